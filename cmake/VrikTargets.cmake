@@ -1,0 +1,55 @@
+# Helpers that give every engine library, tool, test and benchmark the same flags.
+
+# Warnings and the floating-point rules the deterministic simulation depends on:
+# no fast-math, no fused multiply-add contraction, SSE2 floats (the x86-64 default).
+add_library(vrik_flags INTERFACE)
+target_compile_options(vrik_flags INTERFACE
+    -Wall -Wextra -ffp-contract=off -fno-fast-math)
+target_include_directories(vrik_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
+if(VRIK_SANITIZE)
+    target_compile_options(vrik_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(vrik_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vrik_library(<folder> [EXCLUDE file...] [DEPS target...])
+# One static library `vrik_<folder>` from every .cpp in src/<folder> (not its subfolders).
+function(vrik_library folder)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+    string(REPLACE "/" "_" name "${folder}")
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${folder}/${ex})
+    endforeach()
+    if(NOT sources)
+        set(placeholder ${CMAKE_BINARY_DIR}/placeholders/${name}.cpp)
+        file(WRITE ${placeholder} "// ${folder} has no sources yet.\n")
+        set(sources ${placeholder})
+    endif()
+    add_library(vrik_${name} STATIC ${sources})
+    target_link_libraries(vrik_${name} PUBLIC vrik_flags ${ARG_DEPS})
+endfunction()
+
+# vrik_test(<folder> [DEPS target...])
+# One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder>.
+function(vrik_test folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    string(REPLACE "/" "_" name "${folder}")
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testsupport ${ARG_DEPS}
+        GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+        VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+# vrik_bench(<name> <sources...> DEPS target...)
+function(vrik_bench name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE vrik_flags ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its tools, tests and benchmarks need.
+# Skips what is already present; works as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config clang
+  liblua5.1-0-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri
+  libstb-dev
+  libminizip-dev zlib1g-dev
+  libtinyxml-dev
+  libcurl4-openssl-dev libssl-dev
+  nlohmann-json3-dev
+  libboost-dev libboost-filesystem-dev libboost-system-dev
+  libopenal-dev libopenal1
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libbox2d-dev
+  xvfb xauth xdotool x11-apps
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

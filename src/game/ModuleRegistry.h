@@ -1,0 +1,33 @@
+// Ordered tables of named modules that start and stop the engine's services.
+#pragma once
+
+struct ModuleEntry
+{
+    const char* name;       // null ends a table
+    bool (*init)();
+    bool (*finalize)();     // null when the module needs no shutdown step
+};
+
+// The cursor always points just past the last initialised row.
+struct ModuleGroup
+{
+    const ModuleEntry* table;
+    const ModuleEntry* cursor;
+    int initializedCount;
+
+    explicit ModuleGroup(const ModuleEntry* t) : table(t), cursor(t), initializedCount(0) {}
+};
+
+// Runs the group forward from its cursor, logging "Initializing Module: <name>". A module
+// whose init fails ends the process with a non-zero status; its name is the last log line.
+void InitializeModuleGroup(ModuleGroup& group);
+// Finalizes the initialised rows backward; rows without a finalizer are passed silently.
+void FinalizeModuleGroup(ModuleGroup& group);
+
+void InitializeCoreModules();
+void InitializeGameModules();
+// The game table, then the core table, each in reverse order.
+void FinalizeAllModules();
+
+// The exit status of a failed module.
+constexpr int kModuleFailureExitCode = 3;

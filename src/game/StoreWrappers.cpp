@@ -1,0 +1,50 @@
+// Store wrappers over the store-client interface.
+#include "game/StoreWrappers.h"
+
+#include "platform/PersistentStorage.h"
+#include "platform/SaveRoot.h"
+#include "platform/StoreClient.h"
+#include "util/Log.h"
+
+#include <cstdlib>
+#include <sstream>
+
+void InitializeStore()
+{
+    // VRIK_NO_STORE runs the game as on a machine without a store.
+    if (std::getenv("VRIK_NO_STORE") != nullptr)
+        SetStoreClient(CreateNoStore());
+    else
+        SetStoreClient(CreateLocalStore(GetSaveRoot() + "store"));
+}
+
+uint64_t GetStoreUserId()
+{
+    return GetStoreClient()->GetUserId();
+}
+
+std::string GetStoreUserIdString()
+{
+    std::ostringstream text;
+    text << GetStoreUserId();
+    return text.str();
+}
+
+void ShutdownStore()
+{
+    IStoreClient* store = GetStoreClient();
+    if (store->IsAvailable())
+        store->StoreStats();
+    store->RunCallbacks();
+    SetStoreClient(nullptr);
+}
+
+void RunStoreCallbacks()
+{
+    GetStoreClient()->RunCallbacks();
+}
+
+void LogStoreWarning(int /*severity*/, const char* text)
+{
+    Printf("%s", text ? text : "");
+}

@@ -1,0 +1,61 @@
+// The program's entry.
+#include "game/VrikGame.h"
+#include "platform/CrashHandler.h"
+#include "util/CommandLine.h"
+#include "util/Log.h"
+
+#include <cstdio>
+#include <limits.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// The game folder holds alias.lua and the archives; start from it wherever we were launched.
+void EnterGameFolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    path[n] = 0;
+    std::string folder(path);
+    folder.erase(folder.find_last_of('/') + 1);
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        Warning("Could not enter the game folder %s", folder.c_str());
+}
+
+[[noreturn]] void EndProcess(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Static destructors never run: every service has been shut down explicitly.
+    _exit(code);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ParseCommandLine(argc, argv);
+    EnterGameFolder();
+    InstallCrashHandler();
+
+    VrikGame game;
+    try
+    {
+        game.Initialize();
+        game.Run();
+        game.Shutdown();
+    }
+    catch (const std::exception& e)
+    {
+        Printf("Unhandled exception: %s\n", e.what());
+        EndProcess(255);
+    }
+    catch (...)
+    {
+        Printf("Unhandled exception\n");
+        EndProcess(255);
+    }
+    EndProcess(0);
+}

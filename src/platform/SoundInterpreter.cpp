@@ -1,0 +1,18 @@
+// Sound service singleton; a quiet service until the sound back end is in.
+#include "platform/SoundInterpreter.h"
+
+SoundInterpreter* SoundInterpreter::s_instance = nullptr;
+
+bool CreateSoundInterpreter()
+{
+    if (!SoundInterpreter::s_instance)
+        SoundInterpreter::s_instance = new SoundInterpreter;
+    return true;
+}
+
+bool DestroySoundInterpreter()
+{
+    delete SoundInterpreter::s_instance;
+    SoundInterpreter::s_instance = nullptr;
+    return true;
+}

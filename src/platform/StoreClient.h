@@ -1,0 +1,59 @@
+// The store client: user identity, statistics, achievements and cloud files.
+// The game reaches the store only through this interface. Results of asynchronous calls come
+// back through callbacks delivered by RunCallbacks, on the main thread, on a later frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IStoreClient
+{
+public:
+    virtual ~IStoreClient() = default;
+
+    // False when there is no store at all (the neutral client).
+    virtual bool IsAvailable() const = 0;
+    // Delivers every result queued before this call.
+    virtual void RunCallbacks() = 0;
+
+    // Identity; 0 and "" when there is no user.
+    virtual uint64_t GetUserId() const = 0;
+    virtual std::string GetUserName() const = 0;
+
+    // Statistics and achievements. RequestCurrentStats answers through its callback.
+    virtual void RequestCurrentStats(std::function<void(bool ok)> done) = 0;
+    virtual bool GetStat(const std::string& name, int32_t& value) const = 0;
+    virtual bool SetStat(const std::string& name, int32_t value) = 0;
+    virtual bool GetAchievement(const std::string& id, bool& achieved) const = 0;
+    virtual bool SetAchievement(const std::string& id) = 0;
+    virtual bool ClearAchievement(const std::string& id) = 0;
+    virtual bool IndicateAchievementProgress(const std::string& id, uint32_t progress,
+                                             uint32_t maximum) = 0;
+    // Writes statistics and achievements; answers through the callback on a later frame.
+    virtual bool StoreStats(std::function<void(bool ok)> done = {}) = 0;
+
+    // Remote storage ("cloud"): whole files by name ("profiles/profile.prf").
+    virtual bool FileWrite(const std::string& name, const void* data, size_t size) = 0;
+    // Reads the whole file; false when missing or unreadable.
+    virtual bool FileRead(const std::string& name, std::vector<uint8_t>& data) const = 0;
+    virtual bool FileExists(const std::string& name) const = 0;
+    virtual bool FileDelete(const std::string& name) = 0;
+    virtual int64_t GetFileSize(const std::string& name) const = 0;
+    // Every cloud file's name, in name order.
+    virtual std::vector<std::string> ListFiles() const = 0;
+
+    // The overlay's web page; false when the store cannot show it (the caller opens a browser).
+    virtual bool ActivateWebPage(const std::string& url) = 0;
+};
+
+// The store client of this run: the local store, or the neutral one when none could start.
+IStoreClient* GetStoreClient();
+void SetStoreClient(std::unique_ptr<IStoreClient> client);
+
+// A store that answers every question neutrally: no user, no stats, no files.
+std::unique_ptr<IStoreClient> CreateNoStore();
+// The local store: a folder holding the user's statistics, achievements and cloud files.
+std::unique_ptr<IStoreClient> CreateLocalStore(const std::string& folder);

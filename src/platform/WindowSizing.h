@@ -1,0 +1,34 @@
+// Keeps the window's client area at the virtual screen's aspect while the user drags a border.
+#pragma once
+
+struct ClientRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// The edge being dragged, numbered as the window system numbers them.
+enum SizingEdge
+{
+    SIZING_None = 0,
+    SIZING_Left = 1,
+    SIZING_Right = 2,
+    SIZING_Top = 3,
+    SIZING_TopLeft = 4,
+    SIZING_TopRight = 5,
+    SIZING_Bottom = 6,
+    SIZING_BottomLeft = 7,
+    SIZING_BottomRight = 8,
+};
+
+// Minimum client size: 640x480 (landscape) or 480x640 (portrait).
+void GetMinimumClientSize(bool portrait, int& width, int& height);
+
+// Corrects a dragged client rectangle: the top and bottom edges let the height lead, every
+// other edge or corner the width. Left and top never move. Other edge values change nothing.
+ClientRect CorrectSizing(ClientRect client, int edge, bool portrait);
+
+// For windows whose sizes change without an edge (SDL resize events): the width leads unless
+// only the height changed. Returns the corrected size.
+void CorrectWindowSize(int oldWidth, int oldHeight, int& width, int& height, bool portrait);

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Starts the game on its bundled data, waits for its window, closes it like a user would and
+# checks the exit status and the module lines of the log.
+set -u
+exe="$1"
+work="$2"
+close_window="close_window"
+[ -n "${VRIK_CLOSE_WINDOW:-}" ] && close_window="$VRIK_CLOSE_WINDOW"
+
+rm -rf "$work"
+mkdir -p "$work/xdg"
+export XDG_DATA_HOME="$work/xdg"
+log="$work/stderr.log"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run under xvfb-run" >&2
+    exit 1
+fi
+
+"$exe" > "$work/stdout.log" 2> "$log" &
+pid=$!
+
+window=$(timeout 60 xdotool search --sync --name '^Vrik2$' 2>/dev/null | head -n 1)
+if [ -z "$window" ]; then
+    echo "FAIL: no game window appeared" >&2
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null
+    exit 1
+fi
+# Let a few frames run before closing.
+sleep 1
+"$close_window" "$window"
+
+status=0
+for _ in $(seq 1 300); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: the game did not end after its window was closed" >&2
+    kill -9 "$pid"
+    exit 1
+fi
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status" >&2
+    cat "$log" >&2
+    exit 1
+fi
+
+expected="$work/expected.txt"
+cat > "$expected" <<'LINES'
+Initializing Module: StringPool
+Initializing Module: Lua Object Manager
+Initializing Module: Lua Lib Manager
+Initializing Module: Filepath Aliases
+Initializing Module: RepoBrowser
+Initializing Module: Filedump
+Initializing Module: Messaging System
+Initializing Module: Web Client
+Initializing Module: Metrics System
+Initializing Module: StringPoolLoad
+Initializing Module: Lua Game Lib
+Initializing Module: GlobalSettings
+=== Vrik2 (release)- Revision 97446 ===
+Initializing Module: Graphics Engine
+Initializing Module: Input Manager
+Initializing Module: Object Manager
+Initializing Module: Object Extension Manager
+Initializing Module: Register Extensions
+Initializing Module: Physics
+Initializing Module: Sound Interpreter
+Initializing Module: FX Engine
+Initializing Module: World
+Initializing Module: Simulator
+Initializing Module: Game Service
+Finalizing Module: Game Service
+Finalizing Module: Simulator
+Finalizing Module: World
+Finalizing Module: FX Engine
+Finalizing Module: Sound Interpreter
+Finalizing Module: Physics
+Finalizing Module: Object Extension Manager
+Finalizing Module: Object Manager
+Finalizing Module: Input Manager
+Finalizing Module: Graphics Engine
+Finalizing Module: GlobalSettings
+Finalizing Module: Lua Game Lib
+Finalizing Module: Metrics System
+Finalizing Module: Web Client
+Finalizing Module: Messaging System
+Finalizing Module: Filedump
+Finalizing Module: RepoBrowser
+Finalizing Module: Filepath Aliases
+Finalizing Module: Lua Lib Manager
+Finalizing Module: Lua Object Manager
+Finalizing Module: StringPool
+LINES
+
+grep -oE '(Initializing Module|Finalizing Module): .*|=== Vrik2 .*' "$log" > "$work/actual.txt"
+if ! diff -u "$expected" "$work/actual.txt"; then
+    echo "FAIL: module lines differ" >&2
+    exit 1
+fi
+
+# The log file under the save root holds the lines logged once the aliases existed.
+gamelog="$XDG_DATA_HOME/Brev/Vrik2/log/game.log"
+if ! grep -q '^=== Vrik2 (release)- Revision 97446 ===$' "$gamelog" 2>/dev/null; then
+    echo "FAIL: $gamelog lacks the banner" >&2
+    exit 1
+fi
+if ! grep -q '^Initializing Module: Game Service$' "$gamelog"; then
+    echo "FAIL: $gamelog lacks the game modules" >&2
+    exit 1
+fi
+echo "PASS"

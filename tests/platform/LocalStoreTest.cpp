@@ -1,0 +1,64 @@
+// The local store: cloud files, names that try to leave the folder, and callback delivery.
+#include "platform/StoreClient.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+TEST(LocalStore, CloudFilesRoundTripAndList)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore");
+    auto store = CreateLocalStore(dir + "store");
+    ASSERT_TRUE(store->IsAvailable());
+    EXPECT_NE(store->GetUserId(), 0u);
+    const std::string data = "Profile = {}";
+    ASSERT_TRUE(store->FileWrite("profiles/profile.prf", data.data(), data.size()));
+    ASSERT_TRUE(store->FileWrite("settings.txt", "x", 1));
+    EXPECT_TRUE(store->FileExists("profiles/profile.prf"));
+    EXPECT_EQ(store->GetFileSize("profiles/profile.prf"), static_cast<int64_t>(data.size()));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(store->FileRead("profiles/profile.prf", back));
+    EXPECT_EQ(std::string(back.begin(), back.end()), data);
+    EXPECT_EQ(store->ListFiles(), (std::vector<std::string>{"profiles/profile.prf", "settings.txt"}));
+    EXPECT_TRUE(store->FileDelete("settings.txt"));
+    EXPECT_FALSE(store->FileExists("settings.txt"));
+}
+
+TEST(LocalStore, RefusesNamesOutsideTheCloudFolder)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-escape");
+    auto store = CreateLocalStore(dir + "store");
+    for (const char* name : {"../escape", "/etc/x", "a/../../b", "", "a//b", "bad\\name"})
+    {
+        EXPECT_FALSE(store->FileWrite(name, "x", 1)) << name;
+        EXPECT_FALSE(store->FileExists(name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "escape"));
+}
+
+TEST(LocalStore, ResultsArriveOnlyThroughRunCallbacks)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-callbacks");
+    auto store = CreateLocalStore(dir + "store");
+    int received = 0;
+    store->RequestCurrentStats([&](bool ok) { received += ok ? 1 : 100; });
+    store->StoreStats([&](bool ok) { received += ok ? 10 : 100; });
+    EXPECT_EQ(received, 0);
+    store->RunCallbacks();
+    EXPECT_EQ(received, 11);
+    store->RunCallbacks();
+    EXPECT_EQ(received, 11);
+}
+
+TEST(NoStore, AnswersNeutrally)
+{
+    auto store = CreateNoStore();
+    EXPECT_FALSE(store->IsAvailable());
+    EXPECT_EQ(store->GetUserId(), 0u);
+    EXPECT_FALSE(store->FileWrite("a", "x", 1));
+    bool called = false, result = true;
+    store->RequestCurrentStats([&](bool ok) { called = true, result = ok; });
+    store->RunCallbacks();
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(result);
+}

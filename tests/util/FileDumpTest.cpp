@@ -1,0 +1,72 @@
+// The file log handler: line ends, truncation at start, and a file that goes away.
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+#include "util/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
+{
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump");
+    Filepath::RegisterAlias("LOG", dir + "log");
+    {
+        std::ofstream old(dir + "log/game.log");
+    }
+    {
+        std::filesystem::create_directories(dir + "log");
+        std::ofstream old(dir + "log/game.log");
+        old << "old run\n";
+    }
+    {
+        FileDump dump("LOG:Game.log", "wt");
+        Printf("first\n");
+        Warning("x");
+        Printf("no end");
+    }
+    Printf("after\n");
+    EXPECT_EQ(ReadAll(dir + "log/game.log"), "first\nWarning: x\nno end\n");
+    SetDebugOutputEnabled(true);
+}
+
+TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
+{
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-bad");
+    {
+        std::ofstream blocker(dir + "blocker");
+    }
+    Filepath::RegisterAlias("LOG", dir + "blocker/sub");
+    FileDump dump("LOG:game.log", "wt");
+    Printf("nothing breaks\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "blocker/sub/game.log"));
+    SetDebugOutputEnabled(true);
+}
+
+TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
+{
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-gone");
+    Filepath::RegisterAlias("LOG", dir + "log");
+    FileDump dump("LOG:game.log", "wt");
+    std::filesystem::remove_all(dir + "log");
+    Printf("lost\n");  // cannot be reopened: the handler unregisters itself
+    std::filesystem::create_directories(dir + "log");
+    Printf("not written\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "log/game.log"));
+    SetDebugOutputEnabled(true);
+}
+} // namespace
