@@ -90,9 +90,13 @@ void Model::SyncCollision()
 
 void Model::SetPosition(const Vector2F& target)
 {
+    // Previous positions move along so that the velocity does not change.
     const Vector2F delta = target - m_collision->position;
     for (Particle* p : m_particles)
+    {
         p->Move(delta);
+        p->SetPreviousPosition(p->GetPreviousPosition() + delta);
+    }
     MoveCollisionToPositionParticle();
     WakeUp(0);
 }
