@@ -54,31 +54,33 @@ bool PixelCollision::ProbeEdge(const Fixed16Point& step, const Fixed16Point& sta
     if (!m_mask || (step.x == 0 && step.y == 0))
         return false;
     const BitMask& mask = *m_mask;
-    // 64-bit walk: it ends at the mask's edge long before any coordinate could wrap.
-    auto solid = [&](int64_t x, int64_t y) {
-        return MaskBitAtPoint16(mask, position, {static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    // The 16.16 tests of MaskBitAtPoint16 and PointInMaskRect16 with the corner converted once.
+    // The walk runs in 64 bits and ends at the mask's edge, long before anything could wrap.
+    const int64_t x0 = fixed16::FromFixed(position.x + mask.origin.x);
+    const int64_t y0 = fixed16::FromFixed(position.y + mask.origin.y);
+    const int64_t x1 = x0 + static_cast<int64_t>(mask.GetWidth()) * 65536;
+    const int64_t y1 = y0 + static_cast<int64_t>(mask.GetHeight()) * 65536;
+    const auto inRect = [&](int64_t x, int64_t y)
+    { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    const auto solid = [&](int64_t x, int64_t y)
+    {
+        return inRect(x, y) &&
+               mask.Get(static_cast<int>((x - x0) >> 16), static_cast<int>((y - y0) >> 16));
     };
-    auto inRect = [&](int64_t x, int64_t y) {
-        return PointInMaskRect16(mask, position,
-                                 {static_cast<int32_t>(x), static_cast<int32_t>(y)});
-    };
-    const auto inInt32 = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
     int64_t px, py;
     if (MaskBitAtPoint(mask, position, fixed16::ToVector(start)))
     {
         px = int64_t(start.x) - step.x, py = int64_t(start.y) - step.y;
-        while (inInt32(px) && inInt32(py) && solid(px, py))
+        while (solid(px, py))
             px -= step.x, py -= step.y;
     }
     else
     {
         px = int64_t(start.x) + step.x, py = int64_t(start.y) + step.y;
-        for (;;)
+        while (!solid(px, py))
         {
-            if (!inInt32(px) || !inInt32(py) || !inRect(px, py))
+            if (!inRect(px, py))
                 return false;
-            if (solid(px, py))
-                break;
             px += step.x, py += step.y;
         }
         px -= step.x, py -= step.y;
