@@ -15,6 +15,7 @@ BitMask::BitMask(int width, int height)
 
 void BitMask::Resize(int width, int height)
 {
+    m_rowsValid = false;
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::fill(m_words.begin(), m_words.end(), 0u);
@@ -28,23 +29,30 @@ void BitMask::Resize(int width, int height)
     }
 }
 
-uint64_t BitMask::ReadRow(int row, int col, int count) const
+void BitMask::OrRow(int row, int col, int count, uint64_t bits)
 {
-    if (count <= 0)
-        return 0;
-    const size_t bit = static_cast<size_t>(row) * m_width + col;
-    const size_t word = bit >> 5;
-    const unsigned shift = bit & 31;
-    // Gather 96 bits from three words so any 64-bit window fits.
-    uint64_t lo = m_words[word];
-    if (word + 1 < m_words.size())
-        lo |= static_cast<uint64_t>(m_words[word + 1]) << 32;
-    uint64_t value = lo >> shift;
-    if (shift && word + 2 < m_words.size())
-        value |= static_cast<uint64_t>(m_words[word + 2]) << (64 - shift);
+    if (count <= 0 || !bits)
+        return;
+    m_rowsValid = false;
     if (count < 64)
-        value &= (uint64_t(1) << count) - 1;
-    return value;
+        bits &= (uint64_t(1) << count) - 1;
+    size_t bit = static_cast<size_t>(row) * m_width + col;
+    while (bits)
+    {
+        const unsigned shift = bit & 31;
+        m_words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
+        const unsigned taken = 32 - shift;
+        bits = taken >= 64 ? 0 : bits >> taken;
+        bit += taken;
+    }
+}
+
+void BitMask::BuildRows() const
+{
+    m_rows.resize(m_height);
+    for (int row = 0; row < m_height; ++row)
+        m_rows[row] = m_width ? ReadBits(row, 0, m_width) : 0;
+    m_rowsValid = true;
 }
 
 int MaskPopCount(const BitMask& mask)

@@ -32,12 +32,15 @@ Vector2F Motion(const PixelCollision& c)
     return c.position - c.previousPosition;
 }
 
-// theta * speed * 0.01 with theta the angle between the motion v and the lever arm p, signed
-// by the side of p.
-Fixed Spin(const Vector2F& v, const Vector2F& p, Fixed newSpeed)
+// theta * speed * 0.01 with theta the angle between the motion v (of length vLength) and the
+// lever arm p, signed by the side of p.
+Fixed Spin(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed newSpeed)
 {
+    // theta * 0 is 0 whatever theta is: skip the square root and arc cosine.
+    if (!newSpeed.IsNonZero())
+        return Fixed();
     const Fixed theta =
-        fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(Length(v), Length(p))));
+        fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, Length(p))));
     Fixed angle = Fixed::Multiply(Fixed::Multiply(theta, newSpeed), physics::SpinFactor);
     if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
         angle = -angle;
@@ -45,10 +48,9 @@ Fixed Spin(const Vector2F& v, const Vector2F& p, Fixed newSpeed)
 }
 
 // A glancing contact (motion nearly along the surface) spins less.
-Fixed Glance(Fixed angle, const Vector2F& n, const Vector2F& v)
+Fixed Glance(Fixed angle, const Vector2F& n, const Vector2F& v, Fixed vLength)
 {
-    const Fixed length = Length(v);
-    if (length.IsNonZero() && fixed_math::abs(Dot(n, v / length)) < physics::GlancingLimit)
+    if (vLength.IsNonZero() && fixed_math::abs(Dot(n, v / vLength)) < physics::GlancingLimit)
         return Fixed::Multiply(angle, physics::GlancingReduction);
     return angle;
 }
@@ -86,7 +88,10 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
     Vector2F vr = v - vn * (Fixed(1) + body.GetRestitution());
 
     const Vector2F p = (point + s.position) - shape.position;
-    r.angle = Glance(Spin(v, p, Length(vr)), n, v);
+    // The spin uses the velocity as it is now; it is computed at the end, and only when the
+    // settling below does not zero it.
+    const Vector2F vrForSpin = vr;
+    bool spinZeroed = false;
 
     const Vector2F a = body.GetPositionParticle().GetAcceleration();
     const Vector2F t(-n.y, n.x);
@@ -108,10 +113,15 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
         if (LengthSqr(r.position - body.GetLastPosition()) < SettleDistance(body))
         {
             r.position = body.GetLastPosition();
-            r.angle = Fixed();
+            spinZeroed = true;
             if (!cooling)
                 vr = Vector2F();
         }
+    }
+    if (!spinZeroed)
+    {
+        const Fixed vLength = Length(v);
+        r.angle = Glance(Spin(v, vLength, p, Length(vrForSpin)), n, v, vLength);
     }
     r.velocity = vr;
     body.HandleCollision(r);
@@ -152,12 +162,8 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
 
     const Vector2F p = point;
     const Vector2F pB = (p + ca.position) - cb.position;
-    ra.angle = Spin(r, p, Length(va));
-    rb.angle = Spin(-r, pB, Length(vb));
-    if (!iB.IsNonZero())
-        ra.angle = Glance(ra.angle, n, r);
-    if (!iA.IsNonZero())
-        rb.angle = Glance(rb.angle, n, -r);
+    // Spins use these velocities; they are computed at the end unless settling zeroes them.
+    const Vector2F vaForSpin = va, vbForSpin = vb;
 
     const Fixed muS = Fixed::Multiply(A.GetStaticFriction() + B.GetStaticFriction(), Half);
     const Fixed muK = Fixed::Multiply(A.GetKineticFriction() + B.GetKineticFriction(), Half);
@@ -238,10 +244,11 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
     const bool candA = candidate(A, va, vA), candB = candidate(B, vb, vB);
     const bool settleA = near(A, ra) && (candA || A.GetWakeCooldown() != 0);
     const bool settleB = near(B, rb) && (candB || B.GetWakeCooldown() != 0);
+    bool zeroA = false, zeroB = false; // the spin is settled to 0
     if (settleA && settleB)
     {
         ra.position = A.GetLastPosition(), rb.position = B.GetLastPosition();
-        ra.angle = rb.angle = Fixed();
+        zeroA = zeroB = true;
         if (candA)
             va = Vector2F();
         if (candB)
@@ -251,13 +258,14 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
     {
         // One body settles; the other follows it when it can move.
         const auto settleOne = [&](Model& S, CollisionResponse& rs, Vector2F& vs, bool candS,
-                                   Model& O, CollisionResponse& ro, Vector2F& vo, bool candO)
+                                   bool& zs, Model& O, CollisionResponse& ro, Vector2F& vo,
+                                   bool candO, bool& zo)
         {
             ro.position = ro.position + (S.GetLastPosition() - rs.position);
             const auto finishBoth = [&]()
             {
                 rs.position = S.GetLastPosition(), ro.position = O.GetLastPosition();
-                rs.angle = ro.angle = Fixed();
+                zs = zo = true;
                 if (candS)
                     vs = Vector2F();
                 vo = Vector2F();
@@ -273,16 +281,30 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
                 finishBoth();
                 return;
             }
-            rs.angle = Fixed();
+            zs = true;
             if (candS)
                 vs = Vector2F();
         };
         if (settleA && (B.IsPhysicsEnabled() || B.IsAtRest()))
-            settleOne(A, ra, va, candA, B, rb, vb, candB);
+            settleOne(A, ra, va, candA, zeroA, B, rb, vb, candB, zeroB);
         else if (settleB && (A.IsPhysicsEnabled() || A.IsAtRest()))
-            settleOne(B, rb, vb, candB, A, ra, va, candA);
+            settleOne(B, rb, vb, candB, zeroB, A, ra, va, candA, zeroA);
     }
 
+    // |-r| is |r| exactly: the squares of x and -x are the same product.
+    const Fixed rLength = zeroA && zeroB ? Fixed() : Length(r);
+    if (!zeroA)
+    {
+        ra.angle = Spin(r, rLength, p, Length(vaForSpin));
+        if (!iB.IsNonZero())
+            ra.angle = Glance(ra.angle, n, r, rLength);
+    }
+    if (!zeroB)
+    {
+        rb.angle = Spin(-r, rLength, pB, Length(vbForSpin));
+        if (!iA.IsNonZero())
+            rb.angle = Glance(rb.angle, n, -r, rLength);
+    }
     ra.velocity = va;
     rb.velocity = vb;
     A.HandleCollision(ra);

@@ -27,6 +27,42 @@ Vector2F Normalized(Vector2F v)
     return v;
 }
 
+// Overlap tests of one pair of masks that remember the last alignment they scanned: placements
+// a fraction of a unit apart usually line up the same way.
+class PairTester
+{
+public:
+    PairTester(const BitMask& a, const BitMask& b) : m_a(a), m_b(b) {}
+    bool Share(const Vector2F& posA, const Vector2F& posB)
+    {
+        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
+        if (!m_haveShare || !(al == m_shareKey))
+        {
+            m_shareKey = al, m_haveShare = true;
+            m_share = MasksShareBitAligned(m_a, m_b, al);
+        }
+        return m_share;
+    }
+    int Count(const Vector2F& posA, const Vector2F& posB)
+    {
+        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
+        if (!m_haveCount || !(al == m_countKey))
+        {
+            m_countKey = al, m_haveCount = true;
+            m_count = MaskOverlapCountAligned(m_a, m_b, al);
+        }
+        return m_count;
+    }
+
+private:
+    const BitMask& m_a;
+    const BitMask& m_b;
+    MaskAlignment m_shareKey, m_countKey;
+    bool m_haveShare = false, m_haveCount = false;
+    bool m_share = false;
+    int m_count = 0;
+};
+
 // The separation loops move the masks apart by half a unit per round along a fixed unit
 // normal; this bound only guards against masks larger than any the game builds.
 constexpr int MaxSeparationSteps = 1 << 16;
@@ -54,16 +90,16 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
     const BitMask* mb = b.GetMask();
     if (!ma || !mb)
         return false;
+    PairTester pair(*ma, *mb);
     if (!MasksOverlapBounds(*ma, *mb, a.position, b.position) ||
-        !MasksShareBit(*ma, *mb, a.position, b.position))
+        !pair.Share(a.position, b.position))
         return false;
     const Vector2F moveA = a.position - a.previousPosition;
     const Vector2F moveB = b.position - b.previousPosition;
     Vector2F testA = a.position, testB = b.position;
     Vector2F hitA = testA, hitB = testB, freeA, freeB;
     bool haveFree = false;
-    if ((!IsZero(moveA) || !IsZero(moveB)) &&
-        !MasksShareBit(*ma, *mb, a.previousPosition, b.previousPosition))
+    if ((!IsZero(moveA) || !IsZero(moveB)) && !pair.Share(a.previousPosition, b.previousPosition))
     {
         Vector2F dA = moveA, dB = moveB;
         const bool watchA = LengthSqr(dA) > LengthSqr(dB);
@@ -78,18 +114,16 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
                 testA = testA - dA, testB = testB - dB;
             else
                 testA = testA + dA, testB = testB + dB;
-            collided = MasksShareBit(*ma, *mb, testA, testB);
+            collided = pair.Share(testA, testB);
             if (collided)
                 hitA = testA, hitB = testB;
             else
                 freeA = testA, freeB = testB, haveFree = true;
         }
     }
-    const int cxp = MaskOverlapCount(*ma, *mb, hitA + Vector2F(1, 0), hitB);
-    const int cxn = MaskOverlapCount(*ma, *mb, hitA - Vector2F(1, 0), hitB);
-    const int cyp = MaskOverlapCount(*ma, *mb, hitA + Vector2F(0, 1), hitB);
-    const int cyn = MaskOverlapCount(*ma, *mb, hitA - Vector2F(0, 1), hitB);
-    const Vector2F g(cxp - cxn, cyp - cyn);
+    int c[4];
+    MaskOverlapCountsAround(*ma, *mb, hitA, hitB, c);
+    const Vector2F g(c[0] - c[1], c[2] - c[3]);
     const Vector2F relative = moveA - moveB;
     Vector2F n;
     if (!IsZero(g))
@@ -105,7 +139,7 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
         const bool bothOrNone = IsZero(moveA) == IsZero(moveB);
         const Vector2F stepA = (!IsZero(moveA) || bothOrNone) ? -(n * physics::Half) : Vector2F();
         const Vector2F stepB = (!IsZero(moveB) || bothOrNone) ? n * physics::Half : Vector2F();
-        for (int i = 0; i < MaxSeparationSteps && MasksShareBit(*ma, *mb, testA, testB); ++i)
+        for (int i = 0; i < MaxSeparationSteps && pair.Share(testA, testB); ++i)
             testA = testA + stepA, testB = testB + stepB;
     }
     const Vector2F normal = FinalNormal(n, relative);
@@ -125,13 +159,14 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
         return false;
     if (!MasksOverlapBounds(*ms, *mm, s.position, m.position))
         return false;
-    int best = MaskOverlapCount(*ms, *mm, s.position, m.position);
+    PairTester pair(*ms, *mm);
+    int best = pair.Count(s.position, m.position);
     if (best <= 0)
         return false;
     const Vector2F move = m.position - m.previousPosition;
     Vector2F test = m.position, hit = test, freePos;
     bool haveFree = false;
-    if (!IsZero(move) && MaskOverlapCount(*ms, *mm, s.position, m.previousPosition) == 0)
+    if (!IsZero(move) && pair.Count(s.position, m.previousPosition) == 0)
     {
         Vector2F d = move;
         bool collided = true;
@@ -141,7 +176,7 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
                 break;
             d = d * physics::Half;
             test = collided ? test - d : test + d;
-            const int count = MaskOverlapCount(*ms, *mm, s.position, test);
+            const int count = pair.Count(s.position, test);
             if (count == 0)
             {
                 collided = false;
@@ -164,11 +199,9 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
             }
         }
     }
-    const int cxp = MaskOverlapCount(*ms, *mm, s.position + Vector2F(1, 0), hit);
-    const int cxn = MaskOverlapCount(*ms, *mm, s.position - Vector2F(1, 0), hit);
-    const int cyp = MaskOverlapCount(*ms, *mm, s.position + Vector2F(0, 1), hit);
-    const int cyn = MaskOverlapCount(*ms, *mm, s.position - Vector2F(0, 1), hit);
-    const Vector2F g(cxp - cxn, cyp - cyn);
+    int c[4];
+    MaskOverlapCountsAround(*ms, *mm, s.position, hit, c);
+    const Vector2F g(c[0] - c[1], c[2] - c[3]);
     const Vector2F back = m.previousPosition - m.position;
     Vector2F n;
     if (!IsZero(g))
@@ -183,11 +216,11 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
     {
         test = hit;
         const Vector2F step = n * physics::Half;
-        int count = MaskOverlapCount(*ms, *mm, s.position, test);
+        int count = pair.Count(s.position, test);
         for (int i = 0; i < MaxSeparationSteps && count > 0; ++i)
         {
             const Vector2F next = test + step;
-            const int nextCount = MaskOverlapCount(*ms, *mm, s.position, next);
+            const int nextCount = pair.Count(s.position, next);
             if (nextCount > count)
                 break; // a growing count undoes the step
             test = next;

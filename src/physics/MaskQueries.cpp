@@ -29,16 +29,13 @@ bool CellInMask(const BitMask& m, int64_t col, int64_t row)
 // Walks the overlapping cells of two placed masks in 64-bit chunks, row by row. The visitor
 // gets the shared bits and the cell of bit 0 in A's grid; it returns true to stop.
 template <typename Visitor>
-bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const Vector2F& posA,
-                        const Vector2F& posB, Visitor&& visit)
+bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const MaskAlignment& al,
+                        Visitor&& visit)
 {
-    const Fixed xa = CornerX(a, posA), ya = CornerY(a, posA);
-    const Fixed xb = CornerX(b, posB), yb = CornerY(b, posB);
-    const bool swapped = xb < xa || (xb == xa && yb < ya);
+    const bool swapped = al.swapped;
     const BitMask& l = swapped ? b : a;
     const BitMask& r = swapped ? a : b;
-    const int64_t dx = swapped ? Floor(xb - xa) : Floor(xa - xb);
-    const int64_t dy = swapped ? Floor(yb - ya) : Floor(ya - yb);
+    const int64_t dx = al.dx, dy = al.dy;
     const int64_t rowBegin = std::max<int64_t>(0, -dy);
     const int64_t rowEnd = std::min<int64_t>(l.GetHeight(), r.GetHeight() - dy);
     const int64_t colBegin = std::max<int64_t>(0, -dx);
@@ -63,7 +60,86 @@ bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const Vector2F& posA
     }
     return false;
 }
+template <typename Visitor>
+bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                        const Vector2F& posB, Visitor&& visit)
+{
+    return ForEachSharedChunk(a, b, AlignMasks(a, b, posA, posB), visit);
+}
 } // namespace
+
+MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                         const Vector2F& posB)
+{
+    const Fixed xa = CornerX(a, posA), ya = CornerY(a, posA);
+    const Fixed xb = CornerX(b, posB), yb = CornerY(b, posB);
+    MaskAlignment al;
+    al.swapped = xb < xa || (xb == xa && yb < ya);
+    al.dx = al.swapped ? Floor(xb - xa) : Floor(xa - xb);
+    al.dy = al.swapped ? Floor(yb - ya) : Floor(ya - yb);
+    return al;
+}
+
+bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
+{
+    return ForEachSharedChunk(a, b, al, [](uint64_t, int64_t, int64_t) { return true; });
+}
+
+int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
+{
+    int count = 0;
+    ForEachSharedChunk(a, b, al,
+                       [&](uint64_t bits, int64_t, int64_t)
+                       {
+                           count += PopCount64(bits);
+                           return false;
+                       });
+    return count;
+}
+
+namespace
+{
+// n (<= 64) bits of a row from column col; cells outside the mask read as clear.
+uint64_t ReadClipped(const BitMask& m, int64_t row, int64_t col, int n)
+{
+    if (row < 0 || row >= m.GetHeight() || col >= m.GetWidth() || col + n <= 0)
+        return 0;
+    const int64_t begin = std::max<int64_t>(col, 0);
+    const int64_t end = std::min<int64_t>(col + n, m.GetWidth());
+    return m.ReadRow(static_cast<int>(row), static_cast<int>(begin), static_cast<int>(end - begin))
+           << (begin - col);
+}
+} // namespace
+
+void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                             const Vector2F& posB, int counts[4])
+{
+    // Each placement as an offset in A's grid: A cell (p, q) meets B cell (p + ox, q + oy).
+    const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1), Vector2F(0, -1)};
+    int64_t ox[4], oy[4];
+    int64_t rowBegin = INT64_MAX, rowEnd = INT64_MIN, colBegin = INT64_MAX, colEnd = INT64_MIN;
+    for (int k = 0; k < 4; ++k)
+    {
+        const MaskAlignment al = AlignMasks(a, b, posA + moves[k], posB);
+        ox[k] = al.swapped ? -al.dx : al.dx;
+        oy[k] = al.swapped ? -al.dy : al.dy;
+        counts[k] = 0;
+        rowBegin = std::min(rowBegin, std::max<int64_t>(0, -oy[k]));
+        rowEnd = std::max(rowEnd, std::min<int64_t>(a.GetHeight(), b.GetHeight() - oy[k]));
+        colBegin = std::min(colBegin, std::max<int64_t>(0, -ox[k]));
+        colEnd = std::max(colEnd, std::min<int64_t>(a.GetWidth(), b.GetWidth() - ox[k]));
+    }
+    for (int64_t q = rowBegin; q < rowEnd; ++q)
+        for (int64_t c = colBegin; c < colEnd; c += 64)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(64, colEnd - c));
+            const uint64_t bitsA = a.ReadRow(static_cast<int>(q), static_cast<int>(c), n);
+            if (!bitsA)
+                continue;
+            for (int k = 0; k < 4; ++k)
+                counts[k] += PopCount64(bitsA & ReadClipped(b, q + oy[k], c + ox[k], n));
+        }
+}
 
 Fixed maskdetail::Saturate(Fixed v)
 {
@@ -232,7 +308,7 @@ int MaskOverlapCount(const BitMask& a, const BitMask& b, const Vector2F& posA, c
     ForEachSharedChunk(a, b, posA, posB,
                        [&](uint64_t bits, int64_t, int64_t)
                        {
-                           count += std::popcount(bits);
+                           count += PopCount64(bits);
                            return false;
                        });
     return count;
@@ -245,7 +321,7 @@ void MaskOverlapCentroid(const BitMask& a, const BitMask& b, const Vector2F& pos
     ForEachSharedChunk(a, b, posA, posB,
                        [&](uint64_t bits, int64_t col, int64_t row)
                        {
-                           const int c = std::popcount(bits);
+                           const int c = PopCount64(bits);
                            n += c;
                            sumY += row * c;
                            sumX += col * c;

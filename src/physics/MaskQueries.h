@@ -40,6 +40,26 @@ bool MaskCastRay(const PixelCollision& shape, const Vector2F& from, const Vector
 bool MasksShareBit(const BitMask& a, const BitMask& b, const Vector2F& posA, const Vector2F& posB);
 int MaskOverlapCount(const BitMask& a, const BitMask& b, const Vector2F& posA,
                      const Vector2F& posB);
+// How two placed masks line up: the left mask (upper on a tie) is A unless swapped; cell
+// (i, j) of the left mask meets cell (i + dx, j + dy) of the other. Overlap queries depend on
+// the positions only through this, so loops over placements can skip repeated scans.
+struct MaskAlignment
+{
+    bool swapped = false;
+    int64_t dx = 0;
+    int64_t dy = 0;
+    friend bool operator==(const MaskAlignment&, const MaskAlignment&) = default;
+};
+MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                         const Vector2F& posB);
+bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& alignment);
+int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& alignment);
+
+// MaskOverlapCount of A moved by each of the four unit offsets (+x, -x, +y, -y) against B, in
+// one pass over the rows.
+void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                             const Vector2F& posB, int counts[4]);
+
 // Count of shared cells and their mean cell coordinate in A's grid plus A's origin (relative
 // to A's position); (0, 0) and 0 without overlap.
 void MaskOverlapCentroid(const BitMask& a, const BitMask& b, const Vector2F& posA,

@@ -313,7 +313,17 @@ void Model::HandleCollision(const CollisionResponse& r)
     GetFacingParticle().SetPreviousPosition(GetFacingParticle().GetPosition() - r.velocity);
     GetPositionParticle().SetPreviousPosition(p - r.velocity);
     if (m_state.physicsEnabled && m_state.spinEnabled && r.angle.IsNonZero())
-        SetFacing(physics::Rotate(GetFacing(), r.angle));
+    {
+        // GetFacing and SetFacing on unchanged particles: one length serves both.
+        const Vector2F d = GetFacingParticle().GetPosition() - p;
+        const Fixed length =
+            fixed_math::sqrt(Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y));
+        const Vector2F facing =
+            length.IsNonZero() ? Vector2F(Fixed::Divide(d.x, length), Fixed::Divide(d.y, length))
+                               : Vector2F(1, 0);
+        const Fixed distance = length.IsNonZero() ? length : physics::BodySpacing;
+        GetFacingParticle().SetPosition(p + physics::Rotate(facing, r.angle) * distance);
+    }
 }
 
 bool Model::BoundsTouchCircle(const Vector2F& centre, Fixed radius) const

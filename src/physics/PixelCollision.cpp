@@ -72,21 +72,31 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     int64_t rowSx = ((startX * c + startY * s) >> 16) + w16 / 2;
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
     const int w = src.GetWidth(), h = src.GetHeight();
+    const uint64_t* srcRows = w <= 64 ? src.NarrowRows() : nullptr;
     for (int row = 0; row < dh; ++row)
     {
         int64_t sx = rowSx, sy = rowSy;
-        for (int col = 0; col < dw; ++col)
+        for (int col0 = 0; col0 < dw; col0 += 64)
         {
-            int64_t srcCol = sx >> 16;
-            const int64_t srcRow = sy >> 16;
-            // Mirror inside the mask: column c reads w - 1 - c.
-            if (flip)
-                srcCol = w - 1 - srcCol;
-            const bool inside = srcCol >= 0 && srcCol < w && srcRow >= 0 && srcRow < h;
-            out.Put(col, row,
-                    inside && src.Get(static_cast<int>(srcCol), static_cast<int>(srcRow)));
-            sx += c;
-            sy -= s;
+            // Gather up to 64 destination bits, then write them at once (the destination was
+            // cleared by SetSize).
+            const int n = std::min(64, dw - col0);
+            uint64_t bits = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                int64_t srcCol = sx >> 16;
+                const int64_t srcRow = sy >> 16;
+                // Mirror inside the mask: column c reads w - 1 - c.
+                if (flip)
+                    srcCol = w - 1 - srcCol;
+                if (srcCol >= 0 && srcCol < w && srcRow >= 0 && srcRow < h &&
+                    (srcRows ? (srcRows[srcRow] >> srcCol) & 1
+                             : src.ReadRow(static_cast<int>(srcRow), static_cast<int>(srcCol), 1)))
+                    bits |= uint64_t(1) << k;
+                sx += c;
+                sy -= s;
+            }
+            out.OrRow(row, col0, n, bits);
         }
         rowSx += s;
         rowSy += c;
@@ -156,7 +166,7 @@ bool PixelCollision::CircleCoversFraction(const Vector2F& centre, Fixed radius,
                          for (int64_t i = begin; i < end; i += 64)
                          {
                              const int n = static_cast<int>(std::min<int64_t>(64, end - i));
-                             count += std::popcount(
+                             count += PopCount64(
                                  mask.ReadRow(static_cast<int>(row), static_cast<int>(i), n));
                          }
                          return count >= threshold;

@@ -142,6 +142,15 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         RefOverlap(ma, mb, a.position, b.position, count, sx, sy);
         ASSERT_EQ(MaskOverlapCount(ma, mb, a.position, b.position), count);
         ASSERT_EQ(MasksShareBit(ma, mb, a.position, b.position), count > 0);
+        int around[4];
+        MaskOverlapCountsAround(ma, mb, a.position, b.position, around);
+        const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1), Vector2F(0, -1)};
+        for (int k = 0; k < 4; ++k)
+        {
+            int expected;
+            RefOverlap(ma, mb, a.position + moves[k], b.position, expected, sx, sy);
+            ASSERT_EQ(around[k], expected) << k;
+        }
         int c2;
         Vector2F centroid;
         MaskOverlapCentroid(ma, mb, a.position, b.position, c2, centroid);

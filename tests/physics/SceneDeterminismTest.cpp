@@ -24,6 +24,13 @@ uint64_t RunScene(int bodies, int steps, int* atRest = nullptr)
 }
 } // namespace
 
+TEST(PhysicsScene, CrowdedSceneKeepsItsPinnedHash)
+{
+    // 100 bodies piled two or three deep never settle completely; the hash after 300 steps
+    // pins every contact, separation and wake decision along the way.
+    EXPECT_EQ(RunScene(100, 300), 0xe1d90fe39b25bbbdull);
+}
+
 TEST(PhysicsScene, TwoRunsGiveIdenticalRawState)
 {
     // A crowded scene that never fully settles exercises stacking and waking.
