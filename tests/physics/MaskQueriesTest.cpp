@@ -148,7 +148,8 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         for (int k = 0; k < 4; ++k)
         {
             int expected;
-            RefOverlap(ma, mb, a.position + moves[k], b.position, expected, sx, sy);
+            int64_t ignoredX, ignoredY;
+            RefOverlap(ma, mb, a.position + moves[k], b.position, expected, ignoredX, ignoredY);
             ASSERT_EQ(around[k], expected) << k;
         }
         int c2;
