@@ -84,15 +84,18 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
             uint64_t bits = 0;
             for (int k = 0; k < n; ++k)
             {
-                int64_t srcCol = sx >> 16;
-                const int64_t srcRow = sy >> 16;
-                // Mirror inside the mask: column c reads w - 1 - c.
-                if (flip)
-                    srcCol = w - 1 - srcCol;
-                if (srcCol >= 0 && srcCol < w && srcRow >= 0 && srcRow < h &&
-                    (srcRows ? (srcRows[srcRow] >> srcCol) & 1
-                             : src.ReadRow(static_cast<int>(srcRow), static_cast<int>(srcCol), 1)))
-                    bits |= uint64_t(1) << k;
+                // sx >> 16 lies in [0, w) exactly when 0 <= sx < w16, and the mirrored column
+                // w - 1 - c (which keeps reads inside the mask) then does too.
+                if (static_cast<uint64_t>(sx) < static_cast<uint64_t>(w16) &&
+                    static_cast<uint64_t>(sy) < static_cast<uint64_t>(h16))
+                {
+                    const int64_t srcCol = flip ? w - 1 - (sx >> 16) : sx >> 16;
+                    const int64_t srcRow = sy >> 16;
+                    if (srcRows
+                            ? (srcRows[srcRow] >> srcCol) & 1
+                            : src.ReadRow(static_cast<int>(srcRow), static_cast<int>(srcCol), 1))
+                        bits |= uint64_t(1) << k;
+                }
                 sx += c;
                 sy -= s;
             }
