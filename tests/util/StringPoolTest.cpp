@@ -141,7 +141,7 @@ TEST_F(StringPoolTest, ParseLineNeverReadsPastItsLine)
 
 TEST_F(StringPoolTest, BundledLocalizationFileLoads)
 {
-    Filepath::AddAlias("DATA", TestSupport::SourcePath("data/").c_str());
+    Filepath::AddAlias("DATA", (std::string(VRIK_SOURCE_DIR) + "/data/").c_str());
     Capture capture;
     ASSERT_TRUE(pool.Load("DATA:localize.dat"));
     EXPECT_FALSE(capture.Has("Warning"));
