@@ -92,6 +92,11 @@ TEST_F(PersistentStorageTest, SaveWithAStoreGoesToItsCloud)
     EXPECT_TRUE(storage->Touch(Filepath::Path("CLOUD:touched.dat")));
     EXPECT_EQ(store->GetFileSize("touched.dat"), 0);
     EXPECT_TRUE(store->FileExists("touched.dat"));
+    // Names that would leave the cloud folder are refused.
+    EXPECT_FALSE(Save("CLOUD:../outside.txt", "x"));
+    EXPECT_FALSE(Save("CLOUD:a/../../outside.txt", "x"));
+    EXPECT_FALSE(fs::exists(dir + "store/outside.txt"));
+    EXPECT_EQ(Load("CLOUD:../outside.txt"), "<none>");
     // A second save replaces the file whole.
     ASSERT_TRUE(Save("CLOUD:profiles/profile.prf", "more"));
     EXPECT_EQ(Load("CLOUD:profiles/profile.prf"), "more");
