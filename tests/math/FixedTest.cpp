@@ -146,3 +146,9 @@ TEST(Fixed, StoredAsLittleEndianRawValue)
     EXPECT_EQ(bytes[7], 0x11);
 }
 } // namespace
+
+// Constants of simulation code may be computed at compile time, with the same bits.
+static_assert(Fixed::Divide(Fixed(1), Fixed(3)).GetRaw() == 0x55555555);
+static_assert((Fixed(-1) / Fixed(3)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFF'AAAAAAABull));
+static_assert(Fixed::Divide(Fixed(5), Fixed(0)).GetRaw() == 0);
+static_assert((Fixed(3) * Fixed(-0.5)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFE'80000000ull));
