@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 // A number stored as a signed 64-bit raw value standing for raw / 2^32. The high word is the
@@ -172,6 +173,10 @@ constexpr Fixed Fixed::Divide(Fixed a, Fixed b)
     }
     return FromRaw(Wrap(negative ? 0 - q : q));
 }
+
+// Writes the value and its raw bits, e.g. "1.5 (raw 0x0000000180000000)": for logs and test
+// failure messages.
+std::ostream& operator<<(std::ostream& out, Fixed value);
 
 // Multiplication and division by an int (a * n, a / n), named as the simulation code calls them.
 constexpr Fixed FixedMulInt(Fixed a, int n)

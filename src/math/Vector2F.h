@@ -59,6 +59,9 @@ struct Vector2F
     }
 };
 
+// Writes "(x, y)" with each coordinate as Fixed writes it.
+std::ostream& operator<<(std::ostream& out, const Vector2F& v);
+
 // s * v, the same as v * s.
 constexpr Vector2F FixedTimesVector(Fixed s, Vector2F v)
 {

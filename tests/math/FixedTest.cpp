@@ -3,10 +3,12 @@
 #include "math/Fixed.h"
 
 #include "math/FixedMath.h"
+#include "math/Vector2F.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -152,3 +154,15 @@ static_assert(Fixed::Divide(Fixed(1), Fixed(3)).GetRaw() == 0x55555555);
 static_assert((Fixed(-1) / Fixed(3)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFF'AAAAAAABull));
 static_assert(Fixed::Divide(Fixed(5), Fixed(0)).GetRaw() == 0);
 static_assert((Fixed(3) * Fixed(-0.5)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFE'80000000ull));
+
+namespace
+{
+TEST(Fixed, WritesValueAndRawBits)
+{
+    std::ostringstream text;
+    text << Fixed(-1.5) << ' ' << Vector2F(1, 2);
+    EXPECT_EQ(
+        text.str(),
+        "-1.5 (raw 0xfffffffe80000000) (1 (raw 0x0000000100000000), 2 (raw 0x0000000200000000))");
+}
+} // namespace
