@@ -22,8 +22,8 @@ TEST(Fixed, ConversionFromDoubleTruncatesTowardZero)
     EXPECT_EQ(Fixed(-std::ldexp(1.0, -33)).GetRaw(), 0);
     EXPECT_EQ(Fixed(std::ldexp(3.0, -33)).GetRaw(), 1);
     EXPECT_EQ(Fixed(-std::ldexp(3.0, -33)).GetRaw(), -1);
-    EXPECT_EQ(Fixed(2147483647.9999999).GetRaw(),
-              static_cast<Raw>(2147483647.9999999 * 4294967296.0));
+    EXPECT_EQ(Fixed(2147483647.75).GetRaw(), 0x7FFFFFFF'C0000000);
+    EXPECT_EQ(Fixed(-2147483647.75).GetRaw(), -0x7FFFFFFF'C0000000);
 }
 
 // Out of range, NaN and infinities would be undefined behaviour in a plain cast; a script can
