@@ -312,3 +312,30 @@ TEST_F(RepoBrowserTest, Enumerations)
     EXPECT_EQ(list[2].path.GetPath(), "levelsextra/c.lua");
 }
 } // namespace
+
+namespace
+{
+// The twelve archives the build packs from data/ into the game folder.
+TEST(GameArchives, AllTwelveLoad)
+{
+    const std::string game = std::string(VRIK_BINARY_DIR) + "/game/";
+    if (!std::filesystem::exists(game + "data_common.zelp"))
+        GTEST_SKIP() << "game data not built";
+    SetDebugOutputEnabled(false);
+    Filepath::CreateAliasTable();
+    Filepath::AddAlias("ROOT", game.c_str());
+    Filepath::AddAlias("DATA", (game + "data/").c_str());
+    RepoBrowser repo;
+    for (const char* pack : {"data_common", "data_title", "data_fe", "data_game"})
+        for (const char* variant : {"", ".lo", ".hi"})
+        {
+            const std::string path = std::string("ROOT:") + pack + variant + ".zelp";
+            EXPECT_TRUE(repo.LoadArchive(path.c_str())) << path;
+        }
+    EXPECT_TRUE(repo.GetFile("DATA:readme.txt"));
+    EXPECT_TRUE(std::filesystem::exists(game + "alias.lua"));
+    EXPECT_TRUE(std::filesystem::exists(game + "data/localize.dat"));
+    Filepath::DestroyAliasTable();
+    SetDebugOutputEnabled(true);
+}
+} // namespace
