@@ -304,6 +304,8 @@ TEST_F(RepoBrowserTest, Enumerations)
     list.clear();
     repo.GetFilesWithExtension("atlas", list);
     EXPECT_TRUE(list.empty());
+    EXPECT_EQ(repo.GetFilesWithExtension(".lua").size(), 3u);
+    EXPECT_EQ(repo.GetFilesInDataFolder("ROOT:p.zelp", ".atlas").size(), 1u);
     repo.GetFilesInArchive("ROOT:p.zelp", ".lua", list);
     ASSERT_EQ(list.size(), 3u);
     // Directory order, not hash order.
