@@ -41,12 +41,10 @@ void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 // A hand-made archive: one file "a.txt" holding "hello", directory after the data.
 std::vector<uint8_t> OneFileArchive(const std::string& name = "a.txt")
 {
-    std::vector<uint8_t> b(12);
+    const size_t dir = 12 + 5;
+    std::vector<uint8_t> b(dir + 256, 0);
     std::memcpy(b.data(), "ZELP", 4);
-    const std::string body = "hello";
-    b.insert(b.end(), body.begin(), body.end());
-    const size_t dir = b.size();
-    b.resize(dir + 256, 0);
+    std::memcpy(b.data() + 12, "hello", 5);
     PutU32(b, 4, static_cast<uint32_t>(dir));
     PutU32(b, 8, 1);
     PutU32(b, dir, 12);
