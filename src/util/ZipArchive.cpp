@@ -2,6 +2,7 @@
 #include "util/ZipArchive.h"
 
 #include "util/Log.h"
+#include "util/RepoBrowser.h"
 #include "util/ZipMemoryStream.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ bool CurrentInfo(void* handle, unz_file_info64* info)
            unzGetCurrentFileInfo64(handle, info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
 }
 } // namespace
+
+bool ZipArchive::Open(const Filepath::Path& path)
+{
+    Close();
+    RepoBrowser* repository = RepoBrowser::GetInstance();
+    const char* data = nullptr;
+    uint32_t size = 0;
+    if (repository == nullptr || !repository->GetFile(path, &data, &size))
+        return false;
+    return OpenMemory(data, size);
+}
 
 bool ZipArchive::OpenMemory(const void* data, size_t size)
 {
