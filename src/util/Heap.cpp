@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -218,6 +221,8 @@ bool Heap::IsLiveBlock(const void* p) const
 
 void Heap::FreeBlock(void* p)
 {
+    if (p == nullptr)
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!IsLiveBlock(p))
     {
@@ -363,12 +368,43 @@ bool Heap::Audit(std::string* problem) const
     return true;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+uint64_t Heap::ReadTicks()
+{
+    return __rdtsc();
+}
+
+uint64_t Heap::GetTicksPerSecond()
+{
+    static const uint64_t ticksPerSecond = []
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        const uint64_t first = __rdtsc();
+        Clock::time_point now;
+        do
+            now = Clock::now();
+        while (now - start < std::chrono::milliseconds(2));
+        const uint64_t ticks = __rdtsc() - first;
+        const auto nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+        return std::max<uint64_t>(1, ticks * 1000000000.0 / nanoseconds);
+    }();
+    return ticksPerSecond;
+}
+#else
 uint64_t Heap::ReadTicks()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+uint64_t Heap::GetTicksPerSecond()
+{
+    return 1000000000;
+}
+#endif
 
 // --- The heap table.
 

@@ -8,7 +8,7 @@
 #include <string>
 
 // Running statistics of one heap, in the order the diagnostic heap-statistics record carries
-// them. Ticks are counts of Heap::ReadTicks (Heap::kTicksPerSecond per second).
+// them. Ticks are counts of Heap::ReadTicks (Heap::GetTicksPerSecond per second).
 struct HeapStatistics
 {
     uint8_t heapNumber = 0;
@@ -63,7 +63,6 @@ public:
     static constexpr unsigned kMaxHeaps = 4;
     static constexpr size_t kHeaderSize = sizeof(HeapBlockHeader);
     static constexpr size_t kGranule = 16; // block and data granularity, the largest alignment
-    static constexpr uint64_t kTicksPerSecond = 1000000000;
 
     // Manages [arena, arena + size): the start is rounded up and the size down to 16 bytes.
     // The arena stays the caller's; the heap writes only inside it. An arena too small for one
@@ -79,7 +78,8 @@ public:
     // large enough, gives null. A request of 0 bytes gives a pointer at which nothing may be
     // written. Thread-safe.
     void* AllocateBlock(size_t size, size_t alignment);
-    // p must be a live block of this heap. Merges with free neighbours at once. Thread-safe.
+    // p must be null (ignored) or a live block of this heap. Merges with free neighbours at once.
+    // Thread-safe.
     void FreeBlock(void* p);
 
     HeapStatistics GetStatistics() const;
@@ -125,8 +125,11 @@ public:
     // Frees memory from AllocateWithFallback: heap blocks to their heap, the rest to free().
     static void ReleaseAnywhere(void* p) noexcept;
 
-    // A monotonic tick count for the statistics.
+    // The tick count of the statistics: the processor's time-stamp counter where there is one
+    // (a clock read would cost more than an allocation), else nanoseconds.
     static uint64_t ReadTicks();
+    // Ticks per second, measured once against the monotonic clock on first use (about 2 ms).
+    static uint64_t GetTicksPerSecond();
 
 private:
     static bool SplitBlock(HeapBlockHeader* block, size_t size, size_t alignment, uint64_t* blocks,
