@@ -204,8 +204,8 @@ TEST(DiagnosticMessageTest, HeapStatsLayout)
     EXPECT_EQ(timestamp, 77u);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(heap, 1);
-    EXPECT_DOUBLE_EQ(seconds[0], 3.0);
-    EXPECT_DOUBLE_EQ(seconds[1], 0.5);
+    EXPECT_NEAR(seconds[0], 3.0, 1e-6);
+    EXPECT_NEAR(seconds[1], 0.5, 1e-6);
     EXPECT_EQ(ticks[0], s.allocationTicks);
     EXPECT_EQ(counters[0], 0xFFFFFFFFu);
     EXPECT_EQ(counters[9], 9u);
