@@ -44,7 +44,7 @@ void WarnFallback(unsigned heapNumber, size_t size)
     if ((n & (n - 1)) != 0 || t_warning)
         return;
     t_warning = true;
-    Warning("Heap %u cannot give %zu bytes; using the system allocator (%llu times so far)\n",
+    Warning("Heap %u cannot give %zu bytes; using the system allocator (%llu times so far)",
             heapNumber, size, static_cast<unsigned long long>(n));
     t_warning = false;
 }
@@ -227,7 +227,7 @@ void Heap::FreeBlock(void* p)
     if (!IsLiveBlock(p))
     {
         lock.unlock();
-        Warning("Heap %u: refused to free %p, which is not a live block of it\n", m_heapNumber, p);
+        Warning("Heap %u: refused to free %p, which is not a live block of it", m_heapNumber, p);
         return;
     }
     HeapBlockHeader* block = HeapBlockHeader::FromUserPointer(p);
@@ -457,7 +457,7 @@ void Heap::Free(void* p)
     Heap* heap = Owner(p);
     if (heap == nullptr)
     {
-        Warning("Heap: refused to free %p, which lies in no heap\n", p);
+        Warning("Heap: refused to free %p, which lies in no heap", p);
         return;
     }
     heap->FreeBlock(p);
@@ -472,7 +472,7 @@ void* Heap::Reallocate(void* p, size_t size, size_t alignment, unsigned heapNumb
     }
     if (p != nullptr && Owner(p) == nullptr)
     {
-        Warning("Heap: refused to reallocate %p, which lies in no heap\n", p);
+        Warning("Heap: refused to reallocate %p, which lies in no heap", p);
         return nullptr;
     }
     void* block = Allocate(size, alignment, heapNumber, tag);
@@ -525,7 +525,7 @@ void InitHeaps()
         if (g_arenas[n] != nullptr)
             Heap::Create(n, g_arenas[n], kHeapSizes[n]);
         else
-            Warning("Heap %u: no arena of %zu bytes; its allocations use the system allocator\n", n,
+            Warning("Heap %u: no arena of %zu bytes; its allocations use the system allocator", n,
                     kHeapSizes[n]);
     }
 }

@@ -144,7 +144,7 @@ bool ZipArchive::ExtractCurrentFile(void* buffer, size_t size)
     const uint64_t wanted = std::min<uint64_t>(size, info.uncompressed_size);
     if (unzOpenCurrentFile(m_handle) != UNZ_OK)
     {
-        Warning("Zip entry %s cannot be opened\n", GetCurrentFileName().c_str());
+        Warning("Zip entry %s cannot be opened", GetCurrentFileName().c_str());
         return false;
     }
     uint64_t done = 0;
@@ -164,14 +164,14 @@ bool ZipArchive::ExtractCurrentFile(void* buffer, size_t size)
     int closed = unzCloseCurrentFile(m_handle);
     if (readFailed || done != wanted)
     {
-        Warning("Zip entry %s is damaged: %llu of %llu bytes could be read\n",
+        Warning("Zip entry %s is damaged: %llu of %llu bytes could be read",
                 GetCurrentFileName().c_str(), static_cast<unsigned long long>(done),
                 static_cast<unsigned long long>(wanted));
         return false;
     }
     if (closed != UNZ_OK)
     {
-        Warning("Zip entry %s is damaged (%s)\n", GetCurrentFileName().c_str(),
+        Warning("Zip entry %s is damaged (%s)", GetCurrentFileName().c_str(),
                 closed == UNZ_CRCERROR ? "bad CRC" : "read error");
         return false;
     }
@@ -189,7 +189,7 @@ bool ZipArchive::ExtractCurrentFile(std::vector<char>* out)
     if (size > kMaxEntrySize ||
         (info.compressed_size < UINT64_MAX / kMaxExpansion && size > possible))
     {
-        Warning("Zip entry %s declares %llu bytes, more than it can hold\n",
+        Warning("Zip entry %s declares %llu bytes, more than it can hold",
                 GetCurrentFileName().c_str(), static_cast<unsigned long long>(size));
         return false;
     }
