@@ -292,15 +292,23 @@ HeapStatistics Heap::GetStatistics() const
 
 bool Heap::Audit(std::string* problem) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    char text[160];
+    char text[160] = {};
+    bool sound;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sound = AuditArena(text, sizeof text);
+    }
+    // Copied only now: the text may be allocated from this very heap.
+    if (!sound && problem != nullptr)
+        *problem = text;
+    return sound;
+}
+
+bool Heap::AuditArena(char* text, size_t textSize) const
+{
     auto fail = [&](const char* what, const void* where)
     {
-        if (problem != nullptr)
-        {
-            std::snprintf(text, sizeof text, "heap %u: %s at %p", m_heapNumber, what, where);
-            *problem = text;
-        }
+        std::snprintf(text, textSize, "heap %u: %s at %p", m_heapNumber, what, where);
         return false;
     };
     if (m_arenaStart == nullptr)

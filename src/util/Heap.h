@@ -90,7 +90,8 @@ public:
 
     // Checks every invariant of the arena: blocks tile it through their links, headers are
     // whole, no two free blocks touch, every free block is listed once, and the counts agree.
-    // False with a description in *problem when one fails. O(blocks); holds the lock.
+    // False with a description in *problem when one fails. O(blocks); holds the lock, but
+    // allocates nothing while it does, so it may audit the heap that serves operator new.
     bool Audit(std::string* problem = nullptr) const;
 
     // --- The process-wide heap table (numbers 0 .. kMaxHeaps-1), written at start-up only.
@@ -139,6 +140,7 @@ private:
     static void MergeNext(HeapBlockHeader* block);
     static void WriteHeader(HeapBlockHeader* block, uint64_t blockSize, unsigned heapNumber);
     bool IsLiveBlock(const void* p) const;
+    bool AuditArena(char* text, size_t textSize) const; // with the lock held
 
     HeapStatistics m_stats;
     mutable std::mutex m_mutex;
