@@ -1,0 +1,192 @@
+// The script library "Object" seen from Lua: constructors, operators, conversions, tostring,
+// fixed_math, Colour, Object methods and what a script gets for a removed object.
+#include "ObjectTestSupport.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "object/ObjectScript.h"
+#include "script/LuaTable.h"
+
+using namespace ObjectTest;
+
+namespace
+{
+class LuaLibObjectTest : public ObjectFixture
+{
+protected:
+    // Evaluates the expression in a state with the default libraries; its tostring, or
+    // "error" when evaluating it raised a script error.
+    std::string Eval(LuaTable& table, const std::string& expression)
+    {
+        const std::string chunk = "local ok, value = pcall(function() return " + expression +
+                                  " end)\nresult = ok and tostring(value) or 'error'\n"
+                                  "message = ok and '' or tostring(value)\n";
+        result.clear();
+        if (!table.RunString(chunk.c_str()))
+            return "chunk failed";
+        table.GetString("result", &result);
+        return result;
+    }
+    std::string result;
+};
+} // namespace
+
+TEST_F(LuaLibObjectTest, ValueTypesBehaveAsDefined)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Vector2 constructors and properties.
+        {"Vector2().x", "0"},
+        {"Vector2().y", "0"},
+        {"Vector2(1.5, -2).x", "1.5"},
+        {"Vector2(1.5, -2).y == fixed_float(-2)", "true"},
+        {"Vector2(fixed_float(2), 3).y", "3"},
+        {"Vector2(2, fixed_float(3)).x", "2"},
+        {"(function() local v = Vector2(1, 2); v.x = fixed_float(5); return v.x end)()", "5"},
+        {"(function() local v = Vector2(1, 2); v.y = 7; return v.y end)()", "7"},
+        {"(Vector2(1, 2) + Vector2(3, 4)).y", "6"},
+        {"(Vector2(1, 2) - Vector2(3, 5)).y", "-3"},
+        {"(Vector2(1, 2) * 2).y", "4"},
+        {"(Vector2(1, 2) * fixed_float(3)).x", "3"},
+        {"Vector2(3, 4):Length()", "5"},
+        {"Vector2(3, 4):LengthSqr()", "25"},
+        {"Vector2(3, 4):Dot(Vector2(1, 1))", "7"},
+        {"Vector2(1, 0):PerpDot().y", "1"},
+        {"Vector2(0, -2):PerpDot().x", "2"},
+        {"(function() local v = Vector2(0, 5); local w = v:Normalize(); return w.y end)()", "1"},
+        {"(function() local v = Vector2(0, 5); v:Normalize(); return v.y end)()", "1"},
+        // fixed_float: double constructor versus float operands.
+        {"fixed_float()", "0"},
+        {"fixed_float(0.5)", "0.5"},
+        {"fixed_float(1) / fixed_float(3)", "0.333333"},
+        {"fixed_float(1) / fixed_float(0)", "0"},
+        {"fixed_float(1) / 0", "0"},
+        {"(fixed_float(0) + 0.1) - fixed_float(0.1) == fixed_float(7 / 4294967296)", "true"},
+        {"fixed_float(0.1) == fixed_float(0.1)", "true"},
+        {"fixed_float(0.5) < fixed_float(1)", "true"},
+        {"fixed_float(1) <= fixed_float(1)", "true"},
+        {"fixed_float(2) < fixed_float(1)", "false"},
+        {"fixed_float(1) * 2", "2"},
+        {"fixed_float(6) / 4", "1.5"},
+        {"fixed_float(1) - 3", "-2"},
+        {"fixed_float(2) * fixed_float(-3)", "-6"},
+        {"-fixed_float(2)", "-2"},
+        {"fixed_float(123456)", "123456"},
+        {"fixed_float(1234567)", "1.23457e+06"},
+        // NaN, infinities and huge numbers are saturated, never undefined.
+        {"fixed_float(0 / 0)", "0"},
+        {"fixed_float(1e300)", "2.14748e+09"},
+        {"fixed_float(-1 / 0)", "-2.14748e+09"},
+        {"fixed_float(1) * (1 / 0)", "2.14748e+09"},
+        {"Vector2(0 / 0, 1e300).x", "0"},
+        // No arithmetic with the number on the left; wrong types are script errors.
+        {"2 * fixed_float(1)", "error"},
+        {"fixed_float('x')", "error"},
+        {"fixed_float({})", "error"},
+        {"Vector2('a', 1)", "error"},
+        {"Vector2(1, 2) + 3", "error"},
+        {"Vector2(1, 2):Dot(5)", "error"},
+        {"fixed_float(1) < 2", "error"},
+        {"fixed_float(1) + nil", "error"},
+        {"Vector2.Length(fixed_float(1))", "error"},
+        // fixed_math takes fixed_float only (random_int_range takes integers).
+        {"fixed_math.sqrt(fixed_float(4))", "2"},
+        {"fixed_math.sqrt(4)", "error"},
+        {"fixed_math.max(fixed_float(1), fixed_float(2))", "2"},
+        {"fixed_math.min(fixed_float(1), fixed_float(2))", "1"},
+        {"fixed_math.floor(fixed_float(1.5))", "1"},
+        {"fixed_math.ceil(fixed_float(1.5))", "2"},
+        {"fixed_math.abs(fixed_float(-3))", "3"},
+        {"fixed_math.mod(fixed_float(7), fixed_float(3))", "1"},
+        {"fixed_math.maxint()", "2.14748e+09"},
+        {"fixed_math.maxflt() > fixed_math.maxint()", "true"},
+        {"fixed_math.random_int_range(5, 5)", "5"},
+        {"fixed_math.random_int_range('a', 5)", "error"},
+        {"fixed_math.random() <= fixed_float(1)", "true"},
+        {"fixed_math.atan2(fixed_float(0), fixed_float(0))", "0"},
+        {"fixed_math.cos(fixed_float(0)) > fixed_float(0.99)", "true"},
+        // Colour.
+        {"Colour(10, 20, 30).a", "255"},
+        {"Colour(1, 2, 3, 4).a", "4"},
+        {"(function() local c = Colour(1, 2, 3); c.g = 99; return c.g end)()", "99"},
+        {"Colour(300, -5, 0).r", "255"},
+        {"Colour(300, -5, 0).g", "0"},
+        {"Colour('x', 1, 2)", "error"},
+    };
+    LuaTable table;
+    ObjectScript::CreateState(table);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Eval(table, c.expression)) << c.expression;
+}
+
+TEST_F(LuaLibObjectTest, ObjectMethodsReachTheObject)
+{
+    WriteBlueprint("probe", "ObjectData = {}\n");
+    Object* object = ObjectManager::GetInstance()->CreateObject("probe");
+    ASSERT_NE(nullptr, object);
+    LuaTable& script = object->GetScript();
+    struct Case
+    {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"this:GetID()", "1"},
+        {"this:GetBlueprintName()", "probe"},
+        {"this:GetBlueprintHash() == 106940336", "true"},
+        {"this:IsWalker()", "false"},
+        {"this:GetWalkingExtension()", "nil"},
+        {"this:IsCollectible()", "false"},
+        {"this:GetFlipped()", "false"},
+        {"(function() this:SetFlipped(true); return this:GetFlipped() end)()", "true"},
+        {"(function() this:ForcePosition(Vector2(3, 4)); return this:GetPosition().y end)()", "4"},
+        {"this:GetFacing().x", "-1"},
+        {"this:GetVisibility()", "true"},
+        {"(function() this:SetVisibility(false); return this:IsVisible() end)()", "false"},
+        {"this:GetWidth()", "0"},
+        {"this:IsCollisionEnabled()", "false"},
+        {"this:CallFunction('NoSuchFunction')", "false"},
+        {"this:SetPosition(5)", "error"},
+        {"this.GetID(5)", "error"},
+        {"this:GetCollisionReports()", "error"},
+        {"this:IsDead()", "false"},
+        {"(function() this:KillMe(); return this:IsDead() end)()", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Eval(script, c.expression)) << c.expression;
+    ObjectManager::GetInstance()->RemoveObject(object);
+}
+
+TEST_F(LuaLibObjectTest, RemovedObjectGivesScriptErrorNotCrash)
+{
+    WriteBlueprint("holder", "ObjectData = {}\nfunction Poke() poked = other:GetID() end\n"
+                             "function Check() alive = other:IsValid() end\n");
+    WriteBlueprint("target", "ObjectData = {}\n");
+    Object* holder = ObjectManager::GetInstance()->CreateObject("holder");
+    Object* target = ObjectManager::GetInstance()->CreateObject("target");
+    ASSERT_TRUE(holder && target);
+    ObjectScript::SetGlobalObject(holder->GetScript(), "other", target);
+    EXPECT_TRUE(holder->CallScriptFunction("Poke"));
+    int poked = 0;
+    holder->GetScript().GetInt("poked", &poked);
+    EXPECT_EQ(2, poked);
+
+    ObjectManager::GetInstance()->RemoveObject(target);
+    LogCapture log;
+    EXPECT_FALSE(holder->CallScriptFunction("Poke"));
+    EXPECT_TRUE(log.Contains("no longer exists"));
+    EXPECT_TRUE(holder->CallScriptFunction("Check"));
+    bool alive = true;
+    holder->GetScript().GetBool("alive", &alive);
+    EXPECT_FALSE(alive);
+    // A new object that takes the same GUID is not the one the script held.
+    Object* newcomer = ObjectManager::GetInstance()->CreateObject("target");
+    ASSERT_NE(nullptr, newcomer);
+    EXPECT_EQ(2, newcomer->GetID());
+    EXPECT_FALSE(holder->CallScriptFunction("Poke"));
+    ObjectManager::GetInstance()->RemoveObject(newcomer);
+    ObjectManager::GetInstance()->RemoveObject(holder);
+}
