@@ -5,13 +5,12 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "script/LuaLibManager.h"
-#include "script/LuaTable.h"
 #include "script/LuaObjectManager.h"
+#include "script/LuaTable.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 namespace
