@@ -9,6 +9,7 @@
 // not keep them beyond the object's life), values copied into the userdata, shared_ptr kept.
 #pragma once
 
+#include "math/Fixed.h"
 #include "script/BindCore.h"
 
 #include <cmath>
@@ -27,6 +28,15 @@ namespace Script
 template <class T, class = void> struct NumberTraits
 {
     static constexpr bool kIsNumber = false;
+};
+
+// A number passed to a Fixed parameter becomes Fixed from the double directly (truncated,
+// saturated); to round through float first, declare the parameter float and convert.
+template <> struct NumberTraits<Fixed>
+{
+    static constexpr bool kIsNumber = true;
+    static Fixed FromDouble(double x) { return Fixed(x); }
+    static double ToDouble(const Fixed& x) { return x.ToDouble(); }
 };
 
 template <class T> struct IsSharedPtr : std::false_type

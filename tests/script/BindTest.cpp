@@ -141,6 +141,14 @@ double RawOf(Raw32 v)
 {
     return static_cast<double>(v.raw);
 }
+double FixedRaw(Fixed v)
+{
+    return static_cast<double>(v.GetRaw());
+}
+Fixed Half()
+{
+    return Fixed::FromRaw(1LL << 31);
+}
 int Clamp(int v)
 {
     return v;
@@ -191,7 +199,9 @@ protected:
             .Def<static_cast<std::string (*)(const std::string&)>(&Twice)>("Twice")
             .Def<&FloatParam>("FloatParam")
             .Def<&RawOf>("RawOf")
-            .Def<&Clamp>("Clamp");
+            .Def<&Clamp>("Clamp")
+            .Def<&FixedRaw>("FixedRaw")
+            .Def<&Half>("Half");
         Module(L, "GameUtil").Enum({{"LD_User", 0}, {"LD_Game", 1}});
         EXPECT_EQ(lua_gettop(L), 0);
     }
@@ -307,6 +317,7 @@ TEST_F(BindTest, ConversionsOfNumbers)
     lua_call(L, 1, 1);
     EXPECT_EQ(lua_tonumber(L, -1), -6442450944.0);
     lua_pop(L, 1);
+    EXPECT_EQ(Run("assert(FixedRaw(-1.5) == -6442450944 and Half() == 0.5)"), "");
     EXPECT_EQ(Run("assert(Clamp(1e300) == 2147483647 and Clamp(-2.9) == -2)"), "");
     EXPECT_EQ(Run("assert(Clamp('12') == 12)"), "");
 }
