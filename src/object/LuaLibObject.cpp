@@ -16,6 +16,7 @@
 #include "util/HashString.h"
 #include "util/Log.h"
 
+#include <cstdio>
 #include <new>
 
 using namespace LuaLibObjectDetail;
@@ -543,6 +544,11 @@ Object* ToScriptObject(lua_State* L, int index)
 {
     ObjectHandle* handle = ToHandle(L, index);
     return handle ? handle->Get() : nullptr;
+}
+
+bool IsScriptObject(lua_State* L, int index)
+{
+    return ToHandle(L, index) != nullptr;
 }
 
 namespace ObjectScript

@@ -18,6 +18,8 @@ void InstallLuaLibObject();
 void PushScriptObject(lua_State* L, Object* object);
 // The live object at a stack index; null for nil, a removed object or another type.
 Object* ToScriptObject(lua_State* L, int index);
+// True for a reference made by PushScriptObject, live or not.
+bool IsScriptObject(lua_State* L, int index);
 
 // What the Object library needs from the layers above it. The extensions library, the effects
 // and the game flow install these; an empty hook gives the neutral answer noted beside it.

@@ -5,20 +5,16 @@
 #include "math/Colour.h"
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
+#include "script/BindFunction.h"
+#include "script/ScriptError.h"
 
-#include <cstdio>
 #include <exception>
 #include <lua.hpp>
-#include <stdexcept>
 
 namespace LuaLibObjectDetail
 {
 // A wrong argument or an impossible request of a bound function; becomes a script error.
-class ArgumentError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+using ArgumentError = Script::ArgumentError;
 
 // Metatable names in the registry, also the global names scripts use.
 inline constexpr const char* kVector2 = "Vector2";
@@ -30,21 +26,21 @@ inline constexpr const char* kObject = "Object";
 // C++ object in it) is gone, because Lua 5.1 unwinds with longjmp.
 template <int (*F)(lua_State*)> int Guarded(lua_State* L)
 {
-    char message[512];
-    try
     {
-        return F(L);
+        try
+        {
+            return F(L);
+        }
+        catch (const std::exception& e)
+        {
+            Script::detail::PushExceptionMessage(L, e.what());
+        }
+        catch (...)
+        {
+            Script::detail::PushExceptionMessage(L, "unknown C++ exception");
+        }
     }
-    catch (const std::exception& e)
-    {
-        std::snprintf(message, sizeof(message), "%s", e.what());
-    }
-    catch (...)
-    {
-        std::snprintf(message, sizeof(message), "unknown error in a bound function");
-    }
-    lua_pushstring(L, message);
-    return lua_error(L);
+    return Script::detail::RaiseError(L);
 }
 
 // The userdata at index when its metatable is the registered one of that name, else null.

@@ -1,9 +1,11 @@
 // The script library "Object" seen from Lua: constructors, operators, conversions, tostring,
 // fixed_math, Colour, Object methods and what a script gets for a removed object.
 #include "ObjectTestSupport.h"
+#include "object/LuaLibObjectBridge.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
+#include "script/Bind.h"
 #include "script/LuaTable.h"
 
 using namespace ObjectTest;
@@ -189,4 +191,33 @@ TEST_F(LuaLibObjectTest, RemovedObjectGivesScriptErrorNotCrash)
     EXPECT_FALSE(holder->CallScriptFunction("Poke"));
     ObjectManager::GetInstance()->RemoveObject(newcomer);
     ObjectManager::GetInstance()->RemoveObject(holder);
+}
+
+namespace
+{
+Object* PassThrough(Object* object)
+{
+    return object;
+}
+
+int IdOf(Object* object)
+{
+    return object ? object->GetID() : -1;
+}
+} // namespace
+
+TEST_F(LuaLibObjectTest, BridgeBoundFunctionsTakeAndReturnObjects)
+{
+    WriteBlueprint("bridged", "ObjectData = {}\n");
+    Object* object = ObjectManager::GetInstance()->CreateObject("bridged");
+    ASSERT_NE(nullptr, object);
+    LuaTable& script = object->GetScript();
+    Script::Module(script.GetState()).Def<&PassThrough>("PassThrough").Def<&IdOf>("IdOf");
+    EXPECT_EQ("1", Eval(script, "IdOf(this)"));
+    EXPECT_EQ("-1", Eval(script, "IdOf(nil)"));
+    EXPECT_EQ("true", Eval(script, "PassThrough(this) == this"));
+    EXPECT_EQ("1", Eval(script, "PassThrough(this):GetID()"));
+    EXPECT_EQ("error", Eval(script, "IdOf(5)"));
+    EXPECT_EQ("error", Eval(script, "IdOf(Vector2())"));
+    ObjectManager::GetInstance()->RemoveObject(object);
 }
