@@ -258,10 +258,10 @@ void Object::Update(Fixed dt)
         Warning("Error calling Update for object: %s", GetName().c_str());
     if (!HasFlag(OF_SkipExtensionUpdates))
     {
-        // An extension may remove others while updating; read the order by value.
-        const std::vector<int> order = m_updateOrder;
-        for (int type : order)
-            if (ObjectExtensionBase* extension = m_extensions[type])
+        // Indexed, with the bound read each time: the order is not to be trusted to stay put
+        // while extensions run.
+        for (size_t i = 0; i < m_updateOrder.size(); ++i)
+            if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
                 extension->Update(dt);
     }
 }
@@ -271,9 +271,8 @@ void Object::UpdateInactive(Fixed dt)
     if (m_body)
         m_body->SyncCollision();
     RereadFacing();
-    const std::vector<int> order = m_updateOrder;
-    for (int type : order)
-        if (ObjectExtensionBase* extension = m_extensions[type])
+    for (size_t i = 0; i < m_updateOrder.size(); ++i)
+        if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
             extension->UpdateInactive(dt);
 }
 

@@ -5,6 +5,7 @@
 #include "object/GuidPool.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
+#include "object/ObjectRandomScope.h"
 #include "object/ObjectScript.h"
 #include "script/LuaTable.h"
 #include "util/HashString.h"
@@ -33,6 +34,8 @@ ObjectManager::~ObjectManager()
         GuidPool::Release(object->GetID());
         delete object;
     }
+    for (Object* object : m_pendingDeletes)
+        delete object;
 }
 
 ObjectBlueprint* ObjectManager::GetOrCreateBlueprint(const std::string& name, bool& created)
@@ -57,6 +60,7 @@ const ObjectBlueprint* ObjectManager::FindBlueprint(const std::string& name) con
 
 Object* ObjectManager::CreateObject(const char* name)
 {
+    DeletePending();
     const std::string text = name ? name : "";
     if (!IsSafeBlueprintName(text))
     {
@@ -90,6 +94,7 @@ Object* ObjectManager::CreateObject(const char* name)
 
 Object* ObjectManager::CloneObject(const Object& source)
 {
+    DeletePending();
     const int guid = GuidPool::TakeHead();
     if (guid == 0)
         return nullptr;
@@ -115,13 +120,37 @@ void ObjectManager::RemoveObject(Object* object)
     auto it = std::find(m_objects.begin(), m_objects.end(), object);
     if (it == m_objects.end())
     {
-        Warning("RemoveObject: object %d is not managed here", object->GetID());
+        // Not dereferenced: it may be a pointer to an object removed before.
+        Warning("RemoveObject: the object is not managed here (removed twice?)");
         return;
     }
     m_objects.erase(it);
     GuidPool::Release(object->GetID());
     object->Destroy(false);
+    if (ObjectRandomScope::GetDepth(object) > 0)
+    {
+        // Its own script or extension is running further up the stack: deleting it now would
+        // close a Lua state that is executing. It is deleted once that call has returned.
+        m_pendingDeletes.push_back(object);
+        return;
+    }
     delete object;
+    DeletePending();
+}
+
+void ObjectManager::DeletePending()
+{
+    for (size_t i = 0; i < m_pendingDeletes.size();)
+    {
+        Object* object = m_pendingDeletes[i];
+        if (ObjectRandomScope::GetDepth(object) > 0)
+        {
+            ++i;
+            continue;
+        }
+        m_pendingDeletes.erase(m_pendingDeletes.begin() + static_cast<std::ptrdiff_t>(i));
+        delete object;
+    }
 }
 
 Object* ObjectManager::FindObjectByGUID(int guid) const

@@ -29,8 +29,12 @@ public:
     // facing and flip. Null when no GUID is left or the script fails.
     Object* CloneObject(const Object& source);
     // Removes the object from the manager, releases its GUID and deletes it. Null is ignored;
-    // an object the manager does not own is left alone.
+    // an object the manager does not own is left alone. An object whose own script or
+    // extension is running (it is inside its random scope) is deleted once that call returns,
+    // at the next create, clone, remove or DeletePending.
     void RemoveObject(Object* object);
+    // Deletes removed objects whose calls have returned.
+    void DeletePending();
     // The live object with that GUID, or null.
     Object* FindObjectByGUID(int guid) const;
     const std::vector<Object*>& GetObjects() const { return m_objects; }
@@ -52,6 +56,7 @@ private:
     ObjectBlueprint* GetOrCreateBlueprint(const std::string& name, bool& created);
 
     std::vector<Object*> m_objects;
+    std::vector<Object*> m_pendingDeletes;
     std::unordered_map<std::string, std::unique_ptr<ObjectBlueprint>> m_blueprints;
     std::unordered_map<std::string, int> m_drawingOrder;
     std::unordered_map<int, int> m_drawingOrderByHash;

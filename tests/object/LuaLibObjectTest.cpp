@@ -204,6 +204,11 @@ int IdOf(Object* object)
 {
     return object ? object->GetID() : -1;
 }
+
+void RemoveFromGame(Object* object)
+{
+    ObjectManager::GetInstance()->RemoveObject(object);
+}
 } // namespace
 
 TEST_F(LuaLibObjectTest, BridgeBoundFunctionsTakeAndReturnObjects)
@@ -220,4 +225,27 @@ TEST_F(LuaLibObjectTest, BridgeBoundFunctionsTakeAndReturnObjects)
     EXPECT_EQ("error", Eval(script, "IdOf(5)"));
     EXPECT_EQ("error", Eval(script, "IdOf(Vector2())"));
     ObjectManager::GetInstance()->RemoveObject(object);
+}
+
+TEST_F(LuaLibObjectTest, ObjectRemovedByItsOwnScriptLivesUntilTheCallReturns)
+{
+    WriteBlueprint("suicidal", "ObjectData = {}\nfunction Update()\n RemoveFromGame(this)\n"
+                               " still = this:IsValid()\n id = this:GetID()\nend\n");
+    Object* object = ObjectManager::GetInstance()->CreateObject("suicidal");
+    ASSERT_NE(nullptr, object);
+    Script::Module(object->GetScript().GetState()).Def<&RemoveFromGame>("RemoveFromGame");
+    const ObjectHandle handle = object->GetHandle();
+    object->SetUpdate(true);
+    object->Update(Fixed(1));
+    // Gone from the manager at once, deleted only after its Update returned.
+    EXPECT_EQ(nullptr, ObjectManager::GetInstance()->FindObjectByGUID(1));
+    ASSERT_EQ(object, handle.Get());
+    bool still = false;
+    int id = 0;
+    object->GetScript().GetBool("still", &still);
+    object->GetScript().GetInt("id", &id);
+    EXPECT_TRUE(still);
+    EXPECT_EQ(1, id);
+    ObjectManager::GetInstance()->DeletePending();
+    EXPECT_EQ(nullptr, handle.Get());
 }

@@ -1,6 +1,7 @@
 // Objects in the physics world: registration, removal, random scopes that outlive their object,
 // and the same run twice giving the same bits.
 #include "ObjectTestSupport.h"
+#include "object/GuidPool.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectRandomScope.h"
@@ -61,8 +62,7 @@ TEST_F(ObjectPhysicsTest, MovingObjectsJoinAndLeaveTheWorld)
 TEST_F(ObjectPhysicsTest, ScopeThatOutlivesItsObjectRestoresTheGenerator)
 {
     WriteBlueprint("brief", "ObjectData = {}\n");
-    Object* object = ObjectManager::GetInstance()->CreateObject("brief");
-    ASSERT_NE(nullptr, object);
+    auto* object = new Object(GuidPool::TakeHead());
     RandomModeScope deterministic(true);
     Random::SetSeed("test", 1234u);
     {
@@ -71,7 +71,8 @@ TEST_F(ObjectPhysicsTest, ScopeThatOutlivesItsObjectRestoresTheGenerator)
             ObjectRandomScope inner(object);
             EXPECT_EQ(2, ObjectRandomScope::GetDepth(object));
             Random::NextDouble();
-            ObjectManager::GetInstance()->RemoveObject(object);
+            GuidPool::Release(object->GetID());
+            delete object;
         }
     }
     EXPECT_EQ(1234u, Random::GetSeed("test"));
