@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        Filepath::RegisterAlias("DATA", TestSupport::SourcePath("data/"));
+        Filepath::RegisterAlias("DATA", std::string(VRIK_SOURCE_DIR) + "/data/data_common/");
     }
 };
 } // namespace
