@@ -2,6 +2,7 @@
 // fixed_math, Colour, Object methods and what a script gets for a removed object.
 #include "ObjectTestSupport.h"
 #include "object/LuaLibObjectBridge.h"
+#include "object/LuaLibObjectDetail.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
@@ -248,4 +249,33 @@ TEST_F(LuaLibObjectTest, ObjectRemovedByItsOwnScriptLivesUntilTheCallReturns)
     EXPECT_EQ(1, id);
     ObjectManager::GetInstance()->DeletePending();
     EXPECT_EQ(nullptr, handle.Get());
+}
+
+TEST_F(LuaLibObjectTest, ConversionsKeepTheirRawBits)
+{
+    LuaTable table;
+    ObjectScript::CreateState(table);
+    ASSERT_TRUE(table.RunString("a = fixed_float(0.1)\nb = fixed_float(0) + 0.1\n"
+                                "v = Vector2(1.5, -2)\nw = Vector2(0.1, 0) * 0.1\n"));
+    lua_State* L = table.GetState();
+    auto fixedRaw = [L](const char* name)
+    {
+        lua_getglobal(L, name);
+        const int64_t raw = LuaLibObjectDetail::CheckFixed(L, -1, "test").GetRaw();
+        lua_pop(L, 1);
+        return raw;
+    };
+    auto vector = [L](const char* name)
+    {
+        lua_getglobal(L, name);
+        const Vector2F v = LuaLibObjectDetail::CheckVector(L, -1, "test");
+        lua_pop(L, 1);
+        return v;
+    };
+    EXPECT_EQ(0x19999999, fixedRaw("a"));
+    EXPECT_EQ(0x199999A0, fixedRaw("b"));
+    EXPECT_EQ(int64_t(0x0000000180000000), vector("v").x.GetRaw());
+    EXPECT_EQ(int64_t(0xFFFFFFFE00000000ull), vector("v").y.GetRaw());
+    // The vector keeps the double-converted 0.1; the factor goes through float.
+    EXPECT_EQ(Fixed::Multiply(Fixed(0.1), Fixed(0.1f)), vector("w").x);
 }
