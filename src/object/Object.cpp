@@ -62,8 +62,9 @@ Object::Object(int guid)
 
 Object::~Object()
 {
-    for (auto& [id, callback] : m_destroyedSignal)
-        if (callback)
+    // Indexed: a callback may connect or disconnect others while the signal fires.
+    for (size_t i = 0; i < m_destroyedSignal.size(); ++i)
+        if (std::function<void()> callback = m_destroyedSignal[i].second)
             callback();
     *m_self = nullptr;
     ClearExtensions();
