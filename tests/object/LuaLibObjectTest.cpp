@@ -6,6 +6,7 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
+#include "physics/PixelCollision.h"
 #include "script/Bind.h"
 #include "script/LuaTable.h"
 
@@ -278,4 +279,50 @@ TEST_F(LuaLibObjectTest, ConversionsKeepTheirRawBits)
     EXPECT_EQ(int64_t(0xFFFFFFFE00000000ull), vector("v").y.GetRaw());
     // The vector keeps the double-converted 0.1; the factor goes through float.
     EXPECT_EQ(Fixed::Multiply(Fixed(0.1), Fixed(0.1f)), vector("w").x);
+}
+
+TEST_F(LuaLibObjectTest, ResolveEjectionStopsAtTheTerrain)
+{
+    PixelCollision terrain;
+    terrain.SetSize(100, 100);
+    for (int row = 0; row < 100; ++row)
+        for (int col = 50; col < 100; ++col)
+            terrain.GetMask()->Put(col, row, true);
+    int unlocks = 0;
+    ObjectScriptHooks& hooks = GetObjectScriptHooks();
+    hooks.terrain = [&terrain]() -> const PixelCollision* { return &terrain; };
+    hooks.unlockAchievement = [&unlocks](const char* name)
+    {
+        EXPECT_STREQ("InhalePigBarf", name);
+        ++unlocks;
+    };
+    WriteBlueprint("whale", "ObjectData = {}\n");
+    WriteBlueprint("yakky", "ObjectData = {}\n");
+    Object* whale = ObjectManager::GetInstance()->CreateObject("whale");
+    Object* yakky = ObjectManager::GetInstance()->CreateObject("yakky");
+    ASSERT_TRUE(whale && yakky);
+    ObjectScript::SetGlobalObject(yakky->GetScript(), "whale", whale);
+    LuaTable& script = yakky->GetScript();
+    struct Case
+    {
+        const char* start;
+        const char* end;
+        Vector2F expected;
+    };
+    const Case cases[] = {
+        {"Vector2(10, 10)", "Vector2(30, 10)", Vector2F(30, 10)}, // nothing in the way
+        {"Vector2(60, 10)", "Vector2(90, 10)", Vector2F(60, 10)}, // starts inside: stays
+        {"Vector2(10, 10)", "Vector2(90, 10)", Vector2F(50, 10)}, // stops at the wall
+    };
+    for (const Case& c : cases)
+    {
+        const std::string call = std::string("(function() this:ResolveEjection(whale, ") + c.start +
+                                 ", " + c.end + ", Vector2()) return true end)()";
+        EXPECT_EQ("true", Eval(script, call)) << call;
+        EXPECT_EQ(c.expected, yakky->GetPosition()) << call;
+    }
+    EXPECT_EQ(3, unlocks);
+    hooks = ObjectScriptHooks();
+    ObjectManager::GetInstance()->RemoveObject(whale);
+    ObjectManager::GetInstance()->RemoveObject(yakky);
 }
