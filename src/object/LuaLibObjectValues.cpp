@@ -292,8 +292,7 @@ int MathRandomIntRange(lua_State* L)
 {
     const int a = IntFromNumber(CheckNumber(L, 1, "fixed_math.random_int_range"));
     const int b = IntFromNumber(CheckNumber(L, 2, "fixed_math.random_int_range"));
-    lua_pushnumber(L,
-                   Random::GetIntRange("GET RANDOM INT RANGE src/game/lualibobject(284) :", a, b));
+    lua_pushnumber(L, Random::GetIntRange(VRIK_RANDOM_TAG("GET RANDOM INT RANGE"), a, b));
     return 1;
 }
 

@@ -18,19 +18,15 @@ std::unordered_map<uint64_t, Nesting>& Records()
     static std::unordered_map<uint64_t, Nesting> records;
     return records;
 }
-
-#define OBJECT_RANDOM_TAG(op) op " src/object/object(" OBJECT_RANDOM_LINE(__LINE__) ") :"
-#define OBJECT_RANDOM_LINE(n) OBJECT_RANDOM_STR(n)
-#define OBJECT_RANDOM_STR(n) #n
 } // namespace
 
 ObjectRandomScope::ObjectRandomScope(Object* object)
     : m_mode(true), m_serial(object->GetSerial()),
-      m_savedSeed(Random::GetSeed(OBJECT_RANDOM_TAG("GET RANDOM_SEED")))
+      m_savedSeed(Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED")))
 {
     auto [it, inserted] = Records().try_emplace(m_serial, Nesting{object, 1});
     if (inserted)
-        Random::SetSeed(OBJECT_RANDOM_TAG("SET RANDOM SEED"), object->GetSeed());
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), object->GetSeed());
     else
         ++it->second.count;
 }
@@ -41,15 +37,15 @@ ObjectRandomScope::~ObjectRandomScope()
     if (it == Records().end())
     {
         // The object was deleted inside its own scope: only the generator is restored.
-        Random::SetSeed(OBJECT_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
         return;
     }
     if (--it->second.count > 0)
         return;
     Object* object = it->second.object;
     Records().erase(it);
-    object->SetSeed(Random::GetSeed(OBJECT_RANDOM_TAG("GET RANDOM_SEED")));
-    Random::SetSeed(OBJECT_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
+    object->SetSeed(Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED")));
+    Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
 }
 
 void ObjectRandomScope::Forget(const Object* object)
