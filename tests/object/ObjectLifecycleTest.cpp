@@ -5,6 +5,7 @@
 #include "object/GuidPool.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
+#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "script/LuaTable.h"
 
@@ -465,4 +466,36 @@ TEST_F(ObjectLifecycleTest, DrawingOrderListsNamedEntries)
     EXPECT_EQ(2, manager->GetDrawingOrder(std::string("box")));
     EXPECT_EQ(2, manager->GetDrawingOrder(HashBlueprintName("box")));
     EXPECT_EQ(0, manager->GetDrawingOrder(std::string("ball")));
+}
+
+TEST_F(ObjectLifecycleTest, TickChoosesUpdateByTheSwitchAndTheSimulation)
+{
+    RegisterRecording("Walker", 9, false);
+    WriteBlueprint("ticker", "ObjectData = { Extensions = { Walker = {} } }\n");
+    Object* object = Create("ticker");
+    ASSERT_NE(nullptr, object);
+    bool simulating = false;
+    GetObjectHooks().isSimulating = [&simulating] { return simulating; };
+    struct Case
+    {
+        bool update;
+        bool simulating;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, false, {"Update:9"}},
+        {true, true, {"Update:9"}},
+        {false, false, {"UpdateInactive:9"}},
+        {false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        object->SetUpdate(c.update);
+        simulating = c.simulating;
+        CallLog().clear();
+        object->Tick(Fixed(1));
+        EXPECT_EQ(c.calls, CallLog()) << c.update << c.simulating;
+    }
+    GetObjectHooks().isSimulating = nullptr;
+    Remove(object);
 }
