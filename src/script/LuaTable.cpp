@@ -474,6 +474,15 @@ bool LuaTable::GetFixedRaw(const char* key, int64_t* out)
     return TruncateSaturated(x * 4294967296.0, INT64_MIN, INT64_MAX, out);
 }
 
+bool LuaTable::GetFixed(const char* key, Fixed* out)
+{
+    int64_t raw = 0;
+    if (!GetFixedRaw(key, &raw))
+        return false;
+    *out = Fixed::FromRaw(raw);
+    return true;
+}
+
 bool LuaTable::GetBool(const char* key, bool* out)
 {
     if (!PushValue(key))
@@ -673,6 +682,11 @@ bool LuaTable::SetFixedRaw(const char* key, int64_t raw)
     return SetField(GetState(), CurrentTable(), key,
                     [&](lua_State* L)
                     { lua_pushnumber(L, static_cast<double>(raw) / 4294967296.0); });
+}
+
+bool LuaTable::SetFixed(const char* key, const Fixed* value)
+{
+    return value && SetFixedRaw(key, value->GetRaw());
 }
 
 bool LuaTable::SetInt(const char* key, const int* value)

@@ -2,6 +2,7 @@
 // profiles are read and written, and through which the engine calls script functions.
 #pragma once
 
+#include "math/Fixed.h"
 #include "script/DataMode.h"
 
 #include <cstdint>
@@ -96,6 +97,7 @@ public:
     bool GetDouble(const char* key, double* out);
     // Raw value of a Q32.32 fixed-point number: x * 2^32 truncated toward zero, saturated.
     bool GetFixedRaw(const char* key, int64_t* out);
+    bool GetFixed(const char* key, Fixed* out);
     bool GetBool(const char* key, bool* out);
     bool GetString(const char* key, std::string* out);
     bool GetRawString(const char* key, std::string* out);
@@ -118,6 +120,8 @@ public:
     bool SetBool(const char* key, bool value);
     bool SetNumber(const char* key, const double* value);
     bool SetFixedRaw(const char* key, int64_t raw);
+    // Stored as the fixed value converted to double.
+    bool SetFixed(const char* key, const Fixed* value);
     bool SetInt(const char* key, const int* value);
     bool SetUnsigned(const char* key, const uint32_t* value);
     bool SetFloat(const char* key, const float* value);

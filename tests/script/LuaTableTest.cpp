@@ -121,6 +121,20 @@ TEST_F(LuaTableTest, FixedUnsignedByteFloat)
     EXPECT_FLOAT_EQ(f, 2.9f);
 }
 
+TEST_F(LuaTableTest, FixedValues)
+{
+    Fixed value;
+    EXPECT_TRUE(table.GetFixed("mhalf", &value));
+    EXPECT_EQ(value.GetRaw(), -6442450944LL);
+    EXPECT_FALSE(table.GetFixed("t", &value));
+    EXPECT_EQ(value.GetRaw(), -6442450944LL);
+    const Fixed quarter = Fixed::FromRaw(1LL << 30);
+    EXPECT_TRUE(table.SetFixed("q", &quarter));
+    float f = 0;
+    EXPECT_TRUE(table.GetFloat("q", &f));
+    EXPECT_EQ(f, 0.25f);
+}
+
 TEST_F(LuaTableTest, BoolOnlyAcceptsBooleans)
 {
     bool out = false;
