@@ -8,6 +8,8 @@
 #include "util/Log.h"
 #include "util/Random.h"
 
+#include <algorithm>
+
 namespace
 {
 const char* const StickDrawTag = "GET RANDOM INT RANGE src/physics/constraint(54) :";
@@ -34,6 +36,11 @@ bool Constraint::Relax()
         return false;
     Solve();
     return true;
+}
+
+void Constraint::ForgetParticle(Particle* p)
+{
+    m_particles.erase(std::remove(m_particles.begin(), m_particles.end(), p), m_particles.end());
 }
 
 void Constraint::AddParticle(Particle* p)

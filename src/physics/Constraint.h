@@ -36,6 +36,9 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class Particle;
+    // A particle deleted before the constraint leaves its list, so no solve reaches it.
+    void ForgetParticle(Particle* p);
     int m_worldRegistrations = 0;
 };
 

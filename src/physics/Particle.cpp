@@ -2,6 +2,7 @@
 #include "physics/Particle.h"
 
 #include "math/FixedMath.h"
+#include "physics/Constraint.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PhysicsWorld.h"
 #include "util/Log.h"
@@ -16,6 +17,8 @@ Particle::Particle(int ownerId, const Vector2F& position)
 
 Particle::~Particle()
 {
+    for (Constraint* c : m_constraints)
+        c->ForgetParticle(this);
     if (m_worldRegistrations > 0)
     {
         Warning("particle of object %d deleted while registered with the physics world", m_ownerId);

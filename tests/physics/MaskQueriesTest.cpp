@@ -144,7 +144,8 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         ASSERT_EQ(MasksShareBit(ma, mb, a.position, b.position), count > 0);
         int around[4];
         MaskOverlapCountsAround(ma, mb, a.position, b.position, around);
-        const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1), Vector2F(0, -1)};
+        const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1),
+                                   Vector2F(0, -1)};
         for (int k = 0; k < 4; ++k)
         {
             int expected;

@@ -240,4 +240,14 @@ TEST_F(WorldFixture, DeletedParticlesAndConstraintsLeaveTheWorld)
     p.reset();
     EXPECT_TRUE(World().GetParticles().empty());
     World().Step(Dt); // nothing dangling to integrate
+
+    // A particle deleted before its constraint leaves the constraint's list.
+    auto r = std::make_unique<Particle>(1, Vector2F(0, 0));
+    RigidBodyConstraint stick({r.get(), q.get()}, Fixed(10));
+    stick.enabled = true;
+    World().AddConstraint(&stick);
+    r.reset();
+    EXPECT_EQ(stick.GetParticles().size(), 1u);
+    World().RelaxConstraints(); // a stick without two particles does nothing
+    World().RemoveConstraint(&stick);
 }
