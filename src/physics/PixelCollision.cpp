@@ -71,7 +71,7 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     const int64_t startX = -(dw16 / 2) + 0x8000, startY = -(dh16 / 2) + 0x8000;
     int64_t rowSx = ((startX * c + startY * s) >> 16) + w16 / 2;
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
-    const int w = src.GetWidth(), h = src.GetHeight();
+    const int w = src.GetWidth();
     const uint64_t* srcRows = w <= 64 ? src.NarrowRows() : nullptr;
     for (int row = 0; row < dh; ++row)
     {
