@@ -9,6 +9,8 @@
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
 #include "graphicsengine/Thumbnail.h"
+#include "support/TestSupport.h"
+#include "util/AtomicFile.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -400,5 +402,61 @@ TEST_F(DrawTest, WindowEventsWriteSettingsOnlyWhenWindowed)
     const int32_t frame = Engine().GetFrameCounter();
     Engine().RenderFrame();
     EXPECT_EQ(Engine().GetFrameCounter(), frame);
+}
+
+TEST_F(DrawTest, BundledFontsAndImagesRender)
+{
+    for (const char* name : {"fonts/fonts.lua", "fonts/sans_18.fnt", "fonts/sans_18_0.font.png",
+                             "fonts/bold_30.fnt", "fonts/bold_30_0.font.png", "images/ball.qoxt",
+                             "images/bubble.qoxa", "images/spinner.atlas"})
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(
+            Util::ReadWholeFile(TestSupport::SourcePath(std::string("data/") + name), bytes))
+            << name;
+        files->Add(std::string("DATA:") + name, bytes);
+    }
+    TextPrinter::GetInstance()->Load("DATA:fonts/fonts.lua");
+    CachedFontPtr title = TextPrinter::GetInstance()->GetFont("title");
+    CachedFontPtr body = TextPrinter::GetInstance()->GetFont("body");
+    ASSERT_TRUE(title->GetPage());
+    ASSERT_EQ(body, TextPrinter::GetInstance()->GetFont("default"));
+    EXPECT_GT(title->GetTextWidth(u"Vrik"), 40.0f);
+    SpritePtr ball = SpriteManager::GetInstance()->GetSprite("DATA:images/ball.qoxt");
+    SpritePtr bubble = SpriteManager::GetInstance()->GetSprite("DATA:images/bubble.qoxa");
+    ASSERT_EQ(ball->GetWidth(), 64);
+    ASSERT_TRUE(ball->GetTexture()->GetMesh()->Opaque());
+    TextureManager::GetInstance()->LoadAtlases(nullptr);
+    ImagePtr strip = TextureManager::GetInstance()->FindImage("DATA:images/spinner.atlas");
+    ASSERT_EQ(strip->GetWidth(), 128);
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().DrawRect({0, 0}, {1024, 768}, Colour(40, 40, 60, 255));
+            title->PrintString("Hello, Vrik", Colour(255, 255, 255, 255), {512, 200}, true, true,
+                               {1, 0}, {1, 1});
+            body->PrintString(
+                "The quick brown fox jumps over the lazy dog. \u00c4\u00d6\u00dc \u20ac",
+                Colour(255, 220, 120, 255), {40, 300}, false, false, {1, 0}, {1, 1});
+            Engine().DrawSprite({300, 500}, *ball, 0, {0, 0}, 1, false, Colour());
+            Engine().DrawSprite({400, 500}, *bubble, 0.5f, {2, 2}, 1, false, Colour());
+        });
+    // The ball's centre is its colour; text lit pixels exist on the title line.
+    const uint8_t* centre = At(w, 300, 500);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[2], 80);
+    int lit = 0;
+    for (float x = 400; x < 624; x += 1)
+        for (float y = 180; y < 215; y += 1)
+            lit += At(w, x, y)[0] > 200;
+    EXPECT_GT(lit, 200);
+    // Kept for a look: the frame as a picture.
+    gfx::RgbaPicture shot{kWindowW, kWindowH, {}};
+    for (int row = 0; row < kWindowH; ++row)
+        shot.pixels.insert(shot.pixels.end(), w.begin() + size_t(kWindowH - 1 - row) * kWindowW * 4,
+                           w.begin() + size_t(kWindowH - row) * kWindowW * 4);
+    const std::vector<uint8_t> png = gfx::EncodePng(shot);
+    Util::WriteFileAtomically(TestSupport::MakeScratchDir("gfx-frame") + "frame.png", png.data(),
+                              png.size());
 }
 } // namespace
