@@ -9,7 +9,7 @@
 bool HitMask::Resize(int32_t w, int32_t h)
 {
     bits.clear();
-    if (w < 0 || h < 0 || int64_t(w) * h > (int64_t(1) << 31))
+    if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide)
     {
         width = height = 0;
         return false;
@@ -89,7 +89,8 @@ bool HitMask::ReadBlock(const void* block, size_t size)
     offsetX = ox;
     offsetY = oy;
     const size_t copy = std::min(size_t(length), bits.size() * 4);
-    std::memcpy(bits.data(), r.Data() + 24, copy);
+    if (copy > 0)
+        std::memcpy(bits.data(), r.Data() + 24, copy);
     const size_t total = size_t(w) * size_t(h);
     if (total % 32 != 0 && !bits.empty())
         bits.back() &= (1u << (total % 32)) - 1u;

@@ -9,6 +9,8 @@ struct HitMask
 {
     // Alpha at or above this is solid.
     static constexpr uint8_t kSolidAlpha = 113;
+    // The largest side a mask may have (as for images).
+    static constexpr int32_t kMaxSide = 16384;
 
     int32_t width = 0;
     int32_t height = 0;
@@ -18,8 +20,8 @@ struct HitMask
     // bits past the last one are always clear.
     std::vector<uint32_t> bits;
 
-    // Sets the size and clears every bit. False (and an empty mask) for a negative size or
-    // one of more than 2^31 bits.
+    // Sets the size and clears every bit. False (and an empty mask) for a negative size or a
+    // side above kMaxSide.
     bool Resize(int32_t w, int32_t h);
     bool Get(int x, int y) const;
     void Set(int x, int y, bool on);

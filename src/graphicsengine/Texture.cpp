@@ -154,7 +154,8 @@ std::vector<uint8_t> WriteTextureContainer(const std::vector<uint8_t>& embeddedI
     std::memcpy(out.data(), "QOXT", 4);
     if (embeddedImage.empty())
     {
-        out.insert(out.end(), imageName.begin(), imageName.end());
+        for (char c : imageName)
+            out.push_back(static_cast<uint8_t>(c));
         out.push_back(0);
     }
     while (out.size() % 4)
@@ -163,7 +164,8 @@ std::vector<uint8_t> WriteTextureContainer(const std::vector<uint8_t>& embeddedI
     {
         gfx::PutI32(&out[offsetField], block.empty() ? 0 : static_cast<int32_t>(out.size()));
         gfx::PutI32(&out[offsetField + 4], static_cast<int32_t>(block.size()));
-        out.insert(out.end(), block.begin(), block.end());
+        for (uint8_t b : block)
+            out.push_back(b);
     };
     append(embeddedImage, 4);
     append(mesh ? mesh->WriteBlock() : std::vector<uint8_t>(), 12);

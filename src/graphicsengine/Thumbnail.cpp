@@ -73,8 +73,9 @@ std::vector<uint8_t> MakeThumbnailFile(const std::vector<uint8_t>& pixels)
     PutI32(&file[12], kThumbnailHeight);
     PutI32(&file[16], 32);
     PutI32(&file[20], 0);
-    std::memcpy(file.data() + kThumbnailHeaderSize, pixels.data(),
-                std::min<size_t>(pixels.size(), file.size() - kThumbnailHeaderSize));
+    if (!pixels.empty())
+        std::memcpy(file.data() + kThumbnailHeaderSize, pixels.data(),
+                    std::min<size_t>(pixels.size(), file.size() - kThumbnailHeaderSize));
     return file;
 }
 } // namespace gfx
