@@ -2,6 +2,7 @@
 #include "game/VrikGame.h"
 #include "platform/CrashHandler.h"
 #include "util/CommandLine.h"
+#include "util/Heap.h"
 #include "util/Log.h"
 
 #include <cstdio>
@@ -36,6 +37,7 @@ void EnterGameFolder()
 
 int main(int argc, char** argv)
 {
+    InitHeaps();
     ParseCommandLine(argc, argv);
     EnterGameFolder();
     InstallCrashHandler();
@@ -57,5 +59,6 @@ int main(int argc, char** argv)
         Printf("Unhandled exception\n");
         EndProcess(255);
     }
-    EndProcess(0);
+    // The normal end: the heap arenas go back and no static destructor runs.
+    FreeHeapsAndExit(0);
 }

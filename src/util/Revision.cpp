@@ -15,3 +15,8 @@ const char* GetConfigurationName()
 {
     return "release";
 }
+
+std::string GetBuildConfiguration()
+{
+    return GetConfigurationName();
+}

@@ -63,7 +63,7 @@ TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
     Filepath::RegisterAlias("LOG", dir + "log");
     FileDump dump("LOG:game.log", "wt");
     std::filesystem::remove_all(dir + "log");
-    Printf("lost\n");  // cannot be reopened: the handler unregisters itself
+    Printf("lost\n"); // cannot be reopened: the handler unregisters itself
     std::filesystem::create_directories(dir + "log");
     Printf("not written\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "log/game.log"));

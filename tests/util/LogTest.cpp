@@ -1,10 +1,11 @@
 // Log formatting, handler registry and warnings.
-#include "util/CommandLine.h"
 #include "util/Log.h"
 
+#include "util/CommandLine.h"
+
 #include <gtest/gtest.h>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,10 +101,12 @@ TEST_F(LogTest, LogCallsFromManyThreadsAllArrive)
     Capture capture;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 250; ++i)
-                Printf("line %d\n", i);
-        });
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 250; ++i)
+                    Printf("line %d\n", i);
+            });
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(capture.lines.size(), 1000u);

@@ -1,0 +1,142 @@
+// Square root, sine and the inverse tangent family on Fixed, by their exact integer algorithms.
+#include "math/FixedMath.h"
+
+namespace
+{
+using Raw = Fixed::Raw;
+using U64 = std::uint64_t;
+
+constexpr Raw kOne = Raw(1) << 32;
+constexpr Raw kSineA = 0x00000001'487ED600;      // float nearest to 2 pi - 5
+constexpr Raw kSineB = 0x00000000'243F6A80;      // float nearest to pi - 3
+constexpr Raw kAtanLinear = 0x00000000'FB50B0F2; // 0.9817
+constexpr Raw kAtanCubic = 0x00000000'3240B780;  // 0.1963
+
+// Exact 128-bit product shifted right arithmetically, low 64 bits kept.
+constexpr Raw MulShift(Raw a, Raw b, int shift)
+{
+    return static_cast<Raw>((static_cast<__int128>(a) * b) >> shift);
+}
+
+// One Newton step for x <= 32768: t + x / t at 16 fraction bits in the divisor.
+constexpr Raw SqrtStep(Raw t, Raw scaled)
+{
+    return (t + scaled / (t >> 16)) >> 1;
+}
+
+constexpr Raw AbsRaw(Raw v)
+{
+    return v < 0 ? static_cast<Raw>(0 - static_cast<U64>(v)) : v;
+}
+} // namespace
+
+namespace fixed_math
+{
+Fixed sqrt(Fixed x)
+{
+    const Raw raw = x.GetRaw();
+    if (raw <= 0)
+        return Fixed();
+    if (raw < (Raw(32768) << 32))
+    {
+        const Raw scaled = raw << 16;
+        Raw t = (raw + kOne) >> 1;
+        if (raw <= kOne)
+        {
+            for (int i = 0; i < 8; ++i)
+                t = SqrtStep(t, scaled);
+            return Fixed::FromRaw(t);
+        }
+        Raw t1 = SqrtStep(t, scaled);
+        Raw t2 = SqrtStep(t1, scaled);
+        Raw t3 = SqrtStep(t2, scaled);
+        while (AbsRaw(t2 - t3) < AbsRaw(t1 - t2))
+        {
+            t1 = t2;
+            t2 = t3;
+            t3 = SqrtStep(t2, scaled);
+        }
+        return Fixed::FromRaw(t3);
+    }
+    // (x + 1) / 2 in unsigned arithmetic: the sum no longer overflows for x >= 2147483647,
+    // and below that it equals Divide(x + 1.0, 2.0).
+    const Fixed two(2);
+    Fixed b =
+        Fixed::FromRaw(static_cast<Raw>((static_cast<U64>(raw) + static_cast<U64>(kOne)) >> 1));
+    for (;;)
+    {
+        const Fixed u = Fixed::Divide(b + Fixed::Divide(x, b), two);
+        const Raw step = (u - b).GetRaw();
+        if (step >= -1 && step <= 1)
+            return u;
+        b = u;
+    }
+}
+
+Fixed sin(Fixed x)
+{
+    const Raw quarterTurns = Fixed::Multiply(x, FixedTwoOverPi).GetRaw();
+    // The top two bits of v are the quadrant, the rest the position in it.
+    U64 v = static_cast<U64>(quarterTurns) << 30;
+    if (((v >> 63) ^ (v >> 62)) & 1)
+        v = (U64(1) << 63) - v;
+    const Raw z = static_cast<Raw>(v) >> 30;
+    const Raw z2 = MulShift(z, z, 32);
+    const Raw t = MulShift(z2, kSineB, 32);
+    const Raw p =
+        MulShift(z2, static_cast<Raw>(static_cast<U64>(kSineA) - static_cast<U64>(t)), 32);
+    return Fixed::FromRaw(MulShift(
+        z, static_cast<Raw>(static_cast<U64>(FixedPi.GetRaw()) - static_cast<U64>(p)), 33));
+}
+
+Fixed cos(Fixed x)
+{
+    return sin(x + FixedHalfPi);
+}
+
+Fixed atan2(Fixed y, Fixed x)
+{
+    if (!y.IsNonZero())
+        return x.IsNegative() ? FixedPi : Fixed();
+    const Fixed quarter = Fixed::Divide(FixedPi, Fixed(4));
+    const Fixed threeQuarters = Fixed::Multiply(quarter, Fixed(3));
+    const Fixed ay = Fixed::FromRaw(abs(y).GetRaw() | 1);
+    Fixed r;
+    Fixed base;
+    if (!x.IsNegative())
+    {
+        r = Fixed::Divide(x - ay, x + ay);
+        base = quarter;
+    }
+    else
+    {
+        r = Fixed::Divide(x + ay, ay - x);
+        base = threeQuarters;
+    }
+    const Fixed a = Fixed::Multiply(r, Fixed::FromRaw(kAtanLinear));
+    const Fixed c =
+        Fixed::Multiply(Fixed::Multiply(Fixed::Multiply(Fixed::FromRaw(kAtanCubic), r), r), r);
+    const Fixed angle = c + (base - a);
+    return y.IsNegative() ? -angle : angle;
+}
+
+Fixed atan(Fixed x)
+{
+    return atan2(x, Fixed(1));
+}
+
+Fixed asin(Fixed x)
+{
+    return atan2(x, sqrt(Fixed(1) - Fixed::Multiply(x, x)));
+}
+
+Fixed acos(Fixed x)
+{
+    return atan2(sqrt(Fixed(1) - Fixed::Multiply(x, x)), x);
+}
+
+Fixed mod(Fixed x, Fixed y)
+{
+    return x - Fixed::Multiply(y, floor(Fixed::Divide(x, y)));
+}
+} // namespace fixed_math

@@ -1,0 +1,255 @@
+// File operations on disk and in cloud storage.
+#include "util/FileSystem.h"
+
+#include "util/CloudStorage.h"
+#include "util/FileIO.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Filepath
+{
+namespace
+{
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// "*" any run, "?" one character; letters without regard to case, as the folder search of the
+// original platform matched them.
+bool MatchWildcard(const char* pattern, const char* name)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name)
+    {
+        if (*pattern == '*')
+        {
+            star = pattern++;
+            resume = name;
+        }
+        else if (*pattern == '?' || (*pattern && Lower(*pattern) == Lower(*name)))
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (star)
+        {
+            pattern = star + 1;
+            name = ++resume;
+        }
+        else
+            return false;
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0;
+}
+
+// Moves a disk file without ever replacing an existing destination.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without the no-replace rename: a hard link fails on an existing name.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+    {
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (::lstat(to.c_str(), &st) == 0)
+        return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+} // namespace
+
+bool Exists(const Path& path)
+{
+    if (path.IsCloud())
+    {
+        Util::CloudStorage* storage = Util::GetCloudStorage();
+        return storage && storage->CloudExists(path.GetPath());
+    }
+    const std::string system = path.ToSystemPath();
+    if (system.empty())
+        return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(system, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        Warning("Cannot query %s: %s", system.c_str(), ec.message().c_str());
+    return !ec && fs::exists(status);
+}
+
+bool FileExists(Path path)
+{
+    return Exists(path);
+}
+
+bool CreateParentDirectories(const Path& path)
+{
+    if (path.IsCloud())
+        return true;
+    const std::string system = path.ToSystemPath();
+    const fs::path parent = fs::path(system).parent_path();
+    if (system.empty() || parent.empty())
+    {
+        Warning("CreateParentDirectories failed.");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (!fs::is_directory(parent, ec))
+    {
+        Warning("CreateParentDirectories failed for %s", parent.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Delete(const Path& path)
+{
+    bool ok;
+    if (path.IsCloud())
+    {
+        Util::CloudStorage* storage = Util::GetCloudStorage();
+        ok = storage && storage->CloudDelete(path.GetPath());
+    }
+    else
+    {
+        const std::string system = path.ToSystemPath();
+        ok = !system.empty() && ::unlink(system.c_str()) == 0;
+    }
+    if (!ok)
+        Warning("failed to delete: %s", path.ToSystemPath().c_str());
+    return ok;
+}
+
+bool Rename(const Path& from, const Path& to)
+{
+    const std::string fromText = from.ToSystemPath();
+    const std::string toText = to.ToSystemPath();
+    if (!from.IsCloud() && !to.IsCloud())
+    {
+        // The system rename would silently replace an existing destination.
+        if (fromText.empty() || toText.empty() || !RenameNoReplace(fromText, toText))
+        {
+            Warning("failed to rename: %s to %s", fromText.c_str(), toText.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (Exists(to))
+    {
+        Warning("failed to rename: %s to %s - destination file already exists", fromText.c_str(),
+                toText.c_str());
+        return false;
+    }
+    Util::FileHandle source = Util::FileOpen(from, "rb");
+    if (!source)
+    {
+        Warning("failed to rename: %s to %s - source file doesn't exist", fromText.c_str(),
+                toText.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes = source->Contents();
+    Util::FileClose(source);
+    Util::FileHandle target = Util::FileOpen(to, "wb");
+    const bool copied =
+        target && Util::FileWrite(bytes.data(), bytes.size(), target) == bytes.size();
+    // The source goes only once its copy is safely stored.
+    if (!Util::FileClose(target) || !copied)
+    {
+        Warning("failed to rename: %s to %s - couldn't write the copy", fromText.c_str(),
+                toText.c_str());
+        return false;
+    }
+    return Delete(from);
+}
+
+void ListFiles(const Path& pattern, std::vector<FileListEntry>& out)
+{
+    if (pattern.IsCloud())
+    {
+        if (Util::CloudStorage* storage = Util::GetCloudStorage())
+            storage->CloudListFiles(pattern.GetPath(), out);
+        return;
+    }
+    const std::string system = pattern.ToSystemPath();
+    if (system.empty())
+        return;
+    const std::string folder = GetDirectory(system);
+    const std::string filePattern = GetFileName(system);
+    std::vector<FileListEntry> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+         !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name == "." || name == ".." || !MatchWildcard(filePattern.c_str(), name.c_str()))
+            continue;
+        found.push_back({StripExtension(name), name});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const FileListEntry& a, const FileListEntry& b)
+              { return a.filename < b.filename; });
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+void ListFilesInFolder(Path folder, const std::string& extension, std::vector<FileListEntry>& out)
+{
+    folder.Append("*" + extension);
+    ListFiles(folder, out);
+}
+
+std::vector<FileListEntry> ListFilesInFolder(Path folder, const std::string& extension)
+{
+    std::vector<FileListEntry> out;
+    ListFilesInFolder(std::move(folder), extension, out);
+    return out;
+}
+
+bool CopyFile(const std::wstring& from, const std::wstring& to)
+{
+    const std::string source = ToNarrow(from);
+    const std::string target = ToNarrow(to);
+    const std::string temp = target + ".vrik-copy";
+    std::error_code ec;
+    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(temp, target, ec);
+    if (ec)
+    {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        Warning("failed to copy: %s to %s - %s", source.c_str(), target.c_str(),
+                ec.message().c_str());
+        return false;
+    }
+    return fs::exists(target, ec);
+}
+
+void MakeFileListEntry(const Path&, const std::string& file, const std::string& suffix,
+                       FileListEntry& out)
+{
+    out.name = StripExtension(file);
+    out.filename = file + suffix;
+}
+} // namespace Filepath

@@ -1,0 +1,508 @@
+// Tracking heaps: block splitting and merging, the heap table and the system fallback.
+#include "util/Heap.h"
+
+#include "util/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+Heap* g_heaps[Heap::kMaxHeaps] = {};
+void* g_arenas[Heap::kMaxHeaps] = {};
+std::atomic<bool> g_heapsWanted{true};
+
+// Smallest block that can be split off: a header and one granule of data.
+constexpr uint64_t kMinTail = Heap::kHeaderSize + Heap::kGranule;
+
+uintptr_t RoundUp(uintptr_t value, uintptr_t granule)
+{
+    return (value + granule - 1) & ~(granule - 1);
+}
+
+bool IsSupportedAlignment(size_t alignment)
+{
+    return alignment != 0 && alignment <= Heap::kGranule && (alignment & (alignment - 1)) == 0;
+}
+
+// Warnings about the fallback go through the log, which itself allocates: a nested fallback on
+// the same thread stays silent. Only the 1st, 2nd, 4th, 8th... fallback is logged.
+thread_local bool t_warning = false;
+std::atomic<uint64_t> g_fallbacks{0};
+
+void WarnFallback(unsigned heapNumber, size_t size)
+{
+    uint64_t n = g_fallbacks.fetch_add(1, std::memory_order_relaxed) + 1;
+    if ((n & (n - 1)) != 0 || t_warning)
+        return;
+    t_warning = true;
+    Warning("Heap %u cannot give %zu bytes; using the system allocator (%llu times so far)\n",
+            heapNumber, size, static_cast<unsigned long long>(n));
+    t_warning = false;
+}
+
+void* SystemAllocate(size_t size, size_t alignment)
+{
+    if (size == 0)
+        size = 1;
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(size);
+    void* p = nullptr;
+    if (posix_memalign(&p, alignment, size) != 0)
+        return nullptr;
+    return p;
+}
+} // namespace
+
+HeapBlockHeader* HeapBlockHeader::FromUserPointer(const void* p)
+{
+    if (p == nullptr)
+        return nullptr;
+    HeapBlockHeader* header;
+    std::memcpy(&header, static_cast<const unsigned char*>(p) - sizeof header, sizeof header);
+    return header;
+}
+
+Heap::Heap(unsigned heapNumber, void* arena, size_t size) : m_heapNumber(heapNumber)
+{
+    uintptr_t begin = reinterpret_cast<uintptr_t>(arena);
+    uintptr_t end = begin + size;
+    if (arena == nullptr || end < begin)
+        return;
+    uintptr_t alignedBegin = RoundUp(begin, kGranule);
+    uintptr_t alignedEnd = end & ~(uintptr_t(kGranule) - 1);
+    if (alignedEnd <= alignedBegin || alignedEnd - alignedBegin < kMinTail)
+        return;
+    m_arenaStart = reinterpret_cast<HeapBlockHeader*>(alignedBegin);
+    m_arenaEnd = reinterpret_cast<unsigned char*>(alignedEnd);
+    Init();
+}
+
+void Heap::WriteHeader(HeapBlockHeader* block, uint64_t blockSize, unsigned heapNumber)
+{
+    std::memset(block, 0, sizeof *block);
+    block->firstGuard = HeapBlockHeader::kFirstGuard;
+    block->secondGuard = HeapBlockHeader::kSecondGuard;
+    block->heapNumber = static_cast<uint8_t>(heapNumber);
+    block->blockSize = blockSize;
+    block->self = block;
+}
+
+void Heap::Init()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stats = HeapStatistics();
+    m_stats.heapNumber = static_cast<uint8_t>(m_heapNumber);
+    m_freeHead = nullptr;
+    if (m_arenaStart == nullptr)
+        return;
+    m_stats.blocks = m_stats.peakBlocks = 1;
+    WriteHeader(m_arenaStart, m_arenaEnd - reinterpret_cast<unsigned char*>(m_arenaStart),
+                m_heapNumber);
+    m_freeHead = m_arenaStart;
+}
+
+bool Heap::SplitBlock(HeapBlockHeader* block, size_t size, size_t alignment, uint64_t* blocks,
+                      uint64_t* peakBlocks)
+{
+    // Headers sit on 16-byte boundaries, so the data right after one meets every supported
+    // alignment: no gap in front of the data is ever needed.
+    (void)alignment;
+    uint64_t room = block->blockSize - kHeaderSize;
+    if (size > room)
+        return false;
+    uint64_t used = kHeaderSize + RoundUp(size, kGranule);
+    if (block->blockSize - used >= kMinTail)
+    {
+        auto* tail =
+            reinterpret_cast<HeapBlockHeader*>(reinterpret_cast<unsigned char*>(block) + used);
+        WriteHeader(tail, block->blockSize - used, block->heapNumber);
+        tail->prev = block;
+        tail->next = block->next;
+        if (block->next != nullptr)
+            block->next->prev = tail;
+        block->next = tail;
+        tail->prevFree = block;
+        tail->nextFree = block->nextFree;
+        if (block->nextFree != nullptr)
+            block->nextFree->prevFree = tail;
+        block->nextFree = tail;
+        block->blockSize = used;
+        *peakBlocks = std::max(*peakBlocks, ++*blocks);
+    }
+    block->self = block;
+    return true;
+}
+
+void Heap::UnlinkFree(HeapBlockHeader* block)
+{
+    if (block->prevFree != nullptr)
+        block->prevFree->nextFree = block->nextFree;
+    else
+        m_freeHead = block->nextFree;
+    if (block->nextFree != nullptr)
+        block->nextFree->prevFree = block->prevFree;
+    block->prevFree = block->nextFree = nullptr;
+}
+
+void Heap::PushFreeFront(HeapBlockHeader* block)
+{
+    block->prevFree = nullptr;
+    block->nextFree = m_freeHead;
+    if (m_freeHead != nullptr)
+        m_freeHead->prevFree = block;
+    m_freeHead = block;
+}
+
+void Heap::MergeNext(HeapBlockHeader* block)
+{
+    HeapBlockHeader* absorbed = block->next;
+    block->blockSize += absorbed->blockSize;
+    block->next = absorbed->next;
+    if (absorbed->next != nullptr)
+        absorbed->next->prev = block;
+    std::memset(absorbed, 0, sizeof *absorbed);
+}
+
+void* Heap::AllocateBlock(size_t size, size_t alignment)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint64_t start = ReadTicks();
+    HeapBlockHeader* block = nullptr;
+    if (IsSupportedAlignment(alignment))
+    {
+        for (HeapBlockHeader* b = m_freeHead; b != nullptr; b = b->nextFree)
+        {
+            if (SplitBlock(b, size, alignment, &m_stats.blocks, &m_stats.peakBlocks))
+            {
+                block = b;
+                break;
+            }
+        }
+    }
+    if (block == nullptr)
+    {
+        m_stats.allocationTicks += ReadTicks() - start;
+        return nullptr;
+    }
+    UnlinkFree(block);
+    block->inUse = 1;
+    block->requestedSize = size;
+    m_stats.allocationTicks += ReadTicks() - start;
+    m_stats.peakLiveAllocations = std::max(m_stats.peakLiveAllocations, ++m_stats.liveAllocations);
+    m_stats.liveBytes += size;
+    m_stats.peakLiveBytes = std::max(m_stats.peakLiveBytes, m_stats.liveBytes);
+    ++m_stats.allocations;
+    m_stats.bytesAllocated += size;
+    return block->UserPointer();
+}
+
+bool Heap::IsLiveBlock(const void* p) const
+{
+    auto address = reinterpret_cast<uintptr_t>(p);
+    auto first = reinterpret_cast<uintptr_t>(m_arenaStart);
+    if (m_arenaStart == nullptr || !Contains(p) || address < first + kHeaderSize ||
+        (address - first) % kGranule != 0)
+        return false;
+    auto* header = reinterpret_cast<const HeapBlockHeader*>(address - kHeaderSize);
+    return header->self == header && header->inUse == 1 &&
+           header->firstGuard == HeapBlockHeader::kFirstGuard &&
+           header->secondGuard == HeapBlockHeader::kSecondGuard &&
+           header->heapNumber == m_heapNumber;
+}
+
+void Heap::FreeBlock(void* p)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!IsLiveBlock(p))
+    {
+        lock.unlock();
+        Warning("Heap %u: refused to free %p, which is not a live block of it\n", m_heapNumber, p);
+        return;
+    }
+    HeapBlockHeader* block = HeapBlockHeader::FromUserPointer(p);
+    m_stats.bytesFreed += block->requestedSize;
+    --m_stats.liveAllocations;
+    m_stats.liveBytes -= block->requestedSize;
+    ++m_stats.frees;
+    uint64_t start = ReadTicks();
+
+    block->inUse = 0;
+    block->requestedSize = 0;
+    HeapBlockHeader* prev = block->prev != nullptr && !block->prev->inUse ? block->prev : nullptr;
+    HeapBlockHeader* next = block->next != nullptr && !block->next->inUse ? block->next : nullptr;
+    if (prev != nullptr && next != nullptr)
+    {
+        UnlinkFree(next);
+        if (prev == m_freeHead)
+        {
+            MergeNext(prev);
+            MergeNext(prev);
+        }
+        else
+        {
+            UnlinkFree(prev);
+            MergeNext(prev);
+            MergeNext(prev);
+            PushFreeFront(prev);
+        }
+        m_stats.blocks -= 2;
+    }
+    else if (prev != nullptr)
+    {
+        MergeNext(prev);
+        m_stats.blocks -= 1;
+    }
+    else if (next != nullptr)
+    {
+        // The block takes over next's place in the free list, then absorbs it.
+        block->prevFree = next->prevFree;
+        block->nextFree = next->nextFree;
+        if (next->prevFree != nullptr)
+            next->prevFree->nextFree = block;
+        else
+            m_freeHead = block;
+        if (next->nextFree != nullptr)
+            next->nextFree->prevFree = block;
+        MergeNext(block);
+        m_stats.blocks -= 1;
+    }
+    else
+    {
+        PushFreeFront(block);
+    }
+    m_stats.freeTicks += ReadTicks() - start;
+}
+
+HeapStatistics Heap::GetStatistics() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stats;
+}
+
+bool Heap::Audit(std::string* problem) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    char text[160];
+    auto fail = [&](const char* what, const void* where)
+    {
+        if (problem != nullptr)
+        {
+            std::snprintf(text, sizeof text, "heap %u: %s at %p", m_heapNumber, what, where);
+            *problem = text;
+        }
+        return false;
+    };
+    if (m_arenaStart == nullptr)
+        return m_freeHead == nullptr ? true : fail("free list without an arena", m_freeHead);
+
+    auto* cursor = reinterpret_cast<unsigned char*>(m_arenaStart);
+    const uint64_t maxBlocks = (m_arenaEnd - cursor) / kHeaderSize;
+    const HeapBlockHeader* previous = nullptr;
+    uint64_t blocks = 0, freeBlocks = 0, live = 0, liveBytes = 0;
+    for (const HeapBlockHeader* b = m_arenaStart; b != nullptr; b = b->next)
+    {
+        if (reinterpret_cast<const unsigned char*>(b) != cursor)
+            return fail("block not adjacent to its predecessor", b);
+        if (++blocks > maxBlocks)
+            return fail("block chain longer than the arena allows", b);
+        if (b->prev != previous)
+            return fail("wrong previous link", b);
+        if (b->firstGuard != HeapBlockHeader::kFirstGuard ||
+            b->secondGuard != HeapBlockHeader::kSecondGuard || b->self != b ||
+            b->heapNumber != m_heapNumber)
+            return fail("damaged header", b);
+        if (b->blockSize < kHeaderSize || b->blockSize % kGranule != 0 ||
+            b->blockSize > uint64_t(m_arenaEnd - cursor))
+            return fail("bad block size", b);
+        if (b->inUse)
+        {
+            if (b->requestedSize > b->blockSize - kHeaderSize)
+                return fail("requested size larger than the block", b);
+            ++live;
+            liveBytes += b->requestedSize;
+        }
+        else
+        {
+            if (b->requestedSize != 0)
+                return fail("free block with a requested size", b);
+            if (previous != nullptr && !previous->inUse)
+                return fail("two adjacent free blocks", b);
+            ++freeBlocks;
+        }
+        cursor += b->blockSize;
+        previous = b;
+    }
+    if (cursor != m_arenaEnd)
+        return fail("blocks do not reach the arena end", cursor);
+
+    uint64_t listed = 0;
+    const HeapBlockHeader* before = nullptr;
+    for (const HeapBlockHeader* f = m_freeHead; f != nullptr; f = f->nextFree)
+    {
+        if (!Contains(f) || f->self != f)
+            return fail("free list entry outside the arena", f);
+        if (f->inUse)
+            return fail("block in use on the free list", f);
+        if (f->prevFree != before)
+            return fail("wrong free-list back link", f);
+        if (++listed > freeBlocks)
+            return fail("free list longer than the free blocks (a block listed twice)", f);
+        before = f;
+    }
+    if (listed != freeBlocks)
+        return fail("free block missing from the free list", m_freeHead);
+    if (blocks != m_stats.blocks || live != m_stats.liveAllocations ||
+        liveBytes != m_stats.liveBytes || m_stats.blocks > m_stats.peakBlocks)
+        return fail("statistics disagree with the arena", m_arenaStart);
+    return true;
+}
+
+uint64_t Heap::ReadTicks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// --- The heap table.
+
+size_t Heap::Create(unsigned heapNumber, void* arena, size_t size)
+{
+    if (heapNumber >= kMaxHeaps || g_heaps[heapNumber] != nullptr)
+        return 0;
+    void* memory = std::malloc(sizeof(Heap));
+    if (memory == nullptr)
+        return 0;
+    Heap* heap = new (memory) Heap(heapNumber, arena, size);
+    g_heaps[heapNumber] = heap;
+    return heap->m_arenaEnd - reinterpret_cast<unsigned char*>(heap->m_arenaStart);
+}
+
+void Heap::Remove(unsigned heapNumber)
+{
+    if (heapNumber >= kMaxHeaps || g_heaps[heapNumber] == nullptr)
+        return;
+    Heap* heap = g_heaps[heapNumber];
+    g_heaps[heapNumber] = nullptr;
+    heap->~Heap();
+    std::free(heap);
+}
+
+Heap* Heap::Get(unsigned heapNumber)
+{
+    return heapNumber < kMaxHeaps ? g_heaps[heapNumber] : nullptr;
+}
+
+Heap* Heap::Owner(const void* p)
+{
+    for (Heap* heap : g_heaps)
+        if (heap != nullptr && heap->Contains(p))
+            return heap;
+    return nullptr;
+}
+
+void* Heap::Allocate(size_t size, size_t alignment, unsigned heapNumber, const char* tag)
+{
+    (void)tag;
+    Heap* heap = Get(heapNumber);
+    return heap != nullptr ? heap->AllocateBlock(size, alignment) : nullptr;
+}
+
+void Heap::Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    Heap* heap = Owner(p);
+    if (heap == nullptr)
+    {
+        Warning("Heap: refused to free %p, which lies in no heap\n", p);
+        return;
+    }
+    heap->FreeBlock(p);
+}
+
+void* Heap::Reallocate(void* p, size_t size, size_t alignment, unsigned heapNumber, const char* tag)
+{
+    if (size == 0)
+    {
+        Free(p);
+        return nullptr;
+    }
+    if (p != nullptr && Owner(p) == nullptr)
+    {
+        Warning("Heap: refused to reallocate %p, which lies in no heap\n", p);
+        return nullptr;
+    }
+    void* block = Allocate(size, alignment, heapNumber, tag);
+    if (block == nullptr || p == nullptr)
+        return block;
+    std::memcpy(block, p,
+                std::min<uint64_t>(HeapBlockHeader::FromUserPointer(p)->requestedSize, size));
+    Free(p);
+    return block;
+}
+
+void* Heap::AllocateWithFallback(size_t size, size_t alignment, unsigned heapNumber,
+                                 const char* tag) noexcept
+{
+    // Over-aligned requests are not what the arenas are for; they go to the system quietly.
+    if (alignment <= kGranule)
+    {
+        if (Heap* heap = Get(heapNumber))
+        {
+            if (void* p = heap->AllocateBlock(size, alignment == 0 ? 1 : alignment))
+                return p;
+            WarnFallback(heapNumber, size);
+        }
+        (void)tag;
+    }
+    return SystemAllocate(size, alignment);
+}
+
+void Heap::ReleaseAnywhere(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (Heap* heap = Owner(p))
+        heap->FreeBlock(p);
+    else
+        std::free(p);
+}
+
+// --- Start-up and the end of the process.
+
+void InitHeaps()
+{
+    if (!g_heapsWanted.load(std::memory_order_acquire) || !g_heapsWanted.exchange(false))
+        return;
+    for (unsigned n = 0; n < Heap::kMaxHeaps; ++n)
+    {
+        if (kHeapSizes[n] == 0)
+            continue;
+        g_arenas[n] = std::malloc(kHeapSizes[n]);
+        if (g_arenas[n] != nullptr)
+            Heap::Create(n, g_arenas[n], kHeapSizes[n]);
+        else
+            Warning("Heap %u: no arena of %zu bytes; its allocations use the system allocator\n", n,
+                    kHeapSizes[n]);
+    }
+}
+
+void FreeHeapsAndExit(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (unsigned n = 0; n < Heap::kMaxHeaps; ++n)
+    {
+        g_heaps[n] = nullptr;
+        std::free(g_arenas[n]);
+        g_arenas[n] = nullptr;
+    }
+    _exit(code);
+}
