@@ -90,13 +90,13 @@ void BM_Frame300Sprites2000Quads(benchmark::State& state)
             {
                 const float x = float((i * 97 + frame) % 1024), y = float((i * 53) % 768);
                 engine->DrawSprite({x, y}, *sprites[size_t(i) % sprites.size()], 0.01f * i, {0, 0},
-                                   1.0f, i % 2 == 0, gfx::Colour());
+                                   1.0f, i % 2 == 0, gfx::White());
             }
             for (int i = 0; i < 2000; ++i)
             {
                 const float x = float((i * 31 + frame * 3) % 1024), y = float((i * 17) % 768);
                 engine->DrawSprite({x, y}, *particle, 0.0f, {0, 0}, 0.7f, false,
-                                   gfx::Colour(255, 200, 100, 255));
+                                   Colour(255, 200, 100, 255));
             }
             glFinish();
         });

@@ -9,9 +9,6 @@
 #include <cmath>
 #include <tinyxml.h>
 
-using gfx::Colour;
-using gfx::Vector2;
-
 CachedFont::CachedFont(const std::string& path, float scale)
 {
     std::vector<uint8_t> bytes;
@@ -243,9 +240,9 @@ void CachedFont::Print(std::u16string_view text, const Colour& colour, const Vec
     float y = position.y;
     if (centreVertically)
         y += float(GetCentreOffset(lines)) * scale.y;
-    gfx::Matrix4x3 model = gfx::Matrix4x3::CreateScale(scale.x, scale.y);
-    model.t[0] = position.x;
-    model.t[1] = y;
+    Matrix4x3 model = gfx::Scale(scale.x, scale.y);
+    model.m[3][0] = position.x;
+    model.m[3][1] = y;
     engine->RenderTextAt(*m_page, model, engine->GetProjection(), quads.data(),
                          static_cast<int>(quads.size()));
 }

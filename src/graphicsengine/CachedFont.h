@@ -41,17 +41,16 @@ public:
 
     // Draws the text along direction (lines go down to its right-hand normal), scaled, with
     // the camera offset. Texts of any length are drawn in one call.
-    void Print(std::u16string_view text, const gfx::Colour& colour, const gfx::Vector2& position,
-               bool centreLines, bool centreVertically, const gfx::Vector2& direction,
-               const gfx::Vector2& scale);
+    void Print(std::u16string_view text, const Colour& colour, const Vector2& position,
+               bool centreLines, bool centreVertically, const Vector2& direction,
+               const Vector2& scale);
     // The same for UTF-8 text.
-    void PrintString(std::string_view utf8, const gfx::Colour& colour, const gfx::Vector2& position,
-                     bool centreLines, bool centreVertically, const gfx::Vector2& direction,
-                     const gfx::Vector2& scale);
+    void PrintString(std::string_view utf8, const Colour& colour, const Vector2& position,
+                     bool centreLines, bool centreVertically, const Vector2& direction,
+                     const Vector2& scale);
     // The quads Print would draw (before scale and position), and the line count.
-    std::vector<TextVertex> BuildQuads(std::u16string_view text, const gfx::Colour& colour,
-                                       bool centreLines, const gfx::Vector2& direction,
-                                       int* lineCount);
+    std::vector<TextVertex> BuildQuads(std::u16string_view text, const Colour& colour,
+                                       bool centreLines, const Vector2& direction, int* lineCount);
     void ReloadTexture();
 
     // The next line of a text from pos: ends at the text's end, a newline or backslash-n;

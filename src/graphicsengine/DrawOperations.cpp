@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-using gfx::Colour;
-using gfx::Matrix4x3;
-using gfx::Vector2;
-
 namespace
 {
 constexpr float kPi = 3.1415927f;
@@ -137,9 +133,9 @@ bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position
     const float sx = scale == Vector2(0, 0) ? 1.0f : scale.x;
     const float sy = scale == Vector2(0, 0) ? 1.0f : scale.y;
     const MeshVertex& first = translucent ? translucent->vertices[0] : opaque->vertices[0];
-    Matrix4x3 model = Matrix4x3::CreateScale(sx, sy);
-    model.t[0] = position.x - first.x * sx;
-    model.t[1] = position.y - first.y * sy;
+    Matrix4x3 model = gfx::Scale(sx, sy);
+    model.m[3][0] = position.x - first.x * sx;
+    model.m[3][1] = position.y - first.y * sy;
     const float fx = scroll.x - std::floor(scroll.x);
     const float fy = scroll.y - std::floor(scroll.y);
     if (fx == 0.0f && fy == 0.0f)
@@ -168,8 +164,7 @@ bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position
     if (!HasQuadMesh(sprite, translucent, opaque))
         return true;
     const MeshVertex& first = translucent ? translucent->vertices[0] : opaque->vertices[0];
-    const Matrix4x3 model =
-        Matrix4x3::CreateTranslation(position.x - first.x, position.y - first.y);
+    const Matrix4x3 model = gfx::Translation(position.x - first.x, position.y - first.y);
     RenderSpriteMultipliedAt(*sprite.GetTexture(), colour, model, m_projection);
     return true;
 }
@@ -188,10 +183,10 @@ bool IGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, 
     {
         sx = -sx;
     }
-    Matrix4x3 model = Matrix4x3::CreateScale(sx, sy);
+    Matrix4x3 model = gfx::Scale(sx, sy);
     if (rotation != 0.0f)
-        model *= Matrix4x3::CreateRotation(-rotation);
-    model *= Matrix4x3::CreateTranslation(position.x, position.y);
+        gfx::Multiply(model, Matrix4x3::CreateRotation(-rotation));
+    gfx::Multiply(model, gfx::Translation(position.x, position.y));
     Colour c = colour;
     if (alphaFactor != 1.0f)
     {
@@ -216,14 +211,14 @@ void IGraphicsEngine::DrawPoint(const Vector2& position, const Colour& colour)
 {
     std::vector<PrimitiveVertex> v;
     AddQuad(v, position.x, position.y, position.x + 1, position.y + 1, colour);
-    RenderPrimitives(std::move(v), Matrix4x3::Identity, m_projection);
+    RenderPrimitives(std::move(v), gfx::kIdentity, m_projection);
 }
 
 bool IGraphicsEngine::DrawRect(const Vector2& p, const Vector2& q, const Colour& colour)
 {
     std::vector<PrimitiveVertex> v;
     AddQuad(v, p.x, p.y, q.x, q.y, colour);
-    RenderPrimitives(std::move(v), Matrix4x3::Identity, m_projection);
+    RenderPrimitives(std::move(v), gfx::kIdentity, m_projection);
     return true;
 }
 
@@ -247,7 +242,7 @@ bool IGraphicsEngine::DrawLines(const std::vector<Vector2>& points, const Colour
     }
     if (v.empty())
         return false;
-    RenderPrimitives(std::move(v), Matrix4x3::Identity, m_projection);
+    RenderPrimitives(std::move(v), gfx::kIdentity, m_projection);
     return true;
 }
 
@@ -281,7 +276,7 @@ bool IGraphicsEngine::DrawCircle(const Vector2& centre, float radius, const Colo
             v.push_back(Prim(p.x, p.y, colour));
             v.push_back(Prim(q.x, q.y, colour));
         }
-        RenderPrimitives(std::move(v), Matrix4x3::Identity, m_projection);
+        RenderPrimitives(std::move(v), gfx::kIdentity, m_projection);
         return true;
     }
     std::vector<Vector2> points;
@@ -306,7 +301,7 @@ void IGraphicsEngine::DrawBitMask(const Vector2& position, const CollisionBitmap
                 AddQuad(v, float(x), float(y), float(x + 1), float(y + 1), colour);
     if (v.empty())
         return;
-    Matrix4x3 model = Matrix4x3::CreateTranslation(offset.x, offset.y);
+    Matrix4x3 model = gfx::Translation(offset.x, offset.y);
     float sx = scale.x, sy = scale.y;
     if (scale == Vector2(0, 0))
     {
@@ -317,20 +312,20 @@ void IGraphicsEngine::DrawBitMask(const Vector2& position, const CollisionBitmap
     {
         sx = -sx;
     }
-    model *= Matrix4x3::CreateScale(sx, sy);
+    gfx::Multiply(model, gfx::Scale(sx, sy));
     if (direction != Vector2(0, 0))
     {
         if (direction.y != 0.0f)
         {
             const float angle = DirectionToRotation(direction);
             if (angle != 0.0f)
-                model *= Matrix4x3::CreateRotation(-angle);
+                gfx::Multiply(model, Matrix4x3::CreateRotation(-angle));
         }
         else if (!(direction.x > 0.0f))
         {
-            model *= Matrix4x3::CreateRotation(-kPi);
+            gfx::Multiply(model, Matrix4x3::CreateRotation(-kPi));
         }
     }
-    model *= Matrix4x3::CreateTranslation(position.x, position.y);
+    gfx::Multiply(model, gfx::Translation(position.x, position.y));
     RenderPrimitives(std::move(v), model, m_projection);
 }

@@ -8,13 +8,12 @@
 
 namespace
 {
-void SetMatrices(const ShaderProgram& program, const gfx::Matrix4x3& model,
-                 const gfx::Matrix4x3& projection)
+void SetMatrices(const ShaderProgram& program, const Matrix4x3& model, const Matrix4x3& projection)
 {
     float m[16];
-    projection.ToGL(m);
+    gfx::ToGL(projection, m);
     StateManager::SetUniformMatrix4(program.P, m);
-    model.ToGL(m);
+    gfx::ToGL(model, m);
     StateManager::SetUniformMatrix4(program.VM, m);
 }
 
@@ -41,8 +40,8 @@ void Stream(const void* data, size_t bytes)
 #define GFX_OFFSET(n) reinterpret_cast<const void*>(static_cast<uintptr_t>(n))
 } // namespace
 
-void IGraphicsEngine::DrawMeshList(const Texture& texture, const gfx::Colour& colour,
-                                   const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection,
+void IGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour,
+                                   const Matrix4x3& model, const Matrix4x3& projection,
                                    MeshList* own, const MeshVertex* vertices, int count)
 {
     if (count <= 0 || !IsOpen() || !HaveGLEntryPoints())
@@ -75,8 +74,8 @@ void IGraphicsEngine::DrawMeshList(const Texture& texture, const gfx::Colour& co
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void IGraphicsEngine::RenderSprite(const Texture& texture, const gfx::Colour& colour,
-                                   const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection)
+void IGraphicsEngine::RenderSprite(const Texture& texture, const Colour& colour,
+                                   const Matrix4x3& model, const Matrix4x3& projection)
 {
     const TextureMeshPtr mesh = texture.GetMesh();
     if (!mesh)
@@ -94,15 +93,14 @@ void IGraphicsEngine::RenderSprite(const Texture& texture, const gfx::Colour& co
     }
 }
 
-void IGraphicsEngine::RenderSpriteAt(const Texture& texture, const gfx::Colour& colour,
-                                     const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection)
+void IGraphicsEngine::RenderSpriteAt(const Texture& texture, const Colour& colour,
+                                     const Matrix4x3& model, const Matrix4x3& projection)
 {
     RenderSprite(texture, colour, ApplyCameraOffset(model, m_cameraOffset), projection);
 }
 
-void IGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const gfx::Colour& colour,
-                                             const gfx::Matrix4x3& model,
-                                             const gfx::Matrix4x3& projection)
+void IGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                             const Matrix4x3& model, const Matrix4x3& projection)
 {
     const TextureMeshPtr mesh = texture.GetMesh();
     if (!mesh)
@@ -117,15 +115,14 @@ void IGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const gfx::
     StateManager::SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void IGraphicsEngine::RenderSpriteMultipliedAt(const Texture& texture, const gfx::Colour& colour,
-                                               const gfx::Matrix4x3& model,
-                                               const gfx::Matrix4x3& projection)
+void IGraphicsEngine::RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                               const Matrix4x3& model, const Matrix4x3& projection)
 {
     RenderSpriteMultiplied(texture, colour, ApplyCameraOffset(model, m_cameraOffset), projection);
 }
 
-void IGraphicsEngine::RenderMeshPair(const Texture& texture, const gfx::Colour& colour,
-                                     const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection,
+void IGraphicsEngine::RenderMeshPair(const Texture& texture, const Colour& colour,
+                                     const Matrix4x3& model, const Matrix4x3& projection,
                                      const MeshVertex* translucent, int translucentCount,
                                      const MeshVertex* opaque, int opaqueCount)
 {
@@ -141,9 +138,8 @@ void IGraphicsEngine::RenderMeshPair(const Texture& texture, const gfx::Colour& 
     }
 }
 
-void IGraphicsEngine::RenderMeshPairAt(const Texture& texture, const gfx::Colour& colour,
-                                       const gfx::Matrix4x3& model,
-                                       const gfx::Matrix4x3& projection,
+void IGraphicsEngine::RenderMeshPairAt(const Texture& texture, const Colour& colour,
+                                       const Matrix4x3& model, const Matrix4x3& projection,
                                        const MeshVertex* translucent, int translucentCount,
                                        const MeshVertex* opaque, int opaqueCount)
 {
@@ -151,9 +147,8 @@ void IGraphicsEngine::RenderMeshPairAt(const Texture& texture, const gfx::Colour
                    translucent, translucentCount, opaque, opaqueCount);
 }
 
-void IGraphicsEngine::RenderText(const Texture& texture, const gfx::Matrix4x3& model,
-                                 const gfx::Matrix4x3& projection, const TextVertex* vertices,
-                                 int count)
+void IGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model,
+                                 const Matrix4x3& projection, const TextVertex* vertices, int count)
 {
     if (count <= 0 || !vertices || !IsOpen() || !HaveGLEntryPoints())
         return;
@@ -187,15 +182,15 @@ void IGraphicsEngine::RenderText(const Texture& texture, const gfx::Matrix4x3& m
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void IGraphicsEngine::RenderTextAt(const Texture& texture, const gfx::Matrix4x3& model,
-                                   const gfx::Matrix4x3& projection, const TextVertex* vertices,
+void IGraphicsEngine::RenderTextAt(const Texture& texture, const Matrix4x3& model,
+                                   const Matrix4x3& projection, const TextVertex* vertices,
                                    int count)
 {
     RenderText(texture, ApplyCameraOffset(model, m_cameraOffset), projection, vertices, count);
 }
 
-void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const gfx::Matrix4x3& model,
-                      const gfx::Matrix4x3& projection)
+void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& model,
+                      const Matrix4x3& projection)
 {
     std::vector<PrimitiveVertex> owned = std::move(vertices);
     IGraphicsEngine* engine = IGraphicsEngine::GetInstance();

@@ -81,10 +81,9 @@ int GetDesktopDisplayMode(int* width, int* height)
     return 0;
 }
 
-gfx::Matrix4x3 MakeProjection(bool portrait)
+Matrix4x3 MakeProjection(bool portrait)
 {
-    gfx::Matrix4x3 p =
-        gfx::Matrix4x3::CreateOrthographic(0, gfx::kVirtualWidth, gfx::kVirtualHeight, 0, -10, 10);
+    Matrix4x3 p = gfx::Orthographic(0, gfx::kVirtualWidth, gfx::kVirtualHeight, 0, -10, 10);
     if (portrait)
     {
         // x' = y * 2/768 - 1, y' = x * 2/1024 - 1.
@@ -92,20 +91,20 @@ gfx::Matrix4x3 MakeProjection(bool portrait)
         p.m[0][1] = 2.0f / gfx::kVirtualWidth;
         p.m[1][0] = 2.0f / gfx::kVirtualHeight;
         p.m[1][1] = 0.0f;
-        p.t[0] = -1.0f;
-        p.t[1] = -1.0f;
+        p.m[3][0] = -1.0f;
+        p.m[3][1] = -1.0f;
     }
     return p;
 }
 
-const gfx::Matrix4x3& ApplyCameraOffset(const gfx::Matrix4x3& model, const gfx::Vector2& offset)
+const Matrix4x3& ApplyCameraOffset(const Matrix4x3& model, const Vector2& offset)
 {
-    static gfx::Matrix4x3 shifted;
+    static Matrix4x3 shifted;
     if (offset.x == 0.0f && offset.y == 0.0f)
         return model;
     shifted = model;
-    shifted.t[0] += offset.x;
-    shifted.t[1] += offset.y;
+    shifted.m[3][0] += offset.x;
+    shifted.m[3][1] += offset.y;
     return shifted;
 }
 
@@ -307,7 +306,7 @@ void IGraphicsEngine::RenderFrame()
     ++gfx::g_frameCounter;
     StateManager::SetBlendEnabled(true, true);
     StateManager::SetViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
-    Clear(gfx::Colour(0, 0, 0, 255));
+    Clear(Colour(0, 0, 0, 255));
     m_renderCallback();
     SDL_GL_SwapWindow(m_window);
     if (TextureManager* textures = TextureManager::GetInstance())
@@ -321,7 +320,7 @@ bool IGraphicsEngine::CaptureThumbnail(const std::function<void()>& callback,
         return false;
     StateManager::SetBlendEnabled(true, true);
     StateManager::SetViewport(0, 0, m_viewport.width, m_viewport.height);
-    Clear(gfx::Colour(0, 0, 0, 255));
+    Clear(Colour(0, 0, 0, 255));
     if (callback)
         callback();
     std::vector<uint8_t> pixels(size_t(m_viewport.width) * size_t(m_viewport.height) * 4);
@@ -343,14 +342,14 @@ void IGraphicsEngine::ReadFramebuffer(const std::function<void()>& callback, uin
     const bool forceBlend = gfx::g_forceBlend;
     gfx::g_forceBlend = true;
     StateManager::SetColourMask(true, true, true, true);
-    Clear(gfx::Colour(255, 0, 255, 0));
+    Clear(Colour(255, 0, 255, 0));
     StateManager::SetBlendEnabled(true);
     StateManager::SetBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
     if (callback)
         callback();
     StateManager::SetBlendFunc(GL_ONE, GL_ONE);
     StateManager::SetColourMask(false, false, false, true);
-    Clear(gfx::Colour(255, 0, 255, 0));
+    Clear(Colour(255, 0, 255, 0));
     if (callback)
         callback();
     StateManager::SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -376,7 +375,7 @@ std::vector<uint8_t> IGraphicsEngine::ReadViewportPixels() const
     return pixels;
 }
 
-void IGraphicsEngine::Clear(const gfx::Colour& colour)
+void IGraphicsEngine::Clear(const Colour& colour)
 {
     if (!IsOpen())
         return;

@@ -86,11 +86,11 @@ public:
     // Clears to black, runs the callback, swaps, releases idle images. Without a callback
     // nothing happens (the frame counter does not move).
     void RenderFrame();
-    void GetProjectionMatrix(gfx::Matrix4x3& out) const { out = m_projection; }
-    const gfx::Matrix4x3& GetProjection() const { return m_projection; }
+    void GetProjectionMatrix(Matrix4x3& out) const { out = m_projection; }
+    const Matrix4x3& GetProjection() const { return m_projection; }
     // Added to every sprite, mesh and text draw (not to primitives).
-    void SetCameraOffset(const gfx::Vector2& offset) { m_cameraOffset = offset; }
-    const gfx::Vector2& GetCameraOffset() const { return m_cameraOffset; }
+    void SetCameraOffset(const Vector2& offset) { m_cameraOffset = offset; }
+    const Vector2& GetCameraOffset() const { return m_cameraOffset; }
     // Renders the callback once and writes a raw "VRIK" thumbnail (107,376 bytes) to *file.
     // False, drawing nothing, for a null file.
     bool CaptureThumbnail(const std::function<void()>& callback, std::vector<uint8_t>* file);
@@ -102,66 +102,59 @@ public:
 
     // ---- Draw operations (virtual screen units) ----
     // The sprite's quad with its texture scrolled cyclically (scroll in texture periods).
-    virtual bool DrawSpriteUV(const Sprite& sprite, const gfx::Vector2& position,
-                              const gfx::Vector2& scale, const gfx::Vector2& gap,
-                              const gfx::Vector2& scroll, const gfx::Colour& colour);
+    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Vector2& scale,
+                              const Vector2& gap, const Vector2& scroll, const Colour& colour);
     // The sprite with its first vertex at the position, multiply-blended.
-    virtual bool DrawSpriteUV(const Sprite& sprite, const gfx::Vector2& position,
-                              const gfx::Colour& colour);
+    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Colour& colour);
     // Scaled (zero scale: natural size), rotated (radians) and translated; alpha factors
     // multiply the colour's alpha, saturating at 255.
-    virtual bool DrawSprite(const gfx::Vector2& position, const Sprite& sprite, float rotation,
-                            const gfx::Vector2& scale, float alphaFactor, bool flip,
-                            const gfx::Colour& colour);
-    virtual bool DrawSpriteDirected(const gfx::Vector2& position, const Sprite& sprite,
-                                    const gfx::Vector2& direction, const gfx::Vector2& scale,
-                                    float alphaFactor, bool flip, const gfx::Colour& colour);
-    virtual void DrawPoint(const gfx::Vector2& position, const gfx::Colour& colour);
-    virtual void DrawBitMask(const gfx::Vector2& position, const CollisionBitmap& mask,
-                             const gfx::Colour& colour, const gfx::Vector2& direction,
-                             const gfx::Vector2& offset, const gfx::Vector2& scale, bool flip);
-    virtual bool DrawCircle(const gfx::Vector2& centre, float radius, const gfx::Colour& colour,
-                            bool filled, int segments);
-    virtual bool DrawLines(const std::vector<gfx::Vector2>& points, const gfx::Colour& colour,
-                           float width);
-    virtual bool DrawLine(const gfx::Vector2& a, const gfx::Vector2& b, const gfx::Colour& colour,
-                          float width);
-    virtual bool DrawRect(const gfx::Vector2& topLeft, const gfx::Vector2& bottomRight,
-                          const gfx::Colour& colour);
-    virtual void Clear(const gfx::Colour& colour);
+    virtual bool DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
+                            const Vector2& scale, float alphaFactor, bool flip,
+                            const Colour& colour);
+    virtual bool DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
+                                    const Vector2& direction, const Vector2& scale,
+                                    float alphaFactor, bool flip, const Colour& colour);
+    virtual void DrawPoint(const Vector2& position, const Colour& colour);
+    virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
+                             const Colour& colour, const Vector2& direction, const Vector2& offset,
+                             const Vector2& scale, bool flip);
+    virtual bool DrawCircle(const Vector2& centre, float radius, const Colour& colour, bool filled,
+                            int segments);
+    virtual bool DrawLines(const std::vector<Vector2>& points, const Colour& colour, float width);
+    virtual bool DrawLine(const Vector2& a, const Vector2& b, const Colour& colour, float width);
+    virtual bool DrawRect(const Vector2& topLeft, const Vector2& bottomRight, const Colour& colour);
+    virtual void Clear(const Colour& colour);
     virtual void ClearStencil();
     virtual bool SetDisplayMode(int width, int height, bool windowed);
     virtual ~IGraphicsEngine();
     virtual void EnableTexturing();
 
     // ---- Draw paths ----
-    void RenderSprite(const Texture& texture, const gfx::Colour& colour,
-                      const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection);
-    void RenderSpriteAt(const Texture& texture, const gfx::Colour& colour,
-                        const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection);
-    void RenderSpriteMultiplied(const Texture& texture, const gfx::Colour& colour,
-                                const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection);
-    void RenderSpriteMultipliedAt(const Texture& texture, const gfx::Colour& colour,
-                                  const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection);
+    void RenderSprite(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection);
+    void RenderSpriteAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection);
+    void RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                const Matrix4x3& model, const Matrix4x3& projection);
+    void RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                  const Matrix4x3& model, const Matrix4x3& projection);
     // Caller vertex lists (each may be null), each drawn with its own count.
-    void RenderMeshPair(const Texture& texture, const gfx::Colour& colour,
-                        const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection,
-                        const MeshVertex* translucent, int translucentCount,
-                        const MeshVertex* opaque, int opaqueCount);
-    void RenderMeshPairAt(const Texture& texture, const gfx::Colour& colour,
-                          const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection,
-                          const MeshVertex* translucent, int translucentCount,
-                          const MeshVertex* opaque, int opaqueCount);
-    void RenderText(const Texture& texture, const gfx::Matrix4x3& model,
-                    const gfx::Matrix4x3& projection, const TextVertex* vertices, int count);
-    void RenderTextAt(const Texture& texture, const gfx::Matrix4x3& model,
-                      const gfx::Matrix4x3& projection, const TextVertex* vertices, int count);
+    void RenderMeshPair(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection, const MeshVertex* translucent,
+                        int translucentCount, const MeshVertex* opaque, int opaqueCount);
+    void RenderMeshPairAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                          const Matrix4x3& projection, const MeshVertex* translucent,
+                          int translucentCount, const MeshVertex* opaque, int opaqueCount);
+    void RenderText(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                    const TextVertex* vertices, int count);
+    void RenderTextAt(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                      const TextVertex* vertices, int count);
 
     // ---- State ----
     // Clears the colour buffer now (the start-up loading screen's orange).
     void SetClearColour(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
     {
-        Clear(gfx::Colour(r, g, b, a));
+        Clear(Colour(r, g, b, a));
     }
     bool IsWindowed() const { return m_windowed; }
     bool IsPortrait() const { return m_portrait; }
@@ -186,9 +179,9 @@ protected:
 private:
     friend void CreateGraphicsEngine(int, int, bool, const WindowImage*, const WindowImage*);
     friend void DestroyGraphicsEngine();
-    void DrawMeshList(const Texture& texture, const gfx::Colour& colour,
-                      const gfx::Matrix4x3& model, const gfx::Matrix4x3& projection, MeshList* own,
-                      const MeshVertex* vertices, int count);
+    void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
+                      int count);
     void SaveSettings();
     void MakeCursor(const WindowImage& cursor);
 
@@ -202,8 +195,8 @@ private:
     int m_windowWidth = 0;
     int m_windowHeight = 0;
     gfx::ViewportRect m_viewport;
-    gfx::Vector2 m_cameraOffset;
-    gfx::Matrix4x3 m_projection;
+    Vector2 m_cameraOffset;
+    Matrix4x3 m_projection;
     void* m_cursor = nullptr;
     DisplaySettings m_settings;
     std::function<void(const ViewportRecord&)> m_viewportListener;
@@ -230,15 +223,15 @@ int GetDesktopDisplayMode(int* width, int* height);
 
 // The model with the camera offset added to its translation; the model itself when the
 // offset is exactly (0, 0). The copy lives in one static matrix the next call overwrites.
-const gfx::Matrix4x3& ApplyCameraOffset(const gfx::Matrix4x3& model, const gfx::Vector2& offset);
+const Matrix4x3& ApplyCameraOffset(const Matrix4x3& model, const Vector2& offset);
 // The virtual screen's projection (rows exchanged in portrait).
-gfx::Matrix4x3 MakeProjection(bool portrait);
+Matrix4x3 MakeProjection(bool portrait);
 // Flat-coloured triangles; the vertices are consumed. No camera offset.
-void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const gfx::Matrix4x3& model,
-                      const gfx::Matrix4x3& projection);
+void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& model,
+                      const Matrix4x3& projection);
 
 // The pieces a scrolled quad is cut into (6, 12 or 24 vertices) for one 6-vertex list.
 int CutScrolledQuad(const MeshVertex* quad, float gapX, float gapY, float fx, float fy,
                     MeshVertex out[24]);
 // The rotation DrawSpriteDirected takes from a unit direction.
-float DirectionToRotation(const gfx::Vector2& direction);
+float DirectionToRotation(const Vector2& direction);

@@ -1,54 +1,28 @@
-// The float vector, colour and affine matrix that drawing works in (virtual screen units).
+// Matrix helpers of the draw paths over the engine's float types (scale, translation,
+// orthographic projection, products and the shaders' 4 x 4 form).
 #pragma once
 
-#include <cstdint>
+#include "math/Colour.h"
+#include "math/Matrix4x3.h"
+#include "math/Vector2.h"
 
 namespace gfx
 {
-// Two floats; equality is exact, as the draw operations compare scales and offsets with (0, 0).
-struct Vector2
+// Points are row vectors: p' = p x R + t, R the rows 0..2 and t row 3 of the matrix.
+extern const Matrix4x3 kIdentity;
+
+Matrix4x3 Scale(float sx, float sy);
+Matrix4x3 Translation(float tx, float ty);
+// The standard orthographic projection of left/right, bottom/top, near/far.
+Matrix4x3 Orthographic(float left, float right, float bottom, float top, float nearZ, float farZ);
+// m := m followed by other (R := R x other.R, t := t x other.R + other.t).
+void Multiply(Matrix4x3& m, const Matrix4x3& other);
+Vector2 Transform(const Matrix4x3& m, const Vector2& p);
+// Column-major 4 x 4 as the shaders take it (the translation applied last).
+void ToGL(const Matrix4x3& m, float out[16]);
+
+inline Colour White()
 {
-    float x = 0.0f;
-    float y = 0.0f;
-
-    Vector2() = default;
-    Vector2(float ax, float ay) : x(ax), y(ay) {}
-    bool operator==(const Vector2& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const Vector2& o) const { return !(*this == o); }
-    Vector2 operator+(const Vector2& o) const { return {x + o.x, y + o.y}; }
-    Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
-    Vector2 operator*(float s) const { return {x * s, y * s}; }
-};
-
-// Four bytes r, g, b, a.
-struct Colour
-{
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-
-    Colour() = default;
-    Colour(uint8_t ar, uint8_t ag, uint8_t ab, uint8_t aa) : r(ar), g(ag), b(ab), a(aa) {}
-    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
-// Affine float matrix: three rotation rows and a translation row. Points are row vectors,
-// p' = p x R + t.
-struct Matrix4x3
-{
-    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    float t[3] = {0, 0, 0};
-
-    static const Matrix4x3 Identity;
-
-    static Matrix4x3 CreateRotation(float radians);
-    static Matrix4x3 CreateScale(float sx, float sy);
-    static Matrix4x3 CreateTranslation(float tx, float ty);
-    static Matrix4x3 CreateOrthographic(float left, float right, float bottom, float top,
-                                        float nearZ, float farZ);
-
-    // this := this followed by other.
-    Matrix4x3& operator*=(const Matrix4x3& other);
-    Vector2 Transform(const Vector2& p) const;
-    // Column-major 4x4 as the shaders take it (the translation applied last).
-    void ToGL(float out[16]) const;
-};
+    return Colour(255, 255, 255, 255);
+}
 } // namespace gfx

@@ -20,16 +20,16 @@ int64_t ToRaw(float v)
 
 Sprite::~Sprite() = default;
 
-gfx::Vector2 Sprite::GetOffset() const
+Vector2 Sprite::GetOffset() const
 {
     return {static_cast<float>(double(m_offsetXRaw) / double(kOne)),
             static_cast<float>(double(m_offsetYRaw) / double(kOne))};
 }
 
-void Sprite::Draw(const gfx::Vector2& position, const gfx::Colour& colour)
+void Sprite::Draw(const Vector2& position, const Colour& colour)
 {
     if (IGraphicsEngine* engine = IGraphicsEngine::GetInstance())
-        engine->DrawSprite(position, *this, 0.0f, gfx::Vector2(0, 0), 1.0f, false, colour);
+        engine->DrawSprite(position, *this, 0.0f, Vector2(0, 0), 1.0f, false, colour);
 }
 
 void Sprite::SetTexture(const TexturePtr& texture, const SpriteRect* region)

@@ -10,9 +10,9 @@
 // A region of a texture: top left, bottom right and centre (the draw origin), in texels.
 struct SpriteRect
 {
-    gfx::Vector2 topLeft;
-    gfx::Vector2 bottomRight;
-    gfx::Vector2 centre;
+    Vector2 topLeft;
+    Vector2 bottomRight;
+    Vector2 centre;
 };
 
 class Sprite
@@ -30,15 +30,15 @@ public:
     // in Q32.32 raw units and as floats.
     int64_t GetOffsetXRaw() const { return m_offsetXRaw; }
     int64_t GetOffsetYRaw() const { return m_offsetYRaw; }
-    gfx::Vector2 GetOffset() const;
+    Vector2 GetOffset() const;
     int GetWidth() const { return m_texture ? m_texture->GetWidth() : 0; }
     int GetHeight() const { return m_texture ? m_texture->GetHeight() : 0; }
     int32_t GetKey() const { return m_key; }
     void SetKey(int32_t key) { m_key = key; }
-    const gfx::Colour& GetColour() const { return m_colour; }
+    const Colour& GetColour() const { return m_colour; }
 
     // DrawSprite with rotation 0, natural scale, alpha factor 1, no flip.
-    void Draw(const gfx::Vector2& position, const gfx::Colour& colour);
+    void Draw(const Vector2& position, const Colour& colour);
 
     // Whole texture (offset its half size) or a region (offset centre - top left); the mask
     // is the texture's hit mask centred on the origin.
@@ -65,7 +65,7 @@ public:
 private:
     int32_t m_key = 0;
     TexturePtr m_texture;
-    gfx::Colour m_colour;
+    Colour m_colour = gfx::White();
     int64_t m_offsetXRaw = 0;
     int64_t m_offsetYRaw = 0;
     std::unique_ptr<CollisionBitmap> m_collision;

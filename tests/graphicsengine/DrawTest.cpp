@@ -19,7 +19,6 @@
 
 namespace
 {
-using gfx::Colour;
 using gfxtest::Solid;
 
 constexpr int kWindowW = 1000, kWindowH = 600; // viewport (100, 0, 800, 600)
@@ -150,7 +149,7 @@ TEST_F(DrawTest, FrameWithSpritesTextAndPrimitives)
         {
             Engine().SetCameraOffset({256, 0});
             Engine().DrawRect({0, 0}, {128, 128}, Colour(255, 0, 0, 255));
-            Engine().DrawSprite({512, 384}, *green, 0, {0, 0}, 1.0f, false, Colour());
+            Engine().DrawSprite({512, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
             Engine().DrawLine({0, 600}, {1024, 600}, Colour(0, 0, 255, 255), 20);
             Engine().DrawCircle({200, 300}, 60, Colour(255, 255, 0, 255), true, 24);
             Engine().DrawCircle({900, 100}, 60, Colour(255, 255, 255, 255), false, 24);
@@ -203,11 +202,9 @@ TEST_F(DrawTest, OpaqueListsBlendOnlyWhenTranslucent)
         {
             Engine().DrawRect({0, 0}, {1024, 768}, Colour(255, 0, 0, 255));
             Engine().RenderSpriteAt(*texture, Colour(255, 255, 255, 128),
-                                    gfx::Matrix4x3::CreateTranslation(300, 300),
-                                    Engine().GetProjection());
+                                    gfx::Translation(300, 300), Engine().GetProjection());
             Engine().RenderSpriteAt(*texture, Colour(255, 255, 255, 255),
-                                    gfx::Matrix4x3::CreateTranslation(500, 300),
-                                    Engine().GetProjection());
+                                    gfx::Translation(500, 300), Engine().GetProjection());
         });
     const uint8_t* half = At(w, 300, 300);
     EXPECT_NEAR(half[0], 127, 3);
@@ -235,8 +232,8 @@ TEST_F(DrawTest, ScrolledSpritesWrapAround)
         {
             // Scroll 2.25 behaves as 0.25: the red quarter has moved out on the left and comes back
             // at the right edge.
-            Engine().DrawSpriteUV(*s, {256, 256}, {2, 2}, {0, 0}, {2.25f, 0}, Colour());
-            Engine().DrawSpriteUV(*s, {640, 256}, {2, 2}, {0, 0}, {0, 0}, Colour());
+            Engine().DrawSpriteUV(*s, {256, 256}, {2, 2}, {0, 0}, {2.25f, 0}, gfx::White());
+            Engine().DrawSpriteUV(*s, {640, 256}, {2, 2}, {0, 0}, {0, 0}, gfx::White());
         });
     // The first vertex (bottom left of the quad) is at the position: the quad spans
     // x 256..384 and y 128..256.
@@ -248,13 +245,13 @@ TEST_F(DrawTest, ScrolledSpritesWrapAround)
 
 TEST_F(DrawTest, LinesCirclesAndMasksThatDrawNothing)
 {
-    EXPECT_FALSE(Engine().DrawLines({{5, 5}}, Colour(), 2));
-    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5, 5}, Colour(), 2));
-    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5.3f, 5}, Colour(), 2));
-    EXPECT_TRUE(Engine().DrawLine({5, 5}, {5.4f, 5}, Colour(), 2));
-    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, Colour(), true, 2));
-    EXPECT_TRUE(Engine().DrawCircle({5, 5}, 3, Colour(), true, 3));
-    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, Colour(), false, 0));
+    EXPECT_FALSE(Engine().DrawLines({{5, 5}}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5, 5}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5.3f, 5}, gfx::White(), 2));
+    EXPECT_TRUE(Engine().DrawLine({5, 5}, {5.4f, 5}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, gfx::White(), true, 2));
+    EXPECT_TRUE(Engine().DrawCircle({5, 5}, 3, gfx::White(), true, 3));
+    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, gfx::White(), false, 0));
     CollisionBitmap mask;
     mask.width = 4;
     mask.height = 2;
@@ -411,8 +408,8 @@ TEST_F(DrawTest, BundledFontsAndImagesRender)
                              "images/bubble.qoxa", "images/spinner.atlas"})
     {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(
-            Util::ReadWholeFile(TestSupport::SourcePath(std::string("data/") + name), bytes))
+        ASSERT_TRUE(Util::ReadWholeFile(
+            TestSupport::SourcePath(std::string("data/data_common/") + name), bytes))
             << name;
         files->Add(std::string("DATA:") + name, bytes);
     }
@@ -438,8 +435,8 @@ TEST_F(DrawTest, BundledFontsAndImagesRender)
             body->PrintString(
                 "The quick brown fox jumps over the lazy dog. \u00c4\u00d6\u00dc \u20ac",
                 Colour(255, 220, 120, 255), {40, 300}, false, false, {1, 0}, {1, 1});
-            Engine().DrawSprite({300, 500}, *ball, 0, {0, 0}, 1, false, Colour());
-            Engine().DrawSprite({400, 500}, *bubble, 0.5f, {2, 2}, 1, false, Colour());
+            Engine().DrawSprite({300, 500}, *ball, 0, {0, 0}, 1, false, gfx::White());
+            Engine().DrawSprite({400, 500}, *bubble, 0.5f, {2, 2}, 1, false, gfx::White());
         });
     // The ball's centre is its colour; text lit pixels exist on the title line.
     const uint8_t* centre = At(w, 300, 500);

@@ -115,8 +115,7 @@ TEST_F(FontTest, MeasureAndCentreOffset)
 TEST_F(FontTest, LayoutKerningCentringAndDirection)
 {
     int lines = 0;
-    std::vector<TextVertex> q =
-        font->BuildQuads(u"AB", gfx::Colour(1, 2, 3, 4), false, {1, 0}, &lines);
+    std::vector<TextVertex> q = font->BuildQuads(u"AB", Colour(1, 2, 3, 4), false, {1, 0}, &lines);
     ASSERT_EQ(q.size(), 12u);
     EXPECT_EQ(lines, 1);
     EXPECT_FLOAT_EQ(q[0].x, 1); // A's x offset
@@ -124,13 +123,13 @@ TEST_F(FontTest, LayoutKerningCentringAndDirection)
     EXPECT_FLOAT_EQ(q[6].x, 10 - 2); // after A's advance, kerned
     EXPECT_EQ(q[0].a, 4);
     // Centring a line moves it back by floor(width / 2 + 0.5) along the direction.
-    q = font->BuildQuads(u"AB\nA", gfx::Colour(), true, {1, 0}, &lines);
+    q = font->BuildQuads(u"AB\nA", Colour(), true, {1, 0}, &lines);
     EXPECT_EQ(lines, 2);
     EXPECT_FLOAT_EQ(q[0].x, 1 - 11);  // width 21 -> 11
     EXPECT_FLOAT_EQ(q[12].x, 1 - 5);  // width 10 -> 5
     EXPECT_FLOAT_EQ(q[12].y, 20 + 2); // second line one line height down
     // Direction (0, 1): characters go down, lines to the left.
-    q = font->BuildQuads(u"A\nB", gfx::Colour(), false, {0, 1}, &lines);
+    q = font->BuildQuads(u"A\nB", Colour(), false, {0, 1}, &lines);
     EXPECT_FLOAT_EQ(q[0].x, -2);      // p = (-1, 0) times the y offset 2
     EXPECT_FLOAT_EQ(q[0].y, 1);       // d = (0, 1) times the x offset 1
     EXPECT_FLOAT_EQ(q[6].x, -20 - 2); // the second line is to the left
@@ -140,7 +139,7 @@ TEST_F(FontTest, LongTextsBuildEveryQuad)
 {
     const std::u16string text(5000, u'A');
     int lines = 0;
-    const std::vector<TextVertex> q = font->BuildQuads(text, gfx::Colour(), true, {1, 0}, &lines);
+    const std::vector<TextVertex> q = font->BuildQuads(text, Colour(), true, {1, 0}, &lines);
     EXPECT_EQ(q.size(), 30000u);
     EXPECT_FLOAT_EQ(q.back().x, 4999 * 10 + 1 + 8 - 25000);
 }
@@ -158,13 +157,13 @@ TEST_F(FontTest, BrokenFontsStayEmpty)
         // No page: measuring works, printing draws nothing and nothing crashes.
         EXPECT_EQ(f.GetPage(), nullptr);
         f.GetTextWidth(u"AAA\U0001F600");
-        f.PrintString("hello", gfx::Colour(), {0, 0}, true, true, {1, 0}, {1, 1});
+        f.PrintString("hello", Colour(), {0, 0}, true, true, {1, 0}, {1, 1});
     }
     CachedFont empty;
     EXPECT_EQ(empty.GetTextWidth(u"xyz"), 0);
     EXPECT_EQ(empty.GetTextHeight(u"x\ny"), 0);
     int lines = 0;
-    EXPECT_TRUE(empty.BuildQuads(u"abc", gfx::Colour(), false, {0, 0}, &lines).empty());
+    EXPECT_TRUE(empty.BuildQuads(u"abc", Colour(), false, {0, 0}, &lines).empty());
 }
 
 TEST_F(FontTest, FontListNamesAliasesAndFallback)

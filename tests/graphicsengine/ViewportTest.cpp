@@ -50,37 +50,37 @@ TEST(Viewport, LetterBoxAndHiresRule)
 
 TEST(Viewport, ProjectionMapsTheVirtualScreen)
 {
-    const gfx::Matrix4x3 p = MakeProjection(false);
-    const gfx::Vector2 topLeft = p.Transform({0, 0});
-    const gfx::Vector2 bottomRight = p.Transform({1024, 768});
+    const Matrix4x3 p = MakeProjection(false);
+    const Vector2 topLeft = gfx::Transform(p, {0, 0});
+    const Vector2 bottomRight = gfx::Transform(p, {1024, 768});
     EXPECT_FLOAT_EQ(topLeft.x, -1.0f);
     EXPECT_FLOAT_EQ(topLeft.y, 1.0f);
     EXPECT_FLOAT_EQ(bottomRight.x, 1.0f);
     EXPECT_FLOAT_EQ(bottomRight.y, -1.0f);
     EXPECT_FLOAT_EQ(p.m[2][2], -0.1f);
-    const gfx::Matrix4x3 q = MakeProjection(true);
-    const gfx::Vector2 r = q.Transform({1024, 384});
+    const Matrix4x3 q = MakeProjection(true);
+    const Vector2 r = gfx::Transform(q, {1024, 384});
     EXPECT_FLOAT_EQ(r.x, 0.0f); // y 384 -> 0
     EXPECT_FLOAT_EQ(r.y, 1.0f); // x 1024 -> 1
 }
 
 TEST(Viewport, CameraOffsetCopiesOnlyWhenNeeded)
 {
-    const gfx::Matrix4x3 model = gfx::Matrix4x3::CreateTranslation(3, 4);
+    const Matrix4x3 model = gfx::Translation(3, 4);
     EXPECT_EQ(&ApplyCameraOffset(model, {0, 0}), &model);
-    const gfx::Matrix4x3& moved = ApplyCameraOffset(model, {10, -2});
+    const Matrix4x3& moved = ApplyCameraOffset(model, {10, -2});
     EXPECT_NE(&moved, &model);
-    EXPECT_FLOAT_EQ(moved.t[0], 13);
-    EXPECT_FLOAT_EQ(moved.t[1], 2);
+    EXPECT_FLOAT_EQ(moved.m[3][0], 13);
+    EXPECT_FLOAT_EQ(moved.m[3][1], 2);
 }
 
 TEST(Viewport, MatrixProductAppliesTheOtherAfterThis)
 {
-    gfx::Matrix4x3 m = gfx::Matrix4x3::CreateScale(2, 3);
-    m *= gfx::Matrix4x3::CreateRotation(-1.5707964f);
-    m *= gfx::Matrix4x3::CreateTranslation(10, 20);
+    Matrix4x3 m = gfx::Scale(2, 3);
+    gfx::Multiply(m, Matrix4x3::CreateRotation(-1.5707964f));
+    gfx::Multiply(m, gfx::Translation(10, 20));
     // (1, 0) scaled to (2, 0), turned a quarter to (0, 2) in screen terms, then moved.
-    const gfx::Vector2 p = m.Transform({1, 0});
+    const Vector2 p = gfx::Transform(m, {1, 0});
     EXPECT_NEAR(p.x, 10.0f, 1e-5);
     EXPECT_NEAR(p.y, 22.0f, 1e-5);
 }
