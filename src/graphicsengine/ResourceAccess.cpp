@@ -3,6 +3,7 @@
 
 #include "util/AtomicFile.h"
 #include "util/Filepath.h"
+#include "util/RepoBrowser.h"
 
 #include <cctype>
 
@@ -10,16 +11,68 @@ namespace gfx
 {
 namespace
 {
+Filepath::Path ToPath(const std::string& normalised)
+{
+    const size_t colon = normalised.find(':');
+    if (colon == std::string::npos)
+        return Filepath::Path(std::string(), normalised);
+    return Filepath::Path(normalised.substr(0, colon), normalised.substr(colon + 1));
+}
+
+std::vector<FoundFile> Copy(const std::vector<RepoBrowser::Entry>& entries)
+{
+    std::vector<FoundFile> out;
+    for (const RepoBrowser::Entry& e : entries)
+    {
+        FoundFile f;
+        f.path = NormalisePath(e.path.ToString());
+        if (e.data)
+            f.bytes.assign(e.data, e.data + e.size);
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+// The resource repository while its module runs, else the disk through the alias table.
 FileSource MakeDefaultSource()
 {
     FileSource s;
     s.getFile = [](const std::string& path, std::vector<uint8_t>& out)
-    { return Util::ReadWholeFile(Filepath::ResolveSystemPath(path), out); };
-    s.unloadLooseFile = [](const std::string&) {};
-    s.reloadLooseFile = [](const std::string&) {};
-    s.listFilesWithExtension = [](const std::string&, const std::string&)
-    { return std::vector<FoundFile>(); };
-    s.toSystemPath = [](const std::string& path) { return Filepath::ResolveSystemPath(path); };
+    {
+        if (RepoBrowser* repo = RepoBrowser::GetInstance())
+        {
+            const char* data = nullptr;
+            uint32_t size = 0;
+            if (!repo->GetFile(ToPath(path), &data, &size) || (!data && size))
+                return false;
+            out.assign(data, data + size);
+            return true;
+        }
+        return Util::ReadWholeFile(Filepath::ResolveSystemPath(path), out);
+    };
+    s.unloadLooseFile = [](const std::string& path)
+    {
+        if (RepoBrowser* repo = RepoBrowser::GetInstance())
+            repo->UnloadLooseFile(ToPath(path));
+    };
+    s.reloadLooseFile = [](const std::string& path)
+    {
+        if (RepoBrowser* repo = RepoBrowser::GetInstance())
+            repo->ReloadLooseFile(ToPath(path));
+    };
+    s.listFilesWithExtension = [](const std::string& pack, const std::string& extension)
+    {
+        RepoBrowser* repo = RepoBrowser::GetInstance();
+        if (!repo)
+            return std::vector<FoundFile>();
+        std::vector<RepoBrowser::Entry> entries;
+        if (pack.empty())
+            repo->GetFilesWithExtension(extension, entries);
+        else
+            repo->GetFilesInArchive(pack.c_str(), extension, entries);
+        return Copy(entries);
+    };
+    s.toSystemPath = [](const std::string& path) { return ToPath(path).ToSystemPath(); };
     return s;
 }
 

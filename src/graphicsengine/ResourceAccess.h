@@ -25,8 +25,9 @@ struct FoundFile
     std::vector<uint8_t> bytes;
 };
 
-// The file access rendering uses. The defaults resolve aliases with Filepath and read from
-// disk; the game installs the resource repository here once it exists.
+// The file access rendering uses. The defaults use the resource repository while its module
+// runs (archives, then loose files), else the disk through the alias table; tests and tools
+// may install their own.
 struct FileSource
 {
     // The whole file's bytes (copied); false when the file exists nowhere.

@@ -312,3 +312,33 @@ TEST_F(TextureManagerTest, EveryAtlasFrameHasItsOwnRegion)
     EXPECT_FLOAT_EQ(b->GetMesh()->Translucent()->vertices[0].u, 0.25f);
 }
 } // namespace
+
+#include "support/TestSupport.h"
+#include "util/AtomicFile.h"
+#include "util/Filepath.h"
+#include "util/RepoBrowser.h"
+
+namespace
+{
+TEST(TextureFiles, DefaultSourceReadsThroughTheRepository)
+{
+    const std::string dir = TestSupport::MakeScratchDir("gfx-repo");
+    const std::vector<uint8_t> png = gfx::EncodePng(gfxtest::Solid(3, 2, 1, 2, 3, 255));
+    ASSERT_TRUE(Util::WriteFileAtomically(dir + "pic.png", png.data(), png.size()));
+    Filepath::CreateAliasTable();
+    Filepath::RegisterAlias("DATA", dir);
+    ASSERT_TRUE(InitializeRepoBrowserModule());
+    CreateTextureManager();
+    TexturePtr t = TextureManager::GetInstance()->GetTexture("DATA:Pic.PNG");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetWidth(), 3);
+    EXPECT_EQ(t->GetName(), dir + "pic.png");
+    DestroyTextureManager();
+    FinalizeRepoBrowserModule();
+    // Without the repository the disk is read through the aliases.
+    CreateTextureManager();
+    EXPECT_EQ(TextureManager::GetInstance()->GetTexture("DATA:pic.png")->GetHeight(), 2);
+    DestroyTextureManager();
+    Filepath::DestroyAliasTable();
+}
+} // namespace
