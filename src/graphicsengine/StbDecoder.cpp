@@ -23,6 +23,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <algorithm>
 #include <cstring>
 
 namespace gfx
@@ -50,6 +51,15 @@ bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vect
     if (!data || size == 0 || size > size_t(INT_MAX))
         return false;
     int w = 0, h = 0, components = 0;
+    // The picture may not claim more pixels than its bytes can describe, so a short file
+    // cannot make the decoder fill a huge picture from nothing: uncompressed or run-length
+    // TGA holds at most 128 pixels per byte, PNG and JPEG far fewer than 16384.
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
+                               &components))
+        return false;
+    const uint64_t perByte = DetectStbFormat(data, size) == StbFormat::Tga ? 128 : 16384;
+    if (uint64_t(w) * uint64_t(h) > std::max<uint64_t>(uint64_t(size) * perByte, 4096))
+        return false;
     stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                             static_cast<int>(size), &w, &h, &components, 4);
     if (!pixels)

@@ -126,6 +126,21 @@ TEST(Image, MalformedFilesAreRejected)
         {"png truncated", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
         {"png corrupted", brokenPng},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        // A short TGA claiming 8000 x 4000 pixels: refused before decoding.
+        {"tga larger than its bytes",
+         []
+         {
+             std::vector<uint8_t> t(18 + 100, 0x11);
+             t[0] = 0;
+             t[1] = 0;
+             t[2] = 3;
+             std::fill(t.begin() + 3, t.begin() + 12, 0);
+             t[12] = 0x40, t[13] = 0x1F; // 8000
+             t[14] = 0xA0, t[15] = 0x0F; // 4000
+             t[16] = 8;
+             t[17] = 0;
+             return t;
+         }()},
     };
     ASSERT_TRUE(Image().Load(good.data(), good.size(), "good"));
     ASSERT_TRUE(Image().Load(vrik.data(), vrik.size(), "good"));
