@@ -1,6 +1,9 @@
 // The bit-mask collision shape a sprite hands to physics (mask bits plus the mask's offset).
 #pragma once
 
+#include "math/Fixed.h"
+#include "math/Vector2F.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +19,11 @@ struct CollisionBitmap
     std::vector<uint32_t> bits;
 
     static constexpr int64_t kOne = int64_t(1) << 32;
+    // The offset as physics takes it (PixelCollision::SetOffset).
+    Vector2F Offset() const
+    {
+        return Vector2F(Fixed::FromRaw(offsetXRaw), Fixed::FromRaw(offsetYRaw));
+    }
     double OffsetX() const { return double(offsetXRaw) / double(kOne); }
     double OffsetY() const { return double(offsetYRaw) / double(kOne); }
     bool Get(int x, int y) const

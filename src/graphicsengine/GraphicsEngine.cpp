@@ -2,7 +2,9 @@
 #include "graphicsengine/GraphicsEngine.h"
 
 #include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/Image.h"
 #include "graphicsengine/RenderGlobals.h"
+#include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/ShaderPrograms.h"
 #include "graphicsengine/StateManager.h"
 #include "graphicsengine/TextPrinter.h"
@@ -62,6 +64,29 @@ SDL_Surface* MakeSurface(const WindowImage& image)
                                               SDL_PIXELFORMAT_ABGR8888);
 }
 } // namespace
+
+bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record)
+{
+    record = WindowImage();
+    std::vector<uint8_t> bytes;
+    if (!gfx::GetFile(path, bytes))
+    {
+        Warning("Window cursor image file not found.");
+        return false;
+    }
+    if (!image.Load(bytes.data(), bytes.size(), path) || image.GetKind() != Image::Kind_RGBA ||
+        !image.GetPixels())
+    {
+        Warning("Incompatible window cursor image file.");
+        return false;
+    }
+    record.pixels = image.GetPixels();
+    record.width = image.GetWidth();
+    record.height = image.GetHeight();
+    record.hotX = 1;
+    record.hotY = 1;
+    return true;
+}
 
 void SetDisplaySettingsStore(std::function<DisplaySettings()> load,
                              std::function<void(const DisplaySettings&)> save)

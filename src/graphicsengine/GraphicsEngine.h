@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -202,6 +203,13 @@ private:
     std::function<void(const ViewportRecord&)> m_viewportListener;
     MeshVertex m_scrollBuffers[2][24];
 };
+
+class Image;
+// Reads a cursor picture (the module passes "ROOT:cursor.png") into image and fills record
+// with its RGBA pixels and hot spot (1, 1). False, with the warning "Window cursor image file
+// not found." or "Incompatible window cursor image file.", when the file is missing or is not a
+// plain RGBA picture. The record points into image, which must outlive its use.
+bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record);
 
 // Where the engine reads the display settings at creation and saves them back (the global
 // settings). Without a store the defaults above are used and nothing is saved.

@@ -30,6 +30,10 @@ public:
     // in Q32.32 raw units and as floats.
     int64_t GetOffsetXRaw() const { return m_offsetXRaw; }
     int64_t GetOffsetYRaw() const { return m_offsetYRaw; }
+    Vector2F GetOffsetFixed() const
+    {
+        return Vector2F(Fixed::FromRaw(m_offsetXRaw), Fixed::FromRaw(m_offsetYRaw));
+    }
     Vector2 GetOffset() const;
     int GetWidth() const { return m_texture ? m_texture->GetWidth() : 0; }
     int GetHeight() const { return m_texture ? m_texture->GetHeight() : 0; }
@@ -37,8 +41,9 @@ public:
     void SetKey(int32_t key) { m_key = key; }
     const Colour& GetColour() const { return m_colour; }
 
-    // DrawSprite with rotation 0, natural scale, alpha factor 1, no flip.
+    // DrawSprite with rotation 0, natural scale, alpha factor 1, no flip (white without a colour).
     void Draw(const Vector2& position, const Colour& colour);
+    void Draw(const Vector2& position) { Draw(position, gfx::White()); }
 
     // Whole texture (offset its half size) or a region (offset centre - top left); the mask
     // is the texture's hit mask centred on the origin.

@@ -36,6 +36,7 @@ public:
     bool ReloadSprite(const std::string& path);
     // Forgets every sprite held by the cache alone, then the unshared textures.
     void PurgeUnshared();
+    void PurgeUnused() { PurgeUnshared(); }
     size_t GetCount() const { return m_sprites.size(); }
 
     // The key text of a path hash and ten frame numbers, each number separated, and its hash

@@ -342,3 +342,24 @@ TEST(TextureFiles, DefaultSourceReadsThroughTheRepository)
     Filepath::DestroyAliasTable();
 }
 } // namespace
+
+namespace
+{
+TEST(TextureFiles, CursorPictureRecord)
+{
+    gfxtest::MemoryFiles files;
+    files.Add("ROOT:cursor.png", gfx::EncodePng(gfxtest::Solid(16, 24, 1, 2, 3, 255)));
+    files.Add("ROOT:bad.png", {1, 2, 3});
+    Image image;
+    WindowImage record;
+    ASSERT_TRUE(ReadCursorImage("ROOT:cursor.png", image, record));
+    EXPECT_EQ(record.width, 16);
+    EXPECT_EQ(record.height, 24);
+    EXPECT_EQ(record.hotX, 1);
+    EXPECT_EQ(record.pixels[2], 3);
+    Image other;
+    EXPECT_FALSE(ReadCursorImage("ROOT:none.png", other, record));
+    EXPECT_EQ(record.pixels, nullptr);
+    EXPECT_FALSE(ReadCursorImage("ROOT:bad.png", other, record));
+}
+} // namespace
