@@ -126,6 +126,17 @@ TEST(Image, MalformedFilesAreRejected)
         {"png truncated", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
         {"png corrupted", brokenPng},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        // A Huffman table with 300 codes (at most 256 fit).
+        {"jpeg huffman table overflow",
+         []
+         {
+             std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x3F, 0x00};
+             for (int k = 0; k < 16; ++k)
+                 j.push_back(k == 7 ? 200 : k == 8 ? 100 : 0);
+             j.insert(j.end(), 300, 0x01);
+             j.insert(j.end(), {0xFF, 0xD9});
+             return j;
+         }()},
         // A short TGA claiming 8000 x 4000 pixels: refused before decoding.
         {"tga larger than its bytes",
          []
@@ -216,6 +227,14 @@ TEST(Image, FontPagesAreNamedPngs)
         EXPECT_EQ(image.IsFontPage(), c.fontPage) << c.name;
         EXPECT_EQ(image.GetPixels()[2], 3);
     }
+    // Neither is a JPEG.
+    const std::vector<uint8_t> jpeg = gfx::EncodeJpeg(Solid(16, 8, 200, 100, 50, 255), 95);
+    Image photo;
+    ASSERT_TRUE(photo.Load(jpeg.data(), jpeg.size(), "photo.font.png"));
+    EXPECT_FALSE(photo.IsFontPage());
+    EXPECT_EQ(photo.GetWidth(), 16);
+    EXPECT_NEAR(photo.GetPixels()[0], 200, 4);
+    EXPECT_EQ(photo.GetPixels()[3], 255);
     // A TGA under a font-page name is not a font page.
     std::vector<uint8_t> tga(18, 0);
     tga[2] = 2;  // uncompressed true colour
