@@ -2,6 +2,7 @@
 #include "script/LuaHost.h"
 
 #include "util/Log.h"
+#include "util/StringPool.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -118,10 +119,13 @@ void SetStringResolver(StringResolver resolver)
 
 std::string Localize(const std::string& text)
 {
-    StringResolver resolver = g_resolver.load();
-    if (text.empty() || text[0] != '$' || !resolver)
+    if (text.empty() || text[0] != '$')
         return text;
-    return resolver(text);
+    if (StringResolver resolver = g_resolver.load())
+        return resolver(text);
+    if (const StringPool* pool = StringPool::GetInstance())
+        return pool->Resolve(text.c_str());
+    return text;
 }
 
 void SetScriptErrorMetricHook(ScriptErrorMetricHook hook)

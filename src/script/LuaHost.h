@@ -33,8 +33,8 @@ void PrepareScriptState(lua_State* L);
 // Compiles a text chunk; refuses precompiled chunks. Same results as luaL_loadbuffer.
 int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName);
 
-// Where the text of a "$n" reference comes from. Until the string pool installs itself,
-// texts are returned as they stand.
+// Where the text of a "$n" reference comes from: an installed resolver (tests), else the
+// string pool while it exists; without either, texts are returned as they stand.
 using StringResolver = std::string (*)(const std::string& text);
 void SetStringResolver(StringResolver resolver);
 // The localized text: a text starting with "$" goes through the installed resolver.
