@@ -1,11 +1,11 @@
 // Global settings: defaults, partial files, wrong types and the save/load round trip.
 #include "script/GlobalSettings.h"
+
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
