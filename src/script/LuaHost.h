@@ -11,10 +11,12 @@ namespace Script
 {
 // Memory accounting of one state. Every state made by NewState carries one as its allocator's
 // user data; a request that would take `used` above `limit` fails as Lua's out-of-memory error.
+struct SmallBlockPool;
 struct StateMemory
 {
     size_t used = 0;
     size_t limit = static_cast<size_t>(-1);
+    SmallBlockPool* pool = nullptr; // small blocks of this state, freed with it
 };
 
 // A new state whose allocator is LuaAlloc, with LuaPanic installed and nothing opened.
