@@ -22,6 +22,7 @@
 
 namespace Script
 {
+class LuaRef;
 // Specialize for number-like types (the fixed-point number):
 //   static constexpr bool kIsNumber = true;
 //   static T FromDouble(double);   static double ToDouble(const T&);
@@ -50,8 +51,9 @@ template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // A bound class: a class type that is none of the types converted by value.
 template <class T>
-constexpr bool IsBoundClass = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
-                              !IsSharedPtr<T>::value && !NumberTraits<T>::kIsNumber;
+constexpr bool IsBoundClass =
+    std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsSharedPtr<T>::value &&
+    !NumberTraits<T>::kIsNumber && !std::is_same_v<T, LuaRef>;
 
 namespace detail
 {

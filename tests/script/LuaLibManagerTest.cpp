@@ -1,14 +1,14 @@
 // Library slots, default order, the Performance library and the script file cache.
 #include "script/LuaLibManager.h"
+
 #include "script/LuaObjectManager.h"
 #include "script/LuaTable.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <lua.hpp>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
