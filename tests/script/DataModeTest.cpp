@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -127,5 +128,14 @@ TEST(DataMode, FilesOnDisk)
     EXPECT_FALSE(table.LoadDataFile(dir + "/missing.lua"));
     SetDebugOutputEnabled(true);
     EXPECT_NE(table.GetLastError().find("missing.lua"), std::string::npos);
+    // A 1 GiB file (sparse) is refused from its size, without reading it.
+    const std::string huge = dir + "/huge.lua";
+    std::ofstream(huge) << "Level = [[";
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 30);
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataFile(huge));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("too large"), std::string::npos);
+    EXPECT_FALSE(table.PushTable("Level"));
 }
 } // namespace
