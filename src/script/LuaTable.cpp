@@ -250,6 +250,7 @@ bool LuaTable::LoadDataBuffer(const char* data, size_t size, const char* chunkNa
 {
     AdoptState(Script::NewDataState(limits));
     m_lastError.clear();
+    m_sourceName = chunkName ? chunkName : "?";
     std::string error;
     if (!Script::RunDataChunk(GetState(), data, size, chunkName, limits, &error))
     {
@@ -308,6 +309,26 @@ bool LuaTable::PushTable(const char* name)
         return true;
     }
     lua_pop(L, 1);
+    return false;
+}
+
+bool LuaTable::RequireTable(const char* name)
+{
+    lua_State* L = GetState();
+    if (!L || !name)
+        return false;
+    if (PushTable(name))
+        return true;
+    std::string found = "missing";
+    if (PushValue(name))
+    {
+        if (!lua_isnil(L, -1))
+            found = std::string("a ") + lua_typename(L, lua_type(L, -1));
+        lua_pop(L, 1);
+    }
+    m_lastError = (m_sourceName.empty() ? std::string("?") : m_sourceName) + ": '" + name +
+                  "' is " + found + ", a table was expected";
+    Warning("%s", m_lastError.c_str());
     return false;
 }
 

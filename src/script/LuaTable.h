@@ -77,6 +77,10 @@ public:
                         const Script::DataLimits& limits = Script::DataLimits());
     // The last data-mode error text, empty after a successful load.
     const std::string& GetLastError() const { return m_lastError; }
+    // PushTable for data files: when the value is missing or not a table, logs (once per
+    // call) "<file>: '<name>' is <type>, a table was expected", keeps it as the last error and
+    // gives false. Used where a file's structure requires the table.
+    bool RequireTable(const char* name);
 
     // ---- Cursor ----
     bool PushTable(const char* name);
@@ -183,4 +187,5 @@ private:
     bool m_atGlobal = true;
     std::vector<Iteration> m_iterations;
     std::string m_lastError;
+    std::string m_sourceName; // the data file last loaded, for messages
 };

@@ -102,6 +102,10 @@ TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
     ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
     SetDebugOutputEnabled(false);
     EXPECT_FALSE(table.PushTable("Level"));
+    EXPECT_FALSE(table.RequireTable("Level"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Level' is a number, a table was expected");
+    EXPECT_FALSE(table.RequireTable("Other"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Other' is missing, a table was expected");
     int n = 0;
     EXPECT_FALSE(table.GetInt("x", &n) && false);
     EXPECT_TRUE(table.GetInt("Level", &n));
