@@ -37,7 +37,7 @@ int HandAdd(lua_State* L)
 
 void RegisterBody(lua_State* L)
 {
-    Script::Class<Body>(L, "Body").Constructor<>().Def<&Body::Add>("Add");
+    Script::Class<Body>(L, "Body").Constructor<>().Def<&Body::Add>("Add").Property<&Body::y>("y");
     lua_getglobal(L, "Body");
     lua_pushcfunction(L, HandAdd);
     lua_setfield(L, -2, "HandAdd");
@@ -49,8 +49,11 @@ void RunLoop(benchmark::State& state, const char* method)
     lua_State* L = Script::NewState();
     Script::PrepareScriptState(L);
     RegisterBody(L);
-    const std::string code = std::string("local b = Body() local f = b.") + method +
-                             " return function() for i = 1, 1000 do f(b, 0.5) end end";
+    // The method is looked up on every call, as scripts write it; Body has properties, so
+    // the lookup goes through the property-aware index function.
+    const std::string code =
+        std::string("local b = Body() return function() for i = 1, 1000 do b:") + method +
+        "(0.5) end end";
     luaL_loadstring(L, code.c_str());
     lua_call(L, 0, 1);
     for (auto _ : state)

@@ -239,6 +239,19 @@ void PrepareScriptState(lua_State* L)
     }
     lua_pushcfunction(L, SafeLoadString);
     lua_setglobal(L, "loadstring");
+    // The libraries add a few hundred globals; a globals table made large enough once saves
+    // the repeated growth of the standard one.
+    lua_createtable(L, 0, 256);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX))
+    {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "_G");
+    lua_replace(L, LUA_GLOBALSINDEX);
 }
 
 int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName)

@@ -117,10 +117,14 @@ void LuaTable::CreateState(const std::vector<unsigned>& libs)
     lua_State* L = Script::NewState();
     if (L)
     {
+        // Everything made while the libraries open stays alive: collecting meanwhile would
+        // only walk it again and again.
+        lua_gc(L, LUA_GCSTOP, 0);
         Script::PrepareScriptState(L);
         AdoptState(L);
         if (LuaLibManager* manager = LuaLibManager::GetInstance())
             manager->OpenLibraries(*this, libs);
+        lua_gc(L, LUA_GCRESTART, 0);
     }
     else
         AdoptState(nullptr);
