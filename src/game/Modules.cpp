@@ -1,7 +1,6 @@
 // The two module tables and the init and finalize steps of each service.
-#include "game/ModuleRegistry.h"
-
 #include "fxengine/FXManager.h"
+#include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
 #include "game/World.h"
@@ -11,9 +10,13 @@
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/PersistentStorage.h"
+#include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
+#include "script/AliasFile.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
+#include "util/RepoBrowser.h"
+#include "util/StringPool.h"
 #include "web/Metrics.h"
 #include "web/WebClient.h"
 
@@ -29,21 +32,13 @@ bool Succeed()
 
 // ---- Core modules ----
 
+// APPDATA and CLOUD name the save root, then the entries of alias.lua, then LOG.
 bool InitializeFilepathAliasesModule()
 {
     const std::string root = PersistentStorage::GetInstance()
                                  ? PersistentStorage::GetInstance()->GetSaveRoot()
-                                 : std::string("./");
-    Filepath::RegisterAlias("APPDATA", root);
-    Filepath::RegisterAlias("CLOUD", root);
-    Filepath::RegisterAlias("LOG", root + "log/");
-    return true;
-}
-
-bool FinalizeFilepathAliasesModule()
-{
-    Filepath::ClearAliases();
-    return true;
+                                 : GetSaveRoot();
+    return Filepath::InitializeAliasTable(root);
 }
 
 std::unique_ptr<FileDump> g_gameLog;
@@ -83,16 +78,16 @@ bool FinalizeWebClientModule()
 }
 
 const ModuleEntry kCoreModules[] = {
-    {"StringPool", Succeed, Succeed},
+    {"StringPool", InitializeStringPoolModule, FinalizeStringPoolModule},
     {"Lua Object Manager", Succeed, Succeed},
     {"Lua Lib Manager", Succeed, Succeed},
-    {"Filepath Aliases", InitializeFilepathAliasesModule, FinalizeFilepathAliasesModule},
-    {"RepoBrowser", Succeed, Succeed},
+    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
     {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
     {"Messaging System", Succeed, Succeed},
     {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
     {"Metrics System", CreateMetricsInstance, DestroyMetricsInstance},
-    {"StringPoolLoad", Succeed, nullptr},
+    {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
     {"Lua Game Lib", Succeed, Succeed},
     {"GlobalSettings", Succeed, Succeed},
     {nullptr, nullptr, nullptr},

@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 // A number stored as a signed 64-bit raw value standing for raw / 2^32. The high word is the
@@ -61,7 +62,7 @@ public:
         return FromRaw(static_cast<Raw>((static_cast<__int128>(a.raw_) * b.raw_) >> 32));
     }
     // (a * 2^32) / b truncated toward zero, low 64 bits kept; 0 when b is 0.
-    static Fixed Divide(Fixed a, Fixed b);
+    static constexpr Fixed Divide(Fixed a, Fixed b);
 
     friend constexpr Fixed operator+(Fixed a, Fixed b)
     {
@@ -74,7 +75,7 @@ public:
     // The most negative value stays itself.
     friend constexpr Fixed operator-(Fixed a) { return FromRaw(Wrap(0 - U(a.raw_))); }
     friend constexpr Fixed operator*(Fixed a, Fixed b) { return Multiply(a, b); }
-    friend Fixed operator/(Fixed a, Fixed b) { return Divide(a, b); }
+    friend constexpr Fixed operator/(Fixed a, Fixed b) { return Divide(a, b); }
     // Exactly a * n, wrapping (the same as multiplying by Fixed(n)).
     friend constexpr Fixed operator*(Fixed a, int n) { return FromRaw(Wrap(U(a.raw_) * U(n))); }
     friend constexpr Fixed operator*(int n, Fixed a) { return a * n; }
@@ -92,7 +93,7 @@ public:
     constexpr Fixed& operator-=(Fixed b) { return *this = *this - b; }
     constexpr Fixed& operator*=(Fixed b) { return *this = *this * b; }
     constexpr Fixed& operator*=(int n) { return *this = *this * n; }
-    Fixed& operator/=(Fixed b) { return *this = *this / b; }
+    constexpr Fixed& operator/=(Fixed b) { return *this = *this / b; }
     constexpr Fixed& operator/=(int n) { return *this = *this / n; }
 
     // Signed order of the raw values; an int compares as Fixed(n).
@@ -146,7 +147,7 @@ private:
     Raw raw_ = 0;
 };
 
-inline Fixed Fixed::Divide(Fixed a, Fixed b)
+constexpr Fixed Fixed::Divide(Fixed a, Fixed b)
 {
     if (b.raw_ == 0)
         return Fixed();
@@ -154,24 +155,28 @@ inline Fixed Fixed::Divide(Fixed a, Fixed b)
     const std::uint64_t ua = a.raw_ < 0 ? 0 - U(a.raw_) : U(a.raw_);
     const std::uint64_t ub = b.raw_ < 0 ? 0 - U(b.raw_) : U(b.raw_);
     const std::uint64_t hi = ua >> 32;
-    std::uint64_t q;
-    if (hi < ub)
+    std::uint64_t q = 0;
+    if (hi < ub && !std::is_constant_evaluated())
     {
         // The magnitude of the quotient fits in 64 bits: one 128-by-64 division.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
         std::uint64_t r;
         __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(ub), "a"(ua << 32), "d"(hi) : "cc");
 #else
-        q = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(ua)) << 32) / ub);
+        q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(ua) << 32) / ub);
 #endif
     }
     else
     {
-        // Overflow: the low 64 bits of the true quotient.
-        q = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(ua)) << 32) / ub);
+        // Also the overflow case: the low 64 bits of the true quotient.
+        q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(ua) << 32) / ub);
     }
     return FromRaw(Wrap(negative ? 0 - q : q));
 }
+
+// Writes the value and its raw bits, e.g. "1.5 (raw 0x0000000180000000)": for logs and test
+// failure messages.
+std::ostream& operator<<(std::ostream& out, Fixed value);
 
 // Multiplication and division by an int (a * n, a / n), named as the simulation code calls them.
 constexpr Fixed FixedMulInt(Fixed a, int n)

@@ -6,7 +6,7 @@
 
 // Every function is defined by its integer algorithm, not as an approximation of the real
 // function: results are identical on every machine. The random functions live with the
-// generator (util/Random.h).
+// generator (util/FixedRandom.h).
 namespace fixed_math
 {
 // -x when x <= 0, else x; the most negative value stays itself.

@@ -33,8 +33,8 @@ struct Vector2F
     constexpr Vector2F& Scale(Fixed s) { return *this = *this * s; }
     constexpr Vector2F& operator*=(Fixed s) { return Scale(s); }
     // Each coordinate Fixed::Divide by s; s = 0 gives (0, 0).
-    friend Vector2F operator/(Vector2F v, Fixed s) { return {v.x / s, v.y / s}; }
-    Vector2F& operator/=(Fixed s) { return *this = *this / s; }
+    friend constexpr Vector2F operator/(Vector2F v, Fixed s) { return {v.x / s, v.y / s}; }
+    constexpr Vector2F& operator/=(Fixed s) { return *this = *this / s; }
 
     // x * x + y * y; wraps once it reaches 2^31 (a length of about 46341).
     constexpr Fixed LengthSqr() const { return x * x + y * y; }
@@ -58,6 +58,9 @@ struct Vector2F
         *outY = v.y.ToFloat();
     }
 };
+
+// Writes "(x, y)" with each coordinate as Fixed writes it.
+std::ostream& operator<<(std::ostream& out, const Vector2F& v);
 
 // s * v, the same as v * s.
 constexpr Vector2F FixedTimesVector(Fixed s, Vector2F v)

@@ -34,7 +34,8 @@ double NextDouble();
 // Deterministic: trunc(NextDouble() * n) with the product rounded to 64 significant bits.
 // C library: CRand() % n. n = 0 gives 0 in both modes.
 int GetInt(const char* tag, int n);
-// a + GetInt-like draw over b - a + 1 values, both ends included; never fails for b < a.
+// a + a draw over the b - a + 1 values from a to b, both included. Reversed bounds keep the
+// same formulas over the negative count; the empty count (b = a - 1) gives a.
 int GetIntRange(const char* tag, int a, int b);
 // A random Fixed in [0, 1]: raw = trunc(NextDouble() * 2^32), or trunc(CRand() / 32767 * 2^32).
 void GetFixedRaw(Fixed* out, const char* tag);

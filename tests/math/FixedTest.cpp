@@ -3,10 +3,12 @@
 #include "math/Fixed.h"
 
 #include "math/FixedMath.h"
+#include "math/Vector2F.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -20,8 +22,8 @@ TEST(Fixed, ConversionFromDoubleTruncatesTowardZero)
     EXPECT_EQ(Fixed(-std::ldexp(1.0, -33)).GetRaw(), 0);
     EXPECT_EQ(Fixed(std::ldexp(3.0, -33)).GetRaw(), 1);
     EXPECT_EQ(Fixed(-std::ldexp(3.0, -33)).GetRaw(), -1);
-    EXPECT_EQ(Fixed(2147483647.9999999).GetRaw(),
-              static_cast<Raw>(2147483647.9999999 * 4294967296.0));
+    EXPECT_EQ(Fixed(2147483647.75).GetRaw(), 0x7FFFFFFF'C0000000);
+    EXPECT_EQ(Fixed(-2147483647.75).GetRaw(), -0x7FFFFFFF'C0000000);
 }
 
 // Out of range, NaN and infinities would be undefined behaviour in a plain cast; a script can
@@ -144,5 +146,23 @@ TEST(Fixed, StoredAsLittleEndianRawValue)
     __builtin_memcpy(bytes, &v, 8);
     EXPECT_EQ(bytes[0], 0x88);
     EXPECT_EQ(bytes[7], 0x11);
+}
+} // namespace
+
+// Constants of simulation code may be computed at compile time, with the same bits.
+static_assert(Fixed::Divide(Fixed(1), Fixed(3)).GetRaw() == 0x55555555);
+static_assert((Fixed(-1) / Fixed(3)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFF'AAAAAAABull));
+static_assert(Fixed::Divide(Fixed(5), Fixed(0)).GetRaw() == 0);
+static_assert((Fixed(3) * Fixed(-0.5)).GetRaw() == static_cast<Fixed::Raw>(0xFFFFFFFE'80000000ull));
+
+namespace
+{
+TEST(Fixed, WritesValueAndRawBits)
+{
+    std::ostringstream text;
+    text << Fixed(-1.5) << ' ' << Vector2F(1, 2);
+    EXPECT_EQ(
+        text.str(),
+        "-1.5 (raw 0xfffffffe80000000) (1 (raw 0x0000000100000000), 2 (raw 0x0000000200000000))");
 }
 } // namespace

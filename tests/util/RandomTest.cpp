@@ -21,7 +21,7 @@ const unsigned g_stateAtStart = []
     return Random::GetSeed("");
 }();
 
-// Leaves the process-wide mode and both generators as each test found them.
+// Leaves the process-wide mode and the deterministic state as each test found them.
 class RandomTest : public testing::Test
 {
 protected:
