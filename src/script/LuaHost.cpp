@@ -1,6 +1,7 @@
 // State creation, the scripting allocator, error reporting and the host's hooks.
 #include "script/LuaHost.h"
 
+#include "util/Heap.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -58,14 +59,34 @@ struct SmallBlockPool
 
 namespace
 {
-void* SystemAllocate(void* block, size_t size)
+// Scripting memory lives in tracking heap 1 when the program has made it (the game
+// executable); elsewhere (tests, tools) it is the system allocator's.
+constexpr unsigned kScriptHeap = 1;
+
+void* SystemAllocate(size_t size)
 {
-    return std::realloc(block, size);
+    return Heap::Get(kScriptHeap) ? Heap::AllocateWithFallback(size, 16, kScriptHeap, nullptr)
+                                  : std::malloc(size);
 }
 
 void SystemFree(void* block)
 {
-    std::free(block);
+    if (block)
+        Heap::ReleaseAnywhere(block);
+}
+
+void* SystemResize(void* block, size_t oldSize, size_t newSize)
+{
+    if (!block)
+        return SystemAllocate(newSize);
+    if (!Heap::Get(kScriptHeap) && !Heap::Owner(block))
+        return std::realloc(block, newSize);
+    void* result = SystemAllocate(newSize);
+    if (!result)
+        return nullptr;
+    std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
+    SystemFree(block);
+    return result;
 }
 
 size_t SizeClass(size_t size)
@@ -89,7 +110,7 @@ void* PoolAllocate(Script::SmallBlockPool& pool, size_t size)
     const size_t bytes = (c + 1) * Script::SmallBlockPool::kGranule;
     if (static_cast<size_t>(pool.end - pool.cursor) < bytes)
     {
-        void* chunk = SystemAllocate(nullptr, Script::SmallBlockPool::kChunkSize);
+        void* chunk = SystemAllocate(Script::SmallBlockPool::kChunkSize);
         if (!chunk)
             return nullptr;
         pool.chunks.push_back(chunk);
@@ -119,7 +140,7 @@ void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size
             SystemFree(block);
             return nullptr;
         }
-        return SystemAllocate(block, newSize);
+        return SystemResize(block, oldSize, newSize);
     }
     const bool oldSmall = block && IsSmall(oldSize);
     if (newSize == 0)
@@ -131,13 +152,12 @@ void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size
         return nullptr;
     }
     if (!block)
-        return IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(nullptr, newSize);
+        return IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
     if (oldSmall && IsSmall(newSize) && SizeClass(oldSize) == SizeClass(newSize))
         return block;
     if (!oldSmall && !IsSmall(newSize))
-        return SystemAllocate(block, newSize);
-    void* result =
-        IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(nullptr, newSize);
+        return SystemResize(block, oldSize, newSize);
+    void* result = IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
     if (!result)
         return nullptr;
     std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
