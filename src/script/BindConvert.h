@@ -166,8 +166,9 @@ template <class R> void Push(lua_State* L, R&& value)
     else if constexpr (IsSharedPtr<U>::value)
         detail::PushShared(L, value);
     else if constexpr (std::is_lvalue_reference_v<R> &&
-                       !std::is_const_v<std::remove_reference_t<R>>)
-        detail::PushPointer(L, &value);
+                       (!std::is_const_v<std::remove_reference_t<R>> ||
+                        !std::is_copy_constructible_v<U>))
+        detail::PushPointer(L, &value); // borrowed; const references to copyable values copy
     else
     {
         static_assert(IsBoundClass<U>, "no conversion to Lua for this type");

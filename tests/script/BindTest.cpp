@@ -406,3 +406,30 @@ TEST(BindLuaRef, ScriptCallbacksAreKeptAndCalled)
     Script::CloseState(L);
 }
 } // namespace
+
+namespace
+{
+struct Unique
+{
+    Unique() = default;
+    Unique(const Unique&) = delete;
+    int value = 7;
+    int Get() const { return value; }
+};
+Unique g_unique;
+const Unique& GetUnique()
+{
+    return g_unique;
+}
+
+TEST(BindBorrowed, NonCopyableConstReferencesAreBorrowed)
+{
+    lua_State* L = Script::NewState();
+    Script::PrepareScriptState(L);
+    Script::Class<Unique>(L, "Unique").Def<&Unique::Get>("Get");
+    Script::Module(L).Def<&GetUnique>("GetUnique");
+    g_unique.value = 9;
+    EXPECT_EQ(luaL_dostring(L, "assert(GetUnique():Get() == 9)"), 0) << lua_tostring(L, -1);
+    Script::CloseState(L);
+}
+} // namespace
