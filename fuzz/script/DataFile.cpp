@@ -28,7 +28,9 @@ void Walk(LuaTable& table, int depth)
         table.GetFloat2("pos", &f, &g);
         std::wstring wide;
         table.GetWideString("name", &wide);
-        if (table.GetType() == LuaTable::VT_Table)
+        // At the global level the globals stay current during a walk; inside a table the
+        // element is current, so the walk can descend into it.
+        if (!table.IsAtGlobalLevel() && table.GetType() == LuaTable::VT_Table)
             Walk(table, depth + 1);
     } while (table.NextIteration());
     table.EndIteration();
