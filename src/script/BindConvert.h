@@ -22,6 +22,7 @@
 
 namespace Script
 {
+class LuaRef;
 // Specialize for number-like types (the fixed-point number):
 //   static constexpr bool kIsNumber = true;
 //   static T FromDouble(double);   static double ToDouble(const T&);
@@ -50,8 +51,9 @@ template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // A bound class: a class type that is none of the types converted by value.
 template <class T>
-constexpr bool IsBoundClass = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
-                              !IsSharedPtr<T>::value && !NumberTraits<T>::kIsNumber;
+constexpr bool IsBoundClass =
+    std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsSharedPtr<T>::value &&
+    !NumberTraits<T>::kIsNumber && !std::is_same_v<T, LuaRef>;
 
 namespace detail
 {
@@ -164,8 +166,9 @@ template <class R> void Push(lua_State* L, R&& value)
     else if constexpr (IsSharedPtr<U>::value)
         detail::PushShared(L, value);
     else if constexpr (std::is_lvalue_reference_v<R> &&
-                       !std::is_const_v<std::remove_reference_t<R>>)
-        detail::PushPointer(L, &value);
+                       (!std::is_const_v<std::remove_reference_t<R>> ||
+                        !std::is_copy_constructible_v<U>))
+        detail::PushPointer(L, &value); // borrowed; const references to copyable values copy
     else
     {
         static_assert(IsBoundClass<U>, "no conversion to Lua for this type");

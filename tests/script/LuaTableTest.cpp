@@ -370,3 +370,26 @@ TEST(LuaTableCopies, ShareTheState)
     EXPECT_TRUE(x);
 }
 } // namespace
+
+namespace
+{
+TEST(LuaTableDeep, NestingBeyondTheMinimumStack)
+{
+    LuaTable table;
+    table.CreateState({});
+    ASSERT_TRUE(
+        table.RunString("T = {} local t = T for i = 1, 100 do t.n = { v = i } t = t.n end"));
+    ASSERT_TRUE(table.PushTable("T"));
+    int depth = 1;
+    while (table.PushTable("n"))
+        ++depth;
+    EXPECT_EQ(depth, 101);
+    int v = 0;
+    EXPECT_TRUE(table.GetInt("v", &v));
+    EXPECT_EQ(v, 100);
+    for (int i = 0; i < depth; ++i)
+        table.PopTable();
+    EXPECT_TRUE(table.IsAtGlobalLevel());
+    EXPECT_EQ(lua_gettop(table.GetState()), 0);
+}
+} // namespace
