@@ -328,3 +328,71 @@ TEST_F(MotionTest, GoldenTraceReplaysAfterSaveAndRestore)
     EXPECT_EQ(hash, 2026294704u) << first;
 }
 } // namespace
+
+namespace
+{
+std::vector<uint8_t> ReadDataFile(const std::string& relative)
+{
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(
+            (std::string(VRIK_SOURCE_DIR "/data/data_common/") + relative).c_str(), "rb"))
+    {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+TEST(WalkerBlueprint, ShippedMotionsLoadAndPlay)
+{
+    Environment env;
+    for (const char* name : {"idle.anim", "idle0.png", "idle1.png", "blink.anim", "walk_v2.anim",
+                             "walk_v3.anim", "jump.png"})
+    {
+        std::vector<uint8_t> bytes = ReadDataFile(std::string("animations/walker/") + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        env.Add(std::string("DATA:animations/walker/") + name, bytes);
+    }
+    const std::vector<uint8_t> blueprint = ReadDataFile("objects/walker.lua");
+    ASSERT_FALSE(blueprint.empty());
+    LuaTable table;
+    ASSERT_TRUE(table.LoadDataBuffer(reinterpret_cast<const char*>(blueprint.data()),
+                                     blueprint.size(), "walker.lua"));
+    ASSERT_TRUE(table.PushTable("ObjectData"));
+    RandomModeScope deterministic(true);
+    Random::SetSeed("test", 5);
+    MotionModel model;
+    model.Load(table);
+    ASSERT_EQ(model.GetMotions().size(), 3u);
+    EXPECT_STREQ(model.GetCurrentMotionName(), "walk");
+    const struct
+    {
+        const char* motion;
+        const char* animation;
+        uint32_t frames;
+    } expected[] = {{"standing", "breathe", 2}, {"standing", "blink", 3}, {"standing", "sway", 4},
+                    {"walk", "stride", 4},      {"walk", "shuffle", 4},   {"jump", "leap", 1}};
+    for (const auto& e : expected)
+    {
+        Anim::Animation* a = model.GetMotion(e.motion)->GetAnimation(e.animation);
+        ASSERT_TRUE(a) << e.animation;
+        EXPECT_EQ(a->FrameCount(), e.frames) << e.animation;
+        EXPECT_EQ(a->GetCurrentWidth(), 48) << e.animation;
+    }
+    // The striding frames carry masks drawn from the picture.
+    EXPECT_TRUE(model.GetMotion("walk")
+                    ->GetAnimation("stride")
+                    ->GetCurrentSprite()
+                    ->GetPixelCollision()
+                    ->Get(24, 20));
+    model.Restart();
+    for (int i = 0; i < 100; ++i)
+        model.Update(Fixed::FromRaw(D));
+    model.PushMotion("jump", false, false);
+    model.Update(Fixed::FromRaw(D));
+    EXPECT_TRUE(model.HasAnimationFinished());
+    EXPECT_STREQ(model.GetCurrentMotionName(), "walk");
+}
+} // namespace
