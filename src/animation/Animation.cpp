@@ -25,10 +25,11 @@ namespace
 {
 bool g_highResolution = false;
 
+// Never destroyed, so animations that outlive static destruction still unregister safely.
 std::unordered_map<uint32_t, std::set<Animation*>>& Registry()
 {
-    static std::unordered_map<uint32_t, std::set<Animation*>> registry;
-    return registry;
+    static auto* registry = new std::unordered_map<uint32_t, std::set<Animation*>>();
+    return *registry;
 }
 
 // The file's bytes from the resource repository, else from the rendering file source. Copied,
