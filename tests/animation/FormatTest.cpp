@@ -299,3 +299,44 @@ TEST(AnimationFormat, ToolFixturesReadBack)
     EXPECT_TRUE(idle.GetFrames()[0]->GetTexture()->UsesAlphaThreshold());
 }
 } // namespace
+
+#include "support/TestSupport.h"
+#include "util/ArchiveWriter.h"
+#include "util/RepoBrowser.h"
+
+namespace
+{
+TEST(AnimationFormat, FilesComeFromTheResourceArchives)
+{
+    // Only the archive holds the animation files; the pictures come through the rendering's
+    // file source, as in the game.
+    Environment env;
+    env.Add("DATA:f/a.png", Png(3, 2));
+    std::vector<bool> bits(16, true);
+    const std::vector<Util::ArchiveFile> files = {
+        {"anims/list.anim", Anim::WriteAnimFile({{{0, 0, "f/a.png"}, {0, 0, "f/a.png"}}, {}, 0})},
+        {"anims/set.anim", Zip(Anim::WriteV3Description(TwoAtlasFrames()),
+                               {{"atlas.png", Png(8, 4)}, {"1.bit", Anim::WriteMaskBits(bits)}})}};
+    const std::string dir = TestSupport::MakeScratchDir("anim_archive");
+    const std::string archive = dir + "/data_test.zelp";
+    Filepath::CreateAliasTable();
+    Filepath::AddAlias("DATA", (dir + "/data/").c_str());
+    std::string error;
+    ASSERT_TRUE(Util::WriteArchive(archive, files, error)) << error;
+    ASSERT_TRUE(InitializeRepoBrowserModule());
+    ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
+    {
+        Animation list("DATA:anims/list.anim");
+        EXPECT_EQ(list.FrameCount(), 2u);
+        Animation set("DATA:Anims\\Set.anim");
+        ASSERT_EQ(set.FrameCount(), 2u);
+        EXPECT_TRUE(set.GetFrames()[1]->GetPixelCollision()->Get(3, 3));
+        Animation missing("DATA:anims/none.anim");
+        EXPECT_EQ(missing.FrameCount(), 0u);
+        set.Clear();
+        EXPECT_EQ(set.FrameCount(), 0u);
+    }
+    FinalizeRepoBrowserModule();
+    Filepath::DestroyAliasTable();
+}
+} // namespace
