@@ -252,6 +252,7 @@ void Animation::LoadFromBytes(const std::string& path, const void* data, size_t 
     m_frameNames.clear();
     m_path.clear();
     m_playback = kForward;
+    m_frameDuration = Fixed::FromRaw(kDefaultFrameDurationRaw);
     ResetPlayState();
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (size >= 4 && std::memcmp(bytes, kAnimMagic, 4) == 0)

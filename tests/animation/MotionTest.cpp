@@ -280,6 +280,33 @@ TEST_F(MotionTest, RestoreKeepsOnlyTheDefaultMotion)
     EXPECT_EQ(model.GetStack().size(), 0u);
 }
 
+TEST_F(MotionTest, ReloadSpritesSkipsTheListedMotions)
+{
+    env.Add("DATA:m/tool.png", animtest::Png(6, 6));
+    MotionModel model;
+    model.AddMotion("walk", nullptr);
+    model.GetMotion("walk")->AddAnimation("w", "DATA:m/walk.anim", 0, 0, 0);
+    model.AddMotion("toolbar", nullptr);
+    model.GetMotion("toolbar")->AddAnimation("t", "DATA:m/tool.png", 0, 0, 0);
+    const auto image = [&](const char* motion, const char* anim) {
+        return model.GetMotion(motion)
+            ->GetAnimation(anim)
+            ->GetFrames()[0]
+            ->GetTexture()
+            ->GetImage();
+    };
+    model.GetMotion("walk")->GetAnimation("w")->UnloadSprites();
+    model.GetMotion("toolbar")->GetAnimation("t")->UnloadSprites();
+    ASSERT_TRUE(image("walk", "w")->IsEvictable());
+    ASSERT_TRUE(image("toolbar", "t")->IsEvictable());
+    const std::vector<std::string> skip = {"toolbar"};
+    model.ReloadSprites(&skip);
+    EXPECT_FALSE(image("walk", "w")->IsEvictable());
+    EXPECT_TRUE(image("toolbar", "t")->IsEvictable());
+    model.ReloadSprites(nullptr);
+    EXPECT_FALSE(image("toolbar", "t")->IsEvictable());
+}
+
 // One line per update: motion, animation, frame, finished. Pushes at fixed steps.
 std::string Trace(MotionModel& model)
 {
