@@ -454,9 +454,9 @@ void Animation::ReadVersion2(ZipArchive& zip, LuaTable& table, bool keepNames)
         TexturePtr texture = textures->CreateSubTexture(subName, image, left, right, bottom, top,
                                                         f.tlx - f.cx, f.tly - f.cy);
         SpriteRect region;
-        region.topLeft = gfx::Vector2(f.tlx, f.tly);
-        region.bottomRight = gfx::Vector2(f.brx, f.bry);
-        region.centre = gfx::Vector2(f.cx, f.cy);
+        region.topLeft = Vector2(f.tlx, f.tly);
+        region.bottomRight = Vector2(f.brx, f.bry);
+        region.centre = Vector2(f.cx, f.cy);
         if (SpritePtr sprite = sprites->GetSpriteRect(name, texture, region))
         {
             m_frames.push_back(sprite);
@@ -766,10 +766,10 @@ int Animation::GetCurrentHeight() const
     return sprite ? sprite->GetHeight() : 0;
 }
 
-gfx::Vector2 Animation::GetCurrentOffset() const
+Vector2 Animation::GetCurrentOffset() const
 {
     SpritePtr sprite = GetCurrentSprite();
-    return sprite ? sprite->GetOffset() : gfx::Vector2();
+    return sprite ? sprite->GetOffset() : Vector2();
 }
 
 void Animation::ReplaceSprite(const SpritePtr& sprite)

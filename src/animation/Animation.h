@@ -87,7 +87,7 @@ public:
     SpritePtr GetCurrentSprite() const;
     int GetCurrentWidth() const;
     int GetCurrentHeight() const;
-    gfx::Vector2 GetCurrentOffset() const;
+    Vector2 GetCurrentOffset() const;
     uint32_t FrameCount() const { return uint32_t(m_frames.size()); }
     const std::vector<SpritePtr>& GetFrames() const { return m_frames; }
     const std::vector<std::string>& GetFrameNames() const { return m_frameNames; }

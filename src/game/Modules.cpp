@@ -1,4 +1,5 @@
 // The two module tables and the init and finalize steps of each service.
+#include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
@@ -109,6 +110,7 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
+    InstallLuaLibAnimation();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
