@@ -61,6 +61,7 @@ bool OpenEngine()
         };
         gfx::SetFileSource(source);
         SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(1024, 768, false, nullptr, nullptr);
         SDL_GL_SetSwapInterval(0);
         CreateSpriteManager();
