@@ -56,20 +56,22 @@ bool JpegHuffmanTablesFit(const uint8_t* p, size_t size)
         const size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
         if (length < 2)
             return false;
-        // The decoder reads a segment cut short by the end of the file as zeros, so the
-        // counts present are checked all the same.
+        // The table walk follows the decoder's: it runs on the declared length and reads
+        // counts past the segment (and as zeros past the end of the file).
         const size_t declaredEnd = i + 2 + length;
-        const size_t end = std::min(declaredEnd, size);
         if (marker == 0xC4)
         {
+            auto at = [&](size_t k) { return k < size ? p[k] : uint8_t(0); };
+            int64_t remaining = int64_t(length) - 2;
             size_t t = i + 4;
-            while (t < end)
+            while (remaining > 0)
             {
                 size_t codes = 0;
-                for (size_t k = 0; k < 16 && t + 1 + k < end; ++k)
-                    codes += p[t + 1 + k];
+                for (size_t k = 0; k < 16; ++k)
+                    codes += at(t + 1 + k);
                 if (codes > 256)
                     return false;
+                remaining -= int64_t(17 + codes);
                 t += 17 + codes;
             }
         }
