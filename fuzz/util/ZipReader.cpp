@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
     }
     // Every name seen can be found again (the zip library refuses names of 256 bytes or more).
+    // A walk that stopped at a damaged entry leaves no current entry, and the zip library's
+    // search then fails at once, so the search starts from the first entry.
+    if (!zip.GoToFirstFile())
+        std::abort();
     for (const std::string& name : names)
         if (!name.empty() && name.size() < 256 && name.find('\0') == std::string::npos &&
             !zip.LocateFile(name))

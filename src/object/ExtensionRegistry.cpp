@@ -1,7 +1,64 @@
-// Extension registry singleton.
+// Extension registry: prototypes by class name, their default files, and the module functions.
 #include "object/ExtensionRegistry.h"
 
+#include "object/ExtensionType.h"
+#include "object/ObjectExtension.h"
+#include "object/ObjectScript.h"
+#include "object/PlaceholderExtension.h"
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
 ExtensionRegistry* ExtensionRegistry::s_instance = nullptr;
+
+namespace
+{
+ExtensionFactory s_factories[ExtensionClassCount] = {};
+} // namespace
+
+ExtensionRegistry::~ExtensionRegistry() = default;
+
+void ExtensionRegistry::Register(const std::string& name, ObjectExtensionBase* prototype)
+{
+    if (!prototype)
+        return;
+    m_prototypes[name].reset(prototype);
+    LoadDefaults(prototype, name);
+}
+
+void ExtensionRegistry::LoadDefaults(ObjectExtensionBase* prototype, const std::string& name)
+{
+    const std::string path = "DATA:Extensions\\" + name + ".lua";
+    LuaTable table;
+    if (!ObjectScript::LoadFile(table, path))
+    {
+        Warning("%s does not have a default file!", name.c_str());
+        return;
+    }
+    if (!table.PushTable(name.c_str()))
+    {
+        Warning("%s is not a valid extension file", name.c_str());
+        return;
+    }
+    prototype->LoadParams(table);
+    table.PopTable();
+}
+
+ObjectExtensionBase* ExtensionRegistry::Create(const std::string& name, Object* owner) const
+{
+    auto it = m_prototypes.find(name);
+    if (it == m_prototypes.end())
+    {
+        Warning("%s is not a valid extension", name.c_str());
+        return nullptr;
+    }
+    return it->second->Clone(owner);
+}
+
+const ObjectExtensionBase* ExtensionRegistry::FindPrototype(const std::string& name) const
+{
+    auto it = m_prototypes.find(name);
+    return it == m_prototypes.end() ? nullptr : it->second.get();
+}
 
 bool CreateExtensionRegistry()
 {
@@ -14,5 +71,34 @@ bool DestroyExtensionRegistry()
 {
     delete ExtensionRegistry::s_instance;
     ExtensionRegistry::s_instance = nullptr;
+    return true;
+}
+
+bool SetExtensionFactory(const char* name, ExtensionFactory factory)
+{
+    for (int i = 0; i < ExtensionClassCount; ++i)
+    {
+        if (name && std::string_view(name) == ExtensionClasses[i].name)
+        {
+            s_factories[i] = factory;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool InitializeRegisterExtensionsModule()
+{
+    ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
+    if (!registry)
+        return false;
+    for (int i = 0; i < ExtensionClassCount; ++i)
+    {
+        const ExtensionClassInfo& info = ExtensionClasses[i];
+        ObjectExtensionBase* prototype =
+            s_factories[i] ? s_factories[i]()
+                           : new PlaceholderExtension(nullptr, info.type, info.doesNotNeedUpdate);
+        registry->Register(info.name, prototype);
+    }
     return true;
 }

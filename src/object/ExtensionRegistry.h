@@ -1,16 +1,57 @@
-// The extension registry: creates object extensions by class name.
+// The extension registry: one configured prototype per extension class, cloned per object.
 #pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class Object;
+class ObjectExtensionBase;
+
+// Builds the prototype of one extension class (owner null, constructor defaults).
+using ExtensionFactory = ObjectExtensionBase* (*)();
 
 class ExtensionRegistry
 {
 public:
+    // Null before the module "Object Extension Manager" starts and after it stops.
     static ExtensionRegistry* GetInstance() { return s_instance; }
 
+    ~ExtensionRegistry();
+
+    // Takes ownership of the prototype, stores it under the name (replacing any earlier one)
+    // and reads its defaults from "DATA:Extensions\<name>.lua".
+    void Register(const std::string& name, ObjectExtensionBase* prototype);
+    template <class T> void Register(const std::string& name) { Register(name, new T(nullptr)); }
+
+    // Second configuration layer: runs the default file and, when it defines a global table
+    // named like the class, lets the prototype read it. Warnings only; never throws.
+    void LoadDefaults(ObjectExtensionBase* prototype, const std::string& name);
+
+    // A clone of the named prototype owned by owner; null with "%s is not a valid extension"
+    // when no class has that name.
+    ObjectExtensionBase* Create(const std::string& name, Object* owner) const;
+
+    const ObjectExtensionBase* FindPrototype(const std::string& name) const;
+    size_t GetCount() const { return m_prototypes.size(); }
+
 private:
+    std::unordered_map<std::string, std::unique_ptr<ObjectExtensionBase>> m_prototypes;
+
     static ExtensionRegistry* s_instance;
     friend bool CreateExtensionRegistry();
     friend bool DestroyExtensionRegistry();
 };
 
+// Init and finalize of the module "Object Extension Manager".
 bool CreateExtensionRegistry();
 bool DestroyExtensionRegistry();
+
+// Init of the module "Register Extensions": registers the nineteen extension classes in their
+// order. A class with an installed factory gets its real prototype, any other a placeholder
+// with the class's type id. Needs the registry; false without it.
+bool InitializeRegisterExtensionsModule();
+
+// Lets the library that implements an extension class supply its prototype factory; call
+// before the module "Register Extensions" runs. False for a name that is not an extension.
+bool SetExtensionFactory(const char* name, ExtensionFactory factory);

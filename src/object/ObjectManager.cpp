@@ -1,11 +1,209 @@
-// Object manager singleton.
+// Object manager: blueprint records by name, object creation, cloning, removal, drawing order.
 #include "object/ObjectManager.h"
+
+#include "object/BlueprintName.h"
+#include "object/GuidPool.h"
+#include "object/Object.h"
+#include "object/ObjectBlueprint.h"
+#include "object/ObjectRandomScope.h"
+#include "object/ObjectScript.h"
+#include "script/LuaTable.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+
+#include <algorithm>
 
 ObjectManager* ObjectManager::s_instance = nullptr;
 
-bool ObjectManager::LoadDrawingOrder(const char*)
+int32_t HashBlueprintName(const char* text)
 {
+    return static_cast<int32_t>(HashString(text));
+}
+
+ObjectManager::~ObjectManager()
+{
+    for (Object* object : m_objects)
+        Warning("%s was not deleted!", object->GetName().c_str());
+    if (!m_objects.empty())
+        Warning("Not all objects were deleted!");
+    // Leftovers are deleted too, so their GUIDs go back to the pool and nothing leaks.
+    std::vector<Object*> leftovers;
+    leftovers.swap(m_objects);
+    for (Object* object : leftovers)
+    {
+        GuidPool::Release(object->GetID());
+        delete object;
+    }
+    for (Object* object : m_pendingDeletes)
+        delete object;
+}
+
+ObjectBlueprint* ObjectManager::GetOrCreateBlueprint(const std::string& name, bool& created)
+{
+    created = false;
+    auto it = m_blueprints.find(name);
+    if (it != m_blueprints.end())
+        return it->second.get();
+    auto blueprint = std::make_unique<ObjectBlueprint>(name, "DATA:Objects/" + name + ".lua",
+                                                       HashBlueprintName(name.c_str()));
+    ObjectBlueprint* raw = blueprint.get();
+    m_blueprints.emplace(name, std::move(blueprint));
+    created = true;
+    return raw;
+}
+
+const ObjectBlueprint* ObjectManager::FindBlueprint(const std::string& name) const
+{
+    auto it = m_blueprints.find(name);
+    return it == m_blueprints.end() ? nullptr : it->second.get();
+}
+
+Object* ObjectManager::CreateObject(const char* name)
+{
+    DeletePending();
+    const std::string text = name ? name : "";
+    if (!IsSafeBlueprintName(text))
+    {
+        Warning("Refusing blueprint name \"%s\": not a plain object name", text.c_str());
+        return nullptr;
+    }
+    bool created = false;
+    ObjectBlueprint* blueprint = GetOrCreateBlueprint(text, created);
+
+    const int guid = GuidPool::TakeHead();
+    if (guid == 0)
+        return nullptr;
+    auto* object = new Object(guid);
+    if (!object->InitScript(blueprint, true))
+    {
+        GuidPool::Release(guid);
+        delete object;
+        Warning("error loading file");
+        return nullptr;
+    }
+    if (created)
+    {
+        LuaTable& script = object->GetScript();
+        script.GetString("help_text", &blueprint->helpText);
+        script.GetString("help_text_header", &blueprint->helpTextHeader);
+        script.GetString("help_text_tip", &blueprint->helpTextTip);
+    }
+    m_objects.push_back(object);
+    return object;
+}
+
+Object* ObjectManager::CloneObject(const Object& source)
+{
+    DeletePending();
+    const int guid = GuidPool::TakeHead();
+    if (guid == 0)
+        return nullptr;
+    auto* object = new Object(guid);
+    if (!object->CopyFrom(source))
+    {
+        GuidPool::Release(guid);
+        delete object;
+        Warning("error loading file");
+        return nullptr;
+    }
+    m_objects.push_back(object);
+    object->SetFacing(source.GetRawFacing());
+    object->ForcePosition(source.GetPosition());
+    object->SetFlipped(source.GetFlipped());
+    return object;
+}
+
+void ObjectManager::RemoveObject(Object* object)
+{
+    if (!object)
+        return;
+    auto it = std::find(m_objects.begin(), m_objects.end(), object);
+    if (it == m_objects.end())
+    {
+        // Not dereferenced: it may be a pointer to an object removed before.
+        Warning("RemoveObject: the object is not managed here (removed twice?)");
+        return;
+    }
+    m_objects.erase(it);
+    GuidPool::Release(object->GetID());
+    object->Destroy(false);
+    if (ObjectRandomScope::GetDepth(object) > 0)
+    {
+        // Its own script or extension is running further up the stack: deleting it now would
+        // close a Lua state that is executing. It is deleted once that call has returned.
+        m_pendingDeletes.push_back(object);
+        return;
+    }
+    delete object;
+    DeletePending();
+}
+
+void ObjectManager::DeletePending()
+{
+    for (size_t i = 0; i < m_pendingDeletes.size();)
+    {
+        Object* object = m_pendingDeletes[i];
+        if (ObjectRandomScope::GetDepth(object) > 0)
+        {
+            ++i;
+            continue;
+        }
+        m_pendingDeletes.erase(m_pendingDeletes.begin() + static_cast<std::ptrdiff_t>(i));
+        delete object;
+    }
+}
+
+Object* ObjectManager::FindObjectByGUID(int guid) const
+{
+    for (Object* object : m_objects)
+        if (object->GetID() == guid)
+            return object;
+    return nullptr;
+}
+
+bool ObjectManager::LoadDrawingOrder(const char* path)
+{
+    LuaTable table;
+    if (!path || !ObjectScript::LoadFile(table, path))
+        return false;
+    if (!table.PushTable("DrawingOrder"))
+        return true;
+    int index = 0;
+    if (table.BeginIteration())
+    {
+        do
+        {
+            std::string name;
+            if (table.GetType() == LuaTable::VT_Table && table.GetRawString("name", &name))
+            {
+                if (name.size() > 255)
+                    name.resize(255);
+                ++index;
+                m_drawingOrder[name] = index;
+                m_drawingOrderByHash[HashBlueprintName(name.c_str())] = index;
+            }
+        } while (table.NextIteration());
+        table.EndIteration();
+    }
+    table.PopTable();
     return true;
+}
+
+bool ObjectManager::HasDrawingOrder(const char* name) const
+{
+    return name && m_drawingOrder.count(name) != 0;
+}
+
+int ObjectManager::GetDrawingOrder(const std::string& name) const
+{
+    auto it = m_drawingOrder.find(name);
+    return it == m_drawingOrder.end() ? 0 : it->second;
+}
+
+int ObjectManager::GetDrawingOrder(int nameHash) const
+{
+    auto it = m_drawingOrderByHash.find(nameHash);
+    return it == m_drawingOrderByHash.end() ? 0 : it->second;
 }
 
 void CreateObjectManager()

@@ -1,16 +1,72 @@
-// The Verlet physics world: particles, constraints, forces and collision.
+// The Verlet physics world: the registered particles, constraints and world forces.
 #pragma once
 
+#include "math/Fixed.h"
+#include "math/Vector2F.h"
+
+#include <functional>
+#include <list>
+#include <vector>
+
+class Constraint;
+class Force;
+class Particle;
+
+// The one physics simulation of the program (a singleton made by the "Physics" module). It owns
+// nothing it holds: bodies register their particles and constraint, the Simulator its gravity.
+// Main thread only.
 class PhysicsWorld
 {
 public:
+    // Returns true to veto applying the force to that particle (the remaining filters still run).
+    using ForceFilter = std::function<bool(Particle*, const Vector2F&)>;
+
     static PhysicsWorld* GetInstance() { return s_instance; }
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Appends (no duplicate check).
+    void AddParticle(Particle* p);
+    // Erases the first equal entry keeping the order; false when absent.
+    bool RemoveParticle(Particle* p);
+    void AddConstraint(Constraint* c);
+    // Removes every equal entry.
+    void RemoveConstraint(Constraint* c);
+    void AddForce(Force* f);
+    void RemoveForce(Force* f);
+    void AddForceFilter(ForceFilter filter) { m_filters.push_back(std::move(filter)); }
+
+    // One step of dt seconds: integrate, relax constraints, apply world forces (which act in
+    // the next step's integration).
+    void Step(Fixed dt);
+    void IntegrateParticles(Fixed dt);
+    void RelaxConstraints();
+    void ApplyForces();
+    // Each force's ApplyTo on particles that joined a running simulation.
+    void ApplyForcesTo(const std::vector<Particle*>& particles);
+    // Adds the acceleration to each particle that no filter vetoes.
+    void ApplyForce(const std::vector<Particle*>& particles, const Vector2F& force);
+    // Zeroes each particle's accumulated acceleration.
+    void ClearForces(const std::vector<Particle*>& particles);
+
+    const std::vector<Particle*>& GetParticles() const { return m_particles; }
+    const std::list<Constraint*>& GetConstraints() const { return m_constraints; }
+    const std::list<Force*>& GetForces() const { return m_forces; }
 
 private:
     static PhysicsWorld* s_instance;
     friend bool CreatePhysicsWorld();
     friend bool DestroyPhysicsWorld();
+
+    std::vector<Particle*> m_particles;
+    std::list<Constraint*> m_constraints;
+    std::list<Force*> m_forces;
+    std::list<ForceFilter> m_filters;
 };
 
+// Module init and shutdown of "Physics"; both return true.
 bool CreatePhysicsWorld();
 bool DestroyPhysicsWorld();

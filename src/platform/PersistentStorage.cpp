@@ -44,6 +44,17 @@ IStoreClient* PersistentStorage::Store() const
     return m_store ? m_store : GetStoreClient();
 }
 
+IStoreClient* PersistentStorage::StoreFor(const std::string& name) const
+{
+    // A cloud name comes from a path or a listing; it must not climb out of the cloud folder.
+    if (!Filepath::IsContainedName(name))
+    {
+        Warning("Refusing cloud file name %s", name.c_str());
+        return nullptr;
+    }
+    return Store();
+}
+
 bool PersistentStorage::IsCloudEnabled() const
 {
     const CloudDisabledQuery disabled = g_cloudDisabled.load();
@@ -121,39 +132,39 @@ void PersistentStorage::ListFiles(const Filepath::Path& pattern,
 
 bool PersistentStorage::CloudExists(const std::string& name) const
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     return store && store->FileExists(name);
 }
 
 uint64_t PersistentStorage::CloudFileSize(const std::string& name) const
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     const int64_t size = store ? store->GetFileSize(name) : 0;
     return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
 bool PersistentStorage::CloudRead(const std::string& name, std::vector<uint8_t>& data) const
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     data.clear();
     return store && store->FileExists(name) && store->FileRead(name, data);
 }
 
 bool PersistentStorage::CloudWrite(const std::string& name, const void* data, size_t size)
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     return store && store->FileWrite(name, data, size);
 }
 
 bool PersistentStorage::CloudDelete(const std::string& name)
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     return store && store->FileDelete(name);
 }
 
 bool PersistentStorage::CloudTouch(const std::string& name)
 {
-    IStoreClient* store = Store();
+    IStoreClient* store = StoreFor(name);
     return store && store->FileWrite(name, "", 0);
 }
 

@@ -62,6 +62,8 @@ public:
 
 private:
     IStoreClient* Store() const;
+    // The store for one cloud name; null (with a warning) for a name that leaves its folder.
+    IStoreClient* StoreFor(const std::string& name) const;
 
     static PersistentStorage* s_instance;
     friend void CreatePersistentStorage();

@@ -1,6 +1,8 @@
 // Diagnostic message records: the factory and the heap records' layouts.
 #include "util/DiagnosticMessage.h"
 
+#include "util/Timer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -15,7 +17,7 @@ uint32_t Counter(uint64_t value)
 
 double Seconds(uint64_t ticks)
 {
-    return static_cast<double>(ticks) / static_cast<double>(Heap::kTicksPerSecond);
+    return static_cast<double>(ticks) / static_cast<double>(Heap::GetTicksPerSecond());
 }
 } // namespace
 
@@ -86,6 +88,14 @@ void HeapAllocMessage::Write(MessageWriter& writer) const
     writer.WriteU32Vector(callStack);
 }
 
+void HeapStatsMessage::CollectFromHeaps()
+{
+    heaps.clear();
+    for (unsigned n = 0; n < Heap::kMaxHeaps; ++n)
+        if (const Heap* heap = Heap::Get(n))
+            heaps.push_back(heap->GetStatistics());
+}
+
 void HeapStatsMessage::Write(MessageWriter& writer) const
 {
     writer.WriteU64(timestamp);
@@ -107,7 +117,7 @@ void HeapStatsMessage::Write(MessageWriter& writer) const
 
 void HeapDumpMessage::Write(MessageWriter& writer) const
 {
-    writer.WriteDouble(Seconds(Heap::ReadTicks()));
+    writer.WriteDouble(GetTimeSeconds());
     writer.WriteVarint(static_cast<uint32_t>(heaps.size()));
     for (const auto& [heapNumber, allocations] : heaps)
     {

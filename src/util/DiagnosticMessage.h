@@ -86,6 +86,8 @@ struct HeapStatsMessage : INetworkMessage
 {
     HeapStatsMessage() : INetworkMessage(NetworkMessageType::HeapStats) {}
     bool Read(MessageReader&) override { return false; }
+    // Fills `heaps` with the statistics of every heap in the heap table, by number.
+    void CollectFromHeaps();
 
     uint64_t timestamp = 0;
     std::vector<HeapStatistics> heaps;

@@ -24,8 +24,8 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// "*" any run, "?" one character; letters without regard to case, as the folder search of the
-// original platform matched them.
+// "*" any run, "?" one character; letters without regard to case, so a listing finds files
+// whatever case their names were saved in.
 bool MatchWildcard(const char* pattern, const char* name)
 {
     const char* star = nullptr;

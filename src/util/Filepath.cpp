@@ -373,11 +373,8 @@ std::string Lookup(const std::string& name)
 std::string ToAliasedText(const char* text)
 {
     std::string s = NormaliseSlashes(text ? text : "");
-    std::map<std::string, std::string> table;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        table = Table();
-    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::map<std::string, std::string>& table = Table();
     const size_t colon = s.find(':');
     if (colon != std::string::npos)
     {

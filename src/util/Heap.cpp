@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -41,7 +44,7 @@ void WarnFallback(unsigned heapNumber, size_t size)
     if ((n & (n - 1)) != 0 || t_warning)
         return;
     t_warning = true;
-    Warning("Heap %u cannot give %zu bytes; using the system allocator (%llu times so far)\n",
+    Warning("Heap %u cannot give %zu bytes; using the system allocator (%llu times so far)",
             heapNumber, size, static_cast<unsigned long long>(n));
     t_warning = false;
 }
@@ -218,11 +221,13 @@ bool Heap::IsLiveBlock(const void* p) const
 
 void Heap::FreeBlock(void* p)
 {
+    if (p == nullptr)
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!IsLiveBlock(p))
     {
         lock.unlock();
-        Warning("Heap %u: refused to free %p, which is not a live block of it\n", m_heapNumber, p);
+        Warning("Heap %u: refused to free %p, which is not a live block of it", m_heapNumber, p);
         return;
     }
     HeapBlockHeader* block = HeapBlockHeader::FromUserPointer(p);
@@ -287,15 +292,23 @@ HeapStatistics Heap::GetStatistics() const
 
 bool Heap::Audit(std::string* problem) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    char text[160];
+    char text[160] = {};
+    bool sound;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sound = AuditArena(text, sizeof text);
+    }
+    // Copied only now: the text may be allocated from this very heap.
+    if (!sound && problem != nullptr)
+        *problem = text;
+    return sound;
+}
+
+bool Heap::AuditArena(char* text, size_t textSize) const
+{
     auto fail = [&](const char* what, const void* where)
     {
-        if (problem != nullptr)
-        {
-            std::snprintf(text, sizeof text, "heap %u: %s at %p", m_heapNumber, what, where);
-            *problem = text;
-        }
+        std::snprintf(text, textSize, "heap %u: %s at %p", m_heapNumber, what, where);
         return false;
     };
     if (m_arenaStart == nullptr)
@@ -363,12 +376,43 @@ bool Heap::Audit(std::string* problem) const
     return true;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+uint64_t Heap::ReadTicks()
+{
+    return __rdtsc();
+}
+
+uint64_t Heap::GetTicksPerSecond()
+{
+    static const uint64_t ticksPerSecond = []
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        const uint64_t first = __rdtsc();
+        Clock::time_point now;
+        do
+            now = Clock::now();
+        while (now - start < std::chrono::milliseconds(2));
+        const uint64_t ticks = __rdtsc() - first;
+        const auto nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+        return std::max<uint64_t>(1, ticks * 1000000000.0 / nanoseconds);
+    }();
+    return ticksPerSecond;
+}
+#else
 uint64_t Heap::ReadTicks()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+uint64_t Heap::GetTicksPerSecond()
+{
+    return 1000000000;
+}
+#endif
 
 // --- The heap table.
 
@@ -421,7 +465,7 @@ void Heap::Free(void* p)
     Heap* heap = Owner(p);
     if (heap == nullptr)
     {
-        Warning("Heap: refused to free %p, which lies in no heap\n", p);
+        Warning("Heap: refused to free %p, which lies in no heap", p);
         return;
     }
     heap->FreeBlock(p);
@@ -436,7 +480,7 @@ void* Heap::Reallocate(void* p, size_t size, size_t alignment, unsigned heapNumb
     }
     if (p != nullptr && Owner(p) == nullptr)
     {
-        Warning("Heap: refused to reallocate %p, which lies in no heap\n", p);
+        Warning("Heap: refused to reallocate %p, which lies in no heap", p);
         return nullptr;
     }
     void* block = Allocate(size, alignment, heapNumber, tag);
@@ -489,7 +533,7 @@ void InitHeaps()
         if (g_arenas[n] != nullptr)
             Heap::Create(n, g_arenas[n], kHeapSizes[n]);
         else
-            Warning("Heap %u: no arena of %zu bytes; its allocations use the system allocator\n", n,
+            Warning("Heap %u: no arena of %zu bytes; its allocations use the system allocator", n,
                     kHeapSizes[n]);
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 // Running statistics of one heap, in the order the diagnostic heap-statistics record carries
-// them. Ticks are counts of Heap::ReadTicks (Heap::kTicksPerSecond per second).
+// them. Ticks are counts of Heap::ReadTicks (Heap::GetTicksPerSecond per second).
 struct HeapStatistics
 {
     uint8_t heapNumber = 0;
@@ -63,7 +63,6 @@ public:
     static constexpr unsigned kMaxHeaps = 4;
     static constexpr size_t kHeaderSize = sizeof(HeapBlockHeader);
     static constexpr size_t kGranule = 16; // block and data granularity, the largest alignment
-    static constexpr uint64_t kTicksPerSecond = 1000000000;
 
     // Manages [arena, arena + size): the start is rounded up and the size down to 16 bytes.
     // The arena stays the caller's; the heap writes only inside it. An arena too small for one
@@ -79,7 +78,8 @@ public:
     // large enough, gives null. A request of 0 bytes gives a pointer at which nothing may be
     // written. Thread-safe.
     void* AllocateBlock(size_t size, size_t alignment);
-    // p must be a live block of this heap. Merges with free neighbours at once. Thread-safe.
+    // p must be null (ignored) or a live block of this heap. Merges with free neighbours at once.
+    // Thread-safe.
     void FreeBlock(void* p);
 
     HeapStatistics GetStatistics() const;
@@ -90,7 +90,8 @@ public:
 
     // Checks every invariant of the arena: blocks tile it through their links, headers are
     // whole, no two free blocks touch, every free block is listed once, and the counts agree.
-    // False with a description in *problem when one fails. O(blocks); holds the lock.
+    // False with a description in *problem when one fails. O(blocks); holds the lock, but
+    // allocates nothing while it does, so it may audit the heap that serves operator new.
     bool Audit(std::string* problem = nullptr) const;
 
     // --- The process-wide heap table (numbers 0 .. kMaxHeaps-1), written at start-up only.
@@ -125,8 +126,11 @@ public:
     // Frees memory from AllocateWithFallback: heap blocks to their heap, the rest to free().
     static void ReleaseAnywhere(void* p) noexcept;
 
-    // A monotonic tick count for the statistics.
+    // The tick count of the statistics: the processor's time-stamp counter where there is one
+    // (a clock read would cost more than an allocation), else nanoseconds.
     static uint64_t ReadTicks();
+    // Ticks per second, measured once against the monotonic clock on first use (about 2 ms).
+    static uint64_t GetTicksPerSecond();
 
 private:
     static bool SplitBlock(HeapBlockHeader* block, size_t size, size_t alignment, uint64_t* blocks,
@@ -136,6 +140,7 @@ private:
     static void MergeNext(HeapBlockHeader* block);
     static void WriteHeader(HeapBlockHeader* block, uint64_t blockSize, unsigned heapNumber);
     bool IsLiveBlock(const void* p) const;
+    bool AuditArena(char* text, size_t textSize) const; // with the lock held
 
     HeapStatistics m_stats;
     mutable std::mutex m_mutex;

@@ -401,6 +401,23 @@ void RepoBrowser::GetFilesInArchive(const char* archive, const std::string& exte
     }
 }
 
+std::vector<RepoBrowser::Entry> RepoBrowser::GetFilesWithExtension(const std::string& extension,
+                                                                   ProgressCallback callback)
+{
+    std::vector<Entry> out;
+    GetFilesWithExtension(extension, out, callback);
+    return out;
+}
+
+std::vector<RepoBrowser::Entry> RepoBrowser::GetFilesInDataFolder(const char* archive,
+                                                                  const std::string& extension,
+                                                                  ProgressCallback callback)
+{
+    std::vector<Entry> out;
+    GetFilesInArchive(archive, extension, out, callback);
+    return out;
+}
+
 bool RepoBrowser::ReloadLooseFile(const Filepath::Path& path)
 {
     if (IsArchivePath(path) || !Filepath::FileExists(path))

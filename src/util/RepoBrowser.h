@@ -100,6 +100,12 @@ public:
     void GetFilesInArchive(const char* archive, const std::string& extension,
                            std::vector<Entry>& out, ProgressCallback callback = nullptr);
 
+    // The same enumerations returning their lists.
+    std::vector<Entry> GetFilesWithExtension(const std::string& extension,
+                                             ProgressCallback callback = nullptr);
+    std::vector<Entry> GetFilesInDataFolder(const char* archive, const std::string& extension,
+                                            ProgressCallback callback = nullptr);
+
     // Reads a cached loose file again; false for archives, missing files and files not cached.
     bool ReloadLooseFile(const Filepath::Path& path);
     // Drops a cached loose file; true also for a file served by an archive (which stays).

@@ -2,6 +2,7 @@
 #include "util/ZipArchive.h"
 
 #include "util/Log.h"
+#include "util/RepoBrowser.h"
 #include "util/ZipMemoryStream.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ bool CurrentInfo(void* handle, unz_file_info64* info)
            unzGetCurrentFileInfo64(handle, info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
 }
 } // namespace
+
+bool ZipArchive::Open(const Filepath::Path& path)
+{
+    Close();
+    RepoBrowser* repository = RepoBrowser::GetInstance();
+    const char* data = nullptr;
+    uint32_t size = 0;
+    if (repository == nullptr || !repository->GetFile(path, &data, &size))
+        return false;
+    return OpenMemory(data, size);
+}
 
 bool ZipArchive::OpenMemory(const void* data, size_t size)
 {
@@ -132,7 +144,7 @@ bool ZipArchive::ExtractCurrentFile(void* buffer, size_t size)
     const uint64_t wanted = std::min<uint64_t>(size, info.uncompressed_size);
     if (unzOpenCurrentFile(m_handle) != UNZ_OK)
     {
-        Warning("Zip entry %s cannot be opened\n", GetCurrentFileName().c_str());
+        Warning("Zip entry %s cannot be opened", GetCurrentFileName().c_str());
         return false;
     }
     uint64_t done = 0;
@@ -152,14 +164,14 @@ bool ZipArchive::ExtractCurrentFile(void* buffer, size_t size)
     int closed = unzCloseCurrentFile(m_handle);
     if (readFailed || done != wanted)
     {
-        Warning("Zip entry %s is damaged: %llu of %llu bytes could be read\n",
+        Warning("Zip entry %s is damaged: %llu of %llu bytes could be read",
                 GetCurrentFileName().c_str(), static_cast<unsigned long long>(done),
                 static_cast<unsigned long long>(wanted));
         return false;
     }
     if (closed != UNZ_OK)
     {
-        Warning("Zip entry %s is damaged (%s)\n", GetCurrentFileName().c_str(),
+        Warning("Zip entry %s is damaged (%s)", GetCurrentFileName().c_str(),
                 closed == UNZ_CRCERROR ? "bad CRC" : "read error");
         return false;
     }
@@ -177,7 +189,7 @@ bool ZipArchive::ExtractCurrentFile(std::vector<char>* out)
     if (size > kMaxEntrySize ||
         (info.compressed_size < UINT64_MAX / kMaxExpansion && size > possible))
     {
-        Warning("Zip entry %s declares %llu bytes, more than it can hold\n",
+        Warning("Zip entry %s declares %llu bytes, more than it can hold",
                 GetCurrentFileName().c_str(), static_cast<unsigned long long>(size));
         return false;
     }

@@ -2,6 +2,8 @@
 // resource archive or as a loose file.
 #pragma once
 
+#include "util/Filepath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,11 +18,16 @@ public:
     static constexpr uint64_t kMaxEntrySize = 256ull << 20;
 
     ZipArchive() = default;
+    explicit ZipArchive(const Filepath::Path& path) { Open(path); }
     ZipArchive(const void* data, size_t size) { OpenMemory(data, size); }
     ~ZipArchive() { Close(); }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
+    // Opens a package served by the resource repository: an entry of a loaded archive, or a
+    // loose file read from disk or the cloud and cached there. False when there is no
+    // repository, the file exists nowhere or it is not a readable zip package.
+    bool Open(const Filepath::Path& path);
     // Opens the package image [data, data + size); the first entry becomes current. False
     // when it is not a readable zip package.
     bool OpenMemory(const void* data, size_t size);

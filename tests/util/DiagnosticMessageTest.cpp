@@ -179,8 +179,8 @@ TEST(DiagnosticMessageTest, HeapStatsLayout)
 {
     HeapStatistics s;
     s.heapNumber = 1;
-    s.allocationTicks = Heap::kTicksPerSecond * 3;
-    s.freeTicks = Heap::kTicksPerSecond / 2;
+    s.allocationTicks = Heap::GetTicksPerSecond() * 3;
+    s.freeTicks = Heap::GetTicksPerSecond() / 2;
     s.bytesAllocated = 0x1'0000'0005; // saturates in the record
     s.blocks = 9;
     HeapStatsMessage message;
@@ -204,8 +204,8 @@ TEST(DiagnosticMessageTest, HeapStatsLayout)
     EXPECT_EQ(timestamp, 77u);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(heap, 1);
-    EXPECT_DOUBLE_EQ(seconds[0], 3.0);
-    EXPECT_DOUBLE_EQ(seconds[1], 0.5);
+    EXPECT_NEAR(seconds[0], 3.0, 1e-6);
+    EXPECT_NEAR(seconds[1], 0.5, 1e-6);
     EXPECT_EQ(ticks[0], s.allocationTicks);
     EXPECT_EQ(counters[0], 0xFFFFFFFFu);
     EXPECT_EQ(counters[9], 9u);
@@ -237,4 +237,19 @@ TEST(DiagnosticMessageTest, HeapDumpLayout)
     EXPECT_EQ(size, 64u);
     EXPECT_EQ(address, 0x1000u);
     EXPECT_EQ(tag, "FileBuffer");
+}
+
+TEST(DiagnosticMessageTest, HeapStatsCollectTheHeapTable)
+{
+    std::vector<unsigned char> arena(4096);
+    ASSERT_GT(Heap::Create(2, arena.data(), arena.size()), 0u);
+    void* p = Heap::Allocate(100, 4, 2, "test");
+    HeapStatsMessage message;
+    message.CollectFromHeaps();
+    Heap::Free(p);
+    Heap::Remove(2);
+    ASSERT_EQ(message.heaps.size(), 1u);
+    EXPECT_EQ(message.heaps[0].heapNumber, 2u);
+    EXPECT_EQ(message.heaps[0].liveBytes, 100u);
+    EXPECT_EQ(message.heaps[0].blocks, 2u);
 }

@@ -41,12 +41,10 @@ void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 // A hand-made archive: one file "a.txt" holding "hello", directory after the data.
 std::vector<uint8_t> OneFileArchive(const std::string& name = "a.txt")
 {
-    std::vector<uint8_t> b(12);
+    const size_t dir = 12 + 5;
+    std::vector<uint8_t> b(dir + 256, 0);
     std::memcpy(b.data(), "ZELP", 4);
-    const std::string body = "hello";
-    b.insert(b.end(), body.begin(), body.end());
-    const size_t dir = b.size();
-    b.resize(dir + 256, 0);
+    std::memcpy(b.data() + 12, "hello", 5);
     PutU32(b, 4, static_cast<uint32_t>(dir));
     PutU32(b, 8, 1);
     PutU32(b, dir, 12);
@@ -304,11 +302,40 @@ TEST_F(RepoBrowserTest, Enumerations)
     list.clear();
     repo.GetFilesWithExtension("atlas", list);
     EXPECT_TRUE(list.empty());
+    EXPECT_EQ(repo.GetFilesWithExtension(".lua").size(), 3u);
+    EXPECT_EQ(repo.GetFilesInDataFolder("ROOT:p.zelp", ".atlas").size(), 1u);
     repo.GetFilesInArchive("ROOT:p.zelp", ".lua", list);
     ASSERT_EQ(list.size(), 3u);
     // Directory order, not hash order.
     EXPECT_EQ(list[0].path.GetPath(), "levels/b.lua");
     EXPECT_EQ(list[1].path.GetPath(), "levels/a.lua");
     EXPECT_EQ(list[2].path.GetPath(), "levelsextra/c.lua");
+}
+} // namespace
+
+namespace
+{
+// The twelve archives the build packs from data/ into the game folder.
+TEST(GameArchives, AllTwelveLoad)
+{
+    const std::string game = std::string(VRIK_BINARY_DIR) + "/game/";
+    if (!std::filesystem::exists(game + "data_common.zelp"))
+        GTEST_SKIP() << "game data not built";
+    SetDebugOutputEnabled(false);
+    Filepath::CreateAliasTable();
+    Filepath::AddAlias("ROOT", game.c_str());
+    Filepath::AddAlias("DATA", (game + "data/").c_str());
+    RepoBrowser repo;
+    for (const char* pack : {"data_common", "data_title", "data_fe", "data_game"})
+        for (const char* variant : {"", ".lo", ".hi"})
+        {
+            const std::string path = std::string("ROOT:") + pack + variant + ".zelp";
+            EXPECT_TRUE(repo.LoadArchive(path.c_str())) << path;
+        }
+    EXPECT_TRUE(repo.GetFile("DATA:readme.txt"));
+    EXPECT_TRUE(std::filesystem::exists(game + "alias.lua"));
+    EXPECT_TRUE(std::filesystem::exists(game + "data/localize.dat"));
+    Filepath::DestroyAliasTable();
+    SetDebugOutputEnabled(true);
 }
 } // namespace

@@ -2,10 +2,16 @@
 #include "util/ZipArchive.h"
 
 #include "ZipFixture.h"
+#include "support/TestSupport.h"
+#include "util/ArchiveWriter.h"
+#include "util/AtomicFile.h"
+#include "util/Filepath.h"
 #include "util/Log.h"
+#include "util/RepoBrowser.h"
 #include "util/ZipMemoryStream.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -239,4 +245,67 @@ TEST_F(ZipArchiveTest, TruncatedOrFlippedPackagesNeverServeWrongBytes)
         changed[at] ^= 0x5A;
         check(changed);
     }
+}
+
+namespace
+{
+// Packages reached by path through the resource repository.
+class ZipArchivePathTest : public ZipArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        ZipArchiveTest::SetUp();
+        dir = TestSupport::MakeScratchDir("zippath");
+        Filepath::CreateAliasTable();
+        Filepath::AddAlias("ROOT", dir.c_str());
+        Filepath::AddAlias("DATA", (dir + "data/").c_str());
+        InitializeRepoBrowserModule();
+    }
+    void TearDown() override
+    {
+        FinalizeRepoBrowserModule();
+        Filepath::DestroyAliasTable();
+        ZipArchiveTest::TearDown();
+    }
+    std::string dir;
+};
+} // namespace
+
+TEST_F(ZipArchivePathTest, OpensALooseFile)
+{
+    std::vector<char> bytes = ZipFixture::Make(kFrames);
+    std::filesystem::create_directories(dir + "data/anims");
+    ASSERT_TRUE(Util::WriteFileAtomically(dir + "data/anims/walk.zip", bytes.data(), bytes.size()));
+    ZipArchive zip(Filepath::Path("DATA:anims/walk.zip"));
+    ASSERT_TRUE(zip.IsOpen());
+    ASSERT_TRUE(zip.LocateFile("frames/1.png"));
+    std::vector<char> data;
+    ASSERT_TRUE(zip.ExtractCurrentFile(&data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), kFrames[2].data);
+}
+
+TEST_F(ZipArchivePathTest, OpensAPackageInsideAnArchive)
+{
+    std::vector<char> bytes = ZipFixture::Make(kFrames);
+    std::string error;
+    ASSERT_TRUE(Util::WriteArchive(
+        dir + "data_game.zelp",
+        {{"anims/run.zip", std::vector<uint8_t>(bytes.begin(), bytes.end())}}, error))
+        << error;
+    ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive("ROOT:data_game.zelp"));
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open("DATA:anims/run.zip"));
+    EXPECT_EQ(zip.GetCurrentFileName(), "anim.lua");
+}
+
+TEST_F(ZipArchivePathTest, MissingPackageFails)
+{
+    ZipArchive zip(Filepath::Path("DATA:anims/nothing.zip"));
+    EXPECT_FALSE(zip.IsOpen());
+    EXPECT_FALSE(zip.GoToFirstFile());
+    EXPECT_FALSE(zip.LocateFile("anim.lua"));
+    FinalizeRepoBrowserModule();
+    EXPECT_FALSE(zip.Open("DATA:anims/nothing.zip")); // no repository at all
+    InitializeRepoBrowserModule();
 }

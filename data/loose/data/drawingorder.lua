@@ -1,0 +1,7 @@
+-- The order object types are drawn in, back to front.
+DrawingOrder = {
+    { name = "terrain" },
+    { name = "platform" },
+    { name = "box" },
+    { name = "ball" },
+}

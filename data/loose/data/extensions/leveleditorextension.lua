@@ -1,0 +1,3 @@
+-- Default parameters of LevelEditorExtension.
+LevelEditorExtension = {
+}

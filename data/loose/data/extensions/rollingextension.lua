@@ -1,0 +1,3 @@
+-- Default parameters of RollingExtension.
+RollingExtension = {
+}

@@ -1,0 +1,3 @@
+-- Default parameters of WalkingExtension; a blueprint's own entry overrides them key by key.
+WalkingExtension = {
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the physics tests with g++ and clang, in Debug and Release, and checks that every
+# build reproduces the golden hash of the reference scene pinned in the test.
+# Usage: scripts/determinism.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${VRIK_JOBS:-3}"
+status=0
+run() {
+    local dir="$1" cc="$2" cxx="$3" type="$4"
+    CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DVRIK_BUILD_BENCH=OFF > /dev/null
+    cmake --build "$dir" -j"$jobs" --target physics_tests > /dev/null
+    if out=$("$dir/tests/physics_tests" --gtest_filter='PhysicsScene.*' 2>&1); then
+        echo "$cxx $type: $(grep -o 'scene hash 0x[0-9a-f]*' <<< "$out") ok"
+    else
+        echo "$cxx $type: FAILED"
+        grep -E 'scene hash|Failure|Which is' <<< "$out" || true
+        status=1
+    fi
+}
+run build-det-gcc-debug gcc g++ Debug
+run build-det-gcc-release gcc g++ Release
+run build-clang clang clang++ Release
+run build-clang-debug clang clang++ Debug
+exit $status

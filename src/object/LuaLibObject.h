@@ -1,0 +1,51 @@
+// The script library "Object": Vector2, fixed_float, fixed_math, Colour and Object for scripts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct lua_State;
+class Object;
+class ObjectExtensionBase;
+class PixelCollision;
+
+// Creates the library and places it in its slot of the library registry. Needs the registry.
+void InstallLuaLibObject();
+
+// Pushes a checked reference to the object (nil for null). A script holding it after the
+// object is deleted gets a script error from every method but IsValid.
+void PushScriptObject(lua_State* L, Object* object);
+// The live object at a stack index; null for nil, a removed object or another type.
+Object* ToScriptObject(lua_State* L, int index);
+// True for a reference made by PushScriptObject, live or not.
+bool IsScriptObject(lua_State* L, int index);
+
+// What the Object library needs from the layers above it. The extensions library, the effects
+// and the game flow install these; an empty hook gives the neutral answer noted beside it.
+struct ObjectScriptHooks
+{
+    // Pushes one script value for an extension (the extensions library binds the classes).
+    // Empty: nil.
+    std::function<void(lua_State*, ObjectExtensionBase*)> pushExtension;
+    // Spawns an effect owned by the object and pushes its handle. Empty: nil.
+    std::function<void(lua_State*, Object*, const char*)> createEffect;
+    // PhysicsExtension operations, called only when the object has one. Empty: nothing,
+    // collisions reported off, no reports.
+    std::function<void(Object*, bool)> setCollisionsEnabled;
+    std::function<bool(Object*)> isCollisionEnabled;
+    // Marks the reports read and pushes an iterator function over them (one value).
+    std::function<void(lua_State*, Object*)> pushCollisionReports;
+    // AltCollisionExtension set (non-empty name) or clear (empty), then the shape update.
+    std::function<void(Object*, const std::string&)> setAltCollision;
+    // The level terrain and the objects in play, for ResolveEjection. Empty: no terrain and
+    // the object manager's objects.
+    std::function<const PixelCollision*()> terrain;
+    std::function<std::vector<Object*>()> objectsInPlay;
+    // Whether `self` can collide with `other`. Empty: any two different objects can.
+    std::function<bool(Object* other, Object* self)> canCollide;
+    // Unlocks one achievement with progress 1 of 1. Empty: nothing.
+    std::function<void(const char*)> unlockAchievement;
+};
+
+ObjectScriptHooks& GetObjectScriptHooks();

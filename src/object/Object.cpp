@@ -1,0 +1,627 @@
+// Game object: lifecycle, script calls, body forwarding, start state and save tables.
+#include "object/Object.h"
+
+#include "math/FixedMath.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/ObjectBlueprint.h"
+#include "object/ObjectExtension.h"
+#include "object/ObjectHooks.h"
+#include "object/ObjectRandomScope.h"
+#include "object/ObjectScript.h"
+#include "physics/Constraint.h"
+#include "physics/Model.h"
+#include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint32_t SeedOffset = 91648253u;
+
+uint64_t NextSerial()
+{
+    static uint64_t serial = 0;
+    return ++serial;
+}
+
+// A Fixed field of the current table; false (value untouched) when missing or not a number.
+bool GetFixed(LuaTable& table, const char* key, Fixed& out)
+{
+    int64_t raw = 0;
+    if (!table.GetFixedRaw(key, &raw))
+        return false;
+    out = Fixed::FromRaw(raw);
+    return true;
+}
+
+const std::string& EmptyName()
+{
+    static const std::string empty;
+    return empty;
+}
+} // namespace
+
+ObjectHooks& GetObjectHooks()
+{
+    static ObjectHooks hooks;
+    return hooks;
+}
+
+Object::Object(int guid)
+    : m_facing(Fixed(1), Fixed(0)), m_seed(static_cast<uint32_t>(guid) + SeedOffset),
+      m_scale(Fixed(1), Fixed(1)), m_body(std::make_unique<Model>(guid, Vector2F())),
+      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial()),
+      m_self(std::make_shared<Object*>(this))
+{
+    ObjectScript::CreateState(*m_script);
+}
+
+Object::~Object()
+{
+    // Indexed: a callback may connect or disconnect others while the signal fires.
+    for (size_t i = 0; i < m_destroyedSignal.size(); ++i)
+        if (std::function<void()> callback = m_destroyedSignal[i].second)
+            callback();
+    *m_self = nullptr;
+    ClearExtensions();
+    m_script.reset();
+    RemoveFromPhysics();
+    m_body.reset();
+    ObjectRandomScope::Forget(this);
+}
+
+void Object::ClearExtensions()
+{
+    for (ObjectExtensionBase*& extension : m_extensions)
+    {
+        delete extension;
+        extension = nullptr;
+    }
+    m_updateOrder.clear();
+}
+
+bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
+{
+    if (GetObjectHooks().updateLoadingScreen)
+        GetObjectHooks().updateLoadingScreen();
+    ObjectRandomScope scope(this);
+
+    ObjectScript::CreateState(*m_script);
+    m_blueprint = blueprint;
+    ObjectScript::BindThis(*m_script, this);
+
+    const std::string path = blueprint ? blueprint->scriptPath : std::string();
+    if (!blueprint || !ObjectScript::RunFile(*m_script, path))
+    {
+        Warning("Error loading %s!", path.c_str());
+        return false;
+    }
+    if (!m_script->PushTable("ObjectData"))
+    {
+        Warning("Error loading %s!", path.c_str());
+        Warning("%s defines no ObjectData table", path.c_str());
+        return false;
+    }
+
+    bool doesNotMove = false;
+    bool doesNotAnimate = false;
+    m_script->GetBool("DoesNotMove", &doesNotMove);
+    m_script->GetBool("DoesNotAnimate", &doesNotAnimate);
+    m_flags = (doesNotMove ? OF_DoesNotMove : 0) | (doesNotAnimate ? OF_DoesNotAnimate : 0);
+    bool skipExtensions = doesNotMove && doesNotAnimate;
+    m_script->GetBool("DoesNotUpdateCollisionZone", &skipExtensions);
+    if (skipExtensions)
+        m_flags |= OF_SkipExtensionUpdates;
+
+    // The motion model ("MotionModel") is loaded here once animation exists.
+    if (withExtensions)
+        AddExtensions(*m_script);
+    m_script->PopTable();
+
+    if (!m_script->HasFunction("Update"))
+        m_flags |= OF_NoScriptUpdate;
+
+    m_body->SetOwnerId(m_guid);
+    AddToPhysics();
+    return true;
+}
+
+void Object::SetExtension(ObjectExtensionBase* extension)
+{
+    const int type = extension->GetType();
+    if (type < 0 || type >= ExtensionSlotCount)
+    {
+        delete extension;
+        return;
+    }
+    if (m_extensions[type])
+    {
+        // A second entry of one class replaces the first; the update order keeps one id.
+        delete m_extensions[type];
+        m_updateOrder.erase(std::remove(m_updateOrder.begin(), m_updateOrder.end(), type),
+                            m_updateOrder.end());
+    }
+    m_extensions[type] = extension;
+    if (!extension->DoesNotNeedUpdate())
+        m_flags &= ~OF_SkipExtensionUpdates;
+}
+
+void Object::AddExtensions(LuaTable& table)
+{
+    ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
+    if (!table.PushTable("Extensions"))
+        return;
+    bool physicsSetApart = false;
+    if (table.BeginIteration())
+    {
+        do
+        {
+            char key[256] = {};
+            if (!table.GetKeyText(key, sizeof(key)))
+                continue;
+            ObjectExtensionBase* extension = registry ? registry->Create(key, this) : nullptr;
+            if (!extension)
+            {
+                Warning("%s is not an extension!", key);
+                continue;
+            }
+            if (table.GetType() == LuaTable::VT_Table)
+                extension->LoadParams(table);
+            const int type = extension->GetType();
+            SetExtension(extension);
+            if (m_extensions[type] != extension)
+                continue;
+            if (type == ET_Physics)
+                physicsSetApart = true;
+            else
+                m_updateOrder.push_back(type);
+        } while (table.NextIteration());
+        table.EndIteration();
+    }
+    table.PopTable();
+    if (physicsSetApart)
+        m_updateOrder.push_back(ET_Physics);
+}
+
+bool Object::CopyFrom(const Object& source)
+{
+    ObjectRandomScope scope(this);
+    if (!InitScript(source.m_blueprint, false))
+        return false;
+    for (int slot = 0; slot < ExtensionSlotCount; ++slot)
+    {
+        if (!source.m_extensions[slot])
+            continue;
+        ObjectExtensionBase* clone = source.m_extensions[slot]->Clone(this);
+        if (clone)
+        {
+            clone->SetOwner(this);
+            SetExtension(clone);
+        }
+    }
+    m_updateOrder.clear();
+    for (int type : source.m_updateOrder)
+        if (m_extensions[type])
+            m_updateOrder.push_back(type);
+    return true;
+}
+
+void Object::AssignGUID(int guid)
+{
+    m_guid = guid;
+    if (m_body)
+        m_body->SetOwnerId(guid);
+}
+
+void Object::SetGUID(Object* object, int guid)
+{
+    if (!object)
+        return;
+    if (object->m_guid > 0)
+        GuidPool::Release(object->m_guid);
+    object->AssignGUID(GuidPool::Allocate(guid));
+}
+
+void Object::SetGUIDAfter(Object* object, int n)
+{
+    SetGUID(object, GuidPool::FindFreeAfter(n));
+}
+
+void Object::Tick(Fixed dt)
+{
+    if (m_update)
+        Update(dt);
+    else if (!(GetObjectHooks().isSimulating && GetObjectHooks().isSimulating()))
+        UpdateInactive(dt);
+}
+
+void Object::RereadFacing()
+{
+    if (m_body)
+        m_facing = m_body->GetFacing();
+}
+
+void Object::Update(Fixed dt)
+{
+    ObjectRandomScope scope(this);
+    m_age += dt;
+    if (!HasFlag(OF_DoesNotMove) && m_body)
+    {
+        m_body->SyncCollision();
+        RereadFacing();
+    }
+    // The motion model advances here once animation exists (unless OF_DoesNotAnimate).
+    if (!HasFlag(OF_NoScriptUpdate) && !m_script->CallFunction("Update"))
+        Warning("Error calling Update for object: %s", GetName().c_str());
+    if (!HasFlag(OF_SkipExtensionUpdates))
+    {
+        // Indexed, with the bound read each time: the order is not to be trusted to stay put
+        // while extensions run.
+        for (size_t i = 0; i < m_updateOrder.size(); ++i)
+            if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
+                extension->Update(dt);
+    }
+}
+
+void Object::UpdateInactive(Fixed dt)
+{
+    if (m_body)
+        m_body->SyncCollision();
+    RereadFacing();
+    for (size_t i = 0; i < m_updateOrder.size(); ++i)
+        if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
+            extension->UpdateInactive(dt);
+}
+
+void Object::CheckAtRest()
+{
+    if (HasFlag(OF_DoesNotMove) || !m_update || !m_body)
+        return;
+    ObjectRandomScope scope(this);
+    m_body->UpdateRestState();
+}
+
+void Object::OnInit(bool applyForces)
+{
+    m_seed = static_cast<uint32_t>(m_guid) + SeedOffset;
+    {
+        ObjectRandomScope scope(this);
+        // The motion model restarts here once animation exists.
+        if (applyForces && !HasFlag(OF_DoesNotMove) && m_body)
+        {
+            if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+                world->ApplyForcesTo(m_body->GetParticles());
+            if (ObjectExtensionBase* internalForce = m_extensions[ET_InternalForce])
+                internalForce->Update(Fixed(0));
+        }
+    }
+    CallScriptFunction("OnInit");
+}
+
+void Object::SaveStartState()
+{
+    m_startFacing = m_facing;
+    m_startFlipped = m_flipped;
+    m_startUpdate = m_update;
+    m_startHighlight = m_highlight;
+    m_startAge = m_age;
+    m_startSeed = m_seed;
+    if (m_body)
+        m_body->SaveState();
+    for (int type : m_updateOrder)
+        if (ObjectExtensionBase* extension = m_extensions[type])
+            extension->SaveStartState();
+}
+
+void Object::Reset()
+{
+    m_facing = m_startFacing;
+    m_flipped = m_startFlipped;
+    m_update = m_startUpdate;
+    m_highlight = m_startHighlight;
+    m_age = m_startAge;
+    m_seed = m_startSeed;
+    if (m_body)
+        m_body->RestoreState();
+    m_scale = Vector2F(Fixed(1), Fixed(1));
+    m_visible = true;
+    m_dead = false;
+    for (int type : m_updateOrder)
+        if (ObjectExtensionBase* extension = m_extensions[type])
+            extension->Reset();
+    CallScriptFunctionIfDefined("OnReset");
+}
+
+void Object::ResetClickableIfIdle()
+{
+    if (!m_visible && !m_update)
+        if (ObjectExtensionBase* clickable = m_extensions[ET_Clickable])
+            clickable->Reset();
+}
+
+void Object::SetVisibility(bool visible)
+{
+    m_visible = visible;
+    ResetClickableIfIdle();
+}
+
+void Object::SetUpdate(bool update)
+{
+    m_update = update;
+    ResetClickableIfIdle();
+}
+
+void Object::Destroy(bool callScript)
+{
+    if (m_dead)
+        return;
+    ObjectRandomScope scope(this);
+    m_dead = true;
+    SetUpdate(false);
+    SetVisibility(false);
+    if (m_body)
+        m_body->DisablePhysics();
+    if (callScript && m_script->HasFunction("OnDestroy"))
+        m_script->CallFunction("OnDestroy");
+}
+
+void Object::Visit(void* visitor)
+{
+    if (m_body)
+        m_body->Visit(visitor);
+    for (int type : m_updateOrder)
+        if (ObjectExtensionBase* extension = m_extensions[type])
+            extension->Visit(visitor);
+}
+
+void Object::CollectScriptGarbage(bool force)
+{
+    if (force || !HasFlag(OF_NoScriptUpdate))
+        ObjectScript::CollectGarbage(*m_script);
+}
+
+bool Object::CallScriptFunction(const char* name)
+{
+    ObjectRandomScope scope(this);
+    return m_script->CallFunction(name);
+}
+
+bool Object::CallScriptFunctionIfDefined(const char* name)
+{
+    ObjectRandomScope scope(this);
+    return m_script->CallFunctionIfExists(name);
+}
+
+const Vector2F& Object::GetPosition() const
+{
+    return m_body->GetPosition();
+}
+
+Vector2F Object::GetLastPosition() const
+{
+    return m_body->GetLastPosition();
+}
+
+void Object::SetPosition(const Vector2F& position)
+{
+    m_body->SetPosition(position);
+    RereadFacing();
+}
+
+void Object::ForcePosition(const Vector2F& position)
+{
+    m_body->ForcePosition(position);
+    RereadFacing();
+}
+
+void Object::DrivePosition(const Vector2F& position)
+{
+    m_body->DrivePosition(position);
+    RereadFacing();
+}
+
+Vector2F Object::GetVelocity() const
+{
+    const Particle& particle = m_body->GetPositionParticle();
+    return particle.GetPosition() - particle.GetPreviousPosition();
+}
+
+void Object::SetVelocity(const Vector2F& velocity)
+{
+    m_body->SetVelocity(velocity);
+}
+
+Vector2F Object::GetFacing() const
+{
+    return m_flipped ? -m_facing : m_facing;
+}
+
+Vector2F Object::GetLastFacing() const
+{
+    return m_body->GetLastFacing();
+}
+
+void Object::SetFacing(const Vector2F& facing)
+{
+    m_body->SetFacing(facing);
+    RereadFacing();
+}
+
+void Object::ForceFacing(const Vector2F& facing)
+{
+    m_body->ForceFacing(facing);
+    RereadFacing();
+}
+
+Fixed Object::GetFacingAngle() const
+{
+    const Fixed angle = fixed_math::acos(m_facing.x);
+    return m_facing.y >= Fixed(0) ? -angle : angle;
+}
+
+Fixed Object::GetWidth() const
+{
+    // Frames and custom images come with animation; until then an object has no size.
+    return Fixed(0);
+}
+
+Fixed Object::GetHeight() const
+{
+    return Fixed(0);
+}
+
+const std::string& Object::GetName() const
+{
+    return m_blueprint ? m_blueprint->name : EmptyName();
+}
+
+ObjectExtensionBase* Object::GetExtension(int type) const
+{
+    if (type < 0 || type >= ExtensionSlotCount)
+        return nullptr;
+    return m_extensions[type];
+}
+
+bool Object::ContainsPoint(const Vector2F& point, Fixed radius) const
+{
+    // Without frames the body's collision mask is the object's only shape.
+    if (!m_extensions[ET_Physics] || !m_body)
+        return false;
+    return m_body->IsCircleSolid(point, radius);
+}
+
+void Object::CopyStateFrom(const Object& other)
+{
+    ForcePosition(other.GetPosition());
+    m_body->SetFacing(other.m_facing);
+    RereadFacing();
+    m_flipped = other.m_flipped;
+    m_body->SetVelocity(other.GetVelocity());
+    const auto& mine = m_body->GetParticles();
+    const auto& theirs = other.m_body->GetParticles();
+    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
+        mine[i]->SetAcceleration(theirs[i]->GetAcceleration());
+    SetUpdate(other.m_update);
+    SetVisibility(other.m_visible);
+}
+
+void Object::AddToPhysics()
+{
+    PhysicsWorld* world = PhysicsWorld::GetInstance();
+    if (HasFlag(OF_DoesNotMove) || m_inPhysics || !m_body || !world)
+        return;
+    world->AddConstraint(&m_body->GetConstraint());
+    for (Particle* particle : m_body->GetParticles())
+        world->AddParticle(particle);
+    m_inPhysics = true;
+}
+
+void Object::RemoveFromPhysics()
+{
+    PhysicsWorld* world = PhysicsWorld::GetInstance();
+    if (HasFlag(OF_DoesNotMove) || !m_inPhysics || !m_body)
+        return;
+    m_inPhysics = false;
+    if (!world)
+        return;
+    world->RemoveConstraint(&m_body->GetConstraint());
+    for (Particle* particle : m_body->GetParticles())
+        world->RemoveParticle(particle);
+}
+
+int Object::ConnectDestroyedSignal(std::function<void()> callback)
+{
+    const int id = m_nextSignalId++;
+    m_destroyedSignal.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void Object::DisconnectDestroyedSignal(int id)
+{
+    for (auto& entry : m_destroyedSignal)
+        if (entry.first == id)
+            entry.second = nullptr;
+}
+
+void Object::Save(LuaTable& table)
+{
+    table.NewTable("Object");
+    table.PushTable("Object");
+    table.NewTable("Extensions");
+    table.PushTable("Extensions");
+    for (int type : m_updateOrder)
+        if (ObjectExtensionBase* extension = m_extensions[type])
+            extension->Save(table);
+    table.PopTable();
+    const Vector2F& position = GetPosition();
+    table.SetFixedRaw("posx", position.x.GetRaw());
+    table.SetFixedRaw("posy", position.y.GetRaw());
+    const int id = m_guid;
+    table.SetInt("id", &id);
+    table.SetBool("flipped", m_flipped);
+    const Vector2F facingParticle = m_body->GetFacingParticle().GetPosition();
+    table.SetFixedRaw("facing_particle_x", facingParticle.x.GetRaw());
+    table.SetFixedRaw("facing_particle_y", facingParticle.y.GetRaw());
+    table.PopTable();
+}
+
+bool Object::Load(LuaTable& table)
+{
+    ObjectRandomScope scope(this);
+    if (!table.PushTable("Object"))
+    {
+        Warning("could not load object: %s", GetName().c_str());
+        return false;
+    }
+    if (GetObjectHooks().updateLoadingScreen)
+        GetObjectHooks().updateLoadingScreen();
+
+    int id = 0;
+    Vector2F position;
+    bool flipped = false;
+    table.GetInt("id", &id);
+    GetFixed(table, "posx", position.x);
+    GetFixed(table, "posy", position.y);
+    table.GetBool("flipped", &flipped);
+
+    m_body->DisablePhysics();
+    m_body->ForcePosition(position);
+    Vector2F facing;
+    if (GetFixed(table, "facing_particle_x", facing.x) &&
+        GetFixed(table, "facing_particle_y", facing.y))
+    {
+        m_body->SetFacingParticle(facing);
+        RereadFacing();
+    }
+    else if (GetFixed(table, "facingx", facing.x) && GetFixed(table, "facingy", facing.y))
+    {
+        ForceFacing(facing);
+    }
+    RereadFacing();
+    m_flipped = flipped;
+    m_visible = true;
+    SetGUID(this, id);
+
+    if (table.PushTable("Extensions"))
+    {
+        for (int type : m_updateOrder)
+            if (ObjectExtensionBase* extension = m_extensions[type])
+                extension->Load(table);
+        table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+void Object::Render(float a, float b, float frameFraction)
+{
+    (void)a, (void)b, (void)frameFraction;
+    // Drawing needs the current animation frame, which comes with the motion model; an
+    // object without a frame draws nothing.
+    if (!m_visible)
+        return;
+}

@@ -1,0 +1,182 @@
+// A game object: a blueprint script in its own Lua state, a physics body and its extensions.
+#pragma once
+
+#include "math/Fixed.h"
+#include "math/Vector2F.h"
+#include "object/ExtensionType.h"
+#include "object/ObjectHandle.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LuaTable;
+class Model;
+class ObjectBlueprint;
+class ObjectExtensionBase;
+
+// Flags set by InitScript from the blueprint's "ObjectData" table.
+enum ObjectFlag : uint8_t
+{
+    OF_DoesNotMove = 1 << 0,
+    OF_DoesNotAnimate = 1 << 1,
+    OF_NoScriptUpdate = 1 << 2,
+    OF_SkipExtensionUpdates = 1 << 3,
+};
+
+// Objects are made, cloned and deleted by the ObjectManager only; everything else refers to
+// them by GUID or ObjectHandle. Main thread only. Every call into the object's script or its
+// extensions runs inside its ObjectRandomScope.
+class Object
+{
+public:
+    // Builds the fields and the body (a Model for the GUID at (0, 0)) and a fresh Lua state.
+    explicit Object(int guid);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Runs the blueprint script in a new state bound to this object as `this`, reads its
+    // "ObjectData" flags and, when withExtensions, its "Extensions". False (with the warning
+    // "Error loading %s!") when the script cannot be run or defines no "ObjectData" table.
+    bool InitScript(const ObjectBlueprint* blueprint, bool withExtensions);
+    // The body of a clone: same blueprint (script run again), clones of the extensions.
+    bool CopyFrom(const Object& source);
+    // Stores the GUID in the object and in its body's particles.
+    void AssignGUID(int guid);
+    // Releases the current GUID and takes guid when free (else the lowest free one).
+    static void SetGUID(Object* object, int guid);
+    // The same with the first free GUID above n.
+    static void SetGUIDAfter(Object* object, int n);
+
+    // Per step: Update when the update switch is on; else UpdateInactive unless simulating.
+    void Tick(Fixed dt);
+    void Update(Fixed dt);
+    void UpdateInactive(Fixed dt);
+    void CheckAtRest();
+    void OnInit(bool applyForces);
+    void SaveStartState();
+    void Reset();
+    // Marks the object dead once: hidden, not updating, physics off, "OnDestroy" run.
+    void Destroy(bool callScript);
+    void Visit(void* visitor);
+    void CollectScriptGarbage(bool force);
+
+    // Calls a global script function with no arguments; false on error (logged) or when absent.
+    bool CallScriptFunction(const char* name);
+    bool CallScriptFunctionIfDefined(const char* name);
+
+    const Vector2F& GetPosition() const;
+    Vector2F GetLastPosition() const;
+    void SetPosition(const Vector2F& position);
+    void ForcePosition(const Vector2F& position);
+    void DrivePosition(const Vector2F& position);
+    Vector2F GetVelocity() const;
+    void SetVelocity(const Vector2F& velocity);
+    // The facing, negated when flipped; GetRawFacing is the stored unit vector.
+    Vector2F GetFacing() const;
+    const Vector2F& GetRawFacing() const { return m_facing; }
+    Vector2F GetLastFacing() const;
+    void SetFacing(const Vector2F& facing);
+    void ForceFacing(const Vector2F& facing);
+    // Radians: arccos of facing.x, negated when facing.y >= 0.
+    Fixed GetFacingAngle() const;
+    bool GetFlipped() const { return m_flipped; }
+    void SetFlipped(bool flipped) { m_flipped = flipped; }
+    const Vector2F& GetScale() const { return m_scale; }
+    void SetScale(const Vector2F& scale) { m_scale = scale; }
+    // Width / height of the current frame times the scale (an exact 0 scale counts as 1).
+    Fixed GetWidth() const;
+    Fixed GetHeight() const;
+    bool GetVisibility() const { return m_visible; }
+    bool IsVisible() const { return m_visible; }
+    void SetVisibility(bool visible);
+    bool GetUpdate() const { return m_update; }
+    void SetUpdate(bool update);
+    bool GetHighlight() const { return m_highlight; }
+    void SetHighlight(bool highlight) { m_highlight = highlight; }
+    uint8_t GetBlockedMark() const { return m_blockedMark; }
+    void SetBlockedMark(uint8_t mark) { m_blockedMark = mark; }
+    void SetDrawRotation(float radians) { m_drawRotation = radians; }
+    void SetDrawScaleFactor(float factor) { m_drawScaleFactor = factor; }
+    int GetID() const { return m_guid; }
+    bool IsDead() const { return m_dead; }
+    Fixed GetAge() const { return m_age; }
+    uint32_t GetSeed() const { return m_seed; }
+    void SetSeed(uint32_t seed) { m_seed = seed; }
+    uint8_t GetFlags() const { return m_flags; }
+    bool HasFlag(ObjectFlag flag) const { return (m_flags & flag) != 0; }
+    const ObjectBlueprint* GetBlueprint() const { return m_blueprint; }
+    const std::string& GetName() const;
+    bool IsInPhysicsWorld() const { return m_inPhysics; }
+
+    Model* GetModel() const { return m_body.get(); }
+    LuaTable& GetScript() const { return *m_script; }
+    // Null when the object lacks the extension; type is the slot (0 .. 29).
+    ObjectExtensionBase* GetExtension(int type) const;
+    template <class T> T* GetExtension() const { return static_cast<T*>(GetExtension(T::TypeId)); }
+    const std::vector<int>& GetUpdateOrder() const { return m_updateOrder; }
+
+    // A checked weak reference: null once this object is deleted.
+    ObjectHandle GetHandle() const { return ObjectHandle(m_self); }
+
+    bool ContainsPoint(const Vector2F& point, Fixed radius) const;
+    void CopyStateFrom(const Object& other);
+    void AddToPhysics();
+    void RemoveFromPhysics();
+
+    // Called from the destructor; the returned id disconnects the callback.
+    int ConnectDestroyedSignal(std::function<void()> callback);
+    void DisconnectDestroyedSignal(int id);
+
+    // Writes the subtable "Object" into the table current in the writer.
+    void Save(LuaTable& table);
+    // Reads the subtable "Object"; false (logged) when it is missing.
+    bool Load(LuaTable& table);
+
+    // Draws the object through the graphics engine; nothing while invisible or frameless.
+    void Render(float a, float b, float frameFraction);
+
+    // Process-unique number of this object, never reused (the random-scope key).
+    uint64_t GetSerial() const { return m_serial; }
+
+private:
+    void AddExtensions(LuaTable& table);
+    void SetExtension(ObjectExtensionBase* extension);
+    void ClearExtensions();
+    void ResetClickableIfIdle();
+    void RereadFacing();
+
+    Vector2F m_startFacing;
+    bool m_startFlipped = false;
+    bool m_startUpdate = false;
+    bool m_startHighlight = false;
+    Fixed m_startAge;
+    uint32_t m_startSeed = 0;
+    Vector2F m_facing;
+    bool m_flipped = false;
+    bool m_update = false;
+    bool m_highlight = false;
+    uint8_t m_blockedMark = 0;
+    Fixed m_age;
+    uint32_t m_seed;
+    Vector2F m_scale;
+    bool m_visible = true;
+    bool m_dead = false;
+    float m_drawRotation = 0.0f;
+    float m_drawScaleFactor = 1.0f;
+    std::unique_ptr<Model> m_body;
+    std::unique_ptr<LuaTable> m_script;
+    int m_guid;
+    const ObjectBlueprint* m_blueprint = nullptr;
+    std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;
+    int m_nextSignalId = 1;
+    ObjectExtensionBase* m_extensions[ExtensionSlotCount] = {};
+    std::vector<int> m_updateOrder;
+    uint8_t m_flags = 0xFF;
+    bool m_inPhysics = false;
+    uint64_t m_serial;
+    std::shared_ptr<Object*> m_self;
+};

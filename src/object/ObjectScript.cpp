@@ -1,0 +1,25 @@
+// Opening object and extension-default states with the default script libraries.
+#include "object/ObjectScript.h"
+
+#include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
+namespace ObjectScript
+{
+void CreateState(LuaTable& table)
+{
+    table.CreateState(LuaLibManager::GetDefaultLibraries());
+}
+
+bool LoadFile(LuaTable& table, const std::string& aliasPath)
+{
+    CreateState(table);
+    return RunFile(table, aliasPath);
+}
+
+bool RunFile(LuaTable& table, const std::string& aliasPath)
+{
+    return table.RunFile(aliasPath);
+}
+} // namespace ObjectScript

@@ -1,0 +1,109 @@
+// The packed grid of collision bits, one per world unit.
+#pragma once
+
+#include "math/Vector2F.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Row-major bits: cell (col, row) is bit row * width + col, bit k in bit (k mod 32) of word
+// k / 32. Bits past the bit count are always clear. The origin is the grid's top-left corner
+// relative to the owning shape's position.
+class BitMask
+{
+public:
+    // Negative sizes count as 0.
+    BitMask(int width, int height);
+
+    // Clears every bit, stores the size and resizes the words only when the cell count changed.
+    void Resize(int width, int height);
+
+    bool Test(size_t bit) const { return (m_words[bit >> 5] >> (bit & 31)) & 1u; }
+    void Set(size_t bit, bool value)
+    {
+        m_rowsValid = false;
+        const uint32_t m = 1u << (bit & 31);
+        if (value)
+            m_words[bit >> 5] |= m;
+        else
+            m_words[bit >> 5] &= ~m;
+    }
+    // Cell access without a range check (callers check against width and height).
+    bool Get(int col, int row) const { return Test(static_cast<size_t>(row) * m_width + col); }
+    void Put(int col, int row, bool value) { Set(static_cast<size_t>(row) * m_width + col, value); }
+    // Up to 64 bits of one row starting at column col (col + count <= width), bit 0 = col.
+    uint64_t ReadRow(int row, int col, int count) const
+    {
+        if (count <= 0)
+            return 0;
+        if (m_width <= 64)
+        {
+            // Narrow masks (every body) read from a per-row copy of the bits.
+            if (!m_rowsValid)
+                BuildRows();
+            const uint64_t value = m_rows[row] >> col;
+            return count < 64 ? value & ((uint64_t(1) << count) - 1) : value;
+        }
+        return ReadBits(row, col, count);
+    }
+    // The rows of a mask at most 64 wide, bit 0 = column 0; valid until the next write.
+    const uint64_t* NarrowRows() const
+    {
+        if (!m_rowsValid)
+            BuildRows();
+        return m_rows.data();
+    }
+    // ORs count (<= 64) bits into one row starting at column col.
+    void OrRow(int row, int col, int count, uint64_t bits);
+
+private:
+    uint64_t ReadBits(int row, int col, int count) const
+    {
+        const size_t bit = static_cast<size_t>(row) * m_width + col;
+        const size_t word = bit >> 5;
+        const unsigned shift = bit & 31;
+        // Gather up to 96 bits from three words so any 64-bit window fits.
+        uint64_t lo = m_words[word];
+        if (word + 1 < m_words.size())
+            lo |= static_cast<uint64_t>(m_words[word + 1]) << 32;
+        uint64_t value = lo >> shift;
+        if (shift && word + 2 < m_words.size())
+            value |= static_cast<uint64_t>(m_words[word + 2]) << (64 - shift);
+        if (count < 64)
+            value &= (uint64_t(1) << count) - 1;
+        return value;
+    }
+
+public:
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetLargerSide() const { return m_largerSide; }
+    size_t GetBitCount() const { return m_bitCount; }
+    const std::vector<uint32_t>& GetWords() const { return m_words; }
+
+    Vector2F origin;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_largerSide = 0;
+    size_t m_bitCount = 0;
+    std::vector<uint32_t> m_words;
+    // Row copies of a mask at most 64 wide, rebuilt after any write.
+    void BuildRows() const;
+    mutable std::vector<uint64_t> m_rows;
+    mutable bool m_rowsValid = false;
+};
+
+// Number of set bits.
+int MaskPopCount(const BitMask& mask);
+
+// Set bits of a 64-bit word without relying on a hardware instruction the build may not enable.
+inline int PopCount64(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}

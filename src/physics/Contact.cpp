@@ -1,0 +1,233 @@
+// Contact search: bisection back along the step, a normal from the masks, separation.
+#include "physics/Contact.h"
+
+#include "math/FixedMath.h"
+#include "physics/MaskQueries.h"
+#include "physics/PhysicsConstants.h"
+#include "physics/PixelCollision.h"
+
+namespace
+{
+Fixed LengthSqr(const Vector2F& v)
+{
+    return Fixed::Multiply(v.x, v.x) + Fixed::Multiply(v.y, v.y);
+}
+Fixed Dot(const Vector2F& a, const Vector2F& b)
+{
+    return Fixed::Multiply(a.x, b.x) + Fixed::Multiply(a.y, b.y);
+}
+bool IsZero(const Vector2F& v)
+{
+    return !v.x.IsNonZero() && !v.y.IsNonZero();
+}
+
+Vector2F Normalized(Vector2F v)
+{
+    v.Normalize();
+    return v;
+}
+
+// Overlap tests of one pair of masks that remember the last alignment they scanned: placements
+// a fraction of a unit apart usually line up the same way.
+class PairTester
+{
+public:
+    PairTester(const BitMask& a, const BitMask& b) : m_a(a), m_b(b) {}
+    bool Share(const Vector2F& posA, const Vector2F& posB)
+    {
+        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
+        if (!m_haveShare || !(al == m_shareKey))
+        {
+            m_shareKey = al, m_haveShare = true;
+            m_share = MasksShareBitAligned(m_a, m_b, al);
+        }
+        return m_share;
+    }
+    int Count(const Vector2F& posA, const Vector2F& posB)
+    {
+        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
+        if (!m_haveCount || !(al == m_countKey))
+        {
+            m_countKey = al, m_haveCount = true;
+            m_count = MaskOverlapCountAligned(m_a, m_b, al);
+        }
+        return m_count;
+    }
+
+private:
+    const BitMask& m_a;
+    const BitMask& m_b;
+    MaskAlignment m_shareKey, m_countKey;
+    bool m_haveShare = false, m_haveCount = false;
+    bool m_share = false;
+    int m_count = 0;
+};
+
+// The separation loops move the masks apart by half a unit per round along a fixed unit
+// normal; this bound only guards against masks larger than any the game builds.
+constexpr int MaxSeparationSteps = 1 << 16;
+
+// The final-normal rule: a motion that runs against the mask normal turns it to the motion's
+// perpendicular on the normal's side.
+Vector2F FinalNormal(const Vector2F& n, const Vector2F& motion)
+{
+    if (!IsZero(motion) && !(motion == n) && Dot(motion, n).IsNegative())
+    {
+        const Fixed length = fixed_math::sqrt(LengthSqr(motion));
+        Vector2F p = Vector2F(-motion.y, motion.x) / length;
+        if (Dot(n, p).IsNegative())
+            p = -p;
+        return p;
+    }
+    return n;
+}
+} // namespace
+
+bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResponse& responseA,
+                 CollisionResponse& responseB)
+{
+    const BitMask* ma = a.GetMask();
+    const BitMask* mb = b.GetMask();
+    if (!ma || !mb)
+        return false;
+    PairTester pair(*ma, *mb);
+    if (!MasksOverlapBounds(*ma, *mb, a.position, b.position) ||
+        !pair.Share(a.position, b.position))
+        return false;
+    const Vector2F moveA = a.position - a.previousPosition;
+    const Vector2F moveB = b.position - b.previousPosition;
+    Vector2F testA = a.position, testB = b.position;
+    Vector2F hitA = testA, hitB = testB, freeA, freeB;
+    bool haveFree = false;
+    if ((!IsZero(moveA) || !IsZero(moveB)) && !pair.Share(a.previousPosition, b.previousPosition))
+    {
+        Vector2F dA = moveA, dB = moveB;
+        const bool watchA = LengthSqr(dA) > LengthSqr(dB);
+        bool collided = true;
+        for (int i = 0; i < physics::MaxBisections; ++i)
+        {
+            if (LengthSqr(watchA ? dA : dB) <= physics::Quarter)
+                break;
+            dA = dA * physics::Half;
+            dB = dB * physics::Half;
+            if (collided)
+                testA = testA - dA, testB = testB - dB;
+            else
+                testA = testA + dA, testB = testB + dB;
+            collided = pair.Share(testA, testB);
+            if (collided)
+                hitA = testA, hitB = testB;
+            else
+                freeA = testA, freeB = testB, haveFree = true;
+        }
+    }
+    int c[4];
+    MaskOverlapCountsAround(*ma, *mb, hitA, hitB, c);
+    const Vector2F g(c[0] - c[1], c[2] - c[3]);
+    const Vector2F relative = moveA - moveB;
+    Vector2F n;
+    if (!IsZero(g))
+        n = Normalized(g);
+    else if (!IsZero(relative))
+        n = Normalized(relative);
+    else
+        n = Vector2F(0, -1);
+    if (haveFree)
+        testA = freeA, testB = freeB;
+    else
+    {
+        const bool bothOrNone = IsZero(moveA) == IsZero(moveB);
+        const Vector2F stepA = (!IsZero(moveA) || bothOrNone) ? -(n * physics::Half) : Vector2F();
+        const Vector2F stepB = (!IsZero(moveB) || bothOrNone) ? n * physics::Half : Vector2F();
+        for (int i = 0; i < MaxSeparationSteps && pair.Share(testA, testB); ++i)
+            testA = testA + stepA, testB = testB + stepB;
+    }
+    const Vector2F normal = FinalNormal(n, relative);
+    responseA.position = testA;
+    responseA.normal = normal;
+    responseB.position = testB;
+    responseB.normal = normal;
+    return true;
+}
+
+bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
+                           CollisionResponse& response)
+{
+    const BitMask* ms = s.GetMask();
+    const BitMask* mm = m.GetMask();
+    if (!ms || !mm)
+        return false;
+    if (!MasksOverlapBounds(*ms, *mm, s.position, m.position))
+        return false;
+    PairTester pair(*ms, *mm);
+    int best = pair.Count(s.position, m.position);
+    if (best <= 0)
+        return false;
+    const Vector2F move = m.position - m.previousPosition;
+    Vector2F test = m.position, hit = test, freePos;
+    bool haveFree = false;
+    if (!IsZero(move) && pair.Count(s.position, m.previousPosition) == 0)
+    {
+        Vector2F d = move;
+        bool collided = true;
+        for (int i = 0; i < physics::MaxBisections; ++i)
+        {
+            if (LengthSqr(d) <= physics::Quarter)
+                break;
+            d = d * physics::Half;
+            test = collided ? test - d : test + d;
+            const int count = pair.Count(s.position, test);
+            if (count == 0)
+            {
+                collided = false;
+                freePos = test, haveFree = true;
+            }
+            else if (count <= best)
+            {
+                collided = true;
+                best = count;
+                hit = test;
+            }
+            else if (collided)
+                test = hit; // worse than the best: return to it
+            else
+            {
+                // Worse after a free test: step back to the free placement.
+                test = test - d;
+                collided = false;
+                freePos = test, haveFree = true;
+            }
+        }
+    }
+    int c[4];
+    MaskOverlapCountsAround(*ms, *mm, s.position, hit, c);
+    const Vector2F g(c[0] - c[1], c[2] - c[3]);
+    const Vector2F back = m.previousPosition - m.position;
+    Vector2F n;
+    if (!IsZero(g))
+        n = Normalized(g);
+    else if (!IsZero(back))
+        n = Normalized(back);
+    else
+        n = Vector2F(0, -1);
+    if (haveFree)
+        test = freePos;
+    else
+    {
+        test = hit;
+        const Vector2F step = n * physics::Half;
+        int count = pair.Count(s.position, test);
+        for (int i = 0; i < MaxSeparationSteps && count > 0; ++i)
+        {
+            const Vector2F next = test + step;
+            const int nextCount = pair.Count(s.position, next);
+            if (nextCount > count)
+                break; // a growing count undoes the step
+            test = next;
+            count = nextCount;
+        }
+    }
+    response.position = test;
+    response.normal = FinalNormal(n, back);
+    return true;
+}

@@ -1,0 +1,35 @@
+// Contact search between placed masks and the collision response of bodies.
+#pragma once
+
+#include "math/Fixed.h"
+#include "math/Vector2F.h"
+
+class Model;
+class PixelCollision;
+
+// One body's answer to a collision, applied by Model::HandleCollision.
+struct CollisionResponse
+{
+    Fixed angle;       // rotation of the facing, radians
+    Vector2F position; // where the body's shape is to stand
+    Vector2F normal;   // unit contact normal
+    Vector2F velocity; // the body's new velocity per step
+};
+
+// Both shapes may have moved this step. Finds the placement of first contact by bisection and
+// a normal pointing from A toward B; false when the masks share no cell now.
+bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResponse& responseA,
+                 CollisionResponse& responseB);
+// A moving shape against one that does not move; the normal points out of the static shape.
+bool FindContactWithStatic(const PixelCollision& fixedShape, const PixelCollision& moving,
+                           CollisionResponse& response);
+
+// Resolves a body against a static shape (the terrain or an immovable body). count and point
+// are the overlap's cell count and contact point; velocity the body's motion this step.
+// threshold >= 0 ignores overlaps of at most that many cells. dt in seconds.
+bool ResolveTerrainCollision(const PixelCollision& fixedShape, Model& body, int& count,
+                             Vector2F& point, Vector2F& velocity, Fixed dt, int threshold,
+                             bool force);
+// Resolves two bodies; relativeVelocity is B's motion minus A's.
+bool ResolveModelCollision(Model& a, Model& b, int& count, Vector2F& point,
+                           Vector2F& relativeVelocity, Fixed dt, int threshold, bool force);

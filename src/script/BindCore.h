@@ -1,0 +1,83 @@
+// The bridge's core: the type registry of bound classes, the userdata layout of bound objects,
+// and the checks every bound call starts with.
+#pragma once
+
+#include "script/ScriptError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <typeindex>
+#include <typeinfo>
+
+struct lua_State;
+
+namespace Script
+{
+// One bound C++ class. Single inheritance: `base` with the pointer conversion to it.
+struct ClassInfo
+{
+    explicit ClassInfo(const std::type_info& t) : type(t) {}
+    std::type_index type;
+    const char* name = nullptr;
+    const ClassInfo* base = nullptr;
+    void* (*toBase)(void*) = nullptr;
+    // Optional liveness test of an object of this class (typed as this class); a bound call
+    // on an object that fails it is a script error, never a call on freed memory.
+    bool (*alive)(const void* object) = nullptr;
+};
+
+template <class T> ClassInfo& InfoOf()
+{
+    static ClassInfo info(typeid(T));
+    return info;
+}
+
+// Userdata of a bound object: this header, then the holder's storage.
+struct Instance
+{
+    static constexpr uint32_t kMagic = 0x5642494eu;
+    enum Holder : uint8_t
+    {
+        kBorrowed = 0, // a pointer the engine owns
+        kValue = 1,    // the object lives in the storage
+        kShared = 2,   // the storage holds a shared_ptr keeping the object alive
+    };
+    uint32_t magic;
+    bool isConst;
+    Holder holder;
+    const ClassInfo* cls;                 // class of `object`
+    void* object;                         // the object, typed as `cls`
+    void (*destroy)(Instance*) = nullptr; // null when the object is borrowed
+    // Lua aligns userdata to 8 bytes only; the storage is aligned up inside its slack.
+    void* Storage()
+    {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(this) + kStorageOffset;
+        return reinterpret_cast<void*>((p + kAlign - 1) & ~(uintptr_t)(kAlign - 1));
+    }
+    static constexpr size_t kStorageOffset = 32;
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+};
+static_assert(sizeof(Instance) <= Instance::kStorageOffset);
+
+// The instance at a stack index, or null when the value is not a bound object.
+Instance* ToInstance(lua_State* L, int index);
+// The object converted to `target` (walking the base chain), or null when it is not one.
+void* CastInstance(const Instance* instance, const ClassInfo* target);
+// Distance from the instance's class to `target` (0 exact), or -1 when unrelated.
+int ClassDistance(const ClassInfo* from, const ClassInfo* target);
+
+// Records the class for the dynamic-type lookup of polymorphic pointers.
+void RegisterDynamicType(const ClassInfo* info);
+const ClassInfo* FindDynamicType(const std::type_info& type);
+
+// Pushes the metatable of a class in this state (nil when it is not registered here).
+void PushClassMetatable(lua_State* L, const ClassInfo* info);
+// Creates a new instance userdata with `extra` bytes of storage and the class metatable.
+// Throws ArgumentError when the class is not registered in this state.
+Instance* NewInstance(lua_State* L, const ClassInfo* info, size_t extra);
+
+// Text naming the Lua type or bound class of a value, for messages.
+const char* DescribeValue(lua_State* L, int index);
+} // namespace Script

@@ -1,0 +1,35 @@
+// Data mode: the one way outside data files (settings, aliases, levels, level indexes, the
+// puzzle map, profiles) are run. They are data, not programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+namespace Script
+{
+// Bounds of one data load. A file that passes them ends in a clear error, not a hang.
+struct DataLimits
+{
+    // Virtual-machine instructions the chunk may execute (about a tenth of a second).
+    uint64_t maxInstructions = 20'000'000;
+    // Bytes the state may hold while the chunk runs; also the largest file accepted.
+    size_t maxMemory = 32u << 20;
+    // Only the profile's own compiled chunk, taken from inside its checked container, sets this.
+    bool allowCompiled = false;
+};
+
+// A fresh state for data: base functions without file, loader, environment, collector or
+// protected-call access, plus the string (without patterns), table and math libraries.
+// Null when the state cannot be made.
+lua_State* NewDataState(const DataLimits& limits = DataLimits());
+
+// Compiles and runs one chunk under the limits in a state from NewDataState. On failure the
+// error text (naming chunkName) is in `error` and false is returned; what the chunk defined
+// before it failed stays in the state. The limits are lifted again afterwards, so the caller
+// may read and build tables freely.
+bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunkName,
+                  const DataLimits& limits, std::string* error);
+} // namespace Script

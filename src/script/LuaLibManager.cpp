@@ -1,0 +1,71 @@
+// Library slots, the default library list and the opening of libraries in a state.
+#include "script/LuaLibManager.h"
+
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
+LuaLibManager* LuaLibManager::s_instance = nullptr;
+
+namespace
+{
+std::vector<unsigned>& DefaultList()
+{
+    static std::vector<unsigned> list;
+    return list;
+}
+} // namespace
+
+bool LuaLibManager::Create()
+{
+    if (!s_instance)
+        s_instance = new LuaLibManager;
+    return true;
+}
+
+bool LuaLibManager::Destroy()
+{
+    delete s_instance;
+    s_instance = nullptr;
+    DefaultList().clear();
+    return true;
+}
+
+void LuaLibManager::SetLibrary(LuaLibBase* library, unsigned slot)
+{
+    if (slot >= kSlotCount)
+    {
+        Warning("Script library slot %u does not exist", slot);
+        delete library;
+        return;
+    }
+    const bool wasEmpty = !m_slots[slot];
+    m_slots[slot].reset(library);
+    if (wasEmpty && library)
+        DefaultList().push_back(slot);
+}
+
+LuaLibBase* LuaLibManager::GetLibrary(unsigned slot) const
+{
+    return slot < kSlotCount ? m_slots[slot].get() : nullptr;
+}
+
+void LuaLibManager::OpenLibraries(LuaTable& table, const std::vector<unsigned>& slots)
+{
+    if (!table.GetState())
+        return;
+    for (unsigned slot : slots)
+    {
+        LuaLibBase* library = GetLibrary(slot);
+        if (!library)
+        {
+            Warning("Script library slot %u is empty", slot);
+            continue;
+        }
+        library->Register(table);
+    }
+}
+
+const std::vector<unsigned>& LuaLibManager::GetDefaultLibraries()
+{
+    return DefaultList();
+}

@@ -1,0 +1,41 @@
+// The script file cache: loads and runs script files, keeping the text of disk files that are
+// read again and again (never levels, level indexes, profiles or replays).
+#pragma once
+
+#include "util/Filepath.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+class LuaObjectManager
+{
+public:
+    static LuaObjectManager* GetInstance() { return s_instance; }
+    // Module init and finalize of "Lua Object Manager".
+    static bool Create();
+    static bool Destroy();
+
+    // Loads and runs the script at the path in L: the cache, then the resource repository
+    // (not for APPDATA paths; never cached here), then the disk. Text chunks only. A missing
+    // file logs "Failed to open file: %s"; a script error is reported and logged as
+    // "Error loading %s: %s". The stack is left as it was.
+    bool LoadScript(lua_State* L, const Filepath::Path& path);
+    // Frees every cached text.
+    void Clear();
+    // Number of cached files (for tests and statistics).
+    size_t GetCachedCount() const { return m_cache.size(); }
+
+    // The same load without the cache, for use before the module exists.
+    static bool LoadScriptUncached(lua_State* L, const Filepath::Path& path);
+
+    // True for extensions never cached: .vrk, .vlq, .prf, .vrx, compared without case.
+    static bool IsUncachedExtension(const std::string& path);
+
+private:
+    LuaObjectManager() = default;
+    static LuaObjectManager* s_instance;
+    std::map<std::string, std::vector<char>> m_cache; // keyed by the normalised path text
+};

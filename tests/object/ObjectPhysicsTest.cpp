@@ -1,0 +1,124 @@
+// Objects in the physics world: registration, removal, random scopes that outlive their object,
+// and the same run twice giving the same bits.
+#include "ObjectTestSupport.h"
+#include "object/GuidPool.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "object/ObjectRandomScope.h"
+#include "physics/Force.h"
+#include "physics/Model.h"
+#include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
+#include "util/Random.h"
+
+#include <algorithm>
+
+using namespace ObjectTest;
+
+namespace
+{
+class ObjectPhysicsTest : public ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        CreatePhysicsWorld();
+    }
+    void TearDown() override
+    {
+        DestroyPhysicsWorld();
+        ObjectFixture::TearDown();
+    }
+    static bool WorldHolds(const Particle* particle)
+    {
+        const auto& all = PhysicsWorld::GetInstance()->GetParticles();
+        return std::find(all.begin(), all.end(), particle) != all.end();
+    }
+};
+} // namespace
+
+TEST_F(ObjectPhysicsTest, MovingObjectsJoinAndLeaveTheWorld)
+{
+    WriteBlueprint("mover", "ObjectData = {}\n");
+    WriteBlueprint("fixture", "ObjectData = { DoesNotMove = true }\n");
+    Object* mover = ObjectManager::GetInstance()->CreateObject("mover");
+    Object* fixture = ObjectManager::GetInstance()->CreateObject("fixture");
+    ASSERT_TRUE(mover && fixture);
+    EXPECT_TRUE(mover->IsInPhysicsWorld());
+    EXPECT_FALSE(fixture->IsInPhysicsWorld());
+    const std::vector<Particle*> particles = mover->GetModel()->GetParticles();
+    for (const Particle* particle : particles)
+    {
+        EXPECT_TRUE(WorldHolds(particle));
+        EXPECT_EQ(mover->GetID(), particle->GetOwner());
+    }
+    EXPECT_EQ(2u, PhysicsWorld::GetInstance()->GetParticles().size());
+    ObjectManager::GetInstance()->RemoveObject(mover);
+    EXPECT_TRUE(PhysicsWorld::GetInstance()->GetParticles().empty());
+    ObjectManager::GetInstance()->RemoveObject(fixture);
+}
+
+TEST_F(ObjectPhysicsTest, ScopeThatOutlivesItsObjectRestoresTheGenerator)
+{
+    WriteBlueprint("brief", "ObjectData = {}\n");
+    auto* object = new Object(GuidPool::TakeHead());
+    RandomModeScope deterministic(true);
+    Random::SetSeed("test", 1234u);
+    {
+        ObjectRandomScope outer(object);
+        {
+            ObjectRandomScope inner(object);
+            EXPECT_EQ(2, ObjectRandomScope::GetDepth(object));
+            Random::NextDouble();
+            GuidPool::Release(object->GetID());
+            delete object;
+        }
+    }
+    EXPECT_EQ(1234u, Random::GetSeed("test"));
+}
+
+TEST_F(ObjectPhysicsTest, SameRunTwiceGivesTheSameBits)
+{
+    WriteBlueprint("jitter", "ObjectData = {}\nfunction Update()\n"
+                             " local r = fixed_math.random()\n"
+                             " this:ApplyImpulse(Vector2(r * 100, fixed_float(-50)))\nend\n");
+    auto run = [&]()
+    {
+        RandomModeScope deterministic(true);
+        Random::SetSeed("test", Random::kInitialSeed);
+        std::vector<Object*> objects;
+        for (int i = 0; i < 5; ++i)
+        {
+            Object* object = ObjectManager::GetInstance()->CreateObject("jitter");
+            object->ForcePosition(Vector2F(i * 20, 0));
+            object->OnInit(false);
+            object->SetUpdate(true);
+            objects.push_back(object);
+        }
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&hash](Fixed value)
+        { hash = (hash ^ static_cast<uint64_t>(value.GetRaw())) * 1099511628211ull; };
+        for (int step = 0; step < 60; ++step)
+        {
+            PhysicsWorld::GetInstance()->Step(Fixed(1) / 30);
+            for (Object* object : objects)
+                object->Tick(Fixed(1) / 30);
+            for (Object* object : objects)
+                object->CheckAtRest();
+        }
+        for (Object* object : objects)
+        {
+            EXPECT_LT(object->GetPosition().y, Fixed(-1)) << "the impulses moved nothing";
+            mix(object->GetPosition().x);
+            mix(object->GetPosition().y);
+            mix(object->GetRawFacing().x);
+            mix(Fixed::FromRaw(object->GetSeed()));
+            ObjectManager::GetInstance()->RemoveObject(object);
+        }
+        return hash;
+    };
+    const uint64_t first = run();
+    const uint64_t second = run();
+    EXPECT_EQ(first, second);
+}

@@ -1,0 +1,84 @@
+// The game's own object blueprints, extension defaults and drawing order load cleanly.
+#include "ObjectTestSupport.h"
+#include "object/ExtensionRegistry.h"
+#include "object/ExtensionType.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+
+using namespace ObjectTest;
+
+namespace
+{
+class ShippedDataTest : public ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        // The game serves DATA: from the common archive and the loose data folder; lay both
+        // out in one folder as the game would see them.
+        const std::string dir = TestSupport::MakeScratchDir("shipped-data");
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/data_common", dir, options);
+        std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/loose/data", dir, options);
+        Filepath::RegisterAlias("DATA", dir);
+    }
+};
+} // namespace
+
+TEST_F(ShippedDataTest, EveryExtensionHasAValidDefaultFile)
+{
+    LogCapture log;
+    InitializeRegisterExtensionsModule();
+    EXPECT_FALSE(log.Contains("does not have a default file")) << log.lines.front();
+    EXPECT_FALSE(log.Contains("is not a valid extension file"));
+}
+
+TEST_F(ShippedDataTest, BlueprintsLoadWithTheirFlagsAndExtensions)
+{
+    InitializeRegisterExtensionsModule();
+    struct Case
+    {
+        const char* name;
+        int flags;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"box", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Physics}},
+        {"ball", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Rolling, ET_Physics}},
+        {"platform",
+         OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
+         {ET_Platform, ET_Physics}},
+        {"terrain",
+         OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
+         {ET_LevelEditor}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(c.name);
+        ASSERT_NE(nullptr, object) << c.name;
+        EXPECT_EQ(c.flags, object->GetFlags()) << c.name;
+        EXPECT_EQ(c.order, object->GetUpdateOrder()) << c.name;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(ShippedDataTest, DrawingOrderNamesTheBlueprints)
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    ASSERT_TRUE(manager->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+    int previous = 0;
+    for (const char* name : {"terrain", "platform", "box", "ball"})
+    {
+        EXPECT_TRUE(manager->HasDrawingOrder(name)) << name;
+        EXPECT_GT(manager->GetDrawingOrder(std::string(name)), previous) << name;
+        previous = manager->GetDrawingOrder(std::string(name));
+    }
+}

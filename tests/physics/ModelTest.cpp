@@ -1,0 +1,213 @@
+// The physics body: placement, facing, the rest test and waking.
+#include "physics/Model.h"
+
+#include "physics/Constraint.h"
+#include "physics/Particle.h"
+#include "physics/PixelCollision.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<Model> AwakeBody(Vector2F at)
+{
+    auto body = std::make_unique<Model>(1, at);
+    body->ForcePosition(at);
+    body->EnablePhysics();
+    body->GetCollision().SetOffset(Vector2F(-4, -4));
+    body->GetCollision().SetSize(8, 8);
+    return body;
+}
+
+// One object update: synchronise, then the rest test.
+void Check(Model& body)
+{
+    body.SyncCollision();
+    body.UpdateRestState();
+}
+
+void ExpectNear(const Vector2F& a, const Vector2F& b)
+{
+    EXPECT_NEAR(a.x.ToDouble(), b.x.ToDouble(), 1e-4);
+    EXPECT_NEAR(a.y.ToDouble(), b.y.ToDouble(), 1e-4);
+}
+
+void Nudge(Model& body, Vector2F by)
+{
+    for (Particle* p : body.GetParticles())
+        p->Move(by);
+}
+} // namespace
+
+TEST(Model, ConstructionPlacesTheFacingParticleTenToTheRight)
+{
+    Model body(7, Vector2F(100, 50));
+    EXPECT_EQ(body.GetFacingParticle().GetPosition(), Vector2F(110, 50));
+    EXPECT_EQ(body.GetPositionParticle().GetPosition(), Vector2F(100, 50));
+    EXPECT_EQ(body.GetFacingParticle().GetOwner(), 7);
+    EXPECT_FALSE(body.GetConstraint().enabled);
+    EXPECT_EQ(body.GetFacing(), Vector2F(1, 0));
+    EXPECT_EQ(body.GetRawMass(), Fixed(10));
+}
+
+TEST(Model, QuietBodyFallsAsleepOnItsTenthCheckAndStopsDead)
+{
+    auto body = AwakeBody(Vector2F(0, 0));
+    for (int i = 1; i <= 9; ++i)
+    {
+        Nudge(*body, Vector2F(Fixed(0.1), Fixed()));
+        Check(*body);
+        EXPECT_EQ(body->GetRestCounter(), i);
+        EXPECT_FALSE(body->IsAtRest());
+    }
+    Nudge(*body, Vector2F(Fixed(0.1), Fixed()));
+    Check(*body);
+    EXPECT_TRUE(body->IsAtRest());
+    EXPECT_FALSE(body->IsPhysicsEnabled());
+    const Particle& p = body->GetPositionParticle();
+    EXPECT_EQ(p.GetPosition(), p.GetPreviousPosition());
+    EXPECT_EQ(body->GetCollision().position, body->GetCollision().previousPosition);
+}
+
+TEST(Model, CreepingBodyRestartsItsCountOncePastTheQuietDistance)
+{
+    // 0.5 per check: 1.0 (squared 1.0) still quiet, 1.5 (squared 2.25) not.
+    auto body = AwakeBody(Vector2F(0, 0));
+    const int expected[] = {1, 2, 0, 1, 2, 0};
+    for (int e : expected)
+    {
+        Nudge(*body, Vector2F(Fixed(0.5), Fixed()));
+        Check(*body);
+        EXPECT_EQ(body->GetRestCounter(), e);
+    }
+}
+
+TEST(Model, SleepingBodyWakesWhenItsSupportMovesFarEnoughOrVanishes)
+{
+    struct Case
+    {
+        Fixed platformMove;
+        bool wakes;
+    };
+    const Case cases[] = {{Fixed(3), false}, {Fixed(3.2), true}, {Fixed(-3.17), true}};
+    for (const Case& c : cases)
+    {
+        auto platform = AwakeBody(Vector2F(0, 10));
+        auto body = AwakeBody(Vector2F(0, 0));
+        for (int i = 0; i < 9; ++i)
+            Check(*body);
+        body->AddContact(*platform);
+        EXPECT_EQ(body->GetContactCount(), 1u);
+        Check(*body);
+        ASSERT_TRUE(body->IsAtRest());
+        platform->SetPosition(platform->GetPosition() + Vector2F(c.platformMove, Fixed()));
+        Check(*body);
+        EXPECT_EQ(!body->IsAtRest(), c.wakes) << c.platformMove.ToDouble();
+        if (c.wakes)
+        {
+            EXPECT_EQ(body->GetRestCounter(), 0);
+            EXPECT_EQ(body->GetWakeCooldown(), 10);
+        }
+    }
+    // The support is deleted while the body sleeps on it: the body wakes, nothing dangles.
+    auto platform = AwakeBody(Vector2F(0, 10));
+    auto body = AwakeBody(Vector2F(0, 0));
+    for (int i = 0; i < 9; ++i)
+        Check(*body);
+    body->AddContact(*platform);
+    Check(*body);
+    ASSERT_TRUE(body->IsAtRest());
+    platform.reset();
+    Check(*body);
+    EXPECT_FALSE(body->IsAtRest());
+}
+
+TEST(Model, WakeUpAndVelocityTable)
+{
+    auto body = AwakeBody(Vector2F(0, 0));
+    for (int i = 0; i < 3; ++i)
+        Check(*body);
+    body->WakeUp(7);
+    EXPECT_EQ(body->GetRestCounter(), 3);
+    for (int i = 0; i < 6; ++i)
+        Check(*body);
+    ASSERT_EQ(body->GetRestCounter(), 9);
+    body->WakeUp(7);
+    EXPECT_EQ(body->GetRestCounter(), 7);
+
+    auto sleeper = AwakeBody(Vector2F(0, 0));
+    for (int i = 0; i < 10; ++i)
+        Check(*sleeper);
+    ASSERT_TRUE(sleeper->IsAtRest());
+    sleeper->SetVelocity(Vector2F(0, 0));
+    EXPECT_TRUE(sleeper->IsAtRest());
+    sleeper->SetVelocity(Vector2F(1, 0));
+    EXPECT_FALSE(sleeper->IsAtRest());
+    EXPECT_TRUE(sleeper->IsPhysicsEnabled());
+    EXPECT_EQ(sleeper->GetRestCounter(), 0);
+}
+
+TEST(Model, PlacementAndFacing)
+{
+    auto body = AwakeBody(Vector2F(0, 0));
+    body->SetFacingParticle(Vector2F(0, 0));
+    EXPECT_EQ(body->GetFacing(), Vector2F(1, 0));
+
+    // ForcePosition: 10-unit spacing along the old facing, no velocity, no spin.
+    body->SetFacingParticle(Vector2F(0, 3));
+    body->ForcePosition(Vector2F(50, 50));
+    ExpectNear(body->GetFacingParticle().GetPosition(), Vector2F(50, 60));
+    EXPECT_EQ(body->GetFacingParticle().GetPreviousPosition(),
+              body->GetFacingParticle().GetPosition());
+    EXPECT_EQ(body->GetPosition(), Vector2F(50, 50));
+
+    // PlaceAt: the jump becomes velocity.
+    body->PlaceAt(Vector2F(53, 46));
+    const Particle& p = body->GetPositionParticle();
+    EXPECT_EQ(p.GetPosition() - p.GetPreviousPosition(), Vector2F(3, -4));
+    ExpectNear(body->GetFacingParticle().GetPosition(), Vector2F(53, 56));
+
+    // DrivePosition moves without velocity; SetPosition keeps it.
+    body->SetVelocity(Vector2F(2, 0));
+    body->SetPosition(Vector2F(0, 0));
+    EXPECT_EQ(p.GetPosition() - p.GetPreviousPosition(), Vector2F(2, 0));
+    body->DrivePosition(Vector2F(10, 10));
+    EXPECT_EQ(p.GetPosition() - p.GetPreviousPosition(), Vector2F(0, 0));
+    EXPECT_EQ(body->GetPosition(), Vector2F(10, 10));
+
+    // SetFacing carries spin, ForceFacing does not.
+    body->SetFacing(Vector2F(0, 1));
+    ExpectNear(body->GetFacingParticle().GetPosition(), Vector2F(10, 20));
+    EXPECT_NE(body->GetFacingParticle().GetPreviousPosition(),
+              body->GetFacingParticle().GetPosition());
+    body->ForceFacing(Vector2F(-1, 0));
+    ExpectNear(body->GetFacingParticle().GetPosition(), Vector2F(0, 10));
+    ExpectNear(body->GetFacingParticle().GetPreviousPosition(), Vector2F(0, 10));
+    ExpectNear(body->GetLastFacing(), Vector2F(-1, 0));
+}
+
+TEST(Model, SnapshotRestoresStateAndPhysicsSwitch)
+{
+    auto body = AwakeBody(Vector2F(5, 5));
+    body->SetMass(Fixed(3));
+    body->SaveState();
+    body->SetMass(Fixed(7));
+    body->SetVelocity(Vector2F(4, 4));
+    body->DisablePhysics();
+    body->SetSupportDepth(50);
+    body->SetCollectible(true);
+    body->RestoreState();
+    EXPECT_EQ(body->GetRawMass(), Fixed(3));
+    EXPECT_TRUE(body->IsPhysicsEnabled());
+    EXPECT_TRUE(body->GetConstraint().enabled);
+    EXPECT_EQ(body->GetSupportDepth(), 0);
+    EXPECT_FALSE(body->IsCollectible());
+    EXPECT_EQ(body->GetPositionParticle().GetPosition(), Vector2F(5, 5));
+    EXPECT_EQ(body->GetWakeCooldown(), 10);
+    // Mass counts only while the body can move.
+    body->DisablePhysics();
+    EXPECT_EQ(body->GetMass(), Fixed());
+    body->SetMovableInCollision(true);
+    EXPECT_EQ(body->GetMass(), Fixed(3));
+}

@@ -1,0 +1,301 @@
+// Reference scene shared by the physics tests and benchmarks: round bodies dropped into a
+// terrain bowl, stepped the way the game's simulation steps them, until they come to rest.
+#pragma once
+
+#include "physics/Constraint.h"
+#include "physics/Contact.h"
+#include "physics/Force.h"
+#include "physics/MaskQueries.h"
+#include "physics/Model.h"
+#include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/PixelCollision.h"
+#include "util/Random.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace scenes
+{
+// Scene constants: body radius and the bowl, in world units; the step is the game's 1/30 s.
+inline constexpr int BodyRadius = 8;
+inline const Fixed StepLength = Fixed(1.0 / 30.0);
+
+// Ground top at world column x: flat at 600 between 200 and 824, rising to 500 at the walls.
+inline int GroundTop(int x)
+{
+    const int fromMiddle = x > 512 ? x - 512 : 512 - x;
+    return 600 - (fromMiddle > 312 ? fromMiddle - 312 : 0) / 2;
+}
+
+// A circle of the body radius, centred on its shape's position.
+inline void FillCircleMask(PixelCollision& shape, int radius)
+{
+    const int size = radius * 2;
+    shape.SetOffset(Vector2F(-radius, -radius));
+    shape.SetSize(size, size);
+    BitMask& m = *shape.GetMask();
+    for (int row = 0; row < size; ++row)
+        for (int col = 0; col < size; ++col)
+        {
+            const int dx = 2 * col + 1 - size, dy = 2 * row + 1 - size;
+            m.Put(col, row, dx * dx + dy * dy <= size * size);
+        }
+}
+
+// The level terrain: the bowl, side walls, and a ledge that bodies pile against.
+inline void BuildTerrain(PixelCollision& terrain)
+{
+    terrain.ResetLevelMask();
+    BitMask& m = *terrain.GetMask();
+    for (int col = 0; col < m.GetWidth(); ++col)
+    {
+        const int x = col - 50;
+        const bool wall = x < 0 || x >= 1024;
+        const bool ledge = x >= 600 && x < 616;
+        const int top = wall ? 0 : ledge ? GroundTop(x) - 40 : GroundTop(x);
+        for (int row = std::max(top + 200, 0); row < m.GetHeight(); ++row)
+            m.Put(col, row, true);
+    }
+}
+
+class TerrainScene
+{
+public:
+    // Rows of 40 bodies from y = 100 upward, each row shifted a little.
+    static std::vector<Vector2F> GridPositions(int bodyCount)
+    {
+        std::vector<Vector2F> positions;
+        for (int i = 0; i < bodyCount; ++i)
+        {
+            const int row = i / 40, col = i % 40;
+            positions.push_back(Vector2F(110 + col * 20 + (row * 7) % 11, 100 - row * 20));
+        }
+        return positions;
+    }
+
+    explicit TerrainScene(int bodyCount) : TerrainScene(GridPositions(bodyCount)) {}
+
+    explicit TerrainScene(const std::vector<Vector2F>& positions) : m_gravity(Vector2F(0, 500))
+    {
+        CreatePhysicsWorld();
+        m_world = PhysicsWorld::GetInstance();
+        m_terrain = PixelCollision::CreateLevelMask();
+        BuildTerrain(*m_terrain);
+        FillCircleMask(m_source, BodyRadius);
+        m_world->AddForce(&m_gravity);
+        m_gravity.SetAppliedGravity(m_gravity.GetGravity());
+        RandomModeScope scope(true);
+        Random::SetSeed("SET RANDOM SEED scene :", Random::kInitialSeed);
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const Vector2F at = positions[i];
+            auto body = std::make_unique<Model>(static_cast<int>(i) + 1, at);
+            body->SetRestitution(Fixed(0.25));
+            body->SetStaticFriction(Fixed(0.5));
+            body->SetKineticFriction(Fixed(0.3));
+            body->ForcePosition(at);
+            body->EnablePhysics();
+            m_world->AddConstraint(&body->GetConstraint());
+            for (Particle* p : body->GetParticles())
+                m_world->AddParticle(p);
+            m_source.RotateInto(Fixed(1), Fixed(), false, body->GetCollision());
+            m_facings.push_back(body->GetFacing());
+            m_bodies.push_back(std::move(body));
+        }
+        m_world->ApplyForces();
+    }
+
+    ~TerrainScene()
+    {
+        for (auto& body : m_bodies)
+        {
+            m_world->RemoveConstraint(&body->GetConstraint());
+            for (Particle* p : body->GetParticles())
+                m_world->RemoveParticle(p);
+        }
+        m_world->RemoveForce(&m_gravity);
+    }
+
+    // One simulation step: physics, body synchronisation and shape rebuild, collisions, rest.
+    void Step()
+    {
+        RandomModeScope scope(true);
+        m_world->Step(StepLength);
+        for (size_t i = 0; i < m_bodies.size(); ++i)
+        {
+            Model& body = *m_bodies[i];
+            body.SyncCollision();
+            const Vector2F facing = body.GetFacing();
+            if (!(facing == m_facings[i]))
+            {
+                m_facings[i] = facing;
+                m_source.RotateInto(facing.x, facing.y, false, body.GetCollision());
+            }
+        }
+        ResolveCollisions();
+        for (auto& body : m_bodies)
+            body->UpdateRestState();
+        ++m_steps;
+    }
+
+    // FNV-1a over every raw coordinate and rest counter.
+    uint64_t Hash() const
+    {
+        uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](uint64_t v)
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                h ^= (v >> (8 * i)) & 0xff;
+                h *= 1099511628211ull;
+            }
+        };
+        for (const auto& body : m_bodies)
+        {
+            for (const Particle* p : body->GetParticles())
+            {
+                mix(p->GetPosition().x.GetRaw()), mix(p->GetPosition().y.GetRaw());
+                mix(p->GetPreviousPosition().x.GetRaw()), mix(p->GetPreviousPosition().y.GetRaw());
+            }
+            mix(static_cast<uint64_t>(body->GetRestCounter()));
+        }
+        return h;
+    }
+
+    int CountAtRest() const
+    {
+        return static_cast<int>(std::count_if(m_bodies.begin(), m_bodies.end(),
+                                              [](const auto& b) { return b->IsAtRest(); }));
+    }
+    const std::vector<std::unique_ptr<Model>>& Bodies() const { return m_bodies; }
+    const PixelCollision& Terrain() const { return *m_terrain; }
+    int Steps() const { return m_steps; }
+
+private:
+    struct Endpoint
+    {
+        int id;
+        bool isStart;
+        Fixed value;
+    };
+
+    void CollideWithTerrain(Model& body)
+    {
+        if (!body.IsPhysicsEnabled())
+            return;
+        int count;
+        Vector2F point, velocity;
+        const bool hit =
+            ResolveTerrainCollision(*m_terrain, body, count, point, velocity, StepLength, 0, false);
+        body.SetMovableInCollision(false);
+        if (hit)
+            body.SetSupportDepth(99);
+    }
+
+    void CollidePair(Model& a, Model& b)
+    {
+        const bool movableA = a.IsPhysicsEnabled(), movableB = b.IsPhysicsEnabled();
+        if (!movableA && !movableB)
+            return;
+        if (!movableA && a.GetSupportDepth() < 99)
+            a.SetSupportDepth(99);
+        if (!movableB && b.GetSupportDepth() < 99)
+            b.SetSupportDepth(99);
+        const bool awakeA = movableA || a.IsAtRest(), awakeB = movableB || b.IsAtRest();
+        int count;
+        Vector2F point, velocity;
+        bool hit;
+        if (!awakeA)
+            hit = ResolveTerrainCollision(a.GetCollision(), b, count, point, velocity, StepLength,
+                                          0, false);
+        else if (awakeB)
+            hit = ResolveModelCollision(a, b, count, point, velocity, StepLength, 0, false);
+        else
+            hit = ResolveTerrainCollision(b.GetCollision(), a, count, point, velocity, StepLength,
+                                          0, false);
+        a.SetMovableInCollision(false);
+        b.SetMovableInCollision(false);
+        if (hit)
+        {
+            if (awakeA && awakeB)
+                a.AddContact(b), b.AddContact(a);
+            const int da = a.GetSupportDepth(), db = b.GetSupportDepth();
+            a.SetSupportDepth(std::min(99, std::max(da + 1, db)));
+            b.SetSupportDepth(std::min(99, std::max(db + 1, da)));
+        }
+        else if (awakeA && awakeB && ModelsOverlapBounds(a, b))
+            a.AddContact(b), b.AddContact(a);
+    }
+
+    // The sweep against gravity over the bodies' vertical extents.
+    void ResolveCollisions()
+    {
+        m_endpoints.clear();
+        const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
+        for (size_t i = 0; i < m_bodies.size(); ++i)
+        {
+            Model& body = *m_bodies[i];
+            const BitMask& mask = *body.GetCollision().GetMask();
+            const Fixed top = body.GetCollision().position.y + mask.origin.y;
+            const Fixed bottom = top + Fixed(mask.GetHeight());
+            if (!(bottom > top))
+                continue;
+            const int id = static_cast<int>(i);
+            m_endpoints.push_back({id, true, negate ? -bottom : top});
+            m_endpoints.push_back({id, false, negate ? -top : bottom});
+            body.SetSupportDepth(0);
+        }
+        std::sort(m_endpoints.begin(), m_endpoints.end(),
+                  [](const Endpoint& a, const Endpoint& b)
+                  {
+                      if (a.value != b.value)
+                          return a.value < b.value;
+                      if (a.isStart != b.isStart)
+                          return a.isStart;
+                      return a.id < b.id;
+                  });
+        m_open.clear();
+        for (const Endpoint& e : m_endpoints)
+        {
+            if (!e.isStart)
+            {
+                m_open.erase(std::find(m_open.begin(), m_open.end(), e.id));
+                continue;
+            }
+            Model& body = *m_bodies[e.id];
+            CollideWithTerrain(body);
+            const auto extent = [](const Model& m, Fixed& left, Fixed& right)
+            {
+                const BitMask& mask = *m.GetCollision().GetMask();
+                left = m.GetCollision().position.x + mask.origin.x;
+                right = left + Fixed(mask.GetWidth());
+            };
+            Fixed l1, r1;
+            extent(body, l1, r1);
+            for (int other : m_open)
+            {
+                Fixed l2, r2;
+                extent(*m_bodies[other], l2, r2);
+                if (r1 >= l2 && r2 >= l1)
+                    CollidePair(*m_bodies[std::min(e.id, other)], *m_bodies[std::max(e.id, other)]);
+            }
+            m_open.push_back(e.id);
+            if (body.GetSupportDepth() != 0)
+                body.SetSupportDepth(100);
+        }
+    }
+
+    GravityForce m_gravity;
+    PhysicsWorld* m_world = nullptr;
+    std::unique_ptr<PixelCollision> m_terrain;
+    PixelCollision m_source;
+    std::vector<std::unique_ptr<Model>> m_bodies;
+    std::vector<Vector2F> m_facings;
+    std::vector<Endpoint> m_endpoints;
+    std::vector<int> m_open;
+    int m_steps = 0;
+};
+} // namespace scenes

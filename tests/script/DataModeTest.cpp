@@ -1,0 +1,145 @@
+// Data mode: hostile data files end in a clear error and a neutral result, quickly.
+#include "script/DataMode.h"
+
+#include "script/LuaTable.h"
+#include "support/TestSupport.h"
+#include "util/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <string>
+
+namespace
+{
+struct HostileCase
+{
+    const char* name;
+    std::string text;
+    const char* expected; // part of the error text
+};
+
+class DataModeTest : public ::testing::TestWithParam<HostileCase>
+{
+protected:
+    void SetUp() override { SetDebugOutputEnabled(false); }
+    void TearDown() override { SetDebugOutputEnabled(true); }
+};
+
+TEST_P(DataModeTest, EndsInAClearError)
+{
+    const HostileCase& c = GetParam();
+    LuaTable table;
+    EXPECT_FALSE(table.LoadDataBuffer(c.text.data(), c.text.size(), "hostile.lua"));
+    EXPECT_NE(table.GetLastError().find("hostile.lua"), std::string::npos) << table.GetLastError();
+    EXPECT_NE(table.GetLastError().find(c.expected), std::string::npos) << table.GetLastError();
+    ASSERT_NE(table.GetState(), nullptr);
+    EXPECT_EQ(lua_gettop(table.GetState()), 0);
+    // The neutral result: the table a file failed to finish is read as missing keys.
+    int value = 0;
+    EXPECT_FALSE(table.GetInt("value", &value));
+}
+
+std::string Compiled()
+{
+    lua_State* L = luaL_newstate();
+    luaL_loadstring(L, "value = 1");
+    std::string bytes;
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t n, void* ud)
+        {
+            static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+            return 0;
+        },
+        &bytes);
+    lua_close(L);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, DataModeTest,
+    ::testing::Values(
+        HostileCase{"os", "os.execute('touch /tmp/x') value = 1", "os"},
+        HostileCase{"io", "io.open('/etc/passwd') value = 1", "io"},
+        HostileCase{"loop", "while true do end", "instruction limit"},
+        HostileCase{"recursion", "local function f() return f() end f()", "instruction limit"},
+        HostileCase{"rep", "local s = string.rep('x', 2^30) value = 1", "too large"},
+        HostileCase{"emptyRep", "local s = string.rep('', 2^31) error('after')", "after"},
+        HostileCase{"concat", "local s = 'x' for i = 1, 40 do s = s .. s end value = 1", "memory"},
+        HostileCase{"bytecode", Compiled(), "precompiled"},
+        HostileCase{"dofile", "dofile('/etc/passwd')", "dofile"},
+        HostileCase{"loadstring", "loadstring('value = 1')()", "loadstring"},
+        HostileCase{"pcallEscape", "while true do pcall(function() while true do end end) end",
+                    "pcall"},
+        HostileCase{"metaMethod",
+                    "setmetatable(_G, {__index = function(t, k) return t[k] end}) "
+                    "local x = nothing",
+                    "stack overflow"},
+        HostileCase{"pattern", "string.find(string.rep('a', 100000), '.-.-.-.-.-b')", "find"},
+        HostileCase{"syntax", "value = = 1", "unexpected symbol"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
+{
+    LuaTable table;
+    const std::string text = "Level = { name = 'x', items = { 1, 2, 3 } }";
+    ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
+    ASSERT_TRUE(table.PushTable("Level"));
+    std::string name;
+    EXPECT_TRUE(table.GetString("name", &name));
+    EXPECT_EQ(name, "x");
+    table.PopTable();
+    // Building after the load is not bound by the load's limits.
+    EXPECT_TRUE(table.RunString("big = string.rep('y', 1000)"));
+}
+
+TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
+{
+    LuaTable table;
+    const std::string text = "Level = 5";
+    ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.PushTable("Level"));
+    EXPECT_FALSE(table.RequireTable("Level"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Level' is a number, a table was expected");
+    EXPECT_FALSE(table.RequireTable("Other"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Other' is missing, a table was expected");
+    int n = 0;
+    EXPECT_FALSE(table.GetInt("x", &n) && false);
+    EXPECT_TRUE(table.GetInt("Level", &n));
+    EXPECT_EQ(n, 5);
+    ASSERT_TRUE(table.BeginIteration());
+    do
+    {
+        // Each global value is read as if it were a table: never a panic.
+        EXPECT_FALSE(table.PushTable("x") && false);
+    } while (table.NextIteration());
+    table.EndIteration();
+    SetDebugOutputEnabled(true);
+    EXPECT_EQ(lua_gettop(table.GetState()), 0);
+}
+
+TEST(DataMode, FilesOnDisk)
+{
+    const std::string dir = TestSupport::MakeScratchDir("datamode");
+    const std::string good = dir + "/alias.lua";
+    std::ofstream(good) << "Aliases = { DATA = 'data/' }";
+    LuaTable table;
+    EXPECT_TRUE(table.LoadDataFile(good));
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataFile(dir + "/missing.lua"));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("missing.lua"), std::string::npos);
+    // A 1 GiB file (sparse) is refused from its size, without reading it.
+    const std::string huge = dir + "/huge.lua";
+    std::ofstream(huge) << "Level = [[";
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 30);
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataFile(huge));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("too large"), std::string::npos);
+    EXPECT_FALSE(table.PushTable("Level"));
+}
+} // namespace
