@@ -112,6 +112,22 @@ void BM_Frame300Sprites2000Quads(benchmark::State& state)
 }
 BENCHMARK(BM_Frame300Sprites2000Quads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The same frame with nothing drawn: clearing and presenting alone.
+void BM_EmptyFrame(benchmark::State& state)
+{
+    if (!OpenEngine())
+    {
+        state.SkipWithError("no window: run under xvfb-run");
+        return;
+    }
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    engine->SetRenderCallback([] { glFinish(); });
+    for (auto _ : state)
+        engine->RenderFrame();
+    engine->SetRenderCallback(nullptr);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 void BM_HitMaskBuild256(benchmark::State& state)
 {
     const gfx::RgbaPicture picture = Disc(256, 1, 2, 3);
