@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   liblua5.1-0-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
-  libstb-dev
+  libstb-dev fonts-dejavu-core
   libminizip-dev zlib1g-dev
   libtinyxml-dev
   libcurl4-openssl-dev libssl-dev

@@ -3,9 +3,9 @@
 
 struct ModuleEntry
 {
-    const char* name;       // null ends a table
+    const char* name; // null ends a table
     bool (*init)();
-    bool (*finalize)();     // null when the module needs no shutdown step
+    bool (*finalize)(); // null when the module needs no shutdown step
 };
 
 // The cursor always points just past the last initialised row.

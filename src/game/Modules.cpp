@@ -1,25 +1,34 @@
 // The two module tables and the init and finalize steps of each service.
+#include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
 #include "game/World.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Image.h"
 #include "gui/InputManager.h"
 #include "object/ExtensionRegistry.h"
+#include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
 #include "script/AliasFile.h"
+#include "script/GlobalSettings.h"
+#include "script/LuaHost.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaObjectManager.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
+#include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
 #include "web/Metrics.h"
 #include "web/WebClient.h"
 
+#include <SDL2/SDL.h>
 #include <ctime>
 #include <memory>
 
@@ -66,6 +75,74 @@ bool FinalizeFiledumpModule()
     return true;
 }
 
+bool InitializeMessagingSystemModule()
+{
+    return InitializeMessageRouter();
+}
+
+bool FinalizeMessagingSystemModule()
+{
+    return MessageRouter::Destroy();
+}
+
+void SendScriptErrorMetric(const std::string& text)
+{
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->SendRawMetrics(text);
+}
+
+bool InitializeMetricsSystemModule()
+{
+    if (!CreateMetricsInstance())
+        return false;
+    Script::SetScriptErrorMetricHook(&SendScriptErrorMetric);
+    return true;
+}
+
+bool FinalizeMetricsSystemModule()
+{
+    Script::SetScriptErrorMetricHook(nullptr);
+    return DestroyMetricsInstance();
+}
+
+// The script libraries take their slots in this order: Game (4), Animation (0), FX (6),
+// Sound (5), Performance (3), Object (1), Extensions (2). Libraries whose subsystems are not
+// built yet leave their slot empty.
+bool InitializeLuaGameLibModule()
+{
+    InstallLuaLibAnimation();
+    CreateLuaLibPerformance();
+    InstallLuaLibObject();
+    return true;
+}
+
+bool IsCloudDisabledSetting()
+{
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    return settings && settings->IsCloudDisabled();
+}
+
+bool InitializeGlobalSettingsModule()
+{
+    SDL_DisplayMode mode{};
+    int width = 0, height = 0;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0)
+    {
+        width = mode.w;
+        height = mode.h;
+    }
+    if (!GlobalSettings::Create(width, height))
+        return false;
+    PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    return true;
+}
+
+bool FinalizeGlobalSettingsModule()
+{
+    PersistentStorage::SetCloudDisabledQuery(nullptr);
+    return GlobalSettings::Destroy();
+}
+
 bool InitializeWebClientModule()
 {
     return CreateWebClient();
@@ -79,25 +156,60 @@ bool FinalizeWebClientModule()
 
 const ModuleEntry kCoreModules[] = {
     {"StringPool", InitializeStringPoolModule, FinalizeStringPoolModule},
-    {"Lua Object Manager", Succeed, Succeed},
-    {"Lua Lib Manager", Succeed, Succeed},
+    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
     {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
     {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
     {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
-    {"Messaging System", Succeed, Succeed},
+    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
     {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
-    {"Metrics System", CreateMetricsInstance, DestroyMetricsInstance},
+    {"Metrics System", InitializeMetricsSystemModule, FinalizeMetricsSystemModule},
     {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
-    {"Lua Game Lib", Succeed, Succeed},
-    {"GlobalSettings", Succeed, Succeed},
+    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
+    {"GlobalSettings", InitializeGlobalSettingsModule, FinalizeGlobalSettingsModule},
     {nullptr, nullptr, nullptr},
 };
 
 // ---- Game modules ----
 
+DisplaySettings LoadDisplaySettings()
+{
+    DisplaySettings display;
+    if (GlobalSettings* settings = GlobalSettings::GetInstance())
+    {
+        display.windowed = settings->windowed;
+        display.screenX = settings->screen_x;
+        display.screenY = settings->screen_y;
+        display.screenWidth = settings->screen_width;
+        display.screenHeight = settings->screen_height;
+    }
+    return display;
+}
+
+void SaveDisplaySettings(const DisplaySettings& display)
+{
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (!settings)
+        return;
+    settings->windowed = display.windowed;
+    settings->screen_x = display.screenX;
+    settings->screen_y = display.screenY;
+    settings->screen_width = display.screenWidth;
+    settings->screen_height = display.screenHeight;
+    settings->Save();
+}
+
 bool InitializeGraphicsEngineModule()
 {
-    CreateGraphicsEngine(1024, 768, false, nullptr, nullptr);
+    // The cursor picture is optional: without it the system cursor stays.
+    Image cursorImage;
+    WindowImage cursor;
+    const bool haveCursor = ReadCursorImage("ROOT:cursor.png", cursorImage, cursor);
+
+    SetDisplaySettingsStore(&LoadDisplaySettings, &SaveDisplaySettings);
+    const DisplaySettings display = LoadDisplaySettings();
+    CreateGraphicsEngine(display.screenWidth, display.screenHeight, false, nullptr,
+                         haveCursor ? &cursor : nullptr);
     if (!IsGraphicsEngineCreated())
         return false;
     CreateSpriteManager();
@@ -111,23 +223,39 @@ bool FinalizeGraphicsEngineModule()
     return true;
 }
 
-bool InitializeInputManagerModule()
+InputViewport ToInputViewport(const ViewportRecord& record)
 {
     InputViewport viewport;
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-    {
-        viewport.windowWidth = graphics->GetWindowWidth();
-        viewport.windowHeight = graphics->GetWindowHeight();
-        viewport.viewportWidth = viewport.windowWidth;
-        viewport.viewportHeight = viewport.windowHeight;
-        viewport.portrait = graphics->IsPortrait();
-    }
-    InputManager::Create(viewport);
+    viewport.virtualWidth = record.virtualWidth;
+    viewport.virtualHeight = record.virtualHeight;
+    viewport.windowWidth = record.windowWidth;
+    viewport.windowHeight = record.windowHeight;
+    viewport.viewportX = record.viewportX;
+    viewport.viewportY = record.viewportY;
+    viewport.viewportWidth = record.viewportWidth;
+    viewport.viewportHeight = record.viewportHeight;
+    viewport.portrait = record.portrait;
+    return viewport;
+}
+
+bool InitializeInputManagerModule()
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    InputManager::Create(ToInputViewport(graphics->GetViewportRecord()));
+    // Each resize hands the input manager the new mapping to the virtual screen.
+    graphics->SetViewportListener(
+        [](const ViewportRecord& record)
+        {
+            if (InputManager* input = InputManager::GetInstance())
+                input->SetViewport(ToInputViewport(record));
+        });
     return true;
 }
 
 bool FinalizeInputManagerModule()
 {
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetViewportListener(nullptr);
     InputManager::Destroy();
     return true;
 }
@@ -165,7 +293,7 @@ const ModuleEntry kGameModules[] = {
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
     {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
-    {"Register Extensions", Succeed, nullptr},
+    {"Register Extensions", InitializeRegisterExtensionsModule, nullptr},
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},

@@ -4,6 +4,7 @@
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/StoreClient.h"
+#include "script/GlobalSettings.h"
 #include "util/Log.h"
 
 #include <cstdlib>
@@ -42,6 +43,15 @@ void ShutdownStore()
 void RunStoreCallbacks()
 {
     GetStoreClient()->RunCallbacks();
+    // A wipe asked for in the settings file: every cloud file goes, then the flag is cleared.
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (settings && settings->WIPECLOUD)
+    {
+        if (PersistentStorage* storage = PersistentStorage::GetInstance())
+            storage->DeleteAll();
+        settings->WIPECLOUD = false;
+        settings->Save();
+    }
 }
 
 void LogStoreWarning(int /*severity*/, const char* text)

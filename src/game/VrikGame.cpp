@@ -9,6 +9,7 @@
 #include "gui/InputManager.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SoundInterpreter.h"
+#include "platform/WindowSizing.h"
 #include "util/Log.h"
 #include "util/Revision.h"
 #include "web/Metrics.h"
@@ -57,11 +58,20 @@ void VrikGame::Initialize()
     InitializeGameModules();
 
     Printf("------------------------------ INITIALIZING GAME\n");
-    IGraphicsEngine::GetInstance()->SetRenderCallback([] {
-        if (World* world = World::GetInstance())
-            world->Render();
-    });
+    IGraphicsEngine::GetInstance()->SetRenderCallback(
+        []
+        {
+            if (World* world = World::GetInstance())
+                world->Render();
+        });
     World::GetInstance()->Start();
+    if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+    {
+        int minWidth, minHeight;
+        GetMinimumClientSize(IGraphicsEngine::GetInstance()->IsPortrait(), minWidth, minHeight);
+        SDL_SetWindowMinimumSize(window, minWidth, minHeight);
+        SDL_GetWindowSize(window, &m_lastWidth, &m_lastHeight);
+    }
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->SendView("World", "StartGame");
     Printf("------------------------------ VrikGame::Initialize() Complete\n");
@@ -90,6 +100,20 @@ void VrikGame::ReleaseInputGrab()
     }
 }
 
+void VrikGame::KeepAspect(int width, int height)
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (!graphics || !graphics->IsWindowed() || !graphics->GetWindow())
+        return;
+    int correctedWidth = width, correctedHeight = height;
+    CorrectWindowSize(m_lastWidth, m_lastHeight, correctedWidth, correctedHeight,
+                      graphics->IsPortrait());
+    if (correctedWidth != width || correctedHeight != height)
+        SDL_SetWindowSize(graphics->GetWindow(), correctedWidth, correctedHeight);
+    m_lastWidth = correctedWidth;
+    m_lastHeight = correctedHeight;
+}
+
 void VrikGame::Update()
 {
     SDL_Event event;
@@ -110,6 +134,7 @@ void VrikGame::Update()
                     graphics->OnWindowMoved(event.window.data1, event.window.data2);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                KeepAspect(event.window.data1, event.window.data2);
                 if (graphics)
                     graphics->OnWindowResized();
                 break;

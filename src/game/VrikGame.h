@@ -25,9 +25,13 @@ public:
 private:
     void HandleQuit();
     void ReleaseInputGrab();
+    // Keeps the window at the virtual screen's aspect after the user resized it.
+    void KeepAspect(int width, int height);
 
     bool m_quit = false;
     bool m_minimized = false;
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
 };
 
 // Writes message, ": " and SDL's error to stdout, quits SDL and exits with status 1.

@@ -3,6 +3,7 @@
 
 #include "game/Creator.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "util/RepoBrowser.h"
 
 #include <SDL2/SDL.h>
 
@@ -14,7 +15,17 @@ namespace
 constexpr double kFrameSeconds = 1.0 / 62.0;
 } // namespace
 
-World::World() = default;
+// The common pack is always loaded, with the variant of the art set in use.
+World::World()
+{
+    RepoBrowser* repo = RepoBrowser::GetInstance();
+    if (!repo)
+        return;
+    repo->LoadArchive("ROOT:data_common.zelp");
+    const IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    const bool hires = graphics && graphics->IsHighResolution();
+    repo->LoadArchive(hires ? "ROOT:data_common.hi.zelp" : "ROOT:data_common.lo.zelp");
+}
 World::~World() = default;
 
 void World::Start()

@@ -1,58 +1,248 @@
-// The graphics engine: the game window, its OpenGL context and the presentation of frames.
+// The graphics engine: the game window, its OpenGL context, the letter-boxed virtual screen,
+// the presentation of frames, thumbnails and the draw operations.
 #pragma once
 
+#include "graphicsengine/CollisionBitmap.h"
+#include "graphicsengine/RenderMath.h"
+#include "graphicsengine/TextureMesh.h"
+#include "graphicsengine/Viewport.h"
+
+#include <GL/gl.h>
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct SDL_Window;
+class Sprite;
+class Texture;
 
-// A cursor or icon picture: 32-bit RGBA pixels, copied by the engine.
+// A cursor or icon picture: 32-bit RGBA pixels (bytes in memory order r, g, b, a), copied by
+// the engine; the hot spot is read for the cursor only.
 struct WindowImage
 {
     const unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
+    int hotX = 1;
+    int hotY = 1;
+};
+
+// The settings the engine reads at start and writes back: the windowed flag, the window
+// position (INT_MIN: not set, the window is centred) and the client size.
+struct DisplaySettings
+{
+    bool windowed = true;
+    int screenX = INT_MIN;
+    int screenY = INT_MIN;
+    int screenWidth = 1024;
+    int screenHeight = 768;
+};
+
+// What the input manager maps mouse positions with.
+struct ViewportRecord
+{
+    int virtualWidth = gfx::kVirtualWidth;
+    int virtualHeight = gfx::kVirtualHeight;
+    int windowWidth = 0, windowHeight = 0;
+    int viewportWidth = 0, viewportHeight = 0;
+    int viewportX = 0, viewportY = 0;
+    bool portrait = false;
+};
+
+// Vertex layouts of the streamed draw paths.
+struct TextVertex
+{
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+};
+struct PrimitiveVertex
+{
+    float x, y;
+    uint8_t r, g, b, a;
 };
 
 class IGraphicsEngine
 {
 public:
-    virtual ~IGraphicsEngine() = default;
-
     // Null before the module "Graphics Engine" started and after it stopped.
     static IGraphicsEngine* GetInstance() { return s_instance; }
 
-    // Draws and presents one frame: clear, the render callback, swap.
-    virtual void RenderFrame() = 0;
-    // The scene drawer the frame runs (the World's Render).
-    virtual void SetRenderCallback(std::function<void()> callback) = 0;
+    // ---- Window and display ----
+    // Fullscreen takes the desktop mode of the window's display; the settings' windowed flag
+    // is written back and saved.
+    void SetFullscreen(bool fullscreen);
+    void ToggleFullscreen() { SetFullscreen(m_windowed); }
+    // Windowed only: the position / size become the settings' and are saved.
+    void OnWindowMoved(int x, int y);
+    void OnWindowResized();
+    void UpdateViewport();
 
-    // Window events forwarded by the main loop.
-    virtual void OnWindowMoved(int x, int y) = 0;
-    virtual void OnWindowResized() = 0;
+    // ---- Frame ----
+    void SetRenderCallback(std::function<void()> callback)
+    {
+        m_renderCallback = std::move(callback);
+    }
+    // Clears to black, runs the callback, swaps, releases idle images. Without a callback
+    // nothing happens (the frame counter does not move).
+    void RenderFrame();
+    void GetProjectionMatrix(Matrix4x3& out) const { out = m_projection; }
+    const Matrix4x3& GetProjection() const { return m_projection; }
+    // Added to every sprite, mesh and text draw (not to primitives).
+    void SetCameraOffset(const Vector2& offset) { m_cameraOffset = offset; }
+    const Vector2& GetCameraOffset() const { return m_cameraOffset; }
+    // Renders the callback once and writes a raw "VRIK" thumbnail (107,376 bytes) to *file.
+    // False, drawing nothing, for a null file.
+    bool CaptureThumbnail(const std::function<void()>& callback, std::vector<uint8_t>* file);
+    // Renders the callback three times (layer passes) and reads viewport width x height RGBA
+    // pixels into buffer (bottom row first); the buffer must hold that many bytes.
+    void ReadFramebuffer(const std::function<void()>& callback, uint8_t* buffer);
+    // Reads the current viewport's pixels (RGBA, bottom row first) without drawing.
+    std::vector<uint8_t> ReadViewportPixels() const;
 
-    virtual void SetClearColour(unsigned char r, unsigned char g, unsigned char b,
-                                unsigned char a) = 0;
+    // ---- Draw operations (virtual screen units) ----
+    // The sprite's quad with its texture scrolled cyclically (scroll in texture periods).
+    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Vector2& scale,
+                              const Vector2& gap, const Vector2& scroll, const Colour& colour);
+    // The sprite with its first vertex at the position, multiply-blended.
+    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Colour& colour);
+    // Scaled (zero scale: natural size), rotated (radians) and translated; alpha factors
+    // multiply the colour's alpha, saturating at 255.
+    virtual bool DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
+                            const Vector2& scale, float alphaFactor, bool flip,
+                            const Colour& colour);
+    virtual bool DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
+                                    const Vector2& direction, const Vector2& scale,
+                                    float alphaFactor, bool flip, const Colour& colour);
+    virtual void DrawPoint(const Vector2& position, const Colour& colour);
+    virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
+                             const Colour& colour, const Vector2& direction, const Vector2& offset,
+                             const Vector2& scale, bool flip);
+    virtual bool DrawCircle(const Vector2& centre, float radius, const Colour& colour, bool filled,
+                            int segments);
+    virtual bool DrawLines(const std::vector<Vector2>& points, const Colour& colour, float width);
+    virtual bool DrawLine(const Vector2& a, const Vector2& b, const Colour& colour, float width);
+    virtual bool DrawRect(const Vector2& topLeft, const Vector2& bottomRight, const Colour& colour);
+    virtual void Clear(const Colour& colour);
+    virtual void ClearStencil();
+    virtual bool SetDisplayMode(int width, int height, bool windowed);
+    virtual ~IGraphicsEngine();
+    virtual void EnableTexturing();
 
-    virtual bool IsWindowed() const = 0;
-    virtual bool IsPortrait() const = 0;
-    virtual bool IsHighResolution() const = 0;
-    virtual int GetWindowWidth() const = 0;
-    virtual int GetWindowHeight() const = 0;
-    virtual SDL_Window* GetWindow() const = 0;
+    // ---- Draw paths ----
+    void RenderSprite(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection);
+    void RenderSpriteAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection);
+    void RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                const Matrix4x3& model, const Matrix4x3& projection);
+    void RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                  const Matrix4x3& model, const Matrix4x3& projection);
+    // Caller vertex lists (each may be null), each drawn with its own count.
+    void RenderMeshPair(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection, const MeshVertex* translucent,
+                        int translucentCount, const MeshVertex* opaque, int opaqueCount);
+    void RenderMeshPairAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                          const Matrix4x3& projection, const MeshVertex* translucent,
+                          int translucentCount, const MeshVertex* opaque, int opaqueCount);
+    void RenderText(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                    const TextVertex* vertices, int count);
+    void RenderTextAt(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                      const TextVertex* vertices, int count);
+
+    // ---- State ----
+    // Clears the colour buffer now (the start-up loading screen's orange).
+    void SetClearColour(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+    {
+        Clear(Colour(r, g, b, a));
+    }
+    bool IsWindowed() const { return m_windowed; }
+    bool IsPortrait() const { return m_portrait; }
+    bool IsHighResolution() const { return m_hires; }
+    int GetWindowWidth() const { return m_windowWidth; }
+    int GetWindowHeight() const { return m_windowHeight; }
+    const gfx::ViewportRect& GetViewport() const { return m_viewport; }
+    ViewportRecord GetViewportRecord() const;
+    SDL_Window* GetWindow() const { return m_window; }
+    int32_t GetFrameCounter() const;
+    // Receives the mapping record on every resize (the input manager's SetViewport).
+    void SetViewportListener(std::function<void(const ViewportRecord&)> listener)
+    {
+        m_viewportListener = std::move(listener);
+    }
 
 protected:
-    static IGraphicsEngine* s_instance;
+    IGraphicsEngine(int width, int height, bool portrait, const WindowImage* icon,
+                    const WindowImage* cursor);
+    bool IsOpen() const { return m_window != nullptr && m_context != nullptr; }
+
+private:
     friend void CreateGraphicsEngine(int, int, bool, const WindowImage*, const WindowImage*);
     friend void DestroyGraphicsEngine();
+    void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
+                      int count);
+    void SaveSettings();
+    void MakeCursor(const WindowImage& cursor);
+
+    static IGraphicsEngine* s_instance;
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    std::function<void()> m_renderCallback;
+    bool m_windowed = true;
+    bool m_portrait = false;
+    bool m_hires = false;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    gfx::ViewportRect m_viewport;
+    Vector2 m_cameraOffset;
+    Matrix4x3 m_projection;
+    void* m_cursor = nullptr;
+    DisplaySettings m_settings;
+    std::function<void(const ViewportRecord&)> m_viewportListener;
+    MeshVertex m_scrollBuffers[2][24];
 };
 
-// Opens the window (width x height client pixels; full screen with the option "fullscreen")
-// and creates the engine singleton. False when no window or GL context could be made.
-void CreateGraphicsEngine(int width, int height, bool phonePlatform, const WindowImage* icon,
+class Image;
+// Reads a cursor picture (the module passes "ROOT:cursor.png") into image and fills record
+// with its RGBA pixels and hot spot (1, 1). False, with the warning "Window cursor image file
+// not found." or "Incompatible window cursor image file.", when the file is missing or is not a
+// plain RGBA picture. The record points into image, which must outlive its use.
+bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record);
+
+// The title of windows created from now on (tests give theirs another title than the game's).
+void SetGraphicsWindowTitle(const std::string& title);
+
+// Where the engine reads the display settings at creation and saves them back (the global
+// settings). Without a store the defaults above are used and nothing is saved.
+void SetDisplaySettingsStore(std::function<DisplaySettings()> load,
+                             std::function<void(const DisplaySettings&)> save);
+
+// Opens the window and creates the singleton with its texture manager and text printer.
+// Leaves no instance when no window or GL context could be made (logged).
+void CreateGraphicsEngine(int width, int height, bool portrait, const WindowImage* icon,
                           const WindowImage* cursor);
 bool IsGraphicsEngineCreated();
+// Destroys the text printer, the texture manager, then the engine.
 void DestroyGraphicsEngine();
-
-// The sprite manager lives beside the engine; see SpriteManager.h once sprites exist.
+// The sprite manager is made after the engine and destroyed before it (SpriteManager.h).
 void CreateSpriteManager();
 void DestroySpriteManager();
+// The current display mode of display 0: 0 and the size, or SDL's error code.
+int GetDesktopDisplayMode(int* width, int* height);
+
+// The model with the camera offset added to its translation; the model itself when the
+// offset is exactly (0, 0). The copy lives in one static matrix the next call overwrites.
+const Matrix4x3& ApplyCameraOffset(const Matrix4x3& model, const Vector2& offset);
+// The virtual screen's projection (rows exchanged in portrait).
+Matrix4x3 MakeProjection(bool portrait);
+// Flat-coloured triangles; the vertices are consumed. No camera offset.
+void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& model,
+                      const Matrix4x3& projection);
+
+// The pieces a scrolled quad is cut into (6, 12 or 24 vertices) for one 6-vertex list.
+int CutScrolledQuad(const MeshVertex* quad, float gapX, float gapY, float fx, float fy,
+                    MeshVertex out[24]);
+// The rotation DrawSpriteDirected takes from a unit direction.
+float DirectionToRotation(const Vector2& direction);

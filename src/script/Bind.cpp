@@ -148,7 +148,7 @@ int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* 
     }
     lua_pop(L, 1);
 
-    lua_newtable(L);
+    lua_createtable(L, 0, 16);
     const int meta = lua_gettop(L);
     lua_pushlightuserdata(L, info);
     lua_pushvalue(L, meta);
@@ -158,7 +158,7 @@ int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* 
     if (!lua_istable(L, -1))
     {
         lua_pop(L, 1);
-        lua_newtable(L);
+        lua_createtable(L, 0, 16);
         lua_pushvalue(L, -1);
         lua_setglobal(L, name);
     }

@@ -9,7 +9,9 @@
 // not keep them beyond the object's life), values copied into the userdata, shared_ptr kept.
 #pragma once
 
+#include "math/Colour.h"
 #include "math/Fixed.h"
+#include "math/Vector2F.h"
 #include "script/BindCore.h"
 
 #include <cmath>
@@ -22,6 +24,7 @@
 
 namespace Script
 {
+class LuaRef;
 // Specialize for number-like types (the fixed-point number):
 //   static constexpr bool kIsNumber = true;
 //   static T FromDouble(double);   static double ToDouble(const T&);
@@ -39,6 +42,28 @@ template <> struct NumberTraits<Fixed>
     static double ToDouble(const Fixed& x) { return x.ToDouble(); }
 };
 
+// The engine's value types that scripts see as classes of the "Object" library: a plain
+// userdata holding the value, with the metatable registered under the class name. Fixed also
+// takes a plain number (made from the double directly) and, in a state without the class, is
+// returned as a number.
+template <class T> struct ScriptValueType
+{
+    static constexpr const char* kName = nullptr;
+};
+template <> struct ScriptValueType<Fixed>
+{
+    static constexpr const char* kName = "fixed_float";
+};
+template <> struct ScriptValueType<Vector2F>
+{
+    static constexpr const char* kName = "Vector2";
+};
+template <> struct ScriptValueType<Colour>
+{
+    static constexpr const char* kName = "Colour";
+};
+template <class T> constexpr bool IsScriptValueType = ScriptValueType<T>::kName != nullptr;
+
 template <class T> struct IsSharedPtr : std::false_type
 {
 };
@@ -50,12 +75,43 @@ template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // A bound class: a class type that is none of the types converted by value.
 template <class T>
-constexpr bool IsBoundClass = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
-                              !IsSharedPtr<T>::value && !NumberTraits<T>::kIsNumber;
+constexpr bool IsBoundClass =
+    std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsSharedPtr<T>::value &&
+    !NumberTraits<T>::kIsNumber && !IsScriptValueType<T> && !std::is_same_v<T, LuaRef>;
 
 namespace detail
 {
 [[noreturn]] void ThrowArgument(lua_State* L, int index, const char* expected);
+
+// The value inside a userdata of the named class, or null.
+inline void* ToValueType(lua_State* L, int index, const char* name)
+{
+    void* p = lua_touserdata(L, index);
+    if (!p || lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return nullptr;
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same ? p : nullptr;
+}
+
+// Pushes a copy of the value as its script class; false (nothing pushed) when the state has
+// no such class.
+template <class T> bool PushValueType(lua_State* L, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    luaL_getmetatable(L, ScriptValueType<T>::kName);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    void* storage = lua_newuserdata(L, sizeof(T));
+    new (storage) T(value);
+    lua_insert(L, -2);
+    lua_setmetatable(L, -2);
+    return true;
+}
 
 template <class I> I SaturatingCast(double x)
 {
@@ -147,6 +203,16 @@ template <class R> void Push(lua_State* L, R&& value)
         lua_pushboolean(L, value ? 1 : 0);
     else if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U>)
         lua_pushnumber(L, static_cast<lua_Number>(value));
+    else if constexpr (IsScriptValueType<U>)
+    {
+        if (!detail::PushValueType<U>(L, value))
+        {
+            if constexpr (NumberTraits<U>::kIsNumber)
+                lua_pushnumber(L, NumberTraits<U>::ToDouble(value));
+            else
+                lua_pushnil(L);
+        }
+    }
     else if constexpr (NumberTraits<U>::kIsNumber)
         lua_pushnumber(L, NumberTraits<U>::ToDouble(value));
     else if constexpr (std::is_same_v<U, std::string>)
@@ -164,8 +230,9 @@ template <class R> void Push(lua_State* L, R&& value)
     else if constexpr (IsSharedPtr<U>::value)
         detail::PushShared(L, value);
     else if constexpr (std::is_lvalue_reference_v<R> &&
-                       !std::is_const_v<std::remove_reference_t<R>>)
-        detail::PushPointer(L, &value);
+                       (!std::is_const_v<std::remove_reference_t<R>> ||
+                        !std::is_copy_constructible_v<U>))
+        detail::PushPointer(L, &value); // borrowed; const references to copyable values copy
     else
     {
         static_assert(IsBoundClass<U>, "no conversion to Lua for this type");
@@ -221,13 +288,39 @@ template <class P> struct Arg<P, std::enable_if_t<NumberTraits<Bare<P>>::kIsNumb
     using Stored = Bare<P>;
     static int Cost(lua_State* L, int i)
     {
+        if constexpr (IsScriptValueType<Stored>)
+            if (detail::ToValueType(L, i, ScriptValueType<Stored>::kName))
+                return 0;
         return lua_type(L, i) == LUA_TNUMBER ? 0 : (lua_isnumber(L, i) ? 1 : -1);
     }
     static Stored Get(lua_State* L, int i)
     {
+        if constexpr (IsScriptValueType<Stored>)
+            if (void* p = detail::ToValueType(L, i, ScriptValueType<Stored>::kName))
+                return *static_cast<const Stored*>(p);
         if (!lua_isnumber(L, i))
             detail::ThrowArgument(L, i, "number");
         return NumberTraits<Stored>::FromDouble(lua_tonumber(L, i));
+    }
+    static const Stored& Pass(const Stored& s) { return s; }
+};
+
+// Engine value types other than numbers (Vector2, Colour): only their own script class.
+template <class P>
+struct Arg<P, std::enable_if_t<IsScriptValueType<Bare<P>> && !NumberTraits<Bare<P>>::kIsNumber &&
+                               !std::is_pointer_v<P>>>
+{
+    using Stored = Bare<P>;
+    static int Cost(lua_State* L, int i)
+    {
+        return detail::ToValueType(L, i, ScriptValueType<Stored>::kName) ? 0 : -1;
+    }
+    static Stored Get(lua_State* L, int i)
+    {
+        void* p = detail::ToValueType(L, i, ScriptValueType<Stored>::kName);
+        if (!p)
+            detail::ThrowArgument(L, i, ScriptValueType<Stored>::kName);
+        return *static_cast<const Stored*>(p);
     }
     static const Stored& Pass(const Stored& s) { return s; }
 };

@@ -1,12 +1,15 @@
 // State creation, the scripting allocator, error reporting and the host's hooks.
 #include "script/LuaHost.h"
 
+#include "util/Heap.h"
 #include "util/Log.h"
+#include "util/StringPool.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
+#include <vector>
 
 namespace
 {
@@ -32,12 +35,147 @@ int SafeLoadString(lua_State* L)
 }
 } // namespace
 
+namespace Script
+{
+// Small blocks (most of a state: strings, closures, table nodes) come from per-state free
+// lists over large chunks, which makes creating and closing a state cheap. Larger blocks and
+// the chunks themselves come from SystemAllocate, the one place to switch to the scripting
+// heap.
+struct SmallBlockPool
+{
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kClasses = 16; // up to 256 bytes
+    static constexpr size_t kChunkSize = 16384;
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+    FreeBlock* free[kClasses] = {};
+    std::vector<void*> chunks;
+    char* cursor = nullptr;
+    char* end = nullptr;
+};
+} // namespace Script
+
+namespace
+{
+// Scripting memory lives in tracking heap 1 when the program has made it (the game
+// executable); elsewhere (tests, tools) it is the system allocator's.
+constexpr unsigned kScriptHeap = 1;
+
+void* SystemAllocate(size_t size)
+{
+    return Heap::Get(kScriptHeap) ? Heap::AllocateWithFallback(size, 16, kScriptHeap, nullptr)
+                                  : std::malloc(size);
+}
+
+void SystemFree(void* block)
+{
+    if (block)
+        Heap::ReleaseAnywhere(block);
+}
+
+void* SystemResize(void* block, size_t oldSize, size_t newSize)
+{
+    if (!block)
+        return SystemAllocate(newSize);
+    if (!Heap::Get(kScriptHeap) && !Heap::Owner(block))
+        return std::realloc(block, newSize);
+    void* result = SystemAllocate(newSize);
+    if (!result)
+        return nullptr;
+    std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
+    SystemFree(block);
+    return result;
+}
+
+size_t SizeClass(size_t size)
+{
+    return (size + Script::SmallBlockPool::kGranule - 1) / Script::SmallBlockPool::kGranule - 1;
+}
+
+bool IsSmall(size_t size)
+{
+    return size > 0 && size <= Script::SmallBlockPool::kGranule * Script::SmallBlockPool::kClasses;
+}
+
+void* PoolAllocate(Script::SmallBlockPool& pool, size_t size)
+{
+    const size_t c = SizeClass(size);
+    if (Script::SmallBlockPool::FreeBlock* block = pool.free[c])
+    {
+        pool.free[c] = block->next;
+        return block;
+    }
+    const size_t bytes = (c + 1) * Script::SmallBlockPool::kGranule;
+    if (static_cast<size_t>(pool.end - pool.cursor) < bytes)
+    {
+        void* chunk = SystemAllocate(Script::SmallBlockPool::kChunkSize);
+        if (!chunk)
+            return nullptr;
+        pool.chunks.push_back(chunk);
+        pool.cursor = static_cast<char*>(chunk);
+        pool.end = pool.cursor + Script::SmallBlockPool::kChunkSize;
+    }
+    void* result = pool.cursor;
+    pool.cursor += bytes;
+    return result;
+}
+
+void PoolFree(Script::SmallBlockPool& pool, void* block, size_t size)
+{
+    auto* freed = static_cast<Script::SmallBlockPool::FreeBlock*>(block);
+    const size_t c = SizeClass(size);
+    freed->next = pool.free[c];
+    pool.free[c] = freed;
+}
+
+// Allocation without accounting: pool for small blocks when the state has one.
+void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size_t newSize)
+{
+    if (!pool)
+    {
+        if (newSize == 0)
+        {
+            SystemFree(block);
+            return nullptr;
+        }
+        return SystemResize(block, oldSize, newSize);
+    }
+    const bool oldSmall = block && IsSmall(oldSize);
+    if (newSize == 0)
+    {
+        if (oldSmall)
+            PoolFree(*pool, block, oldSize);
+        else
+            SystemFree(block);
+        return nullptr;
+    }
+    if (!block)
+        return IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
+    if (oldSmall && IsSmall(newSize) && SizeClass(oldSize) == SizeClass(newSize))
+        return block;
+    if (!oldSmall && !IsSmall(newSize))
+        return SystemResize(block, oldSize, newSize);
+    void* result = IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
+    if (!result)
+        return nullptr;
+    std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
+    if (oldSmall)
+        PoolFree(*pool, block, oldSize);
+    else
+        SystemFree(block);
+    return result;
+}
+} // namespace
+
 void* LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
     auto* memory = static_cast<Script::StateMemory*>(ud);
+    Script::SmallBlockPool* pool = memory ? memory->pool : nullptr;
     if (newSize == 0)
     {
-        std::free(block);
+        Reallocate(pool, block, oldSize, 0);
         if (memory && block)
             memory->used -= oldSize;
         return nullptr;
@@ -45,7 +183,7 @@ void* LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     const size_t held = block ? oldSize : 0;
     if (memory && newSize > held && newSize - held > memory->limit - memory->used)
         return nullptr;
-    void* result = std::realloc(block, newSize);
+    void* result = Reallocate(pool, block, held, newSize);
     if (result && memory)
         memory->used = memory->used - held + newSize;
     return result;
@@ -57,9 +195,13 @@ lua_State* NewState(size_t memoryLimit)
 {
     auto* memory = new StateMemory;
     memory->limit = memoryLimit;
+    memory->pool = new SmallBlockPool;
     lua_State* L = lua_newstate(LuaAlloc, memory);
     if (!L)
     {
+        for (void* chunk : memory->pool->chunks)
+            SystemFree(chunk);
+        delete memory->pool;
         delete memory;
         return nullptr;
     }
@@ -73,6 +215,12 @@ void CloseState(lua_State* L)
         return;
     StateMemory* memory = GetStateMemory(L);
     lua_close(L);
+    if (memory->pool)
+    {
+        for (void* chunk : memory->pool->chunks)
+            SystemFree(chunk);
+        delete memory->pool;
+    }
     delete memory;
 }
 
@@ -85,13 +233,25 @@ StateMemory* GetStateMemory(lua_State* L)
 
 void PrepareScriptState(lua_State* L)
 {
-    luaL_openlibs(L);
+    // Only the libraries game scripts keep are opened (a state is made per object, so this
+    // is on the path of every object creation); debug is opened for its traceback alone.
+    static const luaL_Reg kLibraries[] = {{"", luaopen_base},
+                                          {LUA_TABLIBNAME, luaopen_table},
+                                          {LUA_STRLIBNAME, luaopen_string},
+                                          {LUA_MATHLIBNAME, luaopen_math},
+                                          {LUA_DBLIBNAME, luaopen_debug}};
+    for (const luaL_Reg& library : kLibraries)
+    {
+        lua_pushcfunction(L, library.func);
+        lua_pushstring(L, library.name);
+        lua_call(L, 1, 0);
+    }
     lua_getglobal(L, "debug");
     lua_getfield(L, -1, "traceback");
     lua_setglobal(L, "_TRACEBACK");
     lua_pop(L, 1);
-    static const char* const kRemoved[] = {"os",     "io",   "package", "debug",   "require",
-                                           "module", "load", "dofile",  "loadfile"};
+    static const char* const kRemoved[] = {"debug",    "load",   "dofile",
+                                           "loadfile", "module", "require"};
     for (const char* name : kRemoved)
     {
         lua_pushnil(L);
@@ -99,6 +259,19 @@ void PrepareScriptState(lua_State* L)
     }
     lua_pushcfunction(L, SafeLoadString);
     lua_setglobal(L, "loadstring");
+    // The libraries add a few hundred globals; a globals table made large enough once saves
+    // the repeated growth of the standard one.
+    lua_createtable(L, 0, 256);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX))
+    {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "_G");
+    lua_replace(L, LUA_GLOBALSINDEX);
 }
 
 int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName)
@@ -118,10 +291,13 @@ void SetStringResolver(StringResolver resolver)
 
 std::string Localize(const std::string& text)
 {
-    StringResolver resolver = g_resolver.load();
-    if (text.empty() || text[0] != '$' || !resolver)
+    if (text.empty() || text[0] != '$')
         return text;
-    return resolver(text);
+    if (StringResolver resolver = g_resolver.load())
+        return resolver(text);
+    if (const StringPool* pool = StringPool::GetInstance())
+        return pool->Resolve(text.c_str());
+    return text;
 }
 
 void SetScriptErrorMetricHook(ScriptErrorMetricHook hook)

@@ -11,10 +11,12 @@ namespace Script
 {
 // Memory accounting of one state. Every state made by NewState carries one as its allocator's
 // user data; a request that would take `used` above `limit` fails as Lua's out-of-memory error.
+struct SmallBlockPool;
 struct StateMemory
 {
     size_t used = 0;
     size_t limit = static_cast<size_t>(-1);
+    SmallBlockPool* pool = nullptr; // small blocks of this state, freed with it
 };
 
 // A new state whose allocator is LuaAlloc, with LuaPanic installed and nothing opened.
@@ -33,8 +35,8 @@ void PrepareScriptState(lua_State* L);
 // Compiles a text chunk; refuses precompiled chunks. Same results as luaL_loadbuffer.
 int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName);
 
-// Where the text of a "$n" reference comes from. Until the string pool installs itself,
-// texts are returned as they stand.
+// Where the text of a "$n" reference comes from: an installed resolver (tests), else the
+// string pool while it exists; without either, texts are returned as they stand.
 using StringResolver = std::string (*)(const std::string& text);
 void SetStringResolver(StringResolver resolver);
 // The localized text: a text starting with "$" goes through the installed resolver.

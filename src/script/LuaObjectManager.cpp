@@ -2,9 +2,9 @@
 #include "script/LuaObjectManager.h"
 
 #include "script/LuaHost.h"
-#include "util/AtomicFile.h"
-#include "util/Filepath.h"
+#include "util/FileIO.h"
 #include "util/Log.h"
+#include "util/RepoBrowser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +14,6 @@ LuaObjectManager* LuaObjectManager::s_instance = nullptr;
 
 namespace
 {
-IScriptFileSource* g_source = nullptr;
-
 std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -23,26 +21,34 @@ std::string Lower(std::string s)
     return s;
 }
 
-// Cache key: aliased paths compare in their normalised form (lower case, "/").
-std::string NormalisedKey(const std::string& path)
+bool UsesRepository(const Filepath::Path& path)
 {
-    std::string key = Lower(path);
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return key;
+    return RepoBrowser::GetInstance() && Lower(path.GetAlias()) != "appdata";
 }
 
-bool IsAppDataPath(const std::string& path)
+// The text from the repository (archives first, then loose files); a loose file that is
+// never cached is dropped from the repository so the next read sees the disk again.
+bool ReadRepository(const Filepath::Path& path, bool cacheable, std::vector<char>& data)
 {
-    return Lower(path.substr(0, path.find(':') == std::string::npos ? 0 : path.find(':'))) ==
-           "appdata";
-}
-
-bool ReadDisk(const std::string& system, std::vector<char>& data)
-{
-    std::vector<uint8_t> bytes;
-    if (!Util::ReadWholeFile(system, bytes))
+    RepoBrowser* repository = RepoBrowser::GetInstance();
+    const char* bytes = nullptr;
+    uint32_t size = 0;
+    if (!repository->GetFile(path, &bytes, &size))
         return false;
+    data.assign(bytes, bytes + size);
+    if (!cacheable)
+        repository->UnloadLooseFile(path);
+    return true;
+}
+
+bool ReadDisk(const Filepath::Path& path, std::vector<char>& data)
+{
+    Util::FileHandle file = Util::FileOpen(path, "rb");
+    if (!file)
+        return false;
+    const std::vector<uint8_t>& bytes = file->Contents();
     data.assign(bytes.begin(), bytes.end());
+    Util::FileClose(file);
     return true;
 }
 
@@ -80,18 +86,9 @@ bool LuaObjectManager::Destroy()
     return true;
 }
 
-void LuaObjectManager::SetFileSource(IScriptFileSource* source)
-{
-    g_source = source;
-}
-
 bool LuaObjectManager::IsUncachedExtension(const std::string& path)
 {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of("/\\:");
-    if (dot == std::string::npos || (slash != std::string::npos && slash > dot))
-        return false;
-    const std::string extension = Lower(path.substr(dot));
+    const std::string extension = Lower(Filepath::GetExtension(path));
     return extension == ".vrk" || extension == ".vlq" || extension == ".prf" || extension == ".vrx";
 }
 
@@ -100,21 +97,15 @@ void LuaObjectManager::Clear()
     m_cache.clear();
 }
 
-bool LuaObjectManager::LoadScriptUncached(lua_State* L, const std::string& path)
+bool LuaObjectManager::LoadScriptUncached(lua_State* L, const Filepath::Path& path)
 {
-    if (!L || path.empty())
+    if (!L || path.IsEmpty())
         return false;
-    const std::string system = Filepath::ResolveSystemPath(path);
+    const std::string system = path.ToSystemPath();
     std::vector<char> data;
-    bool found = false;
-    if (g_source && !IsAppDataPath(path))
-    {
-        found = g_source->GetFile(path, data);
-        if (found && IsUncachedExtension(path))
-            g_source->UnloadLooseFile(path);
-    }
-    else
-        found = ReadDisk(system, data);
+    const bool found = UsesRepository(path)
+                           ? ReadRepository(path, !IsUncachedExtension(path.GetPath()), data)
+                           : ReadDisk(path, data);
     if (!found)
     {
         Warning("Failed to open file: %s", system.c_str());
@@ -123,24 +114,23 @@ bool LuaObjectManager::LoadScriptUncached(lua_State* L, const std::string& path)
     return RunChunk(L, data, system);
 }
 
-bool LuaObjectManager::LoadScript(lua_State* L, const std::string& path)
+bool LuaObjectManager::LoadScript(lua_State* L, const Filepath::Path& path)
 {
-    if (!L || path.empty())
+    if (!L || path.IsEmpty())
         return false;
-    const bool cacheable = !IsUncachedExtension(path);
-    const std::string key = NormalisedKey(path);
-    const std::string system = Filepath::ResolveSystemPath(path);
+    const bool cacheable = !IsUncachedExtension(path.GetPath());
+    const std::string key = path.ToString();
+    const std::string system = path.ToSystemPath();
     if (cacheable)
     {
         auto it = m_cache.find(key);
         if (it != m_cache.end())
             return RunChunk(L, it->second, system);
     }
-    // Files that come through the archive source are never kept here.
-    if (g_source && !IsAppDataPath(path))
+    if (UsesRepository(path))
         return LoadScriptUncached(L, path);
     std::vector<char> data;
-    if (!ReadDisk(system, data))
+    if (!ReadDisk(path, data))
     {
         Warning("Failed to open file: %s", system.c_str());
         return false;

@@ -4,13 +4,14 @@
 #include "script/LuaHost.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
-#include "util/AtomicFile.h"
+#include "util/FileIO.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <lua.hpp>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ std::string TopMessage(lua_State* L)
 
 LuaTable::LuaTable() : m_shared(new Shared) {}
 
-LuaTable::LuaTable(const std::string& path, const std::vector<unsigned>& libs) : LuaTable()
+LuaTable::LuaTable(const Filepath::Path& path, const std::vector<unsigned>& libs) : LuaTable()
 {
     LoadFile(path, libs);
 }
@@ -116,22 +117,26 @@ void LuaTable::CreateState(const std::vector<unsigned>& libs)
     lua_State* L = Script::NewState();
     if (L)
     {
+        // Everything made while the libraries open stays alive: collecting meanwhile would
+        // only walk it again and again.
+        lua_gc(L, LUA_GCSTOP, 0);
         Script::PrepareScriptState(L);
         AdoptState(L);
         if (LuaLibManager* manager = LuaLibManager::GetInstance())
             manager->OpenLibraries(*this, libs);
+        lua_gc(L, LUA_GCRESTART, 0);
     }
     else
         AdoptState(nullptr);
 }
 
-bool LuaTable::LoadFile(const std::string& path, const std::vector<unsigned>& libs)
+bool LuaTable::LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs)
 {
     CreateState(libs);
     return RunFile(path);
 }
 
-bool LuaTable::RunFile(const std::string& path)
+bool LuaTable::RunFile(const Filepath::Path& path)
 {
     lua_State* L = GetState();
     if (!L)
@@ -189,10 +194,12 @@ bool LuaTable::RunString(const char* text)
     return true;
 }
 
-bool LuaTable::CreateFile(const std::string& path, const std::vector<unsigned>& libs)
+bool LuaTable::CreateFile(const Filepath::Path& path, const std::vector<unsigned>& libs)
 {
     CreateState(libs);
-    const std::string system = Filepath::ResolveSystemPath(path);
+    if (path.IsCloud())
+        return GetState() != nullptr;
+    const std::string system = path.ToSystemPath();
     const size_t slash = system.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : system.substr(0, slash + 1);
     if (access(folder.c_str(), W_OK) != 0)
@@ -215,19 +222,31 @@ void LuaTable::Close()
 
 // ---- Data mode ----
 
-bool LuaTable::LoadDataFile(const std::string& path, const Script::DataLimits& limits)
+bool LuaTable::LoadDataFile(const Filepath::Path& path, const Script::DataLimits& limits)
 {
-    const std::string system = Filepath::ResolveSystemPath(path);
-    std::vector<uint8_t> bytes;
-    if (!Util::ReadWholeFile(system, bytes))
+    const std::string system = path.IsCloud() ? path.ToString() : path.ToSystemPath();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(system, error);
+    if (!path.IsCloud() && !error && size > limits.maxMemory)
+    {
+        AdoptState(Script::NewDataState(limits));
+        m_lastError = system + ": file too large";
+        Warning("Error loading data file %s", m_lastError.c_str());
+        return false;
+    }
+    Util::FileHandle file = Util::FileOpen(path, "rb");
+    if (!file)
     {
         AdoptState(Script::NewDataState(limits));
         m_lastError = "Failed to open file: " + system;
         Warning("%s", m_lastError.c_str());
         return false;
     }
-    return LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), system.c_str(),
-                          limits);
+    const std::vector<uint8_t>& bytes = file->Contents();
+    const bool ok = LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                   system.c_str(), limits);
+    Util::FileClose(file);
+    return ok;
 }
 
 bool LuaTable::LoadDataBuffer(const char* data, size_t size, const char* chunkName,
@@ -235,6 +254,7 @@ bool LuaTable::LoadDataBuffer(const char* data, size_t size, const char* chunkNa
 {
     AdoptState(Script::NewDataState(limits));
     m_lastError.clear();
+    m_sourceName = chunkName ? chunkName : "?";
     std::string error;
     if (!Script::RunDataChunk(GetState(), data, size, chunkName, limits, &error))
     {
@@ -261,7 +281,9 @@ int LuaTable::CurrentTable() const
 bool LuaTable::PushValue(const char* key)
 {
     const int table = CurrentTable();
-    if (table == 0 || !key)
+    // Room for the value, the key and what a caller pushes next (deep nesting grows the
+    // stack one table per level).
+    if (table == 0 || !key || !lua_checkstack(GetState(), 4))
         return false;
     lua_State* L = GetState();
     if (IsDigitKey(key))
@@ -294,11 +316,31 @@ bool LuaTable::PushTable(const char* name)
     return false;
 }
 
+bool LuaTable::RequireTable(const char* name)
+{
+    lua_State* L = GetState();
+    if (!L || !name)
+        return false;
+    if (PushTable(name))
+        return true;
+    std::string found = "missing";
+    if (PushValue(name))
+    {
+        if (!lua_isnil(L, -1))
+            found = std::string("a ") + lua_typename(L, lua_type(L, -1));
+        lua_pop(L, 1);
+    }
+    m_lastError = (m_sourceName.empty() ? std::string("?") : m_sourceName) + ": '" + name +
+                  "' is " + found + ", a table was expected";
+    Warning("%s", m_lastError.c_str());
+    return false;
+}
+
 bool LuaTable::PushTable(int index)
 {
     lua_State* L = GetState();
     const int table = CurrentTable();
-    if (!L || table == 0 || m_atGlobal)
+    if (!L || table == 0 || m_atGlobal || !lua_checkstack(L, 4))
         return false;
     lua_rawgeti(L, table, index);
     if (lua_istable(L, -1))
@@ -354,7 +396,7 @@ bool LuaTable::NewTable(int index)
 bool LuaTable::BeginIteration()
 {
     const int table = CurrentTable();
-    if (table == 0)
+    if (table == 0 || !lua_checkstack(GetState(), 4))
         return false;
     lua_State* L = GetState();
     // Iterations that ran to their end and were never closed are dropped here.

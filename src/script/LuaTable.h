@@ -4,6 +4,7 @@
 
 #include "math/Fixed.h"
 #include "script/DataMode.h"
+#include "util/Filepath.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +40,7 @@ public:
     LuaTable();
     // Runs the script file at the aliased path in a new state with the given libraries; the
     // result is not reported (a missing file leaves an empty state).
-    LuaTable(const std::string& path, const std::vector<unsigned>& libs);
+    LuaTable(const Filepath::Path& path, const std::vector<unsigned>& libs);
     LuaTable(const LuaTable& other);
     LuaTable& operator=(const LuaTable& other);
     ~LuaTable();
@@ -51,9 +52,9 @@ public:
     void CreateState(const std::vector<unsigned>& libs);
     // New script state with the libraries, then RunFile. Game scripts only; outside data
     // files go through LoadDataFile.
-    bool LoadFile(const std::string& path, const std::vector<unsigned>& libs);
+    bool LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
     // Runs a script file in the held state through the script cache.
-    bool RunFile(const std::string& path);
+    bool RunFile(const Filepath::Path& path);
     // New script state with the libraries; compiles and runs the text. False (reported) when
     // it fails to compile or fails while running.
     bool LoadBuffer(const char* data, int size, const std::vector<unsigned>& libs);
@@ -62,20 +63,24 @@ public:
     // A new state for building a table to save at `path`. Checks that the file can be
     // written (its folder exists) but leaves any existing file as it is: SaveTable replaces it
     // atomically. False with "Failed to open file: %s" when the folder is missing.
-    bool CreateFile(const std::string& path, const std::vector<unsigned>& libs);
+    bool CreateFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
     void Close();
 
     // ---- Data mode ----
     // Reads an outside data file (aliased path) into a new data state: text only, restricted
     // environment, instruction and memory limits. False with a logged error naming the file;
     // the state then holds what the file defined before it failed (or nothing).
-    bool LoadDataFile(const std::string& path,
+    bool LoadDataFile(const Filepath::Path& path,
                       const Script::DataLimits& limits = Script::DataLimits());
     // The same for bytes already in memory; `chunkName` names the file in messages.
     bool LoadDataBuffer(const char* data, size_t size, const char* chunkName,
                         const Script::DataLimits& limits = Script::DataLimits());
     // The last data-mode error text, empty after a successful load.
     const std::string& GetLastError() const { return m_lastError; }
+    // PushTable for data files: when the value is missing or not a table, logs (once per
+    // call) "<file>: '<name>' is <type>, a table was expected", keeps it as the last error and
+    // gives false. Used where a file's structure requires the table.
+    bool RequireTable(const char* name);
 
     // ---- Cursor ----
     bool PushTable(const char* name);
@@ -142,11 +147,12 @@ public:
     // ---- Text writer ----
     // Writes the global table `tableName` as Lua text and replaces the file at `path`
     // atomically. False with "Cannot open %s" when it cannot be written; the old file survives.
-    bool SaveTable(const std::string& path, const char* tableName);
+    bool SaveTable(const Filepath::Path& path, const char* tableName);
     // Appends the text form of the global table to `out`.
     bool WriteTable(std::string& out, const char* tableName);
     // SaveTable, then the same text compiled and dumped without debug information into `out`.
-    bool SaveCompiledTable(std::vector<char>& out, const std::string& path, const char* tableName);
+    bool SaveCompiledTable(std::vector<char>& out, const Filepath::Path& path,
+                           const char* tableName);
 
     // Escaped byte form of a wide text, and back; exposed for the writer and tests.
     static std::string EncodeWide(const wchar_t* text);
@@ -174,10 +180,12 @@ private:
     bool PushValue(const char* key);
     bool PushNumber(const char* key, double* out);
     bool CallPrepared(const char* name, int argumentCount);
+    // Writes the (key, value) pair on top of the stack; false when it has no text form.
     bool WriteValue(std::string& out, int depth);
 
     Shared* m_shared;
     bool m_atGlobal = true;
     std::vector<Iteration> m_iterations;
     std::string m_lastError;
+    std::string m_sourceName; // the data file last loaded, for messages
 };

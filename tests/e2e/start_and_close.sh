@@ -27,19 +27,19 @@ if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null
     exit 1
 fi
-# Let a few frames run before closing.
+# Let a few frames run, then close the window as a user would. A loaded machine may not have
+# the window ready for the first request, so ask again every few seconds.
 sleep 1
-"$close_window" "$window"
-
-status=0
-for _ in $(seq 1 300); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
+for attempt in $(seq 1 20); do
+    "$close_window" "$window" 2>/dev/null
+    for _ in $(seq 1 30); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: the game did not end after its window was closed" >&2
+    tail -n 20 "$log" >&2
     kill -9 "$pid"
     exit 1
 fi

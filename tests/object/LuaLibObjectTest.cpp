@@ -326,3 +326,46 @@ TEST_F(LuaLibObjectTest, ResolveEjectionStopsAtTheTerrain)
     ObjectManager::GetInstance()->RemoveObject(whale);
     ObjectManager::GetInstance()->RemoveObject(yakky);
 }
+
+namespace
+{
+Fixed HalfOf(Fixed x)
+{
+    return x / 2;
+}
+Vector2F Swap(const Vector2F& v)
+{
+    return Vector2F(v.y, v.x);
+}
+Colour Redder(Colour c)
+{
+    c.r = 255;
+    return c;
+}
+} // namespace
+
+// Functions bound through the bridge take and return the engine's values as the library's
+// classes, so scripts mix them freely with bound functions of other libraries.
+TEST_F(LuaLibObjectTest, BridgeFunctionsCrossValueTypes)
+{
+    LuaTable table;
+    ObjectScript::CreateState(table);
+    Script::Module(table.GetState()).Def<&HalfOf>("HalfOf").Def<&Swap>("Swap").Def<&Redder>(
+        "Redder");
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"HalfOf(fixed_float(3)) == fixed_float(1.5)", "true"},
+        {"HalfOf(3) == fixed_float(1.5)", "true"},
+        {"HalfOf(0.1) == fixed_float(0.1) / 2", "true"},
+        {"Swap(Vector2(1, 2)).x == fixed_float(2)", "true"},
+        {"Redder(Colour(1, 2, 3, 4)).r", "255"},
+        {"HalfOf('x')", "error"},
+        {"Swap(3)", "error"},
+        {"Redder(Vector2(1, 2))", "error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Eval(table, c.expression)) << c.expression;
+}

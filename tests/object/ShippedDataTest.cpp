@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
+#include <filesystem>
+
 using namespace ObjectTest;
 
 namespace
@@ -17,7 +19,14 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        Filepath::RegisterAlias("DATA", std::string(VRIK_SOURCE_DIR) + "/data/data_common/");
+        // The game serves DATA: from the common archive and the loose data folder; lay both
+        // out in one folder as the game would see them.
+        const std::string dir = TestSupport::MakeScratchDir("shipped-data");
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/data_common", dir, options);
+        std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/loose/data", dir, options);
+        Filepath::RegisterAlias("DATA", dir);
     }
 };
 } // namespace

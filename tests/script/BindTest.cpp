@@ -366,3 +366,70 @@ TEST_F(BindTest, ManyCallsKeepTheStackAndMemoryBounded)
     EXPECT_LT(Script::GetStateMemory(L)->used, 1u << 20);
 }
 } // namespace
+
+#include "script/LuaRef.h"
+
+namespace
+{
+Script::LuaRef g_callback;
+void SetCallback(Script::LuaRef callback)
+{
+    g_callback = std::move(callback);
+}
+
+TEST(BindLuaRef, ScriptCallbacksAreKeptAndCalled)
+{
+    lua_State* L = Script::NewState();
+    Script::PrepareScriptState(L);
+    Script::Module(L).Def<&SetCallback>("SetCallback");
+    ASSERT_EQ(luaL_dostring(L, "hits = 0 SetCallback(function(n) hits = hits + n "
+                               "if n > 5 then error('too many') end end)"),
+              0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    ASSERT_TRUE(g_callback.IsFunction()) << "kept alive by the reference";
+    g_callback.Call(2);
+    g_callback.Call(3);
+    lua_getglobal(L, "hits");
+    EXPECT_EQ(lua_tonumber(L, -1), 5);
+    lua_pop(L, 1);
+    try
+    {
+        g_callback.Call(9);
+        FAIL();
+    }
+    catch (const Script::ScriptError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("too many"), std::string::npos);
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    g_callback.Reset();
+    Script::CloseState(L);
+}
+} // namespace
+
+namespace
+{
+struct Unique
+{
+    Unique() = default;
+    Unique(const Unique&) = delete;
+    int value = 7;
+    int Get() const { return value; }
+};
+Unique g_unique;
+const Unique& GetUnique()
+{
+    return g_unique;
+}
+
+TEST(BindBorrowed, NonCopyableConstReferencesAreBorrowed)
+{
+    lua_State* L = Script::NewState();
+    Script::PrepareScriptState(L);
+    Script::Class<Unique>(L, "Unique").Def<&Unique::Get>("Get");
+    Script::Module(L).Def<&GetUnique>("GetUnique");
+    g_unique.value = 9;
+    EXPECT_EQ(luaL_dostring(L, "assert(GetUnique():Get() == 9)"), 0) << lua_tostring(L, -1);
+    Script::CloseState(L);
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -101,6 +102,10 @@ TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
     ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
     SetDebugOutputEnabled(false);
     EXPECT_FALSE(table.PushTable("Level"));
+    EXPECT_FALSE(table.RequireTable("Level"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Level' is a number, a table was expected");
+    EXPECT_FALSE(table.RequireTable("Other"));
+    EXPECT_EQ(table.GetLastError(), "level.vrk: 'Other' is missing, a table was expected");
     int n = 0;
     EXPECT_FALSE(table.GetInt("x", &n) && false);
     EXPECT_TRUE(table.GetInt("Level", &n));
@@ -127,5 +132,14 @@ TEST(DataMode, FilesOnDisk)
     EXPECT_FALSE(table.LoadDataFile(dir + "/missing.lua"));
     SetDebugOutputEnabled(true);
     EXPECT_NE(table.GetLastError().find("missing.lua"), std::string::npos);
+    // A 1 GiB file (sparse) is refused from its size, without reading it.
+    const std::string huge = dir + "/huge.lua";
+    std::ofstream(huge) << "Level = [[";
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 30);
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataFile(huge));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("too large"), std::string::npos);
+    EXPECT_FALSE(table.PushTable("Level"));
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "util/Log.h"
 
 #include <cstring>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -12,25 +14,7 @@
 
 namespace
 {
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool Contains(const std::string& part) const
-    {
-        for (const auto& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 const char kData[] = R"(
 T = {
@@ -368,5 +352,28 @@ TEST(LuaTableCopies, ShareTheState)
     bool x = false;
     EXPECT_TRUE(a.GetBool("x", &x));
     EXPECT_TRUE(x);
+}
+} // namespace
+
+namespace
+{
+TEST(LuaTableDeep, NestingBeyondTheMinimumStack)
+{
+    LuaTable table;
+    table.CreateState({});
+    ASSERT_TRUE(
+        table.RunString("T = {} local t = T for i = 1, 100 do t.n = { v = i } t = t.n end"));
+    ASSERT_TRUE(table.PushTable("T"));
+    int depth = 1;
+    while (table.PushTable("n"))
+        ++depth;
+    EXPECT_EQ(depth, 101);
+    int v = 0;
+    EXPECT_TRUE(table.GetInt("v", &v));
+    EXPECT_EQ(v, 100);
+    for (int i = 0; i < depth; ++i)
+        table.PopTable();
+    EXPECT_TRUE(table.IsAtGlobalLevel());
+    EXPECT_EQ(lua_gettop(table.GetState()), 0);
 }
 } // namespace

@@ -1,0 +1,39 @@
+-- A small walking creature: it strides along, stands to catch its breath, blinks and sways while
+-- it stands, and leaps. Its motions are drawn by the animation tool ("vrik_animtool walker").
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = false,
+    Extensions = {
+        WalkingExtension = {},
+        PhysicsExtension = { mass = 6.0, restitution = 0.1 },
+    },
+    MotionModel = {
+        Motions = {
+            {
+                Name = "standing",
+                Animations = {
+                    { Path = "DATA:animations/walker/idle.anim", Name = "breathe", MinFreq = 0, MaxFreq = 1 },
+                    { Path = "DATA:animations/walker/blink.anim", Name = "blink", MinFreq = 3, MaxFreq = 6 },
+                    { Path = "DATA:animations/walker/idle.anim", Name = "sway", MinFreq = 2, MaxFreq = 5, PingPong = true },
+                },
+            },
+            {
+                Name = "walk",
+                Animations = {
+                    { Path = "DATA:animations/walker/walk_v3.anim", Name = "stride", MinFreq = 0, MaxFreq = 0 },
+                    { Path = "DATA:animations/walker/walk_v2.anim", Name = "shuffle", MinFreq = 4, MaxFreq = 8, ReversePlayback = true },
+                },
+            },
+            {
+                Name = "jump",
+                Animations = {
+                    { Path = "DATA:animations/walker/jump.png", Name = "leap", MinFreq = 0, MaxFreq = 0 },
+                },
+            },
+        },
+        DefaultAnimation = "walk",
+    },
+}
+
+help_text_header = "Walker"
+help_text = "A small creature that walks until something stops it."

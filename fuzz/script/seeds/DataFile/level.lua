@@ -1,0 +1,1 @@
+Level = { name = "a]]b", pos = { 1, 2 }, list = { { x = true }, "s" }, [-1] = 5 }

@@ -1,0 +1,172 @@
+// Game utilities: folders, hub tests, the collision filter and the rotation helper.
+#include "game/GameUtil.h"
+
+#include "math/FixedMath.h"
+#include "math/FixedMatrix3.h"
+#include "util/FileSystem.h"
+#include "util/Log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace GameUtil
+{
+namespace
+{
+IGameState* g_state = nullptr;
+} // namespace
+
+Filepath::Path* GetLevelDirectory(Filepath::Path* out, int kind)
+{
+    switch (kind)
+    {
+    case LD_User:
+        *out = Filepath::Path("CLOUD:Custom Levels\\");
+        break;
+    case LD_Temp:
+        *out = Filepath::Path("APPDATA:Temp\\");
+        break;
+    case LD_Import:
+        *out = Filepath::Path("APPDATA:Import Levels\\");
+        break;
+    case LD_Workshop:
+        *out = Filepath::Path("APPDATA:Workshop\\");
+        break;
+    default:
+        *out = Filepath::Path("LEVELS:Game\\");
+        break;
+    }
+    return out;
+}
+
+int GetHubType(const std::string& hubName)
+{
+    if (hubName == "LevelEditor")
+        return 1;
+    if (hubName == "Workshop")
+        return 2;
+    return 0;
+}
+
+void SetGameState(IGameState* state)
+{
+    g_state = state;
+}
+
+IGameState* GetGameState()
+{
+    return g_state;
+}
+
+bool IsSimulationRunning()
+{
+    return g_state && g_state->IsSimulationRunning();
+}
+
+bool IsStoryHub()
+{
+    return g_state && GetHubType(g_state->GetCurrentHubName()) == 0;
+}
+
+bool IsWorkshopHub()
+{
+    return g_state && GetHubType(g_state->GetCurrentHubName()) == 2;
+}
+
+bool IsBonusHub()
+{
+    return g_state && g_state->GetCurrentHubName() == "Bonus";
+}
+
+bool IsFirstLevel()
+{
+    return IsStoryHub() && g_state->IsCurrentLevelFirst();
+}
+
+std::wstring GetLevelDisplayName(int kind, const char* fileName)
+{
+    return g_state && fileName ? g_state->GetLevelDisplayName(kind, fileName) : std::wstring();
+}
+
+void SetHeroDeadDelayShort()
+{
+    if (g_state)
+        g_state->CheckHeroAliveShort();
+}
+
+void SetHeroDeadDelayLong()
+{
+    if (g_state)
+        g_state->CheckHeroAliveLong();
+}
+
+bool IsZipFile(const Filepath::Path& path)
+{
+    if (!Filepath::FileExists(path))
+        return false;
+    FILE* file = std::fopen(path.ToSystemPath().c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char magic[4] = {};
+    const size_t read = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    return read == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+}
+
+namespace
+{
+void GetLayers(const CollisionView& view, bool* foreground, bool* background)
+{
+    if (!view.hasPosition)
+    {
+        Warning("The item %sis missing the PositionExtension - using default values",
+                view.blueprintName ? view.blueprintName : "");
+        *foreground = true;
+        *background = false;
+        return;
+    }
+    *foreground = view.foreground;
+    *background = view.background;
+}
+} // namespace
+
+bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationRunning)
+{
+    if (a.identity == b.identity || a.dead || b.dead)
+        return false;
+    if (a.collisionsOff || b.collisionsOff)
+        return false;
+    if (a.isDecoration || b.isDecoration)
+        return false;
+    if (a.isPlainPlatform && b.isPlainPlatform && !a.hasEmotionPlatform && !b.hasEmotionPlatform)
+        return false;
+    bool aFront, aBack, bFront, bBack;
+    GetLayers(a, &aFront, &aBack);
+    GetLayers(b, &bFront, &bBack);
+    if (!((aFront && bFront) || (aBack && bBack)))
+        return false;
+    if ((a.attachedTo != 0 && a.attachedTo == b.id) || (b.attachedTo != 0 && b.attachedTo == a.id))
+        return false;
+    if (simulationRunning && ((a.isCollectible && b.isHero) || (b.isCollectible && a.isHero)))
+        return false;
+    return true;
+}
+} // namespace GameUtil
+
+void RotateByAngleBetween(Vector2F a, Fixed bx, Fixed by, FixedVector3& v)
+{
+    Fixed angle = fixed_math::acos(a.x * bx + a.y * by);
+    if ((a.x * by - a.y * bx).IsNegative())
+        angle = -angle;
+    v = FixedMatrix3::Transform(v, FixedMatrix3::CreateRotation(angle));
+}
+
+std::string GetVersion()
+{
+    return "WIN32";
+}
+
+bool IsIPhonePlatform()
+{
+    return GetVersion().rfind("IPHONE", 0) == 0;
+}

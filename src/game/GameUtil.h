@@ -1,0 +1,94 @@
+// Small game-level functions shared by many subsystems: level folders, hub tests, the
+// collision filter, the hero, the platform name and the return of objects to the toolbar.
+#pragma once
+
+#include "math/Fixed.h"
+#include "math/FixedVector3.h"
+#include "math/Vector2F.h"
+#include "util/Filepath.h"
+#include "util/HashString.h"
+
+#include <string>
+
+namespace GameUtil
+{
+// Kinds of level folder; LD_User and LD_Game are visible to scripts in the table GameUtil.
+enum LevelDirectory
+{
+    LD_User = 0,     // "CLOUD:Custom Levels\"
+    LD_Game = 1,     // "LEVELS:Game\"
+    LD_Temp = 2,     // "APPDATA:Temp\"
+    LD_Import = 3,   // "APPDATA:Import Levels\"
+    LD_Workshop = 4, // "APPDATA:Workshop\"
+};
+
+// The folder of a kind of level (any unknown kind is LD_Game). Returns out.
+Filepath::Path* GetLevelDirectory(Filepath::Path* out, int kind);
+
+// Hub kinds: "LevelEditor" 1 (the player's own levels), "Workshop" 2, any other name 0.
+int GetHubType(const std::string& hubName);
+
+// What the utilities need of the running game. The World installs its implementation while it
+// exists; without one every test below answers false (or empty) and the calls do nothing.
+class IGameState
+{
+public:
+    virtual ~IGameState() = default;
+    virtual bool IsSimulationRunning() const = 0;
+    // The World's current hub name.
+    virtual std::string GetCurrentHubName() const = 0;
+    // The level manager's first-level test for the current Creator's level.
+    virtual bool IsCurrentLevelFirst() const = 0;
+    // The wide display name of a custom level in the library of that folder kind; empty when
+    // there is no library or entry.
+    virtual std::wstring GetLevelDisplayName(int kind, const char* fileName) const = 0;
+    // The Creator's hero-death countdowns (2 and 30 frames); nothing without a Creator.
+    virtual void CheckHeroAliveShort() = 0;
+    virtual void CheckHeroAliveLong() = 0;
+};
+void SetGameState(IGameState* state);
+IGameState* GetGameState();
+
+bool IsSimulationRunning();
+bool IsStoryHub();
+bool IsWorkshopHub();
+bool IsBonusHub();
+bool IsFirstLevel();
+std::wstring GetLevelDisplayName(int kind, const char* fileName);
+void SetHeroDeadDelayShort();
+void SetHeroDeadDelayLong();
+
+// True when the file exists and begins with the bytes "PK", 3, 4.
+bool IsZipFile(const Filepath::Path& path);
+
+// What the collision filter knows of one object, filled from the object and its extensions.
+struct CollisionView
+{
+    unsigned id = 0;                // the object's GUID
+    const void* identity = nullptr; // the object itself
+    const char* blueprintName = "";
+    bool dead = false;
+    bool collisionsOff = false;   // a physics extension with collisions switched off
+    bool isDecoration = false;    // a platform whose base image name contains "_decor_"
+    bool isPlainPlatform = false; // a platform without a custom base image
+    bool hasEmotionPlatform = false;
+    bool hasPosition = false; // has a position extension
+    bool foreground = true;   // its layers (meaningful when hasPosition)
+    bool background = false;
+    unsigned attachedTo = 0; // GUID it is attached to (0: none)
+    bool isCollectible = false;
+    bool isHero = false; // the current hero
+};
+// Whether two objects may touch at all; the rules in their order. An object without a
+// position extension is logged ("The item <name>is missing the PositionExtension - using
+// default values") on every query and counts as foreground only.
+bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationRunning);
+} // namespace GameUtil
+
+// Rotates v by the signed angle from the direction a to the direction (bx, by); both
+// directions are unit vectors (the dot product is taken as the cosine).
+void RotateByAngleBetween(Vector2F a, Fixed bx, Fixed by, FixedVector3& v);
+
+// The platform name, "WIN32" as the game's data and metrics expect it.
+std::string GetVersion();
+bool IsIPhonePlatform();

@@ -1,0 +1,19 @@
+// Reading the font list file ("fonts/fonts.lua"): the entries of its table "fonts".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct FontListEntry
+{
+    std::string name;
+    std::string filepath;
+    std::string alias;
+    float scale = 1.0f;
+};
+
+// Runs the text as a data file (text chunks only, no libraries, bounded instructions and
+// memory) and reads its global table "fonts" in order. False, with a warning, for a file that
+// does not run or has no such table.
+bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out);

@@ -1,0 +1,28 @@
+// Matrix helpers of the draw paths over the engine's float types (scale, translation,
+// orthographic projection, products and the shaders' 4 x 4 form).
+#pragma once
+
+#include "math/Colour.h"
+#include "math/Matrix4x3.h"
+#include "math/Vector2.h"
+
+namespace gfx
+{
+// Points are row vectors: p' = p x R + t, R the rows 0..2 and t row 3 of the matrix.
+extern const Matrix4x3 kIdentity;
+
+Matrix4x3 Scale(float sx, float sy);
+Matrix4x3 Translation(float tx, float ty);
+// The standard orthographic projection of left/right, bottom/top, near/far.
+Matrix4x3 Orthographic(float left, float right, float bottom, float top, float nearZ, float farZ);
+// m := m followed by other (R := R x other.R, t := t x other.R + other.t).
+void Multiply(Matrix4x3& m, const Matrix4x3& other);
+Vector2 Transform(const Matrix4x3& m, const Vector2& p);
+// Column-major 4 x 4 as the shaders take it (the translation applied last).
+void ToGL(const Matrix4x3& m, float out[16]);
+
+inline Colour White()
+{
+    return Colour(255, 255, 255, 255);
+}
+} // namespace gfx

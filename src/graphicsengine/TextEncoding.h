@@ -1,0 +1,13 @@
+// UTF-8 text from files to the UTF-16 text fonts print, and UTF-16 to code points.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gfx
+{
+// Invalid or truncated sequences become U+FFFD; code points above U+FFFF become surrogate pairs.
+std::u16string Utf8ToUtf16(std::string_view text);
+// The code point starting at index i (a lone surrogate is returned as it is); i moves past it.
+char32_t NextCodePoint(std::u16string_view text, size_t& i);
+} // namespace gfx

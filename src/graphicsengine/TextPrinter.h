@@ -1,0 +1,39 @@
+// The fonts by name, read from the font list of the current resolution.
+#pragma once
+
+#include "graphicsengine/CachedFont.h"
+
+#include <map>
+#include <string>
+
+class TextPrinter
+{
+public:
+    static TextPrinter* GetInstance() { return s_instance; }
+    virtual ~TextPrinter() = default;
+
+    // The named font, else the empty fallback font (never null after Load).
+    CachedFontPtr GetFont(const std::string& name) const;
+    // Replaces the fonts by those of the list file; an entry with only an alias shares the
+    // aliased font. Always ends with the empty fallback under the empty name.
+    void Load(const std::string& path);
+    // Loads from list bytes (tests); same rules.
+    void LoadFromMemory(const void* data, size_t size);
+    // A name already present keeps its first font.
+    void AddFont(const std::string& name, const std::string& path, float scale);
+    size_t GetFontCount() const { return m_fonts.size(); }
+
+private:
+    friend void CreateTextPrinter();
+    friend void DestroyTextPrinter();
+    friend class TextPrinterTestAccess;
+    TextPrinter() = default;
+
+    static TextPrinter* s_instance;
+    std::map<std::string, CachedFontPtr> m_fonts;
+};
+
+// Creates the printer and loads "DATA:fonts/fonts_hires.lua" when the engine uses
+// high-resolution art, else "DATA:fonts/fonts.lua".
+void CreateTextPrinter();
+void DestroyTextPrinter();

@@ -1,0 +1,93 @@
+// Reading and writing the settings file through the table cursor.
+#include "script/GlobalSettings.h"
+
+#include "script/LuaTable.h"
+#include "util/FileSystem.h"
+
+GlobalSettings* GlobalSettings::s_instance = nullptr;
+
+bool GlobalSettings::Create(int desktopWidth, int desktopHeight)
+{
+    if (!s_instance)
+        s_instance = new GlobalSettings(desktopWidth, desktopHeight);
+    return true;
+}
+
+bool GlobalSettings::Destroy()
+{
+    delete s_instance;
+    s_instance = nullptr;
+    return true;
+}
+
+GlobalSettings::GlobalSettings(int desktopWidth, int desktopHeight, const Filepath::Path& path)
+    : m_path(path)
+{
+    if (desktopWidth >= 2100 && desktopHeight >= 1600)
+    {
+        screen_width = 2048;
+        screen_height = 1536;
+    }
+    Load();
+}
+
+void GlobalSettings::Load()
+{
+    lastProfileDisplayName.clear();
+    lastProfileFileName.clear();
+    if (!Filepath::FileExists(m_path))
+        Save();
+    LuaTable table;
+    if (!table.LoadDataFile(m_path))
+        return;
+    if (!table.PushTable("GlobalSettings"))
+        return;
+    table.GetBool("CheckedDirectX", &CheckedDirectX);
+    table.GetBool("DISABLECLOUD", &DISABLECLOUD);
+    table.GetBool("WIPECLOUD", &WIPECLOUD);
+    if (table.PushTable("LastProfile"))
+    {
+        table.GetString("displayname", &lastProfileDisplayName);
+        table.GetString("filename", &lastProfileFileName);
+        table.PopTable();
+    }
+    table.GetInt("screen_width", &screen_width);
+    table.GetInt("screen_height", &screen_height);
+    table.GetInt("screen_x", &screen_x);
+    table.GetInt("screen_y", &screen_y);
+    table.GetBool("windowed", &windowed);
+    table.GetBool("music", &music);
+    table.GetBool("sound", &sound);
+    table.GetBool("lighting", &lighting);
+    table.GetBool("leveleditor_help_shown", &leveleditor_help_shown);
+    table.PopTable();
+}
+
+bool GlobalSettings::Save()
+{
+    Filepath::CreateParentDirectories(m_path);
+    LuaTable table;
+    if (!table.CreateFile(m_path, {}))
+        return false;
+    table.NewTable("GlobalSettings");
+    table.PushTable("GlobalSettings");
+    table.SetBool("DISABLECLOUD", DISABLECLOUD);
+    table.SetBool("WIPECLOUD", WIPECLOUD);
+    table.SetBool("CheckedDirectX", CheckedDirectX);
+    table.NewTable("LastProfile");
+    table.PushTable("LastProfile");
+    table.SetString("displayname", lastProfileDisplayName.c_str());
+    table.SetString("filename", lastProfileFileName.c_str());
+    table.PopTable();
+    table.SetInt("screen_width", &screen_width);
+    table.SetInt("screen_height", &screen_height);
+    table.SetBool("windowed", windowed);
+    table.SetBool("music", music);
+    table.SetBool("sound", sound);
+    table.SetBool("lighting", lighting);
+    table.SetBool("leveleditor_help_shown", leveleditor_help_shown);
+    table.SetInt("screen_x", &screen_x);
+    table.SetInt("screen_y", &screen_y);
+    table.PopTable();
+    return table.SaveTable(m_path, "GlobalSettings");
+}

@@ -1,0 +1,53 @@
+// Machine-wide preferences: window, sound, music, lighting, cloud use and the last profile,
+// kept in "APPDATA:settings.ini" as the Lua table GlobalSettings.
+#pragma once
+
+#include "util/Filepath.h"
+
+#include <climits>
+#include <string>
+
+class GlobalSettings
+{
+public:
+    // screen_x and screen_y hold this while the window position is unset (open centred).
+    static constexpr int kUnsetPosition = INT_MIN;
+
+    static GlobalSettings* GetInstance() { return s_instance; }
+    // Module init of "GlobalSettings": the desktop size (0 when unknown) chooses the default
+    // window size (2048x1536 on a desktop of at least 2100x1600, else 1024x768); then the file
+    // is read. Always true.
+    static bool Create(int desktopWidth, int desktopHeight);
+    static bool Destroy();
+
+    // Sets the defaults for the desktop, then Load. `path` is the settings file.
+    GlobalSettings(int desktopWidth, int desktopHeight,
+                   const Filepath::Path& path = Filepath::Path("APPDATA:settings.ini"));
+
+    // Reads the file as data; a missing file is written with the current values first. Keys
+    // that are missing or of the wrong type keep their value (numbers truncate toward zero).
+    void Load();
+    // Rewrites the whole file; the old file is replaced in one step, so a failed write leaves
+    // it as it was. False (logged) on failure; the values in memory stay.
+    bool Save();
+    bool IsCloudDisabled() const { return DISABLECLOUD; }
+
+    std::string lastProfileDisplayName;
+    std::string lastProfileFileName;
+    bool leveleditor_help_shown = false;
+    bool lighting = true;
+    bool music = true;
+    bool sound = true;
+    bool windowed = true;
+    bool CheckedDirectX = false;
+    bool DISABLECLOUD = false;
+    bool WIPECLOUD = false;
+    int screen_width = 1024;
+    int screen_height = 768;
+    int screen_x = kUnsetPosition;
+    int screen_y = kUnsetPosition;
+
+private:
+    static GlobalSettings* s_instance;
+    Filepath::Path m_path;
+};

@@ -1,0 +1,460 @@
+// The engine on a real window (Xvfb + Mesa): programs, state cache, uploads and drawn pixels.
+#include "GfxTestSupport.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/RenderGlobals.h"
+#include "graphicsengine/ShaderPrograms.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/StateManager.h"
+#include "graphicsengine/TextPrinter.h"
+#include "graphicsengine/TextureManager.h"
+#include "graphicsengine/Thumbnail.h"
+#include "support/TestSupport.h"
+#include "util/AtomicFile.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+using gfxtest::Solid;
+
+constexpr int kWindowW = 1000, kWindowH = 600; // viewport (100, 0, 800, 600)
+
+class DrawTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("DISPLAY"))
+            return;
+        files = new gfxtest::MemoryFiles();
+        files->Add(TextureManager::kDefaultPath, gfx::EncodePng(Solid(2, 2, 9, 9, 9, 255)));
+        files->Add("DATA:green.png", gfx::EncodePng(Solid(64, 64, 0, 255, 0, 255)));
+        files->Add("DATA:fonts/plain.png", gfx::EncodePng(Solid(32, 32, 255, 255, 255, 255)));
+        files->Add("DATA:fonts/packed.font.png", gfx::EncodePng(Solid(32, 32, 255, 0, 0, 0)));
+        const char* plain = R"(<font><common lineHeight="32" base="28"/>
+            <pages><page file="plain.png"/></pages>
+            <chars><char id="88" x="0" y="0" width="32" height="32" xadvance="32"/></chars></font>)";
+        const char* packed = R"(<font><common lineHeight="32" base="28"/>
+            <pages><page file="packed.font.png"/></pages>
+            <chars><char id="89" x="0" y="0" width="32" height="32" xadvance="32"/></chars></font>)";
+        files->Add("DATA:fonts/plain.fnt", std::vector<uint8_t>(plain, plain + strlen(plain)));
+        files->Add("DATA:fonts/packed.fnt", std::vector<uint8_t>(packed, packed + strlen(packed)));
+        const char* list = R"(fonts = { { name = "plain", filepath = "fonts/plain.fnt" },
+                                           { name = "packed", filepath = "fonts/packed.fnt" } })";
+        files->Add("DATA:fonts/fonts.lua", std::vector<uint8_t>(list, list + strlen(list)));
+        SetDisplaySettingsStore([] { return DisplaySettings(); },
+                                [](const DisplaySettings& s) { ++saves, saved = s; });
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SetGraphicsWindowTitle("rendering test");
+        CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
+        CreateSpriteManager();
+    }
+    static void TearDownTestSuite()
+    {
+        if (!files)
+            return;
+        DestroySpriteManager();
+        DestroyGraphicsEngine();
+        SetDisplaySettingsStore(nullptr, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        delete files;
+        files = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!files)
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+        ASSERT_TRUE(IGraphicsEngine::GetInstance()) << "the window or GL context could not be made";
+    }
+    IGraphicsEngine& Engine() { return *IGraphicsEngine::GetInstance(); }
+
+    // Runs one frame, reading the whole window inside the callback (before the swap).
+    std::vector<uint8_t> Frame(const std::function<void()>& draw)
+    {
+        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
+        Engine().SetRenderCallback(
+            [&]
+            {
+                draw();
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+            });
+        Engine().RenderFrame();
+        Engine().SetRenderCallback(nullptr);
+        return window;
+    }
+    // The pixel shown at a virtual position.
+    static const uint8_t* At(const std::vector<uint8_t>& w, float vx, float vy)
+    {
+        const int x = 100 + int(vx * 800.0f / 1024.0f);
+        const int row = kWindowH - 1 - int(vy * 600.0f / 768.0f);
+        return &w[(size_t(row) * kWindowW + x) * 4];
+    }
+    static const uint8_t* Window(const std::vector<uint8_t>& w, int x, int yFromTop)
+    {
+        return &w[(size_t(kWindowH - 1 - yFromTop) * kWindowW + x) * 4];
+    }
+
+    static gfxtest::MemoryFiles* files;
+    static int saves;
+    static DisplaySettings saved;
+};
+gfxtest::MemoryFiles* DrawTest::files = nullptr;
+int DrawTest::saves = 0;
+DisplaySettings DrawTest::saved;
+
+#define EXPECT_RGB(p, R, G, B)                                                                     \
+    do                                                                                             \
+    {                                                                                              \
+        const uint8_t* px_ = (p);                                                                  \
+        EXPECT_NEAR(px_[0], R, 2);                                                                 \
+        EXPECT_NEAR(px_[1], G, 2);                                                                 \
+        EXPECT_NEAR(px_[2], B, 2);                                                                 \
+    } while (0)
+
+TEST_F(DrawTest, WindowProgramsAndViewport)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Engine().GetWindow(), &w, &h);
+    EXPECT_EQ(w, kWindowW);
+    EXPECT_EQ(h, kWindowH);
+    EXPECT_TRUE(HaveGLEntryPoints());
+    for (const ShaderProgram* p : {&g_texturedProgram, &g_alphaThresholdProgram,
+                                   &g_vertexColouredProgram, &g_packedAlphaProgram, &g_flatProgram})
+    {
+        EXPECT_NE(p->program, 0u);
+        EXPECT_GE(p->P, 0);
+        EXPECT_GE(p->VM, 0);
+    }
+    EXPECT_GE(g_packedAlphaProgram.Modulation, 0); // TexScale
+    EXPECT_EQ(Engine().GetViewport().x, 100);
+    EXPECT_EQ(Engine().GetViewport().width, 800);
+    EXPECT_FALSE(Engine().IsHighResolution());
+    EXPECT_TRUE(Engine().IsWindowed());
+}
+
+TEST_F(DrawTest, FrameWithSpritesTextAndPrimitives)
+{
+    SpritePtr green = SpriteManager::GetInstance()->GetSprite("DATA:green.png");
+    CachedFontPtr plain = TextPrinter::GetInstance()->GetFont("plain");
+    CachedFontPtr packed = TextPrinter::GetInstance()->GetFont("packed");
+    ASSERT_TRUE(plain->GetPage());
+    ASSERT_TRUE(packed->GetPage());
+    const int32_t frame = Engine().GetFrameCounter();
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().SetCameraOffset({256, 0});
+            Engine().DrawRect({0, 0}, {128, 128}, Colour(255, 0, 0, 255));
+            Engine().DrawSprite({512, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
+            Engine().DrawLine({0, 600}, {1024, 600}, Colour(0, 0, 255, 255), 20);
+            Engine().DrawCircle({200, 300}, 60, Colour(255, 255, 0, 255), true, 24);
+            Engine().DrawCircle({900, 100}, 60, Colour(255, 255, 255, 255), false, 24);
+            plain->PrintString("X", Colour(255, 0, 255, 255), {100, 650}, false, false, {1, 0},
+                               {1, 1});
+            packed->PrintString("Y", Colour(0, 255, 255, 255), {400, 650}, false, false, {1, 0},
+                                {1, 1});
+            // Alpha factor 2 on alpha 200 saturates at 255 instead of wrapping to 144.
+            Engine().DrawSprite({128, 450}, *green, 0, {0, 0}, 2.0f, false,
+                                Colour(255, 255, 255, 200));
+            Engine().SetCameraOffset({0, 0});
+        });
+    EXPECT_EQ(Engine().GetFrameCounter(), frame + 1);
+    // Letter-box bars.
+    EXPECT_RGB(Window(w, 50, 300), 0, 0, 0);
+    EXPECT_RGB(Window(w, 950, 300), 0, 0, 0);
+    // Primitives ignore the camera offset; the sprite is moved by it.
+    EXPECT_RGB(At(w, 64, 64), 255, 0, 0);
+    EXPECT_RGB(At(w, 64 + 256, 64), 0, 0, 0);
+    EXPECT_RGB(At(w, 768, 384), 0, 255, 0);
+    EXPECT_RGB(At(w, 768 - 28, 384 + 28), 0, 255, 0);
+    EXPECT_RGB(At(w, 768 - 40, 384), 0, 0, 0);
+    EXPECT_RGB(At(w, 512, 384), 0, 0, 0);
+    EXPECT_RGB(At(w, 60, 600), 0, 0, 255);
+    EXPECT_RGB(At(w, 60, 620), 0, 0, 0);
+    EXPECT_RGB(At(w, 200, 300), 255, 255, 0);
+    EXPECT_RGB(At(w, 200, 380), 0, 0, 0);
+    EXPECT_RGB(At(w, 900, 100), 0, 0, 0); // inside the outline
+    EXPECT_RGB(At(w, 128 + 256, 450), 0, 255, 0);
+    // Text is moved by the camera offset; plain pages modulate, packed pages mask by channel.
+    EXPECT_RGB(At(w, 100 + 256 + 16, 650 + 16), 255, 0, 255);
+    EXPECT_RGB(At(w, 400 + 256 + 16, 650 + 16), 0, 255, 255);
+    EXPECT_RGB(At(w, 100 + 16, 650 + 16), 0, 0, 0);
+}
+
+TEST_F(DrawTest, OpaqueListsBlendOnlyWhenTranslucent)
+{
+    // A texture with an opaque list only, drawn at half alpha over red, blends.
+    const gfx::RgbaPicture blue = Solid(16, 16, 0, 0, 255, 255);
+    TextureMesh mesh;
+    gfx::BuildTrimmedMesh(blue, 16, mesh);
+    ASSERT_TRUE(mesh.Opaque());
+    ASSERT_FALSE(mesh.Translucent());
+    const std::vector<uint8_t> container =
+        WriteTextureContainer(gfx::EncodePng(blue), "", &mesh, nullptr);
+    std::shared_ptr<Texture> texture = Texture::FromContainer(container.data(), container.size());
+    ASSERT_TRUE(texture);
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().DrawRect({0, 0}, {1024, 768}, Colour(255, 0, 0, 255));
+            Engine().RenderSpriteAt(*texture, Colour(255, 255, 255, 128),
+                                    gfx::Translation(300, 300), Engine().GetProjection());
+            Engine().RenderSpriteAt(*texture, Colour(255, 255, 255, 255),
+                                    gfx::Translation(500, 300), Engine().GetProjection());
+        });
+    const uint8_t* half = At(w, 300, 300);
+    EXPECT_NEAR(half[0], 127, 3);
+    EXPECT_NEAR(half[2], 128, 3);
+    EXPECT_RGB(At(w, 500, 300), 0, 0, 255);
+}
+
+TEST_F(DrawTest, ScrolledSpritesWrapAround)
+{
+    gfx::RgbaPicture p = Solid(64, 64, 0, 255, 0, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 16; ++x)
+            gfxtest::SetPixel(p, x, y, 255, 0, 0, 255); // red left quarter
+    files->Add("DATA:stripe.png", gfx::EncodePng(p));
+    SpritePtr s = SpriteManager::GetInstance()->GetSprite("DATA:stripe.png");
+    MeshVertex cut[24];
+    const MeshVertex* quad = s->GetTexture()->GetMesh()->Translucent()->vertices.data();
+    EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0.25f, 0, cut), 12);
+    EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0.25f, 0.5f, cut), 24);
+    EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0, 0, cut), 6);
+    // Gap as wide as the quad: a scroll past the content gives one moved piece.
+    EXPECT_EQ(CutScrolledQuad(quad, 64, 0, 0.75f, 0, cut), 6);
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            // Scroll 2.25 behaves as 0.25: the red quarter has moved out on the left and comes back
+            // at the right edge.
+            Engine().DrawSpriteUV(*s, {256, 256}, {2, 2}, {0, 0}, {2.25f, 0}, gfx::White());
+            Engine().DrawSpriteUV(*s, {640, 256}, {2, 2}, {0, 0}, {0, 0}, gfx::White());
+        });
+    // The first vertex (bottom left of the quad) is at the position: the quad spans
+    // x 256..384 and y 128..256.
+    EXPECT_RGB(At(w, 260, 200), 0, 255, 0);
+    EXPECT_RGB(At(w, 380, 200), 255, 0, 0);
+    EXPECT_RGB(At(w, 644, 200), 255, 0, 0);
+    EXPECT_RGB(At(w, 764, 200), 0, 255, 0);
+}
+
+TEST_F(DrawTest, LinesCirclesAndMasksThatDrawNothing)
+{
+    EXPECT_FALSE(Engine().DrawLines({{5, 5}}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5, 5}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawLine({5, 5}, {5.3f, 5}, gfx::White(), 2));
+    EXPECT_TRUE(Engine().DrawLine({5, 5}, {5.4f, 5}, gfx::White(), 2));
+    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, gfx::White(), true, 2));
+    EXPECT_TRUE(Engine().DrawCircle({5, 5}, 3, gfx::White(), true, 3));
+    EXPECT_FALSE(Engine().DrawCircle({5, 5}, 3, gfx::White(), false, 0));
+    CollisionBitmap mask;
+    mask.width = 4;
+    mask.height = 2;
+    mask.bits = {0x81u}; // (0, 0) and (3, 1)
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().SetCameraOffset({100, 100});
+            Engine().DrawBitMask({512, 384}, mask, Colour(255, 255, 255, 255), {0, 0}, {0, 0},
+                                 {32, 32}, false);
+            Engine().DrawBitMask({512, 600}, mask, Colour(255, 255, 255, 255), {0, 0}, {0, 0},
+                                 {32, 32}, true);
+            Engine().SetCameraOffset({0, 0});
+        });
+    EXPECT_RGB(At(w, 512 + 16, 384 + 16), 255, 255, 255);
+    EXPECT_RGB(At(w, 512 + 3 * 32 + 16, 384 + 32 + 16), 255, 255, 255);
+    EXPECT_RGB(At(w, 512 + 32 + 16, 384 + 16), 0, 0, 0);
+    // Flipped: mirrored about the position.
+    EXPECT_RGB(At(w, 512 - 16, 600 + 16), 255, 255, 255);
+    EXPECT_RGB(At(w, 512 + 16, 600 + 16), 0, 0, 0);
+}
+
+TEST_F(DrawTest, StateCacheSkipsRedundantCalls)
+{
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            ActiveTU(0);
+            SetTU_Texture(0);
+            GLuint textures[1];
+            glGenTextures(1, textures);
+            const unsigned long before = StateManager::GetGLCallCount();
+            SetTU_Texture(textures[0]);
+            SetTU_Texture(textures[0]);
+            EXPECT_EQ(StateManager::GetGLCallCount(), before + 1);
+            SetTU_Texture(0);
+            glDeleteTextures(1, textures);
+            // Switching blending on again does not touch another blend function set in between.
+            StateManager::SetBlendEnabled(true);
+            StateManager::SetBlendFunc(GL_ONE, GL_ONE);
+            StateManager::SetBlendEnabled(true);
+            GLint src = 0;
+            glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+            EXPECT_EQ(src, GL_ONE);
+            StateManager::SetBlendEnabled(false);
+            StateManager::SetBlendEnabled(true);
+            glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+            EXPECT_EQ(src, GL_SRC_ALPHA);
+        });
+    EXPECT_STREQ(GLErrorName(1286), "UNKNOWN");
+    EXPECT_STREQ(GLErrorName(1282), "GL_INVALID_OPERATION");
+}
+
+TEST_F(DrawTest, UploadsMipLevelsAndReleasesIdleTextures)
+{
+    std::vector<gfx::QoxaLevel> levels;
+    for (const gfx::RgbaPicture& l : gfx::BuildMipChain(Solid(16, 16, 1, 2, 3, 255), 3))
+        levels.push_back({l.width, l.height, gfx::CompressDxt(l, 2)});
+    const std::vector<uint8_t> qoxa = gfx::WriteQoxa(2, levels);
+    Image image;
+    ASSERT_TRUE(image.Load(qoxa.data(), qoxa.size(), "mips"));
+    gfx::g_frameCounter = 100;
+    image.Bind();
+    ASSERT_NE(image.GetGLTexture(), 0u);
+    GLint minFilter = 0, maxLevel = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(maxLevel, 2);
+    GLint compressed = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_COMPRESSED, &compressed);
+    EXPECT_EQ(compressed, GL_TRUE);
+    gfx::g_frameCounter = 132;
+    image.ReleaseIfIdle();
+    EXPECT_NE(image.GetGLTexture(), 0u);
+    gfx::g_frameCounter = 133;
+    image.ReleaseIfIdle();
+    EXPECT_EQ(image.GetGLTexture(), 0u);
+    // Bound again, it comes back; a resident image is never released.
+    image.Bind();
+    image.SetEvictable(false);
+    gfx::g_frameCounter = 1000;
+    image.ReleaseIfIdle();
+    EXPECT_NE(image.GetGLTexture(), 0u);
+
+    Image one;
+    const std::vector<uint8_t> png = gfx::EncodePng(Solid(4, 4, 1, 2, 3, 255));
+    ASSERT_TRUE(one.Load(png.data(), png.size(), "one"));
+    one.Bind();
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+}
+
+TEST_F(DrawTest, ThumbnailAndLayerReadBack)
+{
+    EXPECT_FALSE(Engine().CaptureThumbnail([] {}, nullptr));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(Engine().CaptureThumbnail(
+        [&] {
+            Engine().DrawRect({0, 0}, {512, 768}, Colour(0, 0, 255, 255));
+        },
+        &file));
+    ASSERT_EQ(file.size(), size_t(gfx::kThumbnailFileSize));
+    Image thumb;
+    ASSERT_TRUE(thumb.Load(file.data(), file.size(), "thumb"));
+    EXPECT_EQ(thumb.GetWidth(), 189);
+    const uint8_t* left = thumb.GetPixels() + (70 * 189 + 10) * 4;
+    const uint8_t* right = thumb.GetPixels() + (70 * 189 + 180) * 4;
+    EXPECT_RGB(left, 0, 0, 255);
+    EXPECT_RGB(right, 0, 0, 0);
+    EXPECT_EQ(right[3], 255);
+
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (alphaBits == 0)
+        GTEST_SKIP() << "the visual has no alpha channel";
+    std::vector<uint8_t> layer(size_t(800) * 600 * 4);
+    Engine().ReadFramebuffer(
+        [&] {
+            Engine().DrawRect({0, 0}, {512, 768}, Colour(0, 255, 0, 255));
+        },
+        layer.data());
+    const uint8_t* drawn = &layer[(size_t(300) * 800 + 100) * 4];
+    const uint8_t* empty = &layer[(size_t(300) * 800 + 700) * 4];
+    EXPECT_RGB(drawn, 0, 255, 0);
+    EXPECT_EQ(drawn[3], 255);
+    EXPECT_RGB(empty, 255, 0, 255);
+    EXPECT_EQ(empty[3], 0);
+}
+
+TEST_F(DrawTest, WindowEventsWriteSettingsOnlyWhenWindowed)
+{
+    ViewportRecord record;
+    Engine().SetViewportListener([&](const ViewportRecord& r) { record = r; });
+    const int before = saves;
+    Engine().OnWindowMoved(12, 34);
+    EXPECT_EQ(saves, before + 1);
+    EXPECT_EQ(saved.screenX, 12);
+    Engine().OnWindowResized();
+    EXPECT_EQ(record.viewportX, 100);
+    EXPECT_EQ(record.viewportWidth, 800);
+    EXPECT_EQ(saved.screenWidth, kWindowW);
+    Engine().SetViewportListener(nullptr);
+    // Before a callback is set a frame presents nothing.
+    const int32_t frame = Engine().GetFrameCounter();
+    Engine().RenderFrame();
+    EXPECT_EQ(Engine().GetFrameCounter(), frame);
+}
+
+TEST_F(DrawTest, BundledFontsAndImagesRender)
+{
+    for (const char* name : {"fonts/fonts.lua", "fonts/sans_18.fnt", "fonts/sans_18_0.font.png",
+                             "fonts/bold_30.fnt", "fonts/bold_30_0.font.png", "images/ball.qoxt",
+                             "images/bubble.qoxa", "images/spinner.atlas"})
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(
+            Util::ReadWholeFile(std::string(VRIK_SOURCE_DIR) + "/data/data_common/" + name, bytes))
+            << name;
+        files->Add(std::string("DATA:") + name, bytes);
+    }
+    TextPrinter::GetInstance()->Load("DATA:fonts/fonts.lua");
+    CachedFontPtr title = TextPrinter::GetInstance()->GetFont("title");
+    CachedFontPtr body = TextPrinter::GetInstance()->GetFont("body");
+    ASSERT_TRUE(title->GetPage());
+    ASSERT_EQ(body, TextPrinter::GetInstance()->GetFont("default"));
+    EXPECT_GT(title->GetTextWidth(u"Vrik"), 40.0f);
+    SpritePtr ball = SpriteManager::GetInstance()->GetSprite("DATA:images/ball.qoxt");
+    SpritePtr bubble = SpriteManager::GetInstance()->GetSprite("DATA:images/bubble.qoxa");
+    ASSERT_EQ(ball->GetWidth(), 64);
+    ASSERT_TRUE(ball->GetTexture()->GetMesh()->Opaque());
+    TextureManager::GetInstance()->LoadAtlases(nullptr);
+    ImagePtr strip = TextureManager::GetInstance()->FindImage("DATA:images/spinner.atlas");
+    ASSERT_EQ(strip->GetWidth(), 128);
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().DrawRect({0, 0}, {1024, 768}, Colour(40, 40, 60, 255));
+            title->PrintString("Hello, Vrik", Colour(255, 255, 255, 255), {512, 200}, true, true,
+                               {1, 0}, {1, 1});
+            body->PrintString(
+                "The quick brown fox jumps over the lazy dog. \u00c4\u00d6\u00dc \u20ac",
+                Colour(255, 220, 120, 255), {40, 300}, false, false, {1, 0}, {1, 1});
+            Engine().DrawSprite({300, 500}, *ball, 0, {0, 0}, 1, false, gfx::White());
+            Engine().DrawSprite({400, 500}, *bubble, 0.5f, {2, 2}, 1, false, gfx::White());
+        });
+    // The ball's centre is its colour; text lit pixels exist on the title line.
+    const uint8_t* centre = At(w, 300, 500);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[2], 80);
+    int lit = 0;
+    for (float x = 400; x < 624; x += 1)
+        for (float y = 180; y < 215; y += 1)
+            lit += At(w, x, y)[0] > 200;
+    EXPECT_GT(lit, 200);
+    // Kept for a look: the frame as a picture.
+    gfx::RgbaPicture shot{kWindowW, kWindowH, {}};
+    for (int row = 0; row < kWindowH; ++row)
+        shot.pixels.insert(shot.pixels.end(), w.begin() + size_t(kWindowH - 1 - row) * kWindowW * 4,
+                           w.begin() + size_t(kWindowH - row) * kWindowW * 4);
+    const std::vector<uint8_t> png = gfx::EncodePng(shot);
+    Util::WriteFileAtomically(TestSupport::MakeScratchDir("gfx-frame") + "frame.png", png.data(),
+                              png.size());
+}
+} // namespace

@@ -1,0 +1,200 @@
+// vrik_imageconv: writes the engine's image, texture and atlas files from PNG pictures, and
+// draws the simple generated pictures the game data uses.
+#include "graphicsengine/Image.h"
+#include "graphicsengine/ImageWriter.h"
+#include "graphicsengine/Texture.h"
+#include "util/AtomicFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage:\n"
+                 "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
+                 "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
+                 "                 [--image DATA-relative-name] [--origin X Y]\n"
+                 "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
+                 "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
+                 "  vrik_imageconv disc OUT.png SIZE R G B\n"
+                 "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n");
+    return 2;
+}
+
+bool ReadPicture(const char* path, gfx::RgbaPicture& out)
+{
+    std::vector<uint8_t> bytes;
+    if (!Util::ReadWholeFile(path, bytes))
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return false;
+    }
+    Image image;
+    if (!image.Load(bytes.data(), bytes.size(), path) || image.IsCompressed())
+    {
+        std::fprintf(stderr, "%s is not an RGBA picture\n", path);
+        return false;
+    }
+    out.width = image.GetWidth();
+    out.height = image.GetHeight();
+    out.pixels.assign(image.GetPixels(), image.GetPixels() + size_t(out.width) * out.height * 4);
+    return true;
+}
+
+bool Write(const char* path, const std::vector<uint8_t>& bytes)
+{
+    if (!Util::WriteFileAtomically(path, bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+const char* Option(int argc, char** argv, const char* name, int index = 1)
+{
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0 && i + index < argc)
+            return argv[i + index];
+    return nullptr;
+}
+
+bool Flag(int argc, char** argv, const char* name)
+{
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+void Put(gfx::RgbaPicture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    uint8_t* px = &p.pixels[(size_t(y) * p.width + x) * 4];
+    px[0] = r;
+    px[1] = g;
+    px[2] = b;
+    px[3] = a;
+}
+
+gfx::RgbaPicture Blank(int w, int h)
+{
+    gfx::RgbaPicture p;
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(size_t(w) * h * 4, 0);
+    return p;
+}
+
+// Anti-aliased coverage of a disc of radius r centred at (cx, cy) over one pixel.
+uint8_t DiscAlpha(float x, float y, float cx, float cy, float r)
+{
+    const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    const float a = std::fmin(1.0f, std::fmax(0.0f, r - d + 0.5f));
+    return uint8_t(a * 255.0f + 0.5f);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    const int kind = Option(argc, argv, "--kind") ? std::atoi(Option(argc, argv, "--kind")) : 0;
+    const bool mips = Flag(argc, argv, "--mips");
+    if (kind < 0 || kind > 3)
+        return Usage();
+    if (command == "qoxa" && argc >= 4)
+    {
+        gfx::RgbaPicture p;
+        return ReadPicture(argv[2], p) && Write(argv[3], gfx::EncodeQoxa(p, kind, mips)) ? 0 : 1;
+    }
+    if (command == "qoxt" && argc >= 4)
+    {
+        gfx::RgbaPicture p;
+        if (!ReadPicture(argv[2], p))
+            return 1;
+        const int cell =
+            Option(argc, argv, "--cell") ? std::atoi(Option(argc, argv, "--cell")) : 32;
+        TextureMesh mesh;
+        gfx::BuildTrimmedMesh(p, cell, mesh);
+        HitMask mask = gfx::BuildHitMask(p);
+        if (Option(argc, argv, "--origin", 2))
+        {
+            mask.offsetX = -std::atoi(Option(argc, argv, "--origin", 1));
+            mask.offsetY = -std::atoi(Option(argc, argv, "--origin", 2));
+        }
+        const char* imageName = Option(argc, argv, "--image");
+        const std::vector<uint8_t> embedded =
+            imageName ? std::vector<uint8_t>() : gfx::EncodeQoxa(p, kind, mips);
+        return Write(argv[3],
+                     WriteTextureContainer(embedded, imageName ? imageName : "", &mesh, &mask))
+                   ? 0
+                   : 1;
+    }
+    if (command == "atlas" && argc >= 4)
+    {
+        std::vector<uint8_t> bytes;
+        if (!Util::ReadWholeFile(argv[2], bytes))
+            return 1;
+        Image check;
+        if (!check.Load(bytes.data(), bytes.size(), argv[2]))
+        {
+            std::fprintf(stderr, "%s is not an image the engine reads\n", argv[2]);
+            return 1;
+        }
+        return Write(argv[3], gfx::WriteAtlas(bytes)) ? 0 : 1;
+    }
+    if (command == "checker" && argc >= 5)
+    {
+        gfx::RgbaPicture p = Blank(std::atoi(argv[3]), std::atoi(argv[4]));
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+            {
+                const bool dark = ((x / 8) + (y / 8)) % 2;
+                Put(p, x, y, dark ? 120 : 255, 0, dark ? 120 : 255, 255);
+            }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "disc" && argc >= 7)
+    {
+        const int size = std::atoi(argv[3]);
+        gfx::RgbaPicture p = Blank(size, size);
+        const float c = size * 0.5f, r = size * 0.5f - 1.0f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float shade = 1.0f - 0.35f * ((x + y) / float(2 * size));
+                Put(p, x, y, uint8_t(std::atoi(argv[4]) * shade),
+                    uint8_t(std::atoi(argv[5]) * shade), uint8_t(std::atoi(argv[6]) * shade),
+                    DiscAlpha(x + 0.5f, y + 0.5f, c, c, r));
+            }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "strip" && argc >= 5)
+    {
+        const int frame = std::atoi(argv[3]), count = std::atoi(argv[4]);
+        gfx::RgbaPicture p = Blank(frame * count, frame);
+        for (int f = 0; f < count; ++f)
+        {
+            const float angle = 3.1415927f * f / count;
+            const float dx = std::cos(angle), dy = std::sin(angle), c = frame * 0.5f;
+            for (int y = 0; y < frame; ++y)
+                for (int x = 0; x < frame; ++x)
+                {
+                    const float px = x + 0.5f - c, py = y + 0.5f - c;
+                    const float along = px * dx + py * dy, across = -px * dy + py * dx;
+                    const bool on = std::fabs(along) < c - 2 && std::fabs(across) < frame * 0.12f;
+                    Put(p, f * frame + x, y, 40, 40, 200, on ? 255 : 0);
+                }
+        }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    return Usage();
+}
