@@ -5,14 +5,21 @@
 #include "animation/AnimationFormat.h"
 #include "animation/LuaLibAnimation.h"
 #include "animation/MotionModel.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
+#include "physics/Model.h"
 #include "script/LuaTable.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
 
+#include <SDL2/SDL.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
@@ -58,8 +65,6 @@ protected:
     {
         ObjectFixture::SetUp();
         InstallLuaLibAnimation();
-        CreateTextureManager();
-        CreateSpriteManager();
         std::filesystem::create_directories(m_dataDir + "animations/t");
         std::filesystem::create_directories(m_dataDir + "images");
         WritePng("images/default.png", 2, 2);
@@ -76,14 +81,25 @@ protected:
                   Anim::WriteAnimFile(
                       {{{0, 0, "animations/t/w.png"}, {0, 0, "animations/t/w.png"}}, {}, 0}));
         WriteBlueprint("mover", Blueprint(""));
+        StartRendering();
     }
     void TearDown() override
     {
         for (Object* object : std::vector<Object*>(ObjectManager::GetInstance()->GetObjects()))
             ObjectManager::GetInstance()->RemoveObject(object);
+        StopRendering();
+        ObjectFixture::TearDown();
+    }
+    // Textures and sprites without a window.
+    virtual void StartRendering()
+    {
+        CreateTextureManager();
+        CreateSpriteManager();
+    }
+    virtual void StopRendering()
+    {
         DestroySpriteManager();
         DestroyTextureManager();
-        ObjectFixture::TearDown();
     }
     static std::string Blueprint(const std::string& flags)
     {
@@ -96,12 +112,16 @@ protected:
         std::ofstream(m_dataDir + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    void WritePng(const std::string& name, int width, int height)
+    // White; with solidColumns >= 0 only the columns left of it are opaque.
+    void WritePng(const std::string& name, int width, int height, int solidColumns = -1)
     {
         gfx::RgbaPicture picture;
         picture.width = width;
         picture.height = height;
         picture.pixels.assign(size_t(width) * height * 4, 255);
+        for (int i = 0; solidColumns >= 0 && i < width * height; ++i)
+            if (i % width >= solidColumns)
+                picture.pixels[size_t(i) * 4 + 3] = 0;
         WriteFile(name, gfx::EncodePng(picture));
     }
     Object* Create(const char* name = "mover")
@@ -305,4 +325,148 @@ TEST_F(ObjectAnimationTest, HitTestsUseTheCurrentFrameWithoutAPhysicsExtension)
         EXPECT_EQ(object->ContainsPoint(at + Vector2F(c.dx, c.dy), c.radius), c.hit)
             << c.dx.ToDouble() << "," << c.dy.ToDouble() << " r " << c.radius.ToDouble();
     }
+}
+
+namespace
+{
+constexpr int kWindowW = 1024, kWindowH = 768; // the virtual screen, one pixel per unit
+
+// Drawing on a real window (Xvfb + Mesa): a 40 x 20 picture, white in its left half and clear
+// in its right half, drawn centred on the object's position on black.
+class ObjectRenderTest : public ObjectAnimationTest
+{
+protected:
+    void StartRendering() override
+    {
+        WritePng("animations/t/board.png", 40, 20, 20);
+        WriteBlueprint("board", R"(
+ObjectData = {
+    DoesNotMove = true,
+    MotionModel = {
+        Motions = { { Name = "show", Animations = {
+            { Path = "DATA:animations/t/board.anim", Name = "board", MinFreq = 0, MaxFreq = 0 } } } },
+        DefaultAnimation = "show",
+    },
+}
+)");
+        WriteFile("animations/t/board.anim",
+                  Anim::WriteAnimFile({{{0, 0, "animations/t/board.png"}}, {}, 0}));
+        if (!std::getenv("DISPLAY"))
+            return;
+        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
+        CreateSpriteManager();
+        m_engine = true;
+    }
+    void StopRendering() override
+    {
+        if (!m_engine)
+            return;
+        DestroySpriteManager();
+        DestroyGraphicsEngine();
+        SetDisplaySettingsStore(nullptr, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // Renders the object once and reads the window (bottom row first) before the swap.
+    std::vector<uint8_t> Frame(Object& object, float frameFraction)
+    {
+        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
+        IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
+        engine.SetRenderCallback(
+            [&]
+            {
+                object.Render(1.0f, 0.0f, frameFraction);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+            });
+        engine.RenderFrame();
+        engine.SetRenderCallback(nullptr);
+        return window;
+    }
+    static bool Lit(const std::vector<uint8_t>& window, int x, int yFromTop)
+    {
+        return window[(size_t(kWindowH - 1 - yFromTop) * kWindowW + x) * 4] > 128;
+    }
+    bool m_engine = false;
+};
+} // namespace
+
+TEST_F(ObjectRenderTest, DrawsTheCurrentFrameAtThePositionMirroredWhenFlipped)
+{
+    if (!m_engine)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    ASSERT_NE(IGraphicsEngine::GetInstance(), nullptr);
+    Object* object = Create("board");
+    ASSERT_NE(object, nullptr);
+    object->ForcePosition(Vector2F(Fixed(500), Fixed(300)));
+    object->UpdateInactive(Fixed(0));
+
+    // The white half spans x 480..499, y 290..309.
+    std::vector<uint8_t> frame = Frame(*object, 1.0f);
+    EXPECT_TRUE(Lit(frame, 485, 295));
+    EXPECT_TRUE(Lit(frame, 498, 308));
+    EXPECT_FALSE(Lit(frame, 510, 300));
+    EXPECT_FALSE(Lit(frame, 490, 315));
+
+    object->SetFlipped(true);
+    frame = Frame(*object, 1.0f);
+    EXPECT_TRUE(Lit(frame, 510, 300));
+    EXPECT_FALSE(Lit(frame, 490, 300));
+    object->SetFlipped(false);
+
+    object->SetScale(Vector2F(Fixed(2), Fixed(2)));
+    frame = Frame(*object, 1.0f);
+    EXPECT_TRUE(Lit(frame, 465, 315));
+    EXPECT_FALSE(Lit(frame, 510, 300));
+    object->SetScale(Vector2F(Fixed(1), Fixed(1)));
+
+    // A jump to 600 drawn halfway through the frame: the white half spans 530..549.
+    object->GetModel()->PlaceAt(Vector2F(Fixed(600), Fixed(300)));
+    object->UpdateInactive(Fixed(0));
+    frame = Frame(*object, 0.5f);
+    EXPECT_TRUE(Lit(frame, 540, 300));
+    EXPECT_FALSE(Lit(frame, 590, 300));
+    frame = Frame(*object, 1.0f);
+    EXPECT_TRUE(Lit(frame, 590, 300));
+
+    object->SetVisibility(false);
+    frame = Frame(*object, 1.0f);
+    EXPECT_FALSE(Lit(frame, 590, 300));
+}
+
+namespace
+{
+// The shipped walker, served as the game lays out DATA: (common pack plus loose files).
+class ShippedWalkerTest : public ObjectAnimationTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectAnimationTest::SetUp();
+        const std::string dir = TestSupport::MakeScratchDir("shipped-walker");
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(TestSupport::SourcePath("data/data_common"), dir, options);
+        std::filesystem::copy(TestSupport::SourcePath("data/loose/data"), dir, options);
+        Filepath::RegisterAlias("DATA", dir);
+    }
+};
+} // namespace
+
+TEST_F(ShippedWalkerTest, WalkerWalksByDefaultAndLeapsOnRequest)
+{
+    Object* walker = Create("walker");
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->GetMotionModel(), nullptr);
+    EXPECT_EQ(walker->GetMotionModel()->GetMotions().size(), 3u);
+    EXPECT_EQ(MotionName(*walker), "walk");
+    const SpritePtr frame = walker->GetCurrentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->GetWidth(), 0);
+    EXPECT_EQ(walker->GetWidth(), Fixed(frame->GetWidth()));
+    EXPECT_EQ(walker->GetHeight(), Fixed(frame->GetHeight()));
+    walker->SetMotion("jump");
+    EXPECT_EQ(MotionName(*walker), "jump");
+    EXPECT_STREQ(walker->GetMotionModel()->GetCurrentMotion()->GetCurrentAnimName(), "leap");
 }
