@@ -251,6 +251,21 @@ TEST_F(ObjectAnimationTest, ResetReplaysTheSameFramesFromTheStartState)
     EXPECT_EQ(run(), first);
 }
 
+TEST_F(ObjectAnimationTest, CloneGetsAModelOfItsOwn)
+{
+    Object* object = Create();
+    ASSERT_NE(object, nullptr);
+    object->SetMotion("wave");
+    Object* clone = ObjectManager::GetInstance()->CloneObject(*object);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->GetMotionModel(), nullptr);
+    EXPECT_NE(clone->GetMotionModel(), object->GetMotionModel());
+    EXPECT_EQ(MotionName(*clone), "idle");
+    ObjectManager::GetInstance()->RemoveObject(object);
+    clone->Update(FrameTime());
+    EXPECT_EQ(FrameWidth(*clone), 3);
+}
+
 TEST_F(ObjectAnimationTest, ScriptsGetAWorkingMotionModelHandle)
 {
     Object* object = Create();
