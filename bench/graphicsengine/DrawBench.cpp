@@ -61,6 +61,7 @@ bool OpenEngine()
         };
         gfx::SetFileSource(source);
         SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(1024, 768, false, nullptr, nullptr);
         SDL_GL_SetSwapInterval(0);
         CreateSpriteManager();
@@ -110,6 +111,22 @@ void BM_Frame300Sprites2000Quads(benchmark::State& state)
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame300Sprites2000Quads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same frame with nothing drawn: clearing and presenting alone.
+void BM_EmptyFrame(benchmark::State& state)
+{
+    if (!OpenEngine())
+    {
+        state.SkipWithError("no window: run under xvfb-run");
+        return;
+    }
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    engine->SetRenderCallback([] { glFinish(); });
+    for (auto _ : state)
+        engine->RenderFrame();
+    engine->SetRenderCallback(nullptr);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_HitMaskBuild256(benchmark::State& state)
 {

@@ -26,8 +26,12 @@ IGraphicsEngine* IGraphicsEngine::s_instance = nullptr;
 
 namespace
 {
-// The end-to-end tests find the window by this title.
-constexpr const char* kWindowTitle = "Vrik2";
+// The end-to-end tests find the game's window by this title.
+std::string& WindowTitle()
+{
+    static std::string title = "Vrik2";
+    return title;
+}
 
 std::function<DisplaySettings()>& SettingsLoader()
 {
@@ -86,6 +90,11 @@ bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record)
     record.hotX = 1;
     record.hotY = 1;
     return true;
+}
+
+void SetGraphicsWindowTitle(const std::string& title)
+{
+    WindowTitle() = title;
 }
 
 void SetDisplaySettingsStore(std::function<DisplaySettings()> load,
@@ -155,7 +164,7 @@ IGraphicsEngine::IGraphicsEngine(int width, int height, bool portrait, const Win
     for (const auto& attempt : attempts)
     {
         RequestAttributes(attempt.accelerated, attempt.alpha);
-        m_window = SDL_CreateWindow(kWindowTitle, x, y, width, height, flags);
+        m_window = SDL_CreateWindow(WindowTitle().c_str(), x, y, width, height, flags);
         if (m_window)
             break;
     }

@@ -211,6 +211,9 @@ class Image;
 // plain RGBA picture. The record points into image, which must outlive its use.
 bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record);
 
+// The title of windows created from now on (tests give theirs another title than the game's).
+void SetGraphicsWindowTitle(const std::string& title);
+
 // Where the engine reads the display settings at creation and saves them back (the global
 // settings). Without a store the defaults above are used and nothing is saved.
 void SetDisplaySettingsStore(std::function<DisplaySettings()> load,

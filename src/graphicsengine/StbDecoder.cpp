@@ -35,7 +35,7 @@ namespace
 // and checks each table's counts first.
 bool JpegHuffmanTablesFit(const uint8_t* p, size_t size)
 {
-    size_t i = 2; // after SOI
+    size_t i = 0;
     while (i + 4 <= size)
     {
         if (p[i] != 0xFF)
@@ -43,36 +43,41 @@ bool JpegHuffmanTablesFit(const uint8_t* p, size_t size)
         const uint8_t marker = p[i + 1];
         if (marker == 0xFF)
         {
-            ++i;
+            ++i; // fill byte
             continue;
         }
         if (marker == 0xD9)
             return true;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
         {
             i += 2;
             continue;
         }
         const size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
-        if (length < 2 || i + 2 + length > size)
-            return true; // truncated: the decoder reports it
-        const size_t end = i + 2 + length;
+        if (length < 2)
+            return false;
+        // The table walk follows the decoder's: it runs on the declared length and reads
+        // counts past the segment (and as zeros past the end of the file).
+        const size_t declaredEnd = i + 2 + length;
         if (marker == 0xC4)
         {
+            auto at = [&](size_t k) { return k < size ? p[k] : uint8_t(0); };
+            int64_t remaining = int64_t(length) - 2;
             size_t t = i + 4;
-            while (t < end)
+            while (remaining > 0)
             {
-                if (t + 17 > end)
-                    return false;
                 size_t codes = 0;
-                for (int k = 0; k < 16; ++k)
-                    codes += p[t + 1 + k];
-                if (codes > 256 || t + 17 + codes > end)
+                for (size_t k = 0; k < 16; ++k)
+                    codes += at(t + 1 + k);
+                if (codes > 256)
                     return false;
+                remaining -= int64_t(17 + codes);
                 t += 17 + codes;
             }
         }
-        i = end;
+        if (declaredEnd > size)
+            return true;
+        i = declaredEnd;
         if (marker == 0xDA)
         {
             // Entropy-coded data runs to the next marker that is not a stuffed byte or restart.

@@ -129,6 +129,8 @@ void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F&
         colBegin = std::min(colBegin, std::max<int64_t>(0, -ox[k]));
         colEnd = std::max(colEnd, std::min<int64_t>(a.GetWidth(), b.GetWidth() - ox[k]));
     }
+    const uint64_t* rowsB = b.GetWidth() <= 64 ? b.NarrowRows() : nullptr;
+    const int64_t heightB = b.GetHeight();
     for (int64_t q = rowBegin; q < rowEnd; ++q)
         for (int64_t c = colBegin; c < colEnd; c += 64)
         {
@@ -136,8 +138,24 @@ void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F&
             const uint64_t bitsA = a.ReadRow(static_cast<int>(q), static_cast<int>(c), n);
             if (!bitsA)
                 continue;
+            if (!rowsB)
+            {
+                for (int k = 0; k < 4; ++k)
+                    counts[k] += PopCount64(bitsA & ReadClipped(b, q + oy[k], c + ox[k], n));
+                continue;
+            }
+            // A narrow B: its whole row shifted into the chunk; bits beyond the chunk meet
+            // only clear bits of bitsA.
             for (int k = 0; k < 4; ++k)
-                counts[k] += PopCount64(bitsA & ReadClipped(b, q + oy[k], c + ox[k], n));
+            {
+                const int64_t rb = q + oy[k], shift = c + ox[k];
+                if (rb < 0 || rb >= heightB)
+                    continue;
+                const uint64_t v = rowsB[rb];
+                const uint64_t aligned =
+                    shift >= 0 ? (shift < 64 ? v >> shift : 0) : (shift > -64 ? v << -shift : 0);
+                counts[k] += PopCount64(bitsA & aligned);
+            }
         }
 }
 

@@ -37,6 +37,35 @@ void PixelCollision::SetOffset(const Vector2F& offset)
         m_mask->origin = offset;
 }
 
+namespace
+{
+int64_t FloorDiv(int64_t a, int64_t b) // b > 0
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Narrows [lo, hi) to the k with 0 <= v + k * d < limit.
+void NarrowToRange(int64_t v, int64_t d, int64_t limit, int64_t& lo, int64_t& hi)
+{
+    if (d == 0)
+    {
+        if (v < 0 || v >= limit)
+            hi = lo;
+        return;
+    }
+    if (d > 0)
+    {
+        lo = std::max(lo, -FloorDiv(v, d));
+        hi = std::min(hi, FloorDiv(limit - 1 - v, d) + 1);
+    }
+    else
+    {
+        lo = std::max(lo, FloorDiv(v - limit, -d) + 1);
+        hi = std::min(hi, FloorDiv(v, -d) + 1);
+    }
+}
+} // namespace
+
 void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision& dest) const
 {
     if (!m_mask || &dest == this)
@@ -81,24 +110,31 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
             // Gather up to 64 destination bits, then write them at once (the destination was
             // cleared by SetSize).
             const int n = std::min(64, dw - col0);
+            // The samples move along a line, so the cells whose sample falls inside the source
+            // form one run [lo, hi); only those are read.
+            int64_t lo = 0, hi = n;
+            NarrowToRange(sx, c, w16, lo, hi);
+            NarrowToRange(sy, -s, h16, lo, hi);
             uint64_t bits = 0;
-            for (int k = 0; k < n; ++k)
+            int64_t x = sx + lo * c, y = sy - lo * s;
+            if (srcRows)
             {
-                // sx >> 16 lies in [0, w) exactly when 0 <= sx < w16, and the mirrored column
-                // w - 1 - c (which keeps reads inside the mask) then does too.
-                if (static_cast<uint64_t>(sx) < static_cast<uint64_t>(w16) &&
-                    static_cast<uint64_t>(sy) < static_cast<uint64_t>(h16))
+                // The mirrored column w - 1 - c keeps reads inside the mask.
+                const int64_t base = flip ? w - 1 : 0, sign = flip ? -1 : 1;
+                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
+                    bits |= ((srcRows[y >> 16] >> (base + sign * (x >> 16))) & 1) << k;
+            }
+            else
+            {
+                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
                 {
-                    const int64_t srcCol = flip ? w - 1 - (sx >> 16) : sx >> 16;
-                    const int64_t srcRow = sy >> 16;
-                    if (srcRows
-                            ? (srcRows[srcRow] >> srcCol) & 1
-                            : src.ReadRow(static_cast<int>(srcRow), static_cast<int>(srcCol), 1))
+                    const int64_t srcCol = flip ? w - 1 - (x >> 16) : x >> 16;
+                    if (src.ReadRow(static_cast<int>(y >> 16), static_cast<int>(srcCol), 1))
                         bits |= uint64_t(1) << k;
                 }
-                sx += c;
-                sy -= s;
             }
+            sx += n * c;
+            sy -= n * s;
             out.OrRow(row, col0, n, bits);
         }
         rowSx += s;

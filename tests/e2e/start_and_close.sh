@@ -20,7 +20,15 @@ fi
 "$exe" > "$work/stdout.log" 2> "$log" &
 pid=$!
 
-window=$(timeout 60 xdotool search --sync --name '^Vrik2$' 2>/dev/null | head -n 1)
+# Other programs' windows may come and go while we search, which can make one search fail:
+# search again until the game's window shows up.
+window=""
+for _ in $(seq 1 300); do
+    window=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
 if [ -z "$window" ]; then
     echo "FAIL: no game window appeared" >&2
     cat "$log" >&2

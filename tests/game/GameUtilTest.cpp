@@ -98,18 +98,7 @@ TEST(GameUtil, IsZipFile)
     EXPECT_FALSE(GameUtil::IsZipFile(Filepath::Path(dir + "/missing.zip")));
 }
 
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 TEST(GameUtil, CollisionFilterRules)
 {

@@ -2,6 +2,8 @@
 #include "game/ModuleRegistry.h"
 #include "util/Log.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -10,18 +12,7 @@ namespace
 {
 std::vector<std::string> g_calls;
 
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 bool InitA() { return g_calls.push_back("init A"), true; }
 bool InitB() { return g_calls.push_back("init B"), true; }

@@ -49,6 +49,7 @@ protected:
         SetDisplaySettingsStore([] { return DisplaySettings(); },
                                 [](const DisplaySettings& s) { ++saves, saved = s; });
         SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
         CreateSpriteManager();
     }
@@ -408,8 +409,8 @@ TEST_F(DrawTest, BundledFontsAndImagesRender)
                              "images/bubble.qoxa", "images/spinner.atlas"})
     {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(Util::ReadWholeFile(
-            TestSupport::SourcePath(std::string("data/data_common/") + name), bytes))
+        ASSERT_TRUE(
+            Util::ReadWholeFile(std::string(VRIK_SOURCE_DIR) + "/data/data_common/" + name, bytes))
             << name;
         files->Add(std::string("DATA:") + name, bytes);
     }

@@ -137,6 +137,13 @@ TEST(Image, MalformedFilesAreRejected)
              j.insert(j.end(), {0xFF, 0xD9});
              return j;
          }()},
+        // A table whose counts the decoder reads past its segment, from the next bytes.
+        {"jpeg huffman counts past the segment", [] {
+             std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14};
+             j.insert(j.end(), 18, 0x00);
+             j.insert(j.end(), 20, 0xFF);
+             return j;
+         }()},
         // A short TGA claiming 8000 x 4000 pixels: refused before decoding.
         {"tga larger than its bytes",
          []

@@ -3,32 +3,15 @@
 
 #include "util/Log.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-// Collects warning lines so tests can check what the pool reported.
-class LogCapture : public dbOutputHandler
-{
-public:
-    LogCapture() { RegisterOutputHandler(this); }
-    ~LogCapture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool Contains(const std::string& part) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using LogCapture = TestSupport::LogCapture;
 
 class GuidPoolTest : public ::testing::Test
 {

@@ -15,20 +15,6 @@
 
 namespace ObjectTest
 {
-bool LogCapture::Contains(const std::string& part) const
-{
-    return Count(part) > 0;
-}
-
-int LogCapture::Count(const std::string& part) const
-{
-    int count = 0;
-    for (const std::string& line : lines)
-        if (line.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
-
 std::vector<std::string>& CallLog()
 {
     static std::vector<std::string> log;

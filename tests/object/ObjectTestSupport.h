@@ -4,27 +4,15 @@
 #include "object/ObjectExtension.h"
 #include "util/Log.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace ObjectTest
 {
-// Collects log lines while it lives.
-class LogCapture : public dbOutputHandler
-{
-public:
-    LogCapture() { RegisterOutputHandler(this); }
-    ~LogCapture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool Contains(const std::string& part) const;
-    int Count(const std::string& part) const;
-    std::vector<std::string> lines;
-};
+using LogCapture = TestSupport::LogCapture;
 
 // Calls of every RecordingExtension, in order: "<what>:<type>".
 std::vector<std::string>& CallLog();

@@ -5,6 +5,7 @@
 #include "physics/PixelCollision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -305,4 +306,41 @@ TEST(PixelCollision, RotateIntoMirrorsWithinTheMaskAndTurnsQuarterTurns)
     // Broken rotation factors give a bounded mask.
     src.RotateInto(Fixed(30000), Fixed(-30000), true, dest);
     EXPECT_LE(dest.GetMask()->GetWidth(), 4 * 6 + 4);
+}
+
+TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
+{
+    // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16.
+    RandomMasks rnd;
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        PixelCollision src;
+        rnd.Fill(src, trial % 7 == 0 ? 90 : 30);
+        const double angle = rnd.Int(0, 6283) / 1000.0;
+        const Fixed cos = Fixed(std::cos(angle)), sin = Fixed(std::sin(angle));
+        const bool flip = rnd.Int(0, 1);
+        PixelCollision dest;
+        src.RotateInto(cos, sin, flip, dest);
+        const BitMask& s = *src.GetMask();
+        const BitMask& d = *dest.GetMask();
+        const int64_t c = fixed16::FromFixed(cos), sn = fixed16::FromFixed(sin);
+        const int64_t w16 = int64_t(s.GetWidth()) << 16, h16 = int64_t(s.GetHeight()) << 16;
+        const int64_t dw16 = int64_t(d.GetWidth()) << 16, dh16 = int64_t(d.GetHeight()) << 16;
+        const int64_t startX = -(dw16 / 2) + 0x8000, startY = -(dh16 / 2) + 0x8000;
+        int64_t rowSx = ((startX * c + startY * sn) >> 16) + w16 / 2;
+        int64_t rowSy = ((startY * c - startX * sn) >> 16) + h16 / 2;
+        for (int row = 0; row < d.GetHeight(); ++row, rowSx += sn, rowSy += c)
+        {
+            int64_t sx = rowSx, sy = rowSy;
+            for (int col = 0; col < d.GetWidth(); ++col, sx += c, sy -= sn)
+            {
+                int64_t srcCol = sx >> 16;
+                const int64_t srcRow = sy >> 16;
+                if (flip)
+                    srcCol = s.GetWidth() - 1 - srcCol;
+                const bool expected = RefCell(s, srcCol, srcRow);
+                ASSERT_EQ(d.Get(col, row), expected) << trial << " " << col << "," << row;
+            }
+        }
+    }
 }

@@ -77,8 +77,7 @@ TEST(TerrainMask, FindFreePositionTable)
         Vector2F p = c.start;
         const bool found = t.FindFreePosition(p);
         EXPECT_EQ(found, c.found) << c.start.y.ToDouble();
-        if (found)
-            EXPECT_EQ(p, c.result) << p.x.ToDouble() << "," << p.y.ToDouble();
+        EXPECT_EQ(p, c.result) << p.x.ToDouble() << "," << p.y.ToDouble();
     }
     // Buried more than ten units deep: nothing differs within radius 10.
     std::vector<std::string> solid(30, std::string(30, '#'));

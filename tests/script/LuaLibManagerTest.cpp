@@ -14,18 +14,7 @@
 
 namespace
 {
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 // A library that records its registration order into the state.
 class Marker : public LuaLibBase

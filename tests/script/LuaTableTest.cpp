@@ -5,6 +5,8 @@
 #include "util/Log.h"
 
 #include <cstring>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -12,25 +14,7 @@
 
 namespace
 {
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool Contains(const std::string& part) const
-    {
-        for (const auto& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 const char kData[] = R"(
 T = {

@@ -3,6 +3,8 @@
 
 #include "util/CommandLine.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -10,18 +12,7 @@
 
 namespace
 {
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 class LogTest : public ::testing::Test
 {

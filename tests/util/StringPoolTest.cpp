@@ -12,26 +12,7 @@
 
 namespace
 {
-// Collects warnings so the tests can check which lines were rejected.
-class Capture : public dbOutputHandler
-{
-public:
-    Capture() { RegisterOutputHandler(this); }
-    ~Capture() override { UnregisterOutputHandler(this); }
-    bool Write(const char* text) override
-    {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool Has(const std::string& part) const
-    {
-        for (const auto& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using Capture = TestSupport::LogCapture;
 
 class StringPoolTest : public ::testing::Test
 {
@@ -74,17 +55,17 @@ TEST_F(StringPoolTest, LoadsEntriesCommentsAndBadLines)
     Capture capture;
     ASSERT_TRUE(pool.Load("DATA:localize.dat"));
     EXPECT_STREQ(pool.Resolve("$06001"), "Tip one again");
-    EXPECT_TRUE(capture.Has("Overwriting localization string \"Tip one\" at index 6001 with string "
+    EXPECT_TRUE(capture.Contains("Overwriting localization string \"Tip one\" at index 6001 with string "
                             "\"Tip one again\"."));
     EXPECT_STREQ(pool.Resolve("$12"), "He said \"hi\" twice");
     EXPECT_STREQ(pool.Resolve("$17"), "last line without end");
     for (int line : {6, 7, 8, 9, 10, 11})
         EXPECT_TRUE(
-            capture.Has("Incorrect formating of localization file DATA:localize.dat at line " +
+            capture.Contains("Incorrect formating of localization file DATA:localize.dat at line " +
                         std::to_string(line)))
             << line;
-    EXPECT_FALSE(capture.Has("at line 5")); // blank lines are skipped silently
-    EXPECT_FALSE(capture.Has("at line 1\n"));
+    EXPECT_FALSE(capture.Contains("at line 5")); // blank lines are skipped silently
+    EXPECT_FALSE(capture.Contains("at line 1\n"));
     EXPECT_STREQ(pool.Resolve("$13"), StringPool::kMissingText);
     EXPECT_STREQ(pool.Resolve("$16"), StringPool::kMissingText);
 }
@@ -111,7 +92,7 @@ TEST_F(StringPoolTest, ResolvesReferences)
     Capture capture;
     for (const Case& c : cases)
         EXPECT_STREQ(pool.Resolve(c.text), c.expected) << c.text;
-    EXPECT_TRUE(capture.Has("Unable to resolve localization string \"$abc\" to a valid entry."));
+    EXPECT_TRUE(capture.Contains("Unable to resolve localization string \"$abc\" to a valid entry."));
 }
 
 TEST_F(StringPoolTest, MissingFileLeavesEntryZero)
@@ -119,7 +100,7 @@ TEST_F(StringPoolTest, MissingFileLeavesEntryZero)
     pool.Set(5, "five");
     Capture capture;
     EXPECT_FALSE(pool.Load("DATA:nothing.dat"));
-    EXPECT_TRUE(capture.Has("Could not open localization file DATA:nothing.dat."));
+    EXPECT_TRUE(capture.Contains("Could not open localization file DATA:nothing.dat."));
     EXPECT_EQ(pool.GetCount(), 1u);
     EXPECT_STREQ(pool.Resolve("$5"), StringPool::kMissingText);
 }
@@ -144,7 +125,7 @@ TEST_F(StringPoolTest, BundledLocalizationFileLoads)
     Filepath::AddAlias("DATA", (std::string(VRIK_SOURCE_DIR) + "/data/").c_str());
     Capture capture;
     ASSERT_TRUE(pool.Load("DATA:localize.dat"));
-    EXPECT_FALSE(capture.Has("Warning"));
+    EXPECT_FALSE(capture.Contains("Warning"));
     for (int i = 6001; i <= 6010; ++i)
         EXPECT_STRNE(pool.Resolve(("$0" + std::to_string(i)).c_str()), StringPool::kMissingText)
             << i;
