@@ -1,6 +1,7 @@
 // The script library "Object": installation, the class Object and object references in states.
 #include "object/LuaLibObject.h"
 
+#include "animation/LuaLibAnimation.h"
 #include "object/LuaLibObjectDetail.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
@@ -115,8 +116,9 @@ int IsValid(lua_State* L)
 
 int GetMotionModel(lua_State* L)
 {
-    Self(L, "Object:GetMotionModel");
-    lua_pushnil(L); // motion models are bound by the animation library
+    // The animation library's handle: it expires with the model, so a script that keeps it
+    // past the object's removal gets an error instead of freed memory.
+    Anim::PushMotionModel(L, Self(L, "Object:GetMotionModel")->GetMotionModel());
     return 1;
 }
 
@@ -255,9 +257,8 @@ int WakeUpPhysics(lua_State* L)
 
 int SetMotion(lua_State* L)
 {
-    Self(L, "Object:SetMotion");
-    CheckString(L, 2, "Object:SetMotion");
-    // Motions play once the object has a motion model (animation).
+    Object* object = Self(L, "Object:SetMotion");
+    object->SetMotion(CheckString(L, 2, "Object:SetMotion"));
     return 0;
 }
 

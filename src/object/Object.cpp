@@ -1,6 +1,9 @@
 // Game object: lifecycle, script calls, body forwarding, start state and save tables.
 #include "object/Object.h"
 
+#include "animation/MotionModel.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Sprite.h"
 #include "math/FixedMath.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -9,7 +12,9 @@
 #include "object/ObjectHooks.h"
 #include "object/ObjectRandomScope.h"
 #include "object/ObjectScript.h"
+#include "physics/BitMask.h"
 #include "physics/Constraint.h"
+#include "physics/MaskQueries.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
@@ -17,6 +22,7 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -68,6 +74,8 @@ Object::~Object()
             callback();
     *m_self = nullptr;
     ClearExtensions();
+    // Script handles to the model expire with it; the state closes after.
+    m_motionModel.reset();
     m_script.reset();
     RemoveFromPhysics();
     m_body.reset();
@@ -117,7 +125,9 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     if (skipExtensions)
         m_flags |= OF_SkipExtensionUpdates;
 
-    // The motion model ("MotionModel") is loaded here once animation exists.
+    // A clone runs InitScript again: the new model replaces any earlier one.
+    m_motionModel = std::make_unique<Anim::MotionModel>();
+    m_motionModel->Load(*m_script);
     if (withExtensions)
         AddExtensions(*m_script);
     m_script->PopTable();
@@ -254,7 +264,8 @@ void Object::Update(Fixed dt)
         m_body->SyncCollision();
         RereadFacing();
     }
-    // The motion model advances here once animation exists (unless OF_DoesNotAnimate).
+    if (!HasFlag(OF_DoesNotAnimate) && m_motionModel)
+        m_motionModel->Update(dt);
     if (!HasFlag(OF_NoScriptUpdate) && !m_script->CallFunction("Update"))
         Warning("Error calling Update for object: %s", GetName().c_str());
     if (!HasFlag(OF_SkipExtensionUpdates))
@@ -290,7 +301,8 @@ void Object::OnInit(bool applyForces)
     m_seed = static_cast<uint32_t>(m_guid) + SeedOffset;
     {
         ObjectRandomScope scope(this);
-        // The motion model restarts here once animation exists.
+        if (m_motionModel)
+            m_motionModel->Restart();
         if (applyForces && !HasFlag(OF_DoesNotMove) && m_body)
         {
             if (PhysicsWorld* world = PhysicsWorld::GetInstance())
@@ -312,6 +324,8 @@ void Object::SaveStartState()
     m_startSeed = m_seed;
     if (m_body)
         m_body->SaveState();
+    if (m_motionModel)
+        m_motionModel->SaveStartState();
     for (int type : m_updateOrder)
         if (ObjectExtensionBase* extension = m_extensions[type])
             extension->SaveStartState();
@@ -330,6 +344,9 @@ void Object::Reset()
     m_scale = Vector2F(Fixed(1), Fixed(1));
     m_visible = true;
     m_dead = false;
+    m_customImage = nullptr;
+    if (m_motionModel)
+        m_motionModel->RestoreStartState();
     for (int type : m_updateOrder)
         if (ObjectExtensionBase* extension = m_extensions[type])
             extension->Reset();
@@ -373,6 +390,8 @@ void Object::Visit(void* visitor)
 {
     if (m_body)
         m_body->Visit(visitor);
+    if (m_motionModel)
+        m_motionModel->Visit(visitor);
     for (int type : m_updateOrder)
         if (ObjectExtensionBase* extension = m_extensions[type])
             extension->Visit(visitor);
@@ -465,13 +484,37 @@ Fixed Object::GetFacingAngle() const
 
 Fixed Object::GetWidth() const
 {
-    // Frames and custom images come with animation; until then an object has no size.
-    return Fixed(0);
+    int width = 0;
+    if (m_customImage)
+        width = m_customImage->GetWidth();
+    else if (const SpritePtr frame = GetCurrentFrame())
+        width = frame->GetWidth();
+    const Fixed size(width);
+    return m_scale.x == Fixed(0) ? size : size * m_scale.x;
 }
 
 Fixed Object::GetHeight() const
 {
-    return Fixed(0);
+    int height = 0;
+    if (m_customImage)
+        height = m_customImage->GetHeight();
+    else if (const SpritePtr frame = GetCurrentFrame())
+        height = frame->GetHeight();
+    const Fixed size(height);
+    return m_scale.y == Fixed(0) ? size : size * m_scale.y;
+}
+
+void Object::SetMotion(const char* name)
+{
+    if (m_motionModel && name)
+        m_motionModel->PushMotion(name, false, false);
+}
+
+SpritePtr Object::GetCurrentFrame() const
+{
+    const Anim::Motion* motion = m_motionModel ? m_motionModel->GetCurrentMotion() : nullptr;
+    const Anim::Animation* animation = motion ? motion->GetCurrentAnim() : nullptr;
+    return animation ? animation->GetCurrentSprite() : SpritePtr();
 }
 
 const std::string& Object::GetName() const
@@ -488,10 +531,47 @@ ObjectExtensionBase* Object::GetExtension(int type) const
 
 bool Object::ContainsPoint(const Vector2F& point, Fixed radius) const
 {
-    // Without frames the body's collision mask is the object's only shape.
-    if (!m_extensions[ET_Physics] || !m_body)
+    if (!m_body)
         return false;
-    return m_body->IsCircleSolid(point, radius);
+    // The physics extension keeps the body's mask matched to the frame and facing.
+    if (!m_customImage && m_extensions[ET_Physics])
+        return m_body->IsCircleSolid(point, radius);
+
+    SpritePtr frame;
+    const Sprite* image = m_customImage;
+    if (!image)
+    {
+        frame = GetCurrentFrame();
+        image = frame.get();
+    }
+    const CollisionBitmap* bitmap = image ? image->GetPixelCollision() : nullptr;
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0)
+        return false;
+
+    Vector2F scale = m_scale;
+    if (scale.x == Fixed(0) && scale.y == Fixed(0))
+        scale = Vector2F(Fixed(1), Fixed(1));
+    else if (scale.x == Fixed(0) || scale.y == Fixed(0))
+        return false;
+
+    // Into the picture's frame: turned back by the facing (a unit vector, so the turn is a
+    // product with it), mirrored when flipped, then unscaled.
+    const Vector2F d = point - GetPosition();
+    Vector2F local(d.x * m_facing.x + d.y * m_facing.y, d.y * m_facing.x - d.x * m_facing.y);
+    if (m_facing.y == Fixed(0))
+        local = m_facing.x >= Fixed(0) ? d : -d;
+    if (m_flipped)
+        local.x = -local.x;
+    local.x = local.x / scale.x;
+    local.y = local.y / scale.y;
+
+    BitMask mask(bitmap->width, bitmap->height);
+    for (int y = 0; y < bitmap->height; ++y)
+        for (int x = 0; x < bitmap->width; ++x)
+            if (bitmap->Get(x, y))
+                mask.Put(x, y, true);
+    mask.origin = bitmap->Offset();
+    return MaskAnyBitInCircle(mask, Vector2F(), local, radius);
 }
 
 void Object::CopyStateFrom(const Object& other)
@@ -619,9 +699,27 @@ bool Object::Load(LuaTable& table)
 
 void Object::Render(float a, float b, float frameFraction)
 {
-    (void)a, (void)b, (void)frameFraction;
-    // Drawing needs the current animation frame, which comes with the motion model; an
-    // object without a frame draws nothing.
+    (void)b;
     if (!m_visible)
         return;
+    const SpritePtr frame = GetCurrentFrame();
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    if (!frame || !engine)
+        return;
+
+    Vector2 direction(m_facing.x.ToFloat(), m_facing.y.ToFloat());
+    if (m_drawRotation != 0.0f)
+    {
+        const float c = std::cos(m_drawRotation);
+        const float s = std::sin(m_drawRotation);
+        direction = Vector2(direction.x * c - direction.y * s, direction.x * s + direction.y * c);
+    }
+    const Vector2F& current = GetPosition();
+    const Vector2F& last = m_body->GetLastPosition();
+    Vector2 position;
+    LerpVector2f(position, Vector2(last.x.ToFloat(), last.y.ToFloat()),
+                 Vector2(current.x.ToFloat(), current.y.ToFloat()), frameFraction);
+    const Vector2 size(m_scale.x.ToFloat() * m_drawScaleFactor,
+                       m_scale.y.ToFloat() * m_drawScaleFactor);
+    engine->DrawSpriteDirected(position, *frame, direction, size, a, m_flipped, frame->GetColour());
 }

@@ -16,6 +16,12 @@ class LuaTable;
 class Model;
 class ObjectBlueprint;
 class ObjectExtensionBase;
+class Sprite;
+using SpritePtr = std::shared_ptr<Sprite>;
+namespace Anim
+{
+class MotionModel;
+}
 
 // Flags set by InitScript from the blueprint's "ObjectData" table.
 enum ObjectFlag : uint8_t
@@ -87,9 +93,22 @@ public:
     void SetFlipped(bool flipped) { m_flipped = flipped; }
     const Vector2F& GetScale() const { return m_scale; }
     void SetScale(const Vector2F& scale) { m_scale = scale; }
-    // Width / height of the current frame times the scale (an exact 0 scale counts as 1).
+    // Whole pixels of the custom image when set, else of the current frame (0 without one),
+    // times the scale's component unless that component is exactly 0.
     Fixed GetWidth() const;
     Fixed GetHeight() const;
+    // The animation state, created by InitScript from "ObjectData.MotionModel"; null before
+    // (or when the blueprint could not be run). Owned by the object.
+    Anim::MotionModel* GetMotionModel() const { return m_motionModel.get(); }
+    // Plays the named motion once (not looping, not holding its last frame); nothing without a
+    // motion model.
+    void SetMotion(const char* name);
+    // The sprite of the current motion's current animation frame; null when there is none.
+    SpritePtr GetCurrentFrame() const;
+    // A picture that stands in for the current frame in size and hit tests (the platform
+    // extension's); not owned, null clears it. Reset clears it too.
+    void SetCustomImage(const Sprite* image) { m_customImage = image; }
+    const Sprite* GetCustomImage() const { return m_customImage; }
     bool GetVisibility() const { return m_visible; }
     bool IsVisible() const { return m_visible; }
     void SetVisibility(bool visible);
@@ -136,7 +155,11 @@ public:
     // Reads the subtable "Object"; false (logged) when it is missing.
     bool Load(LuaTable& table);
 
-    // Draws the object through the graphics engine; nothing while invisible or frameless.
+    // Draws the current frame through the graphics engine at the body's position interpolated
+    // from the last step by frameFraction (0..1), turned to the facing (plus the draw
+    // rotation), scaled by scale x draw scale factor and mirrored when flipped. `a` is the
+    // alpha factor; `b` is passed through by callers and unused here. Nothing while invisible,
+    // frameless or without a graphics engine.
     void Render(float a, float b, float frameFraction);
 
     // Process-unique number of this object, never reused (the random-scope key).
@@ -168,6 +191,8 @@ private:
     float m_drawRotation = 0.0f;
     float m_drawScaleFactor = 1.0f;
     std::unique_ptr<Model> m_body;
+    std::unique_ptr<Anim::MotionModel> m_motionModel;
+    const Sprite* m_customImage = nullptr;
     std::unique_ptr<LuaTable> m_script;
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
