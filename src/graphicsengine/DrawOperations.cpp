@@ -173,6 +173,14 @@ bool IGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, 
                                  const Vector2& scale, float alphaFactor, bool flip,
                                  const Colour& colour)
 {
+    DrawSpriteShifted(position, sprite, rotation, scale, alphaFactor, flip, colour, 0.0f, 0.0f);
+    return true;
+}
+
+void IGraphicsEngine::DrawSpriteShifted(const Vector2& position, const Sprite& sprite,
+                                        float rotation, const Vector2& scale, float alphaFactor,
+                                        bool flip, const Colour& colour, float shiftX, float shiftY)
+{
     float sx = scale.x, sy = scale.y;
     if (scale == Vector2(0, 0))
     {
@@ -183,7 +191,13 @@ bool IGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, 
     {
         sx = -sx;
     }
+    // A zero shift leaves the model exactly the plain scale, rotation and translation.
     Matrix4x3 model = gfx::Scale(sx, sy);
+    if (shiftX != 0.0f || shiftY != 0.0f)
+    {
+        model = gfx::Translation(shiftX, shiftY);
+        gfx::Multiply(model, gfx::Scale(sx, sy));
+    }
     if (rotation != 0.0f)
         gfx::Multiply(model, Matrix4x3::CreateRotation(-rotation));
     gfx::Multiply(model, gfx::Translation(position.x, position.y));
@@ -196,7 +210,6 @@ bool IGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, 
     }
     if (const TexturePtr& texture = sprite.GetTexture())
         RenderSpriteAt(*texture, c, model, m_projection);
-    return true;
 }
 
 bool IGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
@@ -205,6 +218,16 @@ bool IGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite& 
 {
     return DrawSprite(position, sprite, DirectionToRotation(direction), scale, alphaFactor, flip,
                       colour);
+}
+
+bool IGraphicsEngine::DrawImage(const Vector2& position, const Sprite& sprite,
+                                const Vector2& direction, const Vector2& scale, float alphaFactor,
+                                bool flip, const Colour& colour)
+{
+    const Vector2 shift = sprite.GetPictureShift();
+    DrawSpriteShifted(position, sprite, DirectionToRotation(direction), scale, alphaFactor, flip,
+                      colour, shift.x, shift.y);
+    return true;
 }
 
 void IGraphicsEngine::DrawPoint(const Vector2& position, const Colour& colour)

@@ -115,6 +115,11 @@ public:
     virtual bool DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
                                     const Vector2& direction, const Vector2& scale,
                                     float alphaFactor, bool flip, const Colour& colour);
+    // A sprite placed by its origin, as objects draw their frames: DrawSpriteDirected with the
+    // sprite's picture shift applied first, so the picture covers the sprite's collision mask
+    // placed at the position (mask offset scaled, mirrored and turned like the picture).
+    bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
+                   const Vector2& scale, float alphaFactor, bool flip, const Colour& colour);
     virtual void DrawPoint(const Vector2& position, const Colour& colour);
     virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
                              const Colour& colour, const Vector2& direction, const Vector2& offset,
@@ -183,6 +188,10 @@ private:
     void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
                       const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
                       int count);
+    // DrawSprite with the mesh moved by (shiftX, shiftY) before scale and rotation.
+    void DrawSpriteShifted(const Vector2& position, const Sprite& sprite, float rotation,
+                           const Vector2& scale, float alphaFactor, bool flip, const Colour& colour,
+                           float shiftX, float shiftY);
     void SaveSettings();
     void MakeCursor(const WindowImage& cursor);
 

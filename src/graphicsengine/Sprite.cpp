@@ -5,6 +5,7 @@
 #include "graphicsengine/ResourceAccess.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -15,6 +16,12 @@ constexpr int64_t kOne = CollisionBitmap::kOne;
 int64_t ToRaw(float v)
 {
     return static_cast<int64_t>(std::ldexp(static_cast<double>(v), 32));
+}
+// Whole units to Q32.32, held inside the Fixed range (file origins can be any int).
+int64_t UnitsToRaw(int64_t units)
+{
+    constexpr int64_t kLimit = (int64_t(1) << 31) - 1;
+    return std::clamp(units, -kLimit, kLimit) * kOne;
 }
 } // namespace
 
@@ -35,6 +42,7 @@ void Sprite::Draw(const Vector2& position, const Colour& colour)
 void Sprite::SetTexture(const TexturePtr& texture, const SpriteRect* region)
 {
     m_texture = texture;
+    m_pictureShift = Vector2(0.0f, 0.0f);
     const int w = texture ? texture->GetWidth() : 0;
     const int h = texture ? texture->GetHeight() : 0;
     if (region)
@@ -60,9 +68,21 @@ void Sprite::SetTextureWithOrigin(const TexturePtr& texture, int x, int y)
         LoadCollisionBitmap(nullptr, 0, 0, 0, 0);
         return;
     }
+    // The picture is drawn with its origin on the position, so its top-left sits at -(x, y);
+    // the mask, taken from that top-left, goes with it (a plain image's mask offset is 0).
     const HitMask& mask = texture->GetHitMask();
-    LoadCollisionBitmap(&mask.bits, int64_t(mask.offsetX) * kOne, int64_t(mask.offsetY) * kOne,
-                        mask.width, mask.height);
+    LoadCollisionBitmap(&mask.bits, UnitsToRaw(int64_t(mask.offsetX) - x),
+                        UnitsToRaw(int64_t(mask.offsetY) - y), mask.width, mask.height);
+    ShiftPictureOntoMask();
+}
+
+void Sprite::ShiftPictureOntoMask()
+{
+    m_pictureShift = Vector2(0.0f, 0.0f);
+    if (!m_texture || !m_collision)
+        return;
+    m_pictureShift = Vector2(float(m_collision->OffsetX() - m_texture->GetPictureCornerX()),
+                             float(m_collision->OffsetY() - m_texture->GetPictureCornerY()));
 }
 
 void Sprite::SetTextureAtlas(const TexturePtr& texture, const std::vector<uint32_t>* bits, int left,
@@ -74,7 +94,10 @@ void Sprite::SetTextureAtlas(const TexturePtr& texture, const std::vector<uint32
     m_offsetYRaw = int64_t(originY) * kOne;
     const int64_t ox = int64_t(offsetX) - width / 2 - originX;
     const int64_t oy = int64_t(offsetY) - height / 2 - originY;
-    LoadCollisionBitmap(bits, ox * kOne, oy * kOne, right - left, bottom - top);
+    LoadCollisionBitmap(bits, UnitsToRaw(ox), UnitsToRaw(oy), right - left, bottom - top);
+    // The frame's quad is placed at +origin and its mask at -origin; the picture follows the
+    // mask, which physics collides with.
+    ShiftPictureOntoMask();
 }
 
 void Sprite::LoadCollisionBitmap(const std::vector<uint32_t>* bits, int64_t offsetXRaw,

@@ -35,6 +35,11 @@ public:
         return Vector2F(Fixed::FromRaw(m_offsetXRaw), Fixed::FromRaw(m_offsetYRaw));
     }
     Vector2 GetOffset() const;
+    // The move, in the picture's own units (before scale, rotation and flip), that lays the
+    // drawn mesh over the collision mask. (0, 0) for whole-texture and region sprites, whose
+    // meshes already place the picture by its draw offset; for a whole texture with an origin
+    // and for an atlas frame, mask offset minus the texture's picture corner.
+    Vector2 GetPictureShift() const { return m_pictureShift; }
     int GetWidth() const { return m_texture ? m_texture->GetWidth() : 0; }
     int GetHeight() const { return m_texture ? m_texture->GetHeight() : 0; }
     int32_t GetKey() const { return m_key; }
@@ -48,7 +53,8 @@ public:
     // Whole texture (offset its half size) or a region (offset centre - top left); the mask
     // is the texture's hit mask centred on the origin.
     void SetTexture(const TexturePtr& texture, const SpriteRect* region);
-    // Offset (x, y); the mask is the texture's hit mask at its own offsets.
+    // Offset (x, y); the mask is the texture's hit mask at its own offsets moved by -(x, y),
+    // so that it lies under the picture drawn with its origin on the position.
     void SetTextureWithOrigin(const TexturePtr& texture, int x, int y);
     // An atlas frame: offset (origin x, origin y); the mask is the given frame bits placed at
     // (offset - size / 2 - origin), right - left by bottom - top bits.
@@ -68,11 +74,15 @@ public:
                              int64_t offsetYRaw, int width, int height);
 
 private:
+    // Picture shift := collision mask offset - the texture's picture corner.
+    void ShiftPictureOntoMask();
+
     int32_t m_key = 0;
     TexturePtr m_texture;
     Colour m_colour = gfx::White();
     int64_t m_offsetXRaw = 0;
     int64_t m_offsetYRaw = 0;
+    Vector2 m_pictureShift{0.0f, 0.0f};
     std::unique_ptr<CollisionBitmap> m_collision;
 };
 

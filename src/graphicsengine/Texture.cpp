@@ -22,11 +22,13 @@ Texture::Texture(const ImagePtr& image, bool highResolution)
         }
     }
     m_mesh = std::make_shared<TextureMesh>(m_width, m_height);
+    m_cornerX = float(-(m_width / 2));
+    m_cornerY = float(-(m_height / 2));
     BuildHitMask(0, 0, m_width, m_height);
 }
 
 Texture::Texture(const ImagePtr& image, int left, int right, int bottom, int top, float x, float y)
-    : m_width(right - left), m_height(bottom - top), m_image(image)
+    : m_width(right - left), m_height(bottom - top), m_cornerX(x), m_cornerY(y), m_image(image)
 {
     const float su = image && image->GetWidth() > 0 ? 1.0f / image->GetWidth() : 0.0f;
     const float sv = image && image->GetHeight() > 0 ? 1.0f / image->GetHeight() : 0.0f;
@@ -116,6 +118,8 @@ std::shared_ptr<Texture> Texture::FromContainer(const void* data, size_t size)
         }
         texture->m_width = texture->m_hitMask.width;
         texture->m_height = texture->m_hitMask.height;
+        texture->m_cornerX = float(texture->m_hitMask.offsetX);
+        texture->m_cornerY = float(texture->m_hitMask.offsetY);
     }
     else
     {

@@ -33,6 +33,12 @@ public:
     ImagePtr GetImage() const { return m_image; }
     TextureMeshPtr GetMesh() const { return m_mesh; }
     const HitMask& GetHitMask() const { return m_hitMask; }
+    // Where the mesh draws the top-left corner of the texture's picture (the corner its hit
+    // mask is taken from), in mesh units: (-(width / 2), -(height / 2)) for a whole image
+    // (integer halves, as the centred quad has them), the quad position for an image region,
+    // and the hit mask's own offsets for a container (its mesh and mask share one frame).
+    float GetPictureCornerX() const { return m_cornerX; }
+    float GetPictureCornerY() const { return m_cornerY; }
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     // The aliased path the texture was loaded from (its loose-file copy is dropped on Reload).
@@ -49,6 +55,8 @@ private:
 
     int32_t m_width = 0;
     int32_t m_height = 0;
+    float m_cornerX = 0.0f;
+    float m_cornerY = 0.0f;
     ImagePtr m_image;
     TextureMeshPtr m_mesh;
     HitMask m_hitMask;

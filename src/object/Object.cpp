@@ -721,5 +721,6 @@ void Object::Render(float a, float b, float frameFraction)
                  Vector2(current.x.ToFloat(), current.y.ToFloat()), frameFraction);
     const Vector2 size(m_scale.x.ToFloat() * m_drawScaleFactor,
                        m_scale.y.ToFloat() * m_drawScaleFactor);
-    engine->DrawSpriteDirected(position, *frame, direction, size, a, m_flipped, frame->GetColour());
+    // Placed by the frame's origin, so the picture lies over the frame's hit mask.
+    engine->DrawImage(position, *frame, direction, size, a, m_flipped, frame->GetColour());
 }

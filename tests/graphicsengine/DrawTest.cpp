@@ -457,4 +457,98 @@ TEST_F(DrawTest, BundledFontsAndImagesRender)
     Util::WriteFileAtomically(TestSupport::MakeScratchDir("gfx-frame") + "frame.png", png.data(),
                               png.size());
 }
+// A lopsided shape, so that any slip, mirror or turn of the picture shows.
+bool Lopsided(int x, int y)
+{
+    return x == 0 || (y == 0 && x < 4) || (y == 2 && x < 3) || (x == 5 && y == 4);
+}
+
+gfx::RgbaPicture LopsidedPicture(int width, int height, int left, int top)
+{
+    gfx::RgbaPicture p = Solid(width, height, 0, 0, 0, 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (Lopsided(x, y))
+                gfxtest::SetPixel(p, left + x, top + y, 0, 255, 0, 255);
+    return p;
+}
+
+// Objects draw their frames with DrawImage and collide with the frames' masks: every mask cell
+// (and the ring of cells around the mask) must be lit exactly when its bit is set, with the
+// mask placed at the drawn position and scaled, mirrored and turned like the picture.
+TEST_F(DrawTest, FramesPlacedByTheirOriginCoverTheirHitMasks)
+{
+    // Whole pictures of even size: a centred quad of an odd size is one unit short.
+    files->Add("DATA:frames/shape.png", gfx::EncodePng(LopsidedPicture(6, 6, 0, 0)));
+    files->Add("DATA:frames/shape4.png", gfx::EncodePng(LopsidedPicture(6, 6, 0, 0)));
+    files->Add("DATA:frames/centred.png", gfx::EncodePng(LopsidedPicture(6, 6, 0, 0)));
+    files->Add("DATA:frames/atlas.png", gfx::EncodePng(LopsidedPicture(16, 8, 8, 1)));
+    // Atlas frames take the atlas image from the cache, where the animation reader puts it.
+    ASSERT_TRUE(TextureManager::GetInstance()->GetImage("DATA:frames/atlas.png"));
+    std::vector<uint32_t> bits(1, 0u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (Lopsided(x, y))
+                bits[0] |= 1u << (x + 6 * y);
+    SpriteManager& sprites = *SpriteManager::GetInstance();
+    struct Case
+    {
+        const char* what;
+        SpritePtr sprite;
+        Vector2 position, direction;
+        bool flip;
+    };
+    const Case cases[] = {
+        {"origin 0",
+         sprites.GetSpriteWithOrigin("DATA:frames/shape.png", 0, 0),
+         {150, 150},
+         {1, 0},
+         false},
+        {"origin, flipped",
+         sprites.GetSpriteWithOrigin("DATA:frames/shape4.png", 4, 1),
+         {450, 150},
+         {1, 0},
+         true},
+        {"centred", sprites.GetSprite("DATA:frames/centred.png"), {800, 150}, {1, 0}, false},
+        {"atlas, turned",
+         sprites.GetAtlasSprite("DATA:frames/atlas.png", &bits, 8, 14, 6, 1, 2, 1, 3, -2, 10, 8),
+         {300, 500},
+         {0, 1},
+         false},
+        {"atlas, flipped",
+         sprites.GetAtlasSprite("DATA:frames/atlas.png", &bits, 8, 14, 6, 1, 2, 1, -1, 2, 10, 8),
+         {700, 500},
+         {1, 0},
+         true},
+    };
+    const float scale = 8.0f;
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            for (const Case& c : cases)
+                Engine().DrawImage(c.position, *c.sprite, c.direction, {scale, scale}, 1.0f, c.flip,
+                                   gfx::White());
+        });
+    for (const Case& c : cases)
+    {
+        const CollisionBitmap* mask = c.sprite->GetPixelCollision();
+        ASSERT_TRUE(mask) << c.what;
+        int lit = 0;
+        for (int cy = -1; cy <= mask->height; ++cy)
+            for (int cx = -1; cx <= mask->width; ++cx)
+            {
+                // The cell's centre in the picture's frame, then scaled, mirrored and turned.
+                float lx = float(mask->OffsetX() + cx + 0.5) * scale;
+                const float ly = float(mask->OffsetY() + cy + 0.5) * scale;
+                if (c.flip)
+                    lx = -lx;
+                const float vx = c.position.x + lx * c.direction.x - ly * c.direction.y;
+                const float vy = c.position.y + lx * c.direction.y + ly * c.direction.x;
+                const bool shown = At(w, vx, vy)[1] > 128;
+                lit += shown;
+                EXPECT_EQ(shown, mask->Get(cx, cy)) << c.what << ": cell " << cx << "," << cy;
+            }
+        EXPECT_EQ(lit, 11) << c.what;
+    }
+}
 } // namespace

@@ -73,13 +73,65 @@ TEST_F(SpriteTest, OriginIsNotPartOfTheKey)
     SpritePtr withOrigin = Sprites().GetSpriteWithOrigin("DATA:Five.png", 10, 20);
     EXPECT_EQ(first, withOrigin);
     EXPECT_EQ(withOrigin->GetOffsetXRaw(), 2 * kOne);
-    // A fresh path takes the origin and the texture's hit mask at its own offsets.
+    // A fresh path takes the origin and the texture's hit mask, moved so that the origin
+    // point of the picture sits on the sprite's position.
     files.Add("DATA:other.png", gfx::EncodePng(Solid(4, 4, 0, 0, 0, 255)));
     SpritePtr o = Sprites().GetSpriteWithOrigin("DATA:other.png", 10, 20);
     EXPECT_EQ(o->GetOffsetXRaw(), 10 * kOne);
     EXPECT_EQ(o->GetOffsetYRaw(), 20 * kOne);
-    EXPECT_EQ(o->GetPixelCollision()->offsetXRaw, 0);
+    EXPECT_EQ(o->GetPixelCollision()->offsetXRaw, -10 * kOne);
+    EXPECT_EQ(o->GetPixelCollision()->offsetYRaw, -20 * kOne);
     EXPECT_EQ(o->GetPixelCollision()->bits[0], 0xFFFFu);
+}
+
+// The drawn quad's top-left corner moved by the picture shift must be the mask's corner.
+TEST_F(SpriteTest, PictureShiftLaysTheQuadOverTheMask)
+{
+    files.Add("DATA:six.png", gfx::EncodePng(Solid(6, 4, 0, 0, 0, 255)));
+    files.Add("DATA:atlas.png", gfx::EncodePng(Solid(64, 32, 1, 1, 1, 255)));
+    files.Add("DATA:far.png", gfx::EncodePng(Solid(6, 4, 0, 0, 0, 255)));
+    files.Add("DATA:o0.png", gfx::EncodePng(Solid(2, 2, 0, 0, 0, 255)));
+    TexturePtr five = TextureManager::GetInstance()->GetTexture("DATA:five.png");
+    std::vector<uint32_t> bits(1, 0x5u);
+    const SpriteRect region{{1.0f, 0.0f}, {5.0f, 3.0f}, {2.5f, 1.0f}};
+    struct Case
+    {
+        const char* what;
+        SpritePtr sprite;
+        float shiftX, shiftY;
+        bool quadOnMask; // false: the mask keeps its own centring (old-style sprites)
+    };
+    const Case cases[] = {
+        {"whole", Sprites().GetSprite("DATA:six.png"), 0, 0, true},
+        {"whole odd", Sprites().GetSprite("DATA:five.png"), 0, 0, false},
+        {"region", Sprites().GetSpriteRect("DATA:five.png", five, region), 0, 0, false},
+        {"origin 0", Sprites().GetSpriteWithOrigin("DATA:o0.png", 0, 0), 1, 1, true},
+        {"origin", Sprites().GetSpriteWithOrigin("DATA:far.png", 4, -3), -1, 5, true},
+        {"atlas", Sprites().GetAtlasSprite("DATA:atlas.png", &bits, 0, 4, 3, 0, 7, 9, 1, -2, 6, 5),
+         -2, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.sprite) << c.what;
+        EXPECT_FLOAT_EQ(c.sprite->GetPictureShift().x, c.shiftX) << c.what;
+        EXPECT_FLOAT_EQ(c.sprite->GetPictureShift().y, c.shiftY) << c.what;
+        if (!c.quadOnMask)
+            continue;
+        // Vertex 4 of the quad is its top-left corner (smallest x and y).
+        const MeshVertex& corner = c.sprite->GetTexture()->GetMesh()->Translucent()->vertices[4];
+        const CollisionBitmap* mask = c.sprite->GetPixelCollision();
+        EXPECT_DOUBLE_EQ(corner.x + c.sprite->GetPictureShift().x, mask->OffsetX()) << c.what;
+        EXPECT_DOUBLE_EQ(corner.y + c.sprite->GetPictureShift().y, mask->OffsetY()) << c.what;
+    }
+}
+
+TEST_F(SpriteTest, OriginsBeyondTheFixedRangeStayInIt)
+{
+    files.Add("DATA:edge.png", gfx::EncodePng(Solid(2, 2, 0, 0, 0, 255)));
+    SpritePtr s = Sprites().GetSpriteWithOrigin("DATA:edge.png", INT32_MIN, INT32_MAX);
+    const CollisionBitmap* mask = s->GetPixelCollision();
+    EXPECT_EQ(mask->offsetXRaw, INT32_MAX * kOne);
+    EXPECT_EQ(mask->offsetYRaw, -INT32_MAX * kOne);
 }
 
 TEST_F(SpriteTest, RegionKeysTruncate)

@@ -347,7 +347,8 @@ namespace
 constexpr int kWindowW = 1024, kWindowH = 768; // the virtual screen, one pixel per unit
 
 // Drawing on a real window (Xvfb + Mesa): a 40 x 20 picture, white in its left half and clear
-// in its right half, drawn centred on the object's position on black.
+// in its right half, with its origin at its top-left corner, drawn on black; and a 30 x 14
+// picture, white in its 9 left columns, with its origin at (5, 3).
 class ObjectRenderTest : public ObjectAnimationTest
 {
 protected:
@@ -366,6 +367,19 @@ ObjectData = {
 )");
         WriteFile("animations/t/board.anim",
                   Anim::WriteAnimFile({{{0, 0, "animations/t/board.png"}}, {}, 0}));
+        WritePng("animations/t/sign.png", 30, 14, 9);
+        WriteBlueprint("sign", R"(
+ObjectData = {
+    DoesNotMove = true,
+    MotionModel = {
+        Motions = { { Name = "show", Animations = {
+            { Path = "DATA:animations/t/sign.anim", Name = "sign", MinFreq = 0, MaxFreq = 0 } } } },
+        DefaultAnimation = "show",
+    },
+}
+)");
+        WriteFile("animations/t/sign.anim",
+                  Anim::WriteAnimFile({{{5, 3, "animations/t/sign.png"}}, {}, 0}));
         if (!std::getenv("DISPLAY"))
             return;
         SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
@@ -417,37 +431,90 @@ TEST_F(ObjectRenderTest, DrawsTheCurrentFrameAtThePositionMirroredWhenFlipped)
     object->ForcePosition(Vector2F(Fixed(500), Fixed(300)));
     object->UpdateInactive(Fixed(0));
 
-    // The white half spans x 480..499, y 290..309.
+    // The frame's origin is its top-left corner: the white half spans x 500..519, y 300..319,
+    // where the frame's hit mask puts it.
     std::vector<uint8_t> frame = Frame(*object, 1.0f);
-    EXPECT_TRUE(Lit(frame, 485, 295));
-    EXPECT_TRUE(Lit(frame, 498, 308));
-    EXPECT_FALSE(Lit(frame, 510, 300));
-    EXPECT_FALSE(Lit(frame, 490, 315));
+    EXPECT_TRUE(Lit(frame, 505, 305));
+    EXPECT_TRUE(Lit(frame, 519, 319));
+    EXPECT_FALSE(Lit(frame, 530, 310));
+    EXPECT_FALSE(Lit(frame, 490, 305));
+    EXPECT_FALSE(Lit(frame, 510, 325));
+    EXPECT_TRUE(object->ContainsPoint(Vector2F(Fixed(505), Fixed(305)), Fixed(0)));
+    EXPECT_FALSE(object->ContainsPoint(Vector2F(Fixed(490), Fixed(305)), Fixed(0)));
 
+    // Mirrored about the position: 480..499.
     object->SetFlipped(true);
     frame = Frame(*object, 1.0f);
-    EXPECT_TRUE(Lit(frame, 510, 300));
-    EXPECT_FALSE(Lit(frame, 490, 300));
+    EXPECT_TRUE(Lit(frame, 490, 310));
+    EXPECT_FALSE(Lit(frame, 510, 310));
     object->SetFlipped(false);
 
     object->SetScale(Vector2F(Fixed(2), Fixed(2)));
     frame = Frame(*object, 1.0f);
-    EXPECT_TRUE(Lit(frame, 465, 315));
-    EXPECT_FALSE(Lit(frame, 510, 300));
+    EXPECT_TRUE(Lit(frame, 535, 335));
+    EXPECT_FALSE(Lit(frame, 545, 310));
+    EXPECT_FALSE(Lit(frame, 495, 310));
     object->SetScale(Vector2F(Fixed(1), Fixed(1)));
 
-    // A jump to 600 drawn halfway through the frame: the white half spans 530..549.
+    // A jump to 600 drawn halfway through the frame: the white half spans 550..569.
     object->GetModel()->PlaceAt(Vector2F(Fixed(600), Fixed(300)));
     object->UpdateInactive(Fixed(0));
     frame = Frame(*object, 0.5f);
-    EXPECT_TRUE(Lit(frame, 540, 300));
-    EXPECT_FALSE(Lit(frame, 590, 300));
+    EXPECT_TRUE(Lit(frame, 560, 310));
+    EXPECT_FALSE(Lit(frame, 590, 310));
     frame = Frame(*object, 1.0f);
-    EXPECT_TRUE(Lit(frame, 590, 300));
+    EXPECT_TRUE(Lit(frame, 610, 310));
 
     object->SetVisibility(false);
     frame = Frame(*object, 1.0f);
-    EXPECT_FALSE(Lit(frame, 590, 300));
+    EXPECT_FALSE(Lit(frame, 610, 310));
+}
+
+// What the player sees is what the object's hit test answers: around a frame whose origin is
+// inside the picture, every pixel is lit exactly when the object contains its centre.
+TEST_F(ObjectRenderTest, DrawnPixelsAreThoseTheHitTestFinds)
+{
+    if (!m_engine)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    Object* object = Create("sign");
+    ASSERT_NE(object, nullptr);
+    object->ForcePosition(Vector2F(Fixed(400), Fixed(300)));
+    object->UpdateInactive(Fixed(0));
+    struct Case
+    {
+        int scale;
+        bool flipped;
+        int lit; // white cells x scale squared
+    };
+    const Case cases[] = {
+        {1, false, 9 * 14}, {1, true, 9 * 14}, {3, false, 9 * 14 * 9}, {2, true, 9 * 14 * 4}};
+    for (const Case& c : cases)
+    {
+        object->SetScale(Vector2F(Fixed(c.scale), Fixed(c.scale)));
+        object->SetFlipped(c.flipped);
+        const std::vector<uint8_t> frame = Frame(*object, 1.0f);
+        int lit = 0, disagree = 0;
+        for (int y = 300 - 60; y < 300 + 60; ++y)
+            for (int x = 400 - 110; x < 400 + 110; ++x)
+            {
+                const Vector2F centre(Fixed(x) + Fixed::FromRaw(int64_t(1) << 31),
+                                      Fixed(y) + Fixed::FromRaw(int64_t(1) << 31));
+                const bool shown = Lit(frame, x, y);
+                lit += shown;
+                disagree += shown != object->ContainsPoint(centre, Fixed(0));
+            }
+        EXPECT_EQ(disagree, 0) << "scale " << c.scale << (c.flipped ? " flipped" : "");
+        EXPECT_EQ(lit, c.lit) << "scale " << c.scale << (c.flipped ? " flipped" : "");
+    }
+    // The origin point (5, 3) sits on the position: the white block starts 5 left, 3 up.
+    object->SetScale(Vector2F(Fixed(1), Fixed(1)));
+    object->SetFlipped(false);
+    const std::vector<uint8_t> frame = Frame(*object, 1.0f);
+    EXPECT_TRUE(Lit(frame, 395, 297));
+    EXPECT_FALSE(Lit(frame, 394, 297));
+    EXPECT_FALSE(Lit(frame, 395, 296));
+    EXPECT_TRUE(Lit(frame, 403, 310));
+    EXPECT_FALSE(Lit(frame, 404, 310));
 }
 
 namespace
