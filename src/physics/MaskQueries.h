@@ -77,15 +77,15 @@ inline int64_t Floor(Fixed v)
 }
 // Saturates a script-given coordinate to +-2^20 world units.
 Fixed Saturate(Fixed v);
-// Visits the spans (start column, row, length) of the midpoint circle of radius r around
-// (cx, cy) until the visitor returns true; returns whether it did.
-template <typename Visitor> bool CircleWalk(int64_t cx, int64_t cy, int64_t r, Visitor&& visit)
+// Walks the first octant of the midpoint circle of radius r: calls step(x, y) for each point
+// (x from 0 up, y from r down) until it returns true; returns whether it did. Callers mirror
+// each point into the other octants in the order they need.
+template <typename Step> bool MidpointCircle(int64_t r, Step&& step)
 {
     int64_t x = 0, y = r, d = 3 - 2 * r;
     while (y >= x)
     {
-        if (visit(cx - x, cy + y, 2 * x) || visit(cx - x, cy - y, 2 * x) ||
-            visit(cx - y, cy + x, 2 * y) || visit(cx - y, cy - x, 2 * y))
+        if (step(x, y))
             return true;
         if (d < 0)
             d += 4 * x + 6;
@@ -97,5 +97,17 @@ template <typename Visitor> bool CircleWalk(int64_t cx, int64_t cy, int64_t r, V
         x += 1;
     }
     return false;
+}
+
+// Visits the spans (start column, row, length) of the midpoint circle of radius r around
+// (cx, cy) until the visitor returns true; returns whether it did.
+template <typename Visitor> bool CircleWalk(int64_t cx, int64_t cy, int64_t r, Visitor&& visit)
+{
+    return MidpointCircle(r,
+                          [&](int64_t x, int64_t y)
+                          {
+                              return visit(cx - x, cy + y, 2 * x) || visit(cx - x, cy - y, 2 * x) ||
+                                     visit(cx - y, cy + x, 2 * y) || visit(cx - y, cy - x, 2 * y);
+                          });
 }
 } // namespace maskdetail

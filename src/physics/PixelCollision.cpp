@@ -220,29 +220,23 @@ bool PixelCollision::CarveCircleRim(std::vector<CarvedBox>& boxes, const Vector2
     const int64_t cx = Floor(centre.x - m_mask->origin.x), cy = Floor(centre.y - m_mask->origin.y);
     const int64_t r = std::min<int64_t>(Floor(radius), physics::MaxWalkRadius);
     bool carved = false;
-    int64_t x = 0, y = r, d = 3 - 2 * r;
-    while (y >= x)
-    {
-        const int64_t points[8][2] = {{cx - x, cy + y}, {cx + x, cy + y}, {cx - x, cy - y},
-                                      {cx + x, cy - y}, {cx - y, cy + x}, {cx + y, cy + x},
-                                      {cx - y, cy - x}, {cx + y, cy - x}};
-        for (const auto& p : points)
+    maskdetail::MidpointCircle(
+        r,
+        [&](int64_t x, int64_t y)
         {
-            // Points far outside the mask cannot form a box of any size.
-            const int64_t px = std::clamp<int64_t>(p[0], INT32_MIN / 4, INT32_MAX / 4);
-            const int64_t py = std::clamp<int64_t>(p[1], INT32_MIN / 4, INT32_MAX / 4);
-            if (CarveIsland(boxes, static_cast<int>(px), static_cast<int>(py), 1, 5))
-                carved = true;
-        }
-        if (d < 0)
-            d += 4 * x + 6;
-        else
-        {
-            d += 4 * (x - y) + 10;
-            y -= 1;
-        }
-        x += 1;
-    }
+            const int64_t points[8][2] = {{cx - x, cy + y}, {cx + x, cy + y}, {cx - x, cy - y},
+                                          {cx + x, cy - y}, {cx - y, cy + x}, {cx + y, cy + x},
+                                          {cx - y, cy - x}, {cx + y, cy - x}};
+            for (const auto& p : points)
+            {
+                // Points far outside the mask cannot form a box of any size.
+                const int64_t px = std::clamp<int64_t>(p[0], INT32_MIN / 4, INT32_MAX / 4);
+                const int64_t py = std::clamp<int64_t>(p[1], INT32_MIN / 4, INT32_MAX / 4);
+                if (CarveIsland(boxes, static_cast<int>(px), static_cast<int>(py), 1, 5))
+                    carved = true;
+            }
+            return false;
+        });
     return carved;
 }
 

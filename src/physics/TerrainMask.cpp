@@ -98,35 +98,32 @@ bool PixelCollision::FindFreePosition(Vector2F& point) const
     const bool inside = MaskBitAtPoint(mask, position, point);
     for (int n = 0; n <= 10; ++n)
     {
-        int x = 0, y = n, d = 3 - 2 * n;
-        while (y >= x)
-        {
-            const int offsets[8][2] = {{-x, y}, {x, y}, {-x, -y}, {x, -y},
-                                       {-y, x}, {y, x}, {-y, -x}, {y, -x}};
-            for (const auto& o : offsets)
+        const bool found = maskdetail::MidpointCircle(
+            n,
+            [&](int64_t x64, int64_t y64)
             {
-                const Vector2F q = point + Vector2F(o[0], o[1]);
-                if (MaskBitAtPoint(mask, position, q) == inside)
-                    continue;
-                Vector2F result = q;
-                if (inside)
+                const int x = static_cast<int>(x64), y = static_cast<int>(y64);
+                const int offsets[8][2] = {{-x, y}, {x, y}, {-x, -y}, {x, -y},
+                                           {-y, x}, {y, x}, {-y, -x}, {y, -x}};
+                for (const auto& o : offsets)
                 {
-                    Vector2F hit;
-                    if (MaskCastRay(*this, q, point, hit, false))
-                        result = hit;
+                    const Vector2F q = point + Vector2F(o[0], o[1]);
+                    if (MaskBitAtPoint(mask, position, q) == inside)
+                        continue;
+                    Vector2F result = q;
+                    if (inside)
+                    {
+                        Vector2F hit;
+                        if (MaskCastRay(*this, q, point, hit, false))
+                            result = hit;
+                    }
+                    point = result;
+                    return true;
                 }
-                point = result;
-                return true;
-            }
-            if (d < 0)
-                d += 4 * x + 6;
-            else
-            {
-                d += 4 * (x - y) + 10;
-                y -= 1;
-            }
-            x += 1;
-        }
+                return false;
+            });
+        if (found)
+            return true;
     }
     return false;
 }
