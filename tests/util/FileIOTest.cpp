@@ -2,6 +2,7 @@
 #include "util/FileIO.h"
 
 #include "FakeCloud.h"
+#include "ScratchAliasTest.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -25,24 +26,7 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-class FileIOTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetDebugOutputEnabled(false);
-        dir = TestSupport::MakeScratchDir("fileio");
-        Filepath::CreateAliasTable();
-        Filepath::AddAlias("APPDATA", dir.c_str());
-        Filepath::AddAlias("CLOUD", dir.c_str());
-    }
-    void TearDown() override
-    {
-        Filepath::DestroyAliasTable();
-        SetDebugOutputEnabled(true);
-    }
-    std::string dir;
-};
+using FileIOTest = ScratchAliasTest;
 
 TEST_F(FileIOTest, EmptyHandleGivesNeutralResults)
 {

@@ -2,6 +2,7 @@
 #include "util/FileSystem.h"
 
 #include "FakeCloud.h"
+#include "ScratchAliasTest.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -32,28 +33,14 @@ std::vector<std::string> Names(const std::vector<FileListEntry>& list)
     return out;
 }
 
-class FileSystemTest : public ::testing::Test
+class FileSystemTest : public ScratchAliasTest
 {
 protected:
-    void SetUp() override
-    {
-        SetDebugOutputEnabled(false);
-        dir = TestSupport::MakeScratchDir("filesystem");
-        Filepath::CreateAliasTable();
-        Filepath::AddAlias("APPDATA", dir.c_str());
-        Filepath::AddAlias("CLOUD", dir.c_str());
-    }
-    void TearDown() override
-    {
-        Filepath::DestroyAliasTable();
-        SetDebugOutputEnabled(true);
-    }
     void Write(const std::string& name, const std::string& text)
     {
         fs::create_directories(fs::path(dir + name).parent_path());
         std::ofstream(dir + name, std::ios::binary) << text;
     }
-    std::string dir;
 };
 
 TEST_F(FileSystemTest, ExistsAndFolders)
