@@ -390,18 +390,23 @@ void* Heap::AllocateBlock(size_t size, size_t alignment)
     uint64_t start = ReadTicks();
     HeapBlockHeader* block = nullptr;
     const uint64_t blocksBefore = m_stats.blocks;
+    uint64_t sizeBefore = 0;
     if (IsSupportedAlignment(alignment))
     {
         if (m_indexUsable && !m_linearSearch)
         {
             block = IndexFindFirst(size);
             if (block != nullptr)
+            {
+                sizeBefore = block->blockSize;
                 SplitBlock(block, size, alignment, &m_stats.blocks, &m_stats.peakBlocks);
+            }
         }
         else
         {
             for (HeapBlockHeader* b = m_freeHead; b != nullptr; b = b->nextFree)
             {
+                sizeBefore = b->blockSize;
                 if (SplitBlock(b, size, alignment, &m_stats.blocks, &m_stats.peakBlocks))
                 {
                     block = b;
@@ -415,16 +420,21 @@ void* Heap::AllocateBlock(size_t size, size_t alignment)
         m_stats.allocationTicks += ReadTicks() - start;
         return nullptr;
     }
+    const bool split = m_stats.blocks != blocksBefore;
+    if (!split && block->next != nullptr)
+        block->next->prevIsFree = 0; // a split leaves a free tail in front of it
     if (m_indexUsable)
     {
         // A split-off tail takes the block's place in the free list, so also its index node.
+        // Its size is taken from the block's header rather than read back from the tail's
+        // freshly written one, which may not be in the cache yet.
         uint32_t slot = block->freeSlot;
-        if (m_stats.blocks != blocksBefore)
+        if (split)
         {
             HeapBlockHeader* tail = block->next;
             m_nodes[slot].block = tail;
             tail->freeSlot = slot;
-            IndexResize(slot, tail->blockSize);
+            IndexResize(slot, sizeBefore - block->blockSize);
         }
         else
         {
@@ -479,7 +489,8 @@ void Heap::FreeBlock(void* p)
 
     block->inUse = 0;
     block->requestedSize = 0;
-    HeapBlockHeader* prev = block->prev != nullptr && !block->prev->inUse ? block->prev : nullptr;
+    // The flag spares a read of the header before, which is seldom in the cache.
+    HeapBlockHeader* prev = block->prevIsFree ? block->prev : nullptr;
     HeapBlockHeader* next = block->next != nullptr && !block->next->inUse ? block->next : nullptr;
     // The index follows every change of the free list and of a free block's size; a merged-away
     // header is wiped, so its node goes before the merge.
@@ -551,6 +562,9 @@ void Heap::FreeBlock(void* p)
                 IndexInsertFront(slot);
         }
     }
+    HeapBlockHeader* survivor = prev != nullptr ? prev : block;
+    if (survivor->next != nullptr)
+        survivor->next->prevIsFree = 1;
     m_stats.freeTicks += ReadTicks() - start;
 }
 
@@ -620,6 +634,8 @@ bool Heap::AuditArena(char* text, size_t textSize) const
                 return fail("two adjacent free blocks", b);
             ++freeBlocks;
         }
+        if (b->prevIsFree != (previous != nullptr && !previous->inUse ? 1 : 0))
+            return fail("wrong free-neighbour flag", b);
         cursor += b->blockSize;
         previous = b;
     }

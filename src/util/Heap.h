@@ -37,7 +37,8 @@ struct HeapBlockHeader
     uint32_t firstGuard;
     uint8_t inUse;
     uint8_t heapNumber;
-    uint16_t reserved;
+    uint8_t prevIsFree; // 1 when the physical neighbour before is a free block
+    uint8_t reserved;
     HeapBlockHeader* prev;     // physical neighbour before, null for the first block
     HeapBlockHeader* next;     // physical neighbour after, null for the last block
     HeapBlockHeader* prevFree; // free-list links, null when not linked or at an end

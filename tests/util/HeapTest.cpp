@@ -531,3 +531,139 @@ TEST_F(HeapTest, NewAllocatorUsesItsHeap)
     EXPECT_EQ(Heap::Owner(elsewhere), nullptr);
     delete elsewhere;
 }
+
+namespace
+{
+// What one step left behind: the pointer handed out and a fingerprint of the whole arena (every
+// block's place, size, request and state, and the free list in order) with the statistics.
+struct StepOutcome
+{
+    void* result;
+    bool refused; // an allocation or reallocation found no room
+    uint64_t arenaPrint;
+    uint64_t freeListPrint;
+    HeapStatistics stats;
+};
+
+uint64_t Mix(uint64_t print, uint64_t value)
+{
+    return (print ^ value) * 0x100000001b3ull;
+}
+
+// Runs a long fragmenting sequence of allocations, frees and reallocations on heap 2 over
+// `arena`, finding blocks through the index or by walking the free list.
+std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int steps)
+{
+    std::vector<StepOutcome> outcomes;
+    if (Heap::Create(2, arena.bytes, arena.size) != arena.size)
+        return outcomes;
+    Heap& heap = *Heap::Get(2);
+    heap.SetLinearSearch(linear);
+    std::mt19937 random(2024);
+    std::vector<std::pair<void*, size_t>> live;
+    auto pickSize = [&]() -> size_t
+    {
+        unsigned kind = random() % 10;
+        if (kind < 2 && heap.GetFreeListHead() != nullptr)
+        {
+            // Exactly what some free block can hold, or one byte more.
+            HeapBlockHeader* f = heap.GetFreeListHead();
+            for (unsigned k = random() % 16; k > 0 && f->nextFree != nullptr; --k)
+                f = f->nextFree;
+            return f->blockSize - Heap::kHeaderSize + (kind == 1 ? 1 : 0);
+        }
+        if (kind < 7)
+            return random() % 130;
+        return kind < 9 ? random() % 1000 : random() % 20000;
+    };
+    for (int step = 0; step < steps; ++step)
+    {
+        void* result = nullptr;
+        bool refused = false;
+        unsigned kind = random() % 10;
+        // Lean towards allocating while few blocks live, towards freeing when many do.
+        bool allocate = live.empty() || random() % 1500 >= live.size();
+        if (kind < 2 && !live.empty())
+        {
+            size_t i = random() % live.size();
+            size_t size = random() % 8 == 0 ? 0 : pickSize();
+            result = Heap::Reallocate(live[i].first, size, 1u << (random() % 5), 2, "test");
+            if (size == 0)
+            {
+                live[i] = live.back();
+                live.pop_back();
+            }
+            else if (result != nullptr)
+            {
+                live[i] = {result, size};
+            }
+            refused = size != 0 && result == nullptr;
+        }
+        else if (allocate)
+        {
+            size_t size = pickSize();
+            result = Heap::Allocate(size, 1u << (random() % 5), 2, "test");
+            if (result != nullptr)
+            {
+                std::memset(result, 0xC3, size);
+                live.emplace_back(result, size);
+            }
+            refused = result == nullptr;
+        }
+        else
+        {
+            size_t i = random() % live.size();
+            Heap::Free(live[i].first);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        StepOutcome outcome{result, refused, 0xcbf29ce484222325ull, 0xcbf29ce484222325ull,
+                            heap.GetStatistics()};
+        for (HeapBlockHeader* b = heap.GetFirstBlock(); b != nullptr; b = b->next)
+            for (uint64_t value : {uint64_t(reinterpret_cast<uintptr_t>(b)), b->blockSize,
+                                   b->requestedSize, uint64_t(b->inUse)})
+                outcome.arenaPrint = Mix(outcome.arenaPrint, value);
+        for (HeapBlockHeader* f = heap.GetFreeListHead(); f != nullptr; f = f->nextFree)
+            outcome.freeListPrint = Mix(outcome.freeListPrint, reinterpret_cast<uintptr_t>(f));
+        std::string problem;
+        EXPECT_TRUE(heap.Audit(&problem)) << "step " << step << ": " << problem;
+        if (!problem.empty())
+            break;
+        outcomes.push_back(outcome);
+    }
+    Heap::Remove(2);
+    return outcomes;
+}
+} // namespace
+
+// The index must choose exactly the block the plain first-fit walk of the free list chooses.
+TEST_F(HeapTest, IndexedSearchChoosesWhatTheFreeListWalkChooses)
+{
+    constexpr int kSteps = 40000;
+    Arena arena(512 * 1024);
+    std::vector<StepOutcome> indexed = RunFirstFitSequence(arena, false, kSteps);
+    std::vector<StepOutcome> walked = RunFirstFitSequence(arena, true, kSteps);
+    ASSERT_EQ(indexed.size(), size_t(kSteps));
+    ASSERT_EQ(walked.size(), size_t(kSteps));
+    uint64_t failures = 0, maxFreeBlocks = 0;
+    for (int step = 0; step < kSteps; ++step)
+    {
+        const StepOutcome& a = indexed[step];
+        const StepOutcome& b = walked[step];
+        ASSERT_EQ(a.result, b.result) << "step " << step;
+        ASSERT_EQ(a.arenaPrint, b.arenaPrint) << "step " << step;
+        ASSERT_EQ(a.freeListPrint, b.freeListPrint) << "step " << step;
+        for (auto field : {&HeapStatistics::bytesAllocated, &HeapStatistics::bytesFreed,
+                           &HeapStatistics::allocations, &HeapStatistics::frees,
+                           &HeapStatistics::peakLiveBytes, &HeapStatistics::peakLiveAllocations,
+                           &HeapStatistics::peakBlocks, &HeapStatistics::liveBytes,
+                           &HeapStatistics::liveAllocations, &HeapStatistics::blocks})
+            ASSERT_EQ(a.stats.*field, b.stats.*field) << "step " << step;
+        ASSERT_EQ(a.refused, b.refused) << "step " << step;
+        failures += a.refused;
+        maxFreeBlocks = std::max(maxFreeBlocks, a.stats.blocks - a.stats.liveAllocations);
+    }
+    // The sequence did fragment the arena and did run it out of room at times.
+    EXPECT_GT(maxFreeBlocks, 200u);
+    EXPECT_GT(failures, 0u);
+}
