@@ -358,8 +358,16 @@ void Heap::IndexDetach(uint32_t slot)
 
 void Heap::IndexResize(uint32_t slot, uint64_t size)
 {
+    const uint64_t before = m_nodes[slot].size;
     m_nodes[slot].size = size;
-    IndexFixUpward(slot);
+    if (size < before)
+    {
+        IndexFixUpward(slot);
+        return;
+    }
+    // Growing only raises maxima, and stops at the first one already that large.
+    for (; slot != 0 && m_nodes[slot].max < size; slot = m_nodes[slot].parent)
+        m_nodes[slot].max = size;
 }
 
 // The first block in list order whose size admits `size` bytes of data (the same test as
