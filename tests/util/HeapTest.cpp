@@ -3,9 +3,12 @@
 
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <list>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -550,9 +553,122 @@ uint64_t Mix(uint64_t print, uint64_t value)
     return (print ^ value) * 0x100000001b3ull;
 }
 
+// A plain model of the first-fit policy over offsets: blocks in address order, the free list
+// as an ordered list, each free walking the list from its head. Slow, and independent of the
+// heap's own code.
+class FirstFitModel
+{
+public:
+    explicit FirstFitModel(uint64_t arenaSize)
+    {
+        m_blocks[0] = {arenaSize, 0, false};
+        m_free.push_back(0);
+    }
+
+    // The offset of the user data, or -1 when nothing fits.
+    int64_t Allocate(uint64_t size)
+    {
+        for (auto it = m_free.begin(); it != m_free.end(); ++it)
+        {
+            Block& b = m_blocks[*it];
+            if (b.size < size + H)
+                continue;
+            uint64_t offset = *it;
+            uint64_t used = H + (size + 15) / 16 * 16;
+            if (b.size - used >= H + 16)
+            {
+                m_blocks[offset + used] = {b.size - used, 0, false};
+                b.size = used;
+                *it = offset + used; // the tail takes the block's place in the list
+            }
+            else
+            {
+                m_free.erase(it);
+            }
+            b.inUse = true;
+            b.requested = size;
+            return int64_t(offset + H);
+        }
+        return -1;
+    }
+
+    void Free(uint64_t userOffset)
+    {
+        auto it = m_blocks.find(userOffset - H);
+        it->second.inUse = false;
+        it->second.requested = 0;
+        auto prev = it == m_blocks.begin() ? m_blocks.end() : std::prev(it);
+        auto next = std::next(it);
+        bool prevFree = prev != m_blocks.end() && !prev->second.inUse;
+        bool nextFree = next != m_blocks.end() && !next->second.inUse;
+        if (prevFree && nextFree)
+        {
+            m_free.remove(next->first);
+            prev->second.size += it->second.size + next->second.size;
+            m_blocks.erase(next);
+            m_blocks.erase(it);
+            if (m_free.front() != prev->first)
+            {
+                m_free.remove(prev->first);
+                m_free.push_front(prev->first);
+            }
+        }
+        else if (prevFree)
+        {
+            prev->second.size += it->second.size;
+            m_blocks.erase(it);
+        }
+        else if (nextFree)
+        {
+            std::replace(m_free.begin(), m_free.end(), next->first, it->first);
+            it->second.size += next->second.size;
+            m_blocks.erase(next);
+        }
+        else
+        {
+            m_free.push_front(it->first);
+        }
+    }
+
+    // Describes the first difference from the heap, or gives an empty text.
+    std::string Compare(const Heap& heap) const
+    {
+        auto base = reinterpret_cast<uintptr_t>(heap.GetFirstBlock());
+        auto expected = m_blocks.begin();
+        for (HeapBlockHeader* b = heap.GetFirstBlock(); b != nullptr; b = b->next, ++expected)
+        {
+            uint64_t offset = reinterpret_cast<uintptr_t>(b) - base;
+            if (expected == m_blocks.end() || expected->first != offset ||
+                expected->second.size != b->blockSize ||
+                expected->second.requested != b->requestedSize ||
+                expected->second.inUse != (b->inUse != 0))
+                return "block at offset " + std::to_string(offset) + " differs";
+        }
+        if (expected != m_blocks.end())
+            return "block list too short";
+        auto listed = m_free.begin();
+        for (HeapBlockHeader* f = heap.GetFreeListHead(); f != nullptr; f = f->nextFree, ++listed)
+            if (listed == m_free.end() || *listed != reinterpret_cast<uintptr_t>(f) - base)
+                return "free list differs";
+        return listed == m_free.end() ? std::string() : "free list too short";
+    }
+
+private:
+    struct Block
+    {
+        uint64_t size;
+        uint64_t requested;
+        bool inUse;
+    };
+    std::map<uint64_t, Block> m_blocks; // by offset
+    std::list<uint64_t> m_free;
+};
+
 // Runs a long fragmenting sequence of allocations, frees and reallocations on heap 2 over
-// `arena`, finding blocks through the index or by walking the free list.
-std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int steps)
+// `arena`, finding blocks through the index or by walking the free list; with a model, checks
+// the whole arena against it after every step.
+std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int steps,
+                                             FirstFitModel* model = nullptr)
 {
     std::vector<StepOutcome> outcomes;
     if (Heap::Create(2, arena.bytes, arena.size) != arena.size)
@@ -561,6 +677,11 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
     heap.SetLinearSearch(linear);
     std::mt19937 random(2024);
     std::vector<std::pair<void*, size_t>> live;
+    auto offsetOf = [&heap](const void* p)
+    {
+        return uint64_t(reinterpret_cast<uintptr_t>(p) -
+                        reinterpret_cast<uintptr_t>(heap.GetFirstBlock()));
+    };
     auto pickSize = [&]() -> size_t
     {
         unsigned kind = random() % 10;
@@ -587,7 +708,16 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
         {
             size_t i = random() % live.size();
             size_t size = random() % 8 == 0 ? 0 : pickSize();
-            result = Heap::Reallocate(live[i].first, size, 1u << (random() % 5), 2, "test");
+            void* old = live[i].first;
+            result = Heap::Reallocate(old, size, 1u << (random() % 5), 2, "test");
+            if (model != nullptr)
+            {
+                int64_t expected = size == 0 ? -1 : model->Allocate(size);
+                if (size == 0 || expected >= 0)
+                    model->Free(offsetOf(old));
+                EXPECT_EQ(expected, result == nullptr ? -1 : int64_t(offsetOf(result)))
+                    << "step " << step;
+            }
             if (size == 0)
             {
                 live[i] = live.back();
@@ -603,6 +733,9 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
         {
             size_t size = pickSize();
             result = Heap::Allocate(size, 1u << (random() % 5), 2, "test");
+            if (model != nullptr)
+                EXPECT_EQ(model->Allocate(size), result == nullptr ? -1 : int64_t(offsetOf(result)))
+                    << "step " << step;
             if (result != nullptr)
             {
                 std::memset(result, 0xC3, size);
@@ -614,6 +747,8 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
         {
             size_t i = random() % live.size();
             Heap::Free(live[i].first);
+            if (model != nullptr)
+                model->Free(offsetOf(live[i].first));
             live[i] = live.back();
             live.pop_back();
         }
@@ -627,7 +762,10 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
             outcome.freeListPrint = Mix(outcome.freeListPrint, reinterpret_cast<uintptr_t>(f));
         std::string problem;
         EXPECT_TRUE(heap.Audit(&problem)) << "step " << step << ": " << problem;
-        if (!problem.empty())
+        if (problem.empty() && model != nullptr)
+            problem = model->Compare(heap);
+        EXPECT_EQ(problem, "") << "step " << step;
+        if (!problem.empty() || ::testing::Test::HasFailure())
             break;
         outcomes.push_back(outcome);
     }
@@ -636,12 +774,14 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
 }
 } // namespace
 
-// The index must choose exactly the block the plain first-fit walk of the free list chooses.
+// The index must choose exactly the block the plain first-fit walk of the free list chooses, and
+// the arena must stay as a plain model of the policy has it.
 TEST_F(HeapTest, IndexedSearchChoosesWhatTheFreeListWalkChooses)
 {
     constexpr int kSteps = 40000;
     Arena arena(512 * 1024);
-    std::vector<StepOutcome> indexed = RunFirstFitSequence(arena, false, kSteps);
+    FirstFitModel model(arena.size);
+    std::vector<StepOutcome> indexed = RunFirstFitSequence(arena, false, kSteps, &model);
     std::vector<StepOutcome> walked = RunFirstFitSequence(arena, true, kSteps);
     ASSERT_EQ(indexed.size(), size_t(kSteps));
     ASSERT_EQ(walked.size(), size_t(kSteps));
