@@ -44,7 +44,7 @@ void BM_SystemAllocateFree(benchmark::State& state)
 BENCHMARK(BM_SystemAllocateFree)->Arg(16)->Arg(256)->Arg(4096);
 
 // Random sizes with state.range(0) blocks kept live: the free list grows with fragmentation,
-// which is what first fit pays for.
+// which a plain first-fit walk would pay for on every allocation.
 template <bool UseHeap> void Churn(benchmark::State& state)
 {
     BenchHeap h;
@@ -78,7 +78,7 @@ void BM_SystemChurn(benchmark::State& state)
 {
     Churn<false>(state);
 }
-BENCHMARK(BM_HeapChurn)->Arg(100)->Arg(10000);
-BENCHMARK(BM_SystemChurn)->Arg(100)->Arg(10000);
+BENCHMARK(BM_HeapChurn)->Arg(100)->Arg(10000)->Arg(40000);
+BENCHMARK(BM_SystemChurn)->Arg(100)->Arg(10000)->Arg(40000);
 } // namespace
 BENCHMARK_MAIN();

@@ -96,6 +96,11 @@ void Heap::WriteHeader(HeapBlockHeader* block, uint64_t blockSize, unsigned heap
     block->self = block;
 }
 
+Heap::~Heap()
+{
+    std::free(m_nodes);
+}
+
 void Heap::Init()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,6 +113,12 @@ void Heap::Init()
     WriteHeader(m_arenaStart, m_arenaEnd - reinterpret_cast<unsigned char*>(m_arenaStart),
                 m_heapNumber);
     m_freeHead = m_arenaStart;
+    ResetIndex();
+    if (m_indexUsable)
+    {
+        if (uint32_t slot = NewIndexNode(m_arenaStart))
+            IndexInsertFront(slot);
+    }
 }
 
 bool Heap::SplitBlock(HeapBlockHeader* block, size_t size, size_t alignment, uint64_t* blocks,
@@ -172,19 +183,243 @@ void Heap::MergeNext(HeapBlockHeader* block)
     std::memset(absorbed, 0, sizeof *absorbed);
 }
 
+// --- The free-block index.
+
+struct Heap::IndexNode
+{
+    HeapBlockHeader* block;
+    uint64_t size; // the block's size, copied here to keep searches inside the pool
+    uint64_t max;  // the largest size in this node's subtree; 0 for the sentinel
+    uint32_t left, right, parent;
+    uint32_t priority; // treap order: a parent's priority is never below its children's
+};
+
+void Heap::ResetIndex()
+{
+    m_nodesUsed = 1;
+    m_spareNodes = 0;
+    m_root = 0;
+    m_priorityState = 0x9e3779b9u;
+    if (m_nodes == nullptr)
+    {
+        constexpr uint32_t kInitialNodes = 64;
+        m_nodes = static_cast<IndexNode*>(std::malloc(kInitialNodes * sizeof(IndexNode)));
+        m_nodeCapacity = m_nodes != nullptr ? kInitialNodes : 0;
+    }
+    m_indexUsable = m_nodes != nullptr;
+    if (m_indexUsable)
+        m_nodes[0] = IndexNode{nullptr, 0, 0, 0, 0, 0, 0};
+}
+
+// Zero when the pool cannot grow; the index is then dropped.
+uint32_t Heap::NewIndexNode(HeapBlockHeader* block)
+{
+    uint32_t slot = m_spareNodes;
+    if (slot != 0)
+    {
+        m_spareNodes = m_nodes[slot].left;
+    }
+    else
+    {
+        if (m_nodesUsed == m_nodeCapacity)
+        {
+            uint64_t capacity = uint64_t(m_nodeCapacity) * 2;
+            void* grown = capacity <= UINT32_MAX
+                              ? std::realloc(m_nodes, capacity * sizeof(IndexNode))
+                              : nullptr;
+            if (grown == nullptr)
+            {
+                m_indexUsable = false;
+                return 0;
+            }
+            m_nodes = static_cast<IndexNode*>(grown);
+            m_nodeCapacity = static_cast<uint32_t>(capacity);
+        }
+        slot = m_nodesUsed++;
+    }
+    // xorshift: any spread of priorities keeps the treap balanced on average.
+    m_priorityState ^= m_priorityState << 13;
+    m_priorityState ^= m_priorityState >> 17;
+    m_priorityState ^= m_priorityState << 5;
+    m_nodes[slot] = IndexNode{block, block->blockSize, block->blockSize, 0, 0, 0, m_priorityState};
+    block->freeSlot = slot;
+    return slot;
+}
+
+void Heap::ReleaseIndexNode(uint32_t slot)
+{
+    m_nodes[slot].block = nullptr;
+    m_nodes[slot].left = m_spareNodes;
+    m_spareNodes = slot;
+}
+
+void Heap::IndexRecompute(uint32_t slot)
+{
+    IndexNode& n = m_nodes[slot];
+    n.max = std::max(n.size, std::max(m_nodes[n.left].max, m_nodes[n.right].max));
+}
+
+// Recomputes the maxima from `slot` to the root, stopping where one no longer changes: the
+// maxima above depend on this subtree only through it.
+void Heap::IndexFixUpward(uint32_t slot)
+{
+    while (slot != 0)
+    {
+        uint64_t before = m_nodes[slot].max;
+        IndexRecompute(slot);
+        if (m_nodes[slot].max == before)
+            return;
+        slot = m_nodes[slot].parent;
+    }
+}
+
+// Rotates `slot` above its parent, keeping the in-order sequence.
+void Heap::IndexRotateUp(uint32_t slot)
+{
+    IndexNode& x = m_nodes[slot];
+    uint32_t p = x.parent;
+    IndexNode& parent = m_nodes[p];
+    uint32_t g = parent.parent;
+    if (parent.left == slot)
+    {
+        parent.left = x.right;
+        if (x.right != 0)
+            m_nodes[x.right].parent = p;
+        x.right = p;
+    }
+    else
+    {
+        parent.right = x.left;
+        if (x.left != 0)
+            m_nodes[x.left].parent = p;
+        x.left = p;
+    }
+    parent.parent = slot;
+    x.parent = g;
+    if (g == 0)
+        m_root = slot;
+    else if (m_nodes[g].left == p)
+        m_nodes[g].left = slot;
+    else
+        m_nodes[g].right = slot;
+    IndexRecompute(p);
+    IndexRecompute(slot);
+}
+
+// Makes a detached node the first of the sequence.
+void Heap::IndexInsertFront(uint32_t slot)
+{
+    IndexNode& x = m_nodes[slot];
+    x.left = x.right = x.parent = 0;
+    x.max = x.size;
+    if (m_root == 0)
+    {
+        m_root = slot;
+        return;
+    }
+    uint32_t y = m_root;
+    for (;;)
+    {
+        m_nodes[y].max = std::max(m_nodes[y].max, x.size);
+        if (m_nodes[y].left == 0)
+            break;
+        y = m_nodes[y].left;
+    }
+    m_nodes[y].left = slot;
+    x.parent = y;
+    while (x.parent != 0 && m_nodes[x.parent].priority < x.priority)
+        IndexRotateUp(slot);
+}
+
+// Takes a node out of the tree; the slot stays allocated.
+void Heap::IndexDetach(uint32_t slot)
+{
+    for (;;)
+    {
+        const IndexNode& x = m_nodes[slot];
+        if (x.left == 0 || x.right == 0)
+            break;
+        IndexRotateUp(m_nodes[x.left].priority > m_nodes[x.right].priority ? x.left : x.right);
+    }
+    IndexNode& x = m_nodes[slot];
+    uint32_t child = x.left != 0 ? x.left : x.right;
+    uint32_t p = x.parent;
+    if (child != 0)
+        m_nodes[child].parent = p;
+    if (p == 0)
+        m_root = child;
+    else if (m_nodes[p].left == slot)
+        m_nodes[p].left = child;
+    else
+        m_nodes[p].right = child;
+    x.left = x.right = x.parent = 0;
+    IndexFixUpward(p);
+}
+
+void Heap::IndexResize(uint32_t slot, uint64_t size)
+{
+    const uint64_t before = m_nodes[slot].size;
+    m_nodes[slot].size = size;
+    if (size < before)
+    {
+        IndexFixUpward(slot);
+        return;
+    }
+    // Growing only raises maxima, and stops at the first one already that large.
+    for (; slot != 0 && m_nodes[slot].max < size; slot = m_nodes[slot].parent)
+        m_nodes[slot].max = size;
+}
+
+// The first block in list order whose size admits `size` bytes of data (the same test as
+// SplitBlock's), or null.
+HeapBlockHeader* Heap::IndexFindFirst(size_t size) const
+{
+    if (size > UINT64_MAX - kHeaderSize)
+        return nullptr;
+    const uint64_t need = size + kHeaderSize;
+    uint32_t slot = m_root;
+    if (m_nodes[slot].max < need)
+        return nullptr;
+    for (;;)
+    {
+        const IndexNode& x = m_nodes[slot];
+        if (m_nodes[x.left].max >= need)
+            slot = x.left;
+        else if (x.size >= need)
+            return x.block;
+        else
+            slot = x.right;
+    }
+}
+
 void* Heap::AllocateBlock(size_t size, size_t alignment)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     uint64_t start = ReadTicks();
     HeapBlockHeader* block = nullptr;
+    const uint64_t blocksBefore = m_stats.blocks;
+    uint64_t sizeBefore = 0;
     if (IsSupportedAlignment(alignment))
     {
-        for (HeapBlockHeader* b = m_freeHead; b != nullptr; b = b->nextFree)
+        if (m_indexUsable && !m_linearSearch)
         {
-            if (SplitBlock(b, size, alignment, &m_stats.blocks, &m_stats.peakBlocks))
+            block = IndexFindFirst(size);
+            if (block != nullptr)
             {
-                block = b;
-                break;
+                sizeBefore = block->blockSize;
+                SplitBlock(block, size, alignment, &m_stats.blocks, &m_stats.peakBlocks);
+            }
+        }
+        else
+        {
+            for (HeapBlockHeader* b = m_freeHead; b != nullptr; b = b->nextFree)
+            {
+                sizeBefore = b->blockSize;
+                if (SplitBlock(b, size, alignment, &m_stats.blocks, &m_stats.peakBlocks))
+                {
+                    block = b;
+                    break;
+                }
             }
         }
     }
@@ -193,6 +428,29 @@ void* Heap::AllocateBlock(size_t size, size_t alignment)
         m_stats.allocationTicks += ReadTicks() - start;
         return nullptr;
     }
+    const bool split = m_stats.blocks != blocksBefore;
+    if (!split && block->next != nullptr)
+        block->next->prevIsFree = 0; // a split leaves a free tail in front of it
+    if (m_indexUsable)
+    {
+        // A split-off tail takes the block's place in the free list, so also its index node.
+        // Its size is taken from the block's header rather than read back from the tail's
+        // freshly written one, which may not be in the cache yet.
+        uint32_t slot = block->freeSlot;
+        if (split)
+        {
+            HeapBlockHeader* tail = block->next;
+            m_nodes[slot].block = tail;
+            tail->freeSlot = slot;
+            IndexResize(slot, sizeBefore - block->blockSize);
+        }
+        else
+        {
+            IndexDetach(slot);
+            ReleaseIndexNode(slot);
+        }
+    }
+    block->freeSlot = 0;
     UnlinkFree(block);
     block->inUse = 1;
     block->requestedSize = size;
@@ -239,15 +497,26 @@ void Heap::FreeBlock(void* p)
 
     block->inUse = 0;
     block->requestedSize = 0;
-    HeapBlockHeader* prev = block->prev != nullptr && !block->prev->inUse ? block->prev : nullptr;
+    // The flag spares a read of the header before, which is seldom in the cache.
+    HeapBlockHeader* prev = block->prevIsFree ? block->prev : nullptr;
     HeapBlockHeader* next = block->next != nullptr && !block->next->inUse ? block->next : nullptr;
+    // The index follows every change of the free list and of a free block's size; a merged-away
+    // header is wiped, so its node goes before the merge.
+    const bool indexed = m_indexUsable;
     if (prev != nullptr && next != nullptr)
     {
         UnlinkFree(next);
+        if (indexed)
+        {
+            IndexDetach(next->freeSlot);
+            ReleaseIndexNode(next->freeSlot);
+        }
         if (prev == m_freeHead)
         {
             MergeNext(prev);
             MergeNext(prev);
+            if (indexed)
+                IndexResize(prev->freeSlot, prev->blockSize);
         }
         else
         {
@@ -255,12 +524,20 @@ void Heap::FreeBlock(void* p)
             MergeNext(prev);
             MergeNext(prev);
             PushFreeFront(prev);
+            if (indexed)
+            {
+                IndexDetach(prev->freeSlot);
+                m_nodes[prev->freeSlot].size = prev->blockSize;
+                IndexInsertFront(prev->freeSlot);
+            }
         }
         m_stats.blocks -= 2;
     }
     else if (prev != nullptr)
     {
         MergeNext(prev);
+        if (indexed)
+            IndexResize(prev->freeSlot, prev->blockSize);
         m_stats.blocks -= 1;
     }
     else if (next != nullptr)
@@ -274,13 +551,28 @@ void Heap::FreeBlock(void* p)
             m_freeHead = block;
         if (next->nextFree != nullptr)
             next->nextFree->prevFree = block;
+        const uint32_t slot = next->freeSlot;
         MergeNext(block);
+        if (indexed)
+        {
+            m_nodes[slot].block = block;
+            block->freeSlot = slot;
+            IndexResize(slot, block->blockSize);
+        }
         m_stats.blocks -= 1;
     }
     else
     {
         PushFreeFront(block);
+        if (indexed)
+        {
+            if (uint32_t slot = NewIndexNode(block))
+                IndexInsertFront(slot);
+        }
     }
+    HeapBlockHeader* survivor = prev != nullptr ? prev : block;
+    if (survivor->next != nullptr)
+        survivor->next->prevIsFree = 1;
     m_stats.freeTicks += ReadTicks() - start;
 }
 
@@ -337,6 +629,8 @@ bool Heap::AuditArena(char* text, size_t textSize) const
         {
             if (b->requestedSize > b->blockSize - kHeaderSize)
                 return fail("requested size larger than the block", b);
+            if (m_indexUsable && b->freeSlot != 0)
+                return fail("block in use with an index slot", b);
             ++live;
             liveBytes += b->requestedSize;
         }
@@ -348,6 +642,8 @@ bool Heap::AuditArena(char* text, size_t textSize) const
                 return fail("two adjacent free blocks", b);
             ++freeBlocks;
         }
+        if (b->prevIsFree != (previous != nullptr && !previous->inUse ? 1 : 0))
+            return fail("wrong free-neighbour flag", b);
         cursor += b->blockSize;
         previous = b;
     }
@@ -373,6 +669,64 @@ bool Heap::AuditArena(char* text, size_t textSize) const
     if (blocks != m_stats.blocks || live != m_stats.liveAllocations ||
         liveBytes != m_stats.liveBytes || m_stats.blocks > m_stats.peakBlocks)
         return fail("statistics disagree with the arena", m_arenaStart);
+    return !m_indexUsable || AuditIndex(text, textSize);
+}
+
+// Walks the index in order beside the free list (the list is known sound here). Steps are
+// bounded, so a damaged tree cannot loop forever.
+bool Heap::AuditIndex(char* text, size_t textSize) const
+{
+    auto fail = [&](const char* what, uint32_t slot)
+    {
+        std::snprintf(text, textSize, "heap %u: index %s at slot %u", m_heapNumber, what,
+                      static_cast<unsigned>(slot));
+        return false;
+    };
+    if (m_nodes[0].max != 0 || m_nodes[0].size != 0)
+        return fail("sentinel changed", 0);
+    if (m_root >= m_nodesUsed || (m_root != 0 && m_nodes[m_root].parent != 0))
+        return fail("bad root", m_root);
+    uint64_t steps = 0;
+    const uint64_t maxSteps = 4 * uint64_t(m_nodesUsed) + 4;
+    uint32_t slot = m_root;
+    while (slot != 0 && m_nodes[slot].left != 0 && ++steps < maxSteps)
+        slot = m_nodes[slot].left;
+    const HeapBlockHeader* f = m_freeHead;
+    while (slot != 0)
+    {
+        if (++steps > maxSteps)
+            return fail("does not end", slot);
+        const IndexNode& n = m_nodes[slot];
+        if (f == nullptr || n.block != f || f->freeSlot != slot)
+            return fail("out of step with the free list", slot);
+        if (n.size != f->blockSize)
+            return fail("holds a wrong size", slot);
+        if (n.max != std::max(n.size, std::max(m_nodes[n.left].max, m_nodes[n.right].max)))
+            return fail("holds a wrong subtree maximum", slot);
+        for (uint32_t child : {n.left, n.right})
+            if (child != 0 && (child >= m_nodesUsed || m_nodes[child].parent != slot ||
+                               m_nodes[child].priority > n.priority))
+                return fail("has a bad child link", slot);
+        f = f->nextFree;
+        if (n.right != 0)
+        {
+            slot = n.right;
+            while (m_nodes[slot].left != 0 && ++steps < maxSteps)
+                slot = m_nodes[slot].left;
+        }
+        else
+        {
+            uint32_t child = slot;
+            slot = n.parent;
+            while (slot != 0 && m_nodes[slot].right == child && ++steps < maxSteps)
+            {
+                child = slot;
+                slot = m_nodes[slot].parent;
+            }
+        }
+    }
+    if (f != nullptr)
+        return fail("misses free blocks", 0);
     return true;
 }
 

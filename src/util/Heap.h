@@ -37,7 +37,8 @@ struct HeapBlockHeader
     uint32_t firstGuard;
     uint8_t inUse;
     uint8_t heapNumber;
-    uint16_t reserved;
+    uint8_t prevIsFree; // 1 when the physical neighbour before is a free block
+    uint8_t reserved;
     HeapBlockHeader* prev;     // physical neighbour before, null for the first block
     HeapBlockHeader* next;     // physical neighbour after, null for the last block
     HeapBlockHeader* prevFree; // free-list links, null when not linked or at an end
@@ -45,7 +46,7 @@ struct HeapBlockHeader
     uint64_t blockSize;     // bytes from this header to the next header or the arena end
     uint64_t requestedSize; // what the caller asked for; 0 while free
     uint32_t secondGuard;
-    uint32_t reserved2;
+    uint32_t freeSlot; // a free block's entry in the heap's free-block index; 0 otherwise
     uint64_t reserved3;
     HeapBlockHeader* self; // back pointer: the address of this header
 
@@ -70,13 +71,15 @@ public:
     Heap(unsigned heapNumber, void* arena, size_t size);
     Heap(const Heap&) = delete;
     Heap& operator=(const Heap&) = delete;
+    ~Heap();
 
     // Resets the arena to one free block and clears the statistics (blocks = peak blocks = 1).
     void Init();
 
-    // First fit over the free list. Alignment is 1, 2, 4, 8 or 16; anything else, or no block
-    // large enough, gives null. A request of 0 bytes gives a pointer at which nothing may be
-    // written. Thread-safe.
+    // First fit over the free list: the first block in list order that is large enough, found
+    // through an index of the free blocks in O(log free blocks). Alignment is 1, 2, 4, 8 or 16;
+    // anything else, or no block large enough, gives null. A request of 0 bytes gives a pointer at
+    // which nothing may be written. Thread-safe.
     void* AllocateBlock(size_t size, size_t alignment);
     // p must be null (ignored) or a live block of this heap. Merges with free neighbours at once.
     // Thread-safe.
@@ -87,9 +90,13 @@ public:
     bool Contains(const void* p) const { return p >= m_arenaStart && p < m_arenaEnd; }
     HeapBlockHeader* GetFirstBlock() const { return m_arenaStart; }
     HeapBlockHeader* GetFreeListHead() const { return m_freeHead; }
+    // For tests: find blocks by walking the free list instead of asking the index. The block
+    // chosen is the same either way; the index is kept up to date in both modes.
+    void SetLinearSearch(bool on) { m_linearSearch = on; }
 
     // Checks every invariant of the arena: blocks tile it through their links, headers are
-    // whole, no two free blocks touch, every free block is listed once, and the counts agree.
+    // whole, no two free blocks touch, every free block is listed once, the index holds the free
+    // blocks in list order with their sizes, and the counts agree.
     // False with a description in *problem when one fails. O(blocks); holds the lock, but
     // allocates nothing while it does, so it may audit the heap that serves operator new.
     bool Audit(std::string* problem = nullptr) const;
@@ -140,6 +147,25 @@ private:
     static void MergeNext(HeapBlockHeader* block);
     static void WriteHeader(HeapBlockHeader* block, uint64_t blockSize, unsigned heapNumber);
     bool IsLiveBlock(const void* p) const;
+
+    // The free-block index: a treap whose in-order sequence is the free list, each node holding
+    // its block's size and the largest size in its subtree. Nodes live in a pool obtained from
+    // the system allocator (never from operator new, which this heap may serve), addressed by
+    // 32-bit slots; slot 0 is an empty sentinel. Should the pool fail to grow, the index is
+    // dropped and allocation walks the free list until the next Init.
+    struct IndexNode;
+    void ResetIndex();
+    uint32_t NewIndexNode(HeapBlockHeader* block);
+    void ReleaseIndexNode(uint32_t slot);
+    void IndexRecompute(uint32_t slot);
+    void IndexFixUpward(uint32_t slot);
+    void IndexRotateUp(uint32_t slot);
+    void IndexInsertFront(uint32_t slot);
+    void IndexDetach(uint32_t slot);
+    void IndexResize(uint32_t slot, uint64_t size);
+    HeapBlockHeader* IndexFindFirst(size_t size) const;
+    bool AuditIndex(char* text, size_t textSize) const; // with the lock held
+
     bool AuditArena(char* text, size_t textSize) const; // with the lock held
 
     HeapStatistics m_stats;
@@ -148,6 +174,14 @@ private:
     HeapBlockHeader* m_arenaStart = nullptr;
     unsigned char* m_arenaEnd = nullptr;
     HeapBlockHeader* m_freeHead = nullptr;
+    IndexNode* m_nodes = nullptr;
+    uint32_t m_nodeCapacity = 0;
+    uint32_t m_nodesUsed = 0;  // high-water mark of the pool, slot 0 included
+    uint32_t m_spareNodes = 0; // released slots, chained through their left links
+    uint32_t m_root = 0;
+    uint32_t m_priorityState = 0x9e3779b9u;
+    bool m_indexUsable = false;
+    bool m_linearSearch = false;
 };
 
 // Heap sizes at start-up: heap 0 serves operator new, heap 1 the scripting side, heap 3 is

@@ -3,9 +3,12 @@
 
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <list>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -530,4 +533,277 @@ TEST_F(HeapTest, NewAllocatorUsesItsHeap)
     auto* elsewhere = new ScriptSideObject; // no heap 2: the system allocator
     EXPECT_EQ(Heap::Owner(elsewhere), nullptr);
     delete elsewhere;
+}
+
+namespace
+{
+// What one step left behind: the pointer handed out and a fingerprint of the whole arena (every
+// block's place, size, request and state, and the free list in order) with the statistics.
+struct StepOutcome
+{
+    void* result;
+    bool refused; // an allocation or reallocation found no room
+    uint64_t arenaPrint;
+    uint64_t freeListPrint;
+    HeapStatistics stats;
+};
+
+uint64_t Mix(uint64_t print, uint64_t value)
+{
+    return (print ^ value) * 0x100000001b3ull;
+}
+
+// A plain model of the first-fit policy over offsets: blocks in address order, the free list
+// as an ordered list, each free walking the list from its head. Slow, and independent of the
+// heap's own code.
+class FirstFitModel
+{
+public:
+    explicit FirstFitModel(uint64_t arenaSize)
+    {
+        m_blocks[0] = {arenaSize, 0, false};
+        m_free.push_back(0);
+    }
+
+    // The offset of the user data, or -1 when nothing fits.
+    int64_t Allocate(uint64_t size)
+    {
+        for (auto it = m_free.begin(); it != m_free.end(); ++it)
+        {
+            Block& b = m_blocks[*it];
+            if (b.size < size + H)
+                continue;
+            uint64_t offset = *it;
+            uint64_t used = H + (size + 15) / 16 * 16;
+            if (b.size - used >= H + 16)
+            {
+                m_blocks[offset + used] = {b.size - used, 0, false};
+                b.size = used;
+                *it = offset + used; // the tail takes the block's place in the list
+            }
+            else
+            {
+                m_free.erase(it);
+            }
+            b.inUse = true;
+            b.requested = size;
+            return int64_t(offset + H);
+        }
+        return -1;
+    }
+
+    void Free(uint64_t userOffset)
+    {
+        auto it = m_blocks.find(userOffset - H);
+        it->second.inUse = false;
+        it->second.requested = 0;
+        auto prev = it == m_blocks.begin() ? m_blocks.end() : std::prev(it);
+        auto next = std::next(it);
+        bool prevFree = prev != m_blocks.end() && !prev->second.inUse;
+        bool nextFree = next != m_blocks.end() && !next->second.inUse;
+        if (prevFree && nextFree)
+        {
+            m_free.remove(next->first);
+            prev->second.size += it->second.size + next->second.size;
+            m_blocks.erase(next);
+            m_blocks.erase(it);
+            if (m_free.front() != prev->first)
+            {
+                m_free.remove(prev->first);
+                m_free.push_front(prev->first);
+            }
+        }
+        else if (prevFree)
+        {
+            prev->second.size += it->second.size;
+            m_blocks.erase(it);
+        }
+        else if (nextFree)
+        {
+            std::replace(m_free.begin(), m_free.end(), next->first, it->first);
+            it->second.size += next->second.size;
+            m_blocks.erase(next);
+        }
+        else
+        {
+            m_free.push_front(it->first);
+        }
+    }
+
+    // Describes the first difference from the heap, or gives an empty text.
+    std::string Compare(const Heap& heap) const
+    {
+        auto base = reinterpret_cast<uintptr_t>(heap.GetFirstBlock());
+        auto expected = m_blocks.begin();
+        for (HeapBlockHeader* b = heap.GetFirstBlock(); b != nullptr; b = b->next, ++expected)
+        {
+            uint64_t offset = reinterpret_cast<uintptr_t>(b) - base;
+            if (expected == m_blocks.end() || expected->first != offset ||
+                expected->second.size != b->blockSize ||
+                expected->second.requested != b->requestedSize ||
+                expected->second.inUse != (b->inUse != 0))
+                return "block at offset " + std::to_string(offset) + " differs";
+        }
+        if (expected != m_blocks.end())
+            return "block list too short";
+        auto listed = m_free.begin();
+        for (HeapBlockHeader* f = heap.GetFreeListHead(); f != nullptr; f = f->nextFree, ++listed)
+            if (listed == m_free.end() || *listed != reinterpret_cast<uintptr_t>(f) - base)
+                return "free list differs";
+        return listed == m_free.end() ? std::string() : "free list too short";
+    }
+
+private:
+    struct Block
+    {
+        uint64_t size;
+        uint64_t requested;
+        bool inUse;
+    };
+    std::map<uint64_t, Block> m_blocks; // by offset
+    std::list<uint64_t> m_free;
+};
+
+// Runs a long fragmenting sequence of allocations, frees and reallocations on heap 2 over
+// `arena`, finding blocks through the index or by walking the free list; with a model, checks
+// the whole arena against it after every step.
+std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int steps,
+                                             FirstFitModel* model = nullptr)
+{
+    std::vector<StepOutcome> outcomes;
+    if (Heap::Create(2, arena.bytes, arena.size) != arena.size)
+        return outcomes;
+    Heap& heap = *Heap::Get(2);
+    heap.SetLinearSearch(linear);
+    std::mt19937 random(2024);
+    std::vector<std::pair<void*, size_t>> live;
+    auto offsetOf = [&heap](const void* p)
+    {
+        return uint64_t(reinterpret_cast<uintptr_t>(p) -
+                        reinterpret_cast<uintptr_t>(heap.GetFirstBlock()));
+    };
+    auto pickSize = [&]() -> size_t
+    {
+        unsigned kind = random() % 10;
+        if (kind < 2 && heap.GetFreeListHead() != nullptr)
+        {
+            // Exactly what some free block can hold, or one byte more.
+            HeapBlockHeader* f = heap.GetFreeListHead();
+            for (unsigned k = random() % 16; k > 0 && f->nextFree != nullptr; --k)
+                f = f->nextFree;
+            return f->blockSize - Heap::kHeaderSize + (kind == 1 ? 1 : 0);
+        }
+        if (kind < 7)
+            return random() % 130;
+        return kind < 9 ? random() % 1000 : random() % 20000;
+    };
+    for (int step = 0; step < steps; ++step)
+    {
+        void* result = nullptr;
+        bool refused = false;
+        unsigned kind = random() % 10;
+        // Lean towards allocating while few blocks live, towards freeing when many do.
+        bool allocate = live.empty() || random() % 1500 >= live.size();
+        if (kind < 2 && !live.empty())
+        {
+            size_t i = random() % live.size();
+            size_t size = random() % 8 == 0 ? 0 : pickSize();
+            void* old = live[i].first;
+            result = Heap::Reallocate(old, size, 1u << (random() % 5), 2, "test");
+            if (model != nullptr)
+            {
+                int64_t expected = size == 0 ? -1 : model->Allocate(size);
+                if (size == 0 || expected >= 0)
+                    model->Free(offsetOf(old));
+                EXPECT_EQ(expected, result == nullptr ? -1 : int64_t(offsetOf(result)))
+                    << "step " << step;
+            }
+            if (size == 0)
+            {
+                live[i] = live.back();
+                live.pop_back();
+            }
+            else if (result != nullptr)
+            {
+                live[i] = {result, size};
+            }
+            refused = size != 0 && result == nullptr;
+        }
+        else if (allocate)
+        {
+            size_t size = pickSize();
+            result = Heap::Allocate(size, 1u << (random() % 5), 2, "test");
+            if (model != nullptr)
+                EXPECT_EQ(model->Allocate(size), result == nullptr ? -1 : int64_t(offsetOf(result)))
+                    << "step " << step;
+            if (result != nullptr)
+            {
+                std::memset(result, 0xC3, size);
+                live.emplace_back(result, size);
+            }
+            refused = result == nullptr;
+        }
+        else
+        {
+            size_t i = random() % live.size();
+            Heap::Free(live[i].first);
+            if (model != nullptr)
+                model->Free(offsetOf(live[i].first));
+            live[i] = live.back();
+            live.pop_back();
+        }
+        StepOutcome outcome{result, refused, 0xcbf29ce484222325ull, 0xcbf29ce484222325ull,
+                            heap.GetStatistics()};
+        for (HeapBlockHeader* b = heap.GetFirstBlock(); b != nullptr; b = b->next)
+            for (uint64_t value : {uint64_t(reinterpret_cast<uintptr_t>(b)), b->blockSize,
+                                   b->requestedSize, uint64_t(b->inUse)})
+                outcome.arenaPrint = Mix(outcome.arenaPrint, value);
+        for (HeapBlockHeader* f = heap.GetFreeListHead(); f != nullptr; f = f->nextFree)
+            outcome.freeListPrint = Mix(outcome.freeListPrint, reinterpret_cast<uintptr_t>(f));
+        std::string problem;
+        EXPECT_TRUE(heap.Audit(&problem)) << "step " << step << ": " << problem;
+        if (problem.empty() && model != nullptr)
+            problem = model->Compare(heap);
+        EXPECT_EQ(problem, "") << "step " << step;
+        if (!problem.empty() || ::testing::Test::HasFailure())
+            break;
+        outcomes.push_back(outcome);
+    }
+    Heap::Remove(2);
+    return outcomes;
+}
+} // namespace
+
+// The index must choose exactly the block the plain first-fit walk of the free list chooses, and
+// the arena must stay as a plain model of the policy has it.
+TEST_F(HeapTest, IndexedSearchChoosesWhatTheFreeListWalkChooses)
+{
+    constexpr int kSteps = 40000;
+    Arena arena(512 * 1024);
+    FirstFitModel model(arena.size);
+    std::vector<StepOutcome> indexed = RunFirstFitSequence(arena, false, kSteps, &model);
+    std::vector<StepOutcome> walked = RunFirstFitSequence(arena, true, kSteps);
+    ASSERT_EQ(indexed.size(), size_t(kSteps));
+    ASSERT_EQ(walked.size(), size_t(kSteps));
+    uint64_t failures = 0, maxFreeBlocks = 0;
+    for (int step = 0; step < kSteps; ++step)
+    {
+        const StepOutcome& a = indexed[step];
+        const StepOutcome& b = walked[step];
+        ASSERT_EQ(a.result, b.result) << "step " << step;
+        ASSERT_EQ(a.arenaPrint, b.arenaPrint) << "step " << step;
+        ASSERT_EQ(a.freeListPrint, b.freeListPrint) << "step " << step;
+        for (auto field : {&HeapStatistics::bytesAllocated, &HeapStatistics::bytesFreed,
+                           &HeapStatistics::allocations, &HeapStatistics::frees,
+                           &HeapStatistics::peakLiveBytes, &HeapStatistics::peakLiveAllocations,
+                           &HeapStatistics::peakBlocks, &HeapStatistics::liveBytes,
+                           &HeapStatistics::liveAllocations, &HeapStatistics::blocks})
+            ASSERT_EQ(a.stats.*field, b.stats.*field) << "step " << step;
+        ASSERT_EQ(a.refused, b.refused) << "step " << step;
+        failures += a.refused;
+        maxFreeBlocks = std::max(maxFreeBlocks, a.stats.blocks - a.stats.liveAllocations);
+    }
+    // The sequence did fragment the arena and did run it out of room at times.
+    EXPECT_GT(maxFreeBlocks, 200u);
+    EXPECT_GT(failures, 0u);
 }
