@@ -14,6 +14,8 @@ public:
     void UpdateWhilePaused(float seconds) { (void)seconds; }
     void Render(int layer, float factor) { (void)layer, (void)factor; }
     void StopAllEffects() {}
+    // The sound service effect sounds play through.
+    SoundInterpreter* GetSoundInterpreter() const { return m_sound; }
 
 private:
     explicit FXManager(SoundInterpreter* sound) : m_sound(sound) {}
