@@ -16,7 +16,7 @@ PACKAGES=(
   libopenal-dev libopenal1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
-  xvfb xauth xdotool x11-apps
+  libx11-dev xvfb xauth xdotool x11-apps
 )
 
 missing=()
