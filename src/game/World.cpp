@@ -3,6 +3,9 @@
 
 #include "game/Creator.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/TextPrinter.h"
+#include "math/Colour.h"
+#include "math/Vector2.h"
 #include "util/RepoBrowser.h"
 
 #include <SDL2/SDL.h>
@@ -25,6 +28,9 @@ World::World()
     const IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
     const bool hires = graphics && graphics->IsHighResolution();
     repo->LoadArchive(hires ? "ROOT:data_common.hi.zelp" : "ROOT:data_common.lo.zelp");
+    // The fonts live in the common pack, which was not loaded when the printer started.
+    if (TextPrinter* printer = TextPrinter::GetInstance())
+        printer->Load(hires ? "DATA:fonts/fonts_hires.lua" : "DATA:fonts/fonts.lua");
 }
 World::~World() = default;
 
@@ -51,7 +57,22 @@ void World::Update()
         graphics->RenderFrame();
 }
 
-void World::Render() {}
+// The loading screen: the loading colour over the virtual screen and the game's name.
+void World::Render()
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (!graphics)
+        return;
+    graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f), Colour(251, 166, 24, 255));
+    if (TextPrinter* printer = TextPrinter::GetInstance())
+    {
+        const Colour ink(60, 30, 10, 255);
+        printer->GetFont("title")->PrintString("Vrik2", ink, Vector2(512.0f, 360.0f), true, true,
+                                               Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f));
+        printer->GetFont("default")->PrintString("Loading...", ink, Vector2(512.0f, 410.0f), true,
+                                                 true, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f));
+    }
+}
 
 void World::ResetCreator()
 {
