@@ -158,6 +158,21 @@ template <auto F, class Self> int RangeThunk(lua_State* L)
     }
     return RaiseError(L);
 }
+
+// Sets table[name] = value for a constant, or each name of an enum, in the table at `table`.
+template <class V> void SetConstant(lua_State* L, int table, const char* name, const V& value)
+{
+    Push<const V&>(L, value);
+    lua_setfield(L, table, name);
+}
+template <class EnumList> void SetEnum(lua_State* L, int table, const EnumList& values)
+{
+    for (const auto& v : values)
+    {
+        lua_pushnumber(L, v.value);
+        lua_setfield(L, table, v.name);
+    }
+}
 } // namespace detail
 
 // A named value of an enumeration or a constant table.
@@ -193,17 +208,12 @@ public:
     }
     template <class V> Module& Constant(const char* name, const V& value)
     {
-        Push<const V&>(m_state, value);
-        lua_setfield(m_state, m_table, name);
+        detail::SetConstant(m_state, m_table, name, value);
         return *this;
     }
     Module& Enum(std::initializer_list<EnumValue> values)
     {
-        for (const EnumValue& v : values)
-        {
-            lua_pushnumber(m_state, v.value);
-            lua_setfield(m_state, m_table, v.name);
-        }
+        detail::SetEnum(m_state, m_table, values);
         return *this;
     }
 
@@ -298,17 +308,12 @@ public:
     }
     template <class V> Class& Constant(const char* name, const V& value)
     {
-        Push<const V&>(m_state, value);
-        lua_setfield(m_state, m_class, name);
+        detail::SetConstant(m_state, m_class, name, value);
         return *this;
     }
     Class& Enum(std::initializer_list<EnumValue> values)
     {
-        for (const EnumValue& v : values)
-        {
-            lua_pushnumber(m_state, v.value);
-            lua_setfield(m_state, m_class, v.name);
-        }
+        detail::SetEnum(m_state, m_class, values);
         return *this;
     }
     // Liveness test applied before every call on an object of this class or a subclass.
