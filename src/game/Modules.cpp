@@ -223,31 +223,16 @@ bool FinalizeGraphicsEngineModule()
     return true;
 }
 
-InputViewport ToInputViewport(const ViewportRecord& record)
-{
-    InputViewport viewport;
-    viewport.virtualWidth = record.virtualWidth;
-    viewport.virtualHeight = record.virtualHeight;
-    viewport.windowWidth = record.windowWidth;
-    viewport.windowHeight = record.windowHeight;
-    viewport.viewportX = record.viewportX;
-    viewport.viewportY = record.viewportY;
-    viewport.viewportWidth = record.viewportWidth;
-    viewport.viewportHeight = record.viewportHeight;
-    viewport.portrait = record.portrait;
-    return viewport;
-}
-
 bool InitializeInputManagerModule()
 {
     IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-    InputManager::Create(ToInputViewport(graphics->GetViewportRecord()));
+    InputManager::Create(graphics->GetViewportRecord());
     // Each resize hands the input manager the new mapping to the virtual screen.
     graphics->SetViewportListener(
         [](const ViewportRecord& record)
         {
             if (InputManager* input = InputManager::GetInstance())
-                input->SetViewport(ToInputViewport(record));
+                input->SetViewport(record);
         });
     return true;
 }

@@ -6,7 +6,7 @@
 
 InputManager* InputManager::s_instance = nullptr;
 
-void InputManager::Create(const InputViewport& viewport)
+void InputManager::Create(const ViewportRecord& viewport)
 {
     if (!s_instance)
         s_instance = new InputManager(viewport);
@@ -20,7 +20,7 @@ void InputManager::Destroy()
 
 void InputManager::MapToVirtual(int wx, int wy, int& vx, int& vy) const
 {
-    const InputViewport& v = m_viewport;
+    const ViewportRecord& v = m_viewport;
     vx = v.viewportWidth > 0 ? (wx - v.viewportX) * v.virtualWidth / v.viewportWidth : wx;
     vy = v.viewportHeight > 0 ? (wy - v.viewportY) * v.virtualHeight / v.viewportHeight : wy;
 }

@@ -1,6 +1,7 @@
 // The input manager: turns SDL keyboard and mouse events into queued input-event records.
 #pragma once
 
+#include "graphicsengine/GraphicsEngine.h"
 #include "gui/InputEvent.h"
 
 #include <cstddef>
@@ -8,23 +9,12 @@
 
 union SDL_Event;
 
-// Window and virtual-screen sizes the manager maps mouse positions with.
-struct InputViewport
-{
-    int virtualWidth = 1024;
-    int virtualHeight = 768;
-    int windowWidth = 1024;
-    int windowHeight = 768;
-    int viewportX = 0, viewportY = 0, viewportWidth = 1024, viewportHeight = 768;
-    bool portrait = false;
-};
-
 class InputManager
 {
 public:
     static constexpr int kKeyCount = 101;
 
-    static void Create(const InputViewport& viewport);
+    static void Create(const ViewportRecord& viewport);
     static void Destroy();
     static InputManager* GetInstance() { return s_instance; }
 
@@ -41,15 +31,15 @@ public:
     void SetGrabEnabled(bool on);
     bool IsGrabEnabled() const { return m_grab; }
     int IsKeyDown(int key) const;
-    void SetViewport(const InputViewport& viewport) { m_viewport = viewport; }
+    void SetViewport(const ViewportRecord& viewport) { m_viewport = viewport; }
     size_t GetQueuedCount() const { return m_queue.size(); }
 
 private:
-    explicit InputManager(const InputViewport& viewport) : m_viewport(viewport) {}
+    explicit InputManager(const ViewportRecord& viewport) : m_viewport(viewport) {}
     void MapToVirtual(int wx, int wy, int& vx, int& vy) const;
 
     static InputManager* s_instance;
-    InputViewport m_viewport;
+    ViewportRecord m_viewport;
     std::deque<InputEvent> m_queue;
     unsigned char m_keys[kKeyCount] = {};
     unsigned char m_previousKeys[kKeyCount] = {};
