@@ -34,13 +34,9 @@ World::World()
 }
 World::~World() = default;
 
-void World::Start()
-{
-    m_started = true;
-    // The loading screen's colour until the main menu is drawn.
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-        graphics->SetClearColour(251, 166, 24, 255);
-}
+// The first transition, to the main menu, comes with the World's screens; until then the
+// loading screen stays.
+void World::Start() {}
 
 void World::Update()
 {

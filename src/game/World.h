@@ -32,7 +32,6 @@ private:
 
     std::unique_ptr<Creator> m_creator;
     bool m_quitRequested = false;
-    bool m_started = false;
     uint64_t m_lastFrame = 0;
 };
 
