@@ -117,9 +117,11 @@ public:
                                     float alphaFactor, bool flip, const Colour& colour);
     // A sprite placed by its origin, as objects draw their frames: DrawSpriteDirected with the
     // sprite's picture shift applied first, so the picture covers the sprite's collision mask
-    // placed at the position (mask offset scaled, mirrored and turned like the picture).
+    // placed at the position (mask offset scaled, mirrored and turned like the picture). A
+    // highlighted image is tinted by gfx::Highlight() on top of its colour.
     bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
-                   const Vector2& scale, float alphaFactor, bool flip, const Colour& colour);
+                   const Vector2& scale, float alphaFactor, bool flip, bool highlight,
+                   const Colour& colour);
     virtual void DrawPoint(const Vector2& position, const Colour& colour);
     virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
                              const Colour& colour, const Vector2& direction, const Vector2& offset,

@@ -14,6 +14,12 @@ public:
     virtual void SetMusicVolume(int millibels) { m_musicVolume = millibels; }
     // 0 normal, 1 one octave up, 2 one octave down.
     virtual void SetPitchMode(int mode) { m_pitchMode = mode; }
+    // Plays the event once, fire-and-forget, at the position (two floats). The second argument
+    // is not used; a volume other than 0 also posts the sound message. Quiet in this stand-in.
+    virtual void PlayPatch(const char* event, int unused, float volume, const float position[2])
+    {
+        (void)event, (void)unused, (void)volume, (void)position;
+    }
     bool IsSoundEnabled() const { return m_sound; }
     bool IsMusicEnabled() const { return m_music; }
 
