@@ -10,7 +10,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "float", Animations = {
-                { Path = "DATA:images/balloon.png", Name = "balloon", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/balloon.anim", Name = "balloon", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "float",
     },

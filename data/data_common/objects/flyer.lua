@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "fly", Animations = {
-                { Path = "DATA:images/flyer.png", Name = "body", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/flyer.anim", Name = "body", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "fly",
     },

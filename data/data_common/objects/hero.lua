@@ -1,5 +1,5 @@
--- The hero: walks the terrain by itself, climbs slopes up to 45 degrees and turns back from
--- steeper ones, jumps at cliffs, lands, can be knocked over by moving things, and curls up
+-- The hero: rises and walks on by itself after every landing, climbs slopes up to 45 degrees and turns back
+-- from steeper ones, jumps at cliffs, lands, can be knocked over by moving things, and curls up
 -- (a round collision shape) while it falls. Its motions are drawn by the animation tool
 -- ("vrik_animtool hero"); the frames' origin is the body's centre, above the frame's centre.
 ObjectData = {
@@ -9,8 +9,11 @@ ObjectData = {
         WalkingExtension = {
             speed = 2.0,
             walking_offset = 28.0,
-            max_degrees = 45.0,
+            -- A pixel ramp steps one unit per column over short stretches: 44 degrees reads up
+            -- to 45 there, 46 degrees from 45 up. Half a degree above keeps them apart.
+            max_degrees = 45.5,
             doesJump = true,
+            autoWalks = true,
             isHit = true,
             hit_speed_threshold = 4.0,
             jump_force_x = 2250.0,

@@ -23,9 +23,9 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "standing", Animations = {
-                { Path = "DATA:images/roller.png", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "walking", Animations = {
-                { Path = "DATA:images/roller.png", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "standing",
     },

@@ -11,10 +11,10 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "show", Animations = {
-                { Path = "DATA:images/shifter.png", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/shifter.anim", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "alt_collision", Animations = {
-                { Path = "DATA:images/shifter_flat.png", Name = "flat", MinFreq = 0, MaxFreq = 0 },
-                { Path = "DATA:images/shifter_tall.png", Name = "tall", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/shifter_flat.anim", Name = "flat", MinFreq = 0, MaxFreq = 0 },
+                { Path = "DATA:images/shifter_tall.anim", Name = "tall", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
     },

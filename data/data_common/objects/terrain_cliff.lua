@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/cliff.png", Name = "cliff", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/cliff.anim", Name = "cliff", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/floor.png", Name = "floor", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/floor.anim", Name = "floor", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/ramp20.png", Name = "ramp20", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/ramp20.anim", Name = "ramp20", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/ramp44.png", Name = "ramp44", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/ramp44.anim", Name = "ramp44", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

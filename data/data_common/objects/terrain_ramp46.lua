@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/ramp46.png", Name = "ramp46", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/ramp46.anim", Name = "ramp46", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

@@ -12,7 +12,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "piece", Animations = {
-                { Path = "DATA:images/terrain/wall.png", Name = "wall", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/terrain/wall.anim", Name = "wall", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },
