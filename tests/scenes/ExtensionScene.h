@@ -95,6 +95,39 @@ public:
     }
 
     void SetGravity(const Vector2F& gravity) { m_gravity.SetGravity(gravity); }
+    // A script's change of gravity during the run, as the Simulator makes it: every visible
+    // body is woken, walkers on the ground fall, and walkers whose gravity turns over are
+    // turned over with it; the new gravity applies from the next physics step.
+    void ChangeGravity(const Vector2F& gravity)
+    {
+        const Vector2F old = m_gravity.GetGravity();
+        if (gravity == old)
+            return;
+        const bool turned = old.y.IsNegative() != gravity.y.IsNegative();
+        for (Object* object : m_simulating ? m_active : m_level)
+        {
+            if (!object->IsVisible() || object->IsDead())
+                continue;
+            Model& body = *object->GetModel();
+            body.WakeUp(0);
+            auto* walker = object->GetExtension<WalkingExtension>();
+            if (!walker || walker->GetState() == WES_Falling)
+                continue;
+            walker->ResetWalking();
+            if (!turned || !body.IsPhysicsEnabled())
+                continue;
+            Vector2F facing = object->GetRawFacing();
+            if (walker->GetState() != WES_Rolling)
+            {
+                facing = -facing;
+                object->SetFlipped(!object->GetFlipped());
+            }
+            else if (!object->GetFlipped())
+                facing.y = -facing.y;
+            object->SetFacing(facing);
+        }
+        m_gravity.SetGravity(gravity);
+    }
     void SetTheme(int theme) { m_theme = theme; }
     void SetStoryHub(bool story) { m_storyHub = story; }
     void SetHero(Object* hero) { m_hero = hero; }
