@@ -99,6 +99,8 @@ TEST_F(GravityTest, EveryDirectionOfGravityKeepsTheStepFinite)
             }
         }
         if (gravity == Vector2F(0, 0))
+        {
             EXPECT_EQ(walker.GetState(), WES_Falling) << "no landing without gravity";
+        }
     }
 }
