@@ -35,8 +35,7 @@ void ExtensionFixture::SetUp()
     LuaLibManager::Create();
     InstallLuaLibAnimation();
     InstallLuaLibObject();
-    CreateTextureManager();
-    CreateSpriteManager();
+    StartRendering();
     CreateObjectManager();
     CreateExtensionRegistry();
     InstallGameplayExtensions();
@@ -55,10 +54,21 @@ void ExtensionFixture::TearDown()
     DestroyExtensionRegistry();
     UninstallGameplayExtensions();
     DestroyObjectManager();
-    DestroySpriteManager();
-    DestroyTextureManager();
+    StopRendering();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
+}
+
+void ExtensionFixture::StartRendering()
+{
+    CreateTextureManager();
+    CreateSpriteManager();
+}
+
+void ExtensionFixture::StopRendering()
+{
+    DestroySpriteManager();
+    DestroyTextureManager();
 }
 
 void ExtensionFixture::WriteBlueprint(const std::string& name, const std::string& text)

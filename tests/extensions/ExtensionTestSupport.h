@@ -63,6 +63,9 @@ class ExtensionFixture : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Textures and sprites without a window; a test that draws makes a window instead.
+    virtual void StartRendering();
+    virtual void StopRendering();
     // Writes DATA:Objects/<name>.lua.
     void WriteBlueprint(const std::string& name, const std::string& text);
     // Writes DATA:Extensions/<name>.lua and registers the classes again so it is read.

@@ -167,7 +167,6 @@ TEST_F(WalkingTest, SlopesUpTo44DegreesAreClimbedAnd46Refused)
         const int plateau = walking::AddRampCourse(scene, ramp);
         Object* hero = scene.Add("hero", Vector2F(400, 560));
         scene.Start();
-        auto& walker = *hero->GetExtension<WalkingExtension>();
         Fixed highest = hero->GetPosition().y;
         bool turned = false;
         for (int step = 0; step < 260; ++step)
