@@ -18,3 +18,6 @@ ObjectData = {
 
 help_text_header = "Balloon"
 help_text = "Floats up and lifts what rests on it."
+
+function OnInit()
+end

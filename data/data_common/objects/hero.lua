@@ -53,3 +53,6 @@ ObjectData = {
 
 help_text_header = "Hero"
 help_text = "Walks on by itself. It climbs gentle slopes and jumps at cliffs."
+
+function OnInit()
+end

@@ -33,3 +33,6 @@ ObjectData = {
 
 help_text_header = "Roller"
 help_text = "Rolls along the ground and takes off from steep slopes."
+
+function OnInit()
+end

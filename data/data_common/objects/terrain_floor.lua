@@ -20,3 +20,6 @@ ObjectData = {
 
 help_text_header = "Terrain"
 help_text = "A flat stretch of ground."
+
+function OnInit()
+end

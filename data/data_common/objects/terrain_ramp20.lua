@@ -20,3 +20,6 @@ ObjectData = {
 
 help_text_header = "Terrain"
 help_text = "A gentle ramp, 20 degrees."
+
+function OnInit()
+end

@@ -20,3 +20,6 @@ ObjectData = {
 
 help_text_header = "Terrain"
 help_text = "A steep ramp, 44 degrees."
+
+function OnInit()
+end

@@ -20,3 +20,6 @@ ObjectData = {
 
 help_text_header = "Terrain"
 help_text = "A ramp of 46 degrees, too steep to climb."
+
+function OnInit()
+end
