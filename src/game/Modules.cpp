@@ -262,8 +262,9 @@ bool InitializeSoundInterpreterModule()
 {
     if (!CreateSoundInterpreter())
         return false;
-    SoundInterpreter::GetInstance()->SetSoundEnabled(true);
-    SoundInterpreter::GetInstance()->SetMusicEnabled(true);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
+    SoundInterpreter::GetInstance()->SetMusicEnabled(settings ? settings->music : true);
     return true;
 }
 
