@@ -12,6 +12,7 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
@@ -111,6 +112,7 @@ bool FinalizeMetricsSystemModule()
 bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
+    RegisterLuaLibSound();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
