@@ -160,6 +160,8 @@ TEST(SoundDecoder, BrokenOggFilesAreRefusedCleanly)
     ASSERT_GT(ogg.size(), 200u);
     const std::vector<std::vector<uint8_t>> cases = {
         {'O', 'g', 'g', 'S'},
+        // A comment count of 4 billion in a header of a few bytes.
+        ReadFixture("huge_comment_count.ogg"),
         std::vector<uint8_t>(ogg.begin(), ogg.begin() + 100),
         [&]
         {
