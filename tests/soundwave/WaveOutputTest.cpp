@@ -18,6 +18,30 @@
 
 namespace
 {
+// Sets an environment variable for the scope's life.
+class EnvScope
+{
+public:
+    EnvScope(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_hadOld = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvScope()
+    {
+        if (m_hadOld)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
 // The peak of the file's samples as a fraction of full scale; -1 when it cannot be decoded.
 double PeakOfWaveFile(const std::string& path)
 {
@@ -43,9 +67,9 @@ TEST(WaveOutput, AnEventPlayedThroughTheInterpreterReachesTheFile)
     const std::string wave = dir + "out.wav";
     const std::string conf = dir + "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-
+    // The library reads its configuration once per process, when it first starts.
+    const EnvScope confScope("ALSOFT_CONF", conf);
+    const EnvScope driverScope("ALSOFT_DRIVERS", "wave");
     {
         auto output = Sound::OpenOpenALOutput();
         ASSERT_NE(output, nullptr);
@@ -66,8 +90,6 @@ TEST(WaveOutput, AnEventPlayedThroughTheInterpreterReachesTheFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    unsetenv("ALSOFT_CONF");
-    unsetenv("ALSOFT_DRIVERS");
 
     const double peak = PeakOfWaveFile(wave);
     EXPECT_GT(peak, 0.1) << wave;
