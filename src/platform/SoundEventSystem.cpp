@@ -134,7 +134,8 @@ void SoundEvent::Stop(bool immediate)
 {
     if (m_state == State::Ended)
         return;
-    if (m_state == State::Ready || immediate || m_desc->fadeout <= 0.0f)
+    // A paused event has nothing to fade: it ends at once rather than waiting forever.
+    if (m_state == State::Ready || immediate || m_desc->fadeout <= 0.0f || m_paused)
     {
         for (const Voice& voice : m_voices)
             m_system.m_output->Stop(voice.id);

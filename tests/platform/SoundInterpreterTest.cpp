@@ -292,6 +292,16 @@ TEST_F(SoundInterpreterTest, AStopFadesAlongTheEventsFadeOut)
     EXPECT_FALSE(hum.IsPlaying());
 }
 
+TEST_F(SoundInterpreterTest, APausedTrackReplacedByAnotherEndsAtOnce)
+{
+    sound->PlayMusic("Track", 0);
+    sound->PauseMusic();
+    sound->PlayMusic("Other", 0);
+    Events().Advance(0.01);
+    EXPECT_EQ(Events().GetLiveEventCount(), 1u);
+    EXPECT_EQ(PlayingVoices(), 1);
+}
+
 TEST_F(SoundInterpreterTest, SoundSwitchStopsEffectsButNotMusicAndPatchesKeepCounting)
 {
     sound->PlayMusic("Track", 0);
@@ -392,4 +402,24 @@ TEST_F(SoundInterpreterTest, SampleFilesAreReadOnceAndMissingOnesLoggedOnce)
     EXPECT_EQ(memory->reads["DATA:sound/click.wav"], 1);
     EXPECT_EQ(sound->CreateSound("no/such/event", 0, 0.0f, nullptr).GetEvent(), nullptr);
     EXPECT_EQ(sound->CreateSound("vrik2/Music/Missing", 0, 0.0f, nullptr).GetEvent(), nullptr);
+}
+
+TEST(SoundInterpreterScope, InstallsAQuietInterpreterAndRestoresThePreviousOne)
+{
+    SetDebugOutputEnabled(false);
+    SoundInterpreter* before = SoundInterpreter::GetInstance();
+    {
+        SoundInterpreterScope scope(
+            std::make_unique<SoundInterpreter>(std::make_unique<SilentAudioOutput>(),
+                                               std::make_unique<SoundTest::MemoryFiles>(
+                                                   std::map<std::string, std::vector<uint8_t>>())));
+        EXPECT_EQ(SoundInterpreter::GetInstance(), scope.Get());
+        // Without a project every call is harmless.
+        SoundInterpreter::GetInstance()->PlayMusic("FEMusic", 0);
+        SoundInterpreter::GetInstance()->PlaySharedPatch("vrik2/Items/loop");
+        EXPECT_FALSE(
+            SoundInterpreter::GetInstance()->CreateSound("a/b", 0, 0.0f, nullptr).IsPlaying());
+    }
+    EXPECT_EQ(SoundInterpreter::GetInstance(), before);
+    SetDebugOutputEnabled(true);
 }
