@@ -1,6 +1,7 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -111,6 +112,7 @@ bool FinalizeMetricsSystemModule()
 bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
+    InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
@@ -269,8 +271,7 @@ bool InitializeSoundInterpreterModule()
 
 bool InitializeFXEngineModule()
 {
-    InitFXEngine(SoundInterpreter::GetInstance());
-    return true;
+    return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
 const ModuleEntry kGameModules[] = {

@@ -1,6 +1,8 @@
 // The sound service: plays sound events and music through the sound back end.
 #pragma once
 
+struct Vector2;
+
 class SoundInterpreter
 {
 public:
@@ -14,6 +16,12 @@ public:
     virtual void SetMusicVolume(int millibels) { m_musicVolume = millibels; }
     // 0 normal, 1 one octave up, 2 one octave down.
     virtual void SetPitchMode(int mode) { m_pitchMode = mode; }
+    // A one-shot sound event at full volume. A non-zero loudness also tells the level's
+    // creatures (a sound message at the position); callers outside a simulation pass 0.
+    virtual void PlayPatch(const char* event, int looping, float loudness, const Vector2* position)
+    {
+        (void)event, (void)looping, (void)loudness, (void)position;
+    }
     bool IsSoundEnabled() const { return m_sound; }
     bool IsMusicEnabled() const { return m_music; }
 
