@@ -3,6 +3,7 @@
 #include "FXTestSupport.h"
 #include "object/Object.h"
 #include "util/Filepath.h"
+#include "util/RepoBrowser.h"
 
 #include <filesystem>
 
@@ -87,4 +88,25 @@ TEST_F(ShippedEffectsTest, EveryEffectFileRunsFreeAndAttached)
     EXPECT_FALSE(log.Contains("does not exist"));
     Manager().StopAllEffects();
     EXPECT_EQ(Manager().GetLiveCount(), 0u);
+}
+
+TEST_F(ShippedEffectsTest, ThePackedArchivePreloadsEveryEffectFile)
+{
+    const std::string archive = std::string(VRIK_BINARY_DIR) + "/game/data_common.zelp";
+    if (!std::filesystem::exists(archive))
+        GTEST_SKIP() << "the game folder is not built";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             TestSupport::SourcePath("data/data_common/effects")))
+        files += entry.path().extension() == ".lua" ? 1 : 0;
+    ASSERT_TRUE(InitializeRepoBrowserModule());
+    ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
+    ShutdownFXEngine();
+    InitFXEngine(&m_sound);
+    EXPECT_EQ(Manager().GetCachedCount(), files);
+    EXPECT_TRUE(Spawn("World/Hint").IsValid());
+    EXPECT_EQ(Manager().GetCachedCount(), files);
+    ShutdownFXEngine();
+    FinalizeRepoBrowserModule();
+    InitFXEngine(&m_sound);
 }
