@@ -1,7 +1,11 @@
 // The script library "FX" seen from Lua: spawning, handles, the layer constants, errors and
 // effects attached through Object:CreateEffect.
+#include "fxengine/LuaLibFX.h"
+
 #include "FXTestSupport.h"
+#include "object/LuaLibObjectBridge.h"
 #include "object/Object.h"
+#include "script/Bind.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 
@@ -137,4 +141,43 @@ TEST_F(LuaLibFXTest, WithoutTheManagerHandlesAreEmpty)
     EXPECT_EQ(Run("h = FX_SpawnEffect('spark', Vector2(0, 0))"), "ok");
     EXPECT_EQ(Eval("h:IsValid()"), "false");
     InitFXEngine(&m_sound);
+}
+
+TEST_F(LuaLibFXTest, ParticlesAreWalkedAndCheckedAtEveryUse)
+{
+    FXHandle h = Spawn("spark", Vector2(10, 20));
+    Steps(1);
+    ASSERT_EQ(ParticleCount(h), 2u);
+    lua_State* L = m_script.GetState();
+    Script::Push(L, FXParticleList(h.Get()));
+    lua_setglobal(L, "list");
+    EXPECT_EQ(Run("count = 0\n"
+                  "for p in list:GetParticles() do\n"
+                  "  count = count + 1\n"
+                  "  assert(p:IsValid())\n"
+                  "  assert(p:GetPosition().x == fixed_float(10) and p:GetPosition().y == "
+                  "fixed_float(20))\n"
+                  "  p:SetPosition(Vector2(1.5, 2)); p:Displace(Vector2(1, 0))\n"
+                  "  assert(p:GetPrevPosition().x == fixed_float(1.5))\n"
+                  "  p:SetVelocity(Vector2(3, 4)); assert(p:GetVelocity().y == fixed_float(4))\n"
+                  "  p:SetScale(Vector2(2, 2)); assert(p:GetScale().x == fixed_float(2))\n"
+                  "  p:SetFacing(Vector2(0, 5)); assert(p:GetFacing().y == fixed_float(1))\n"
+                  "  p:Rotate(0)\n"
+                  "  p:SetModulate(Colour(1, 2, 3, 4)); assert(p:GetModulate().b == 3)\n"
+                  "  kept = p\n"
+                  "end\n"
+                  "assert(count == 2)"),
+              "ok");
+    EXPECT_EQ(ParticleOf(h, 1).GetPosition(), Vector2(2.5f, 2.0f));
+    EXPECT_EQ(ParticleOf(h, 1).GetModulate(), Colour(1, 2, 3, 4));
+
+    h.Stop(false);
+    Steps(1);
+    EXPECT_EQ(Eval("kept:IsValid()"), "false");
+    EXPECT_NE(Run("kept:GetPosition()").find("the FXParticle no longer exists"), std::string::npos);
+    EXPECT_EQ(Run("n = 0 for p in list:GetParticles() do n = n + 1 end assert(n == 0)"), "ok");
+    // A recycled particle is a new one: the old script value stays dead.
+    FXHandle again = Spawn("spark");
+    Steps(1);
+    EXPECT_EQ(Eval("kept:IsValid()"), "false");
 }
