@@ -24,10 +24,10 @@ public:
     {
     }
 
-    void Render(int layer, float factor) override
+    void RenderInto(int layer, float factor, FXSpriteBatch& batch) override
     {
         for (ParticlePtr& particle : m_particles)
-            particle->Render(layer, GetFlipped(), factor);
+            particle->Render(layer, GetFlipped(), factor, &batch);
     }
     void Update(float dt) override
     {

@@ -3,6 +3,7 @@
 
 #include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
+#include "fxengine/FXSpriteBatch.h"
 #include "math/Matrix3.h"
 #include "object/Object.h"
 #include "object/ObjectHooks.h"
@@ -84,6 +85,13 @@ void FXBase::Start(FXManager& manager)
             sound->PlayPatch(m_sound.c_str(), 0, simulating ? m_volume : 0.0f, &m_position);
         }
     StartPolicies(manager);
+}
+
+void FXBase::Render(int layer, float factor)
+{
+    FXSpriteBatch batch;
+    RenderInto(layer, factor, batch);
+    batch.Flush();
 }
 
 void FXBase::SetPosition(const Vector2& position)

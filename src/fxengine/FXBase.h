@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 class FXManager;
+class FXSpriteBatch;
 class LuaTable;
 class Object;
 
@@ -49,8 +50,10 @@ public:
     FXBase& operator=(const FXBase&) = delete;
 
     // ---- Per type (BasicFX) ----
-    // Draws every particle on the layer; factor is the interpolation fraction (0..1).
-    virtual void Render(int layer, float factor) = 0;
+    // Draws every particle on the layer; factor is the interpolation fraction (0..1). The
+    // manager's walk passes one batch for all effects (RenderInto); Render makes its own.
+    void Render(int layer, float factor);
+    virtual void RenderInto(int layer, float factor, FXSpriteBatch& batch) = 0;
     // The simulation-rate step (effects that do not play while paused) and the
     // interface-rate step (effects that do).
     virtual void Update(float dt) = 0;

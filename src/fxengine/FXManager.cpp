@@ -247,7 +247,8 @@ void FXManager::Render(int layer, float factor)
     RandomModeScope scope(false);
     for (const std::unique_ptr<FXBase>& effect : m_live)
         if (!effect->IsHidden())
-            effect->Render(layer, factor);
+            effect->RenderInto(layer, factor, m_batch);
+    m_batch.Flush();
 }
 
 void FXManager::StopAllEffects()

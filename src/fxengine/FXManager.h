@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fxengine/FXHandle.h"
+#include "fxengine/FXSpriteBatch.h"
 #include "fxengine/FXTypes.h"
 #include "math/Vector2.h"
 
@@ -93,6 +94,7 @@ private:
     std::map<std::string, std::unique_ptr<FXBase>> m_prototypes; // by lower-cased path
     std::list<std::unique_ptr<FXBase>> m_live;                   // in spawn order
     std::vector<std::string> m_spawning; // paths of the spawns in progress (Parent nesting)
+    FXSpriteBatch m_batch;               // reused by every Render
 };
 
 // Module "FX Engine": creates the manager with the sound service and gives effect files the

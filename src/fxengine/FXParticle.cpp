@@ -2,6 +2,7 @@
 #include "fxengine/FXParticle.h"
 
 #include "animation/Animation.h"
+#include "fxengine/FXSpriteBatch.h"
 #include "graphicsengine/CachedFont.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/TextPrinter.h"
@@ -273,7 +274,7 @@ uint8_t FXParticle::FadedTextAlpha(uint8_t alpha, float fade)
     return value >= 255.0f ? 255 : static_cast<uint8_t>(value);
 }
 
-void FXParticle::Render(int layer, bool flipped, float factor)
+void FXParticle::Render(int layer, bool flipped, float factor, FXSpriteBatch* batch)
 {
     if (layer != m_layer)
         return;
@@ -289,11 +290,18 @@ void FXParticle::Render(int layer, bool flipped, float factor)
         {
             Vector2 direction;
             LerpVector2f(direction, m_renderFacing, m_facing, factor);
-            graphics->DrawSpriteDirected(position, *sprite, Normalised(direction), scale,
-                                         m_modulate.a / 255.0f * fade, flipped, m_modulate);
+            const float alpha = m_modulate.a / 255.0f * fade;
+            if (batch)
+                batch->Add(position, *sprite, Normalised(direction), scale, alpha, flipped,
+                           m_modulate);
+            else
+                graphics->DrawSpriteDirected(position, *sprite, Normalised(direction), scale, alpha,
+                                             flipped, m_modulate);
         }
     if (!m_text.empty() && m_font)
     {
+        if (batch)
+            batch->Flush();
         Colour colour = m_textColour;
         colour.a = FadedTextAlpha(m_textColour.a, fade);
         m_font->PrintString(m_text, colour, position + m_textOffset,

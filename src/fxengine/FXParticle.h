@@ -13,6 +13,7 @@
 #include <string>
 
 class CachedFont;
+class FXSpriteBatch;
 class LuaTable;
 namespace Anim
 {
@@ -59,8 +60,8 @@ public:
     // One step of dt seconds: animation, age, velocity and impulse, spin.
     void Update(float dt);
     // Draws the particle when it is on `layer`, interpolated from the render-previous state
-    // by factor (0..1).
-    void Render(int layer, bool flipped, float factor);
+    // by factor (0..1); its sprite joins `batch` when one is given.
+    void Render(int layer, bool flipped, float factor, FXSpriteBatch* batch = nullptr);
     // The opacity multiplier of the fade curve at the current age, in [0, 1].
     float GetFadeFactor() const;
     // Life 0 (unlimited) or younger than its life.

@@ -12,7 +12,7 @@ bool IsSimulationRunning()
 }
 } // namespace
 
-void BubbleFX::Render(int layer, float factor)
+void BubbleFX::RenderInto(int layer, float factor, FXSpriteBatch& batch)
 {
     if (m_particles.size() != 1)
         return;
@@ -25,7 +25,7 @@ void BubbleFX::Render(int layer, float factor)
         particle.SetLayer(FXL_GUIForeground);
         return;
     }
-    particle.Render(layer, GetFlipped(), factor);
+    particle.Render(layer, GetFlipped(), factor, &batch);
     if (layer == FXL_GUIForeground)
         particle.SetLayer(FXL_Foreground);
 }

@@ -30,7 +30,7 @@ class BubbleFX : public BasicFX<RootSpawnPolicy, BubblePatternPolicy, BubbleFX>
 {
 public:
     using BasicFX::BasicFX;
-    void Render(int layer, float factor) override;
+    void RenderInto(int layer, float factor, FXSpriteBatch& batch) override;
     void Update(float dt) override;
     void UpdateWhilePaused(float dt) override;
 };

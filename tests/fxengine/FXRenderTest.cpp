@@ -3,6 +3,7 @@
 #include "FXTestSupport.h"
 #include "animation/Animation.h"
 #include "animation/AnimationFormat.h"
+#include "fxengine/FXSpriteBatch.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/ResourceAccess.h"
@@ -59,6 +60,14 @@ protected:
             return;
         AddDot("red", 255, 0, 0);
         AddDot("blue", 0, 0, 255);
+        gfx::RgbaPicture half = Solid(8, 255, 0, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+            {
+                half.pixels[(size_t(y) * 8 + x) * 4] = 0;
+                half.pixels[(size_t(y) * 8 + x) * 4 + 2] = 255;
+            }
+        Files()[gfx::NormalisePath("DATA:fx/half.png")] = gfx::EncodePng(half);
         gfx::FileSource source;
         source.getFile = [](const std::string& path, std::vector<uint8_t>& out)
         {
@@ -135,6 +144,7 @@ protected:
     }
 
     static bool s_open;
+    FXSpriteBatch m_batch;
 };
 bool FXRenderTest::s_open = false;
 } // namespace
@@ -270,5 +280,66 @@ TEST_F(FXRenderTest, ShippedEffectsShowTheirPictures)
     }
     EXPECT_GT(pictures, 50);
     EXPECT_FALSE(log.Contains("does not exist"));
+    Engine().SetCameraOffset(Vector2(0, 0));
+}
+
+TEST_F(FXRenderTest, BatchedSpritesLookLikeSingleDraws)
+{
+    SpritePtr sprite = SpriteManager::GetInstance()->GetSpriteWithOrigin("DATA:fx/half.png", 4, 4);
+    ASSERT_TRUE(sprite);
+    struct Case
+    {
+        Vector2 direction, scale;
+        float alpha;
+        bool flip;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {{1, 0}, {4, 4}, 1.0f, false, Colour(255, 255, 255, 255)},
+        {{0.6f, 0.8f}, {5, -3}, 0.5f, true, Colour(200, 100, 50, 200)},
+        {{-1, 0}, {0, 0}, 2.0f, true, Colour(255, 255, 255, 128)},
+        {{0, -1}, {3, 6}, 0.25f, false, Colour(90, 255, 90, 255)},
+    };
+    Engine().SetCameraOffset(Vector2(7, -5));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.direction.x << "," << c.direction.y);
+        std::vector<uint8_t> direct(size_t(kWindowW) * kWindowH * 4), batched = direct;
+        for (std::vector<uint8_t>* out : {&direct, &batched})
+        {
+            Engine().SetRenderCallback(
+                [&]
+                {
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const Vector2 at(200.0f + 60.0f * float(i), 300.0f);
+                        if (out == &direct)
+                            Engine().DrawSpriteDirected(at, *sprite, c.direction, c.scale, c.alpha,
+                                                        c.flip, c.colour);
+                        else
+                            m_batch.Add(at, *sprite, c.direction, c.scale, c.alpha, c.flip,
+                                        c.colour);
+                    }
+                    m_batch.Flush();
+                    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                    glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, out->data());
+                });
+            Engine().RenderFrame();
+        }
+        Engine().SetRenderCallback(nullptr);
+        int drawn = 0, different = 0;
+        for (size_t i = 0; i < direct.size(); i += 4)
+        {
+            drawn += direct[i] + direct[i + 1] + direct[i + 2] > 0 ? 1 : 0;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(direct[i + k]) - int(batched[i + k])) > 3)
+                {
+                    ++different;
+                    break;
+                }
+        }
+        EXPECT_GT(drawn, 100);
+        EXPECT_LE(different, drawn / 50) << "at most a few edge pixels differ";
+    }
     Engine().SetCameraOffset(Vector2(0, 0));
 }
