@@ -60,7 +60,7 @@ effect_picture spark_fx star 32 32 16 16
 effect_picture click ring 32 32 16 16
 effect_picture moveable_item ring 64 64 32 32
 effect_picture x cross 32 32 16 16 230 40 40
-effect_picture shine_ray ray 96 24 0 12
+effect_picture shine_ray ray 96 10 0 5
 effect_picture clickable_pointer arrow 24 32 12 32
 effect_picture lock_small lock 24 24 12 12
 effect_picture drop drop 16 24 8 12 140 190 255

@@ -5,13 +5,12 @@ Effect = {
     Data = {
         Particles = {
             animation = "DATA:effects/shine_ray.anim",
-            modulate = { 255, 240, 160, 160 },
             particle_placement = FXParticle.GUIBACKGROUND,
             fade = "none",
         },
         GoalShine = {
-            rays = 12, rotate = 0.01,
-            initial_scale = { 2, 2 }, scale = 0.004, min_scale = 1.8, max_scale = 2.3,
+            rays = 10, rotate = 0.01, modulate = { 255, 240, 160, 110 },
+            initial_scale = { 1.1, 1.1 }, scale = 0.004, min_scale = 0.9, max_scale = 1.3,
         },
     },
 }
