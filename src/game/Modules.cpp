@@ -1,6 +1,7 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -113,6 +114,7 @@ bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
     RegisterLuaLibSound();
+    InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
@@ -272,8 +274,7 @@ bool InitializeSoundInterpreterModule()
 
 bool InitializeFXEngineModule()
 {
-    InitFXEngine(SoundInterpreter::GetInstance());
-    return true;
+    return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
 const ModuleEntry kGameModules[] = {
