@@ -25,8 +25,8 @@
 #include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "web/HttpClient.h"
 #include "web/Metrics.h"
-#include "web/WebClient.h"
 
 #include <SDL2/SDL.h>
 #include <ctime>
@@ -134,6 +134,9 @@ bool InitializeGlobalSettingsModule()
     if (!GlobalSettings::Create(width, height))
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
     return true;
 }
 
