@@ -15,6 +15,7 @@
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
+#include "platform/StoreClient.h"
 #include "script/AliasFile.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaHost.h"
@@ -137,6 +138,8 @@ bool InitializeGlobalSettingsModule()
     GlobalSettings* settings = GlobalSettings::GetInstance();
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    if (!settings->workshop_folder.empty())
+        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
     return true;
 }
 

@@ -75,9 +75,8 @@ public:
     void RequestCurrentStats(std::function<void(bool)> done) override
     {
         m_calls.Post(
-            [this, done]
+            [done]
             {
-                LoadStats();
                 if (done)
                     done(true);
             });

@@ -98,6 +98,11 @@ bool CurlHttpClient::Configure(Token& token)
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_options.caFile.empty())
         set(CURLOPT_CAINFO, m_options.caFile.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Cancelling a transfer whose name lookup still runs leaves the lookup thread behind
+    // rather than waiting for it.
+    set(CURLOPT_QUICK_EXIT, 1L);
+#endif
     set(CURLOPT_CONNECTTIMEOUT_MS, m_options.connectTimeoutMs);
     set(CURLOPT_TIMEOUT_MS, m_options.totalTimeoutMs);
     if (!request.GetBody().empty())
