@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -9,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -103,6 +105,12 @@ std::vector<ReceivedRequest> LocalHttpServer::GetRequests() const
 
 void LocalHttpServer::Serve()
 {
+    // A client that hangs up early must not end the test process: a write to its socket
+    // then fails with EPIPE on this thread instead of raising SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_stop)
     {
         pollfd p{m_listen, POLLIN, 0};
