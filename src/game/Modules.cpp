@@ -17,6 +17,7 @@
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
+#include "platform/StoreClient.h"
 #include "script/AliasFile.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaHost.h"
@@ -27,8 +28,8 @@
 #include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "web/HttpClient.h"
 #include "web/Metrics.h"
-#include "web/WebClient.h"
 
 #include <SDL2/SDL.h>
 #include <ctime>
@@ -138,6 +139,11 @@ bool InitializeGlobalSettingsModule()
     if (!GlobalSettings::Create(width, height))
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    if (!settings->workshop_folder.empty())
+        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
     return true;
 }
 
