@@ -22,7 +22,7 @@ const char* const kMotionModel = "MotionModel";
 struct Handle
 {
     void* object;
-    std::weak_ptr<const int> life;
+    Util::WeakHandle<const void> life;
 };
 
 // Lua 5.1 unwinds with longjmp: the functions below raise errors only while no C++ object
@@ -44,7 +44,7 @@ template <class T> T* CheckSelf(lua_State* L, const char* cls, const char* metho
     Handle* handle = ToHandle(L, 1, cls);
     if (!handle)
         luaL_error(L, "%s:%s: the object must be a %s (call it with ':')", cls, method, cls);
-    if (handle->life.expired())
+    if (handle->life.Expired())
         luaL_error(L, "%s:%s: the %s no longer exists", cls, method, cls);
     return static_cast<T*>(handle->object);
 }
@@ -86,7 +86,7 @@ const char* CheckString(lua_State* L, int index, const char* cls, const char* me
     return lua_tostring(L, index);
 }
 
-void PushHandle(lua_State* L, void* object, std::weak_ptr<const int> life, const char* cls)
+void PushHandle(lua_State* L, void* object, Util::WeakHandle<const void> life, const char* cls)
 {
     if (!object)
     {
@@ -110,14 +110,14 @@ int HandleEq(lua_State* L)
     const Handle* a = static_cast<const Handle*>(lua_touserdata(L, 1));
     const Handle* b = static_cast<const Handle*>(lua_touserdata(L, 2));
     lua_pushboolean(L,
-                    a && b && a->object == b->object && !a->life.expired() && !b->life.expired());
+                    a && b && a->object == b->object && !a->life.Expired() && !b->life.Expired());
     return 1;
 }
 
 template <const char* const* Class> int HandleToString(lua_State* L)
 {
     const Handle* h = static_cast<const Handle*>(lua_touserdata(L, 1));
-    if (h && !h->life.expired())
+    if (h && !h->life.Expired())
         lua_pushfstring(L, "%s: %p", *Class, h->object);
     else
         lua_pushfstring(L, "%s (gone)", *Class);
@@ -127,7 +127,7 @@ template <const char* const* Class> int HandleToString(lua_State* L)
 template <const char* const* Class> int IsValid(lua_State* L)
 {
     Handle* h = ToHandle(L, 1, *Class);
-    lua_pushboolean(L, h && !h->life.expired());
+    lua_pushboolean(L, h && !h->life.Expired());
     return 1;
 }
 
@@ -335,18 +335,19 @@ public:
 
 void PushAnimation(lua_State* L, Animation* animation)
 {
-    PushHandle(L, animation, animation ? animation->GetLifeToken() : std::weak_ptr<const int>(),
+    PushHandle(L, animation, animation ? animation->GetHandle() : Util::WeakHandle<Animation>(),
                kAnimation);
 }
 
 void PushMotion(lua_State* L, Motion* motion)
 {
-    PushHandle(L, motion, motion ? motion->GetLifeToken() : std::weak_ptr<const int>(), kMotion);
+    PushHandle(L, motion, motion ? motion->GetHandle() : Util::WeakHandle<Motion>(), kMotion);
 }
 
 void PushMotionModel(lua_State* L, MotionModel* model)
 {
-    PushHandle(L, model, model ? model->GetLifeToken() : std::weak_ptr<const int>(), kMotionModel);
+    PushHandle(L, model, model ? model->GetHandle() : Util::WeakHandle<MotionModel>(),
+               kMotionModel);
 }
 } // namespace Anim
 

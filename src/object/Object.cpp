@@ -60,8 +60,7 @@ ObjectHooks& GetObjectHooks()
 Object::Object(int guid)
     : m_facing(Fixed(1), Fixed(0)), m_seed(static_cast<uint32_t>(guid) + SeedOffset),
       m_scale(Fixed(1), Fixed(1)), m_body(std::make_unique<Model>(guid, Vector2F())),
-      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial()),
-      m_self(std::make_shared<Object*>(this))
+      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial())
 {
     ObjectScript::CreateState(*m_script);
 }
@@ -72,7 +71,8 @@ Object::~Object()
     for (size_t i = 0; i < m_destroyedSignal.size(); ++i)
         if (std::function<void()> callback = m_destroyedSignal[i].second)
             callback();
-    *m_self = nullptr;
+    // Handles see the object gone before any part of it is torn down.
+    m_life.Kill();
     ClearExtensions();
     // Script handles to the model expire with it; the state closes after.
     m_motionModel.reset();

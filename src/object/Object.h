@@ -139,7 +139,7 @@ public:
     const std::vector<int>& GetUpdateOrder() const { return m_updateOrder; }
 
     // A checked weak reference: null once this object is deleted.
-    ObjectHandle GetHandle() const { return ObjectHandle(m_self); }
+    ObjectHandle GetHandle() const { return ObjectHandle(const_cast<Object*>(this), m_life); }
 
     bool ContainsPoint(const Vector2F& point, Fixed radius) const;
     void CopyStateFrom(const Object& other);
@@ -203,5 +203,5 @@ private:
     uint8_t m_flags = 0xFF;
     bool m_inPhysics = false;
     uint64_t m_serial;
-    std::shared_ptr<Object*> m_self;
+    Util::LifeToken m_life;
 };

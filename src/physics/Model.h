@@ -3,6 +3,7 @@
 
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
+#include "util/WeakHandle.h"
 
 #include <memory>
 #include <vector>
@@ -116,7 +117,7 @@ public:
 private:
     struct Contact
     {
-        std::weak_ptr<Model> other; // expires when the other body is deleted
+        Util::WeakHandle<Model> other; // expires when the other body is deleted
         Vector2F position;
     };
     struct State
@@ -147,8 +148,8 @@ private:
     std::vector<Contact> m_contacts;
     State m_snapshot;
     State m_state;
-    // Non-owning handle whose weak copies let contacts notice this body's deletion.
-    std::shared_ptr<Model> m_handle;
+    // Lets contacts notice this body's deletion.
+    Util::LifeToken m_life;
 };
 
 // Whether the closed rectangles of the two bodies' masks overlap; whether they share a cell.
