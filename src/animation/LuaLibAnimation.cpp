@@ -106,5 +106,5 @@ void PushMotionModel(lua_State* L, MotionModel* model)
 void InstallLuaLibAnimation()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(new Anim::LuaLibAnimation, LuaLibManager::kAnimation);
+        manager->SetLibrary(std::make_unique<Anim::LuaLibAnimation>(), LuaLibManager::kAnimation);
 }

@@ -291,7 +291,7 @@ ObjectScriptHooks& GetObjectScriptHooks()
 void InstallLuaLibObject()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(new LuaLibObject, LuaLibManager::kObject);
+        manager->SetLibrary(std::make_unique<LuaLibObject>(), LuaLibManager::kObject);
 }
 
 void PushScriptObject(lua_State* L, Object* object)

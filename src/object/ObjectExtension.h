@@ -3,6 +3,8 @@
 
 #include "math/Fixed.h"
 
+#include <memory>
+
 class LuaTable;
 class Object;
 
@@ -23,7 +25,7 @@ public:
     // Reads parameters from the table current in the cursor; missing keys keep their values.
     virtual void LoadParams(LuaTable& table) = 0;
     // A new extension of the same class, parameters and state, owned by newOwner.
-    virtual ObjectExtensionBase* Clone(Object* newOwner) const = 0;
+    virtual std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const = 0;
     // One simulation step while the owner's update switch is on.
     virtual void Update(Fixed dt) = 0;
     // One step while the update switch is off. Does nothing unless overridden.

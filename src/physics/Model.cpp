@@ -34,23 +34,26 @@ Fixed LengthOr10(const Vector2F& d)
 } // namespace
 
 Model::Model(int ownerGuid, const Vector2F& position)
+    : m_ownedParticles{std::make_unique<Particle>(
+                           ownerGuid, position + Vector2F(physics::BodySpacing, Fixed())),
+                       std::make_unique<Particle>(ownerGuid, position)},
+      m_particles{m_ownedParticles[0].get(), m_ownedParticles[1].get()},
+      m_constraint(std::make_unique<RigidBodyConstraint>(m_particles, physics::BodySpacing)),
+      m_collision(std::make_unique<PixelCollision>())
 {
-    m_particles.push_back(
-        new Particle(ownerGuid, position + Vector2F(physics::BodySpacing, Fixed())));
-    m_particles.push_back(new Particle(ownerGuid, position));
-    m_constraint = new RigidBodyConstraint(m_particles, physics::BodySpacing);
     m_constraint->iterations = 1;
-    m_collision = new PixelCollision;
     m_restReference0 = m_particles[0]->GetPosition();
     m_restReference1 = m_particles[1]->GetPosition();
 }
 
 Model::~Model()
 {
-    delete m_collision;
-    delete m_constraint;
-    for (Particle* p : m_particles)
-        delete p;
+    // The stick lets go of its particles before they go.
+    m_collision.reset();
+    m_constraint.reset();
+    m_particles.clear();
+    for (std::unique_ptr<Particle>& p : m_ownedParticles)
+        p.reset();
     m_contacts.clear();
 }
 

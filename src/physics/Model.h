@@ -5,6 +5,7 @@
 #include "math/Vector2F.h"
 #include "util/WeakHandle.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -135,9 +136,12 @@ private:
 
     void MoveCollisionToPositionParticle();
 
+    // The body owns its particles, stick and shape; m_particles lends the particles out in
+    // the same order.
+    std::array<std::unique_ptr<Particle>, 2> m_ownedParticles;
     std::vector<Particle*> m_particles;
-    RigidBodyConstraint* m_constraint = nullptr;
-    PixelCollision* m_collision = nullptr;
+    std::unique_ptr<RigidBodyConstraint> m_constraint;
+    std::unique_ptr<PixelCollision> m_collision;
     Vector2F m_lastPosition;
     Vector2F m_restReference0;
     Vector2F m_restReference1;

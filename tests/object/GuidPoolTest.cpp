@@ -1,9 +1,8 @@
 // The GUID pool: lowest-free-first allocation, requested GUIDs, release, exhaustion.
 #include "object/GuidPool.h"
 
-#include "util/Log.h"
-
 #include "support/TestSupport.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
 #include <string>
