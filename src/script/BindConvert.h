@@ -204,18 +204,26 @@ template <class U> const ClassInfo* MostDerived(const U* object, void*& pointer)
     return &InfoOf<U>();
 }
 
-// Pushes a borrowed pointer, as its most derived bound class when it is polymorphic.
-template <class T> void PushPointer(lua_State* L, T* object)
+// Calls push(info, pointer) with the object's most derived bound class and the object typed as
+// it; pushes nil for null.
+template <class T, class Push> void PushAsMostDerived(lua_State* L, T* object, Push&& push)
 {
     if (!object)
     {
         lua_pushnil(L);
         return;
     }
-    using U = std::remove_cv_t<T>;
     void* pointer = nullptr;
-    const ClassInfo* info = MostDerived<U>(object, pointer);
-    PushObject(L, info, pointer, std::is_const_v<T>);
+    const ClassInfo* info = MostDerived<std::remove_cv_t<T>>(object, pointer);
+    push(info, pointer);
+}
+
+// Pushes a borrowed pointer (weak for classes that take handles).
+template <class T> void PushPointer(lua_State* L, T* object)
+{
+    PushAsMostDerived(L, object,
+                      [&](const ClassInfo* info, void* pointer)
+                      { PushObject(L, info, pointer, std::is_const_v<T>); });
 }
 
 struct SharedStorage
@@ -225,35 +233,27 @@ struct SharedStorage
 
 template <class T> void PushShared(lua_State* L, std::shared_ptr<T> object)
 {
-    if (!object)
-    {
-        lua_pushnil(L);
-        return;
-    }
-    using U = std::remove_cv_t<T>;
-    void* pointer = nullptr;
-    const ClassInfo* info = MostDerived<U>(object.get(), pointer);
-    Instance* instance = NewInstance(L, info, sizeof(SharedStorage));
-    new (instance->Storage()) SharedStorage{std::const_pointer_cast<U>(object)};
-    instance->object = pointer;
-    instance->holder = Instance::kShared;
-    instance->destroy = [](Instance* i)
-    { static_cast<SharedStorage*>(i->Storage())->~SharedStorage(); };
+    PushAsMostDerived(L, object.get(),
+                      [&](const ClassInfo* info, void* pointer)
+                      {
+                          Instance* instance = NewInstance(L, info, sizeof(SharedStorage));
+                          new (instance->Storage())
+                              SharedStorage{std::const_pointer_cast<std::remove_cv_t<T>>(object)};
+                          instance->object = pointer;
+                          instance->holder = Instance::kShared;
+                          instance->destroy = [](Instance* i)
+                          { static_cast<SharedStorage*>(i->Storage())->~SharedStorage(); };
+                      });
 }
 
 // Pushes a weak object: the handle's target while it lives, checked at every use.
 template <class T> void PushWeak(lua_State* L, const Util::WeakHandle<T>& handle)
 {
-    T* object = handle.Get();
-    if (!object)
-    {
-        lua_pushnil(L);
-        return;
-    }
-    using U = std::remove_cv_t<T>;
-    void* pointer = nullptr;
-    const ClassInfo* info = MostDerived<U>(object, pointer);
-    PushWeakObject(L, info, pointer, std::is_const_v<T>, Util::WeakHandle<const void>(handle));
+    PushAsMostDerived(L, handle.Get(),
+                      [&](const ClassInfo* info, void* pointer) {
+                          PushWeakObject(L, info, pointer, std::is_const_v<T>,
+                                         Util::WeakHandle<const void>(handle));
+                      });
 }
 
 template <class T> void PushValue(lua_State* L, T&& value)

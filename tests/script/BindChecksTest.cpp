@@ -1,8 +1,8 @@
 // The script bridge's argument checks and their wordings (Script::Checks), whole-number range
 // checks, functions that push their own results, classes whose pointers cross as weak objects,
 // and value classes.
+#include "BindTestSupport.h"
 #include "script/Bind.h"
-#include "script/LuaHost.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,27 +56,21 @@ Pair MakePair(int a, int b)
     return Pair{a, b};
 }
 
-struct Case
-{
-    const char* code;
-    const char* error; // a part of the error; empty: runs without error
-};
+using BindTestSupport::Case;
 
-class BindChecksTest : public ::testing::Test
+class BindChecksTest : public BindTestSupport::ScriptStateTest
 {
 protected:
     void SetUp() override
     {
-        L = Script::NewState();
-        Script::PrepareScriptState(L);
+        ScriptStateTest::SetUp();
         g_lamp = std::make_unique<Lamp>();
         g_lamp->level = 5;
     }
     void TearDown() override
     {
         g_lamp.reset();
-        EXPECT_EQ(lua_gettop(L), 0);
-        Script::CloseState(L);
+        ScriptStateTest::TearDown();
     }
     void Register(Script::Checks checks)
     {
@@ -89,29 +83,6 @@ protected:
         Script::Module(L, "lamps", checks).Def<&GetLamp>("Get").Def<&Twice>("Twice");
         Script::Class<Pair>(L, "Pair", checks).Make<&MakePair>().Property<&Pair::a>("a");
     }
-    std::string Run(const char* code)
-    {
-        std::string error;
-        if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-        {
-            error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        return error;
-    }
-    void Expect(const Case* cases, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const std::string error = Run(cases[i].code);
-            if (cases[i].error[0] == 0)
-                EXPECT_EQ(error, "") << cases[i].code;
-            else
-                EXPECT_NE(error.find(cases[i].error), std::string::npos)
-                    << cases[i].code << ": " << error;
-        }
-    }
-    lua_State* L = nullptr;
 };
 
 TEST_F(BindChecksTest, CoercingChecksFollowLuasConversions)
@@ -127,7 +98,7 @@ TEST_F(BindChecksTest, CoercingChecksFollowLuasConversions)
         {"lamp:Dim(9)", "bad argument #2 (9 is not an integer from 0 to 7)"},
         {"lamp:Dim(2) assert(lamp:Both() == 5)", ""},
     };
-    Expect(cases, std::size(cases));
+    Expect(cases);
 }
 
 TEST_F(BindChecksTest, NamedChecksTakeOnlyTheirOwnTypesAndNameTheMethod)
@@ -148,14 +119,14 @@ TEST_F(BindChecksTest, NamedChecksTakeOnlyTheirOwnTypesAndNameTheMethod)
         {"Pair(1)", "Pair: expects 2 argument(s), got 1"},
         {"assert(Pair(1, 2).a == 1)", ""},
     };
-    Expect(cases, std::size(cases));
+    Expect(cases);
     g_lamp.reset();
     const Case gone[] = {
         {"lamp:SetLevel(1)", "Lamp:SetLevel: the Lamp no longer exists"},
         {"lamp:Dim(0)", "Lamp:Dim: the Lamp no longer exists"},
         {"assert(lamps.Get() == nil)", ""},
     };
-    Expect(gone, std::size(gone));
+    Expect(gone);
 }
 
 TEST_F(BindChecksTest, OverloadChecksIgnoreExtraArgumentsAndCountTheObject)
@@ -173,7 +144,7 @@ TEST_F(BindChecksTest, OverloadChecksIgnoreExtraArgumentsAndCountTheObject)
          "no matching overload: Lamp:Dim argument 2: integer from 0 to 3 expected, got 4"},
         {"Pair('x', 1)", "no matching overload: Pair argument 2: number expected, got string"},
     };
-    Expect(cases, std::size(cases));
+    Expect(cases);
     g_lamp.reset();
     EXPECT_NE(Run("lamp:SetLevel(1)").find("Lamp:SetLevel: the Lamp no longer exists"),
               std::string::npos);
@@ -224,6 +195,6 @@ TEST_F(BindChecksTest, ValueClassesHoldTheirValueAndReturnThemselves)
         {"Vector2.Flip(5)",
          "no matching overload: Vector2:Flip argument 1: Vector2 expected, got number"},
     };
-    Expect(cases, std::size(cases));
+    Expect(cases);
 }
 } // namespace
