@@ -15,11 +15,13 @@
 //
 // Bound objects are userdata that remember their class; every call checks the object's class
 // (subclasses allowed) and, when the class has a liveness test, that the object still exists.
-// Objects that can die while a script holds them are pushed as Util::WeakHandle<T>: the script
-// gets a weak object of the target's most derived class, and every call on it or argument made
-// of it after the target died is the script error "the <Class> no longer exists".
-// Registering the same name twice with different parameters makes an overload set.
-// C++ exceptions thrown by bound functions become Lua errors with their message.
+// Objects that can die while a script holds them cross as weak objects: pushed from a
+// Util::WeakHandle<T>, or from any pointer once their class is registered with Weak. The script
+// gets the target's most derived class, and every call on it or argument made of it after the
+// target died is the script error "the <Class> no longer exists".
+// Registering the same name twice with different parameters makes an overload set. C++
+// exceptions thrown by bound functions become Lua errors, worded by the registration's Checks
+// (argument errors name the function and the argument; the engine's own messages pass on).
 #pragma once
 
 #include "script/BindFunction.h"
