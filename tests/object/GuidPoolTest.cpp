@@ -1,8 +1,9 @@
 // The GUID pool: lowest-free-first allocation, requested GUIDs, release, exhaustion.
 #include "object/GuidPool.h"
 
-#include "support/TestSupport.h"
 #include "util/Log.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -350,10 +350,8 @@ TEST_F(LuaLibObjectTest, BridgeFunctionsCrossValueTypes)
 {
     LuaTable table;
     ObjectScript::CreateState(table);
-    Script::Module(table.GetState())
-        .Def<&HalfOf>("HalfOf")
-        .Def<&Swap>("Swap")
-        .Def<&Redder>("Redder");
+    Script::Module(table.GetState()).Def<&HalfOf>("HalfOf").Def<&Swap>("Swap").Def<&Redder>(
+        "Redder");
     const struct
     {
         const char* expression;

@@ -2,10 +2,11 @@
 #include "script/LuaTable.h"
 
 #include "script/LuaHost.h"
-#include "support/TestSupport.h"
 #include "util/Log.h"
 
 #include <cstring>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
