@@ -61,14 +61,15 @@ template <int Slot> bool HasExtension(const Object& object)
     return object.GetExtension(Slot) != nullptr;
 }
 
-// The extensions library binds the extension classes; without it the script gets nil.
+// Through the hook when one is installed; else as its bound class (a weak object once the
+// class registers with Weak), or nil where no library binds it.
 template <int Slot> Script::Pushed GetExtension(const Object& object, lua_State* L)
 {
     ObjectExtensionBase* extension = object.GetExtension(Slot);
     if (extension && GetObjectScriptHooks().pushExtension)
         GetObjectScriptHooks().pushExtension(L, extension);
     else
-        lua_pushnil(L);
+        Script::Push(L, extension);
     return {};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "math/Fixed.h"
+#include "util/WeakHandle.h"
 
 #include <memory>
 
@@ -43,9 +44,15 @@ public:
 
     Object* GetOwner() const { return m_owner; }
     void SetOwner(Object* owner) { m_owner = owner; }
+    // A handle that answers null once this extension is destroyed (what scripts hold).
+    Util::WeakHandle<ObjectExtensionBase> GetHandle()
+    {
+        return Util::WeakHandle<ObjectExtensionBase>(this, m_life);
+    }
 
 private:
     Object* m_owner;
+    Util::LifeToken m_life;
 };
 
 // Each extension class derives from the ObjectExtension of its id.

@@ -4,6 +4,7 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
+#include "script/Bind.h"
 #include "script/LuaTable.h"
 
 #include <lua.hpp>
@@ -85,6 +86,39 @@ TEST_F(LuaLibObjectTextsTest, ScriptsReadTheLibrarysTexts)
     EXPECT_NE(Run(other, "kept:GetID()").find("Object:GetID: the Object no longer exists"),
               std::string::npos);
     EXPECT_NE(Run(other, "Vector2():Dot(kept)").find("Vector2 expected, got Object"),
+              std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// With the extension classes bound (as the extensions library binds them), the getters give
+// weak objects of the extension's own class.
+TEST_F(LuaLibObjectTextsTest, ExtensionGettersGiveWeakObjectsOfBoundClasses)
+{
+    RegisterRecording("WalkingExtension", 9, false);
+    WriteBlueprint("walker", "ObjectData = { Extensions = { WalkingExtension = { a = 4 } } }\n");
+    Object* object = ObjectManager::GetInstance()->CreateObject("walker");
+    ASSERT_NE(nullptr, object);
+    LuaTable other;
+    ObjectScript::CreateState(other);
+    for (LuaTable* table : {&object->GetScript(), &other})
+    {
+        lua_State* L = table->GetState();
+        Script::Class<ObjectExtensionBase>(L, "ObjectExtension")
+            .Weak<&ObjectExtensionBase::GetHandle>()
+            .Def<&ObjectExtensionBase::GetType>("GetType");
+        Script::Class<RecordingExtension, ObjectExtensionBase>(L, "RecordingExtension")
+            .Property<&RecordingExtension::a>("a");
+    }
+    EXPECT_EQ(Run(object->GetScript(), "local w = this:GetWalkingExtension() "
+                                       "assert(w:GetType() == 9 and w.a == 4) "
+                                       "assert(this:GetRollingExtension() == nil)"),
+              "");
+    ObjectScript::SetGlobalObject(other, "walker", object);
+    ASSERT_EQ(Run(other, "kept = walker:GetWalkingExtension()"), "");
+    ObjectManager::GetInstance()->RemoveObject(object);
+    EXPECT_NE(Run(other, "kept.a = 1").find("the RecordingExtension no longer exists"),
               std::string::npos);
 }
 } // namespace
