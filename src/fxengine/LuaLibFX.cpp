@@ -158,6 +158,6 @@ void InstallLuaLibFX()
     LuaLibManager* manager = LuaLibManager::GetInstance();
     if (!manager)
         return;
-    manager->SetLibrary(new LuaLibFX(), LuaLibManager::kFX);
+    manager->SetLibrary(std::make_unique<LuaLibFX>(), LuaLibManager::kFX);
     GetObjectScriptHooks().createEffect = &CreateObjectEffect;
 }
