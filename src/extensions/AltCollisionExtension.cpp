@@ -10,9 +10,9 @@ namespace
 constexpr const char* AltCollisionMotion = "alt_collision";
 }
 
-ObjectExtensionBase* AltCollisionExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> AltCollisionExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new AltCollisionExtension(*this);
+    auto copy = std::make_unique<AltCollisionExtension>(*this);
     copy->m_start.clear();
     copy->m_current.clear();
     copy->SetOwner(newOwner);

@@ -23,7 +23,7 @@ public:
 
     void LoadParams(LuaTable&) override {}
     // A clone starts without an alternative collision.
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     void Update(Fixed) override {}
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}

@@ -4,9 +4,9 @@
 #include "object/Object.h"
 #include "physics/Model.h"
 
-ObjectExtensionBase* CollectibleExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> CollectibleExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new CollectibleExtension(*this);
+    auto copy = std::make_unique<CollectibleExtension>(*this);
     copy->SetOwner(newOwner);
     return copy;
 }

@@ -22,9 +22,8 @@ void PlayTripSound(Object& owner)
     SoundInterpreter* sound = SoundInterpreter::GetInstance();
     if (!sound)
         return;
-    const Vector2F& at = owner.GetPosition();
-    const float position[2] = {at.x.ToFloat(), at.y.ToFloat()};
-    sound->PlayPatch("Vrik2/Vrk/General/Vrik Trip Off Platform", 0, 0.0f, position);
+    const Vector2 at = owner.GetPosition().ToFloats();
+    sound->PlayPatch("Vrik2/Vrk/General/Vrik Trip Off Platform", 0, 0.0f, &at);
 }
 
 bool IsDecorPlatform(const Object& object)

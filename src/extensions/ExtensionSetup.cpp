@@ -18,9 +18,9 @@
 
 namespace
 {
-template <class T> ObjectExtensionBase* MakePrototype()
+template <class T> std::unique_ptr<ObjectExtensionBase> MakePrototype()
 {
-    return new T(nullptr);
+    return std::make_unique<T>(nullptr);
 }
 
 struct Entry

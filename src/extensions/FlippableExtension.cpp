@@ -4,9 +4,9 @@
 #include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
 
-ObjectExtensionBase* FlippableExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> FlippableExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new FlippableExtension(*this);
+    auto copy = std::make_unique<FlippableExtension>(*this);
     copy->SetOwner(newOwner);
     return copy;
 }

@@ -4,6 +4,8 @@
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
 
+#include <memory>
+
 // Its Flip is what the flip action of the level-building code calls.
 class FlippableExtension final : public ObjectExtension<ET_Flippable>
 {
@@ -12,7 +14,7 @@ public:
     FlippableExtension(const FlippableExtension& other) = default;
 
     void LoadParams(LuaTable&) override {}
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     void Update(Fixed) override {}
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}

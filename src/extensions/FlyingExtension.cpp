@@ -17,9 +17,9 @@ void FlyingExtension::LoadParams(LuaTable& table)
     table.GetBool("flip_when_collide", &m_flipWhenCollide);
 }
 
-ObjectExtensionBase* FlyingExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> FlyingExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new FlyingExtension(*this);
+    auto copy = std::make_unique<FlyingExtension>(*this);
     copy->m_lastReflector = 0;
     copy->SetOwner(newOwner);
     return copy;

@@ -30,7 +30,7 @@ public:
 
     // "speed" (world units per step) and "flip_when_collide", each when present.
     void LoadParams(LuaTable& table) override;
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}

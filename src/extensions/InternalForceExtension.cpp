@@ -14,9 +14,9 @@ void InternalForceExtension::LoadParams(LuaTable& table)
         SetCounteractCoefficient(coefficient);
 }
 
-ObjectExtensionBase* InternalForceExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> InternalForceExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new InternalForceExtension(*this);
+    auto copy = std::make_unique<InternalForceExtension>(*this);
     copy->m_startHeld = Fixed();
     copy->SetOwner(newOwner);
     return copy;

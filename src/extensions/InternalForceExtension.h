@@ -4,6 +4,8 @@
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
 
+#include <memory>
+
 // Every step adds -c x the applied gravity to the body's particles, so that floating and
 // flying objects cancel gravity fully (c = 1), in part, or not at all (c = 0).
 class InternalForceExtension final : public ObjectExtension<ET_InternalForce>
@@ -15,7 +17,7 @@ public:
     // "counteractGravityPercent": the coefficient c, used directly as the factor.
     void LoadParams(LuaTable& table) override;
     // Copies the coefficient; the clone's start coefficient is 0.
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     // dt is not used: the force goes into the accelerations the next integration consumes.
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}

@@ -53,9 +53,9 @@ void PhysicsExtension::LoadParams(LuaTable& table)
     ApplyParams();
 }
 
-ObjectExtensionBase* PhysicsExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> PhysicsExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new PhysicsExtension(*this);
+    auto copy = std::make_unique<PhysicsExtension>(*this);
     copy->m_params.collisionsEnabled = true;
     copy->m_params.updating = false;
     copy->m_params.reportsRead = false;

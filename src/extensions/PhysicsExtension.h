@@ -41,7 +41,7 @@ public:
     // without an owner only stores them).
     void LoadParams(LuaTable& table) override;
     // Same parameters, collisions on, flags and reports cleared, applied to the new body.
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     // Keeps a body awake when sleep is off; rebuilds the shape when the image, the facing or
     // the flip changed since the last build.
     void Update(Fixed dt) override;

@@ -9,9 +9,9 @@ void PositionExtension::LoadParams(LuaTable& table)
     table.GetBool("background", &m_background);
 }
 
-ObjectExtensionBase* PositionExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> PositionExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new PositionExtension(*this);
+    auto copy = std::make_unique<PositionExtension>(*this);
     copy->m_startForeground = false;
     copy->m_startBackground = false;
     copy->SetOwner(newOwner);

@@ -4,6 +4,8 @@
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
 
+#include <memory>
+
 // Background objects are drawn before the middle layer and foreground objects after it; the
 // collision filter lets only objects sharing a layer touch. Neither flag: the middle layer.
 class PositionExtension final : public ObjectExtension<ET_Position>
@@ -15,7 +17,7 @@ public:
     // "foreground" and "background" (Lua booleans), each when present.
     void LoadParams(LuaTable& table) override;
     // Copies the flags, not their start copies.
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     void Update(Fixed) override {}
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}

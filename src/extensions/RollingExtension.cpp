@@ -40,9 +40,9 @@ void RollingExtension::LoadParams(LuaTable& table)
     table.GetInt("max_launch_hold_frames", &b.maxLaunchHolds);
 }
 
-ObjectExtensionBase* RollingExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> RollingExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new RollingExtension(*this);
+    auto copy = std::make_unique<RollingExtension>(*this);
     copy->SetOwner(newOwner);
     return copy;
 }

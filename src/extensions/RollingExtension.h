@@ -34,7 +34,7 @@ public:
     RollingExtension(const RollingExtension& other) = default;
 
     void LoadParams(LuaTable& table) override;
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     // Spin back on, the roll counter down, and the launch push while frames are left.
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}

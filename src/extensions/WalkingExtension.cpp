@@ -8,6 +8,7 @@
 #include "extensions/RollingExtension.h"
 #include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/SpawnPolicies.h"
 #include "math/FixedMath.h"
 #include "object/Object.h"
 #include "physics/MaskQueries.h"
@@ -65,9 +66,9 @@ void WalkingExtension::LoadParams(LuaTable& table)
     table.GetInt("turn_around_threshold", &r.turnAroundThreshold);
 }
 
-ObjectExtensionBase* WalkingExtension::Clone(Object* newOwner) const
+std::unique_ptr<ObjectExtensionBase> WalkingExtension::Clone(Object* newOwner) const
 {
-    auto* copy = new WalkingExtension(*this);
+    auto copy = std::make_unique<WalkingExtension>(*this);
     copy->SetOwner(newOwner);
     return copy;
 }
@@ -242,12 +243,12 @@ void WalkingExtension::SpawnDebris()
         return;
     Object& owner = *GetOwner();
     const Vector2 at = GetFootPosition().ToFloats();
-    FXHandle handle;
-    effects->SpawnEffect(handle, "platform/platform_debris", nullptr, &at);
+    // Debris is decoration: a missing or broken effect file is logged and the walk goes on.
+    FXHandle handle = effects->TrySpawnEffect("platform/platform_debris", nullptr, &at);
     handle.SetFlipped(owner.GetFlipped());
     if (SimulationQuery::AppliedGravity().y.IsNegative())
-        handle.SetFacing(Vector2(-1.0f, 0.0f));
-    if (auto* policy = dynamic_cast<StaticSpawnPolicy*>(handle.GetSpawnPolicy()))
+        handle.SetEffectFacing(Vector2(-1.0f, 0.0f));
+    if (auto* policy = handle.GetSpawnPolicy<StaticSpawnPolicy>())
         policy->SetParticleModulate(m_debrisColour);
 }
 

@@ -69,7 +69,7 @@ public:
     WalkingExtension(const WalkingExtension& other) = default;
 
     void LoadParams(LuaTable& table) override;
-    ObjectExtensionBase* Clone(Object* newOwner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}

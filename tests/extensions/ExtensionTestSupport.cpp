@@ -4,6 +4,7 @@
 #include "animation/AnimationFormat.h"
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
+#include "fxengine/LuaLibFX.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
@@ -12,6 +13,8 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "platform/AudioOutput.h"
+#include "platform/SoundEventSystem.h"
 #include "script/LuaLibManager.h"
 #include "util/Filepath.h"
 
@@ -21,6 +24,18 @@
 
 namespace ExtensionTest
 {
+RecordingSound::RecordingSound()
+    : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), Sound::CreateRepoFileSource())
+{
+}
+
+void RecordingSound::PlayPatch(const char* event, int, float level, const Vector2* position)
+{
+    events.push_back(event ? event : "");
+    loudness.push_back(level);
+    positions.push_back(position ? *position : Vector2());
+}
+
 void ExtensionFixture::SetUp()
 {
     SetDebugOutputEnabled(false);
@@ -35,13 +50,16 @@ void ExtensionFixture::SetUp()
     LuaLibManager::Create();
     InstallLuaLibAnimation();
     InstallLuaLibObject();
+    InstallLuaLibFX();
     StartRendering();
     CreateObjectManager();
     CreateExtensionRegistry();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
-    m_sound = std::make_unique<RecordingSound>();
-    m_effects = std::make_unique<RecordingEffects>();
+    auto sound = std::make_unique<RecordingSound>();
+    m_sound = sound.get();
+    m_soundScope = std::make_unique<SoundInterpreterScope>(std::move(sound));
+    InitFXEngine(m_sound);
 }
 
 void ExtensionFixture::TearDown()
@@ -49,8 +67,9 @@ void ExtensionFixture::TearDown()
     for (Object* object : m_created)
         ObjectManager::GetInstance()->RemoveObject(object);
     m_created.clear();
-    m_effects.reset();
-    m_sound.reset();
+    ShutdownFXEngine();
+    m_soundScope.reset();
+    m_sound = nullptr;
     DestroyExtensionRegistry();
     UninstallGameplayExtensions();
     DestroyObjectManager();

@@ -1,5 +1,5 @@
 // Shared fixture of the extension tests: the game's data, the managers, the real extension
-// classes, and recording stand-ins of the sound and effect services.
+// classes, the effect manager and a recording sound service.
 #pragma once
 
 #include "fxengine/FXManager.h"
@@ -19,45 +19,22 @@ namespace ExtensionTest
 {
 using LogCapture = TestSupport::LogCapture;
 
-// Records every sound event played fire-and-forget.
+// Records every sound event played fire-and-forget; otherwise a quiet sound service.
 class RecordingSound : public SoundInterpreter
 {
 public:
-    RecordingSound() { s_instance = this; }
-    ~RecordingSound() override { s_instance = nullptr; }
-    void PlayPatch(const char* event, int, float volume, const float position[2]) override
-    {
-        events.push_back(event);
-        volumes.push_back(volume);
-        positions.push_back({position[0], position[1]});
-    }
+    RecordingSound();
+    void PlayPatch(const char* event, int ignored, float loudness,
+                   const Vector2* position) override;
     std::vector<std::string> events;
-    std::vector<float> volumes;
-    std::vector<std::pair<float, float>> positions;
-};
-
-// Records every effect spawned.
-class RecordingEffects : public FXManager
-{
-public:
-    RecordingEffects() : FXManager(nullptr) { s_instance = this; }
-    ~RecordingEffects() override { s_instance = nullptr; }
-    void SpawnEffect(FXHandle& out, const char* name, Object* owner,
-                     const Vector2* position) override
-    {
-        names.push_back(name);
-        positions.push_back(position ? *position : Vector2{0.0f, 0.0f});
-        (void)owner;
-        out = FXHandle();
-    }
-    std::vector<std::string> names;
+    std::vector<float> loudness;
     std::vector<Vector2> positions;
 };
 
 // DATA: is a scratch copy of the game's common pack and loose data (as the game lays them
 // out), plus whatever a test writes; the script libraries, the object manager, the texture
 // and sprite managers and the registry with this library's real extension classes exist for
-// the test; the sound and effect services are the recording stand-ins.
+// the test; the effect manager runs the game's effect files, the sound service records.
 class ExtensionFixture : public ::testing::Test
 {
 protected:
@@ -85,8 +62,9 @@ protected:
     void WriteFrameList(const std::string& name, const std::vector<Frame>& frames);
 
     std::string m_dataDir;
-    std::unique_ptr<RecordingSound> m_sound;
-    std::unique_ptr<RecordingEffects> m_effects;
+    // The sound service (installed for the test) and the effect manager playing through it.
+    RecordingSound* m_sound = nullptr;
+    std::unique_ptr<SoundInterpreterScope> m_soundScope;
     std::vector<Object*> m_created;
 };
 } // namespace ExtensionTest

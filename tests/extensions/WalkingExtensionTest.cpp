@@ -8,6 +8,8 @@
 #include "animation/MotionModel.h"
 #include "extensions/FlyingExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
 #include "object/Object.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
@@ -214,8 +216,12 @@ TEST_F(WalkingTest, JumpAtTheCliffWithItsDelay)
     ASSERT_TRUE(walking::RunUntil(
         scene, [&] { return walker.GetRecord().jumpLanded; }, 20));
     EXPECT_EQ(Motion(*hero), "jump_end");
-    ASSERT_EQ(m_effects->names.size(), 1u) << "debris at take-off";
-    EXPECT_EQ(m_effects->names[0], "platform/platform_debris");
+    // The game's debris effect runs at the feet.
+    const auto& effects = FXManager::GetInstance()->GetLiveEffects();
+    ASSERT_EQ(effects.size(), 1u) << "debris at take-off";
+    const Vector2 feet = walker.GetFootPosition().ToFloats();
+    EXPECT_NEAR(effects.front()->GetPosition().x, feet.x, 3.0f);
+    EXPECT_NEAR(effects.front()->GetPosition().y, feet.y, 3.0f);
 
     // Two updates of delay, each moving the walker by the jump force times dt squared. The
     // force is turned to the gravity's frame (by acos(1), a hair off zero).
@@ -512,7 +518,7 @@ TEST_F(WalkingTest, TripPlaysTheSoundOnlyForHeroes)
         if (emotional)
         {
             EXPECT_EQ(m_sound->events[0], "Vrik2/Vrk/General/Vrik Trip Off Platform");
-            EXPECT_EQ(m_sound->volumes[0], 0.0f);
+            EXPECT_EQ(m_sound->loudness[0], 0.0f);
         }
         // The script's CancelPreviousForces takes the push back out of the particles.
         const Vector2F pending = hero->GetModel()->GetPositionParticle().GetAcceleration();
