@@ -124,4 +124,14 @@ if ! grep -q '^Initializing Module: Game Service$' "$gamelog"; then
     echo "FAIL: $gamelog lacks the game modules" >&2
     exit 1
 fi
+# Lines logged before the log file existed are kept and written to it when it opens.
+if ! grep -q '^Initializing Module: Filepath Aliases$' "$gamelog"; then
+    echo "FAIL: $gamelog lacks the lines logged before it opened" >&2
+    exit 1
+fi
+# A healthy start logs no error, on the console or in the file.
+if grep -i 'error' "$log" "$gamelog"; then
+    echo "FAIL: a healthy start logged the error lines above" >&2
+    exit 1
+fi
 echo "PASS"

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -95,6 +96,15 @@ TEST_F(AliasFileTest, NestedAliasesAndBuiltInsThatCannotBeReplaced)
     EXPECT_EQ(Path(dir + "game/data/objects/w.lua").ToString(), "DATA:objects/w.lua");
     EXPECT_EQ(Path(dir + "game/data_common.zelp").ToString(), "ROOT:data_common.zelp");
     EXPECT_EQ(Path("LEVELS:game/a.vrk").ToSystemPath(), dir + "game/data/levels/game/a.vrk");
+}
+
+TEST_F(AliasFileTest, APipeInPlaceOfTheFileIsRefusedWithoutBlocking)
+{
+    const std::string pipe = dir + "alias.lua";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(Filepath::InitializeAliasTable(save, pipe.c_str()));
+    EXPECT_EQ(Lookup("APPDATA"), save);
+    EXPECT_EQ(Lookup("DATA"), "");
 }
 
 TEST_F(AliasFileTest, MissingKeysReuseThePreviousElementsText)

@@ -78,8 +78,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "local x = nothing",
                     "stack overflow"},
         HostileCase{"pattern", "string.find(string.rep('a', 100000), '.-.-.-.-.-b')", "find"},
-        HostileCase{"syntax", "value = = 1", "unexpected symbol"}),
+        HostileCase{"syntax", "value = = 1", "unexpected symbol"},
+        // Library functions that loop in C, out of reach of the instruction count: the table
+        // library is not offered, nor the pattern functions under their older names.
+        HostileCase{"tableInsert", "table.insert({}, -2147483647, 1) value = 1", "table"},
+        HostileCase{"tableMaxn",
+                    "local t = {} for i = 1, 100000 do t[i] = i end "
+                    "while true do table.maxn(t) end",
+                    "table"},
+        HostileCase{"gfind", "for w in string.gfind(string.rep('a', 100000), 'a*') do end",
+                    "gfind"},
+        HostileCase{"randomseed", "math.randomseed(1) value = 1", "randomseed"},
+        // Functions that walk their string arguments are charged for the bytes they walk.
+        HostileCase{"longStringCalls",
+                    "local s = string.rep('x', 2^22) while true do s:upper() end",
+                    "instruction limit"},
+        HostileCase{"longRepCalls", "while true do local s = string.rep('x', 2^22) end",
+                    "instruction limit"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(DataMode, WallClockCapEndsSlowInstructions)
+{
+    // Each concatenation copies two megabytes: few instructions, much time.
+    const std::string text =
+        "local s = string.rep('x', 2^20) for i = 1, 1e6 do local t = s .. s end value = 1";
+    Script::DataLimits limits;
+    limits.maxSeconds = 0.2;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "slow.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("time limit"), std::string::npos) << table.GetLastError();
+}
 
 TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
 {
