@@ -16,8 +16,9 @@ namespace
 // The hook runs every this many instructions; it also watches the clock, so a chunk whose
 // instructions are slow (long string concatenations) is caught within a few of them.
 constexpr int kHookInterval = 100;
-// Bytes of string arguments a charged library function may process per instruction charged.
-constexpr size_t kBytesPerInstruction = 16;
+// Bytes of string arguments a charged library function may process per instruction charged:
+// the string library walks its buffers a byte at a time, slower than an instruction runs.
+constexpr size_t kBytesPerInstruction = 1;
 
 using Clock = std::chrono::steady_clock;
 

@@ -15,7 +15,7 @@ struct DataLimits
 {
     // Virtual-machine instructions the chunk may execute (about a tenth of a second). Library
     // functions whose work grows with their string arguments are charged one instruction per
-    // 16 bytes of them.
+    // byte of them.
     uint64_t maxInstructions = 20'000'000;
     // Bytes the state may hold while the chunk runs; also the largest file accepted.
     size_t maxMemory = 32u << 20;

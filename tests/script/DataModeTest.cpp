@@ -89,13 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"gfind", "for w in string.gfind(string.rep('a', 100000), 'a*') do end",
                     "gfind"},
         HostileCase{"randomseed", "math.randomseed(1) value = 1", "randomseed"},
-        // Functions that walk their string arguments are charged for the bytes they walk.
+        // Loops over functions that walk long strings: charged for the bytes, and timed.
         HostileCase{"longStringCalls",
                     "local s = string.rep('x', 2^22) while true do s:upper() end",
-                    "instruction limit"},
+                    "limit exceeded"},
         HostileCase{"longRepCalls", "while true do local s = string.rep('x', 2^22) end",
-                    "instruction limit"}),
+                    "limit exceeded"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(DataMode, LibraryCallsAreChargedForTheBytesTheyWalk)
+{
+    // A thousand calls, each walking a quarter of a megabyte in C: well within the instruction
+    // budget by count, far beyond it by the bytes.
+    const std::string text =
+        "local s = string.rep('x', 2^18) for i = 1, 1000 do local t = s:upper() end value = 1";
+    Script::DataLimits limits;
+    limits.maxInstructions = 5'000'000;
+    limits.maxSeconds = 600;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "walks.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("instruction limit"), std::string::npos)
+        << table.GetLastError();
+}
 
 TEST(DataMode, WallClockCapEndsSlowInstructions)
 {
