@@ -10,6 +10,9 @@ close_window="close_window"
 rm -rf "$work"
 mkdir -p "$work/xdg"
 export XDG_DATA_HOME="$work/xdg"
+# The test machine has no sound card: OpenAL Soft's null driver keeps ALSA's own complaints
+# about that off stderr, so the log checked below holds only the game's lines.
+export ALSOFT_DRIVERS=null
 log="$work/stderr.log"
 
 if [ -z "${DISPLAY:-}" ]; then
