@@ -39,8 +39,8 @@ function(vrik_test folder)
         return()
     endif()
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testsupport ${ARG_DEPS}
-        GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testmain vrik_testsupport
+        ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
         VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST

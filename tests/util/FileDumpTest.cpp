@@ -20,6 +20,7 @@ std::string ReadAll(const std::string& path)
 
 TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump");
     Filepath::RegisterAlias("LOG", dir + "log");
@@ -44,6 +45,7 @@ TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
 
 TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-bad");
     {
@@ -58,6 +60,7 @@ TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
 
 TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-gone");
     Filepath::RegisterAlias("LOG", dir + "log");
