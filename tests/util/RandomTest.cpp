@@ -143,7 +143,7 @@ TEST_F(RandomTest, CLibraryGeneratorIsFifteenBits)
 
 // Reversed bounds keep the defined formulas (a + draw over b - a + 1 values, which is then
 // negative); only the empty range, whose modulo would divide by zero, is mended.
-TEST_F(RandomTest, DrawsOverAnyBoundsNeverFail)
+TEST_F(RandomTest, DrawsOverAnyBoundsKeepTheFormulas)
 {
     for (const bool deterministic : {false, true})
     {
