@@ -1,4 +1,5 @@
 // The effect manager: spawns, updates and draws particle effects.
+// A stand-in until the effect manager lands: no effect is spawned, updated or drawn.
 #pragma once
 
 class SoundInterpreter;

@@ -1,4 +1,5 @@
 // The sound service: plays sound events and music through the sound back end.
+// A stand-in until the sound interpreter lands: it keeps the switches and plays nothing.
 #pragma once
 
 class SoundInterpreter

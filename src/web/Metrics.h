@@ -1,4 +1,5 @@
 // Usage metrics: views, events and raw records sent to the configured endpoint.
+// A stand-in until the metrics service lands: records are written to the log, never sent.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The HTTP client, polled once per frame by the main loop.
+// A stand-in until the web client lands: it makes no requests and Poll does nothing.
 #pragma once
 
 class WebClient
