@@ -12,6 +12,7 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
@@ -111,6 +112,7 @@ bool FinalizeMetricsSystemModule()
 bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
+    RegisterLuaLibSound();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
@@ -262,8 +264,9 @@ bool InitializeSoundInterpreterModule()
 {
     if (!CreateSoundInterpreter())
         return false;
-    SoundInterpreter::GetInstance()->SetSoundEnabled(true);
-    SoundInterpreter::GetInstance()->SetMusicEnabled(true);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
+    SoundInterpreter::GetInstance()->SetMusicEnabled(settings ? settings->music : true);
     return true;
 }
 

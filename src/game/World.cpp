@@ -6,6 +6,7 @@
 #include "graphicsengine/TextPrinter.h"
 #include "math/Colour.h"
 #include "math/Vector2.h"
+#include "platform/SoundInterpreter.h"
 #include "util/RepoBrowser.h"
 
 #include <SDL2/SDL.h>
@@ -35,8 +36,16 @@ World::World()
 World::~World() = default;
 
 // The first transition, to the main menu, comes with the World's screens; until then the
-// loading screen stays.
-void World::Start() {}
+// loading screen stays, with the main menu's music.
+void World::Start()
+{
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        // The music plays a little below full volume from its first track on.
+        sound->SetMusicVolume(-300);
+        sound->PlayMusic("FEMusic", 0);
+    }
+}
 
 void World::Update()
 {

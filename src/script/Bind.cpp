@@ -34,18 +34,21 @@ int Equal(lua_State* L)
 {
     const Instance* a = ToInstance(L, 1);
     const Instance* b = ToInstance(L, 2);
-    lua_pushboolean(L, a && b && a->object == b->object);
+    // A weak object whose target is gone equals nothing, not even itself.
+    lua_pushboolean(L, a && b && a->object == b->object && TargetLives(a) && TargetLives(b));
     return 1;
 }
 
 int ToString(lua_State* L)
 {
     const Instance* instance = ToInstance(L, 1);
+    const char* name = instance && instance->cls->name ? instance->cls->name : "object";
     if (!instance)
         lua_pushstring(L, "?");
+    else if (!TargetLives(instance))
+        lua_pushfstring(L, "%s (gone)", name);
     else
-        lua_pushfstring(L, "%s: %p", instance->cls->name ? instance->cls->name : "object",
-                        instance->object);
+        lua_pushfstring(L, "%s: %p", name, instance->object);
     return 1;
 }
 

@@ -12,6 +12,9 @@
 //
 // Bound objects are userdata that remember their class; every call checks the object's class
 // (subclasses allowed) and, when the class has a liveness test, that the object still exists.
+// Objects that can die while a script holds them are pushed as Util::WeakHandle<T>: the script
+// gets a weak object of the target's most derived class, and every call on it or argument made
+// of it after the target died is the script error "the <Class> no longer exists".
 // Registering the same name twice with different parameters makes an overload set.
 // C++ exceptions thrown by bound functions become Lua errors with their message.
 #pragma once

@@ -3,10 +3,14 @@
 // Parameters: numbers (saturating truncation toward zero for integers; a float parameter gets
 // the number rounded to float; a number-like type such as Fixed is made from the double
 // directly through NumberTraits), bool (Lua booleans only), const char* (nil gives null),
-// std::string, bound classes by value, reference or pointer (nil gives null for pointers),
-// std::shared_ptr of a bound class (objects held by shared_ptr only), and LuaRef.
+// std::string, bound classes by value, reference or pointer (nil gives null for pointers; an
+// object whose target is gone is an error), std::shared_ptr of a bound class (objects held by
+// shared_ptr only), Util::WeakHandle of a bound class (objects pushed from a handle only; nil
+// and gone targets pass as empty or expired handles), and LuaRef.
 // Results: the same, with pointers and references pushed as borrowed objects (the script must
-// not keep them beyond the object's life), values copied into the userdata, shared_ptr kept.
+// not keep them beyond the object's life), values copied into the userdata, shared_ptr kept,
+// and a WeakHandle pushed as a weak object that checks its target at every use (nil when the
+// handle is empty or its target already gone).
 #pragma once
 
 #include "math/Colour.h"
@@ -71,17 +75,37 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type
 {
 };
 
+template <class T> struct IsWeakHandle : std::false_type
+{
+};
+template <class T> struct IsWeakHandle<Util::WeakHandle<T>> : std::true_type
+{
+};
+
 template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // A bound class: a class type that is none of the types converted by value.
 template <class T>
 constexpr bool IsBoundClass =
     std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsSharedPtr<T>::value &&
-    !NumberTraits<T>::kIsNumber && !IsScriptValueType<T> && !std::is_same_v<T, LuaRef>;
+    !IsWeakHandle<T>::value && !NumberTraits<T>::kIsNumber && !IsScriptValueType<T> &&
+    !std::is_same_v<T, LuaRef>;
 
 namespace detail
 {
 [[noreturn]] void ThrowArgument(lua_State* L, int index, const char* expected);
+
+// The bound object at `index` as a T (subclasses allowed), checked to be alive: another value
+// is an argument error, a gone object the error "the <Class> no longer exists".
+template <class T> T* CheckObject(lua_State* L, int index)
+{
+    const Instance* instance = ToInstance(L, index);
+    void* object = instance ? CastInstance(instance, &InfoOf<T>()) : nullptr;
+    if (!object)
+        ThrowArgument(L, index, InfoOf<T>().name ? InfoOf<T>().name : "object");
+    CheckAlive(instance);
+    return static_cast<T*>(object);
+}
 
 // The value inside a userdata of the named class, or null.
 inline void* ToValueType(lua_State* L, int index, const char* name)
@@ -126,6 +150,23 @@ template <class I> I SaturatingCast(double x)
     return static_cast<I>(x);
 }
 
+// The class an object is pushed as: its most derived bound class when it is polymorphic (with
+// `pointer` moved to that class), else U.
+template <class U> const ClassInfo* MostDerived(const U* object, void*& pointer)
+{
+    pointer = const_cast<U*>(object);
+    if constexpr (std::is_polymorphic_v<U>)
+    {
+        if (typeid(*object) != typeid(U))
+            if (const ClassInfo* dynamic = FindDynamicType(typeid(*object)))
+            {
+                pointer = dynamic_cast<void*>(const_cast<U*>(object));
+                return dynamic;
+            }
+    }
+    return &InfoOf<U>();
+}
+
 // Pushes a borrowed pointer, as its most derived bound class when it is polymorphic.
 template <class T> void PushPointer(lua_State* L, T* object)
 {
@@ -135,17 +176,8 @@ template <class T> void PushPointer(lua_State* L, T* object)
         return;
     }
     using U = std::remove_cv_t<T>;
-    const ClassInfo* info = &InfoOf<U>();
-    void* pointer = const_cast<U*>(object);
-    if constexpr (std::is_polymorphic_v<U>)
-    {
-        if (typeid(*object) != typeid(U))
-            if (const ClassInfo* dynamic = FindDynamicType(typeid(*object)))
-            {
-                info = dynamic;
-                pointer = dynamic_cast<void*>(const_cast<U*>(object));
-            }
-    }
+    void* pointer = nullptr;
+    const ClassInfo* info = MostDerived<U>(object, pointer);
     Instance* instance = NewInstance(L, info, 0);
     instance->object = pointer;
     instance->isConst = std::is_const_v<T>;
@@ -164,23 +196,35 @@ template <class T> void PushShared(lua_State* L, std::shared_ptr<T> object)
         return;
     }
     using U = std::remove_cv_t<T>;
-    const ClassInfo* info = &InfoOf<U>();
-    void* pointer = const_cast<U*>(object.get());
-    if constexpr (std::is_polymorphic_v<U>)
-    {
-        if (typeid(*object) != typeid(U))
-            if (const ClassInfo* dynamic = FindDynamicType(typeid(*object)))
-            {
-                info = dynamic;
-                pointer = dynamic_cast<void*>(const_cast<U*>(object.get()));
-            }
-    }
+    void* pointer = nullptr;
+    const ClassInfo* info = MostDerived<U>(object.get(), pointer);
     Instance* instance = NewInstance(L, info, sizeof(SharedStorage));
     new (instance->Storage()) SharedStorage{std::const_pointer_cast<U>(object)};
     instance->object = pointer;
     instance->holder = Instance::kShared;
     instance->destroy = [](Instance* i)
     { static_cast<SharedStorage*>(i->Storage())->~SharedStorage(); };
+}
+
+// Pushes a weak object: the handle's target while it lives, checked at every use.
+template <class T> void PushWeak(lua_State* L, const Util::WeakHandle<T>& handle)
+{
+    T* object = handle.Get();
+    if (!object)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    using U = std::remove_cv_t<T>;
+    void* pointer = nullptr;
+    const ClassInfo* info = MostDerived<U>(object, pointer);
+    Instance* instance = NewInstance(L, info, sizeof(WeakStorage));
+    new (instance->Storage()) WeakStorage{Util::WeakHandle<const void>(handle)};
+    instance->object = pointer;
+    instance->isConst = std::is_const_v<T>;
+    instance->holder = Instance::kWeak;
+    instance->destroy = [](Instance* i)
+    { static_cast<WeakStorage*>(i->Storage())->~WeakStorage(); };
 }
 
 template <class T> void PushValue(lua_State* L, T&& value)
@@ -229,6 +273,8 @@ template <class R> void Push(lua_State* L, R&& value)
         detail::PushPointer(L, value);
     else if constexpr (IsSharedPtr<U>::value)
         detail::PushShared(L, value);
+    else if constexpr (IsWeakHandle<U>::value)
+        detail::PushWeak(L, value);
     else if constexpr (std::is_lvalue_reference_v<R> &&
                        (!std::is_const_v<std::remove_reference_t<R>> ||
                         !std::is_copy_constructible_v<U>))
@@ -373,14 +419,7 @@ template <class P> struct Arg<P, std::enable_if_t<IsBoundClass<Bare<P>> && !std:
         const Instance* instance = ToInstance(L, i);
         return instance ? ClassDistance(instance->cls, &InfoOf<T>()) : -1;
     }
-    static Stored Get(lua_State* L, int i)
-    {
-        const Instance* instance = ToInstance(L, i);
-        void* object = instance ? CastInstance(instance, &InfoOf<T>()) : nullptr;
-        if (!object)
-            detail::ThrowArgument(L, i, InfoOf<T>().name ? InfoOf<T>().name : "object");
-        return static_cast<T*>(object);
-    }
+    static Stored Get(lua_State* L, int i) { return detail::CheckObject<T>(L, i); }
     static T& Pass(Stored s) { return *s; }
 };
 
@@ -400,13 +439,7 @@ struct Arg<P,
     }
     static Stored Get(lua_State* L, int i)
     {
-        if (lua_isnil(L, i))
-            return nullptr;
-        const Instance* instance = ToInstance(L, i);
-        void* object = instance ? CastInstance(instance, &InfoOf<T>()) : nullptr;
-        if (!object)
-            detail::ThrowArgument(L, i, InfoOf<T>().name ? InfoOf<T>().name : "object");
-        return static_cast<T*>(object);
+        return lua_isnil(L, i) ? nullptr : detail::CheckObject<T>(L, i);
     }
     static Stored Pass(Stored s) { return s; }
 };
@@ -441,6 +474,39 @@ template <class P> struct Arg<P, std::enable_if_t<IsSharedPtr<Bare<P>>::value>>
         if (!object)
             detail::ThrowArgument(L, i, "shared object");
         return std::shared_ptr<T>(holder->keepAlive, static_cast<T*>(object));
+    }
+    static const Stored& Pass(const Stored& s) { return s; }
+};
+
+// WeakHandle of a bound class; nil is an empty handle. Only objects pushed from a WeakHandle
+// match; a gone target passes as an expired handle (the function decides what that means).
+template <class P> struct Arg<P, std::enable_if_t<IsWeakHandle<Bare<P>>::value>>
+{
+    using Stored = Bare<P>;
+    using U = std::remove_cv_t<std::remove_pointer_t<decltype(Stored().Get())>>;
+    static int Cost(lua_State* L, int i)
+    {
+        if (lua_isnil(L, i))
+            return 1;
+        const Instance* instance = ToInstance(L, i);
+        return instance && instance->holder == Instance::kWeak
+                   ? ClassDistance(instance->cls, &InfoOf<U>())
+                   : -1;
+    }
+    static Stored Get(lua_State* L, int i)
+    {
+        if (lua_isnil(L, i))
+            return Stored();
+        const Instance* instance = ToInstance(L, i);
+        const WeakStorage* weak = instance ? WeakStorageOf(instance) : nullptr;
+        void* object = weak ? CastInstance(instance, &InfoOf<U>()) : nullptr;
+        if (!object)
+        {
+            const std::string expected =
+                std::string(InfoOf<U>().name ? InfoOf<U>().name : "object") + " held by a handle";
+            detail::ThrowArgument(L, i, expected.c_str());
+        }
+        return Stored(weak->handle, static_cast<U*>(object));
     }
     static const Stored& Pass(const Stored& s) { return s; }
 };

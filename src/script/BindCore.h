@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/ScriptError.h"
+#include "util/WeakHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,7 @@ struct Instance
         kBorrowed = 0, // a pointer the engine owns
         kValue = 1,    // the object lives in the storage
         kShared = 2,   // the storage holds a shared_ptr keeping the object alive
+        kWeak = 3,     // the storage holds a WeakHandle; the object may die first
     };
     uint32_t magic;
     bool isConst;
@@ -61,6 +63,26 @@ struct Instance
 };
 static_assert(sizeof(Instance) <= Instance::kStorageOffset);
 
+// Storage of a weak instance: the handle it was pushed from (its target typed as pushed).
+struct WeakStorage
+{
+    Util::WeakHandle<const void> handle;
+};
+
+inline const WeakStorage* WeakStorageOf(const Instance* instance)
+{
+    return instance->holder == Instance::kWeak
+               ? static_cast<const WeakStorage*>(const_cast<Instance*>(instance)->Storage())
+               : nullptr;
+}
+
+// False only for a weak instance whose target is gone.
+inline bool TargetLives(const Instance* instance)
+{
+    const WeakStorage* weak = WeakStorageOf(instance);
+    return !weak || weak->handle.Get() != nullptr;
+}
+
 // The instance at a stack index, or null when the value is not a bound object.
 Instance* ToInstance(lua_State* L, int index);
 // The object converted to `target` (walking the base chain), or null when it is not one.
@@ -77,6 +99,13 @@ void PushClassMetatable(lua_State* L, const ClassInfo* info);
 // Creates a new instance userdata with `extra` bytes of storage and the class metatable.
 // Throws ArgumentError when the class is not registered in this state.
 Instance* NewInstance(lua_State* L, const ClassInfo* info, size_t extra);
+
+namespace detail
+{
+// Throws ArgumentError "the <Class> no longer exists" when the instance's target is gone (a
+// weak instance) or fails a liveness test of its classes.
+void CheckAlive(const Instance* instance);
+} // namespace detail
 
 // Text naming the Lua type or bound class of a value, for messages.
 const char* DescribeValue(lua_State* L, int index);

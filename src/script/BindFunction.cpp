@@ -122,17 +122,20 @@ void ThrowArgument(lua_State* L, int index, const char* expected)
 
 void CheckAlive(const Instance* instance)
 {
+    bool alive = TargetLives(instance);
     void* object = instance->object;
-    for (const ClassInfo* c = instance->cls; c; c = c->base)
+    for (const ClassInfo* c = instance->cls; c && alive; c = c->base)
     {
         if (c->alive && !c->alive(object))
-            throw ArgumentError(std::string("the ") +
-                                (instance->cls->name ? instance->cls->name : "object") +
-                                " no longer exists");
+            alive = false;
         if (!c->toBase)
             break;
         object = c->toBase(object);
     }
+    if (!alive)
+        throw ArgumentError(std::string("the ") +
+                            (instance->cls->name ? instance->cls->name : "object") +
+                            " no longer exists");
 }
 } // namespace detail
 } // namespace Script

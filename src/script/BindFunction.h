@@ -61,9 +61,6 @@ struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)>
 {
 };
 
-// Throws when a liveness test of the object's classes fails.
-void CheckAlive(const Instance* instance);
-
 // The object a method runs on: argument 1, checked for class and liveness.
 template <class Self> Self* CheckSelf(lua_State* L)
 {
