@@ -1,6 +1,7 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -12,10 +13,12 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/CrashHandler.h"
 #include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
+#include "platform/StoreClient.h"
 #include "script/AliasFile.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaHost.h"
@@ -26,8 +29,8 @@
 #include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "web/HttpClient.h"
 #include "web/Metrics.h"
-#include "web/WebClient.h"
 
 #include <SDL2/SDL.h>
 #include <ctime>
@@ -54,16 +57,19 @@ bool InitializeFilepathAliasesModule()
 std::unique_ptr<FileDump> g_gameLog;
 std::unique_ptr<FileDump> g_datedLog;
 
+// Both files start with the lines logged before they existed; a fatal signal's line goes to
+// game.log from now on.
 bool InitializeFiledumpModule()
 {
     g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
+    SetCrashLogPath(g_gameLog->GetPath().c_str());
     char name[1024];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) == 0)
-        return true;
-    g_datedLog = std::make_unique<FileDump>(name, "wt");
+    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
+        g_datedLog = std::make_unique<FileDump>(name, "wt");
+    ReleaseEarlyLogLines();
     return true;
 }
 
@@ -71,6 +77,7 @@ bool FinalizeFiledumpModule()
 {
     if (!g_datedLog)
         return true;
+    SetCrashLogPath(nullptr);
     g_datedLog.reset();
     g_gameLog.reset();
     return true;
@@ -113,6 +120,7 @@ bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
     RegisterLuaLibSound();
+    InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
@@ -136,6 +144,11 @@ bool InitializeGlobalSettingsModule()
     if (!GlobalSettings::Create(width, height))
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    if (!settings->workshop_folder.empty())
+        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
     return true;
 }
 
@@ -272,8 +285,7 @@ bool InitializeSoundInterpreterModule()
 
 bool InitializeFXEngineModule()
 {
-    InitFXEngine(SoundInterpreter::GetInstance());
-    return true;
+    return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
 const ModuleEntry kGameModules[] = {

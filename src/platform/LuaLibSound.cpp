@@ -24,5 +24,5 @@ public:
 void RegisterLuaLibSound()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(new LuaLibSound, LuaLibManager::kSound);
+        manager->SetLibrary(std::make_unique<LuaLibSound>(), LuaLibManager::kSound);
 }

@@ -1,7 +1,7 @@
 // The script bridge's weak objects: instances pushed from a Util::WeakHandle that check their
 // target at every use, and WeakHandle parameters.
+#include "BindTestSupport.h"
 #include "script/Bind.h"
-#include "script/LuaHost.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -61,13 +61,12 @@ int BouncesOf(Util::WeakHandle<Ball> ball)
     return ball ? ball.Get()->bounces : -1;
 }
 
-class BindWeakTest : public ::testing::Test
+class BindWeakTest : public BindTestSupport::ScriptStateTest
 {
 protected:
     void SetUp() override
     {
-        L = Script::NewState();
-        Script::PrepareScriptState(L);
+        ScriptStateTest::SetUp();
         Script::Class<Toy>(L, "Toy")
             .Def<&Toy::Sound>("Sound")
             .Def<&Toy::Squeak>("Squeak")
@@ -86,21 +85,8 @@ protected:
     void TearDown() override
     {
         g_toy.reset();
-        EXPECT_EQ(lua_gettop(L), 0);
-        Script::CloseState(L);
+        ScriptStateTest::TearDown();
     }
-    // Runs a chunk; returns the error text, empty on success.
-    std::string Run(const char* code)
-    {
-        std::string error;
-        if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-        {
-            error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        return error;
-    }
-    lua_State* L = nullptr;
 };
 
 TEST_F(BindWeakTest, LiveTargetIsReachedAsItsMostDerivedClass)
@@ -128,11 +114,7 @@ TEST_F(BindWeakTest, GoneTargetIsAScriptErrorAtEveryUse)
 {
     ASSERT_EQ(Run("toy = GetToy() other = GetToy()"), "");
     g_toy.reset();
-    struct Case
-    {
-        const char* code;
-        const char* error; // empty: runs without error
-    } const cases[] = {
+    const BindTestSupport::Case cases[] = {
         {"toy:Bounce()", "the Ball no longer exists"},
         {"toy:Sound()", "the Ball no longer exists"},
         {"local n = toy.squeaks", "the Ball no longer exists"},
@@ -145,14 +127,7 @@ TEST_F(BindWeakTest, GoneTargetIsAScriptErrorAtEveryUse)
         {"assert(toy ~= other, 'a gone target equals nothing')", ""},
         {"assert(GetToy() == nil)", ""},
     };
-    for (const Case& c : cases)
-    {
-        const std::string error = Run(c.code);
-        if (c.error[0] == 0)
-            EXPECT_EQ(error, "") << c.code;
-        else
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
-    }
+    Expect(cases);
 }
 
 TEST_F(BindWeakTest, WeakHandleParametersTakeOnlyWeakObjects)
