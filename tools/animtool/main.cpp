@@ -231,7 +231,7 @@ int MakeHero(const std::string& dir, int size, std::string folder)
     bool ok = true;
     const auto motion = [&](const std::string& name, const std::vector<gfx::RgbaPicture>& frames)
     {
-        Anim::AnimFileSpec spec;
+        Anim::AnimFileLayout spec;
         spec.thresholdFlag = 1;
         for (size_t i = 0; i < frames.size(); ++i)
         {
