@@ -4,6 +4,7 @@
 #include "game/Creator.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/TextPrinter.h"
+#include "gui/InputManager.h"
 #include "math/Colour.h"
 #include "math/Vector2.h"
 #include "util/RepoBrowser.h"
@@ -40,6 +41,7 @@ void World::Start() {}
 
 void World::Update()
 {
+    PollInput();
     const uint64_t now = SDL_GetPerformanceCounter();
     const double elapsed =
         static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -51,6 +53,20 @@ void World::Update()
     m_lastFrame = now;
     if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
         graphics->RenderFrame();
+}
+
+// Every queued input event is taken once per pass, so the queue never grows; no screen reads
+// them yet. Committing the cursor ends the motion the input manager reported this frame.
+void World::PollInput()
+{
+    InputManager* input = InputManager::GetInstance();
+    if (!input)
+        return;
+    InputEvent event;
+    while (input->PollEvent(event))
+    {
+    }
+    input->CommitCursor();
 }
 
 // The loading screen: the loading colour over the virtual screen and the game's name.

@@ -26,6 +26,7 @@ public:
 private:
     World();
     ~World();
+    void PollInput();
     static World* s_instance;
     friend bool InitWorldModule();
     friend bool ShutdownWorldModule();

@@ -1,6 +1,9 @@
 // Input manager: SDL events to input-event records.
 #include "gui/InputManager.h"
 
+#include "graphicsengine/TextEncoding.h"
+#include "gui/InputKey.h"
+
 #include <SDL2/SDL.h>
 #include <cstring>
 
@@ -34,19 +37,34 @@ void InputManager::HandleSDLEvent(const SDL_Event* event)
     {
     case SDL_KEYDOWN:
         record.type = IET_KeyDown;
+        record.button = GetInputKey(event->key.keysym.scancode);
         record.keychar = static_cast<char>(event->key.keysym.sym & 0x7f);
         record.modifiers = event->key.keysym.mod;
+        m_keys[record.button] = 1;
         break;
     case SDL_KEYUP:
         record.type = IET_KeyUp;
+        record.button = GetInputKey(event->key.keysym.scancode);
         record.keychar = static_cast<char>(event->key.keysym.sym & 0x7f);
         record.modifiers = event->key.keysym.mod;
+        m_keys[record.button] = 0;
         break;
     case SDL_TEXTINPUT:
+    {
+        // SDL delivers UTF-8; the record keeps UTF-16 units. A pair that would not fit
+        // before the terminating zero is left out whole.
         record.type = IET_Text;
-        for (size_t i = 0; i < 31 && event->text.text[i]; ++i)
-            record.text[i] = static_cast<unsigned char>(event->text.text[i]);
+        const std::u16string text = gfx::Utf8ToUtf16(event->text.text);
+        size_t n = 0;
+        for (size_t i = 0; i < text.size() && n < 31; ++i)
+        {
+            const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+            if (high && (n + 1 >= 31 || i + 1 >= text.size()))
+                break;
+            record.text[n++] = text[i];
+        }
         break;
+    }
     case SDL_MOUSEMOTION:
         MapToVirtual(event->motion.x, event->motion.y, m_cursorX, m_cursorY);
         return;
