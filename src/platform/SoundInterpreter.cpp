@@ -16,3 +16,10 @@ bool DestroySoundInterpreter()
     SoundInterpreter::s_instance = nullptr;
     return true;
 }
+
+void SoundHandle::StopPatch() const
+{
+    if (m_id != 0)
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+            sound->StopSound(m_id);
+}

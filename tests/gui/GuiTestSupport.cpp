@@ -1,0 +1,171 @@
+// The toolkit tests' fixture.
+#include "GuiTestSupport.h"
+
+#include "graphicsengine/TextPrinter.h"
+#include "gui/Widget.h"
+#include "util/Filepath.h"
+#include "util/Log.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace GuiTest
+{
+namespace
+{
+class SoundAccess : public SoundInterpreter
+{
+public:
+    static SoundInterpreter* Swap(SoundInterpreter* next)
+    {
+        SoundInterpreter* previous = s_instance;
+        s_instance = next;
+        return previous;
+    }
+};
+} // namespace
+
+RecordingSound::RecordingSound() : m_previous(SoundAccess::Swap(this)) {}
+
+RecordingSound::~RecordingSound()
+{
+    SoundAccess::Swap(m_previous);
+}
+
+bool RecordingExt::OnEvent(const UIEvent& event)
+{
+    codes.push_back(event.type);
+    return std::find(sinks.begin(), sinks.end(), event.type) != sinks.end();
+}
+
+bool RecordingListener::OnEvent(const UIEvent& event)
+{
+    seen.emplace_back(event.type, event.target ? event.target->GetName() : std::string());
+    return false;
+}
+
+std::vector<int> RecordingListener::Codes() const
+{
+    std::vector<int> codes;
+    for (const auto& s : seen)
+        codes.push_back(s.first);
+    return codes;
+}
+
+void GuiFixture::SetUp()
+{
+    SetDebugOutputEnabled(false);
+    Filepath::RegisterAlias("DATA", TestSupport::SourcePath("tests/gui/data/"));
+    if (!TextPrinter::GetInstance())
+    {
+        CreateTextPrinter();
+        m_ownPrinter = true;
+    }
+    ViewportRecord v;
+    v.windowWidth = v.viewportWidth = 1024;
+    v.windowHeight = v.viewportHeight = 768;
+    InputManager::Create(v);
+    input = InputManager::GetInstance();
+    screen = std::make_unique<GUIScreen>(&sound);
+}
+
+void GuiFixture::TearDown()
+{
+    screen.reset();
+    InputManager::Destroy();
+    if (m_ownPrinter)
+        DestroyTextPrinter();
+}
+
+bool GuiFixture::Load(const std::string& name)
+{
+    return screen->LoadScreen(("DATA:gui/" + name + ".lua").c_str());
+}
+
+RecordingExt* GuiFixture::Record(const std::string& widgetName)
+{
+    Widget* w = Find(widgetName);
+    EXPECT_TRUE(w) << widgetName;
+    return w ? w->AddExt(std::make_unique<RecordingExt>(w)) : nullptr;
+}
+
+void GuiFixture::Pump()
+{
+    input->BeginFrame();
+    InputEvent event;
+    handled.clear();
+    while (input->PollEvent(event))
+        handled.push_back(screen->HandleInput(event));
+    input->CommitCursor();
+}
+
+void GuiFixture::Move(float x, float y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(std::lround(x));
+    e.motion.y = int(std::lround(y));
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Press(int button)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = uint8_t(button == 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Release(int button)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = uint8_t(button == 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Click(float x, float y)
+{
+    Move(x, y);
+    Press();
+    Release();
+}
+
+void GuiFixture::Key(SDL_Scancode scancode)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = scancode;
+    input->HandleSDLEvent(&e);
+    e.type = SDL_KEYUP;
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Type(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Wheel(int amount)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = amount;
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void GuiFixture::Tick(float dt, int n)
+{
+    for (int i = 0; i < n; ++i)
+        screen->Update(dt);
+}
+} // namespace GuiTest

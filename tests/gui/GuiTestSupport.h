@@ -1,0 +1,106 @@
+// Shared fixture of the toolkit tests: test fonts and screens under tests/gui/data, the input
+// manager, a screen with a recording sound service, and input driven through SDL events.
+#pragma once
+
+#include "gui/GUIScreen.h"
+#include "gui/InputManager.h"
+#include "gui/WidgetExt.h"
+#include "platform/SoundInterpreter.h"
+#include "support/TestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace GuiTest
+{
+using LogCapture = TestSupport::LogCapture;
+
+// Records what the toolkit asks of the sound service; installed as the service while it lives.
+class RecordingSound : public SoundInterpreter
+{
+public:
+    RecordingSound();
+    ~RecordingSound() override;
+    void PlayPatch(const char* event, int, float, const Vector2*) override
+    {
+        played.emplace_back(event);
+    }
+    SoundHandle CreateSound(const char* event, int, float, const Vector2*) override
+    {
+        started.emplace_back(event);
+        return SoundHandle(++m_next);
+    }
+    void StopSound(uint64_t id) override { stopped.push_back(id); }
+    void PauseMusic() override { ++pauses; }
+    void ResumeMusic() override { ++resumes; }
+
+    std::vector<std::string> played;
+    std::vector<std::string> started;
+    std::vector<uint64_t> stopped;
+    int pauses = 0;
+    int resumes = 0;
+
+private:
+    SoundInterpreter* m_previous;
+    uint64_t m_next = 0;
+};
+
+// An extension that records every event its widget receives and takes the ones it is told to.
+// It borrows the radio type, which no widget of the dispatch tests carries.
+class RecordingExt : public WidgetExtTempl<WET_Radio>
+{
+public:
+    explicit RecordingExt(Widget* owner) : WidgetExtTempl(owner) {}
+    bool OnEvent(const UIEvent& event) override;
+    bool Load(LuaTable&) override { return true; }
+    std::vector<int> codes;
+    std::vector<int> sinks; // codes taken
+};
+
+// Records every event dispatched on a screen, as (code, target name).
+class RecordingListener : public UIEventListener
+{
+public:
+    bool OnEvent(const UIEvent& event) override;
+    std::vector<std::pair<int, std::string>> seen;
+    std::vector<int> Codes() const;
+};
+
+class GuiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads tests/gui/data/gui/<name>.lua into the screen.
+    bool Load(const std::string& name);
+    Widget* Find(const std::string& name) const { return screen->FindWidget(name); }
+    RecordingExt* Record(const std::string& widgetName);
+
+    // Input through the input manager, then one pump (BeginFrame, every queued event to the
+    // screen, CommitCursor).
+    void Move(float x, float y);
+    void Press(int button = 1);
+    void Release(int button = 1);
+    void Click(float x, float y);
+    void Key(SDL_Scancode scancode);
+    void Type(const char* utf8);
+    void Wheel(int amount);
+    void Pump();
+    // n screen updates of dt seconds.
+    void Tick(float dt, int n = 1);
+    // The last results of HandleInput during Pump.
+    std::vector<bool> handled;
+
+    RecordingSound sound;
+    std::unique_ptr<GUIScreen> screen;
+    InputManager* input = nullptr;
+
+private:
+    bool m_ownPrinter = false;
+};
+} // namespace GuiTest
