@@ -3,6 +3,7 @@
 
 #include "graphicsengine/TextPrinter.h"
 #include "gui/Widget.h"
+#include "script/LuaTable.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
@@ -50,6 +51,20 @@ std::vector<int> RecordingListener::Codes() const
     for (const auto& s : seen)
         codes.push_back(s.first);
     return codes;
+}
+
+std::unique_ptr<Widget> LoadWidget(GUIScreen* screen, Widget* parent, const std::string& lua,
+                                   bool* valid)
+{
+    LuaTable table;
+    table.CreateState({});
+    EXPECT_TRUE(table.RunString(("w = " + lua).c_str())) << lua;
+    EXPECT_TRUE(table.PushTable("w"));
+    auto widget = parent ? std::make_unique<Widget>(parent) : std::make_unique<Widget>(screen);
+    const bool ok = widget->Load(table);
+    if (valid)
+        *valid = ok;
+    return widget;
 }
 
 void GuiFixture::SetUp()

@@ -57,6 +57,8 @@ public:
     explicit RecordingExt(Widget* owner) : WidgetExtTempl(owner) {}
     bool OnEvent(const UIEvent& event) override;
     bool Load(LuaTable&) override { return true; }
+    void Update(float) override { ++updates; }
+    int updates = 0;
     std::vector<int> codes;
     std::vector<int> sinks; // codes taken
 };
@@ -69,6 +71,10 @@ public:
     std::vector<std::pair<int, std::string>> seen;
     std::vector<int> Codes() const;
 };
+
+// A widget loaded from the Lua text of its table (with a parent when given).
+std::unique_ptr<Widget> LoadWidget(GUIScreen* screen, Widget* parent, const std::string& lua,
+                                   bool* valid = nullptr);
 
 class GuiFixture : public ::testing::Test
 {
