@@ -377,7 +377,9 @@ void ListBoxExt::UpdateLayout()
         ++i, h += step;
     if (i > f)
         --i;
-    m_last = m_first + (i - f);
+    // The span fitted from the normalised window, from the stored first item, kept inside the
+    // list: a window glided half an item back would otherwise end one past the last item.
+    m_last = std::min(m_first + (i - f), std::max(count - 1, 0));
 
     if (Widget* bar = m_scrollBar.Get())
     {
