@@ -4,6 +4,7 @@
 #include "animation/Animation.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/RenderMath.h"
+#include "graphicsengine/ResourceAccess.h"
 #include "gui/ButtonExt.h"
 #include "gui/LuaRead.h"
 #include "gui/Widget.h"
@@ -72,7 +73,8 @@ bool AnimExt::Load(LuaTable& table)
 void AnimExt::SetAnimation(const char* name)
 {
     const std::string path = kFolder + std::string(name ? name : "");
-    if (m_animation && m_animation->GetPath() == path)
+    // Compared as the engine keys paths (the animation may keep its normalised form).
+    if (m_animation && gfx::NormalisePath(m_animation->GetPath()) == gfx::NormalisePath(path))
         return;
     m_animation = std::make_unique<Anim::Animation>(path);
 }

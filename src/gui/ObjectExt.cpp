@@ -7,6 +7,7 @@
 #include "math/Fixed.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectRandomScope.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
@@ -98,8 +99,11 @@ void ObjectExt::PushMotionIfDifferent(const char* name, bool loop, bool hold)
 {
     Object* object = m_object.Get();
     Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
-    if (model && std::strcmp(model->GetCurrentMotionName(), name) != 0)
-        model->PushMotion(name, loop, hold);
+    if (!model || std::strcmp(model->GetCurrentMotionName(), name) == 0)
+        return;
+    // Animation picks draw from the object's own sequence, never the simulation's.
+    ObjectRandomScope scope(object);
+    model->PushMotion(name, loop, hold);
 }
 
 bool ObjectExt::HitTest(const Vector2& point) const
@@ -124,6 +128,7 @@ void ObjectExt::PlayHoverMotion(const char* name, bool loop, bool hold)
     const Anim::Animation* before = CurrentAnimation(model);
     const float e = before ? float(before->GetCurrentFrame()) : 0.0f;
     const float f = before && before->FrameCount() > 0 ? float(before->FrameCount()) : 1.0f;
+    ObjectRandomScope scope(object);
     model->ClearMotions();
     PushMotionIfDifferent(name, loop, hold);
     if (Anim::Animation* now = CurrentAnimation(model); now && now->FrameCount() > 0)
@@ -141,6 +146,7 @@ void ObjectExt::PlayClickMotion()
     Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
     if (!model || !model->GetMotion("click"))
         return;
+    ObjectRandomScope scope(object);
     model->ClearMotions();
     PushMotionIfDifferent("click", false, true);
     // Bounded: each click replaces the record instead of adding one more.

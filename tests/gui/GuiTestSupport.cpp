@@ -1,7 +1,10 @@
 // The toolkit tests' fixture.
 #include "GuiTestSupport.h"
 
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextPrinter.h"
+#include "graphicsengine/TextureManager.h"
 #include "gui/Widget.h"
 #include "script/LuaTable.h"
 #include "util/Filepath.h"
@@ -71,6 +74,12 @@ void GuiFixture::SetUp()
 {
     SetDebugOutputEnabled(false);
     Filepath::RegisterAlias("DATA", TestSupport::SourcePath("tests/gui/data/"));
+    if (!TextureManager::GetInstance())
+    {
+        CreateTextureManager();
+        CreateSpriteManager();
+        m_ownTextures = true;
+    }
     if (!TextPrinter::GetInstance())
     {
         CreateTextPrinter();
@@ -90,6 +99,11 @@ void GuiFixture::TearDown()
     InputManager::Destroy();
     if (m_ownPrinter)
         DestroyTextPrinter();
+    if (m_ownTextures)
+    {
+        DestroySpriteManager();
+        DestroyTextureManager();
+    }
 }
 
 bool GuiFixture::Load(const std::string& name)

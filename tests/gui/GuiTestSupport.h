@@ -108,5 +108,6 @@ protected:
 
 private:
     bool m_ownPrinter = false;
+    bool m_ownTextures = false;
 };
 } // namespace GuiTest

@@ -16,15 +16,18 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
-                 "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
-                 "                 [--image DATA-relative-name] [--origin X Y]\n"
-                 "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
-                 "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
-                 "  vrik_imageconv disc OUT.png SIZE R G B\n"
-                 "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n");
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
+        "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
+        "                 [--image DATA-relative-name] [--origin X Y]\n"
+        "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
+        "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
+        "  vrik_imageconv disc OUT.png SIZE R G B\n"
+        "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
+        "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
+        "                 (a rounded rectangle with a two-unit border, for the interface)\n");
     return 2;
 }
 
@@ -194,6 +197,34 @@ int main(int argc, char** argv)
                     Put(p, f * frame + x, y, 40, 40, 200, on ? 255 : 0);
                 }
         }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "panel" && argc >= 10)
+    {
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        const float radius = float(std::atof(argv[5]));
+        const uint8_t fill[4] = {uint8_t(std::atoi(argv[6])), uint8_t(std::atoi(argv[7])),
+                                 uint8_t(std::atoi(argv[8])), uint8_t(std::atoi(argv[9]))};
+        uint8_t edge[3] = {fill[0], fill[1], fill[2]};
+        if (argc >= 13)
+            for (int i = 0; i < 3; ++i)
+                edge[i] = uint8_t(std::atoi(argv[10 + i]));
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+            return Usage();
+        gfx::RgbaPicture p = Blank(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // Distance outside the rectangle shrunk by the radius: <= radius is inside.
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float qx = std::fmax(std::fmax(radius - px, px - (w - radius)), 0.0f);
+                const float qy = std::fmax(std::fmax(radius - py, py - (h - radius)), 0.0f);
+                const float d = std::sqrt(qx * qx + qy * qy) - radius;
+                const float inside = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
+                const bool border = d > -2.5f;
+                const uint8_t* c = border ? edge : fill;
+                Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
+            }
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }
     return Usage();
