@@ -14,8 +14,8 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
 # Panels: a dialog, a list and an edit field (fill, then a darker border).
-"$conv" panel "$out/panel.png" 400 260 18 250 240 215 245 120 80 40
-"$conv" panel "$out/list.png" 220 300 10 255 250 235 230 150 110 60
+"$conv" panel "$out/panel.png" 400 260 18 250 240 215 255 120 80 40
+"$conv" panel "$out/list.png" 220 300 10 255 250 235 255 150 110 60
 "$conv" panel "$out/field.png" 320 36 6 255 255 255 255 120 80 40
 # The button: normal, hovered and clicked frames, drawn centred on the widget.
 "$conv" panel "$out/button_0.png" 160 48 14 240 200 120 255 120 80 40
