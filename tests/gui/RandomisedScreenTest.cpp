@@ -209,7 +209,9 @@ protected:
         }
         // Whatever the screen names must be alive (weak handles answer null otherwise).
         if (Widget* hover = screen->GetHover())
+        {
             EXPECT_FALSE(hover->GetName().empty());
+        }
     }
 };
 
