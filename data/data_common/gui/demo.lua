@@ -36,19 +36,19 @@ local listItems = {}
 for i = 1, 20 do listItems[i] = "Item " .. i end
 
 widgets = {
-    label("DemoTitle", 512, 36, "Widget toolkit", "title"),
-    label("DemoStatus", 512, 736, "Ready"),
+    label("DemoTitle", 512, 36, "$1200", "title"),
+    label("DemoStatus", 512, 736, "$1215"),
 
     -- Buttons, a tooltip and a lamp the third button switches.
-    button("DemoShowMessage", 150, 150, "Show message", {
+    button("DemoShowMessage", 150, 150, "$1201", {
         tooltip_ext = {
             delay = 0.6, offset = { 0, 50 }, padding = { 8, 6 },
             widget = { name = "DemoTip", width = 10, height = 10,
-                       text_ext = { font = "default", text = "Opens the message box", style = "centre centy", colour = ink } },
+                       text_ext = { font = "default", text = "$1214", style = "centre centy", colour = ink } },
         },
     }),
-    button("DemoOpenDialog", 150, 220, "Open dialog"),
-    button("DemoLampButton", 150, 290, "Lamp"),
+    button("DemoOpenDialog", 150, 220, "$1202"),
+    button("DemoLampButton", 150, 290, "$1203"),
     { name = "DemoLamp", position = { 280, 290 }, visible = false,
       sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 3, 3 }, background_colour = { r = 220, g = 30, b = 30 } } },
 
@@ -56,7 +56,7 @@ widgets = {
     { name = "DemoDrag", position = { 150, 450 }, width = 48, height = 48,
       hit_top_left = { -24, -24 }, hit_bottom_right = { 24, 24 },
       sprite_ext = { sprite = "DATA:animations/gui/thumb.png", scale = { 2, 2 } }, drag_ext = {} },
-    label("DemoDragLabel", 150, 500, "Drag me"),
+    label("DemoDragLabel", 150, 500, "$1204"),
 
     -- A list with a scroll bar and pips.
     {
@@ -105,7 +105,7 @@ widgets = {
         name = "DemoRing", position = { 780, 420 }, width = 10, height = 10,
         parent_ext = {
             children = {
-                button("DemoRingToggle", 0, 0, "Ring", { anim_ext = { animation = "gui/button.anim", do_not_animate = true, additional_scale = 0.6 } }),
+                button("DemoRingToggle", 0, 0, "$1205", { anim_ext = { animation = "gui/button.anim", do_not_animate = true, additional_scale = 0.6 } }),
                 { name = "DemoRing1", button_ext = {}, anim_ext = { animation = "gui/thumb.png" } },
                 { name = "DemoRing2", button_ext = {}, anim_ext = { animation = "gui/thumb.png" } },
                 { name = "DemoRing3", button_ext = {}, anim_ext = { animation = "gui/thumb.png" } },
@@ -119,12 +119,12 @@ widgets = {
     -- An animation that pulses, a game object and a sprite on a coloured square.
     { name = "DemoSpinner", position = { 420, 600 },
       anim_ext = { animation = "gui/spinner.anim", custom_fps = 20, pulse_scale = 1.3, pulse_speed = 0.6 } },
-    label("DemoSpinnerLabel", 420, 650, "Animation"),
+    label("DemoSpinnerLabel", 420, 650, "$1206"),
     { name = "DemoObject", position = { 600, 600 }, width = 48, height = 48, object_ext = { object = "walker" } },
-    label("DemoObjectLabel", 600, 650, "Object"),
+    label("DemoObjectLabel", 600, 650, "$1207"),
     { name = "DemoSprite", position = { 780, 600 },
       sprite_ext = { sprite = "DATA:images/ball.png", background_colour = { r = 255, g = 240, b = 200, alpha = 200 } } },
-    label("DemoSpriteLabel", 780, 650, "Sprite"),
+    label("DemoSpriteLabel", 780, 650, "$1208"),
 
     -- A dialog with an edit box.
     {
@@ -133,14 +133,14 @@ widgets = {
         parent_ext = {
             children = {
                 { name = "DemoDialogTitle", position = { 0, -95 },
-                  text_ext = { font = "title", text = "A modal dialog", style = "centre centy", colour = ink } },
+                  text_ext = { font = "title", text = "$1209", style = "centre centy", colour = ink } },
                 { name = "DemoEdit", position = { -150, -42 }, width = 300, height = 20,
                   text_ext = { font = "default", can_edit = true, max_length = 290, colour = ink } },
                 panel("DemoFieldBack", 0, -32, "field.png", 320, 36),
                 { name = "DemoEditHint", position = { 0, 5 },
-                  text_ext = { font = "default", text = "Click the field and type", style = "centre centy", colour = ink } },
-                button("DemoDialogMessage", -90, 75, "Message"),
-                button("DemoDialogClose", 90, 75, "Close"),
+                  text_ext = { font = "default", text = "$1210", style = "centre centy", colour = ink } },
+                button("DemoDialogMessage", -90, 75, "$1211"),
+                button("DemoDialogClose", 90, 75, "$1212"),
             },
         },
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
@@ -155,9 +155,9 @@ widgets = {
             children = {
                 { name = "MessageBoxText", position = { 0, -40 }, width = 360, height = 40,
                   text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
-                button("MessageBoxOk", -90, 75, "OK"),
-                button("MessageBoxCancel", 90, 75, "Cancel"),
-                button("MessageBoxRetry", 90, 75, "Retry"),
+                button("MessageBoxOk", -90, 75, "$7"),
+                button("MessageBoxCancel", 90, 75, "$8"),
+                button("MessageBoxRetry", 90, 75, "$1213"),
             },
         },
         modal_ext = {},
