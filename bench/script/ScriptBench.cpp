@@ -1,5 +1,6 @@
-// The script bridge's costs: a bound method call against a hand-written lua_CFunction doing
-// the same work, and the creation of a state with seven script libraries opened (the game
+// The script bridge's costs: a bound method call (on an object the script holds, and on a weak
+// object checked at every call) against a hand-written lua_CFunction doing the same work, and
+// the creation of a state with seven script libraries opened (the game
 // opens one state per object).
 #include "script/Bind.h"
 #include "script/LuaHost.h"
@@ -20,7 +21,16 @@ struct Body
         x += dx;
         return x;
     }
+    Util::WeakHandle<Body> GetHandle() { return Util::WeakHandle<Body>(this, life); }
+    Util::LifeToken life;
 };
+
+// A body the engine owns; scripts reach it through a weak object.
+Body g_heldBody;
+Util::WeakHandle<Body> HeldBody()
+{
+    return g_heldBody.GetHandle();
+}
 
 // The same work written by hand: check the object, read the number, add, push the result.
 int HandAdd(lua_State* L)
@@ -38,22 +48,22 @@ int HandAdd(lua_State* L)
 void RegisterBody(lua_State* L)
 {
     Script::Class<Body>(L, "Body").Constructor<>().Def<&Body::Add>("Add").Property<&Body::y>("y");
+    Script::Module(L).Def<&HeldBody>("HeldBody");
     lua_getglobal(L, "Body");
     lua_pushcfunction(L, HandAdd);
     lua_setfield(L, -2, "HandAdd");
     lua_pop(L, 1);
 }
 
-void RunLoop(benchmark::State& state, const char* method)
+void RunLoop(benchmark::State& state, const char* method, const char* make = "Body()")
 {
     lua_State* L = Script::NewState();
     Script::PrepareScriptState(L);
     RegisterBody(L);
     // The method is looked up on every call, as scripts write it; Body has properties, so
     // the lookup goes through the property-aware index function.
-    const std::string code =
-        std::string("local b = Body() return function() for i = 1, 1000 do b:") + method +
-        "(0.5) end end";
+    const std::string code = std::string("local b = ") + make +
+                             " return function() for i = 1, 1000 do b:" + method + "(0.5) end end";
     luaL_loadstring(L, code.c_str());
     lua_call(L, 0, 1);
     for (auto _ : state)
@@ -70,6 +80,12 @@ void BM_BoundMethodCall(benchmark::State& state)
     RunLoop(state, "Add");
 }
 BENCHMARK(BM_BoundMethodCall);
+
+void BM_WeakObjectMethodCall(benchmark::State& state)
+{
+    RunLoop(state, "Add", "HeldBody()");
+}
+BENCHMARK(BM_WeakObjectMethodCall);
 
 void BM_HandWrittenCall(benchmark::State& state)
 {
@@ -142,13 +158,13 @@ void BM_StateWithSevenLibraries(benchmark::State& state)
 {
     LuaLibManager::Create();
     LuaLibManager* manager = LuaLibManager::GetInstance();
-    manager->SetLibrary(new BenchLibrary<4>, 4);
-    manager->SetLibrary(new BenchLibrary<0>, 0);
-    manager->SetLibrary(new BenchLibrary<6>, 6);
-    manager->SetLibrary(new BenchLibrary<5>, 5);
-    manager->SetLibrary(new BenchLibrary<3>, 3);
-    manager->SetLibrary(new BenchLibrary<1>, 1);
-    manager->SetLibrary(new BenchLibrary<2>, 2);
+    manager->SetLibrary(std::make_unique<BenchLibrary<4>>(), 4);
+    manager->SetLibrary(std::make_unique<BenchLibrary<0>>(), 0);
+    manager->SetLibrary(std::make_unique<BenchLibrary<6>>(), 6);
+    manager->SetLibrary(std::make_unique<BenchLibrary<5>>(), 5);
+    manager->SetLibrary(std::make_unique<BenchLibrary<3>>(), 3);
+    manager->SetLibrary(std::make_unique<BenchLibrary<1>>(), 1);
+    manager->SetLibrary(std::make_unique<BenchLibrary<2>>(), 2);
     for (auto _ : state)
     {
         LuaTable table;

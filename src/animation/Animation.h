@@ -5,6 +5,7 @@
 #include "graphicsengine/RenderMath.h"
 #include "graphicsengine/Sprite.h"
 #include "math/Fixed.h"
+#include "util/WeakHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -121,8 +122,8 @@ public:
     static void SetHighResolution(bool on);
     static bool IsHighResolution();
 
-    // A token that expires when this animation is destroyed (script handles).
-    std::weak_ptr<const int> GetLifeToken() const { return m_life; }
+    // A handle that answers null once this animation is destroyed (what scripts hold).
+    Util::WeakHandle<Animation> GetHandle() { return Util::WeakHandle<Animation>(this, m_life); }
 
 private:
     void Register();
@@ -147,6 +148,6 @@ private:
     bool m_finished = false;
     std::string m_path;
     bool m_registered = false;
-    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
+    Util::LifeToken m_life;
 };
 } // namespace Anim

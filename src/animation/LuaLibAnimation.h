@@ -9,9 +9,10 @@ class Animation;
 class Motion;
 class MotionModel;
 
-// Pushes a script handle of the object, or nil for null. A handle does not own its object: once
-// the owner has deleted it, the handle's IsValid answers false and every other method raises a
-// script error instead of reaching freed memory.
+// Pushes a weak object of the animation, motion or motion model (nil for null, or when the
+// library is not open in the state). The script does not own it: once the owner has deleted
+// it, IsValid answers false and every other method raises "the <Class> no longer exists".
+// Functions bound through the bridge that return these pointers push the same weak objects.
 void PushAnimation(lua_State* L, Animation* animation);
 void PushMotion(lua_State* L, Motion* motion);
 void PushMotionModel(lua_State* L, MotionModel* model);

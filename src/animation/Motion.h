@@ -3,6 +3,7 @@
 #pragma once
 
 #include "animation/Animation.h"
+#include "util/WeakHandle.h"
 
 #include <map>
 #include <memory>
@@ -73,7 +74,8 @@ public:
     void SaveStartState();
     void RestoreStartState();
 
-    std::weak_ptr<const int> GetLifeToken() const { return m_life; }
+    // A handle that answers null once this motion is destroyed (what scripts hold).
+    Util::WeakHandle<Motion> GetHandle() { return Util::WeakHandle<Motion>(this, m_life); }
 
 private:
     // Name order: the walk decides the order of the due list before its shuffle, so it must
@@ -83,7 +85,7 @@ private:
     bool m_finished = false;
     AnimationEntry* m_savedCurrent = nullptr;
     bool m_savedFinished = false;
-    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
+    Util::LifeToken m_life;
 };
 
 // The first element of the list 0..count-1 after the shuffle that draws RandomIntGenerator(i + 1)

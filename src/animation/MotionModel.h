@@ -2,6 +2,7 @@
 #pragma once
 
 #include "animation/Motion.h"
+#include "util/WeakHandle.h"
 
 #include <deque>
 #include <map>
@@ -61,7 +62,11 @@ public:
     void SaveStartState();
     void RestoreStartState();
 
-    std::weak_ptr<const int> GetLifeToken() const { return m_life; }
+    // A handle that answers null once this motion model is destroyed (what scripts hold).
+    Util::WeakHandle<MotionModel> GetHandle()
+    {
+        return Util::WeakHandle<MotionModel>(this, m_life);
+    }
 
 private:
     std::map<std::string, std::unique_ptr<Motion>> m_motions;
@@ -69,6 +74,6 @@ private:
     std::string m_defaultMotionName;
     bool m_finishedThisUpdate = false;
     bool m_savedFinished = false;
-    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
+    Util::LifeToken m_life;
 };
 } // namespace Anim

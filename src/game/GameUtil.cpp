@@ -58,6 +58,11 @@ IGameState* GetGameState()
     return g_state;
 }
 
+CustomLevelLibrary* GetLevelLibrary(int kind)
+{
+    return g_state ? g_state->GetLevelLibrary(kind) : nullptr;
+}
+
 bool IsSimulationRunning()
 {
     return g_state && g_state->IsSimulationRunning();

@@ -10,6 +10,8 @@
 
 #include <string>
 
+class CustomLevelLibrary;
+
 namespace GameUtil
 {
 // Kinds of level folder; LD_User and LD_Game are visible to scripts in the table GameUtil.
@@ -45,6 +47,12 @@ public:
     // The Creator's hero-death countdowns (2 and 30 frames); nothing without a Creator.
     virtual void CheckHeroAliveShort() = 0;
     virtual void CheckHeroAliveLong() = 0;
+    // The level manager's library of a folder kind (0 custom levels, 4 workshop); null when
+    // the kind has none.
+    virtual CustomLevelLibrary* GetLevelLibrary(int /*kind*/) { return nullptr; }
+    // The level manager's achievement check: reports every achievement the profile has
+    // reached to the game service. Asked again once the store's statistics arrive.
+    virtual void CheckAchievements() {}
 };
 void SetGameState(IGameState* state);
 IGameState* GetGameState();
@@ -55,6 +63,7 @@ bool IsWorkshopHub();
 bool IsBonusHub();
 bool IsFirstLevel();
 std::wstring GetLevelDisplayName(int kind, const char* fileName);
+CustomLevelLibrary* GetLevelLibrary(int kind);
 void SetHeroDeadDelayShort();
 void SetHeroDeadDelayLong();
 

@@ -1,6 +1,7 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -12,9 +13,11 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
 #include "platform/SoundInterpreter.h"
+#include "platform/StoreClient.h"
 #include "script/AliasFile.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaHost.h"
@@ -25,8 +28,8 @@
 #include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "web/HttpClient.h"
 #include "web/Metrics.h"
-#include "web/WebClient.h"
 
 #include <SDL2/SDL.h>
 #include <ctime>
@@ -111,6 +114,8 @@ bool FinalizeMetricsSystemModule()
 bool InitializeLuaGameLibModule()
 {
     InstallLuaLibAnimation();
+    RegisterLuaLibSound();
+    InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     return true;
@@ -134,6 +139,11 @@ bool InitializeGlobalSettingsModule()
     if (!GlobalSettings::Create(width, height))
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    if (!settings->workshop_folder.empty())
+        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
     return true;
 }
 
@@ -262,15 +272,15 @@ bool InitializeSoundInterpreterModule()
 {
     if (!CreateSoundInterpreter())
         return false;
-    SoundInterpreter::GetInstance()->SetSoundEnabled(true);
-    SoundInterpreter::GetInstance()->SetMusicEnabled(true);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
+    SoundInterpreter::GetInstance()->SetMusicEnabled(settings ? settings->music : true);
     return true;
 }
 
 bool InitializeFXEngineModule()
 {
-    InitFXEngine(SoundInterpreter::GetInstance());
-    return true;
+    return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
 const ModuleEntry kGameModules[] = {

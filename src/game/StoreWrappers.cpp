@@ -12,11 +12,15 @@
 
 void InitializeStore()
 {
-    // VRIK_NO_STORE runs the game as on a machine without a store.
+    // VRIK_NO_STORE runs the game as on a machine without a store; VRIK_WORKSHOP_FOLDER
+    // points the local store at a workshop folder shared with other save roots.
     if (std::getenv("VRIK_NO_STORE") != nullptr)
         SetStoreClient(CreateNoStore());
     else
-        SetStoreClient(CreateLocalStore(GetSaveRoot() + "store"));
+    {
+        const char* workshop = std::getenv("VRIK_WORKSHOP_FOLDER");
+        SetStoreClient(CreateLocalStore(GetSaveRoot() + "store", workshop ? workshop : ""));
+    }
 }
 
 uint64_t GetStoreUserId()

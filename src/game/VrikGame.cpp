@@ -12,8 +12,8 @@
 #include "platform/WindowSizing.h"
 #include "util/Log.h"
 #include "util/Revision.h"
+#include "web/HttpClient.h"
 #include "web/Metrics.h"
-#include "web/WebClient.h"
 
 #include <SDL2/SDL.h>
 #include <cstdio>
@@ -73,7 +73,7 @@ void VrikGame::Initialize()
         SDL_GetWindowSize(window, &m_lastWidth, &m_lastHeight);
     }
     if (Metrics* metrics = Metrics::GetInstance())
-        metrics->SendView("World", "StartGame");
+        metrics->SendView("StartGame", "World");
     Printf("------------------------------ VrikGame::Initialize() Complete\n");
 }
 

@@ -8,6 +8,7 @@
 #include "gui/InputManager.h"
 #include "math/Colour.h"
 #include "math/Vector2.h"
+#include "platform/SoundInterpreter.h"
 #include "util/CommandLine.h"
 #include "util/RepoBrowser.h"
 
@@ -40,9 +41,16 @@ World::World()
 World::~World() = default; // the viewer's screen goes while every service still exists
 
 // The first transition, to the main menu, comes with the World's screens; until then the
-// loading screen stays, or the screen named on the command line shows.
+// loading screen stays, with the main menu's music, or the screen named on the command line
+// shows.
 void World::Start()
 {
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        // The music plays a little below full volume from its first track on.
+        sound->SetMusicVolume(-300);
+        sound->PlayMusic("FEMusic", 0);
+    }
     std::string name = GetOptionValue("screen");
     if (name.empty())
         if (const char* env = std::getenv("VRIK_SCREEN"))

@@ -142,6 +142,20 @@ std::vector<uint8_t> EncodePng(const RgbaPicture& picture)
     return out;
 }
 
+std::vector<uint8_t> EncodeBmp(const RgbaPicture& picture)
+{
+    std::vector<uint8_t> out;
+    stbi_write_bmp_to_func(
+        [](void* context, void* data, int size)
+        {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            v->insert(v->end(), bytes, bytes + size);
+        },
+        &out, picture.width, picture.height, 4, picture.pixels.data());
+    return out;
+}
+
 std::vector<uint8_t> EncodeJpeg(const RgbaPicture& picture, int quality)
 {
     std::vector<uint8_t> out;

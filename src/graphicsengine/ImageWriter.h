@@ -37,6 +37,8 @@ std::vector<uint8_t> EncodeQoxa(const RgbaPicture& picture, int kind, bool mipma
 std::vector<uint8_t> WriteAtlas(const std::vector<uint8_t>& imageBytes);
 // A PNG file of the picture.
 std::vector<uint8_t> EncodePng(const RgbaPicture& picture);
+// A 32-bit BMP file of the picture (empty for an empty picture).
+std::vector<uint8_t> EncodeBmp(const RgbaPicture& picture);
 // A JPEG file of the picture's colours (quality 1..100).
 std::vector<uint8_t> EncodeJpeg(const RgbaPicture& picture, int quality);
 

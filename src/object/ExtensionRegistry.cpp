@@ -17,12 +17,14 @@ ExtensionFactory s_factories[ExtensionClassCount] = {};
 
 ExtensionRegistry::~ExtensionRegistry() = default;
 
-void ExtensionRegistry::Register(const std::string& name, ObjectExtensionBase* prototype)
+void ExtensionRegistry::Register(const std::string& name,
+                                 std::unique_ptr<ObjectExtensionBase> prototype)
 {
     if (!prototype)
         return;
-    m_prototypes[name].reset(prototype);
-    LoadDefaults(prototype, name);
+    ObjectExtensionBase* stored = prototype.get();
+    m_prototypes[name] = std::move(prototype);
+    LoadDefaults(stored, name);
 }
 
 void ExtensionRegistry::LoadDefaults(ObjectExtensionBase* prototype, const std::string& name)
@@ -43,7 +45,8 @@ void ExtensionRegistry::LoadDefaults(ObjectExtensionBase* prototype, const std::
     table.PopTable();
 }
 
-ObjectExtensionBase* ExtensionRegistry::Create(const std::string& name, Object* owner) const
+std::unique_ptr<ObjectExtensionBase> ExtensionRegistry::Create(const std::string& name,
+                                                               Object* owner) const
 {
     auto it = m_prototypes.find(name);
     if (it == m_prototypes.end())
@@ -95,10 +98,11 @@ bool InitializeRegisterExtensionsModule()
     for (int i = 0; i < ExtensionClassCount; ++i)
     {
         const ExtensionClassInfo& info = ExtensionClasses[i];
-        ObjectExtensionBase* prototype =
+        std::unique_ptr<ObjectExtensionBase> prototype =
             s_factories[i] ? s_factories[i]()
-                           : new PlaceholderExtension(nullptr, info.type, info.doesNotNeedUpdate);
-        registry->Register(info.name, prototype);
+                           : std::make_unique<PlaceholderExtension>(nullptr, info.type,
+                                                                    info.doesNotNeedUpdate);
+        registry->Register(info.name, std::move(prototype));
     }
     return true;
 }

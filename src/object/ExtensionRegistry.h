@@ -9,7 +9,7 @@ class Object;
 class ObjectExtensionBase;
 
 // Builds the prototype of one extension class (owner null, constructor defaults).
-using ExtensionFactory = ObjectExtensionBase* (*)();
+using ExtensionFactory = std::unique_ptr<ObjectExtensionBase> (*)();
 
 class ExtensionRegistry
 {
@@ -21,8 +21,11 @@ public:
 
     // Takes ownership of the prototype, stores it under the name (replacing any earlier one)
     // and reads its defaults from "DATA:Extensions\<name>.lua".
-    void Register(const std::string& name, ObjectExtensionBase* prototype);
-    template <class T> void Register(const std::string& name) { Register(name, new T(nullptr)); }
+    void Register(const std::string& name, std::unique_ptr<ObjectExtensionBase> prototype);
+    template <class T> void Register(const std::string& name)
+    {
+        Register(name, std::make_unique<T>(nullptr));
+    }
 
     // Second configuration layer: runs the default file and, when it defines a global table
     // named like the class, lets the prototype read it. Warnings only; never throws.
@@ -30,7 +33,7 @@ public:
 
     // A clone of the named prototype owned by owner; null with "%s is not a valid extension"
     // when no class has that name.
-    ObjectExtensionBase* Create(const std::string& name, Object* owner) const;
+    std::unique_ptr<ObjectExtensionBase> Create(const std::string& name, Object* owner) const;
 
     const ObjectExtensionBase* FindPrototype(const std::string& name) const;
     size_t GetCount() const { return m_prototypes.size(); }

@@ -25,8 +25,9 @@ bool IsScriptObject(lua_State* L, int index);
 // and the game flow install these; an empty hook gives the neutral answer noted beside it.
 struct ObjectScriptHooks
 {
-    // Pushes one script value for an extension (the extensions library binds the classes).
-    // Empty: nil.
+    // Pushes one script value for an extension. Empty: the extension as its bound class
+    // (register ObjectExtensionBase with Weak<&ObjectExtensionBase::GetHandle>), nil where no
+    // library binds it.
     std::function<void(lua_State*, ObjectExtensionBase*)> pushExtension;
     // Spawns an effect owned by the object and pushes its handle. Empty: nil.
     std::function<void(lua_State*, Object*, const char*)> createEffect;

@@ -60,8 +60,7 @@ ObjectHooks& GetObjectHooks()
 Object::Object(int guid)
     : m_facing(Fixed(1), Fixed(0)), m_seed(static_cast<uint32_t>(guid) + SeedOffset),
       m_scale(Fixed(1), Fixed(1)), m_body(std::make_unique<Model>(guid, Vector2F())),
-      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial()),
-      m_self(std::make_shared<Object*>(this))
+      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial())
 {
     ObjectScript::CreateState(*m_script);
 }
@@ -72,7 +71,8 @@ Object::~Object()
     for (size_t i = 0; i < m_destroyedSignal.size(); ++i)
         if (std::function<void()> callback = m_destroyedSignal[i].second)
             callback();
-    *m_self = nullptr;
+    // Handles see the object gone before any part of it is torn down.
+    m_life.Kill();
     ClearExtensions();
     // Script handles to the model expire with it; the state closes after.
     m_motionModel.reset();
@@ -84,11 +84,8 @@ Object::~Object()
 
 void Object::ClearExtensions()
 {
-    for (ObjectExtensionBase*& extension : m_extensions)
-    {
-        delete extension;
-        extension = nullptr;
-    }
+    for (std::unique_ptr<ObjectExtensionBase>& extension : m_extensions)
+        extension.reset();
     m_updateOrder.clear();
 }
 
@@ -140,24 +137,21 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     return true;
 }
 
-void Object::SetExtension(ObjectExtensionBase* extension)
+ObjectExtensionBase* Object::SetExtension(std::unique_ptr<ObjectExtensionBase> extension)
 {
     const int type = extension->GetType();
     if (type < 0 || type >= ExtensionSlotCount)
-    {
-        delete extension;
-        return;
-    }
+        return nullptr;
     if (m_extensions[type])
     {
         // A second entry of one class replaces the first; the update order keeps one id.
-        delete m_extensions[type];
         m_updateOrder.erase(std::remove(m_updateOrder.begin(), m_updateOrder.end(), type),
                             m_updateOrder.end());
     }
-    m_extensions[type] = extension;
-    if (!extension->DoesNotNeedUpdate())
+    m_extensions[type] = std::move(extension);
+    if (!m_extensions[type]->DoesNotNeedUpdate())
         m_flags &= ~OF_SkipExtensionUpdates;
+    return m_extensions[type].get();
 }
 
 void Object::AddExtensions(LuaTable& table)
@@ -173,7 +167,8 @@ void Object::AddExtensions(LuaTable& table)
             char key[256] = {};
             if (!table.GetKeyText(key, sizeof(key)))
                 continue;
-            ObjectExtensionBase* extension = registry ? registry->Create(key, this) : nullptr;
+            std::unique_ptr<ObjectExtensionBase> extension =
+                registry ? registry->Create(key, this) : nullptr;
             if (!extension)
             {
                 Warning("%s is not an extension!", key);
@@ -182,8 +177,7 @@ void Object::AddExtensions(LuaTable& table)
             if (table.GetType() == LuaTable::VT_Table)
                 extension->LoadParams(table);
             const int type = extension->GetType();
-            SetExtension(extension);
-            if (m_extensions[type] != extension)
+            if (!SetExtension(std::move(extension)))
                 continue;
             if (type == ET_Physics)
                 physicsSetApart = true;
@@ -206,11 +200,10 @@ bool Object::CopyFrom(const Object& source)
     {
         if (!source.m_extensions[slot])
             continue;
-        ObjectExtensionBase* clone = source.m_extensions[slot]->Clone(this);
-        if (clone)
+        if (std::unique_ptr<ObjectExtensionBase> clone = source.m_extensions[slot]->Clone(this))
         {
             clone->SetOwner(this);
-            SetExtension(clone);
+            SetExtension(std::move(clone));
         }
     }
     m_updateOrder.clear();
@@ -273,7 +266,7 @@ void Object::Update(Fixed dt)
         // Indexed, with the bound read each time: the order is not to be trusted to stay put
         // while extensions run.
         for (size_t i = 0; i < m_updateOrder.size(); ++i)
-            if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
+            if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]].get())
                 extension->Update(dt);
     }
 }
@@ -284,7 +277,7 @@ void Object::UpdateInactive(Fixed dt)
         m_body->SyncCollision();
     RereadFacing();
     for (size_t i = 0; i < m_updateOrder.size(); ++i)
-        if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]])
+        if (ObjectExtensionBase* extension = m_extensions[m_updateOrder[i]].get())
             extension->UpdateInactive(dt);
 }
 
@@ -307,7 +300,7 @@ void Object::OnInit(bool applyForces)
         {
             if (PhysicsWorld* world = PhysicsWorld::GetInstance())
                 world->ApplyForcesTo(m_body->GetParticles());
-            if (ObjectExtensionBase* internalForce = m_extensions[ET_InternalForce])
+            if (ObjectExtensionBase* internalForce = m_extensions[ET_InternalForce].get())
                 internalForce->Update(Fixed(0));
         }
     }
@@ -327,7 +320,7 @@ void Object::SaveStartState()
     if (m_motionModel)
         m_motionModel->SaveStartState();
     for (int type : m_updateOrder)
-        if (ObjectExtensionBase* extension = m_extensions[type])
+        if (ObjectExtensionBase* extension = m_extensions[type].get())
             extension->SaveStartState();
 }
 
@@ -348,7 +341,7 @@ void Object::Reset()
     if (m_motionModel)
         m_motionModel->RestoreStartState();
     for (int type : m_updateOrder)
-        if (ObjectExtensionBase* extension = m_extensions[type])
+        if (ObjectExtensionBase* extension = m_extensions[type].get())
             extension->Reset();
     CallScriptFunctionIfDefined("OnReset");
 }
@@ -356,7 +349,7 @@ void Object::Reset()
 void Object::ResetClickableIfIdle()
 {
     if (!m_visible && !m_update)
-        if (ObjectExtensionBase* clickable = m_extensions[ET_Clickable])
+        if (ObjectExtensionBase* clickable = m_extensions[ET_Clickable].get())
             clickable->Reset();
 }
 
@@ -393,7 +386,7 @@ void Object::Visit(void* visitor)
     if (m_motionModel)
         m_motionModel->Visit(visitor);
     for (int type : m_updateOrder)
-        if (ObjectExtensionBase* extension = m_extensions[type])
+        if (ObjectExtensionBase* extension = m_extensions[type].get())
             extension->Visit(visitor);
 }
 
@@ -526,7 +519,7 @@ ObjectExtensionBase* Object::GetExtension(int type) const
 {
     if (type < 0 || type >= ExtensionSlotCount)
         return nullptr;
-    return m_extensions[type];
+    return m_extensions[type].get();
 }
 
 bool Object::ContainsPoint(const Vector2F& point, Fixed radius) const
@@ -634,7 +627,7 @@ void Object::Save(LuaTable& table)
     table.NewTable("Extensions");
     table.PushTable("Extensions");
     for (int type : m_updateOrder)
-        if (ObjectExtensionBase* extension = m_extensions[type])
+        if (ObjectExtensionBase* extension = m_extensions[type].get())
             extension->Save(table);
     table.PopTable();
     const Vector2F& position = GetPosition();
@@ -689,7 +682,7 @@ bool Object::Load(LuaTable& table)
     if (table.PushTable("Extensions"))
     {
         for (int type : m_updateOrder)
-            if (ObjectExtensionBase* extension = m_extensions[type])
+            if (ObjectExtensionBase* extension = m_extensions[type].get())
                 extension->Load(table);
         table.PopTable();
     }

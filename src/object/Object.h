@@ -139,7 +139,7 @@ public:
     const std::vector<int>& GetUpdateOrder() const { return m_updateOrder; }
 
     // A checked weak reference: null once this object is deleted.
-    ObjectHandle GetHandle() const { return ObjectHandle(m_self); }
+    ObjectHandle GetHandle() const { return ObjectHandle(const_cast<Object*>(this), m_life); }
 
     bool ContainsPoint(const Vector2F& point, Fixed radius) const;
     void CopyStateFrom(const Object& other);
@@ -167,7 +167,9 @@ public:
 
 private:
     void AddExtensions(LuaTable& table);
-    void SetExtension(ObjectExtensionBase* extension);
+    // Takes the extension into its slot (replacing any earlier one); null when its type names
+    // no slot (the extension is dropped).
+    ObjectExtensionBase* SetExtension(std::unique_ptr<ObjectExtensionBase> extension);
     void ClearExtensions();
     void ResetClickableIfIdle();
     void RereadFacing();
@@ -198,10 +200,10 @@ private:
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;
     int m_nextSignalId = 1;
-    ObjectExtensionBase* m_extensions[ExtensionSlotCount] = {};
+    std::unique_ptr<ObjectExtensionBase> m_extensions[ExtensionSlotCount];
     std::vector<int> m_updateOrder;
     uint8_t m_flags = 0xFF;
     bool m_inPhysics = false;
     uint64_t m_serial;
-    std::shared_ptr<Object*> m_self;
+    Util::LifeToken m_life;
 };

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "math/Fixed.h"
+#include "util/WeakHandle.h"
+
+#include <memory>
 
 class LuaTable;
 class Object;
@@ -23,7 +26,7 @@ public:
     // Reads parameters from the table current in the cursor; missing keys keep their values.
     virtual void LoadParams(LuaTable& table) = 0;
     // A new extension of the same class, parameters and state, owned by newOwner.
-    virtual ObjectExtensionBase* Clone(Object* newOwner) const = 0;
+    virtual std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const = 0;
     // One simulation step while the owner's update switch is on.
     virtual void Update(Fixed dt) = 0;
     // One step while the update switch is off. Does nothing unless overridden.
@@ -41,9 +44,15 @@ public:
 
     Object* GetOwner() const { return m_owner; }
     void SetOwner(Object* owner) { m_owner = owner; }
+    // A handle that answers null once this extension is destroyed (what scripts hold).
+    Util::WeakHandle<ObjectExtensionBase> GetHandle()
+    {
+        return Util::WeakHandle<ObjectExtensionBase>(this, m_life);
+    }
 
 private:
     Object* m_owner;
+    Util::LifeToken m_life;
 };
 
 // Each extension class derives from the ObjectExtension of its id.

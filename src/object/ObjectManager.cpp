@@ -20,6 +20,28 @@ int32_t HashBlueprintName(const char* text)
     return static_cast<int32_t>(HashString(text));
 }
 
+namespace
+{
+// A GUID taken from the pool for a new object; it goes back unless the object is kept.
+class GuidClaim
+{
+public:
+    explicit GuidClaim(int guid) : m_guid(guid) {}
+    ~GuidClaim()
+    {
+        if (m_guid != 0)
+            GuidPool::Release(m_guid);
+    }
+    GuidClaim(const GuidClaim&) = delete;
+    GuidClaim& operator=(const GuidClaim&) = delete;
+    int Get() const { return m_guid; }
+    void Keep() { m_guid = 0; }
+
+private:
+    int m_guid;
+};
+} // namespace
+
 ObjectManager::~ObjectManager()
 {
     for (Object* object : m_objects)
@@ -27,15 +49,23 @@ ObjectManager::~ObjectManager()
     if (!m_objects.empty())
         Warning("Not all objects were deleted!");
     // Leftovers are deleted too, so their GUIDs go back to the pool and nothing leaks.
-    std::vector<Object*> leftovers;
-    leftovers.swap(m_objects);
-    for (Object* object : leftovers)
+    std::vector<std::unique_ptr<Object>> leftovers;
+    leftovers.swap(m_owned);
+    m_objects.clear();
+    for (std::unique_ptr<Object>& object : leftovers)
     {
         GuidPool::Release(object->GetID());
-        delete object;
+        object.reset();
     }
-    for (Object* object : m_pendingDeletes)
-        delete object;
+    // Before the blueprints they name go.
+    m_pendingDeletes.clear();
+}
+
+Object* ObjectManager::Adopt(std::unique_ptr<Object> object)
+{
+    m_objects.push_back(object.get());
+    m_owned.push_back(std::move(object));
+    return m_objects.back();
 }
 
 ObjectBlueprint* ObjectManager::GetOrCreateBlueprint(const std::string& name, bool& created)
@@ -70,14 +100,12 @@ Object* ObjectManager::CreateObject(const char* name)
     bool created = false;
     ObjectBlueprint* blueprint = GetOrCreateBlueprint(text, created);
 
-    const int guid = GuidPool::TakeHead();
-    if (guid == 0)
+    GuidClaim guid(GuidPool::TakeHead());
+    if (guid.Get() == 0)
         return nullptr;
-    auto* object = new Object(guid);
+    auto object = std::make_unique<Object>(guid.Get());
     if (!object->InitScript(blueprint, true))
     {
-        GuidPool::Release(guid);
-        delete object;
         Warning("error loading file");
         return nullptr;
     }
@@ -88,25 +116,24 @@ Object* ObjectManager::CreateObject(const char* name)
         script.GetString("help_text_header", &blueprint->helpTextHeader);
         script.GetString("help_text_tip", &blueprint->helpTextTip);
     }
-    m_objects.push_back(object);
-    return object;
+    guid.Keep();
+    return Adopt(std::move(object));
 }
 
 Object* ObjectManager::CloneObject(const Object& source)
 {
     DeletePending();
-    const int guid = GuidPool::TakeHead();
-    if (guid == 0)
+    GuidClaim guid(GuidPool::TakeHead());
+    if (guid.Get() == 0)
         return nullptr;
-    auto* object = new Object(guid);
-    if (!object->CopyFrom(source))
+    auto made = std::make_unique<Object>(guid.Get());
+    if (!made->CopyFrom(source))
     {
-        GuidPool::Release(guid);
-        delete object;
         Warning("error loading file");
         return nullptr;
     }
-    m_objects.push_back(object);
+    guid.Keep();
+    Object* object = Adopt(std::move(made));
     object->SetFacing(source.GetRawFacing());
     object->ForcePosition(source.GetPosition());
     object->SetFlipped(source.GetFlipped());
@@ -124,6 +151,9 @@ void ObjectManager::RemoveObject(Object* object)
         Warning("RemoveObject: the object is not managed here (removed twice?)");
         return;
     }
+    const auto index = it - m_objects.begin();
+    std::unique_ptr<Object> owned = std::move(m_owned[static_cast<size_t>(index)]);
+    m_owned.erase(m_owned.begin() + index);
     m_objects.erase(it);
     GuidPool::Release(object->GetID());
     object->Destroy(false);
@@ -131,10 +161,10 @@ void ObjectManager::RemoveObject(Object* object)
     {
         // Its own script or extension is running further up the stack: deleting it now would
         // close a Lua state that is executing. It is deleted once that call has returned.
-        m_pendingDeletes.push_back(object);
+        m_pendingDeletes.push_back(std::move(owned));
         return;
     }
-    delete object;
+    owned.reset();
     DeletePending();
 }
 
@@ -142,14 +172,15 @@ void ObjectManager::DeletePending()
 {
     for (size_t i = 0; i < m_pendingDeletes.size();)
     {
-        Object* object = m_pendingDeletes[i];
-        if (ObjectRandomScope::GetDepth(object) > 0)
+        if (ObjectRandomScope::GetDepth(m_pendingDeletes[i].get()) > 0)
         {
             ++i;
             continue;
         }
+        // Taken out first: deleting an object may run code that removes others.
+        std::unique_ptr<Object> object = std::move(m_pendingDeletes[i]);
         m_pendingDeletes.erase(m_pendingDeletes.begin() + static_cast<std::ptrdiff_t>(i));
-        delete object;
+        object.reset();
     }
 }
 

@@ -55,8 +55,13 @@ private:
     ObjectManager() = default;
     ObjectBlueprint* GetOrCreateBlueprint(const std::string& name, bool& created);
 
+    // Takes a new object in, last in the order of m_objects.
+    Object* Adopt(std::unique_ptr<Object> object);
+
+    // The live objects in creation order, and the same objects owned, index for index.
     std::vector<Object*> m_objects;
-    std::vector<Object*> m_pendingDeletes;
+    std::vector<std::unique_ptr<Object>> m_owned;
+    std::vector<std::unique_ptr<Object>> m_pendingDeletes;
     std::unordered_map<std::string, std::unique_ptr<ObjectBlueprint>> m_blueprints;
     std::unordered_map<std::string, int> m_drawingOrder;
     std::unordered_map<int, int> m_drawingOrderByHash;

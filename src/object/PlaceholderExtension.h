@@ -17,9 +17,9 @@ public:
 
     int GetType() const override { return m_type; }
     void LoadParams(LuaTable&) override {}
-    ObjectExtensionBase* Clone(Object* newOwner) const override
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override
     {
-        auto* copy = new PlaceholderExtension(*this);
+        auto copy = std::make_unique<PlaceholderExtension>(*this);
         copy->SetOwner(newOwner);
         return copy;
     }

@@ -34,25 +34,26 @@ Fixed LengthOr10(const Vector2F& d)
 } // namespace
 
 Model::Model(int ownerGuid, const Vector2F& position)
+    : m_ownedParticles{std::make_unique<Particle>(
+                           ownerGuid, position + Vector2F(physics::BodySpacing, Fixed())),
+                       std::make_unique<Particle>(ownerGuid, position)},
+      m_particles{m_ownedParticles[0].get(), m_ownedParticles[1].get()},
+      m_constraint(std::make_unique<RigidBodyConstraint>(m_particles, physics::BodySpacing)),
+      m_collision(std::make_unique<PixelCollision>())
 {
-    m_particles.push_back(
-        new Particle(ownerGuid, position + Vector2F(physics::BodySpacing, Fixed())));
-    m_particles.push_back(new Particle(ownerGuid, position));
-    m_constraint = new RigidBodyConstraint(m_particles, physics::BodySpacing);
     m_constraint->iterations = 1;
-    m_collision = new PixelCollision;
     m_restReference0 = m_particles[0]->GetPosition();
     m_restReference1 = m_particles[1]->GetPosition();
-    m_handle = std::shared_ptr<Model>(this, [](Model*) {});
 }
 
 Model::~Model()
 {
-    m_handle.reset();
-    delete m_collision;
-    delete m_constraint;
-    for (Particle* p : m_particles)
-        delete p;
+    // The stick lets go of its particles before they go.
+    m_collision.reset();
+    m_constraint.reset();
+    m_particles.clear();
+    for (std::unique_ptr<Particle>& p : m_ownedParticles)
+        p.reset();
     m_contacts.clear();
 }
 
@@ -241,7 +242,7 @@ void Model::UpdateRestState()
             if (m_state.physicsEnabled)
             {
                 for (Contact& c : m_contacts)
-                    if (std::shared_ptr<Model> other = c.other.lock())
+                    if (const Model* other = c.other.Get())
                         c.position = other->m_collision->position;
                 m_restCounter = -1;
                 DisablePhysics();
@@ -263,7 +264,7 @@ void Model::UpdateRestState()
         return;
     for (const Contact& c : m_contacts)
     {
-        const std::shared_ptr<Model> other = c.other.lock();
+        const Model* other = c.other.Get();
         // A support that no longer exists wakes the body like one that moved away.
         const bool wake =
             !other || other->m_state.wakeNotice != 0 ||
@@ -284,7 +285,7 @@ void Model::AddContact(Model& other)
 {
     if (m_state.physicsEnabled && m_restCounter == 9 &&
         (other.m_state.physicsEnabled || other.IsAtRest()))
-        m_contacts.push_back({other.m_handle, Vector2F()});
+        m_contacts.push_back({Util::WeakHandle<Model>(&other, other.m_life), Vector2F()});
 }
 
 Fixed Model::GetMass() const

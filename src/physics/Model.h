@@ -3,7 +3,9 @@
 
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
+#include "util/WeakHandle.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -116,7 +118,7 @@ public:
 private:
     struct Contact
     {
-        std::weak_ptr<Model> other; // expires when the other body is deleted
+        Util::WeakHandle<Model> other; // expires when the other body is deleted
         Vector2F position;
     };
     struct State
@@ -134,9 +136,12 @@ private:
 
     void MoveCollisionToPositionParticle();
 
+    // The body owns its particles, stick and shape; m_particles lends the particles out in
+    // the same order.
+    std::array<std::unique_ptr<Particle>, 2> m_ownedParticles;
     std::vector<Particle*> m_particles;
-    RigidBodyConstraint* m_constraint = nullptr;
-    PixelCollision* m_collision = nullptr;
+    std::unique_ptr<RigidBodyConstraint> m_constraint;
+    std::unique_ptr<PixelCollision> m_collision;
     Vector2F m_lastPosition;
     Vector2F m_restReference0;
     Vector2F m_restReference1;
@@ -147,8 +152,8 @@ private:
     std::vector<Contact> m_contacts;
     State m_snapshot;
     State m_state;
-    // Non-owning handle whose weak copies let contacts notice this body's deletion.
-    std::shared_ptr<Model> m_handle;
+    // Lets contacts notice this body's deletion.
+    Util::LifeToken m_life;
 };
 
 // Whether the closed rectangles of the two bodies' masks overlap; whether they share a cell.

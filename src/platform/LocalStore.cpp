@@ -1,6 +1,8 @@
 // The local store: statistics and achievements of this user, and cloud files in a folder.
+#include "platform/LocalWorkshop.h"
+#include "platform/StoreCallQueue.h"
 #include "platform/StoreClient.h"
-
+#include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/Log.h"
 
@@ -11,15 +13,13 @@
 #include <fstream>
 #include <map>
 #include <pwd.h>
-#include <set>
+#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace
-{
 // A cloud name is a relative path of plain characters that cannot leave the cloud folder.
-bool IsSafeCloudName(const std::string& name)
+bool IsSafeLocalStoreName(const std::string& name)
 {
     if (name.empty() || name.front() == '/' || name.size() > 255)
         return false;
@@ -42,44 +42,44 @@ bool IsSafeCloudName(const std::string& name)
     return true;
 }
 
+namespace
+{
+bool IsSafeCloudName(const std::string& name)
+{
+    return IsSafeLocalStoreName(name);
+}
+
+// Files of the store folder: user.lua (this store's user), stats.lua (statistics and
+// achievements), subscriptions.lua (workshop subscriptions), cloud/ (cloud files).
 class LocalStore final : public IStoreClient
 {
 public:
-    explicit LocalStore(const std::string& folder) : m_folder(folder), m_cloud(fs::path(folder) / "cloud")
+    LocalStore(const std::string& folder, const std::string& workshopFolder)
+        : m_folder(folder), m_cloud(fs::path(folder) / "cloud")
     {
         std::error_code ec;
         fs::create_directories(m_cloud, ec);
-        const char* user = std::getenv("USER");
-        if (user == nullptr || user[0] == 0)
-        {
-            const passwd* pw = getpwuid(getuid());
-            user = pw ? pw->pw_name : "player";
-        }
-        m_userName = user;
-        // A stable id per local account, in the range a store uses for individual users.
-        m_userId = 0x0110000100000000ull + static_cast<uint64_t>(getuid());
+        LoadUser();
+        LoadStats();
+        m_workshop = std::make_unique<LocalWorkshop>(
+            m_calls, m_cloud.string(), m_folder.string(),
+            workshopFolder.empty() ? (m_folder / "workshop").string() : workshopFolder, m_userId);
     }
 
     bool IsAvailable() const override { return true; }
-
-    void RunCallbacks() override
-    {
-        auto pending = std::move(m_pending);
-        m_pending.clear();
-        for (auto& call : pending)
-            call();
-    }
+    void RunCallbacks() override { m_calls.Run(); }
 
     uint64_t GetUserId() const override { return m_userId; }
     std::string GetUserName() const override { return m_userName; }
 
     void RequestCurrentStats(std::function<void(bool)> done) override
     {
-        m_pending.push_back([this, done] {
-            m_statsReceived = true;
-            if (done)
-                done(true);
-        });
+        m_calls.Post(
+            [done]
+            {
+                if (done)
+                    done(true);
+            });
     }
     bool GetStat(const std::string& name, int32_t& value) const override
     {
@@ -91,17 +91,29 @@ public:
     }
     bool SetStat(const std::string& name, int32_t value) override
     {
+        if (!IsStatName(name))
+            return false;
         m_stats[name] = value;
         return true;
     }
+    std::vector<std::string> GetAchievementNames() const override
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, state] : m_achievements)
+            names.push_back(name);
+        return names;
+    }
     bool GetAchievement(const std::string& id, bool& achieved) const override
     {
-        achieved = m_achievements.count(id) != 0;
+        auto it = m_achievements.find(id);
+        achieved = it != m_achievements.end() && it->second.achieved;
         return true;
     }
     bool SetAchievement(const std::string& id) override
     {
-        m_achievements.insert(id);
+        if (!IsStatName(id))
+            return false;
+        m_achievements[id].achieved = true;
         return true;
     }
     bool ClearAchievement(const std::string& id) override
@@ -109,16 +121,34 @@ public:
         m_achievements.erase(id);
         return true;
     }
-    bool IndicateAchievementProgress(const std::string&, uint32_t, uint32_t) override
+    bool IndicateAchievementProgress(const std::string& id, uint32_t progress,
+                                     uint32_t maximum) override
     {
+        if (!IsStatName(id) || progress >= maximum)
+            return false;
+        Achievement& a = m_achievements[id];
+        a.progress = progress;
+        a.maximum = maximum;
         return true;
     }
     bool StoreStats(std::function<void(bool)> done) override
     {
-        m_pending.push_back([done] {
-            if (done)
-                done(true);
-        });
+        m_calls.Post(
+            [this, done]
+            {
+                const bool ok = SaveStats();
+                if (done)
+                    done(ok);
+            });
+        return true;
+    }
+
+    IWorkshopStorage* GetWorkshop() override { return m_workshop.get(); }
+    bool SetWorkshopFolder(const std::string& folder) override
+    {
+        if (folder.empty())
+            return false;
+        m_workshop->SetFolder(folder);
         return true;
     }
 
@@ -165,7 +195,8 @@ public:
         for (auto it = fs::recursive_directory_iterator(m_cloud, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         {
-            if (it->is_regular_file(ec) && !Util::IsTemporaryFileName(it->path().filename().string()))
+            if (it->is_regular_file(ec) &&
+                !Util::IsTemporaryFileName(it->path().filename().string()))
                 names.push_back(fs::relative(it->path(), m_cloud, ec).generic_string());
         }
         std::sort(names.begin(), names.end());
@@ -174,18 +205,151 @@ public:
     bool ActivateWebPage(const std::string&) override { return false; }
 
 private:
+    struct Achievement
+    {
+        bool achieved = false;
+        uint32_t progress = 0;
+        uint32_t maximum = 0;
+    };
+
+    // Statistic and achievement names are identifiers: they become keys of stats.lua.
+    static bool IsStatName(const std::string& name)
+    {
+        if (name.empty() || name.size() > 127)
+            return false;
+        return std::all_of(name.begin(), name.end(),
+                           [](unsigned char c)
+                           { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+    }
+
+    // Each store folder has its own user, made on first use, so two save roots on one
+    // machine are two players.
+    void LoadUser()
+    {
+        const std::string path = (m_folder / "user.lua").string();
+        LuaTable table;
+        std::vector<uint8_t> bytes;
+        std::string id;
+        if (Util::ReadWholeFile(path, bytes) && bytes.size() < 4096 &&
+            table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                 path.c_str()) &&
+            table.PushTable("User"))
+        {
+            table.GetRawString("name", &m_userName);
+            if (table.GetRawString("id", &id))
+                m_userId = std::strtoull(id.c_str(), nullptr, 10);
+        }
+        if (m_userId != 0 && !m_userName.empty())
+            return;
+        if (m_userName.empty())
+        {
+            const char* user = std::getenv("USER");
+            if (user == nullptr || user[0] == 0)
+            {
+                const passwd* pw = getpwuid(getuid());
+                user = pw ? pw->pw_name : "player";
+            }
+            m_userName = user;
+        }
+        if (m_userId == 0)
+        {
+            // An id in the range a store uses for individual users.
+            std::random_device random;
+            const uint32_t low = random() | 1u;
+            m_userId = 0x0110000100000000ull + low;
+        }
+        LuaTable out;
+        out.CreateState({});
+        out.NewTable("User");
+        out.PushTable("User");
+        out.SetString("id", std::to_string(m_userId).c_str());
+        out.SetString("name", m_userName.c_str());
+        out.PopTable();
+        std::string text;
+        if (!out.WriteTable(text, "User") ||
+            !Util::WriteFileAtomically(path, text.data(), text.size()))
+            Warning("Store: could not write %s", path.c_str());
+    }
+
+    void LoadStats()
+    {
+        const std::string path = (m_folder / "stats.lua").string();
+        std::vector<uint8_t> bytes;
+        if (!Util::ReadWholeFile(path, bytes) || bytes.size() > (4u << 20))
+            return;
+        LuaTable table;
+        if (!table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                  path.c_str()) ||
+            !table.PushTable("Stats"))
+            return;
+        m_stats.clear();
+        m_achievements.clear();
+        for (int i = 1; table.PushTable(i); ++i)
+        {
+            std::string name, kind;
+            table.GetRawString("name", &name);
+            table.GetRawString("kind", &kind);
+            int value = 0;
+            if (IsStatName(name) && kind == "stat" && table.GetInt("value", &value))
+                m_stats[name] = value;
+            else if (IsStatName(name) && kind == "achievement")
+            {
+                Achievement& a = m_achievements[name];
+                table.GetBool("achieved", &a.achieved);
+                table.GetUnsigned("progress", &a.progress);
+                table.GetUnsigned("max", &a.maximum);
+            }
+            table.PopTable();
+        }
+    }
+
+    bool SaveStats() const
+    {
+        LuaTable table;
+        table.CreateState({});
+        table.NewTable("Stats");
+        table.PushTable("Stats");
+        int i = 1;
+        for (const auto& [name, value] : m_stats)
+        {
+            table.NewTable(i);
+            table.PushTable(i++);
+            table.SetString("kind", "stat");
+            table.SetString("name", name.c_str());
+            table.SetInt("value", &value);
+            table.PopTable();
+        }
+        for (const auto& [name, a] : m_achievements)
+        {
+            table.NewTable(i);
+            table.PushTable(i++);
+            table.SetString("kind", "achievement");
+            table.SetString("name", name.c_str());
+            table.SetBool("achieved", a.achieved);
+            table.SetUnsigned("progress", &a.progress);
+            table.SetUnsigned("max", &a.maximum);
+            table.PopTable();
+        }
+        table.PopTable();
+        std::string text;
+        const std::string path = (m_folder / "stats.lua").string();
+        return table.WriteTable(text, "Stats") &&
+               Util::WriteFileAtomically(path, text.data(), text.size());
+    }
+
     fs::path m_folder;
     fs::path m_cloud;
     std::string m_userName;
     uint64_t m_userId = 0;
-    bool m_statsReceived = false;
     std::map<std::string, int32_t> m_stats;
-    std::set<std::string> m_achievements;
-    std::vector<std::function<void()>> m_pending;
+    std::map<std::string, Achievement> m_achievements;
+    StoreCallQueue m_calls;
+    std::unique_ptr<LocalWorkshop> m_workshop;
 };
 } // namespace
 
-std::unique_ptr<IStoreClient> CreateLocalStore(const std::string& folder)
+std::unique_ptr<IStoreClient> CreateLocalStore(const std::string& folder,
+                                               const std::string& workshopFolder)
 {
-    return std::make_unique<LocalStore>(folder);
+    return std::make_unique<LocalStore>(folder, workshopFolder);
 }

@@ -28,6 +28,7 @@ public:
             m_pending.push_back([done] { done(false); });
     }
     bool GetStat(const std::string&, int32_t&) const override { return false; }
+    std::vector<std::string> GetAchievementNames() const override { return {}; }
     bool SetStat(const std::string&, int32_t) override { return false; }
     bool GetAchievement(const std::string&, bool&) const override { return false; }
     bool SetAchievement(const std::string&) override { return false; }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class IWorkshopStorage;
+
 class IStoreClient
 {
 public:
@@ -26,6 +28,8 @@ public:
     // Statistics and achievements. RequestCurrentStats answers through its callback.
     virtual void RequestCurrentStats(std::function<void(bool ok)> done) = 0;
     virtual bool GetStat(const std::string& name, int32_t& value) const = 0;
+    // The achievements the store knows of this game, after the statistics arrived.
+    virtual std::vector<std::string> GetAchievementNames() const = 0;
     virtual bool SetStat(const std::string& name, int32_t value) = 0;
     virtual bool GetAchievement(const std::string& id, bool& achieved) const = 0;
     virtual bool SetAchievement(const std::string& id) = 0;
@@ -47,6 +51,11 @@ public:
 
     // The overlay's web page; false when the store cannot show it (the caller opens a browser).
     virtual bool ActivateWebPage(const std::string& url) = 0;
+
+    // The user-content workshop; null when the store has none.
+    virtual IWorkshopStorage* GetWorkshop() { return nullptr; }
+    // Moves the local store's shared workshop folder (a setting); false for other stores.
+    virtual bool SetWorkshopFolder(const std::string& /*folder*/) { return false; }
 };
 
 // The store client of this run: the local store, or the neutral one when none could start.
@@ -55,5 +64,7 @@ void SetStoreClient(std::unique_ptr<IStoreClient> client);
 
 // A store that answers every question neutrally: no user, no stats, no files.
 std::unique_ptr<IStoreClient> CreateNoStore();
-// The local store: a folder holding the user's statistics, achievements and cloud files.
-std::unique_ptr<IStoreClient> CreateLocalStore(const std::string& folder);
+// The local store: a folder holding the user, statistics, achievements and cloud files, and a
+// workshop folder (by default "workshop" inside it) that several stores may share.
+std::unique_ptr<IStoreClient> CreateLocalStore(const std::string& folder,
+                                               const std::string& workshopFolder = {});

@@ -34,18 +34,21 @@ int Equal(lua_State* L)
 {
     const Instance* a = ToInstance(L, 1);
     const Instance* b = ToInstance(L, 2);
-    lua_pushboolean(L, a && b && a->object == b->object);
+    // A weak object whose target is gone equals nothing, not even itself.
+    lua_pushboolean(L, a && b && a->object == b->object && TargetLives(a) && TargetLives(b));
     return 1;
 }
 
 int ToString(lua_State* L)
 {
     const Instance* instance = ToInstance(L, 1);
+    const char* name = instance && instance->cls->name ? instance->cls->name : "object";
     if (!instance)
         lua_pushstring(L, "?");
+    else if (!TargetLives(instance))
+        lua_pushfstring(L, "%s (gone)", name);
     else
-        lua_pushfstring(L, "%s: %p", instance->cls->name ? instance->cls->name : "object",
-                        instance->object);
+        lua_pushfstring(L, "%s: %p", name, instance->object);
     return 1;
 }
 
@@ -106,8 +109,8 @@ void PushShared(lua_State* L, const char* key, lua_CFunction function)
 
 bool IsManagedField(const char* key)
 {
-    static const char* const kManaged[] = {"__class",   "__index",   "__newindex",
-                                           "__getters", "__setters", "__gc"};
+    static const char* const kManaged[] = {"__class",   "__index", "__newindex", "__getters",
+                                           "__setters", "__gc",    "__name"};
     for (const char* managed : kManaged)
         if (std::strcmp(key, managed) == 0)
             return true;
@@ -133,7 +136,8 @@ void CopyTable(lua_State* L, int from, int to, bool skipManaged)
 }
 } // namespace
 
-int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* name)
+int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* name,
+              bool valueClass)
 {
     if (!info->name)
         info->name = name;
@@ -168,12 +172,17 @@ int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* 
 
     lua_pushvalue(L, cls);
     lua_setfield(L, meta, "__class");
-    PushShared(L, &kCollectKey, Collect);
-    lua_setfield(L, meta, "__gc");
-    PushShared(L, &kEqualKey, Equal);
-    lua_setfield(L, meta, "__eq");
-    PushShared(L, &kToStringKey, ToString);
-    lua_setfield(L, meta, "__tostring");
+    lua_pushstring(L, name);
+    lua_setfield(L, meta, "__name");
+    if (!valueClass)
+    {
+        PushShared(L, &kCollectKey, Collect);
+        lua_setfield(L, meta, "__gc");
+        PushShared(L, &kEqualKey, Equal);
+        lua_setfield(L, meta, "__eq");
+        PushShared(L, &kToStringKey, ToString);
+        lua_setfield(L, meta, "__tostring");
+    }
     lua_pushvalue(L, cls);
     lua_setfield(L, meta, "__index");
     PushShared(L, &kNoFieldKey, NoField);

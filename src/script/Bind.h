@@ -9,17 +9,26 @@
 //       .Def<&Vector2F::Length>("Length")
 //       .Operator<&Add>("__add");
 //   Script::Class<Derived, Base>(L, "Derived")   // Base registered first in the same state
+//   Script::Class<Effect>(L, "Effect", Script::Checks::kNamed)   // see Checks
+//       .Weak<&Effect::GetHandle>()         // scripts hold effects through WeakHandles
+//       .Def<&Effect::Stop>("Stop");
 //
 // Bound objects are userdata that remember their class; every call checks the object's class
 // (subclasses allowed) and, when the class has a liveness test, that the object still exists.
-// Registering the same name twice with different parameters makes an overload set.
-// C++ exceptions thrown by bound functions become Lua errors with their message.
+// Objects that can die while a script holds them cross as weak objects: pushed from a
+// Util::WeakHandle<T>, or from any pointer once their class is registered with Weak. The script
+// gets the target's most derived class, and every call on it or argument made of it after the
+// target died is the script error "the <Class> no longer exists".
+// Registering the same name twice with different parameters makes an overload set. C++
+// exceptions thrown by bound functions become Lua errors, worded by the registration's Checks
+// (argument errors name the function and the argument; the engine's own messages pass on).
 #pragma once
 
 #include "script/BindFunction.h"
 
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace Script
@@ -28,7 +37,10 @@ namespace detail
 {
 // Creates (or finds) the per-state tables of a class and leaves the metatable and the class
 // table on the stack; returns the stack index of the metatable (the class table is next).
-int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* name);
+// A value class (fixed_float, Vector2, Colour) keeps its value alone in the userdata and gets
+// none of the shared metamethods of bound objects.
+int OpenClass(lua_State* L, ClassInfo* info, const ClassInfo* base, const char* name,
+              bool valueClass);
 // Makes the class's instances look properties up through its getter and setter tables.
 void EnablePropertyLookup(lua_State* L, int metatable);
 // The table of getters (which = 0) or setters (1) of the class at `metatable`, pushed.
@@ -186,8 +198,9 @@ struct EnumValue
 class Module
 {
 public:
-    explicit Module(lua_State* L, const char* table = nullptr)
-        : m_state(L), m_base(lua_gettop(L)), m_table(detail::OpenModuleTable(L, table))
+    explicit Module(lua_State* L, const char* table = nullptr, Checks checks = Checks::kCoercing)
+        : m_state(L), m_base(lua_gettop(L)), m_table(detail::OpenModuleTable(L, table)),
+          m_prefix(table ? std::string(table) + "." : std::string()), m_checks(checks)
     {
     }
     ~Module() { lua_settop(m_state, m_base); }
@@ -196,7 +209,9 @@ public:
 
     template <auto F> Module& Def(const char* name)
     {
-        detail::SetBinding(m_state, m_table, name, &detail::kBinding<F, void, false>);
+        detail::SetBinding(m_state, m_table, name,
+                           &detail::kBinding<F, void, detail::Kind::kFunction>, m_checks,
+                           (m_prefix + name).c_str());
         return *this;
     }
     // A hand-written C function (it must follow the bridge's error rules itself).
@@ -221,12 +236,15 @@ private:
     lua_State* m_state;
     int m_base;
     int m_table;
+    std::string m_prefix;
+    Checks m_checks;
 };
 
 template <class T, class Base = void> class Class
 {
 public:
-    Class(lua_State* L, const char* name) : m_state(L), m_base(lua_gettop(L))
+    Class(lua_State* L, const char* name, Checks checks = Checks::kCoercing)
+        : m_state(L), m_base(lua_gettop(L)), m_name(name), m_checks(checks)
     {
         ClassInfo& info = InfoOf<T>();
         const ClassInfo* base = nullptr;
@@ -238,7 +256,7 @@ public:
         }
         if constexpr (std::is_polymorphic_v<T>)
             RegisterDynamicType(&info);
-        m_meta = detail::OpenClass(L, &info, base, name);
+        m_meta = detail::OpenClass(L, &info, base, name, IsScriptValueType<T>);
         m_class = m_meta + 1;
     }
     ~Class() { lua_settop(m_state, m_base); }
@@ -255,24 +273,27 @@ public:
     {
         return AddConstructor(&detail::Constructor<T, true, A...>::kBinding);
     }
+    // A constructor that builds the object with F, a function of the constructor's arguments
+    // returning the new object by value (for forms no constructor of T has).
+    template <auto F> Class& Make()
+    {
+        return AddConstructor(&detail::kBinding<F, void, detail::Kind::kFactory>);
+    }
     // A member function, or a free function whose first parameter is the object.
     template <auto F> Class& Def(const char* name)
     {
-        detail::SetBinding(m_state, m_class, name, &detail::kBinding<F, T, false>);
-        return *this;
+        return Bind(m_class, name, ":", &detail::kBinding<F, T, detail::Kind::kMethod>);
     }
     // A function reached through the class table (Name.Function(...)), without an object.
     template <auto F> Class& Static(const char* name)
     {
-        detail::SetBinding(m_state, m_class, name, &detail::kBinding<F, void, false>);
-        return *this;
+        return Bind(m_class, name, ".", &detail::kBinding<F, void, detail::Kind::kFunction>);
     }
     // A metamethod: "__add", "__sub", "__mul", "__div", "__eq", "__lt", "__le", "__unm",
     // "__tostring", "__concat", "__len". Mixed operand orders are overloads of one name.
     template <auto F> Class& Operator(const char* name)
     {
-        detail::SetBinding(m_state, m_meta, name, &detail::kBinding<F, T, true>);
-        return *this;
+        return Bind(m_meta, name, ".", &detail::kBinding<F, T, detail::Kind::kOperator>);
     }
     // A property: a data member (read-write), or read through the member function Get and,
     // when given, written through Set.
@@ -281,20 +302,21 @@ public:
         if constexpr (std::is_member_object_pointer_v<decltype(Get)>)
         {
             using Access = detail::MemberAccess<Get, T>;
-            return AddProperty(name, &detail::kBinding<&Access::Get, T, false>,
-                               &detail::kBinding<&Access::Set, T, false>);
+            return AddProperty(name, &detail::kBinding<&Access::Get, T, detail::Kind::kMethod>,
+                               &detail::kBinding<&Access::Set, T, detail::Kind::kMethod>);
         }
         else if constexpr (std::is_same_v<decltype(Set), std::nullptr_t>)
-            return AddProperty(name, &detail::kBinding<Get, T, false>, nullptr);
+            return AddProperty(name, &detail::kBinding<Get, T, detail::Kind::kMethod>, nullptr);
         else
-            return AddProperty(name, &detail::kBinding<Get, T, false>,
-                               &detail::kBinding<Set, T, false>);
+            return AddProperty(name, &detail::kBinding<Get, T, detail::Kind::kMethod>,
+                               &detail::kBinding<Set, T, detail::Kind::kMethod>);
     }
     // A data member as a read-only property.
     template <auto M> Class& ReadOnly(const char* name)
     {
         using Access = detail::MemberAccess<M, T>;
-        return AddProperty(name, &detail::kBinding<&Access::Get, T, false>, nullptr);
+        return AddProperty(name, &detail::kBinding<&Access::Get, T, detail::Kind::kMethod>,
+                           nullptr);
     }
     // A method returning a container (by reference: it must outlive the loop, and the object
     // is kept alive while the loop runs; by value: the iterator keeps the copy), walked as
@@ -316,6 +338,15 @@ public:
         detail::SetEnum(m_state, m_class, values);
         return *this;
     }
+    // Objects of this class and its subclasses can die while scripts hold them: every pointer
+    // or reference to one crosses as a weak object whose handle H gives (a member function
+    // returning a Util::WeakHandle of this class or a base), checked at every use.
+    template <auto H> Class& Weak()
+    {
+        InfoOf<T>().handleOf = [](void* object)
+        { return Util::WeakHandle<const void>((static_cast<T*>(object)->*H)()); };
+        return *this;
+    }
     // Liveness test applied before every call on an object of this class or a subclass.
     Class& Liveness(bool (*alive)(const T& object))
     {
@@ -326,10 +357,17 @@ public:
     }
 
 private:
+    Class& Bind(int table, const char* name, const char* separator, const Binding* binding)
+    {
+        detail::SetBinding(m_state, table, name, binding, m_checks,
+                           (m_name + separator + name).c_str());
+        return *this;
+    }
     Class& AddConstructor(const Binding* binding)
     {
         lua_getmetatable(m_state, m_class);
-        detail::SetBinding(m_state, lua_gettop(m_state), "__call", binding);
+        detail::SetBinding(m_state, lua_gettop(m_state), "__call", binding, m_checks,
+                           m_name.c_str());
         lua_pop(m_state, 1);
         return *this;
     }
@@ -337,12 +375,12 @@ private:
     {
         detail::EnablePropertyLookup(m_state, m_meta);
         detail::PushPropertyTable(m_state, m_meta, 0);
-        detail::SetBinding(m_state, lua_gettop(m_state), name, get);
+        Bind(lua_gettop(m_state), name, ".", get);
         lua_pop(m_state, 1);
         if (set)
         {
             detail::PushPropertyTable(m_state, m_meta, 1);
-            detail::SetBinding(m_state, lua_gettop(m_state), name, set);
+            Bind(lua_gettop(m_state), name, ".", set);
             lua_pop(m_state, 1);
         }
         return *this;
@@ -350,6 +388,8 @@ private:
 
     lua_State* m_state;
     int m_base;
+    std::string m_name;
+    Checks m_checks;
     int m_meta = 0;
     int m_class = 0;
 };

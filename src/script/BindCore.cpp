@@ -82,10 +82,70 @@ Instance* NewInstance(lua_State* L, const ClassInfo* info, size_t extra)
     return instance;
 }
 
+bool IsRegistered(lua_State* L, const ClassInfo* info)
+{
+    PushClassMetatable(L, info);
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return registered;
+}
+
+void PushWeakObject(lua_State* L, const ClassInfo* info, void* object, bool isConst,
+                    const Util::WeakHandle<const void>& handle)
+{
+    if (!object || !handle.Get())
+    {
+        lua_pushnil(L);
+        return;
+    }
+    Instance* instance = NewInstance(L, info, sizeof(WeakStorage));
+    new (instance->Storage()) WeakStorage{handle};
+    instance->object = object;
+    instance->isConst = isConst;
+    instance->holder = Instance::kWeak;
+    instance->destroy = [](Instance* i)
+    { static_cast<WeakStorage*>(i->Storage())->~WeakStorage(); };
+}
+
+void PushObject(lua_State* L, const ClassInfo* info, void* object, bool isConst)
+{
+    if (!IsRegistered(L, info))
+    {
+        // The library that binds the class is not open in this state.
+        lua_pushnil(L);
+        return;
+    }
+    void* typed = object;
+    for (const ClassInfo* c = info; c; c = c->base)
+    {
+        if (c->handleOf)
+        {
+            PushWeakObject(L, info, object, isConst, c->handleOf(typed));
+            return;
+        }
+        if (!c->toBase)
+            break;
+        typed = c->toBase(typed);
+    }
+    Instance* instance = NewInstance(L, info, 0);
+    instance->object = object;
+    instance->isConst = isConst;
+}
+
 const char* DescribeValue(lua_State* L, int index)
 {
     if (const Instance* instance = ToInstance(L, index))
         return instance->cls->name ? instance->cls->name : "object";
+    // Engine values (fixed_float, Vector2, Colour) name their class in their metatable.
+    if (lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index))
+    {
+        lua_getfield(L, -1, "__name");
+        const char* name = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+        lua_pop(L, 2);
+        // The metatable keeps the string alive.
+        if (name)
+            return name;
+    }
     return lua_typename(L, lua_type(L, index));
 }
 } // namespace Script

@@ -60,6 +60,9 @@ void GlobalSettings::Load()
     table.GetBool("sound", &sound);
     table.GetBool("lighting", &lighting);
     table.GetBool("leveleditor_help_shown", &leveleditor_help_shown);
+    table.GetRawString("metrics_endpoint", &metrics_endpoint);
+    table.GetRawString("metrics_key", &metrics_key);
+    table.GetRawString("workshop_folder", &workshop_folder);
     table.PopTable();
 }
 
@@ -88,6 +91,14 @@ bool GlobalSettings::Save()
     table.SetBool("leveleditor_help_shown", leveleditor_help_shown);
     table.SetInt("screen_x", &screen_x);
     table.SetInt("screen_y", &screen_y);
+    for (const auto& [key, value] :
+         {std::pair<const char*, const std::string*>{"metrics_endpoint", &metrics_endpoint},
+          {"metrics_key", &metrics_key},
+          {"workshop_folder", &workshop_folder}})
+    {
+        if (!value->empty())
+            table.SetString(key, value->c_str());
+    }
     table.PopTable();
     return table.SaveTable(m_path, "GlobalSettings");
 }

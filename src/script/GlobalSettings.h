@@ -46,6 +46,12 @@ public:
     int screen_height = 768;
     int screen_x = kUnsetPosition;
     int screen_y = kUnsetPosition;
+    // Usage metrics: the endpoint URL and the 32-character client key; empty keeps the
+    // built-in ones. Written back only when set.
+    std::string metrics_endpoint;
+    std::string metrics_key;
+    // The local store's shared workshop folder; empty keeps the store's own.
+    std::string workshop_folder;
 
 private:
     static GlobalSettings* s_instance;

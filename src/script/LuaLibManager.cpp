@@ -30,17 +30,17 @@ bool LuaLibManager::Destroy()
     return true;
 }
 
-void LuaLibManager::SetLibrary(LuaLibBase* library, unsigned slot)
+void LuaLibManager::SetLibrary(std::unique_ptr<LuaLibBase> library, unsigned slot)
 {
     if (slot >= kSlotCount)
     {
         Warning("Script library slot %u does not exist", slot);
-        delete library;
         return;
     }
     const bool wasEmpty = !m_slots[slot];
-    m_slots[slot].reset(library);
-    if (wasEmpty && library)
+    const bool filled = library != nullptr;
+    m_slots[slot] = std::move(library);
+    if (wasEmpty && filled)
         DefaultList().push_back(slot);
 }
 

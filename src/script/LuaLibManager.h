@@ -42,7 +42,7 @@ public:
 
     // Takes ownership of the library, stores it in the slot (replacing and freeing one there)
     // and appends the slot to the default list the first time the slot is filled.
-    void SetLibrary(LuaLibBase* library, unsigned slot);
+    void SetLibrary(std::unique_ptr<LuaLibBase> library, unsigned slot);
     LuaLibBase* GetLibrary(unsigned slot) const;
     // Opens the bridge in the table's state, then registers each listed library in list
     // order. An empty or unknown slot is skipped with a warning.

@@ -22,5 +22,5 @@ public:
 void CreateLuaLibPerformance()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(new LuaLibPerformance, LuaLibManager::kPerformance);
+        manager->SetLibrary(std::make_unique<LuaLibPerformance>(), LuaLibManager::kPerformance);
 }

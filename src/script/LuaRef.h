@@ -92,8 +92,9 @@ private:
 template <class P> struct Arg<P, std::enable_if_t<std::is_same_v<Bare<P>, LuaRef>>>
 {
     using Stored = LuaRef;
-    static int Cost(lua_State*, int) { return 2; }
-    static Stored Get(lua_State* L, int i) { return LuaRef(L, i); }
+    static constexpr int kTakes = 1;
+    static int Cost(lua_State*, int, Checks) { return 2; }
+    static Stored Get(lua_State* L, int i, Checks) { return LuaRef(L, i); }
     static const Stored& Pass(const Stored& s) { return s; }
 };
 } // namespace Script

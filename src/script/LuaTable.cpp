@@ -576,8 +576,9 @@ bool LuaTable::GetStringBuffer(const char* key, char* buffer, int size)
 
 bool LuaTable::GetWideString(const char* key, std::wstring* out)
 {
+    // The escaped bytes are never a "$" reference, even when the text begins with "$".
     std::string bytes;
-    if (!GetString(key, &bytes))
+    if (!GetRawString(key, &bytes))
         return false;
     *out = DecodeWide(bytes);
     return true;

@@ -37,10 +37,10 @@ template <class R = void, class... A> R CallGlobal(lua_State* L, const char* nam
             int base;
             ~Restore() { lua_settop(L, base); }
         } restore{L, base};
-        if (Arg<R>::Cost(L, -1) < 0)
+        if (Arg<R>::Cost(L, -1, Checks::kCoercing) < 0)
             throw ScriptError(L, std::string("script function ") + name +
                                      " returned a value of the wrong type");
-        typename Arg<R>::Stored value = Arg<R>::Get(L, lua_gettop(L));
+        typename Arg<R>::Stored value = Arg<R>::Get(L, lua_gettop(L), Checks::kCoercing);
         return value;
     }
 }

@@ -28,4 +28,30 @@ class ArgumentError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// An argument the bridge refused, described so that each binding can word it its own way
+// (see Script::Checks); what() is the bridge's plain wording.
+class BadArgument : public ArgumentError
+{
+public:
+    enum Kind : unsigned char
+    {
+        kType,  // the value at `index` is not a `expected` (`given` describes it)
+        kGone,  // the object at `index` no longer exists; `expected` names its class
+        kCount, // `givenCount` arguments where the function takes `expectedCount`
+        kRange, // the number `value` at `index` is not an integer from `low` to `high`
+    };
+    BadArgument(Kind k, const std::string& text) : ArgumentError(text), kind(k) {}
+
+    Kind kind;
+    int index = 0; // stack index: 1 is the object of a method
+    std::string expected;
+    std::string given;
+    bool integral = false; // the parameter takes whole numbers
+    int expectedCount = 0;
+    int givenCount = 0;
+    double value = 0;
+    double low = 0;
+    double high = 0;
+};
 } // namespace Script

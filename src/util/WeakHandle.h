@@ -45,6 +45,13 @@ public:
     WeakHandle(const WeakHandle<U>& other) : m_target(other.m_target), m_token(other.m_token)
     {
     }
+    // Names `target` (a part or another view of other's target, such as the same object cast
+    // to another class) for as long as other's target lives.
+    template <class U>
+    WeakHandle(const WeakHandle<U>& other, T* target)
+        : m_target(target), m_token(target ? other.m_token : std::weak_ptr<const void>())
+    {
+    }
 
     // The target while it lives, else null.
     T* Get() const { return m_token.expired() ? nullptr : m_target; }

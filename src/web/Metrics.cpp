@@ -1,8 +1,18 @@
-// Usage-metrics sender. Records go nowhere until an endpoint is configured.
+// Metric records: fields, the JSON record and its post.
 #include "web/Metrics.h"
 
+#include "platform/StoreClient.h"
 #include "util/CommandLine.h"
 #include "util/Log.h"
+#include "util/Revision.h"
+#include "web/HttpClient.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 Metrics* Metrics::s_instance = nullptr;
 
@@ -13,17 +23,169 @@ void ReportCrash(const std::string& text)
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->SendRawMetrics(text);
 }
+
+// A JSON string literal of the text: quotation marks, backslashes and control characters
+// escaped; bytes that are not UTF-8 become U+FFFD rather than an exception.
+std::string JsonString(const std::string& text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool IsClientKey(const std::string& key)
+{
+    if (key.size() != 32)
+        return false;
+    for (unsigned char c : key)
+    {
+        if (!std::isalnum(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsPathStop(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == ']' ||
+           c == ')' || c == '>' || c == ',' || c == ';';
+}
+
+bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+}
+
+// Replaces whole-word occurrences of `word` by `with`.
+void ReplaceWord(std::string& text, const std::string& word, const std::string& with)
+{
+    if (word.size() < 2)
+        return;
+    size_t at = 0;
+    while ((at = text.find(word, at)) != std::string::npos)
+    {
+        const bool before = at > 0 && IsWordChar(text[at - 1]);
+        const size_t end = at + word.size();
+        const bool after = end < text.size() && IsWordChar(text[end]);
+        if (before || after)
+        {
+            at = end;
+            continue;
+        }
+        text.replace(at, word.size(), with);
+        at += with.size();
+    }
+}
+
+std::string LoginName()
+{
+    if (const char* user = std::getenv("USER"); user && *user)
+        return user;
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? pw->pw_name : "";
+}
 } // namespace
 
-Metrics::Metrics() : m_enabled(!HasOption("nometrics")) {}
+std::string Metrics::GetDefaultUrl(const std::string& configuration)
+{
+    if (configuration == "release")
+        return "https://metrics.brevgames.example/write";
+    if (configuration == "staging")
+        return "https://metrics-staging.brevgames.example/write";
+    return "https://metrics-dev.brevgames.example/write";
+}
 
-Metrics::~Metrics() = default;
+Metrics::Metrics()
+    : m_enabled(!HasOption("nometrics")), m_url(GetDefaultUrl(GetBuildConfiguration())),
+      m_clientKey(kDefaultClientKey)
+{
+}
 
-void Metrics::SendView(const std::string& screen, const std::string& page)
+Metrics::~Metrics()
+{
+    m_enabled = false;
+}
+
+void Metrics::Configure(const std::string& url, const std::string& clientKey)
+{
+    if (!url.empty())
+    {
+        if (IsAcceptableEndpoint(url))
+            m_url = url;
+        else
+            Warning("Metrics: ignoring endpoint %s (https only)", url.c_str());
+    }
+    if (!clientKey.empty())
+    {
+        if (IsClientKey(clientKey))
+            m_clientKey = clientKey;
+        else
+            Warning("Metrics: ignoring a client key that is not 32 letters and digits");
+    }
+}
+
+bool Metrics::IsAcceptableEndpoint(const std::string& url)
+{
+    if (url.compare(0, 8, "https://") == 0)
+        return url.size() > 8;
+    for (const char* local :
+         {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
+    {
+        if (url.compare(0, std::char_traits<char>::length(local), local) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Metrics::SetField(const char* key, std::string value)
+{
+    if (key)
+        m_pending[key] = std::move(value);
+}
+
+void Metrics::SetIntField(const char* key, int64_t value)
+{
+    SetField(key, IntToString(value));
+}
+
+std::string Metrics::IntToString(int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string Metrics::GetUserId() const
+{
+    return std::to_string(GetStoreClient()->GetUserId());
+}
+
+std::string Metrics::BuildRecord() const
+{
+    // "user" opens the metric data once; a pending field of that name never repeats it.
+    std::string data = "{\"user\":" + JsonString(GetUserId());
+    for (const auto& [key, value] : m_pending)
+    {
+        if (key == "user")
+            continue;
+        data += ", " + JsonString(key) + ":" + JsonString(value);
+    }
+    data += "}";
+    return "{\"clientKey\":" + JsonString(m_clientKey) + ",\"metricData\":" + data + "}";
+}
+
+void Metrics::Flush()
+{
+    if (m_enabled)
+    {
+        auto request = std::make_unique<BrevWeb::HttpGetRequest>(kUserAgent, m_url, BuildRecord());
+        BrevWeb::HttpRequest::Send(std::move(request));
+    }
+    m_pending.clear();
+}
+
+void Metrics::SendView(const std::string& screen, const std::string& area)
 {
     if (!m_enabled)
         return;
-    VerboseWarning("Metrics view /%s/%s", screen.c_str(), page.c_str());
+    SetField("view", "/" + screen + "/" + area);
+    Flush();
 }
 
 void Metrics::SendEvent(const std::string& category, const std::string& action,
@@ -31,15 +193,64 @@ void Metrics::SendEvent(const std::string& category, const std::string& action,
 {
     if (!m_enabled)
         return;
-    VerboseWarning("Metrics event %s/%s/%s/%d", category.c_str(), action.c_str(), label.c_str(),
-                   value);
+    SendEventFields(category, action, label, IntToString(value));
+}
+
+void Metrics::SendEventFields(const std::string& category, const std::string& action,
+                              const std::string& label, const std::string& value)
+{
+    if (!m_enabled)
+        return;
+    SetField("category", category);
+    SetField("action", action);
+    SetField("label", label);
+    SetField("value", value);
+    Flush();
 }
 
 void Metrics::SendRawMetrics(const std::string& text)
 {
     if (!m_enabled)
         return;
-    Printf("Metrics::SendRawMetrics : [%s]\n", text.c_str());
+    const std::string scrubbed = ScrubText(text);
+    Printf("Metrics::SendRawMetrics : [%s]\n", scrubbed.c_str());
+    SetField("raw", scrubbed);
+    Flush();
+}
+
+std::string Metrics::ScrubText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        const bool boundary = i == 0 || !IsWordChar(text[i - 1]);
+        const bool absolute = c == '/' || (c == '~' && i + 1 < text.size() && text[i + 1] == '/');
+        const bool drive = std::isalpha(static_cast<unsigned char>(c)) && i + 2 < text.size() &&
+                           text[i + 1] == ':' && (text[i + 2] == '\\' || text[i + 2] == '/');
+        if (!boundary || !(absolute || drive))
+        {
+            out += c;
+            ++i;
+            continue;
+        }
+        // A path: keep only what follows its last separator.
+        size_t end = i;
+        size_t lastSeparator = i;
+        while (end < text.size() && !IsPathStop(text[end]))
+        {
+            if (text[end] == '/' || text[end] == '\\')
+                lastSeparator = end;
+            ++end;
+        }
+        out.append(text, lastSeparator + 1, end - lastSeparator - 1);
+        i = end;
+    }
+    ReplaceWord(out, LoginName(), "<user>");
+    ReplaceWord(out, GetStoreClient()->GetUserName(), "<user>");
+    return out;
 }
 
 bool CreateMetricsInstance()

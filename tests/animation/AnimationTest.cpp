@@ -51,7 +51,9 @@ TEST_P(AnimationUpdate, StepsFramesInFixedTime)
     env.Add("DATA:a.anim", animtest::AddNumberedFrames(env, c.frames));
     Animation a("DATA:a.anim", c.playback);
     if (c.timeRaw)
+    {
         ASSERT_TRUE(a.AddDistortion(c.first, c.last, Fixed::FromRaw(c.timeRaw)));
+    }
     ASSERT_EQ(c.frameAfter.size(), c.finishedAfter.size());
     for (size_t i = 0; i < c.frameAfter.size(); ++i)
     {

@@ -149,13 +149,13 @@ TEST_F(ButtonTest, SoundsOnEnterLeaveAndPress)
     Press();
     Release();
     Move(5, 5);
-    EXPECT_EQ(sound.played, (std::vector<std::string>{"in", "click", "out"}))
+    EXPECT_EQ(recording->played, (std::vector<std::string>{"in", "click", "out"}))
         << "a press without a callback still clicks";
-    sound.played.clear();
+    recording->played.clear();
     Move(350, 220); // a sound extension beside no button plays by itself
     Press();
     Release();
-    EXPECT_EQ(sound.played, (std::vector<std::string>{"in"}))
+    EXPECT_EQ(recording->played, (std::vector<std::string>{"in"}))
         << "an entry without a patch keeps its defaults";
     EXPECT_EQ(Find("Noisy")->GetExt<SoundExt>()->GetSound(SoundExt::SI_Click).volume, 0.0f);
 }

@@ -6,6 +6,8 @@
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
 #include "gui/Widget.h"
+#include "platform/AudioOutput.h"
+#include "platform/SoundTestSupport.h"
 #include "script/LuaTable.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -17,23 +19,29 @@ namespace GuiTest
 {
 namespace
 {
-class SoundAccess : public SoundInterpreter
+const char* const kProject = R"(
+Project = { name = "vrik2", events = {
+    { path = "vrik2/GUI/dialog_open", files = { "tone.wav" }, loop = true },
+    { path = "Error", files = { "tone.wav" } },
+    { path = "in", files = { "tone.wav" } },
+    { path = "out", files = { "tone.wav" } },
+    { path = "click", files = { "tone.wav" } },
+} }
+)";
+
+std::unique_ptr<Sound::SoundFileSource> SoundFiles()
 {
-public:
-    static SoundInterpreter* Swap(SoundInterpreter* next)
-    {
-        SoundInterpreter* previous = s_instance;
-        s_instance = next;
-        return previous;
-    }
-};
+    return std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
+        {"DATA:sound/events.lua", SoundTest::Text(kProject)},
+        {"DATA:sound/audio.lua", SoundTest::Text("donotpitchshift = {}")},
+        {"DATA:sound/tone.wav", SoundTest::MakeToneWav(0.1)},
+    });
+}
 } // namespace
 
-RecordingSound::RecordingSound() : m_previous(SoundAccess::Swap(this)) {}
-
-RecordingSound::~RecordingSound()
+RecordingSound::RecordingSound()
+    : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), SoundFiles())
 {
-    SoundAccess::Swap(m_previous);
 }
 
 bool RecordingExt::OnEvent(const UIEvent& event)
@@ -90,12 +98,16 @@ void GuiFixture::SetUp()
     v.windowHeight = v.viewportHeight = 768;
     InputManager::Create(v);
     input = InputManager::GetInstance();
-    screen = std::make_unique<GUIScreen>(&sound);
+    auto sound = std::make_unique<RecordingSound>();
+    recording = sound.get();
+    soundScope = std::make_unique<SoundInterpreterScope>(std::move(sound));
+    screen = std::make_unique<GUIScreen>(recording);
 }
 
 void GuiFixture::TearDown()
 {
     screen.reset();
+    soundScope.reset();
     InputManager::Destroy();
     if (m_ownPrinter)
         DestroyTextPrinter();

@@ -19,34 +19,32 @@ namespace GuiTest
 {
 using LogCapture = TestSupport::LogCapture;
 
-// Records what the toolkit asks of the sound service; installed as the service while it lives.
+// The sound service over the silent output, recording what the toolkit asks of it. Its
+// project knows the events the tests play; "vrik2/GUI/dialog_open" loops until stopped.
 class RecordingSound : public SoundInterpreter
 {
 public:
     RecordingSound();
-    ~RecordingSound() override;
-    void PlayPatch(const char* event, int, float, const Vector2*) override
+    void PlayPatch(const char* event, int ignored, float loudness, const Vector2* position) override
     {
         played.emplace_back(event);
+        SoundInterpreter::PlayPatch(event, ignored, loudness, position);
     }
-    SoundHandle CreateSound(const char* event, int, float, const Vector2*) override
+    SoundHandle CreateSound(const char* event, int ignored, float loudness,
+                            const Vector2* position) override
     {
         started.emplace_back(event);
-        return SoundHandle(++m_next);
+        handles.push_back(SoundInterpreter::CreateSound(event, ignored, loudness, position));
+        return handles.back();
     }
-    void StopSound(uint64_t id) override { stopped.push_back(id); }
     void PauseMusic() override { ++pauses; }
     void ResumeMusic() override { ++resumes; }
 
     std::vector<std::string> played;
     std::vector<std::string> started;
-    std::vector<uint64_t> stopped;
+    std::vector<SoundHandle> handles;
     int pauses = 0;
     int resumes = 0;
-
-private:
-    SoundInterpreter* m_previous;
-    uint64_t m_next = 0;
 };
 
 // An extension that records every event its widget receives and takes the ones it is told to.
@@ -102,7 +100,8 @@ protected:
     // The last results of HandleInput during Pump.
     std::vector<bool> handled;
 
-    RecordingSound sound;
+    std::unique_ptr<SoundInterpreterScope> soundScope;
+    RecordingSound* recording = nullptr;
     std::unique_ptr<GUIScreen> screen;
     InputManager* input = nullptr;
 

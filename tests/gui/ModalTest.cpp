@@ -62,9 +62,11 @@ TEST_F(ModalTest, OpeningAtSixtyFramesASecond)
         ++frame;
         EXPECT_GT(widget->GetPosition().y, last);
         if (frame <= 11)
+        {
             EXPECT_NEAR(widget->GetPosition().y,
                         target * 1.08f * frame / 12.0f + start * (1.0f - 1.08f * frame / 12.0f),
                         0.01f);
+        }
         last = widget->GetPosition().y;
     }
     // Twelve steps of 1/60 s in single precision may leave a sliver for a thirteenth.
@@ -156,7 +158,7 @@ TEST_F(ModalTest, CloseOnAClosedModalDoesNothing)
     m->Close(0);
     m->Cancel();
     Tick(0.3f, 3);
-    EXPECT_EQ(sound.resumes, 0);
+    EXPECT_EQ(recording->resumes, 0);
     EXPECT_EQ(closes, 0);
     EXPECT_FALSE(m->IsClosing());
     m->Open();
@@ -206,16 +208,18 @@ TEST_F(ModalTest, SoundAndMusicFollowTheSwitches)
 {
     ModalExt* loud = Find("Loud")->GetExt<ModalExt>();
     loud->Open();
-    EXPECT_EQ(sound.started, (std::vector<std::string>{"vrik2/GUI/dialog_open"}));
-    EXPECT_EQ(sound.pauses, 1);
+    EXPECT_EQ(recording->started, (std::vector<std::string>{"vrik2/GUI/dialog_open"}));
+    ASSERT_TRUE(recording->handles.at(0).IsPlaying());
+    EXPECT_EQ(recording->pauses, 1);
     loud->Close(0);
-    EXPECT_EQ(sound.resumes, 1);
+    EXPECT_EQ(recording->resumes, 1);
     Tick(0.1f, 4);
     EXPECT_FALSE(loud->IsOpen());
-    EXPECT_EQ(sound.stopped, (std::vector<uint64_t>{1}));
+    recording->Update();
+    EXPECT_FALSE(recording->handles.at(0).IsPlaying()) << "stopped as the close finished";
     loud->Open();
     loud->CloseNow(1);
-    EXPECT_EQ(sound.resumes, 1) << "a forced close leaves the music alone";
+    EXPECT_EQ(recording->resumes, 1) << "a forced close leaves the music alone";
 }
 
 TEST_F(ModalTest, AHandlerThatOpensTheDialogAgainKeepsWhatItSetUp)
@@ -235,12 +239,15 @@ TEST_F(ModalTest, AHandlerThatOpensTheDialogAgainKeepsWhatItSetUp)
     loud->CloseNow(0);
     EXPECT_EQ(reopened, 1);
     EXPECT_TRUE(loud->IsOpen());
-    EXPECT_EQ(sound.stopped, (std::vector<uint64_t>{1}))
-        << "the first sound stops, the new one plays";
+    recording->Update();
+    ASSERT_EQ(recording->handles.size(), 2u);
+    EXPECT_FALSE(recording->handles[0].IsPlaying()) << "the first sound stops";
+    EXPECT_TRUE(recording->handles[1].IsPlaying()) << "the one the handler started plays on";
     EXPECT_TRUE(loud->HasCancelCallback());
     loud->CloseNow(0);
     EXPECT_EQ(second, 1) << "the handler connected while closing runs for the next close";
-    EXPECT_EQ(sound.stopped, (std::vector<uint64_t>{1, 2}));
+    recording->Update();
+    EXPECT_FALSE(recording->handles[1].IsPlaying());
     EXPECT_FALSE(loud->HasCancelCallback());
     EXPECT_EQ(input->GetCallbackCount(), 0u);
 }
@@ -466,7 +473,7 @@ TEST_F(MessageBoxTest, ShowMessageCentresOneOkButtonAndCallbacksRunOnce)
 
 TEST_F(MessageBoxTest, AScreenWithoutAFileHasNoMessageBox)
 {
-    GUIScreen empty(&sound);
+    GUIScreen empty(recording);
     empty.ShowMessage("nobody");
     EXPECT_EQ(empty.GetMessageBox(), nullptr);
 }

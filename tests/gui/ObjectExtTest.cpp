@@ -179,10 +179,10 @@ TEST_F(WaitingButtonTest, CallbackRunsWhenTheClickMotionEnds)
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(button->IsActivationPending());
     EXPECT_TRUE(object->HasPendingMotionCallbacks());
-    const size_t sounds = sound.played.size();
+    const size_t sounds = recording->played.size();
     Press();
     Release();
-    EXPECT_EQ(sound.played.size(), sounds) << "a press while waiting is ignored without sound";
+    EXPECT_EQ(recording->played.size(), sounds) << "a press while waiting is ignored without sound";
     for (int i = 0; i < 60 && clicks == 0; ++i)
         Tick(1.0f / 30.0f);
     EXPECT_EQ(clicks, 1);

@@ -178,7 +178,7 @@ protected:
     }
     int Errors() const
     {
-        return int(std::count(sound.played.begin(), sound.played.end(), "Error"));
+        return int(std::count(recording->played.begin(), recording->played.end(), "Error"));
     }
     TextExt* edit = nullptr;
     TextExt* multi = nullptr;
@@ -210,7 +210,7 @@ TEST_F(EditTest, SpaceRuleRefusesLeadingAndDoubleSpaces)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
-        sound.played.clear();
+        recording->played.clear();
         Begin(edit, TextExt::EK_Any, c.start);
         for (int i = 0; i < c.caretLeft; ++i)
             Key(SDL_SCANCODE_LEFT);
@@ -244,7 +244,7 @@ TEST_F(EditTest, FiltersKeepTheirCharacters)
         Type(c.typed);
         EXPECT_EQ(edit->GetText(), c.result);
     }
-    sound.played.clear();
+    recording->played.clear();
     Begin(edit, TextExt::EK_Alphanumeric, u"");
     Type("/");
     EXPECT_EQ(Errors(), 1) << "nothing left after filtering";

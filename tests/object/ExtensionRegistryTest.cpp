@@ -72,11 +72,10 @@ TEST_F(ExtensionRegistryTest, ThreeLayersOverrideKeyByKey)
     EXPECT_EQ(2, prototype->b);
 
     Object* owner = reinterpret_cast<Object*>(0x10);
-    ObjectExtensionBase* clone = registry->Create("LayeredExtension", owner);
+    std::unique_ptr<ObjectExtensionBase> clone = registry->Create("LayeredExtension", owner);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ(owner, clone->GetOwner());
-    EXPECT_EQ(10, static_cast<RecordingExtension*>(clone)->a);
-    delete clone;
+    EXPECT_EQ(10, static_cast<RecordingExtension*>(clone.get())->a);
 }
 
 TEST_F(ExtensionRegistryTest, MissingOrInvalidDefaultFilesKeepConstructorDefaults)
@@ -121,10 +120,11 @@ TEST_F(ExtensionRegistryTest, FactoriesReplacePlaceholders)
     static int made = 0;
     made = 0;
     ASSERT_TRUE(SetExtensionFactory("WalkingExtension",
-                                    []() -> ObjectExtensionBase*
+                                    []() -> std::unique_ptr<ObjectExtensionBase>
                                     {
                                         ++made;
-                                        return new RecordingExtension(nullptr, 9, false);
+                                        return std::make_unique<RecordingExtension>(nullptr, 9,
+                                                                                    false);
                                     }));
     EXPECT_FALSE(SetExtensionFactory("NoSuchExtension", nullptr));
     InitializeRegisterExtensionsModule();

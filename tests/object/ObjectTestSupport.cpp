@@ -27,9 +27,9 @@ void RecordingExtension::LoadParams(LuaTable& table)
     table.GetInt("b", &b);
 }
 
-ObjectExtensionBase* RecordingExtension::Clone(Object* owner) const
+std::unique_ptr<ObjectExtensionBase> RecordingExtension::Clone(Object* owner) const
 {
-    auto* copy = new RecordingExtension(*this);
+    auto copy = std::make_unique<RecordingExtension>(*this);
     copy->SetOwner(owner);
     return copy;
 }
@@ -109,6 +109,6 @@ void ObjectFixture::WriteExtensionDefaults(const std::string& name, const std::s
 void ObjectFixture::RegisterRecording(const std::string& name, int type, bool doesNotNeedUpdate)
 {
     ExtensionRegistry::GetInstance()->Register(
-        name, new RecordingExtension(nullptr, type, doesNotNeedUpdate));
+        name, std::make_unique<RecordingExtension>(nullptr, type, doesNotNeedUpdate));
 }
 } // namespace ObjectTest

@@ -2,9 +2,8 @@
 #pragma once
 
 #include "object/ObjectExtension.h"
-#include "util/Log.h"
-
 #include "support/TestSupport.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -29,7 +28,7 @@ public:
     RecordingExtension(const RecordingExtension&) = default;
     int GetType() const override { return m_type; }
     void LoadParams(LuaTable& table) override;
-    ObjectExtensionBase* Clone(Object* owner) const override;
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* owner) const override;
     void Update(Fixed) override;
     void UpdateInactive(Fixed) override;
     bool DoesNotNeedUpdate() const override { return m_doesNotNeedUpdate; }

@@ -1,6 +1,7 @@
 // The script bridge through Lua: a bound class family with every registration feature.
 #include "script/Bind.h"
 
+#include "BindTestSupport.h"
 #include "script/LuaHost.h"
 #include "script/ScriptCall.h"
 
@@ -154,13 +155,12 @@ int Clamp(int v)
     return v;
 }
 
-class BindTest : public ::testing::Test
+class BindTest : public BindTestSupport::ScriptStateTest
 {
 protected:
     void SetUp() override
     {
-        L = Script::NewState();
-        Script::PrepareScriptState(L);
+        ScriptStateTest::SetUp();
         using namespace Script;
         Class<Vec>(L, "Vec")
             .Constructor<>()
@@ -205,23 +205,6 @@ protected:
         Module(L, "GameUtil").Enum({{"LD_User", 0}, {"LD_Game", 1}});
         EXPECT_EQ(lua_gettop(L), 0);
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(lua_gettop(L), 0);
-        Script::CloseState(L);
-    }
-    // Runs a chunk; returns the error text, empty on success.
-    std::string Run(const char* code)
-    {
-        std::string error;
-        if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-        {
-            error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        return error;
-    }
-    lua_State* L = nullptr;
 };
 
 TEST_F(BindTest, ValueClassWithPropertiesMethodsAndOperators)

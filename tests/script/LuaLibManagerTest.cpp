@@ -57,14 +57,14 @@ TEST_F(LuaLibManagerTest, DefaultListFollowsPlacementOrder)
     const unsigned order[] = {4, 0, 6, 5, 3, 1, 2};
     const char* names[] = {"G", "A", "F", "S", "P", "O", "E"};
     for (int i = 0; i < 7; ++i)
-        manager->SetLibrary(new Marker(names[i]), order[i]);
+        manager->SetLibrary(std::make_unique<Marker>(names[i]), order[i]);
     EXPECT_EQ(LuaLibManager::GetDefaultLibraries(), (std::vector<unsigned>{4, 0, 6, 5, 3, 1, 2}));
     LuaTable table;
     table.CreateState(LuaLibManager::GetDefaultLibraries());
     std::string registered;
     EXPECT_TRUE(table.GetString("order", &registered));
     EXPECT_EQ(registered, "GAFSPOE");
-    manager->SetLibrary(new Marker("x"), 7);
+    manager->SetLibrary(std::make_unique<Marker>("x"), 7);
     EXPECT_EQ(LuaLibManager::GetDefaultLibraries().size(), 7u);
 }
 

@@ -281,6 +281,12 @@ TEST(LuaTableWide, ThroughTheState)
     std::wstring out;
     EXPECT_TRUE(table.GetWideString("w", &out));
     EXPECT_EQ(out, text);
+    // A name that begins with "$" is the player's text, not a string-pool reference.
+    Script::SetStringResolver([](const std::string&) { return std::string("resolved"); });
+    EXPECT_TRUE(table.SetWideString("d", L"$361 coins"));
+    EXPECT_TRUE(table.GetWideString("d", &out));
+    Script::SetStringResolver(nullptr);
+    EXPECT_EQ(out, L"$361 coins");
     EXPECT_EQ(lua_gettop(table.GetState()), 0);
 }
 

@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_fontgen > /dev/null
+cmake --build "$build" -j3 --target vrik_imageconv vrik_fontgen vrik_animtool > /dev/null
 conv="$build/tools/imageconv/vrik_imageconv"
 fontgen="$build/tools/fontgen/vrik_fontgen"
+animtool="$build/tools/vrik_animtool"
 ttf=/usr/share/fonts/truetype/dejavu
 mkdir -p data/data_common/fonts data/data_common/images
 tmp="$(mktemp -d)"
@@ -51,4 +52,24 @@ fonts = {
     { name = "unicode", filepath = "fonts/unicode_18.fnt" },
 }
 LUA
-echo "rendering assets written under data/data_common/fonts and data/data_common/images"
+# Effect pictures: white shapes that the effects tint, each with a one-frame animation whose
+# origin is the picture's middle (a ray's origin is its left end, so rays fan out from it).
+fx=data/data_common/effects
+mkdir -p "$fx"
+effect_picture() { # name shape width height originX originY [r g b]
+    "$conv" particle "$2" "$fx/$1.png" "$3" "$4" "${@:7}"
+    "$animtool" anim "$fx/$1.anim" "effects/$1.png:$5:$6"
+}
+effect_picture glow glow 32 32 16 16
+effect_picture small_dust dust 24 24 12 12 220 205 180
+effect_picture spark_fx star 32 32 16 16
+effect_picture click ring 32 32 16 16
+effect_picture moveable_item ring 64 64 32 32
+effect_picture x cross 32 32 16 16 230 40 40
+effect_picture shine_ray ray 96 10 0 5
+effect_picture clickable_pointer arrow 24 32 12 32
+effect_picture lock_small lock 24 24 12 12
+effect_picture drop drop 16 24 8 12 140 190 255
+effect_picture rotate_item swirl 64 64 32 32
+
+echo "rendering assets written under data/data_common/fonts, images and effects"

@@ -16,18 +16,19 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage:\n"
-        "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
-        "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
-        "                 [--image DATA-relative-name] [--origin X Y]\n"
-        "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
-        "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
-        "  vrik_imageconv disc OUT.png SIZE R G B\n"
-        "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
-        "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
-        "                 (a rounded rectangle with a two-unit border, for the interface)\n");
+    std::fprintf(stderr,
+                 "usage:\n"
+                 "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
+                 "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
+                 "                 [--image DATA-relative-name] [--origin X Y]\n"
+                 "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
+                 "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
+                 "  vrik_imageconv disc OUT.png SIZE R G B\n"
+                 "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
+                 "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
+                 "                 glow dust star ring cross ray arrow lock drop swirl)\n"
+                 "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
+                 "                 (a rounded rectangle with a two-unit border, for the interface)\n");
     return 2;
 }
 
@@ -101,6 +102,88 @@ uint8_t DiscAlpha(float x, float y, float cx, float cy, float r)
     const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
     const float a = std::fmin(1.0f, std::fmax(0.0f, r - d + 0.5f));
     return uint8_t(a * 255.0f + 0.5f);
+}
+
+// Coverage (0..1) of an effect picture's shape at the pixel centre (x, y) of a w x h picture.
+// Shapes are white by default: effects tint them with their particles' colours.
+float ParticleShape(const std::string& shape, float x, float y, int w, int h)
+{
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    const float r = std::fmin(cx, cy) - 1.0f;
+    const float dx = x - cx, dy = y - cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const auto clamp01 = [](float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); };
+    // Anti-aliased inside test of a distance against a radius.
+    const auto edge = [&](float distance, float radius)
+    { return clamp01(radius - distance + 0.5f); };
+    if (shape == "glow")
+    {
+        const float t = clamp01(1.0f - d / r);
+        return t * t;
+    }
+    if (shape == "dust")
+    {
+        const float t = clamp01(1.0f - d / r);
+        const float grain = 0.75f + 0.25f * std::sin(x * 1.7f) * std::cos(y * 2.3f);
+        return t * grain * 0.8f;
+    }
+    if (shape == "star")
+    {
+        const float core = clamp01(1.0f - d / (r * 0.35f));
+        const float ax = std::fabs(dx), ay = std::fabs(dy);
+        const float lobeX = clamp01(1.0f - ay / (r * 0.12f)) * clamp01(1.0f - ax / r);
+        const float lobeY = clamp01(1.0f - ax / (r * 0.12f)) * clamp01(1.0f - ay / r);
+        return std::fmax(core, std::fmax(lobeX, lobeY));
+    }
+    if (shape == "ring")
+        return std::fmin(edge(d, r), 1.0f - edge(d, r - std::fmax(2.0f, r * 0.2f)));
+    if (shape == "cross")
+    {
+        const float a = std::fabs(dx - dy) * 0.70710678f, b = std::fabs(dx + dy) * 0.70710678f;
+        const float bar = std::fmax(1.5f, r * 0.18f);
+        const float inside = edge(std::fmax(std::fabs(dx), std::fabs(dy)), r * 0.8f);
+        return std::fmax(edge(a, bar), edge(b, bar)) * inside;
+    }
+    if (shape == "ray")
+    {
+        // A beam from the left edge (its origin) that narrows and fades to the right.
+        const float along = x / w;
+        const float half = (h * 0.5f - 0.5f) * (1.0f - along);
+        return edge(std::fabs(dy), half) * (1.0f - along);
+    }
+    if (shape == "arrow")
+    {
+        // A triangle pointing down with a short stem.
+        const float top = h * 0.15f, tip = h * 0.9f, mid = h * 0.5f;
+        if (y >= top && y < mid)
+            return edge(std::fabs(dx), w * 0.12f);
+        if (y >= mid && y <= tip)
+            return edge(std::fabs(dx), (tip - y) / (tip - mid) * w * 0.4f);
+        return 0.0f;
+    }
+    if (shape == "lock")
+    {
+        const bool body = std::fabs(dx) <= w * 0.32f && y >= h * 0.45f && y <= h * 0.9f;
+        const float shackle = std::fmin(edge(std::hypot(dx, y - h * 0.45f), w * 0.28f),
+                                        1.0f - edge(std::hypot(dx, y - h * 0.45f), w * 0.16f));
+        return body ? 1.0f : (y < h * 0.45f ? shackle : 0.0f);
+    }
+    if (shape == "drop")
+    {
+        // A disc in the lower half drawn up into a point.
+        const float ry = r * 0.55f, by = cy + r * 0.35f;
+        const float disc = edge(std::hypot(dx, y - by), ry);
+        const float cone =
+            y < by ? edge(std::fabs(dx), (y - (cy - r)) / (by - (cy - r)) * ry) : 0.0f;
+        return std::fmax(disc, cone);
+    }
+    if (shape == "swirl")
+    {
+        // Three quarters of a ring (a turning hint).
+        const float ring = std::fmin(edge(d, r), 1.0f - edge(d, r * 0.7f));
+        return dx > 0.0f && dy < 0.0f ? 0.0f : ring;
+    }
+    return -1.0f;
 }
 } // namespace
 
@@ -198,6 +281,24 @@ int main(int argc, char** argv)
                 }
         }
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "particle" && argc >= 6)
+    {
+        const std::string shape = argv[2];
+        const int w = std::atoi(argv[4]), h = std::atoi(argv[5]);
+        if (w <= 0 || h <= 0 || w > 1024 || h > 1024 || ParticleShape(shape, 0, 0, w, h) < 0.0f)
+            return Usage();
+        const int r = argc >= 9 ? std::atoi(argv[6]) : 255;
+        const int g = argc >= 9 ? std::atoi(argv[7]) : 255;
+        const int b = argc >= 9 ? std::atoi(argv[8]) : 255;
+        gfx::RgbaPicture p = Blank(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const float a = ParticleShape(shape, x + 0.5f, y + 0.5f, w, h);
+                Put(p, x, y, uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a * 255.0f + 0.5f));
+            }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
     if (command == "panel" && argc >= 10)
     {

@@ -1,0 +1,92 @@
+// The index of one folder of custom levels ("levels.vlq"): display names, collectibles, the
+// "new" mark and a timestamp per level file, in display order.
+#pragma once
+
+#include "util/Filepath.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FileListEntry;
+
+struct CustomLevelCollectible
+{
+    bool collected = false;
+    std::string blueprint;
+};
+
+struct CustomLevelEntry
+{
+    std::wstring name; // display name; empty when not set
+    std::vector<CustomLevelCollectible> collectibles;
+    bool isNew = false;     // not seen by the player yet ("new" in the file)
+    uint32_t timestamp = 0; // 0 when unset; a workshop item's update time
+    // The player's own workshop item made from this level (0: none known), so finding the
+    // submission again does not depend on the title alone.
+    uint64_t publishedId = 0;
+};
+
+// Keys are level file names without folder and ".vrk", lower-case. Main thread only.
+class CustomLevelLibrary
+{
+public:
+    // A level file larger than this is not a level (a preview is 107 KB, the text far less).
+    static constexpr size_t kMaxLevelFileSize = 16u << 20;
+    // Collectibles read from a level's "Collectibles" ("c1" .. "c9").
+    static constexpr int kMaxCollectibles = 9;
+
+    // Reads "levels.vlq" of the folder (an aliased folder path ending in "/"). True when it
+    // was read or does not exist (an empty library); false, empty, when it fails to load or
+    // holds no table "Levels". The file is data: it runs in the data mode.
+    bool Load(const Filepath::Path& folder);
+    // Writes the index in display order, replacing the old file in one step; true when written.
+    bool Save();
+
+    CustomLevelEntry* FindEntry(const std::string& fileName);
+    const CustomLevelEntry* FindEntry(const std::string& fileName) const;
+    // Null when the name has an entry already; else a new entry (new, timestamp 0), first in
+    // the display order.
+    CustomLevelEntry* AddEntry(const std::string& fileName);
+    bool RemoveEntry(const std::string& fileName);
+    // False when `from` is missing or `to` exists; else `to` takes over the entry and its place.
+    bool RenameEntry(const std::string& from, const std::string& to);
+
+    // Reads the level file `fileName` (as it is named in the folder, any case) of the folder
+    // into a new entry under `key` (its lower-case name without extension). The file is data:
+    // a preview head is skipped, the text runs in the data mode with no libraries; bytecode,
+    // scripts that call out and files without a table "Level" are refused. True on success.
+    bool ImportLevel(const std::string& key, const std::string& fileName);
+    bool ImportLevel(const std::string& key) { return ImportLevel(key, key + ".vrk"); }
+    // Reconciles the library with the folder's level files: entries whose file is gone are
+    // dropped, unindexed files imported (placed first, in list order), files that fail to
+    // import removed from the list; then the list is sorted into display order. Each `name`
+    // is lower-cased; `filename` keeps its case so the file can still be opened.
+    void ImportFolder(std::vector<FileListEntry>& files);
+    // Display order: a indexed before b; unindexed names after every indexed one.
+    bool ComesBefore(const std::string& a, const std::string& b) const;
+
+    const std::vector<std::string>& GetOrder() const { return m_order; }
+    size_t GetEntryCount() const { return m_entries.size(); }
+    int GetNewCount() const { return m_newCount; }
+    const Filepath::Path& GetIndexPath() const { return m_indexPath; }
+    // The folder of the index (its alias and path without "levels.vlq").
+    Filepath::Path GetFolder() const;
+
+private:
+    // Position in the display order; the order's size for names without an entry.
+    size_t Rank(const std::string& fileName) const;
+
+    Filepath::Path m_indexPath;
+    std::map<std::string, CustomLevelEntry> m_entries;
+    std::vector<std::string> m_order;
+    int m_newCount = 0;
+};
+
+// Reads a whole level file from an aliased path, disk or cloud; false for a missing file or
+// one larger than CustomLevelLibrary::kMaxLevelFileSize.
+bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes);
+// The level's Lua text inside a level file's bytes (after the preview head, if any).
+std::string_view LevelTextOf(const std::vector<uint8_t>& bytes);

@@ -1,0 +1,651 @@
+// The local store's workshop folder: items, shared content, subscriptions and downloads.
+#include "platform/LocalWorkshop.h"
+
+#include "script/LuaTable.h"
+#include "util/AtomicFile.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+bool IsSafeLocalStoreName(const std::string& name);
+
+namespace
+{
+constexpr PublishedFileId kFirstItemId = 100000;
+
+uint32_t Now()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+UgcHandle ContentHandle(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h ? h : 1;
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+uint64_t ParseHex(const std::string& text)
+{
+    if (text.size() != 16 || !std::all_of(text.begin(), text.end(), ::isxdigit))
+        return 0;
+    return std::strtoull(text.c_str(), nullptr, 16);
+}
+
+bool ParseDecimal(const std::string& text, uint64_t max, uint64_t* out)
+{
+    if (text.empty() || text.size() > 20 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || value > max)
+        return false;
+    *out = value;
+    return true;
+}
+
+uint64_t GetDecimal(LuaTable& table, const char* key, uint64_t max)
+{
+    std::string text;
+    uint64_t value = 0;
+    if (table.GetRawString(key, &text) && ParseDecimal(text, max, &value))
+        return value;
+    return 0;
+}
+
+std::vector<std::string> ReadStringList(LuaTable& table)
+{
+    std::vector<std::string> list;
+    for (int i = 1; i <= 1000; ++i)
+    {
+        std::string text;
+        if (!table.GetRawString(std::to_string(i).c_str(), &text))
+            break;
+        list.push_back(text);
+    }
+    return list;
+}
+
+void WriteStringList(LuaTable& table, const char* name, const std::vector<std::string>& list)
+{
+    table.NewTable(name);
+    table.PushTable(name);
+    int i = 1;
+    for (const std::string& text : list)
+        table.SetString(std::to_string(i++).c_str(), text.c_str());
+    table.PopTable();
+}
+
+// Reads a data file of this store: text only, no libraries, bounded.
+bool LoadData(const std::string& path, LuaTable& table, bool* exists)
+{
+    std::vector<uint8_t> bytes;
+    std::error_code error;
+    *exists = fs::exists(path, error);
+    if (!*exists || fs::file_size(path, error) > (1u << 20) || !Util::ReadWholeFile(path, bytes))
+        return false;
+    return table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                path.c_str());
+}
+
+bool SaveData(const std::string& path, LuaTable& table, const char* name)
+{
+    std::string text;
+    if (!table.WriteTable(text, name))
+        return false;
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    return Util::WriteFileAtomically(path, text.data(), text.size());
+}
+} // namespace
+
+LocalWorkshop::LocalWorkshop(StoreCallQueue& calls, std::string cloudFolder, std::string userFolder,
+                             std::string workshopFolder, uint64_t userId)
+    : m_calls(calls), m_cloud(std::move(cloudFolder)), m_user(std::move(userFolder)),
+      m_userId(userId)
+{
+    SetFolder(workshopFolder);
+    LoadSubscriptions();
+}
+
+void LocalWorkshop::SetFolder(const std::string& workshopFolder)
+{
+    m_folder = workshopFolder;
+    std::error_code error;
+    fs::create_directories(fs::path(m_folder) / "items", error);
+    fs::create_directories(fs::path(m_folder) / "content", error);
+}
+
+std::string LocalWorkshop::ItemFolder(PublishedFileId id) const
+{
+    return (fs::path(m_folder) / "items" / std::to_string(id)).string();
+}
+
+std::string LocalWorkshop::ContentPath(UgcHandle handle) const
+{
+    return (fs::path(m_folder) / "content" / Hex(handle)).string();
+}
+
+template <class Record, class Work>
+StoreCall LocalWorkshop::Answer(StoreResultCallback<Record> done, Work work)
+{
+    return m_calls.Post(
+        [done = std::move(done), work = std::move(work)]() mutable
+        {
+            bool ioFailure = false;
+            const Record record = work(ioFailure);
+            if (done)
+                done(&record, ioFailure);
+        });
+}
+
+// ---- Content ----
+
+int32_t LocalWorkshop::ShareCloudFile(const std::string& cloudName, UgcHandle* handle,
+                                      int64_t* size)
+{
+    if (!IsSafeLocalStoreName(cloudName))
+        return kStoreInvalidParam;
+    const std::string path = (fs::path(m_cloud) / cloudName).string();
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return kStoreFileNotFound;
+    if (fs::file_size(path, error) > kMaxContentSize)
+        return kStoreLimitExceeded;
+    std::vector<uint8_t> bytes;
+    if (!Util::ReadWholeFile(path, bytes))
+        return kStoreIOFailure;
+    *handle = ContentHandle(bytes);
+    *size = static_cast<int64_t>(bytes.size());
+    const std::string target = ContentPath(*handle);
+    if (!fs::exists(target, error) || fs::file_size(target, error) != bytes.size())
+    {
+        if (!Util::WriteFileAtomically(target, bytes.data(), bytes.size()))
+            return kStoreIOFailure;
+    }
+    return kStoreOK;
+}
+
+StoreCall LocalWorkshop::FileShare(const std::string& cloudName,
+                                   StoreResultCallback<FileShareResult> done)
+{
+    return Answer<FileShareResult>(std::move(done),
+                                   [this, cloudName](bool& ioFailure)
+                                   {
+                                       FileShareResult r;
+                                       int64_t size = 0;
+                                       r.result = ShareCloudFile(cloudName, &r.file, &size);
+                                       ioFailure = r.result == kStoreIOFailure;
+                                       r.fileName = cloudName;
+                                       return r;
+                                   });
+}
+
+// ---- Items ----
+
+std::vector<PublishedFileId> LocalWorkshop::ListItemIds() const
+{
+    std::vector<PublishedFileId> ids;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(fs::path(m_folder) / "items", error);
+         !error && it != fs::directory_iterator(); it.increment(error))
+    {
+        uint64_t id = 0;
+        if (ParseDecimal(it->path().filename().string(), UINT64_MAX, &id) && id != 0)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::optional<PublishedFileDetails> LocalWorkshop::ReadItem(PublishedFileId id, bool* broken) const
+{
+    *broken = false;
+    LuaTable table;
+    bool exists = false;
+    const std::string path = ItemFolder(id) + "/item.lua";
+    if (!LoadData(path, table, &exists) || !table.PushTable("Item"))
+    {
+        *broken = exists;
+        return std::nullopt;
+    }
+    PublishedFileDetails item;
+    item.result = kStoreOK;
+    item.publishedFileId = id;
+    if (GetDecimal(table, "id", UINT64_MAX) != id)
+    {
+        *broken = true;
+        return std::nullopt;
+    }
+    item.owner = GetDecimal(table, "owner", UINT64_MAX);
+    item.consumerAppId = static_cast<uint32_t>(GetDecimal(table, "app", UINT32_MAX));
+    table.GetRawString("title", &item.title);
+    table.GetRawString("description", &item.description);
+    table.GetRawString("filename", &item.fileName);
+    item.title.resize(std::min(item.title.size(), kMaxTitle));
+    item.description.resize(std::min(item.description.size(), kMaxDescription));
+    std::string text;
+    item.file = table.GetRawString("file", &text) ? ParseHex(text) : 0;
+    item.preview = table.GetRawString("preview", &text) ? ParseHex(text) : 0;
+    item.fileSize = static_cast<int32_t>(GetDecimal(table, "filesize", kMaxContentSize));
+    item.previewFileSize = static_cast<int32_t>(GetDecimal(table, "previewsize", kMaxContentSize));
+    item.timeCreated = static_cast<uint32_t>(GetDecimal(table, "created", UINT32_MAX));
+    item.timeUpdated = static_cast<uint32_t>(GetDecimal(table, "updated", UINT32_MAX));
+    int visibility = 0;
+    table.GetInt("visibility", &visibility);
+    item.visibility = visibility >= 0 && visibility <= 2 ? visibility : 2;
+    if (table.PushTable("tags"))
+    {
+        item.tags = ReadStringList(table);
+        table.PopTable();
+    }
+    return item;
+}
+
+bool LocalWorkshop::WriteItem(const PublishedFileDetails& item) const
+{
+    LuaTable table;
+    table.CreateState({});
+    table.NewTable("Item");
+    table.PushTable("Item");
+    auto set = [&](const char* key, const std::string& value)
+    { table.SetString(key, value.c_str()); };
+    set("id", std::to_string(item.publishedFileId));
+    set("owner", std::to_string(item.owner));
+    set("app", std::to_string(item.consumerAppId));
+    set("title", item.title);
+    set("description", item.description);
+    set("filename", item.fileName);
+    set("file", Hex(item.file));
+    set("filesize", std::to_string(item.fileSize));
+    set("preview", Hex(item.preview));
+    set("previewsize", std::to_string(item.previewFileSize));
+    set("created", std::to_string(item.timeCreated));
+    set("updated", std::to_string(item.timeUpdated));
+    const int visibility = item.visibility;
+    table.SetInt("visibility", &visibility);
+    WriteStringList(table, "tags", item.tags);
+    table.PopTable();
+    return SaveData(ItemFolder(item.publishedFileId) + "/item.lua", table, "Item");
+}
+
+StoreCall LocalWorkshop::PublishWorkshopFile(const PublishRequest& request,
+                                             StoreResultCallback<PublishFileResult> done)
+{
+    return Answer<PublishFileResult>(
+        std::move(done),
+        [this, request](bool& ioFailure)
+        {
+            PublishFileResult r;
+            PublishedFileDetails item;
+            int64_t size = 0;
+            r.result = ShareCloudFile(request.file, &item.file, &size);
+            item.fileSize = static_cast<int32_t>(size);
+            if (r.result == kStoreOK && !request.preview.empty())
+            {
+                r.result = ShareCloudFile(request.preview, &item.preview, &size);
+                item.previewFileSize = static_cast<int32_t>(size);
+            }
+            if (r.result != kStoreOK)
+            {
+                ioFailure = r.result == kStoreIOFailure;
+                return r;
+            }
+            // Ids are taken by creating the item's folder, which fails when another store
+            // sharing the folder took the same id first.
+            const std::vector<PublishedFileId> ids = ListItemIds();
+            PublishedFileId id =
+                ids.empty() ? kFirstItemId : std::max(ids.back() + 1, kFirstItemId);
+            bool reserved = false;
+            for (int attempt = 0; attempt < 100 && !reserved; ++attempt, ++id)
+            {
+                if (mkdir(ItemFolder(id).c_str(), 0755) == 0)
+                {
+                    reserved = true;
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+            if (!reserved)
+            {
+                ioFailure = true;
+                r.result = kStoreIOFailure;
+                return r;
+            }
+            item.result = kStoreOK;
+            item.publishedFileId = id;
+            item.owner = m_userId;
+            item.consumerAppId = request.consumerAppId;
+            item.title = request.title.substr(0, kMaxTitle);
+            item.description = request.description.substr(0, kMaxDescription);
+            item.fileName = request.file;
+            item.timeCreated = item.timeUpdated = Now();
+            item.visibility =
+                request.visibility >= 0 && request.visibility <= 2 ? request.visibility : 0;
+            item.tags = request.tags;
+            if (!WriteItem(item))
+            {
+                std::error_code error;
+                fs::remove_all(ItemFolder(id), error);
+                ioFailure = true;
+                r.result = kStoreIOFailure;
+                return r;
+            }
+            r.result = kStoreOK;
+            r.publishedFileId = id;
+            return r;
+        });
+}
+
+uint64_t LocalWorkshop::CreatePublishedFileUpdateRequest(PublishedFileId id)
+{
+    if (id == 0)
+        return 0;
+    const uint64_t handle = m_nextUpdate++;
+    m_updates[handle].id = id;
+    return handle;
+}
+
+#define VRIK_UPDATE_PART(Name, Type, field)                                                        \
+    bool LocalWorkshop::Name(uint64_t update, Type value)                                          \
+    {                                                                                              \
+        auto it = m_updates.find(update);                                                          \
+        if (it == m_updates.end())                                                                 \
+            return false;                                                                          \
+        it->second.field = value;                                                                  \
+        return true;                                                                               \
+    }
+VRIK_UPDATE_PART(UpdatePublishedFileFile, const std::string&, file)
+VRIK_UPDATE_PART(UpdatePublishedFilePreviewFile, const std::string&, preview)
+VRIK_UPDATE_PART(UpdatePublishedFileTitle, const std::string&, title)
+VRIK_UPDATE_PART(UpdatePublishedFileDescription, const std::string&, description)
+VRIK_UPDATE_PART(UpdatePublishedFileVisibility, int32_t, visibility)
+VRIK_UPDATE_PART(UpdatePublishedFileTags, const std::vector<std::string>&, tags)
+#undef VRIK_UPDATE_PART
+
+StoreCall
+LocalWorkshop::CommitPublishedFileUpdate(uint64_t update,
+                                         StoreResultCallback<UpdatePublishedFileResult> done)
+{
+    auto it = m_updates.find(update);
+    if (it == m_updates.end())
+        return 0;
+    PendingUpdate parts = std::move(it->second);
+    m_updates.erase(it);
+    return Answer<UpdatePublishedFileResult>(
+        std::move(done),
+        [this, parts](bool& ioFailure)
+        {
+            UpdatePublishedFileResult r;
+            r.publishedFileId = parts.id;
+            bool broken = false;
+            std::optional<PublishedFileDetails> item = ReadItem(parts.id, &broken);
+            if (!item)
+            {
+                r.result = broken ? kStoreFail : kStoreFileNotFound;
+                return r;
+            }
+            if (item->owner != m_userId)
+            {
+                r.result = kStoreAccessDenied;
+                return r;
+            }
+            int64_t size = 0;
+            if (parts.file)
+            {
+                r.result = ShareCloudFile(*parts.file, &item->file, &size);
+                item->fileSize = static_cast<int32_t>(size);
+                item->fileName = *parts.file;
+            }
+            if (r.result != kStoreFail && r.result != kStoreOK)
+                return r;
+            if (parts.preview)
+            {
+                r.result = ShareCloudFile(*parts.preview, &item->preview, &size);
+                item->previewFileSize = static_cast<int32_t>(size);
+                if (r.result != kStoreOK)
+                    return r;
+            }
+            if (parts.title)
+                item->title = parts.title->substr(0, kMaxTitle);
+            if (parts.description)
+                item->description = parts.description->substr(0, kMaxDescription);
+            if (parts.visibility && *parts.visibility >= 0 && *parts.visibility <= 2)
+                item->visibility = *parts.visibility;
+            if (parts.tags)
+                item->tags = *parts.tags;
+            // Every update moves the time on, so a copy made before it is never current.
+            item->timeUpdated = std::max(Now(), item->timeUpdated + 1);
+            if (!WriteItem(*item))
+            {
+                ioFailure = true;
+                r.result = kStoreIOFailure;
+                return r;
+            }
+            r.result = kStoreOK;
+            return r;
+        });
+}
+
+namespace
+{
+EnumerateFilesResult Page(const std::vector<PublishedFileId>& all, uint32_t start)
+{
+    EnumerateFilesResult r;
+    r.result = kStoreOK;
+    r.totalResultCount = static_cast<int32_t>(all.size());
+    for (size_t i = start;
+         i < all.size() && r.publishedFileIds.size() < IWorkshopStorage::kPageSize; ++i)
+        r.publishedFileIds.push_back(all[i]);
+    r.resultsReturned = static_cast<int32_t>(r.publishedFileIds.size());
+    return r;
+}
+} // namespace
+
+StoreCall LocalWorkshop::EnumerateUserPublishedFiles(uint32_t start,
+                                                     StoreResultCallback<EnumerateFilesResult> done)
+{
+    return Answer<EnumerateFilesResult>(std::move(done),
+                                        [this, start](bool&)
+                                        {
+                                            std::vector<PublishedFileId> mine;
+                                            for (PublishedFileId id : ListItemIds())
+                                            {
+                                                bool broken = false;
+                                                auto item = ReadItem(id, &broken);
+                                                if (item && item->owner == m_userId)
+                                                    mine.push_back(id);
+                                            }
+                                            return Page(mine, start);
+                                        });
+}
+
+StoreCall
+LocalWorkshop::EnumerateUserSubscribedFiles(uint32_t start,
+                                            StoreResultCallback<EnumerateFilesResult> done)
+{
+    return Answer<EnumerateFilesResult>(std::move(done), [this, start](bool&)
+                                        { return Page(m_subscriptions, start); });
+}
+
+StoreCall LocalWorkshop::GetPublishedFileDetails(PublishedFileId id,
+                                                 StoreResultCallback<PublishedFileDetails> done)
+{
+    return Answer<PublishedFileDetails>(
+        std::move(done),
+        [this, id](bool&)
+        {
+            bool broken = false;
+            std::optional<PublishedFileDetails> item = ReadItem(id, &broken);
+            PublishedFileDetails r;
+            r.publishedFileId = id;
+            if (!item)
+                r.result = broken ? kStoreFail : kStoreFileNotFound;
+            else if (item->visibility == 2 && item->owner != m_userId)
+                r.result = kStoreAccessDenied;
+            else
+                r = *item;
+            return r;
+        });
+}
+
+// ---- Subscriptions ----
+
+void LocalWorkshop::LoadSubscriptions()
+{
+    m_subscriptions.clear();
+    LuaTable table;
+    bool exists = false;
+    if (!LoadData(m_user + "/subscriptions.lua", table, &exists) ||
+        !table.PushTable("Subscriptions"))
+        return;
+    for (const std::string& text : ReadStringList(table))
+    {
+        uint64_t id = 0;
+        if (ParseDecimal(text, UINT64_MAX, &id) && id != 0 &&
+            std::find(m_subscriptions.begin(), m_subscriptions.end(), id) == m_subscriptions.end())
+            m_subscriptions.push_back(id);
+    }
+}
+
+bool LocalWorkshop::SaveSubscriptions() const
+{
+    LuaTable table;
+    table.CreateState({});
+    std::vector<std::string> list;
+    for (PublishedFileId id : m_subscriptions)
+        list.push_back(std::to_string(id));
+    WriteStringList(table, "Subscriptions", list);
+    return SaveData(m_user + "/subscriptions.lua", table, "Subscriptions");
+}
+
+StoreCall LocalWorkshop::SubscribePublishedFile(PublishedFileId id,
+                                                StoreResultCallback<SubscriptionResult> done)
+{
+    return Answer<SubscriptionResult>(
+        std::move(done),
+        [this, id](bool& ioFailure)
+        {
+            SubscriptionResult r;
+            r.publishedFileId = id;
+            bool broken = false;
+            std::optional<PublishedFileDetails> item = ReadItem(id, &broken);
+            if (!item)
+                r.result = broken ? kStoreFail : kStoreFileNotFound;
+            else if (item->visibility == 2 && item->owner != m_userId)
+                r.result = kStoreAccessDenied;
+            else
+            {
+                if (std::find(m_subscriptions.begin(), m_subscriptions.end(), id) ==
+                    m_subscriptions.end())
+                    m_subscriptions.push_back(id);
+                r.result = SaveSubscriptions() ? kStoreOK : kStoreIOFailure;
+                ioFailure = r.result == kStoreIOFailure;
+            }
+            return r;
+        });
+}
+
+StoreCall LocalWorkshop::UnsubscribePublishedFile(PublishedFileId id,
+                                                  StoreResultCallback<SubscriptionResult> done)
+{
+    return Answer<SubscriptionResult>(
+        std::move(done),
+        [this, id](bool& ioFailure)
+        {
+            SubscriptionResult r;
+            r.publishedFileId = id;
+            m_subscriptions.erase(std::remove(m_subscriptions.begin(), m_subscriptions.end(), id),
+                                  m_subscriptions.end());
+            r.result = SaveSubscriptions() ? kStoreOK : kStoreIOFailure;
+            ioFailure = r.result == kStoreIOFailure;
+            return r;
+        });
+}
+
+// ---- Downloads ----
+
+StoreCall LocalWorkshop::UGCDownload(UgcHandle file, uint32_t,
+                                     StoreResultCallback<DownloadUgcResult> done)
+{
+    std::error_code error;
+    const uint64_t size = fs::file_size(ContentPath(file), error);
+    m_downloading[file] = error ? 0 : static_cast<int64_t>(std::min<uint64_t>(size, INT32_MAX));
+    return Answer<DownloadUgcResult>(std::move(done),
+                                     [this, file](bool& ioFailure)
+                                     {
+                                         m_downloading.erase(file);
+                                         DownloadUgcResult r;
+                                         r.file = file;
+                                         const std::string path = ContentPath(file);
+                                         std::error_code error;
+                                         if (file == 0 || !fs::is_regular_file(path, error))
+                                         {
+                                             r.result = kStoreFileNotFound;
+                                             return r;
+                                         }
+                                         if (fs::file_size(path, error) > kMaxContentSize)
+                                         {
+                                             r.result = kStoreLimitExceeded;
+                                             return r;
+                                         }
+                                         std::vector<uint8_t> bytes;
+                                         if (!Util::ReadWholeFile(path, bytes))
+                                         {
+                                             ioFailure = true;
+                                             r.result = kStoreIOFailure;
+                                             return r;
+                                         }
+                                         r.result = kStoreOK;
+                                         r.sizeInBytes = static_cast<int32_t>(bytes.size());
+                                         m_downloaded[file] = std::move(bytes);
+                                         return r;
+                                     });
+}
+
+bool LocalWorkshop::GetUGCDownloadProgress(UgcHandle file, int32_t* downloaded, int32_t* expected)
+{
+    if (auto it = m_downloading.find(file); it != m_downloading.end())
+    {
+        *downloaded = 0;
+        *expected = static_cast<int32_t>(it->second);
+        return true;
+    }
+    if (auto it = m_downloaded.find(file); it != m_downloaded.end())
+    {
+        *downloaded = *expected = static_cast<int32_t>(it->second.size());
+        return true;
+    }
+    return false;
+}
+
+int32_t LocalWorkshop::UGCRead(UgcHandle file, void* buffer, int32_t size, uint32_t offset)
+{
+    auto it = m_downloaded.find(file);
+    if (it == m_downloaded.end() || buffer == nullptr || size <= 0 || offset >= it->second.size())
+        return 0;
+    const size_t count = std::min<size_t>(static_cast<size_t>(size), it->second.size() - offset);
+    std::memcpy(buffer, it->second.data() + offset, count);
+    if (offset + count == it->second.size())
+        m_downloaded.erase(it);
+    return static_cast<int32_t>(count);
+}

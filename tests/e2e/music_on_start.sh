@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts the game with OpenAL Soft's wave driver writing to a file, lets it run a few seconds
+# on its first screen, closes it, and checks that the file holds sound (the menu music).
+# With a third argument "off" the settings switch music off first, and the file must be silent.
+set -u
+exe="$1"
+work="$2"
+music="${3:-on}"
+close_window="${VRIK_CLOSE_WINDOW:-close_window}"
+wav_peak="${VRIK_WAV_PEAK:-wav_peak}"
+
+rm -rf "$work"
+mkdir -p "$work/xdg"
+export XDG_DATA_HOME="$work/xdg"
+if [ "$music" = off ]; then
+    mkdir -p "$XDG_DATA_HOME/Brev/Vrik2"
+    printf 'GlobalSettings = { music = false }\n' > "$XDG_DATA_HOME/Brev/Vrik2/settings.ini"
+fi
+printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" > "$work/alsoft.conf"
+export ALSOFT_CONF="$work/alsoft.conf"
+export ALSOFT_DRIVERS=wave
+log="$work/stderr.log"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run under xvfb-run" >&2
+    exit 1
+fi
+
+"$exe" > "$work/stdout.log" 2> "$log" &
+pid=$!
+window=""
+for _ in $(seq 1 300); do
+    window=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if [ -z "$window" ]; then
+    echo "FAIL: no game window appeared" >&2
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null
+    exit 1
+fi
+# The driver writes in real time: give the music a few seconds.
+sleep 3
+for attempt in $(seq 1 20); do
+    "$close_window" "$window" 2>/dev/null
+    for _ in $(seq 1 30); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: the game did not end after its window was closed" >&2
+    kill -9 "$pid"
+    exit 1
+fi
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status" >&2
+    cat "$log" >&2
+    exit 1
+fi
+if ! grep -q 'Sound: playing through' "$log"; then
+    echo "FAIL: the game did not open the wave device" >&2
+    cat "$log" >&2
+    exit 1
+fi
+peak=$("$wav_peak" "$work/out.wav") || { echo "FAIL: $work/out.wav is not a WAV file" >&2; exit 1; }
+# Silence is 0; the menu music peaks far above a hundredth of full scale.
+if [ "$music" = off ]; then
+    if ! awk -v p="$peak" 'BEGIN { exit !(p == 0) }'; then
+        echo "FAIL: music plays although the settings switch it off (peak $peak)" >&2
+        exit 1
+    fi
+elif ! awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }'; then
+    echo "FAIL: the sound file is silent (peak $peak)" >&2
+    exit 1
+fi
+echo "PASS (peak $peak)"

@@ -1,0 +1,268 @@
+// The local store's workshop and statistics: items in a folder shared by two stores,
+// subscriptions, downloads, pages, refusals, and what survives a restart.
+#include "platform/StoreClient.h"
+#include "platform/WorkshopStorage.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Runs one call on a store and hands back its answer.
+template <class Record, class Start>
+Record Ask(IStoreClient& store, Start start, bool* io = nullptr)
+{
+    Record answer;
+    bool answered = false;
+    start(*store.GetWorkshop(),
+          [&](const Record* record, bool ioFailure)
+          {
+              answered = true;
+              if (record)
+                  answer = *record;
+              if (io)
+                  *io = ioFailure;
+          });
+    EXPECT_FALSE(answered); // never inside the call
+    store.RunCallbacks();
+    EXPECT_TRUE(answered);
+    return answer;
+}
+
+class LocalWorkshopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        dir = TestSupport::MakeScratchDir("localworkshop");
+        shared = dir + "shared";
+        a = CreateLocalStore(dir + "a", shared);
+        b = CreateLocalStore(dir + "b", shared);
+    }
+    void TearDown() override { SetDebugOutputEnabled(true); }
+
+    PublishedFileId Publish(IStoreClient& store, const std::string& name,
+                            const std::string& content, const std::string& title,
+                            int32_t visibility = 0)
+    {
+        EXPECT_TRUE(store.FileWrite("custom levels/" + name, content.data(), content.size()));
+        EXPECT_TRUE(store.FileWrite("custom levels/thumbnail.bmp", "BMxx", 4));
+        PublishRequest request{"custom levels/" + name,
+                               "custom levels/thumbnail.bmp",
+                               title,
+                               "about",
+                               visibility,
+                               {"level"},
+                               0,
+                               store.GetWorkshop()->GetAppId()};
+        auto r = Ask<PublishFileResult>(store, [&](IWorkshopStorage& w, auto done)
+                                        { return w.PublishWorkshopFile(request, done); });
+        EXPECT_EQ(r.result, kStoreOK);
+        return r.publishedFileId;
+    }
+    PublishedFileDetails Details(IStoreClient& store, PublishedFileId id)
+    {
+        return Ask<PublishedFileDetails>(store, [&](IWorkshopStorage& w, auto done)
+                                         { return w.GetPublishedFileDetails(id, done); });
+    }
+    int32_t Subscribe(IStoreClient& store, PublishedFileId id)
+    {
+        return Ask<SubscriptionResult>(store, [&](IWorkshopStorage& w, auto done)
+                                       { return w.SubscribePublishedFile(id, done); })
+            .result;
+    }
+    EnumerateFilesResult Subscribed(IStoreClient& store, uint32_t start)
+    {
+        return Ask<EnumerateFilesResult>(store, [&](IWorkshopStorage& w, auto done)
+                                         { return w.EnumerateUserSubscribedFiles(start, done); });
+    }
+
+    std::string dir;
+    std::string shared;
+    std::unique_ptr<IStoreClient> a;
+    std::unique_ptr<IStoreClient> b;
+};
+
+TEST_F(LocalWorkshopTest, PublishedItemsHaveIdsTitlesPreviewsAndOwners)
+{
+    EXPECT_NE(a->GetUserId(), b->GetUserId());
+    const PublishedFileId first = Publish(*a, "one.vrk", "Level = {}", "First \"one\" ]]");
+    const PublishedFileId second = Publish(*a, "two.vrk", "Level = { x = 1 }", "Second");
+    EXPECT_NE(first, 0u);
+    EXPECT_GT(second, first);
+
+    const PublishedFileDetails d = Details(*b, first);
+    EXPECT_EQ(d.result, kStoreOK);
+    EXPECT_EQ(d.publishedFileId, first);
+    EXPECT_EQ(d.owner, a->GetUserId());
+    EXPECT_EQ(d.title, "First \"one\" ]]");
+    EXPECT_EQ(d.description, "about");
+    EXPECT_EQ(d.fileName, "custom levels/one.vrk");
+    EXPECT_EQ(d.fileSize, 10);
+    EXPECT_EQ(d.previewFileSize, 4);
+    EXPECT_NE(d.file, 0u);
+    EXPECT_NE(d.preview, 0u);
+    EXPECT_GT(d.timeUpdated, 0u);
+    EXPECT_EQ(d.tags, std::vector<std::string>{"level"});
+
+    auto mine = Ask<EnumerateFilesResult>(*a, [](IWorkshopStorage& w, auto done)
+                                          { return w.EnumerateUserPublishedFiles(0, done); });
+    EXPECT_EQ(mine.publishedFileIds, (std::vector<PublishedFileId>{first, second}));
+    auto theirs = Ask<EnumerateFilesResult>(*b, [](IWorkshopStorage& w, auto done)
+                                            { return w.EnumerateUserPublishedFiles(0, done); });
+    EXPECT_EQ(theirs.totalResultCount, 0);
+
+    EXPECT_EQ(Details(*b, 99999999).result, kStoreFileNotFound);
+}
+
+TEST_F(LocalWorkshopTest, OnlyTheOwnerUpdatesAndEveryUpdateMovesTheTimeOn)
+{
+    const PublishedFileId id = Publish(*a, "one.vrk", "Level = {}", "Old");
+    const uint32_t before = Details(*a, id).timeUpdated;
+    for (IStoreClient* store : {a.get(), b.get()})
+    {
+        IWorkshopStorage* w = store->GetWorkshop();
+        const uint64_t update = w->CreatePublishedFileUpdateRequest(id);
+        ASSERT_NE(update, 0u);
+        EXPECT_TRUE(w->UpdatePublishedFileTitle(update, "New"));
+        auto r =
+            Ask<UpdatePublishedFileResult>(*store, [&](IWorkshopStorage& s, auto done)
+                                           { return s.CommitPublishedFileUpdate(update, done); });
+        EXPECT_EQ(r.result, store == a.get() ? kStoreOK : kStoreAccessDenied);
+    }
+    const PublishedFileDetails d = Details(*b, id);
+    EXPECT_EQ(d.title, "New");
+    EXPECT_GT(d.timeUpdated, before);
+    EXPECT_EQ(a->GetWorkshop()->CommitPublishedFileUpdate(12345, {}), 0u); // unknown handle
+}
+
+TEST_F(LocalWorkshopTest, SubscriptionsPagesAndRestarts)
+{
+    const PublishedFileId id = Publish(*a, "one.vrk", "Level = {}", "One");
+    const PublishedFileId hidden = Publish(*a, "two.vrk", "Level = {}", "Two", 2);
+    EXPECT_EQ(Subscribe(*b, id), kStoreOK);
+    EXPECT_EQ(Subscribe(*b, id), kStoreOK); // once only
+    EXPECT_EQ(Subscribe(*b, hidden), kStoreAccessDenied);
+    EXPECT_EQ(Subscribe(*b, 424242), kStoreFileNotFound);
+    EXPECT_EQ(Details(*b, hidden).result, kStoreAccessDenied);
+    EXPECT_EQ(Details(*a, hidden).result, kStoreOK);
+
+    b = CreateLocalStore(dir + "b", shared); // a restart keeps the user and the subscriptions
+    EnumerateFilesResult page = Subscribed(*b, 0);
+    EXPECT_EQ(page.totalResultCount, 1);
+    EXPECT_EQ(page.publishedFileIds, std::vector<PublishedFileId>{id});
+
+    auto r = Ask<SubscriptionResult>(*b, [&](IWorkshopStorage& w, auto done)
+                                     { return w.UnsubscribePublishedFile(id, done); });
+    EXPECT_EQ(r.result, kStoreOK);
+    EXPECT_EQ(Subscribed(*b, 0).totalResultCount, 0);
+
+    // 120 subscriptions come in pages of 50.
+    std::vector<PublishedFileId> ids;
+    for (int i = 0; i < 120; ++i)
+    {
+        ids.push_back(Publish(*a, "l" + std::to_string(i) + ".vrk", "Level = {}", "L"));
+        ASSERT_EQ(Subscribe(*b, ids.back()), kStoreOK);
+    }
+    std::vector<PublishedFileId> gathered;
+    for (uint32_t start : {0u, 50u, 100u})
+    {
+        page = Subscribed(*b, start);
+        EXPECT_EQ(page.totalResultCount, 120);
+        EXPECT_EQ(page.resultsReturned, start == 100 ? 20 : 50);
+        gathered.insert(gathered.end(), page.publishedFileIds.begin(), page.publishedFileIds.end());
+    }
+    EXPECT_EQ(gathered, ids);
+    EXPECT_EQ(Subscribed(*b, 500).resultsReturned, 0);
+}
+
+TEST_F(LocalWorkshopTest, DownloadsAreReadOnceThroughTheirHandle)
+{
+    const std::string content(3000, 'z');
+    const PublishedFileId id = Publish(*a, "big.vrk", content, "Big");
+    const PublishedFileDetails d = Details(*b, id);
+    IWorkshopStorage* w = b->GetWorkshop();
+    int32_t downloaded = -1, expected = -1;
+    EXPECT_FALSE(w->GetUGCDownloadProgress(d.file, &downloaded, &expected));
+    DownloadUgcResult r;
+    w->UGCDownload(d.file, 0, [&](const DownloadUgcResult* record, bool) { r = *record; });
+    EXPECT_TRUE(w->GetUGCDownloadProgress(d.file, &downloaded, &expected));
+    EXPECT_EQ(expected, 3000);
+    b->RunCallbacks();
+    EXPECT_EQ(r.result, kStoreOK);
+    EXPECT_EQ(r.sizeInBytes, 3000);
+    std::string back(3000, '\0');
+    EXPECT_EQ(w->UGCRead(d.file, back.data(), 1000, 0), 1000);
+    EXPECT_EQ(w->UGCRead(d.file, back.data() + 1000, 5000, 1000), 2000);
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(w->UGCRead(d.file, back.data(), 10, 0), 0); // read to the end: gone
+
+    w->UGCDownload(0x1234, 0, [&](const DownloadUgcResult* record, bool) { r = *record; });
+    b->RunCallbacks();
+    EXPECT_EQ(r.result, kStoreFileNotFound);
+}
+
+TEST_F(LocalWorkshopTest, BrokenOrHostileItemsInTheSharedFolderAreRefused)
+{
+    const std::string marker = dir + "marker";
+    const std::string items = shared + "/items/";
+    struct Case
+    {
+        const char* id;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"700001", "os.execute('touch " + marker + "') Item = { id = '700001' }"},
+        {"700002", "Item = { id = '12' }"}, // another item's id
+        {"700003", "while true do end"},
+        {"700004", "\x1bLua"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::create_directories(items + c.id);
+        std::ofstream(items + c.id + "/item.lua") << c.text;
+        EXPECT_EQ(Details(*b, std::stoull(c.id)).result, kStoreFail) << c.id;
+        EXPECT_EQ(Subscribe(*b, std::stoull(c.id)), kStoreFail) << c.id;
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    // Publishing still finds a free id beside them.
+    EXPECT_GT(Publish(*a, "x.vrk", "Level = {}", "X"), 700004u);
+    // Cloud names that leave the cloud folder are not shared.
+    auto r = Ask<FileShareResult>(*a, [](IWorkshopStorage& w, auto done)
+                                  { return w.FileShare("../user.lua", done); });
+    EXPECT_EQ(r.result, kStoreInvalidParam);
+}
+
+TEST(LocalStore, StatisticsAndAchievementsSurviveARestart)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-stats");
+    {
+        auto store = CreateLocalStore(dir + "store");
+        EXPECT_TRUE(store->SetAchievement("ACH_ONE"));
+        EXPECT_TRUE(store->IndicateAchievementProgress("ACH_TWO", 3, 10));
+        EXPECT_FALSE(store->SetAchievement("bad name = 1"));
+        EXPECT_TRUE(store->SetStat("levels", 12));
+        bool stored = false;
+        store->StoreStats([&](bool ok) { stored = ok; });
+        store->RunCallbacks();
+        EXPECT_TRUE(stored);
+    }
+    auto store = CreateLocalStore(dir + "store");
+    bool received = false;
+    store->RequestCurrentStats([&](bool ok) { received = ok; });
+    store->RunCallbacks();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(store->GetAchievementNames(), (std::vector<std::string>{"ACH_ONE", "ACH_TWO"}));
+    bool achieved = false;
+    EXPECT_TRUE(store->GetAchievement("ACH_ONE", achieved));
+    EXPECT_TRUE(achieved);
+    EXPECT_TRUE(store->GetAchievement("ACH_TWO", achieved));
+    EXPECT_FALSE(achieved);
+    int32_t value = 0;
+    EXPECT_TRUE(store->GetStat("levels", value));
+    EXPECT_EQ(value, 12);
+}
+} // namespace

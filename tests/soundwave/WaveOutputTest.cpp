@@ -1,0 +1,96 @@
+// Sound really comes out: OpenAL Soft's wave driver writes what the game plays to a file, which
+// must hold samples that are not silent. A separate program, as the driver is chosen once per
+// process when the library starts.
+#include "../platform/SoundTestSupport.h"
+#include "platform/AudioOutput.h"
+#include "platform/SoundBackend.h"
+#include "platform/SoundDecoder.h"
+#include "platform/SoundInterpreter.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+// Sets an environment variable for the scope's life.
+class EnvScope
+{
+public:
+    EnvScope(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_hadOld = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvScope()
+    {
+        if (m_hadOld)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+// The peak of the file's samples as a fraction of full scale; -1 when it cannot be decoded.
+double PeakOfWaveFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    Sound::SoundSamples samples;
+    std::string error;
+    if (!Sound::DecodeSound(bytes.data(), bytes.size(), samples, &error))
+    {
+        ADD_FAILURE() << path << ": " << error;
+        return -1;
+    }
+    int peak = 0;
+    for (int16_t s : samples.pcm)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak / 32768.0;
+}
+} // namespace
+
+TEST(WaveOutput, AnEventPlayedThroughTheInterpreterReachesTheFile)
+{
+    const std::string dir = TestSupport::MakeScratchDir("soundwave");
+    const std::string wave = dir + "out.wav";
+    const std::string conf = dir + "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
+    // The library reads its configuration once per process, when it first starts.
+    const EnvScope confScope("ALSOFT_CONF", conf);
+    const EnvScope driverScope("ALSOFT_DRIVERS", "wave");
+    {
+        auto output = Sound::OpenOpenALOutput();
+        ASSERT_NE(output, nullptr);
+        auto files =
+            std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
+                {"DATA:sound/events.lua",
+                 SoundTest::Text("Project = { events = { { path = 'vrik2/GUI/tone', "
+                                 "files = { 'tone.wav' } } } }")},
+                {"DATA:sound/audio.lua", SoundTest::Text("donotpitchshift = {}")},
+                {"DATA:sound/tone.wav", SoundTest::MakeToneWav(0.4, 22050, 1, 440.0, 0.8)},
+            });
+        SoundInterpreter sound(std::move(output), std::move(files));
+        sound.PlayPatch("vrik2/GUI/tone", 0, 0.0f, nullptr);
+        // The driver writes in real time; let the tone play out.
+        for (int i = 0; i < 60; ++i)
+        {
+            sound.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    const double peak = PeakOfWaveFile(wave);
+    EXPECT_GT(peak, 0.1) << wave;
+}

@@ -1,0 +1,192 @@
+// Usage metrics: the record's exact text, the "nometrics" switch, scrubbing and posting.
+#include "web/Metrics.h"
+
+#include "LocalHttpServer.h"
+#include "platform/StoreClient.h"
+#include "support/TestSupport.h"
+#include "util/CommandLine.h"
+#include "web/HttpClient.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+const std::string kKey = Metrics::kDefaultClientKey;
+
+std::string Record(const std::string& metricData)
+{
+    return "{\"clientKey\":\"" + kKey + "\",\"metricData\":{\"user\":\"0\"" + metricData + "}}";
+}
+
+class MetricsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearCommandLine();
+        SetStoreClient(CreateNoStore());
+    }
+    void TearDown() override
+    {
+        DestroyWebClient();
+        SetStoreClient(nullptr);
+        ClearCommandLine();
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 2000 && GetWebClient() && GetWebClient()->GetRunningCount() > 0; ++i)
+        {
+            UpdateWebClient();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST_F(MetricsTest, GoldenRecords)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> fields;
+        std::string metricData;
+    };
+    const Case cases[] = {
+        {"no fields", {}, ""},
+        {"start view", {{"view", "/StartGame/World"}}, ", \"view\":\"/StartGame/World\""},
+        {"key order", {{"b", "2"}, {"a", "1"}}, ", \"a\":\"1\", \"b\":\"2\""},
+        {"later value wins", {{"a", "1"}, {"a", "3"}}, ", \"a\":\"3\""},
+        {"escapes",
+         {{"raw", "say \"hi\"\\ now\n\x01"}},
+         ", \"raw\":\"say \\\"hi\\\"\\\\ now\\n\\u0001\""},
+        {"user is never repeated", {{"user", "0"}, {"raw", "x"}}, ", \"raw\":\"x\""},
+        {"bytes that are not UTF-8",
+         {{"raw", "a\xff"
+                  "b"}},
+         ", \"raw\":\"a\xef\xbf\xbd"
+         "b\""},
+    };
+    for (const Case& c : cases)
+    {
+        Metrics metrics;
+        for (const auto& [key, value] : c.fields)
+            metrics.SetField(key, value);
+        EXPECT_EQ(metrics.BuildRecord(), Record(c.metricData)) << c.name;
+    }
+}
+
+TEST_F(MetricsTest, IntegerFieldsAreDecimalText)
+{
+    Metrics metrics;
+    metrics.SetIntField("m", -1);
+    metrics.SetIntField("t", int64_t(1) << 40);
+    EXPECT_EQ(metrics.BuildRecord(), Record(", \"m\":\"-1\", \"t\":\"1099511627776\""));
+}
+
+TEST_F(MetricsTest, NoMetricsSendsNothing)
+{
+    TestWeb::LocalHttpServer server;
+    ASSERT_TRUE(CreateWebClient());
+    const char* argv[] = {"vrik2", "-nometrics"};
+    ParseCommandLine(2, const_cast<char**>(argv));
+    Metrics metrics;
+    metrics.Configure(server.Url(), "");
+    EXPECT_FALSE(metrics.IsEnabled());
+    metrics.SetField("kept", "1");
+    metrics.SendView("Level", "");
+    metrics.SendEvent("Level", "Start", "a", 1);
+    metrics.SendRawMetrics("Error:Lua/x");
+    EXPECT_EQ(metrics.BuildRecord(), Record(", \"kept\":\"1\""));
+    metrics.Flush();
+    EXPECT_EQ(metrics.BuildRecord(), Record(""));
+    Pump();
+    EXPECT_EQ(GetWebClient()->GetRunningCount(), 0u);
+    EXPECT_EQ(server.GetConnectionCount(), 0);
+}
+
+TEST_F(MetricsTest, PostsEachRecordToTheEndpoint)
+{
+    TestWeb::LocalHttpServer server;
+    ASSERT_TRUE(CreateWebClient());
+    Metrics metrics;
+    metrics.Configure(server.Url(), "");
+    ASSERT_EQ(metrics.GetUrl(), server.Url());
+    metrics.SendView("Level", "");
+    metrics.SendEvent("Level", "Complete", "hub1/level2", 42);
+    Pump();
+    auto requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::sort(requests.begin(), requests.end(),
+              [](const auto& a, const auto& b) { return a.body < b.body; });
+    for (const auto& request : requests)
+    {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/write");
+        EXPECT_EQ(request.userAgent, "Vrik2/1.0");
+    }
+    EXPECT_EQ(requests[1].body, Record(", \"view\":\"/Level/\""));
+    EXPECT_EQ(requests[0].body, Record(", \"action\":\"Complete\", \"category\":\"Level\", "
+                                       "\"label\":\"hub1/level2\", \"value\":\"42\""));
+}
+
+TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)
+{
+    TestSupport::LogCapture log;
+    SetDebugOutputEnabled(false);
+    Metrics metrics;
+    const std::string defaultUrl = metrics.GetUrl();
+    EXPECT_EQ(defaultUrl.rfind("https://", 0), 0u);
+    EXPECT_EQ(defaultUrl.substr(defaultUrl.size() - 6), "/write");
+    for (const char* url : {"http://metrics.example/write", "file:///etc/passwd", "https://",
+                            "ftp://x/write", "http://127.0.0.1.evil.example/write"})
+    {
+        metrics.Configure(url, "");
+        EXPECT_EQ(metrics.GetUrl(), defaultUrl) << url;
+    }
+    metrics.Configure("https://metrics.example.org/write", "");
+    EXPECT_EQ(metrics.GetUrl(), "https://metrics.example.org/write");
+
+    for (const char* key :
+         {"short", "u8jzPde0IgxLd6GncfBAepfJBd0Kh8o!", "u8jzPde0IgxLd6GncfBAepfJBd0Kh8oOx"})
+    {
+        metrics.Configure("", key);
+        EXPECT_EQ(metrics.GetClientKey(), kKey) << key;
+    }
+    metrics.Configure("", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+    EXPECT_EQ(metrics.GetClientKey(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+    EXPECT_EQ(log.Count("Metrics: ignoring"), 8);
+    SetDebugOutputEnabled(true);
+}
+
+TEST_F(MetricsTest, ErrorTextsLoseTheirPathsAndUserNames)
+{
+    const char* login = std::getenv("USER");
+    const std::string saved = login ? login : "";
+    setenv("USER", "marjatta", 1);
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Error:Lua/[string \"/home/marjatta/.local/share/Brev/Vrik2/x.lua\"]:3: boom",
+         "Error:Lua/[string \"x.lua\"]:3: boom"},
+        {"Error:Lua//home/marjatta/levels/a.lua:3: bad", "Error:Lua/a.lua:3: bad"},
+        {"Error:Crash/cannot open C:\\Users\\marjatta\\level.vrk now",
+         "Error:Crash/cannot open level.vrk now"},
+        {"Error:Lua/~/game/b.lua:1: x", "Error:Lua/b.lua:1: x"},
+        {"Error:Lua/player marjatta failed", "Error:Lua/player <user> failed"},
+        {"Error:Lua/DATA:objects/walker.lua:12: nil value",
+         "Error:Lua/DATA:objects/walker.lua:12: nil value"},
+        {"Error:Lua/marjattas stays", "Error:Lua/marjattas stays"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Metrics::ScrubText(c.in), c.out) << c.in;
+    if (login)
+        setenv("USER", saved.c_str(), 1);
+    else
+        unsetenv("USER");
+}
+} // namespace
