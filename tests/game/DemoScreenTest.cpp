@@ -17,6 +17,7 @@
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         SetDebugOutputEnabled(false);
+        m_aliases = std::make_unique<TestSupport::AliasTableScope>();
         Filepath::RegisterAlias("DATA", TestSupport::SourcePath("data/data_common/"));
         GuidPool::ResetAll();
         LuaLibManager::Create();
@@ -48,7 +50,11 @@ protected:
         DestroyObjectManager();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
+        m_aliases.reset();
     }
+
+private:
+    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
 };
 
 TEST_F(DemoScreenTest, LoadsEveryExtensionWithoutAWarning)

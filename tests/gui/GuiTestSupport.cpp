@@ -81,6 +81,7 @@ std::unique_ptr<Widget> LoadWidget(GUIScreen* screen, Widget* parent, const std:
 void GuiFixture::SetUp()
 {
     SetDebugOutputEnabled(false);
+    m_aliases = std::make_unique<TestSupport::AliasTableScope>();
     Filepath::RegisterAlias("DATA", TestSupport::SourcePath("tests/gui/data/"));
     if (!TextureManager::GetInstance())
     {
@@ -116,6 +117,7 @@ void GuiFixture::TearDown()
         DestroySpriteManager();
         DestroyTextureManager();
     }
+    m_aliases.reset();
 }
 
 bool GuiFixture::Load(const std::string& name)

@@ -106,6 +106,7 @@ protected:
     InputManager* input = nullptr;
 
 private:
+    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
     bool m_ownPrinter = false;
     bool m_ownTextures = false;
 };
