@@ -319,9 +319,10 @@ void World::NoteTransitionOutcome(bool complete)
 
 void World::GiveUp()
 {
-    Fatalf("The resource pack %s could not be loaded for %g seconds; the game's data is missing "
-           "or damaged. Reinstalling the game should mend it.",
-           m_failedPack.c_str(), kPackRetrySeconds);
+    ReportErrorf(
+        "The resource pack %s could not be loaded for %g seconds; the game's data is missing "
+        "or damaged. Reinstalling the game should mend it.",
+        m_failedPack.c_str(), kPackRetrySeconds);
     m_failed = true;
     m_pending = kNoTransition;
     m_switchCreator = false;
