@@ -1,5 +1,6 @@
 -- The order object types are drawn in, back to front.
 DrawingOrder = {
+    { name = "goal" },
     { name = "terrain" },
     { name = "platform" },
     { name = "terrain_floor" },
@@ -16,4 +17,5 @@ DrawingOrder = {
     { name = "flyer" },
     { name = "walker" },
     { name = "hero" },
+    { name = "treat" },
 }

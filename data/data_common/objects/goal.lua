@@ -1,0 +1,28 @@
+-- The goal: a star the hero walks into to win the level. It has no physics of its own, so the
+-- hero passes through it; the overlap of their models is the win.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        PositionExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "show", Animations = {
+                { Path = "DATA:images/goal.anim", Name = "star", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "show",
+    },
+}
+
+help_text_header = "Goal"
+help_text = "Bring the hero here to finish the level."
+
+function OnInit()
+end
+
+function Update()
+    if World_CheckGoal(this) then
+        World_SetWinFlag()
+    end
+end

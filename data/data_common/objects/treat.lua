@@ -1,0 +1,32 @@
+-- A treat: one of a level's three collectibles. The hero picks it up by touching it; it then
+-- disappears until the level is run again.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        CollectibleExtension = {},
+        PositionExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "show", Animations = {
+                { Path = "DATA:images/treat.anim", Name = "sweet", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "show",
+    },
+}
+
+help_text_header = "Treat"
+help_text = "Collect all three treats in a level to earn unlock credits."
+
+function OnInit()
+end
+
+function Update()
+    if this:GetVisibility() and World_CheckGoal(this) then
+        local hash = this:GetBlueprintHash()
+        World_BeginCollectItem(hash)
+        World_EndCollectItem(hash)
+        this:SetVisibility(false)
+    end
+end

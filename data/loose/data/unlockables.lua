@@ -1,0 +1,18 @@
+-- Unlockables: groups of toolbar items paid for, one after another in this order, with the
+-- unlock credits that treats earn (one per treat collected for the first time).
+--   BonusLevelCost  treats (over the whole game) per bonus level
+--   name            display name ("$<number>" from localize.dat)
+--   cost            credits to pay (not negative; 0 or absent: owned from the start)
+--   items           blueprint names of the toolbar items it opens
+-- The story levels need only terrain pieces, which no unlockable lists, so every level can be
+-- solved before anything is bought. The 15 story levels hold 45 treats: enough for all three
+-- bonus levels and every unlockable.
+BonusLevelCost = 10
+
+Unlockables = {
+    { name = "$1810", cost = 3, items = { "balloon" } },
+    { name = "$1811", cost = 5, items = { "roller" } },
+    { name = "$1812", cost = 8, items = { "flyer" } },
+    { name = "$1813", cost = 10, items = { "shifter" } },
+    { name = "$1814", cost = 12, items = { "walker" } },
+}

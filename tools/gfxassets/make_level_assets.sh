@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Regenerates the pictures the game's levels use (the goal, the treats that are a level's
+# collectibles, and a background picture per hub theme) with the project's own tools.
+# Usage: tools/gfxassets/make_level_assets.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+images=data/data_common/images
+backgrounds=data/data_common/background/background
+mkdir -p "$images" "$backgrounds"
+
+centred() {
+    local picture="$1" width="$2" height="$3"
+    "$anim" anim "${picture%.png}.anim" -t "${picture#data/data_common/}:$((width / 2)):$((height / 2))"
+}
+
+# The goal: a golden star the hero walks into; the treat: a small pink sweet.
+"$conv" particle star "$images/goal.png" 48 48 250 200 40 && centred "$images/goal.png" 48 48
+"$conv" disc "$images/treat.png" 20 250 110 170 && centred "$images/treat.png" 20 20
+
+# Backgrounds, one per hub theme; the name's first word picks the hub's build music.
+"$conv" block "$backgrounds/forest_glade.png" 1024 768 150 200 150
+"$conv" block "$backgrounds/desert_dunes.png" 1024 768 235 205 140
+"$conv" block "$backgrounds/cave_hollow.png" 1024 768 80 80 110
+"$conv" block "$backgrounds/peaks_summit.png" 1024 768 170 200 235
+echo "level pictures written under $images and $backgrounds"
