@@ -157,10 +157,14 @@ def number(value):
     return text if text not in ("", "-0") else "0"
 
 
+# Objects keep their GUIDs from the level file; a level's are FIRST_ID + their index.
+FIRST_ID = 1000
+
+
 def object_line(index, blueprint, x, y, flipped=False):
     extra = ", flipped = true" if flipped else ""
-    return "        [%d] = { blueprint = \"%s\", Object = { posx = %s, posy = %s%s } },\n" % (
-        index, blueprint, number(x), number(y), extra)
+    return "        [%d] = { blueprint = \"%s\", Object = { id = %d, posx = %s, posy = %s%s } },\n" % (
+        index, blueprint, FIRST_ID + index, number(x), number(y), extra)
 
 
 def level_text(level, solved):

@@ -1,0 +1,348 @@
+// The game's own levels, their solutions, the puzzle map and the unlockables: every level reads
+// cleanly with the real blueprints and extensions, names only blueprints that exist, holds one
+// hero, one goal and three treats, and every hub, level and text the map names is there.
+#include "ExtensionTestSupport.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "script/LuaTable.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ExtensionTest;
+using TestSupport::LogCapture;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> FilesIn(const std::string& relativeFolder, const std::string& extension)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(TestSupport::SourcePath(relativeFolder)))
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool BlueprintExists(const std::string& name)
+{
+    return fs::is_regular_file(
+        TestSupport::SourcePath("data/data_common/objects/" + name + ".lua"));
+}
+
+// The ids of data/localize.dat.
+std::set<int> LocalizedIds()
+{
+    std::set<int> ids;
+    std::istringstream lines(ReadText(TestSupport::SourcePath("data/localize.dat")));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int id = 0;
+        if (std::sscanf(line.c_str(), "%d \"", &id) == 1)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// A "$<number>" text id must name a string of localize.dat.
+void ExpectLocalized(const std::string& text, const std::set<int>& ids, const std::string& where)
+{
+    ASSERT_FALSE(text.empty()) << where;
+    ASSERT_EQ('$', text[0]) << where << ": " << text;
+    EXPECT_TRUE(ids.count(std::atoi(text.c_str() + 1))) << where << ": " << text;
+}
+
+// The texts of the array `name` in the current table (in no particular order).
+std::vector<std::string> StringsOf(LuaTable& table, const char* name)
+{
+    std::vector<std::string> texts;
+    if (!table.PushTable(name))
+        return texts;
+    if (table.BeginIteration())
+    {
+        do
+        {
+            std::string text;
+            if (table.GetValueString(&text))
+                texts.push_back(text);
+        } while (table.NextIteration());
+        table.EndIteration();
+    }
+    table.PopTable();
+    return texts;
+}
+
+// What one level file holds, as read through the object library.
+struct LevelContents
+{
+    std::map<std::string, int> counts;
+    std::vector<std::string> toolbar;
+    std::vector<std::string> collectibles;
+    std::string background;
+    std::string music;
+    int objects = 0;
+};
+
+class ShippedLevelsTest : public ExtensionFixture
+{
+protected:
+    // Reads the level's text in the data mode and loads each object of "Objects" with its
+    // blueprint, as the level reader does. Failures are test failures.
+    LevelContents ReadLevel(const fs::path& file)
+    {
+        LevelContents contents;
+        const std::string text = ReadText(file);
+        const std::string name = file.filename().string();
+        LuaTable table;
+        EXPECT_TRUE(table.LoadDataBuffer(text.data(), text.size(), name.c_str())) << name;
+        if (!table.PushTable("Level"))
+        {
+            ADD_FAILURE() << name << ": no Level table";
+            return contents;
+        }
+        uint32_t version = 0;
+        EXPECT_TRUE(table.GetUnsigned("Version", &version)) << name;
+        EXPECT_EQ(1000u, version) << name;
+        if (table.PushTable("Collectibles"))
+        {
+            for (int i = 1; i <= 9; ++i)
+            {
+                std::string blueprint;
+                if (table.GetRawString(("c" + std::to_string(i)).c_str(), &blueprint))
+                    contents.collectibles.push_back(blueprint);
+            }
+            table.PopTable();
+        }
+        if (table.PushTable("Properties"))
+        {
+            table.GetRawString("BackgroundPicture", &contents.background);
+            table.GetRawString("Music", &contents.music);
+            table.PopTable();
+        }
+        else
+        {
+            ADD_FAILURE() << name << ": no Properties";
+        }
+        if (table.PushTable("ToolbarItems"))
+        {
+            for (int i = 0; table.PushTable(i); ++i)
+            {
+                std::string blueprint;
+                EXPECT_TRUE(table.GetRawString("blueprint", &blueprint)) << name;
+                contents.toolbar.push_back(blueprint);
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        EXPECT_TRUE(table.PushTable("Objects")) << name;
+        for (int i = 1; table.PushTable(i); ++i)
+        {
+            std::string blueprint;
+            EXPECT_TRUE(table.GetRawString("blueprint", &blueprint)) << name << " [" << i << "]";
+            EXPECT_TRUE(BlueprintExists(blueprint)) << name << ": " << blueprint;
+            Object* object = Create(blueprint.c_str());
+            EXPECT_NE(nullptr, object) << name << ": " << blueprint;
+            if (object)
+            {
+                EXPECT_TRUE(object->Load(table)) << name << ": " << blueprint;
+            }
+            ++contents.counts[blueprint];
+            ++contents.objects;
+            table.PopTable();
+        }
+        // The next level starts from an empty object list, as the level reader's does.
+        for (Object* object : m_created)
+            ObjectManager::GetInstance()->RemoveObject(object);
+        m_created.clear();
+        return contents;
+    }
+
+    static std::string LevelName(const fs::path& file) { return file.stem().string(); }
+};
+} // namespace
+
+TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
+{
+    const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
+    const auto solutions = FilesIn("tests/data/solutions", ".vrk");
+    ASSERT_GE(levels.size(), 18u);
+    std::set<std::string> levelNames;
+    for (const fs::path& file : levels)
+        levelNames.insert(LevelName(file));
+
+    for (const auto* list : {&levels, &solutions})
+        for (const fs::path& file : *list)
+        {
+            LogCapture log;
+            const LevelContents level = ReadLevel(file);
+            const std::string name = file.filename().string();
+            EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
+            EXPECT_EQ(1, level.counts.count("hero") ? level.counts.at("hero") : 0) << name;
+            EXPECT_EQ(1, level.counts.count("goal") ? level.counts.at("goal") : 0) << name;
+            EXPECT_EQ(3, level.counts.count("treat") ? level.counts.at("treat") : 0) << name;
+            EXPECT_EQ((std::vector<std::string>{"treat", "treat", "treat"}), level.collectibles)
+                << name;
+            for (const std::string& item : level.toolbar)
+                EXPECT_TRUE(BlueprintExists(item)) << name << ": toolbar item " << item;
+            EXPECT_TRUE(fs::is_regular_file(TestSupport::SourcePath(
+                "data/data_common/background/background/" + level.background)))
+                << name << ": " << level.background;
+            // The background's first word picks the hub's build music, which the level names.
+            const std::string theme = level.background.substr(0, level.background.find('_'));
+            EXPECT_EQ("PlayBuildMusic_" + theme, level.music) << name;
+        }
+
+    // Every level has a solution, and nothing else is there.
+    std::set<std::string> solutionNames;
+    for (const fs::path& file : solutions)
+        solutionNames.insert(LevelName(file));
+    EXPECT_EQ(levelNames, solutionNames);
+}
+
+TEST_F(ShippedLevelsTest, SolutionsAreTheLevelWithItsToolbarItemsPlaced)
+{
+    for (const fs::path& file : FilesIn("data/loose/data/levels/game", ".vrk"))
+    {
+        const std::string name = file.filename().string();
+        const LevelContents level = ReadLevel(file);
+        const LevelContents solution =
+            ReadLevel(TestSupport::SourcePath("tests/data/solutions/" + name));
+        ASSERT_FALSE(level.toolbar.empty()) << name << ": a level gives the player something";
+        EXPECT_TRUE(solution.toolbar.empty()) << name;
+        // The solution holds the level's objects plus some of its toolbar items, no others.
+        std::map<std::string, int> offered;
+        for (const std::string& item : level.toolbar)
+            ++offered[item];
+        int placed = 0;
+        for (const auto& [blueprint, count] : solution.counts)
+        {
+            const int inLevel = level.counts.count(blueprint) ? level.counts.at(blueprint) : 0;
+            const int extra = count - inLevel;
+            EXPECT_GE(extra, 0) << name << ": " << blueprint;
+            EXPECT_LE(extra, offered[blueprint]) << name << ": " << blueprint;
+            placed += std::max(extra, 0);
+        }
+        EXPECT_GT(placed, 0) << name;
+        EXPECT_EQ(level.objects + placed, solution.objects) << name;
+        EXPECT_NE(
+            std::string::npos,
+            ReadText(TestSupport::SourcePath("tests/data/solutions/" + name)).find("ReplayData"))
+            << name;
+    }
+}
+
+TEST_F(ShippedLevelsTest, PuzzleMapNamesEveryLevelOnceWithLocalizedHubTitles)
+{
+    const std::set<int> ids = LocalizedIds();
+    LuaTable map;
+    ASSERT_TRUE(map.LoadDataFile(Filepath::Path("DATA:Levels/PuzzleMap.lua")));
+    ASSERT_TRUE(map.PushTable("PuzzlePieces"));
+    std::vector<std::string> hubs;
+    std::map<std::string, int> levelsPerHub;
+    std::set<std::string> listed;
+    std::set<std::string> unlockTargets;
+    for (int i = 1; map.PushTable(i); ++i)
+    {
+        std::string hub;
+        std::string title;
+        ASSERT_TRUE(map.GetRawString("name", &hub));
+        ASSERT_TRUE(map.GetRawString("title", &title));
+        ExpectLocalized(title, ids, hub);
+        hubs.push_back(hub);
+        for (const std::string& target : StringsOf(map, "unlock_hubs"))
+            unlockTargets.insert(target);
+        ASSERT_TRUE(map.PushTable("puzzles"));
+        for (int l = 1; map.PushTable(l); ++l)
+        {
+            std::string level;
+            ASSERT_TRUE(map.GetRawString("name", &level));
+            EXPECT_TRUE(listed.insert(level).second) << level << " listed twice";
+            EXPECT_TRUE(fs::is_regular_file(
+                TestSupport::SourcePath("data/loose/data/levels/game/" + level + ".vrk")))
+                << level;
+            ++levelsPerHub[hub];
+            map.PopTable();
+        }
+        map.PopTable();
+        map.PopTable();
+    }
+    const std::vector<std::string> expected = {"Forest", "Desert",      "Cave",
+                                               "Bonus",  "LevelEditor", "Workshop"};
+    EXPECT_EQ(expected, hubs);
+    for (const char* story : {"Forest", "Desert", "Cave"})
+        EXPECT_GE(levelsPerHub[story], 5) << story;
+    EXPECT_GE(levelsPerHub["Bonus"], 1);
+    EXPECT_EQ(0, levelsPerHub["LevelEditor"]);
+    EXPECT_EQ(0, levelsPerHub["Workshop"]);
+    // Winning a hub opens the next story hub.
+    EXPECT_EQ((std::set<std::string>{"Desert", "Cave"}), unlockTargets);
+    // Every shipped level is on the map.
+    for (const fs::path& file : FilesIn("data/loose/data/levels/game", ".vrk"))
+        EXPECT_TRUE(listed.count(file.stem().string())) << file.filename();
+}
+
+TEST_F(ShippedLevelsTest, UnlockablesNameExistingItemsAndAreAffordable)
+{
+    const std::set<int> ids = LocalizedIds();
+    LuaTable file;
+    ASSERT_TRUE(file.LoadDataFile(Filepath::Path("DATA:Unlockables.lua")));
+    int bonusCost = 0;
+    ASSERT_TRUE(file.GetInt("BonusLevelCost", &bonusCost));
+    EXPECT_GT(bonusCost, 0);
+    ASSERT_TRUE(file.PushTable("Unlockables"));
+    int totalCost = 0;
+    int count = 0;
+    std::set<std::string> lockedItems;
+    for (int i = 1; file.PushTable(i); ++i, ++count)
+    {
+        std::string name;
+        ASSERT_TRUE(file.GetRawString("name", &name));
+        ExpectLocalized(name, ids, "unlockable " + std::to_string(i));
+        int cost = 0;
+        ASSERT_TRUE(file.GetInt("cost", &cost));
+        EXPECT_GT(cost, 0) << name;
+        totalCost += cost;
+        const std::vector<std::string> items = StringsOf(file, "items");
+        EXPECT_FALSE(items.empty()) << name;
+        for (const std::string& item : items)
+        {
+            EXPECT_TRUE(BlueprintExists(item)) << name << ": " << item;
+            lockedItems.insert(item);
+        }
+        file.PopTable();
+    }
+    EXPECT_GE(count, 3);
+    // The story levels hold three treats each; they pay for everything.
+    int storyLevels = 0;
+    int bonusLevels = 0;
+    for (const fs::path& level : FilesIn("data/loose/data/levels/game", ".vrk"))
+        ++(level.stem().string().rfind("bonus", 0) == 0 ? bonusLevels : storyLevels);
+    EXPECT_LE(totalCost, 3 * storyLevels);
+    EXPECT_LE(bonusCost * bonusLevels, 3 * storyLevels);
+    // No story level needs an item that must be bought first.
+    for (const fs::path& level : FilesIn("data/loose/data/levels/game", ".vrk"))
+        for (const std::string& item : ReadLevel(level).toolbar)
+            EXPECT_FALSE(lockedItems.count(item)) << level.filename() << ": " << item;
+}
