@@ -192,6 +192,9 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));
 
+    // The sound event project names each music track once, through its helper.
+    const std::string events =
+        ReadText(TestSupport::SourcePath("data/loose/data/sound/events.lua"));
     for (const auto* list : {&levels, &solutions})
         for (const fs::path& file : *list)
         {
@@ -212,6 +215,8 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
             // The background's first word picks the hub's build music, which the level names.
             const std::string theme = level.background.substr(0, level.background.find('_'));
             EXPECT_EQ("PlayBuildMusic_" + theme, level.music) << name;
+            EXPECT_NE(std::string::npos, events.find("music(\"" + level.music + "\""))
+                << name << ": no music event " << level.music;
         }
 
     // Every level has a solution, and nothing else is there.
