@@ -47,6 +47,7 @@ void ExtensionFixture::SetUp()
                          std::filesystem::copy_options::overwrite_existing;
     std::filesystem::copy(TestSupport::SourcePath("data/data_common"), m_dataDir, options);
     std::filesystem::copy(TestSupport::SourcePath("data/loose/data"), m_dataDir, options);
+    m_aliases = std::make_unique<TestSupport::AliasTableScope>();
     Filepath::RegisterAlias("DATA", m_dataDir);
     GuidPool::ResetAll();
     LuaLibManager::Create();
@@ -97,6 +98,7 @@ void ExtensionFixture::TearDown()
     StopRendering();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
+    m_aliases.reset();
 }
 
 void ExtensionFixture::StartRendering()
@@ -153,7 +155,7 @@ void ExtensionFixture::WritePicture(const std::string& name, int width, int heig
 
 void ExtensionFixture::WriteFrameList(const std::string& name, const std::vector<Frame>& frames)
 {
-    Anim::AnimFileSpec spec;
+    Anim::AnimFileLayout spec;
     for (const Frame& frame : frames)
         spec.standard.push_back({frame.originX, frame.originY, frame.picture});
     const std::vector<uint8_t> bytes = Anim::WriteAnimFile(spec);

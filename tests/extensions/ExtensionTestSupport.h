@@ -77,6 +77,7 @@ protected:
     void WriteFrameList(const std::string& name, const std::vector<Frame>& frames);
 
     std::string m_dataDir;
+    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
     // The sound service (installed for the test) and the effect manager playing through it.
     RecordingSound* m_sound = nullptr;
     std::unique_ptr<SoundInterpreterScope> m_soundScope;
