@@ -176,7 +176,8 @@ void EmotionManager::ChangeEmotion(int emotion)
     Object* hero = GetObject(emotion);
     if (!old || !hero)
     {
-        Warning("ChangeEmotion: the %s hero is missing", !old ? kNames[m_current] : kNames[emotion]);
+        Warning("ChangeEmotion: the %s hero is missing",
+                !old ? kNames[m_current] : kNames[emotion]);
         return;
     }
     const int oldEmotion = m_current;
@@ -346,18 +347,25 @@ bool EmotionManager::Load(LuaTable& table)
     ObjectManager* manager = ObjectManager::GetInstance();
     const char* failure = nullptr;
     std::string detail;
+    // Counted before any hero is made: the table's order of entries is not defined, so a
+    // fourth entry must not be met as a duplicate first.
+    int entries = 0;
     if (table.BeginIteration())
     {
-        int entries = 0;
+        do
+            ++entries;
+        while (table.NextIteration());
+        table.EndIteration();
+    }
+    if (entries > EMOTION_Count)
+        failure = "more than three heroes";
+    if (!failure && table.BeginIteration())
+    {
         do
         {
-            if (++entries > EMOTION_Count)
-            {
-                failure = "more than three heroes";
-                break;
-            }
             std::string blueprint;
-            if (table.GetType() != LuaTable::VT_Table || !table.GetRawString("blueprint", &blueprint))
+            if (table.GetType() != LuaTable::VT_Table ||
+                !table.GetRawString("blueprint", &blueprint))
             {
                 failure = "a hero without a blueprint";
                 break;

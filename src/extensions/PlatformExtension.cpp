@@ -11,6 +11,7 @@
 #include "object/BlueprintName.h"
 #include "object/Object.h"
 #include "script/LuaTable.h"
+#include "util/FileSystem.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/RepoBrowser.h"
@@ -153,7 +154,7 @@ std::string PlatformExtension::GetImageAliasedPath() const
 void PlatformExtension::RefreshImage()
 {
     Object* owner = GetOwner();
-    if (!owner)
+    if (!owner || m_baseImage.empty())
         return;
     m_image = CentredSprite(m_baseImage);
     Anim::MotionModel* model = owner->GetMotionModel();
@@ -164,8 +165,10 @@ void PlatformExtension::RefreshImage()
     if (auto* physics = owner->GetExtension<PhysicsExtension>())
         physics->UpdateCollisionShape();
     const std::string hitZone = HitZonePath(m_baseImage);
+    // Packed pictures are known to the repository; without one only loose files can exist.
     RepoBrowser* repository = RepoBrowser::GetInstance();
-    m_hitZone = repository && repository->Exists(Filepath::Path(hitZone)) ? CentredSprite(hitZone)
-                                                                          : nullptr;
+    const Filepath::Path zonePath(hitZone);
+    const bool hasZone = repository ? repository->Exists(zonePath) : Filepath::FileExists(zonePath);
+    m_hitZone = hasZone ? CentredSprite(hitZone) : nullptr;
     owner->SetCustomImage(m_hitZone.get());
 }
