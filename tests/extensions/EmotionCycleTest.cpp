@@ -102,9 +102,7 @@ protected:
 };
 } // namespace
 
-// Disabled until the shipped hero's bite lands in this scene: the treat it claims is pushed
-// ahead of its jaw and the eat motion restarts at each new claim, so nothing is swallowed.
-TEST_F(EmotionCycleTest, DISABLED_HeroEatsThreeTreatsAndTurnsAngry)
+TEST_F(EmotionCycleTest, HeroEatsThreeTreatsAndTurnsAngry)
 {
     scenes::ExtensionScene scene;
     const std::vector<Object*> objects = BuildLevel(scene);
@@ -151,7 +149,9 @@ TEST_F(EmotionCycleTest, DISABLED_HeroEatsThreeTreatsAndTurnsAngry)
 
 // The level saved during editing (here after the editor switched the hero to scared) and
 // loaded into a fresh scene runs to the same end, bit for bit.
-// Disabled for the same reason as the cycle above.
+// Disabled until loaded treats move like created ones: the loaded level reaches the same
+// emotion, count of eaten treats and hero position, but its treats never settle onto the floor
+// before they are eaten, so the bodies' hash differs.
 TEST_F(EmotionCycleTest, DISABLED_SavedAndLoadedLevelRunsTheSame)
 {
     constexpr int steps = 500;

@@ -178,7 +178,7 @@ gfx::RgbaPicture Walker(int size, float stride, float lift, float eyes,
     {
         // The jaw reaches down and forward to the ground in front of the feet.
         const uint8_t inside[3] = {120, 20, 30};
-        Disc(p, s * 0.76f + mouth * s * 0.04f, s * 0.74f - lift, s * 0.1f * mouth + 0.5f, inside);
+        Disc(p, s * 0.76f + mouth * s * 0.06f, s * 0.8f - lift, s * 0.12f * mouth + 0.5f, inside);
     }
     return p;
 }

@@ -32,9 +32,9 @@ ObjectData = {
             length_forward = 14.0,
             length_sideways = 20.0,
             radius = 8.0,
-            windup_frames = 1,
+            windup_frames = 0,
             frames_to_eat = 2,
-            excess_frames = 3,
+            excess_frames = 6,
         },
     },
     MotionModel = {
