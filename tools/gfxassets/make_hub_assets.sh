@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the pictures the game's levels use (the goal, the treats that are a level's
 # collectibles, and a background picture per hub theme) with the project's own tools.
-# Usage: tools/gfxassets/make_level_assets.sh [build folder, default build]
+# Usage: tools/gfxassets/make_hub_assets.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
