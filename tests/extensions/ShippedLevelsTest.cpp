@@ -1,7 +1,8 @@
 // The game's own levels, their solutions, the puzzle map and the unlockables: every level reads
-// cleanly with the real blueprints and extensions, names only blueprints that exist, holds one
-// hero, one goal and three treats, and every hub, level and text the map names is there.
+// cleanly with the real blueprints and extensions, names only blueprints that exist, holds the
+// three heroes, one goal and three treats, and every hub, level and text the map names is there.
 #include "ExtensionTestSupport.h"
+#include "extensions/EmotionManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "script/LuaTable.h"
@@ -103,6 +104,7 @@ struct LevelContents
     std::string background;
     std::string music;
     int objects = 0;
+    bool heroes = false;
 };
 
 class ShippedLevelsTest : public ExtensionFixture
@@ -172,6 +174,11 @@ protected:
             ++contents.objects;
             table.PopTable();
         }
+        table.PopTable();
+        // The hero: the emotion manager's three objects, read as the level reader reads them.
+        EmotionManager heroes;
+        contents.heroes = heroes.Load(table) && heroes.HasAllHeroes();
+        heroes.DestroyObjects();
         // The next level starts from an empty object list, as the level reader's does.
         for (Object* object : m_created)
             ObjectManager::GetInstance()->RemoveObject(object);
@@ -202,7 +209,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
             const LevelContents level = ReadLevel(file);
             const std::string name = file.filename().string();
             EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
-            EXPECT_EQ(1, level.counts.count("hero") ? level.counts.at("hero") : 0) << name;
+            EXPECT_TRUE(level.heroes) << name;
             EXPECT_EQ(1, level.counts.count("goal") ? level.counts.at("goal") : 0) << name;
             EXPECT_EQ(3, level.counts.count("treat") ? level.counts.at("treat") : 0) << name;
             EXPECT_EQ((std::vector<std::string>{"treat", "treat", "treat"}), level.collectibles)
