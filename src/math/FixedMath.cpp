@@ -1,6 +1,8 @@
 // Square root, sine and the inverse tangent family on Fixed, by their exact integer algorithms.
 #include "math/FixedMath.h"
 
+#include <utility>
+
 namespace
 {
 using Raw = Fixed::Raw;
@@ -18,11 +20,39 @@ constexpr Raw MulShift(Raw a, Raw b, int shift)
     return static_cast<Raw>((static_cast<__int128>(a) * b) >> shift);
 }
 
-// One Newton step for x <= 32768: t + x / t at 16 fraction bits in the divisor.
-constexpr Raw SqrtStep(Raw t, Raw scaled)
+// The Newton step of the two lower ranges, N(t) = (t + X / (t >> 16)) >> 1 with X = x << 16.
+// While t stays in one block of 2^16 raw units the divisor t >> 16 does not change, so each
+// step is (t + q) >> 1 = q + ((t - q) >> 1) with the same quotient q: the distance to q halves,
+// rounding down, and the values run monotonically toward q (toward q - 1 from below). When the
+// end of that halving lies in the block of t, every later step stays in the block, and the rest
+// of the iteration follows without dividing again.
+class SqrtNewton
 {
-    return (t + scaled / (t >> 16)) >> 1;
-}
+public:
+    explicit SqrtNewton(Raw raw) : m_scaled(raw << 16) {}
+    // X / (t >> 16). The two latest quotients are kept: near the end t often swings between
+    // two neighbouring blocks.
+    Raw Quotient(Raw t)
+    {
+        const Raw divisor = t >> 16;
+        if (divisor == m_divisor[0])
+            return m_quotient[0];
+        if (divisor != m_divisor[1])
+        {
+            m_divisor[1] = divisor;
+            m_quotient[1] = m_scaled / divisor;
+        }
+        std::swap(m_divisor[0], m_divisor[1]);
+        std::swap(m_quotient[0], m_quotient[1]);
+        return m_quotient[0];
+    }
+    Raw Step(Raw t) { return (t + Quotient(t)) >> 1; }
+
+private:
+    Raw m_scaled;
+    Raw m_divisor[2] = {0, 0}; // 0: no quotient yet (every divisor here is positive)
+    Raw m_quotient[2] = {0, 0};
+};
 
 constexpr Raw AbsRaw(Raw v)
 {
@@ -39,22 +69,41 @@ Fixed sqrt(Fixed x)
         return Fixed();
     if (raw < (Raw(32768) << 32))
     {
-        const Raw scaled = raw << 16;
+        SqrtNewton newton(raw);
         Raw t = (raw + kOne) >> 1;
         if (raw <= kOne)
         {
-            for (int i = 0; i < 8; ++i)
-                t = SqrtStep(t, scaled);
+            // Eight steps. After `left` halvings toward q, t would be q + ((t - q) >> left): when
+            // that lies in the block of t, so does every step on the way, and it is the result.
+            for (int left = 8; left > 0; --left)
+            {
+                const Raw q = newton.Quotient(t);
+                const Raw end = q + ((t - q) >> left);
+                if ((end >> 16) == (t >> 16))
+                    return Fixed::FromRaw(end);
+                t = (t + q) >> 1;
+            }
             return Fixed::FromRaw(t);
         }
-        Raw t1 = SqrtStep(t, scaled);
-        Raw t2 = SqrtStep(t1, scaled);
-        Raw t3 = SqrtStep(t2, scaled);
+        Raw t1 = newton.Step(t);
+        Raw t2 = newton.Step(t1);
+        Raw t3 = newton.Step(t2);
         while (AbsRaw(t2 - t3) < AbsRaw(t1 - t2))
         {
+            const Raw q = newton.Quotient(t3);
+            const Raw t4 = (t3 + q) >> 1;
+            // Where halving the distance to q ends: q from above, q - 1 from below.
+            const Raw end = t3 < q ? q - 1 : q;
+            if ((end >> 16) == (t3 >> 16))
+            {
+                // From t3 on the steps are halvings and shrink strictly until the distance is 2
+                // or less, where the loop stops at the end of the halving. Only the comparison
+                // of the first of them with the step into t3 can stop it before, at t4.
+                return Fixed::FromRaw(AbsRaw(t3 - t4) < AbsRaw(t2 - t3) ? end : t4);
+            }
             t1 = t2;
             t2 = t3;
-            t3 = SqrtStep(t2, scaled);
+            t3 = t4;
         }
         return Fixed::FromRaw(t3);
     }
