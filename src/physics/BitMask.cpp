@@ -11,11 +11,11 @@ BitMask::BitMask(int width, int height)
     m_largerSide = std::max(m_width, m_height);
     m_bitCount = static_cast<size_t>(m_width) * m_height;
     m_words.assign((m_bitCount + 31) / 32, 0u);
+    ClearRows();
 }
 
 void BitMask::Resize(int width, int height)
 {
-    m_rowsValid = false;
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::fill(m_words.begin(), m_words.end(), 0u);
@@ -27,15 +27,31 @@ void BitMask::Resize(int width, int height)
         m_words.resize((cells + 31) / 32, 0u);
         m_bitCount = cells;
     }
+    ClearRows();
+}
+
+void BitMask::ClearRows()
+{
+    // A cleared mask has its row copies at once: all clear.
+    m_rowStride = m_width <= 64 ? 1 : static_cast<size_t>(m_width + 63) / 64 + 2;
+    m_rows.assign(m_rowStride * m_height, 0);
+    m_rowsValid = true;
 }
 
 void BitMask::OrRow(int row, int col, int count, uint64_t bits)
 {
     if (count <= 0 || !bits)
         return;
-    m_rowsValid = false;
     if (count < 64)
         bits &= (uint64_t(1) << count) - 1;
+    if (m_rowsValid)
+    {
+        const size_t word = RowWord(row, col);
+        const unsigned shift = col & 63;
+        m_rows[word] |= bits << shift;
+        if (m_width > 64 && shift)
+            m_rows[word + 1] |= bits >> (64 - shift);
+    }
     size_t bit = static_cast<size_t>(row) * m_width + col;
     while (bits)
     {
@@ -49,9 +65,14 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
 
 void BitMask::BuildRows() const
 {
-    m_rows.resize(m_height);
+    m_rows.assign(m_rowStride * m_height, 0);
     for (int row = 0; row < m_height; ++row)
-        m_rows[row] = m_width ? ReadBits(row, 0, m_width) : 0;
+        for (int col = 0; col < m_width; col += 64)
+        {
+            const uint64_t bits = ReadBits(row, col, std::min(64, m_width - col));
+            m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64] =
+                bits;
+        }
     m_rowsValid = true;
 }
 

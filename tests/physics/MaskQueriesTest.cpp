@@ -67,9 +67,17 @@ struct RandomMasks
         s.SetSize(Int(0, maxSide), Int(0, maxSide));
         BitMask& m = *s.GetMask();
         const int density = Int(0, 100);
+        // Some masks are written by bit index, which the row copies pick up only when read.
+        const bool byIndex = density % 2 == 1;
         for (int r = 0; r < m.GetHeight(); ++r)
             for (int c = 0; c < m.GetWidth(); ++c)
-                m.Put(c, r, Int(0, 99) < density);
+            {
+                const bool value = Int(0, 99) < density;
+                if (byIndex)
+                    m.Set(static_cast<size_t>(r) * m.GetWidth() + c, value);
+                else
+                    m.Put(c, r, value);
+            }
         s.position = Vector2F(Coord(20), Coord(20));
     }
 };
@@ -133,7 +141,7 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
     {
         PixelCollision a, b;
         rnd.Fill(a, 100);
-        rnd.Fill(b, 40);
+        rnd.Fill(b, trial % 4 == 0 ? 140 : 40);
         const BitMask& ma = *a.GetMask();
         const BitMask& mb = *b.GetMask();
         if (trial % 3 == 0)
@@ -143,6 +151,7 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         RefOverlap(ma, mb, a.position, b.position, count, sx, sy);
         ASSERT_EQ(MaskOverlapCount(ma, mb, a.position, b.position), count);
         ASSERT_EQ(MasksShareBit(ma, mb, a.position, b.position), count > 0);
+        ASSERT_EQ(MaskOverlapCount(mb, ma, b.position, a.position), count);
         int around[4];
         MaskOverlapCountsAround(ma, mb, a.position, b.position, around);
         const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1),
