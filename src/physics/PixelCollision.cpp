@@ -39,31 +39,70 @@ void PixelCollision::SetOffset(const Vector2F& offset)
 
 namespace
 {
-int64_t FloorDiv(int64_t a, int64_t b) // b > 0
+// The source samples of up to 64 destination cells of one row: cell k samples the 16.16 point
+// (x + k * c, y - k * s). A mirrored copy samples column w - 1 - (x >> 16), which is the column
+// of the point w * 65536 - 1 - x: it walks the same line with x and c turned around.
+struct SampleLine
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
+    int64_t x, y, c, s;
+    uint64_t w16, h16;
 
-// Narrows [lo, hi) to the k with 0 <= v + k * d < limit.
-void NarrowToRange(int64_t v, int64_t d, int64_t limit, int64_t& lo, int64_t& hi)
-{
-    if (d == 0)
+    bool Inside(int64_t k) const
     {
-        if (v < 0 || v >= limit)
-            hi = lo;
-        return;
+        return static_cast<uint64_t>(x + k * c) < w16 && static_cast<uint64_t>(y - k * s) < h16;
     }
-    if (d > 0)
+
+    // The cells [lo, hi) of [0, n) whose samples lie inside the source: a line meets a rectangle
+    // in one segment, so they form one run. lo and hi come in as a guess (the run of the row
+    // before, which the run of this row overlaps or lies next to) and leave as the run; an empty
+    // run leaves lo == hi.
+    void FindRun(int n, int& lo, int& hi) const
     {
-        lo = std::max(lo, -FloorDiv(v, d));
-        hi = std::min(hi, FloorDiv(limit - 1 - v, d) + 1);
+        const int guess = std::clamp(lo, 0, n - 1);
+        int found = -1;
+        if (Inside(guess))
+            found = guess;
+        for (int k = guess + 1; found < 0 && k < n; ++k)
+            if (Inside(k))
+                found = k;
+        for (int k = guess - 1; found < 0 && k >= 0; --k)
+            if (Inside(k))
+                found = k;
+        if (found < 0)
+        {
+            lo = hi = 0;
+            return;
+        }
+        lo = found;
+        while (lo > 0 && Inside(lo - 1))
+            --lo;
+        int end = std::clamp(hi, found + 1, n);
+        if (Inside(end - 1))
+            while (end < n && Inside(end))
+                ++end;
+        else
+            while (!Inside(end - 1))
+                --end;
+        hi = end;
     }
-    else
+
+    // The bits of the cells [lo, hi), all inside the source.
+    uint64_t Gather(const BitMask& src, const uint64_t* narrowRows, int lo, int hi) const
     {
-        lo = std::max(lo, FloorDiv(v - limit, -d) + 1);
-        hi = std::min(hi, FloorDiv(v, -d) + 1);
+        int64_t px = x + lo * c, py = y - lo * s;
+        uint64_t bits = 0;
+        if (narrowRows)
+        {
+            for (int k = lo; k < hi; ++k, px += c, py -= s)
+                bits |= ((narrowRows[py >> 16] >> (px >> 16)) & 1) << k;
+            return bits;
+        }
+        src.PrepareRows();
+        for (int k = lo; k < hi; ++k, px += c, py -= s)
+            bits |= (src.WideWindow(static_cast<int>(py >> 16), px >> 16) & 1) << k;
+        return bits;
     }
-}
+};
 } // namespace
 
 void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision& dest) const
@@ -100,42 +139,27 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     const int64_t startX = -(dw16 / 2) + 0x8000, startY = -(dh16 / 2) + 0x8000;
     int64_t rowSx = ((startX * c + startY * s) >> 16) + w16 / 2;
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
-    const int w = src.GetWidth();
-    const uint64_t* srcRows = w <= 64 ? src.NarrowRows() : nullptr;
+    const uint64_t* narrowRows = src.IsNarrow() ? src.NarrowRows() : nullptr;
+    SampleLine line{0, 0, flip ? -c : c, s, static_cast<uint64_t>(w16), static_cast<uint64_t>(h16)};
+    // The run of each 64-cell segment of the row before, the guess for this row's.
+    int runs[2][8] = {};
+    const int segments = (dw + 63) / 64;
     for (int row = 0; row < dh; ++row)
     {
         int64_t sx = rowSx, sy = rowSy;
-        for (int col0 = 0; col0 < dw; col0 += 64)
+        for (int segment = 0; segment < segments; ++segment)
         {
-            // Gather up to 64 destination bits, then write them at once (the destination was
-            // cleared by SetSize).
-            const int n = std::min(64, dw - col0);
-            // The samples move along a line, so the cells whose sample falls inside the source
-            // form one run [lo, hi); only those are read.
-            int64_t lo = 0, hi = n;
-            NarrowToRange(sx, c, w16, lo, hi);
-            NarrowToRange(sy, -s, h16, lo, hi);
-            uint64_t bits = 0;
-            int64_t x = sx + lo * c, y = sy - lo * s;
-            if (srcRows)
-            {
-                // The mirrored column w - 1 - c keeps reads inside the mask.
-                const int64_t base = flip ? w - 1 : 0, sign = flip ? -1 : 1;
-                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
-                    bits |= ((srcRows[y >> 16] >> (base + sign * (x >> 16))) & 1) << k;
-            }
-            else
-            {
-                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
-                {
-                    const int64_t srcCol = flip ? w - 1 - (x >> 16) : x >> 16;
-                    if (src.ReadRow(static_cast<int>(y >> 16), static_cast<int>(srcCol), 1))
-                        bits |= uint64_t(1) << k;
-                }
-            }
+            // Up to 64 destination bits at once (the destination was cleared by SetSize).
+            const int col0 = segment * 64, n = std::min(64, dw - col0);
+            line.x = flip ? w16 - 1 - sx : sx;
+            line.y = sy;
+            int& lo = runs[0][segment % 8];
+            int& hi = runs[1][segment % 8];
+            line.FindRun(n, lo, hi);
+            if (lo < hi)
+                out.OrRow(row, col0, n, line.Gather(src, narrowRows, lo, hi));
             sx += n * c;
             sy -= n * s;
-            out.OrRow(row, col0, n, bits);
         }
         rowSx += s;
         rowSy += c;
