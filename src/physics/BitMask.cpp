@@ -83,3 +83,39 @@ int MaskPopCount(const BitMask& mask)
         count += std::popcount(w);
     return count;
 }
+
+// Built twice where the compiler can: with the popcount instruction and without, picked once
+// when the program loads.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__POPCNT__)
+#define VRIK_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define VRIK_POPCOUNT_CLONES
+#endif
+
+VRIK_POPCOUNT_CLONES int64_t PopCountWords(const uint64_t* words, int n)
+{
+    int64_t count = 0;
+    for (int i = 0; i < n; ++i)
+        count += __builtin_popcountll(words[i]);
+    return count;
+}
+
+VRIK_POPCOUNT_CLONES BitSums SumBits(const uint64_t* words, int n)
+{
+    BitSums sums;
+    for (int i = 0; i < n; ++i)
+    {
+        const uint64_t v = words[i];
+        const int64_t c = __builtin_popcountll(v);
+        sums.count += c;
+        sums.weightedByWord += i * c;
+        // Each bit of the index weighs the set bits whose index has it.
+        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
+                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
+                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
+                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
+    }
+    return sums;
+}

@@ -151,6 +151,18 @@ private:
 // Number of set bits.
 int MaskPopCount(const BitMask& mask);
 
+// Set bits in n words; on processors with a popcount instruction it is used.
+int64_t PopCountWords(const uint64_t* words, int n);
+// Over n words: the set bits, the same weighted by the index of their word, and the sum of their
+// indices within their word.
+struct BitSums
+{
+    int64_t count = 0;
+    int64_t weightedByWord = 0;
+    int64_t bitIndices = 0;
+};
+BitSums SumBits(const uint64_t* words, int n);
+
 // Set bits of a 64-bit word without relying on a hardware instruction the build may not enable.
 inline int PopCount64(uint64_t v)
 {

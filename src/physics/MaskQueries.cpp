@@ -118,6 +118,58 @@ bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const Vector2F& posA
     return ForEachSharedChunk(a, b, OffsetOf(AlignMasks(a, b, posA, posB)), visit);
 }
 
+// The shared bits of the overlapping rows of two masks of which at least one is narrow, in
+// blocks of up to 64 rows: words[i] holds row first + i of A from column col on (bit k is column
+// col + k). The counting is left to the block functions of BitMask.h, which use the processor's
+// popcount where it has one. Returns false when both masks are wide.
+template <typename Block>
+bool ForEachSharedBlock(const BitMask& a, const BitMask& b, CellOffset o, Block&& block)
+{
+    const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+    const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+    const auto walk = [&](int64_t col, auto&& rowBits)
+    {
+        uint64_t words[64];
+        for (int64_t first = rowBegin; first < rowEnd; first += 64)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(64, rowEnd - first));
+            for (int i = 0; i < n; ++i)
+                words[i] = rowBits(first + i);
+            block(words, n, col, first);
+        }
+    };
+    const int64_t dy = o.y;
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        if (o.x >= 64 || o.x <= -64)
+            return true;
+        const uint64_t* rowsA = a.NarrowRows();
+        const uint64_t* rowsB = b.NarrowRows();
+        const int shift = static_cast<int>(o.x >= 0 ? o.x : -o.x);
+        if (o.x >= 0)
+            walk(0, [&](int64_t q) { return rowsA[q] & (rowsB[q + dy] >> shift); });
+        else
+            walk(0, [&](int64_t q) { return rowsA[q] & (rowsB[q + dy] << shift); });
+        return true;
+    }
+    if (a.IsNarrow())
+    {
+        const uint64_t* rowsA = a.NarrowRows();
+        b.PrepareRows();
+        walk(0, [&](int64_t q) { return rowsA[q] & b.WideWindow(static_cast<int>(q + dy), o.x); });
+        return true;
+    }
+    if (b.IsNarrow())
+    {
+        const uint64_t* rowsB = b.NarrowRows();
+        a.PrepareRows();
+        walk(-o.x,
+             [&](int64_t q) { return rowsB[q + dy] & a.WideWindow(static_cast<int>(q), -o.x); });
+        return true;
+    }
+    return false;
+}
+
 // Sum of the indices of the set bits: each index bit weighs its popcount.
 int64_t BitIndexSum(uint64_t v)
 {
@@ -148,6 +200,11 @@ bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignmen
 
 int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
+    int64_t blocks = 0;
+    if (ForEachSharedBlock(a, b, OffsetOf(al),
+                           [&](const uint64_t* words, int n, int64_t, int64_t)
+                           { blocks += PopCountWords(words, n); }))
+        return static_cast<int>(blocks);
     int count = 0;
     ForEachSharedChunk(a, b, OffsetOf(al),
                        [&](uint64_t bits, int64_t, int64_t)
@@ -343,15 +400,24 @@ void MaskOverlapCentroid(const BitMask& a, const BitMask& b, const Vector2F& pos
                          const Vector2F& posB, int& count, Vector2F& point)
 {
     int64_t n = 0, sumX = 0, sumY = 0;
-    ForEachSharedChunk(a, b, posA, posB,
-                       [&](uint64_t bits, int64_t col, int64_t row)
-                       {
-                           const int c = PopCount64(bits);
-                           n += c;
-                           sumY += row * c;
-                           sumX += col * c + BitIndexSum(bits);
-                           return false;
-                       });
+    const CellOffset offset = OffsetOf(AlignMasks(a, b, posA, posB));
+    const auto block = [&](const uint64_t* words, int size, int64_t col, int64_t first)
+    {
+        const BitSums sums = SumBits(words, size);
+        n += sums.count;
+        sumY += first * sums.count + sums.weightedByWord;
+        sumX += col * sums.count + sums.bitIndices;
+    };
+    if (!ForEachSharedBlock(a, b, offset, block))
+        ForEachSharedChunk(a, b, offset,
+                           [&](uint64_t bits, int64_t col, int64_t row)
+                           {
+                               const int c = PopCount64(bits);
+                               n += c;
+                               sumY += row * c;
+                               sumX += col * c + BitIndexSum(bits);
+                               return false;
+                           });
     count = static_cast<int>(n);
     if (n == 0)
     {
