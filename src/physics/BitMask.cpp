@@ -63,6 +63,23 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
     }
 }
 
+BitMask::ColumnWindows BitMask::WideWindows(int64_t col) const
+{
+    // Columns whose windows hold no cell read a clear pair of words, whatever the row.
+    static const uint64_t clear[2] = {0, 0};
+    ColumnWindows windows;
+    windows.m_words = clear;
+    if (col >= m_width || col <= -64)
+        return windows;
+    if (!m_rowsValid)
+        BuildRows();
+    const size_t position = static_cast<size_t>(col + 64);
+    windows.m_words = m_rows.data() + (position >> 6);
+    windows.m_stride = m_rowStride;
+    windows.m_shift = position & 63;
+    return windows;
+}
+
 void BitMask::BuildRows() const
 {
     m_rows.assign(m_rowStride * m_height, 0);
@@ -97,6 +114,19 @@ VRIK_POPCOUNT_CLONES int64_t PopCountWords(const uint64_t* words, int n)
     int64_t count = 0;
     for (int i = 0; i < n; ++i)
         count += __builtin_popcountll(words[i]);
+    return count;
+}
+
+VRIK_POPCOUNT_CLONES int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n,
+                                               int shift)
+{
+    int64_t count = 0;
+    if (shift >= 0)
+        for (int i = 0; i < n; ++i)
+            count += __builtin_popcountll(a[i] & (b[i] >> shift));
+    else
+        for (int i = 0; i < n; ++i)
+            count += __builtin_popcountll(a[i] & (b[i] << -shift));
     return count;
 }
 

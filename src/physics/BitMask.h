@@ -71,24 +71,25 @@ public:
             BuildRows();
         return m_width <= 64 ? NarrowWindow(m_rows[row], col) : WideWindow(row, col);
     }
-    // Brings the row copies up to date; until the next Set, WideWindow may then be called.
-    void PrepareRows() const
+    // Reads the windows (see Window) that start at one column, row after row, of a mask wider
+    // than 64; the column's word and shift are worked out once. Valid until the next write.
+    class ColumnWindows
     {
-        if (!m_rowsValid)
-            BuildRows();
-    }
-    // Window of a mask wider than 64 whose row copies are up to date.
-    uint64_t WideWindow(int row, int64_t col) const
-    {
-        if (col >= m_width || col <= -64)
-            return 0;
-        // Each row copy starts and ends with a clear word: cell c is bit 64 + c of the row.
-        const uint64_t* words = m_rows.data() + static_cast<size_t>(row) * m_rowStride;
-        const size_t position = static_cast<size_t>(col + 64);
-        const unsigned shift = position & 63;
-        const uint64_t low = words[position >> 6] >> shift;
-        return shift ? low | (words[(position >> 6) + 1] << (64 - shift)) : low;
-    }
+    public:
+        uint64_t operator()(int64_t row) const
+        {
+            const uint64_t* w = m_words + row * static_cast<int64_t>(m_stride);
+            // The second shift pair is a shift by 64 - m_shift that gives 0 for a shift of 0.
+            return (w[0] >> m_shift) | ((w[1] << 1) << (63 - m_shift));
+        }
+
+    private:
+        friend class BitMask;
+        const uint64_t* m_words = nullptr;
+        size_t m_stride = 0;
+        unsigned m_shift = 0;
+    };
+    ColumnWindows WideWindows(int64_t col) const;
     // The cells (col + k) of a narrow row.
     static uint64_t NarrowWindow(uint64_t row, int64_t col)
     {
@@ -100,6 +101,17 @@ public:
     void OrRow(int row, int col, int count, uint64_t bits);
 
 private:
+    uint64_t WideWindow(int row, int64_t col) const
+    {
+        if (col >= m_width || col <= -64)
+            return 0;
+        // Each row copy starts and ends with a clear word: cell c is bit 64 + c of the row.
+        const uint64_t* words = m_rows.data() + static_cast<size_t>(row) * m_rowStride;
+        const size_t position = static_cast<size_t>(col + 64);
+        const unsigned shift = position & 63;
+        const uint64_t low = words[position >> 6] >> shift;
+        return shift ? low | (words[(position >> 6) + 1] << (64 - shift)) : low;
+    }
     uint64_t ReadBits(int row, int col, int count) const
     {
         const size_t bit = static_cast<size_t>(row) * m_width + col;
@@ -153,6 +165,9 @@ int MaskPopCount(const BitMask& mask);
 
 // Set bits in n words; on processors with a popcount instruction it is used.
 int64_t PopCountWords(const uint64_t* words, int n);
+// Set bits shared by the n narrow rows a[i] and b[i] shifted right by shift (left by -shift when
+// it is negative), |shift| < 64.
+int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 // Over n words: the set bits, the same weighted by the index of their word, and the sum of their
 // indices within their word.
 struct BitSums

@@ -79,9 +79,9 @@ bool ForEachSharedChunk(const BitMask& a, const BitMask& b, CellOffset o, Visito
     if (a.IsNarrow())
     {
         const uint64_t* rowsA = a.NarrowRows();
-        b.PrepareRows();
+        const BitMask::ColumnWindows windowsB = b.WideWindows(o.x);
         for (int64_t q = rowBegin; q < rowEnd; ++q)
-            if (const uint64_t bits = rowsA[q] & b.WideWindow(static_cast<int>(q + o.y), o.x))
+            if (const uint64_t bits = rowsA[q] & windowsB(q + o.y))
                 if (visit(bits, int64_t(0), q))
                     return true;
         return false;
@@ -90,9 +90,9 @@ bool ForEachSharedChunk(const BitMask& a, const BitMask& b, CellOffset o, Visito
     {
         // B's rows as the base: bit k is column k of B, column k - o.x of A.
         const uint64_t* rowsB = b.NarrowRows();
-        a.PrepareRows();
+        const BitMask::ColumnWindows windowsA = a.WideWindows(-o.x);
         for (int64_t q = rowBegin; q < rowEnd; ++q)
-            if (const uint64_t bits = rowsB[q + o.y] & a.WideWindow(static_cast<int>(q), -o.x))
+            if (const uint64_t bits = rowsB[q + o.y] & windowsA(q))
                 if (visit(bits, -o.x, q))
                     return true;
         return false;
@@ -155,16 +155,15 @@ bool ForEachSharedBlock(const BitMask& a, const BitMask& b, CellOffset o, Block&
     if (a.IsNarrow())
     {
         const uint64_t* rowsA = a.NarrowRows();
-        b.PrepareRows();
-        walk(0, [&](int64_t q) { return rowsA[q] & b.WideWindow(static_cast<int>(q + dy), o.x); });
+        const BitMask::ColumnWindows windowsB = b.WideWindows(o.x);
+        walk(0, [&](int64_t q) { return rowsA[q] & windowsB(q + dy); });
         return true;
     }
     if (b.IsNarrow())
     {
         const uint64_t* rowsB = b.NarrowRows();
-        a.PrepareRows();
-        walk(-o.x,
-             [&](int64_t q) { return rowsB[q + dy] & a.WideWindow(static_cast<int>(q), -o.x); });
+        const BitMask::ColumnWindows windowsA = a.WideWindows(-o.x);
+        walk(-o.x, [&](int64_t q) { return rowsB[q + dy] & windowsA(q); });
         return true;
     }
     return false;
@@ -200,8 +199,20 @@ bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignmen
 
 int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
+    const CellOffset o = OffsetOf(al);
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        // Without a row in common, or every column apart, nothing is shared.
+        const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+        const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+        if (rowBegin >= rowEnd || o.x >= 64 || o.x <= -64)
+            return 0;
+        return static_cast<int>(
+            CountSharedNarrow(a.NarrowRows() + rowBegin, b.NarrowRows() + rowBegin + o.y,
+                              static_cast<int>(rowEnd - rowBegin), static_cast<int>(o.x)));
+    }
     int64_t blocks = 0;
-    if (ForEachSharedBlock(a, b, OffsetOf(al),
+    if (ForEachSharedBlock(a, b, o,
                            [&](const uint64_t* words, int n, int64_t, int64_t)
                            { blocks += PopCountWords(words, n); }))
         return static_cast<int>(blocks);

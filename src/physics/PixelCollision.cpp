@@ -97,9 +97,8 @@ struct SampleLine
                 bits |= ((narrowRows[py >> 16] >> (px >> 16)) & 1) << k;
             return bits;
         }
-        src.PrepareRows();
         for (int k = lo; k < hi; ++k, px += c, py -= s)
-            bits |= (src.WideWindow(static_cast<int>(py >> 16), px >> 16) & 1) << k;
+            bits |= (src.Window(static_cast<int>(py >> 16), px >> 16) & 1) << k;
         return bits;
     }
 };

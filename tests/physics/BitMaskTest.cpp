@@ -19,10 +19,18 @@ uint64_t ReferenceWindow(const BitMask& m, int row, int64_t col)
 
 void ExpectWindowsMatch(const BitMask& m, const char* how)
 {
-    for (int row = 0; row < m.GetHeight(); ++row)
-        for (int64_t col = -70; col <= m.GetWidth() + 3; ++col)
+    for (int64_t col = -70; col <= m.GetWidth() + 3; ++col)
+    {
+        for (int row = 0; row < m.GetHeight(); ++row)
             ASSERT_EQ(m.Window(row, col), ReferenceWindow(m, row, col))
                 << how << ": width " << m.GetWidth() << ", row " << row << ", column " << col;
+        if (m.IsNarrow())
+            continue;
+        const BitMask::ColumnWindows windows = m.WideWindows(col);
+        for (int row = 0; row < m.GetHeight(); ++row)
+            ASSERT_EQ(windows(row), ReferenceWindow(m, row, col))
+                << how << ": width " << m.GetWidth() << ", row " << row << ", column " << col;
+    }
 }
 } // namespace
 
