@@ -52,6 +52,15 @@ struct SampleLine
         return static_cast<uint64_t>(x + k * c) < w16 && static_cast<uint64_t>(y - k * s) < h16;
     }
 
+    uint64_t GatherNarrow(const uint64_t* rows, int lo, int hi) const
+    {
+        int64_t px = x + lo * c, py = y - lo * s;
+        uint64_t bits = 0;
+        for (int k = lo; k < hi; ++k, px += c, py -= s)
+            bits |= ((rows[py >> 16] >> (px >> 16)) & 1) << k;
+        return bits;
+    }
+
     // The cells [lo, hi) of [0, n) whose samples lie inside the source: a line meets a rectangle
     // in one segment, so they form one run. lo and hi come in as a guess (the run of the row
     // before, which the run of this row overlaps or lies next to) and leave as the run; an empty
@@ -89,18 +98,83 @@ struct SampleLine
     // The bits of the cells [lo, hi), all inside the source.
     uint64_t Gather(const BitMask& src, const uint64_t* narrowRows, int lo, int hi) const
     {
+        if (narrowRows)
+            return GatherNarrow(narrowRows, lo, hi);
         int64_t px = x + lo * c, py = y - lo * s;
         uint64_t bits = 0;
-        if (narrowRows)
-        {
-            for (int k = lo; k < hi; ++k, px += c, py -= s)
-                bits |= ((narrowRows[py >> 16] >> (px >> 16)) & 1) << k;
-            return bits;
-        }
         for (int k = lo; k < hi; ++k, px += c, py -= s)
             bits |= (src.Window(static_cast<int>(py >> 16), px >> 16) & 1) << k;
         return bits;
     }
+};
+// floor(a / m) for m > 0, rounding toward minus infinity.
+int64_t FloorQuotient(int64_t a, int64_t m)
+{
+    const int64_t q = a / m;
+    return q * m > a ? q - 1 : q;
+}
+
+// floor(A / m) for A = a + j * step, j = 0, 1, 2, ...: the quotient and remainder move by the
+// quotient and remainder of the step, with at most one carry.
+class FloorSequence
+{
+public:
+    FloorSequence(int64_t a, int64_t step, int64_t m)
+        : m_q(FloorQuotient(a, m)), m_r(a - m_q * m), m_m(m), m_dq(FloorQuotient(step, m)),
+          m_dr(step - m_dq * m)
+    {
+    }
+    int64_t Get() const { return m_q; }
+    void Next()
+    {
+        // Without a branch: the carries come in no pattern a predictor could follow.
+        m_r += m_dr;
+        const int64_t carry = m_r >= m_m;
+        m_q += m_dq + carry;
+        m_r -= carry * m_m;
+    }
+
+private:
+    int64_t m_q, m_r, m_m, m_dq, m_dr;
+};
+
+// The cells k of each destination row whose sample v + k * step on one axis lies in
+// [0, limit), for v moving by rowStep from row to row: [First, End), unbounded. With step > 0
+// that is [ceil(-v / step), ceil((limit - v) / step)); with step < 0, m = -step, it is
+// [floor((v - limit) / m) + 1, floor(v / m) + 1). Both ends follow floor sequences, so no row
+// divides.
+class AxisRun
+{
+public:
+    AxisRun(int64_t v, int64_t rowStep, int64_t step, int64_t limit)
+        : m_v(v), m_rowStep(rowStep), m_step(step), m_limit(limit),
+          m_low(step > 0 ? v : v - limit, rowStep, step != 0 ? (step > 0 ? step : -step) : 1),
+          m_high(step > 0 ? v - limit : v, rowStep, step != 0 ? (step > 0 ? step : -step) : 1)
+    {
+    }
+    int64_t First() const
+    {
+        if (m_step == 0)
+            return m_v >= 0 && m_v < m_limit ? -kFar : kFar;
+        return m_step > 0 ? -m_low.Get() : m_low.Get() + 1;
+    }
+    int64_t End() const
+    {
+        if (m_step == 0)
+            return m_v >= 0 && m_v < m_limit ? kFar : -kFar;
+        return m_step > 0 ? -m_high.Get() : m_high.Get() + 1;
+    }
+    void NextRow()
+    {
+        m_v += m_rowStep;
+        m_low.Next();
+        m_high.Next();
+    }
+
+private:
+    static constexpr int64_t kFar = int64_t(1) << 40;
+    int64_t m_v, m_rowStep, m_step, m_limit;
+    FloorSequence m_low, m_high;
 };
 } // namespace
 
@@ -140,6 +214,26 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
     const uint64_t* narrowRows = src.IsNarrow() ? src.NarrowRows() : nullptr;
     SampleLine line{0, 0, flip ? -c : c, s, static_cast<uint64_t>(w16), static_cast<uint64_t>(h16)};
+    if (dw <= 64)
+    {
+        // One segment per row: its run is where both axes' runs meet.
+        AxisRun xRun(flip ? w16 - 1 - rowSx : rowSx, flip ? -s : s, line.c, w16);
+        AxisRun yRun(rowSy, c, -s, h16);
+        for (int row = 0; row < dh; ++row, xRun.NextRow(), yRun.NextRow(), rowSx += s, rowSy += c)
+        {
+            const int64_t lo = std::max(std::max(int64_t(0), xRun.First()), yRun.First());
+            const int64_t hi = std::min(std::min(int64_t(dw), xRun.End()), yRun.End());
+            if (lo >= hi)
+                continue;
+            line.x = flip ? w16 - 1 - rowSx : rowSx;
+            line.y = rowSy;
+            const int first = static_cast<int>(lo), end = static_cast<int>(hi);
+            out.OrRow(row, 0, dw,
+                      narrowRows ? line.GatherNarrow(narrowRows, first, end)
+                                 : line.Gather(src, nullptr, first, end));
+        }
+        return;
+    }
     // The run of each 64-cell segment of the row before, the guess for this row's.
     int runs[2][8] = {};
     const int segments = (dw + 63) / 64;

@@ -325,8 +325,13 @@ TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
     {
         PixelCollision src;
         rnd.Fill(src, trial % 7 == 0 ? 90 : 30);
+        // Every fifth trial turns by an exact quarter turn: a factor of zero makes one axis of
+        // the sample line stand still.
+        static const int quarter[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         const double angle = rnd.Int(0, 6283) / 1000.0;
-        const Fixed cos = Fixed(std::cos(angle)), sin = Fixed(std::sin(angle));
+        const int* q = quarter[trial / 5 % 4];
+        const Fixed cos = trial % 5 == 0 ? Fixed(q[0]) : Fixed(std::cos(angle));
+        const Fixed sin = trial % 5 == 0 ? Fixed(q[1]) : Fixed(std::sin(angle));
         const bool flip = rnd.Int(0, 1);
         PixelCollision dest;
         src.RotateInto(cos, sin, flip, dest);
