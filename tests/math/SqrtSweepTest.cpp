@@ -114,6 +114,22 @@ TEST(SqrtSweep, IterativeRangesMatchTheNewtonLoop)
             ASSERT_EQ(Root((n << 32) + j), reference::FixedSqrt((n << 32) + j)) << n << " " << j;
 }
 
+TEST(SqrtSweep, RepeatedInputsKeepTheirRoots)
+{
+    // Roots asked again and again, in an order that mixes repeats with inputs that displace
+    // each other from the recent ones: every answer is the loop's.
+    sweep::Inputs in(7);
+    std::vector<Raw> pool;
+    for (int i = 0; i < 6000; ++i)
+        pool.push_back(i % 2 ? 1 + static_cast<Raw>(in.Next() % static_cast<std::uint64_t>(kOne))
+                             : NearBlockEdge(in, kOne + 1, kMiddleEnd - 1));
+    for (int i = 0; i < 200000; ++i)
+    {
+        const Raw x = pool[in.Next() % (i % 3 ? 40 : pool.size())];
+        ASSERT_EQ(Root(x), reference::FixedSqrt(x)) << x;
+    }
+}
+
 // About 4.3 billion inputs; minutes on a few cores.
 TEST(SqrtSweep, DISABLED_EveryRawValueUpToOne)
 {
