@@ -3,6 +3,7 @@
 
 #include "physics/MaskQueries.h"
 #include "physics/PhysicsConstants.h"
+#include "physics/RowSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,15 +53,6 @@ struct SampleLine
         return static_cast<uint64_t>(x + k * c) < w16 && static_cast<uint64_t>(y - k * s) < h16;
     }
 
-    uint64_t GatherNarrow(const uint64_t* rows, int lo, int hi) const
-    {
-        int64_t px = x + lo * c, py = y - lo * s;
-        uint64_t bits = 0;
-        for (int k = lo; k < hi; ++k, px += c, py -= s)
-            bits |= ((rows[py >> 16] >> (px >> 16)) & 1) << k;
-        return bits;
-    }
-
     // The cells [lo, hi) of [0, n) whose samples lie inside the source: a line meets a rectangle
     // in one segment, so they form one run. lo and hi come in as a guess (the run of the row
     // before, which the run of this row overlaps or lies next to) and leave as the run; an empty
@@ -99,7 +91,7 @@ struct SampleLine
     uint64_t Gather(const BitMask& src, const uint64_t* narrowRows, int lo, int hi) const
     {
         if (narrowRows)
-            return GatherNarrow(narrowRows, lo, hi);
+            return rowsampling::GatherPortable(narrowRows, c, s, {x, y, lo, hi});
         int64_t px = x + lo * c, py = y - lo * s;
         uint64_t bits = 0;
         for (int k = lo; k < hi; ++k, px += c, py -= s)
@@ -216,9 +208,22 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     SampleLine line{0, 0, flip ? -c : c, s, static_cast<uint64_t>(w16), static_cast<uint64_t>(h16)};
     if (dw <= 64)
     {
-        // One segment per row: its run is where both axes' runs meet.
+        // One segment per row: its run is where both axes' runs meet. Narrow sources sample
+        // their rows in batches of runs.
         AxisRun xRun(flip ? w16 - 1 - rowSx : rowSx, flip ? -s : s, line.c, w16);
         AxisRun yRun(rowSy, c, -s, h16);
+        constexpr int kBatch = 64;
+        rowsampling::Run runs[kBatch];
+        int runRows[kBatch];
+        uint64_t bits[kBatch];
+        int pending = 0;
+        const auto flush = [&]
+        {
+            rowsampling::Gather(narrowRows, src.GetHeight(), line.c, s, runs, pending, bits);
+            for (int i = 0; i < pending; ++i)
+                out.OrRow(runRows[i], 0, dw, bits[i]);
+            pending = 0;
+        };
         for (int row = 0; row < dh; ++row, xRun.NextRow(), yRun.NextRow(), rowSx += s, rowSy += c)
         {
             const int64_t lo = std::max(std::max(int64_t(0), xRun.First()), yRun.First());
@@ -228,10 +233,18 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
             line.x = flip ? w16 - 1 - rowSx : rowSx;
             line.y = rowSy;
             const int first = static_cast<int>(lo), end = static_cast<int>(hi);
-            out.OrRow(row, 0, dw,
-                      narrowRows ? line.GatherNarrow(narrowRows, first, end)
-                                 : line.Gather(src, nullptr, first, end));
+            if (!narrowRows)
+            {
+                out.OrRow(row, 0, dw, line.Gather(src, nullptr, first, end));
+                continue;
+            }
+            runs[pending] = {line.x, line.y, first, end};
+            runRows[pending++] = row;
+            if (pending == kBatch)
+                flush();
         }
+        if (pending > 0)
+            flush();
         return;
     }
     // The run of each 64-cell segment of the row before, the guess for this row's.

@@ -3,6 +3,7 @@
 #include "physics/MaskQueries.h"
 
 #include "physics/PixelCollision.h"
+#include "physics/RowSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,9 +318,10 @@ TEST(PixelCollision, RotateIntoMirrorsWithinTheMaskAndTurnsQuarterTurns)
     EXPECT_LE(dest.GetMask()->GetWidth(), 4 * 6 + 4);
 }
 
-TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
+namespace
 {
-    // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16.
+void CheckRotationsCellByCell()
+{
     RandomMasks rnd;
     for (int trial = 0; trial < 400; ++trial)
     {
@@ -356,5 +358,20 @@ TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
                 ASSERT_EQ(d.Get(col, row), expected) << trial << " " << col << "," << row;
             }
         }
+    }
+}
+
+} // namespace
+
+TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
+{
+    // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16,
+    // on the processor's row sampling path and on the portable one.
+    for (const bool portable : {false, true})
+    {
+        SCOPED_TRACE(portable ? "portable path" : "best path");
+        const bool was = rowsampling::ForcePortable(portable);
+        CheckRotationsCellByCell();
+        rowsampling::ForcePortable(was);
     }
 }
