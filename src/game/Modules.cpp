@@ -1,5 +1,6 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
+#include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
@@ -13,6 +14,7 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/CrashHandler.h"
 #include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
@@ -56,16 +58,19 @@ bool InitializeFilepathAliasesModule()
 std::unique_ptr<FileDump> g_gameLog;
 std::unique_ptr<FileDump> g_datedLog;
 
+// Both files start with the lines logged before they existed; a fatal signal's line goes to
+// game.log from now on.
 bool InitializeFiledumpModule()
 {
     g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
+    SetCrashLogPath(g_gameLog->GetPath().c_str());
     char name[1024];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) == 0)
-        return true;
-    g_datedLog = std::make_unique<FileDump>(name, "wt");
+    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
+        g_datedLog = std::make_unique<FileDump>(name, "wt");
+    ReleaseEarlyLogLines();
     return true;
 }
 
@@ -73,6 +78,7 @@ bool FinalizeFiledumpModule()
 {
     if (!g_datedLog)
         return true;
+    SetCrashLogPath(nullptr);
     g_datedLog.reset();
     g_gameLog.reset();
     return true;
@@ -268,6 +274,13 @@ bool FinalizeObjectManagerModule()
     return true;
 }
 
+// The gameplay extensions replace the registry's placeholders with their real classes.
+bool InitializeRegisterExtensions()
+{
+    InstallGameplayExtensions();
+    return InitializeRegisterExtensionsModule();
+}
+
 bool InitializeSoundInterpreterModule()
 {
     if (!CreateSoundInterpreter())
@@ -288,7 +301,7 @@ const ModuleEntry kGameModules[] = {
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
     {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
-    {"Register Extensions", InitializeRegisterExtensionsModule, nullptr},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},

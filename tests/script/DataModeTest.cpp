@@ -78,8 +78,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "local x = nothing",
                     "stack overflow"},
         HostileCase{"pattern", "string.find(string.rep('a', 100000), '.-.-.-.-.-b')", "find"},
-        HostileCase{"syntax", "value = = 1", "unexpected symbol"}),
+        HostileCase{"syntax", "value = = 1", "unexpected symbol"},
+        // Library functions that loop in C, out of reach of the instruction count: the table
+        // library is not offered, nor the pattern functions under their older names.
+        HostileCase{"tableInsert", "table.insert({}, -2147483647, 1) value = 1", "table"},
+        HostileCase{"tableMaxn",
+                    "local t = {} for i = 1, 100000 do t[i] = i end "
+                    "while true do table.maxn(t) end",
+                    "table"},
+        HostileCase{"gfind", "for w in string.gfind(string.rep('a', 100000), 'a*') do end",
+                    "gfind"},
+        HostileCase{"randomseed", "math.randomseed(1) value = 1", "randomseed"},
+        // Loops over functions that walk long strings: charged for the bytes, and timed.
+        HostileCase{"longStringCalls",
+                    "local s = string.rep('x', 2^22) while true do s:upper() end",
+                    "limit exceeded"},
+        HostileCase{"longRepCalls", "while true do local s = string.rep('x', 2^22) end",
+                    "limit exceeded"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(DataMode, LibraryCallsAreChargedForTheBytesTheyWalk)
+{
+    // A thousand calls, each walking a quarter of a megabyte in C: well within the instruction
+    // budget by count, far beyond it by the bytes.
+    const std::string text =
+        "local s = string.rep('x', 2^18) for i = 1, 1000 do local t = s:upper() end value = 1";
+    Script::DataLimits limits;
+    limits.maxInstructions = 5'000'000;
+    limits.maxSeconds = 600;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "walks.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("instruction limit"), std::string::npos)
+        << table.GetLastError();
+}
+
+TEST(DataMode, WallClockCapEndsSlowInstructions)
+{
+    // Each concatenation copies two megabytes: few instructions, much time.
+    const std::string text =
+        "local s = string.rep('x', 2^20) for i = 1, 1e6 do local t = s .. s end value = 1";
+    Script::DataLimits limits;
+    limits.maxSeconds = 0.2;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "slow.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("time limit"), std::string::npos) << table.GetLastError();
+}
 
 TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
 {
@@ -98,7 +145,7 @@ TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
 TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
 {
     LuaTable table;
-    const std::string text = "Level = 5";
+    const std::string text = "Level = 5 Name = 'n' Flag = true Inner = { x = 1 }";
     ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
     SetDebugOutputEnabled(false);
     EXPECT_FALSE(table.PushTable("Level"));
@@ -106,17 +153,39 @@ TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
     EXPECT_EQ(table.GetLastError(), "level.vrk: 'Level' is a number, a table was expected");
     EXPECT_FALSE(table.RequireTable("Other"));
     EXPECT_EQ(table.GetLastError(), "level.vrk: 'Other' is missing, a table was expected");
-    int n = 0;
-    EXPECT_FALSE(table.GetInt("x", &n) && false);
+    // A missing or non-numeric value leaves the output alone.
+    int n = -1;
+    EXPECT_FALSE(table.GetInt("x", &n));
+    EXPECT_FALSE(table.GetInt("Name", &n));
+    EXPECT_FALSE(table.GetInt("Inner", &n));
+    EXPECT_EQ(n, -1);
     EXPECT_TRUE(table.GetInt("Level", &n));
     EXPECT_EQ(n, 5);
+    ASSERT_TRUE(table.PushTable("Inner"));
+    EXPECT_TRUE(table.GetInt("x", &n));
+    EXPECT_EQ(n, 1);
+    table.PopTable();
+    EXPECT_TRUE(table.IsAtGlobalLevel());
+    // Each global that is not a table, read as if it were one while iterating: false, never a
+    // panic, and the cursor stays at the global level.
+    int tables = 0, others = 0;
     ASSERT_TRUE(table.BeginIteration());
     do
     {
-        // Each global value is read as if it were a table: never a panic.
-        EXPECT_FALSE(table.PushTable("x") && false);
+        char key[64];
+        ASSERT_TRUE(table.GetKeyText(key, sizeof key));
+        if (table.GetType() == LuaTable::VT_Table)
+        {
+            ++tables;
+            continue;
+        }
+        EXPECT_FALSE(table.PushTable(key)) << key;
+        EXPECT_TRUE(table.IsAtGlobalLevel()) << key;
+        ++others;
     } while (table.NextIteration());
     table.EndIteration();
+    EXPECT_GE(tables, 1); // Inner
+    EXPECT_GE(others, 3); // Level, Name, Flag
     SetDebugOutputEnabled(true);
     EXPECT_EQ(lua_gettop(table.GetState()), 0);
 }
