@@ -1,6 +1,8 @@
 // Bit storage of collision masks.
 #include "physics/BitMask.h"
 
+#include "physics/ProcessorPaths.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -101,15 +103,11 @@ int MaskPopCount(const BitMask& mask)
     return count;
 }
 
-// Built twice where the compiler can: with the popcount instruction and without, picked once
-// when the program loads.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__POPCNT__)
-#define VRIK_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
-#else
-#define VRIK_POPCOUNT_CLONES
-#endif
-
-VRIK_POPCOUNT_CLONES int64_t PopCountWords(const uint64_t* words, int n)
+namespace
+{
+// The bodies of the counting loops, inlined into a copy built with the popcount instruction and
+// into the portable one.
+[[gnu::always_inline]] inline int64_t PopCountWordsBody(const uint64_t* words, int n)
 {
     int64_t count = 0;
     for (int i = 0; i < n; ++i)
@@ -117,8 +115,8 @@ VRIK_POPCOUNT_CLONES int64_t PopCountWords(const uint64_t* words, int n)
     return count;
 }
 
-VRIK_POPCOUNT_CLONES int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n,
-                                               int shift)
+[[gnu::always_inline]] inline int64_t CountSharedNarrowBody(const uint64_t* a, const uint64_t* b,
+                                                            int n, int shift)
 {
     int64_t count = 0;
     if (shift >= 0)
@@ -130,7 +128,7 @@ VRIK_POPCOUNT_CLONES int64_t CountSharedNarrow(const uint64_t* a, const uint64_t
     return count;
 }
 
-VRIK_POPCOUNT_CLONES BitSums SumBits(const uint64_t* words, int n)
+[[gnu::always_inline]] inline BitSums SumBitsBody(const uint64_t* words, int n)
 {
     BitSums sums;
     for (int i = 0; i < n; ++i)
@@ -148,4 +146,44 @@ VRIK_POPCOUNT_CLONES BitSums SumBits(const uint64_t* words, int n)
                            (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
     }
     return sums;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VRIK_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#else
+#define VRIK_POPCOUNT_TARGET
+#endif
+
+VRIK_POPCOUNT_TARGET int64_t PopCountWordsFast(const uint64_t* words, int n)
+{
+    return PopCountWordsBody(words, n);
+}
+
+VRIK_POPCOUNT_TARGET int64_t CountSharedNarrowFast(const uint64_t* a, const uint64_t* b, int n,
+                                                   int shift)
+{
+    return CountSharedNarrowBody(a, b, n, shift);
+}
+
+VRIK_POPCOUNT_TARGET BitSums SumBitsFast(const uint64_t* words, int n)
+{
+    return SumBitsBody(words, n);
+}
+} // namespace
+
+int64_t PopCountWords(const uint64_t* words, int n)
+{
+    return processorpaths::UsePopCount() ? PopCountWordsFast(words, n)
+                                         : PopCountWordsBody(words, n);
+}
+
+int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    return processorpaths::UsePopCount() ? CountSharedNarrowFast(a, b, n, shift)
+                                         : CountSharedNarrowBody(a, b, n, shift);
+}
+
+BitSums SumBits(const uint64_t* words, int n)
+{
+    return processorpaths::UsePopCount() ? SumBitsFast(words, n) : SumBitsBody(words, n);
 }

@@ -1,6 +1,8 @@
 // Sampling a narrow mask's rows along lines, portable and with AVX-512 permutes.
 #include "physics/RowSampling.h"
 
+#include "physics/ProcessorPaths.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VRIK_ROW_SAMPLING_AVX512 1
 #include <immintrin.h>
@@ -83,39 +85,15 @@ __attribute__((target("avx512f"))) void GatherAvx512(const uint64_t* rows, int r
 #endif
 #endif
 
-using GatherFn = void (*)(const uint64_t*, int, int64_t, int64_t, const Run*, int, uint64_t*);
-
-GatherFn PickGather()
-{
-#ifdef VRIK_ROW_SAMPLING_AVX512
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-        return GatherAvx512;
-#endif
-    return GatherEach;
-}
-
-// Constant-initialised to the portable path, so a call from another file's start-up code before
-// the pick below still gives the same bits.
-GatherFn g_gather = GatherEach;
-[[maybe_unused]] const bool g_picked = (g_gather = PickGather(), true);
 } // namespace
 
 void Gather(const uint64_t* rows, int rowCount, int64_t c, int64_t s, const Run* runs, int count,
             uint64_t* out)
 {
-    g_gather(rows, rowCount, c, s, runs, count, out);
-}
-
-bool HasVectorPath()
-{
-    return PickGather() != GatherEach;
-}
-
-bool ForcePortable(bool portable)
-{
-    const bool was = g_gather == GatherEach;
-    g_gather = portable ? GatherEach : PickGather();
-    return was;
+#ifdef VRIK_ROW_SAMPLING_AVX512
+    if (processorpaths::UseAvx512())
+        return GatherAvx512(rows, rowCount, c, s, runs, count, out);
+#endif
+    GatherEach(rows, rowCount, c, s, runs, count, out);
 }
 } // namespace rowsampling

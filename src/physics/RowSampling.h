@@ -16,18 +16,12 @@ struct Run
 
 // For each run, bit k of out[i] (0 <= lo <= k < hi <= 64) is bit (x + k * c) >> 16 of the row
 // rows[(y - k * s) >> 16] of the rowCount rows; the other bits are clear. Every sample of every
-// run must lie inside the rows (both shifted coordinates non-negative and in range). Both paths
-// give the same bits.
+// run must lie inside the rows (both shifted coordinates non-negative and in range). The AVX-512
+// path (processorpaths::UseAvx512) and the portable one give the same bits.
 void Gather(const uint64_t* rows, int rowCount, int64_t c, int64_t s, const Run* runs, int count,
             uint64_t* out);
 
 // The portable path, one sample at a time (the same contract, any number of rows).
 uint64_t GatherPortable(const uint64_t* rows, int64_t c, int64_t s, const Run& run);
 
-// Whether the processor runs the vector path (picked once, when the program loads).
-bool HasVectorPath();
-
-// Test hook: with true, Gather takes the portable path even where the vector one is available.
-// Returns the previous setting. Not for use while other threads sample.
-bool ForcePortable(bool portable);
 } // namespace rowsampling

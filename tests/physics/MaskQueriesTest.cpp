@@ -3,7 +3,7 @@
 #include "physics/MaskQueries.h"
 
 #include "physics/PixelCollision.h"
-#include "physics/RowSampling.h"
+#include "physics/ProcessorPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +135,21 @@ TEST(MaskQueries, ProbesMatchNaiveReferenceOnRandomMasks)
     }
 }
 
-TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
+namespace
+{
+// Runs check on the processor's paths of the mask code and on the portable ones.
+template <typename Check> void OnEveryPath(Check&& check)
+{
+    for (const bool portable : {false, true})
+    {
+        SCOPED_TRACE(portable ? "portable paths" : "processor paths");
+        const bool was = processorpaths::ForcePortable(portable);
+        check();
+        processorpaths::ForcePortable(was);
+    }
+}
+
+void CheckOverlapsAgainstReference()
 {
     RandomMasks rnd;
     for (int trial = 0; trial < 2000; ++trial)
@@ -177,6 +191,14 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         else
             EXPECT_EQ(centroid, Vector2F());
     }
+}
+} // namespace
+
+TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
+{
+    // Counts, centroids and the shared-bit test read whole rows with the popcount instruction
+    // where the processor has it.
+    OnEveryPath(CheckOverlapsAgainstReference);
 }
 
 TEST(MaskQueries, AlignmentTouchingEdgesAndSpanClipping)
@@ -367,11 +389,5 @@ TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
 {
     // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16,
     // on the processor's row sampling path and on the portable one.
-    for (const bool portable : {false, true})
-    {
-        SCOPED_TRACE(portable ? "portable path" : "best path");
-        const bool was = rowsampling::ForcePortable(portable);
-        CheckRotationsCellByCell();
-        rowsampling::ForcePortable(was);
-    }
+    OnEveryPath(CheckRotationsCellByCell);
 }

@@ -1,5 +1,7 @@
-// Row sampling along a line: the processor's path against the portable one, bit for bit.
+// Row sampling along lines: the processor's path against the portable one, bit for bit.
 #include "physics/RowSampling.h"
+
+#include "physics/ProcessorPaths.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -58,6 +60,6 @@ TEST(RowSampling, BothPathsGiveTheSameBits)
         ++checked;
     }
     EXPECT_GT(checked, 5000);
-    if (!rowsampling::HasVectorPath())
+    if (!processorpaths::HasAvx512())
         GTEST_SKIP() << "no vector path on this processor: only the portable path ran";
 }
