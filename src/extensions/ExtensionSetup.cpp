@@ -7,6 +7,7 @@
 #include "extensions/FlippableExtension.h"
 #include "extensions/FlyingExtension.h"
 #include "extensions/InternalForceExtension.h"
+#include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PositionExtension.h"
 #include "extensions/RollingExtension.h"
@@ -39,6 +40,7 @@ const Entry kExtensions[] = {
     {"FlyingExtension", &MakePrototype<FlyingExtension>},
     {"PositionExtension", &MakePrototype<PositionExtension>},
     {"CollectibleExtension", &MakePrototype<CollectibleExtension>},
+    {"LevelEditorExtension", &MakePrototype<LevelEditorExtension>},
 };
 
 bool HitTestUsesBody(const Object& object)
