@@ -14,6 +14,7 @@
 #include "game/WorldGameState.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/ScreenViewer.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
@@ -156,6 +157,18 @@ void World::Start()
 {
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
+    // A screen named on the command line shows on its own: "DATA:gui/<name>.lua", for example
+    // "-screen demo" for the toolkit's demo of every widget extension.
+    std::string screen = GetOptionValue("screen");
+    if (screen.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            screen = env;
+    if (!screen.empty())
+    {
+        m_viewer = ScreenViewer::Create(screen);
+        if (m_viewer)
+            return;
+    }
     QueueTransition(kToMainMenu);
     if (WorldTour::IsRequested())
     {

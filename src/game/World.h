@@ -15,6 +15,7 @@ class Creator;
 class MainMenu;
 class Object;
 class PuzzleMap;
+class ScreenViewer;
 class Vector2F;
 class WorldServices;
 class WorldTour;
@@ -209,6 +210,7 @@ private:
     void GiveUp();
 
     void OnScreenTimer();
+    void UpdateViewer();
     void OnUITimer();
     void OnSimulationTimer();
     void OnStatsTimer();
@@ -246,6 +248,8 @@ private:
     WorldProgress m_progress;
     std::unique_ptr<GameUtil::IGameState> m_gameState;
     std::unique_ptr<WorldTour> m_tour;
+    // A screen file shown on its own instead of the game ("-screen <name>", VRIK_SCREEN).
+    std::unique_ptr<ScreenViewer> m_viewer;
 
     ProcedureState m_procedures[kProcCount];
     Filepath::Path m_reloadLevel;    // the level a creator switch carries over

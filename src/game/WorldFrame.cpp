@@ -10,6 +10,7 @@
 #include "game/World.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/ScreenViewer.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextPrinter.h"
@@ -92,6 +93,11 @@ void World::Update()
             Present();
         return;
     }
+    if (m_viewer)
+    {
+        UpdateViewer();
+        return;
+    }
     if (m_switchCreator)
     {
         if (!m_creator)
@@ -136,7 +142,9 @@ void World::Update()
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
 
     InputManager* input = InputManager::GetInstance();
-    if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
+    // The Creator takes its own input; in every other state the queue is drained here, so it
+    // never grows.
+    if (input && m_state != kCreator)
     {
         InputEvent event;
         event.Clear();
@@ -160,9 +168,32 @@ void World::Update()
         m_tour->Step(*this);
 }
 
+// The viewer's pass: its input, its tick and the frame; nothing of the game runs.
+void World::UpdateViewer()
+{
+    InputManager* input = InputManager::GetInstance();
+    if (input)
+    {
+        InputEvent event;
+        while (input->PollEvent(event))
+            m_viewer->HandleInput(event);
+    }
+    m_scheduler->Fire(FrameScheduler::kScreenTimer);
+    const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
+    if (input)
+        input->CommitCursor();
+    if (presented)
+        m_scheduler->RecordPresentedFrame();
+}
+
 void World::OnScreenTimer()
 {
     const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
+    if (m_viewer)
+    {
+        m_viewer->Update(dt);
+        return;
+    }
     if (m_state == kMainMenu && m_mainMenu)
         m_mainMenu->Update(dt);
     else if (m_state == kPuzzleMap && m_puzzleMap)
@@ -226,6 +257,14 @@ void World::Render()
     if (m_failed)
     {
         RenderMessage(Localize(kTextDataBroken));
+        return;
+    }
+    if (m_viewer)
+    {
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
+                               Colour(86, 140, 186, 255));
+        m_viewer->Render();
         return;
     }
     if (m_loadingCount > 0)
