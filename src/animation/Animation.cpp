@@ -478,7 +478,8 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
     m_frameDuration = Fixed::FromRaw(kDefaultFrameDurationRaw);
     if (!table.PushTable("Frames"))
     {
-        Fatalf("Incorrectly formatted Version 3 anim %s missing Frames table", m_path.c_str());
+        ReportErrorf("Incorrectly formatted Version 3 anim %s missing Frames table",
+                     m_path.c_str());
         return;
     }
     table.PopTable();
@@ -492,7 +493,8 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
             const int index = static_cast<int>(k);
             if (!isTable || !table.GetRawString("filename", &f.filename))
             {
-                Fatalf("Incorrectly formatted Version 3 anim, missing filename on frame %d", index);
+                ReportErrorf("Incorrectly formatted Version 3 anim, missing filename on frame %d",
+                             index);
                 return false;
             }
             bool atlas = table.PushTable("atlas");
@@ -506,9 +508,9 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
             }
             if (!atlas)
             {
-                Fatalf("Incorrectly formatted Version 3 anim, missing atlas information on "
-                       "frame %d",
-                       index);
+                ReportErrorf("Incorrectly formatted Version 3 anim, missing atlas information on "
+                             "frame %d",
+                             index);
                 return false;
             }
             bool origin = table.PushTable("origin");
@@ -519,29 +521,29 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
             }
             if (!origin)
             {
-                Fatalf("Incorrectly formatted Version 3 anim, missing offset information on "
-                       "frame %d",
-                       index);
+                ReportErrorf("Incorrectly formatted Version 3 anim, missing offset information on "
+                             "frame %d",
+                             index);
                 return false;
             }
             if (!table.GetInt("width", &f.width) || !table.GetInt("height", &f.height))
             {
-                Fatalf("Incorrectly formatted Version 3 anim, missing width or height "
-                       "information on frame %d",
-                       index);
+                ReportErrorf("Incorrectly formatted Version 3 anim, missing width or height "
+                             "information on frame %d",
+                             index);
                 return false;
             }
             if (f.width < 0 || f.height < 0 || f.width > kMaxFrameSide || f.height > kMaxFrameSide)
             {
-                Fatalf("Incorrectly formatted Version 3 anim, bad width or height on frame %d",
-                       index);
+                ReportErrorf(
+                    "Incorrectly formatted Version 3 anim, bad width or height on frame %d", index);
                 return false;
             }
             frames.push_back(f);
             if (frames.size() > kMaxFrames)
             {
-                Fatalf("Incorrectly formatted Version 3 anim %s has too many frames",
-                       m_path.c_str());
+                ReportErrorf("Incorrectly formatted Version 3 anim %s has too many frames",
+                             m_path.c_str());
                 return false;
             }
             return true;
@@ -550,7 +552,7 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
         return;
     if (count == 0)
     {
-        Fatalf("Incorrectly formatted Version 3 anim %s frame count is 0?", m_path.c_str());
+        ReportErrorf("Incorrectly formatted Version 3 anim %s frame count is 0?", m_path.c_str());
         return;
     }
     TextureManager* textures = TextureManager::GetInstance();
@@ -565,14 +567,14 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
         std::vector<char> bytes;
         if (!zip.LocateFile(filename) || !ExtractCurrent(zip, bytes, ZipArchive::kMaxEntrySize))
         {
-            Fatalf("Incorrectly formatted Version 3 anim, missing file %s", filename.c_str());
+            ReportErrorf("Incorrectly formatted Version 3 anim, missing file %s", filename.c_str());
             return;
         }
         image = textures->AddImageFromMemory(bytes.data(), bytes.size(), m_path + filename);
         if (!image)
         {
-            Fatalf("Incorrectly formatted Version 3 anim %s, unreadable image %s", m_path.c_str(),
-                   filename.c_str());
+            ReportErrorf("Incorrectly formatted Version 3 anim %s, unreadable image %s",
+                         m_path.c_str(), filename.c_str());
             return;
         }
     }
@@ -584,8 +586,8 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
         const ImagePtr& image = images[f.filename];
         if (!RectangleFits(f.left, f.right, f.top, f.bottom, image->GetWidth(), image->GetHeight()))
         {
-            Fatalf("Incorrectly formatted Version 3 anim %s, bad rectangle on frame %zu",
-                   m_path.c_str(), k);
+            ReportErrorf("Incorrectly formatted Version 3 anim %s, bad rectangle on frame %zu",
+                         m_path.c_str(), k);
             return;
         }
         const uint64_t bits = uint64_t(f.right - f.left) * uint64_t(f.bottom - f.top);
@@ -597,14 +599,14 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
         const uint64_t declared = zip.GetCurrentFileSize();
         if (declared > masks[k].size() * 4)
         {
-            Fatalf("Incorrectly formatted Version 3 anim %s, mask %s larger than its frame",
-                   m_path.c_str(), member);
+            ReportErrorf("Incorrectly formatted Version 3 anim %s, mask %s larger than its frame",
+                         m_path.c_str(), member);
             return;
         }
         if (declared > 0 && !zip.ExtractCurrentFile(masks[k].data(), size_t(declared)))
         {
-            Fatalf("Incorrectly formatted Version 3 anim %s, unreadable mask %s", m_path.c_str(),
-                   member);
+            ReportErrorf("Incorrectly formatted Version 3 anim %s, unreadable mask %s",
+                         m_path.c_str(), member);
             return;
         }
         // The words are little-endian in the file.

@@ -3,11 +3,13 @@
 
 #include "math/FixedMath.h"
 #include "math/FixedMatrix3.h"
+#include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 #include "util/Log.h"
 
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace GameUtil
 {
@@ -109,12 +111,12 @@ bool IsZipFile(const Filepath::Path& path)
 {
     if (!Filepath::FileExists(path))
         return false;
-    FILE* file = std::fopen(path.ToSystemPath().c_str(), "rb");
-    if (!file)
+    const int fd = Util::OpenRegularFile(path.ToSystemPath(), O_RDONLY);
+    if (fd < 0)
         return false;
     unsigned char magic[4] = {};
-    const size_t read = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
+    const ssize_t read = ::read(fd, magic, sizeof magic);
+    ::close(fd);
     return read == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
 }
 

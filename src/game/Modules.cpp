@@ -13,6 +13,7 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/CrashHandler.h"
 #include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
@@ -56,16 +57,19 @@ bool InitializeFilepathAliasesModule()
 std::unique_ptr<FileDump> g_gameLog;
 std::unique_ptr<FileDump> g_datedLog;
 
+// Both files start with the lines logged before they existed; a fatal signal's line goes to
+// game.log from now on.
 bool InitializeFiledumpModule()
 {
     g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
+    SetCrashLogPath(g_gameLog->GetPath().c_str());
     char name[1024];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) == 0)
-        return true;
-    g_datedLog = std::make_unique<FileDump>(name, "wt");
+    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
+        g_datedLog = std::make_unique<FileDump>(name, "wt");
+    ReleaseEarlyLogLines();
     return true;
 }
 
@@ -73,6 +77,7 @@ bool FinalizeFiledumpModule()
 {
     if (!g_datedLog)
         return true;
+    SetCrashLogPath(nullptr);
     g_datedLog.reset();
     g_gameLog.reset();
     return true;

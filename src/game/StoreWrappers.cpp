@@ -51,6 +51,7 @@ void RunStoreCallbacks()
     GlobalSettings* settings = GlobalSettings::GetInstance();
     if (settings && settings->WIPECLOUD)
     {
+        Printf("WIPECLOUD is set in the settings: deleting every cloud file\n");
         if (PersistentStorage* storage = PersistentStorage::GetInstance())
             storage->DeleteAll();
         settings->WIPECLOUD = false;

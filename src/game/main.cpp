@@ -38,6 +38,8 @@ void EnterGameFolder()
 int main(int argc, char** argv)
 {
     InitHeaps();
+    // Kept until the log files open, so they hold what went wrong before them too.
+    HoldEarlyLogLines();
     ParseCommandLine(argc, argv);
     EnterGameFolder();
     InstallCrashHandler();

@@ -5,6 +5,8 @@
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextEncoding.h"
 #include "graphicsengine/TextureManager.h"
+#include "graphicsengine/XmlDepth.h"
+#include "util/Log.h"
 
 #include <cmath>
 #include <tinyxml.h>
@@ -21,6 +23,13 @@ bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string
                                 float scale)
 {
     const std::string text(static_cast<const char*>(data), size);
+    // The XML parser recurses once per nested element: refuse deep files before it runs.
+    if (!gfx::XmlDepthWithin(text, gfx::kMaxXmlDepth))
+    {
+        Warning("Font description in %s nests deeper than %d elements", folder.c_str(),
+                gfx::kMaxXmlDepth);
+        return false;
+    }
     TiXmlDocument doc;
     doc.Parse(text.c_str());
     const TiXmlElement* font = doc.FirstChildElement("font");

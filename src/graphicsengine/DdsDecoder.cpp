@@ -119,7 +119,8 @@ bool IsDds(const void* data, size_t size)
     return ByteReader(data, size).HasMagic("DDS ");
 }
 
-bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba)
+bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+               uint64_t maxPixels)
 {
     rgba.clear();
     const ByteReader r(data, size);
@@ -129,16 +130,18 @@ bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vect
         !r.U32(80, pfFlags) || !r.U32(84, fourCC) || !r.U32(88, bitCount) || !r.U32(92, rMask) ||
         !r.U32(96, gMask) || !r.U32(100, bMask) || !r.U32(104, aMask))
         return false;
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension)
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension ||
+        uint64_t(w) * uint64_t(h) > maxPixels)
         return false;
+
+    // The header must be backed by the bytes before anything is allocated for its pixels.
     const uint8_t* bytes = r.Data() + kHeaderSize;
     const int64_t available = int64_t(size) - kHeaderSize;
     const int64_t blocksX = (int64_t(w) + 3) / 4, blocksY = (int64_t(h) + 3) / 4;
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    int format = 0;
     if (pfFlags & kFourCC)
     {
         int blockBytes;
-        int format;
         if (fourCC == MakeFourCC("DXT1"))
             blockBytes = 8, format = 1;
         else if (fourCC == MakeFourCC("DXT3"))
@@ -149,6 +152,23 @@ bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vect
             return false;
         if (blocksX * blocksY * blockBytes > available)
             return false;
+    }
+    else if (pfFlags & kRgb)
+    {
+        if (bitCount != 24 && bitCount != 32)
+            return false;
+        if (int64_t(w) * (bitCount / 8) * h > available)
+            return false;
+    }
+    else
+    {
+        return false;
+    }
+
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    if (format != 0)
+    {
+        const int blockBytes = format == 1 ? 8 : 16;
         uint8_t block[64];
         for (int64_t by = 0; by < blocksY; ++by)
             for (int64_t bx = 0; bx < blocksX; ++bx)
@@ -170,13 +190,9 @@ bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vect
                     }
             }
     }
-    else if (pfFlags & kRgb)
+    else
     {
-        if (bitCount != 24 && bitCount != 32)
-            return false;
         const int64_t stride = int64_t(w) * (bitCount / 8);
-        if (stride * h > available)
-            return false;
         const bool hasAlpha = (pfFlags & 0x1) && aMask;
         for (int64_t y = 0; y < h; ++y)
             for (int64_t x = 0; x < w; ++x)
@@ -191,10 +207,6 @@ bool DecodeDds(const void* data, size_t size, int& width, int& height, std::vect
                 o[2] = ExtractChannel(pixel, bMask);
                 o[3] = hasAlpha ? ExtractChannel(pixel, aMask) : 255;
             }
-    }
-    else
-    {
-        return false;
     }
     width = w;
     height = h;

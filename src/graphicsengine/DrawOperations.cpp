@@ -1,6 +1,6 @@
 // The public draw operations: sprites, scrolled and multiplied sprites, lines, circles,
 // rectangles, points and bit masks.
-#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/GLGraphicsEngine.h"
 #include "graphicsengine/Sprite.h"
 #include "util/Log.h"
 
@@ -122,9 +122,9 @@ int CutScrolledQuad(const MeshVertex* quad, float gapX, float gapY, float fx, fl
     return n;
 }
 
-bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position,
-                                   const Vector2& scale, const Vector2& gap, const Vector2& scroll,
-                                   const Colour& colour)
+bool GLGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position,
+                                    const Vector2& scale, const Vector2& gap, const Vector2& scroll,
+                                    const Colour& colour)
 {
     const MeshList *translucent, *opaque;
     if (!HasQuadMesh(sprite, translucent, opaque))
@@ -157,8 +157,8 @@ bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position
     return true;
 }
 
-bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position,
-                                   const Colour& colour)
+bool GLGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position,
+                                    const Colour& colour)
 {
     const MeshList *translucent, *opaque;
     if (!HasQuadMesh(sprite, translucent, opaque))
@@ -169,17 +169,18 @@ bool IGraphicsEngine::DrawSpriteUV(const Sprite& sprite, const Vector2& position
     return true;
 }
 
-bool IGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
-                                 const Vector2& scale, float alphaFactor, bool flip,
-                                 const Colour& colour)
+bool GLGraphicsEngine::DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
+                                  const Vector2& scale, float alphaFactor, bool flip,
+                                  const Colour& colour)
 {
     DrawSpriteShifted(position, sprite, rotation, scale, alphaFactor, flip, colour, 0.0f, 0.0f);
     return true;
 }
 
-void IGraphicsEngine::DrawSpriteShifted(const Vector2& position, const Sprite& sprite,
-                                        float rotation, const Vector2& scale, float alphaFactor,
-                                        bool flip, const Colour& colour, float shiftX, float shiftY)
+void GLGraphicsEngine::DrawSpriteShifted(const Vector2& position, const Sprite& sprite,
+                                         float rotation, const Vector2& scale, float alphaFactor,
+                                         bool flip, const Colour& colour, float shiftX,
+                                         float shiftY)
 {
     float sx = scale.x, sy = scale.y;
     if (scale == Vector2(0, 0))
@@ -212,17 +213,17 @@ void IGraphicsEngine::DrawSpriteShifted(const Vector2& position, const Sprite& s
         RenderSpriteAt(*texture, c, model, m_projection);
 }
 
-bool IGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
-                                         const Vector2& direction, const Vector2& scale,
-                                         float alphaFactor, bool flip, const Colour& colour)
+bool GLGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
+                                          const Vector2& direction, const Vector2& scale,
+                                          float alphaFactor, bool flip, const Colour& colour)
 {
     return DrawSprite(position, sprite, DirectionToRotation(direction), scale, alphaFactor, flip,
                       colour);
 }
 
-bool IGraphicsEngine::DrawImage(const Vector2& position, const Sprite& sprite,
-                                const Vector2& direction, const Vector2& scale, float alphaFactor,
-                                bool flip, const Colour& colour)
+bool GLGraphicsEngine::DrawImage(const Vector2& position, const Sprite& sprite,
+                                 const Vector2& direction, const Vector2& scale, float alphaFactor,
+                                 bool flip, const Colour& colour)
 {
     const Vector2 shift = sprite.GetPictureShift();
     DrawSpriteShifted(position, sprite, DirectionToRotation(direction), scale, alphaFactor, flip,
@@ -230,14 +231,14 @@ bool IGraphicsEngine::DrawImage(const Vector2& position, const Sprite& sprite,
     return true;
 }
 
-void IGraphicsEngine::DrawPoint(const Vector2& position, const Colour& colour)
+void GLGraphicsEngine::DrawPoint(const Vector2& position, const Colour& colour)
 {
     std::vector<PrimitiveVertex> v;
     AddQuad(v, position.x, position.y, position.x + 1, position.y + 1, colour);
     RenderPrimitives(std::move(v), gfx::kIdentity, m_projection);
 }
 
-bool IGraphicsEngine::DrawRect(const Vector2& p, const Vector2& q, const Colour& colour)
+bool GLGraphicsEngine::DrawRect(const Vector2& p, const Vector2& q, const Colour& colour)
 {
     std::vector<PrimitiveVertex> v;
     AddQuad(v, p.x, p.y, q.x, q.y, colour);
@@ -245,8 +246,8 @@ bool IGraphicsEngine::DrawRect(const Vector2& p, const Vector2& q, const Colour&
     return true;
 }
 
-bool IGraphicsEngine::DrawLines(const std::vector<Vector2>& points, const Colour& colour,
-                                float width)
+bool GLGraphicsEngine::DrawLines(const std::vector<Vector2>& points, const Colour& colour,
+                                 float width)
 {
     if (points.size() < 2)
         return false;
@@ -269,14 +270,14 @@ bool IGraphicsEngine::DrawLines(const std::vector<Vector2>& points, const Colour
     return true;
 }
 
-bool IGraphicsEngine::DrawLine(const Vector2& a, const Vector2& b, const Colour& colour,
-                               float width)
+bool GLGraphicsEngine::DrawLine(const Vector2& a, const Vector2& b, const Colour& colour,
+                                float width)
 {
     return DrawLines({a, b}, colour, width);
 }
 
-bool IGraphicsEngine::DrawCircle(const Vector2& centre, float radius, const Colour& colour,
-                                 bool filled, int segments)
+bool GLGraphicsEngine::DrawCircle(const Vector2& centre, float radius, const Colour& colour,
+                                  bool filled, int segments)
 {
     if (segments <= 0)
         return false;
@@ -313,9 +314,9 @@ bool IGraphicsEngine::DrawCircle(const Vector2& centre, float radius, const Colo
     return DrawLines(points, colour, 1.0f);
 }
 
-void IGraphicsEngine::DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
-                                  const Colour& colour, const Vector2& direction,
-                                  const Vector2& offset, const Vector2& scale, bool flip)
+void GLGraphicsEngine::DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
+                                   const Colour& colour, const Vector2& direction,
+                                   const Vector2& offset, const Vector2& scale, bool flip)
 {
     std::vector<PrimitiveVertex> v;
     for (int y = 0; y < mask.height; ++y)

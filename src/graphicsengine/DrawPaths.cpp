@@ -1,6 +1,6 @@
 // The draw paths: textured mesh lists, multiply-blended sprites, text quads and primitives.
 #include "graphicsengine/GLFunctions.h"
-#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/GLGraphicsEngine.h"
 #include "graphicsengine/RenderGlobals.h"
 #include "graphicsengine/ShaderPrograms.h"
 #include "graphicsengine/StateManager.h"
@@ -40,9 +40,9 @@ void Stream(const void* data, size_t bytes)
 #define GFX_OFFSET(n) reinterpret_cast<const void*>(static_cast<uintptr_t>(n))
 } // namespace
 
-void IGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour,
-                                   const Matrix4x3& model, const Matrix4x3& projection,
-                                   MeshList* own, const MeshVertex* vertices, int count)
+void GLGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour,
+                                    const Matrix4x3& model, const Matrix4x3& projection,
+                                    MeshList* own, const MeshVertex* vertices, int count)
 {
     if (count <= 0 || !IsOpen() || !HaveGLEntryPoints())
         return;
@@ -74,8 +74,8 @@ void IGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour,
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void IGraphicsEngine::RenderSprite(const Texture& texture, const Colour& colour,
-                                   const Matrix4x3& model, const Matrix4x3& projection)
+void GLGraphicsEngine::RenderSprite(const Texture& texture, const Colour& colour,
+                                    const Matrix4x3& model, const Matrix4x3& projection)
 {
     const TextureMeshPtr mesh = texture.GetMesh();
     if (!mesh)
@@ -93,14 +93,14 @@ void IGraphicsEngine::RenderSprite(const Texture& texture, const Colour& colour,
     }
 }
 
-void IGraphicsEngine::RenderSpriteAt(const Texture& texture, const Colour& colour,
-                                     const Matrix4x3& model, const Matrix4x3& projection)
+void GLGraphicsEngine::RenderSpriteAt(const Texture& texture, const Colour& colour,
+                                      const Matrix4x3& model, const Matrix4x3& projection)
 {
     RenderSprite(texture, colour, ApplyCameraOffset(model, m_cameraOffset), projection);
 }
 
-void IGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
-                                             const Matrix4x3& model, const Matrix4x3& projection)
+void GLGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                              const Matrix4x3& model, const Matrix4x3& projection)
 {
     const TextureMeshPtr mesh = texture.GetMesh();
     if (!mesh)
@@ -115,16 +115,16 @@ void IGraphicsEngine::RenderSpriteMultiplied(const Texture& texture, const Colou
     StateManager::SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void IGraphicsEngine::RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
-                                               const Matrix4x3& model, const Matrix4x3& projection)
+void GLGraphicsEngine::RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                                const Matrix4x3& model, const Matrix4x3& projection)
 {
     RenderSpriteMultiplied(texture, colour, ApplyCameraOffset(model, m_cameraOffset), projection);
 }
 
-void IGraphicsEngine::RenderMeshPair(const Texture& texture, const Colour& colour,
-                                     const Matrix4x3& model, const Matrix4x3& projection,
-                                     const MeshVertex* translucent, int translucentCount,
-                                     const MeshVertex* opaque, int opaqueCount)
+void GLGraphicsEngine::RenderMeshPair(const Texture& texture, const Colour& colour,
+                                      const Matrix4x3& model, const Matrix4x3& projection,
+                                      const MeshVertex* translucent, int translucentCount,
+                                      const MeshVertex* opaque, int opaqueCount)
 {
     if (opaque && opaqueCount > 0)
     {
@@ -138,17 +138,18 @@ void IGraphicsEngine::RenderMeshPair(const Texture& texture, const Colour& colou
     }
 }
 
-void IGraphicsEngine::RenderMeshPairAt(const Texture& texture, const Colour& colour,
-                                       const Matrix4x3& model, const Matrix4x3& projection,
-                                       const MeshVertex* translucent, int translucentCount,
-                                       const MeshVertex* opaque, int opaqueCount)
+void GLGraphicsEngine::RenderMeshPairAt(const Texture& texture, const Colour& colour,
+                                        const Matrix4x3& model, const Matrix4x3& projection,
+                                        const MeshVertex* translucent, int translucentCount,
+                                        const MeshVertex* opaque, int opaqueCount)
 {
     RenderMeshPair(texture, colour, ApplyCameraOffset(model, m_cameraOffset), projection,
                    translucent, translucentCount, opaque, opaqueCount);
 }
 
-void IGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model,
-                                 const Matrix4x3& projection, const TextVertex* vertices, int count)
+void GLGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model,
+                                  const Matrix4x3& projection, const TextVertex* vertices,
+                                  int count)
 {
     if (count <= 0 || !vertices || !IsOpen() || !HaveGLEntryPoints())
         return;
@@ -182,9 +183,9 @@ void IGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model,
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void IGraphicsEngine::RenderTextAt(const Texture& texture, const Matrix4x3& model,
-                                   const Matrix4x3& projection, const TextVertex* vertices,
-                                   int count)
+void GLGraphicsEngine::RenderTextAt(const Texture& texture, const Matrix4x3& model,
+                                    const Matrix4x3& projection, const TextVertex* vertices,
+                                    int count)
 {
     RenderText(texture, ApplyCameraOffset(model, m_cameraOffset), projection, vertices, count);
 }
@@ -193,7 +194,7 @@ void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& 
                       const Matrix4x3& projection)
 {
     std::vector<PrimitiveVertex> owned = std::move(vertices);
-    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    IGraphicsEngine* engine = GLGraphicsEngine::GetInstance();
     if (owned.empty() || !engine || !HaveGLEntryPoints() || !g_flatProgram.program)
         return;
     StateManager::SetBlendEnabled(true);

@@ -1,112 +1,136 @@
-// The font list as a data file: a bare Lua state with no libraries, an instruction hook and a
-// memory cap, so a broken or hostile list ends in a warning.
+// The font list as a data file: run in the data sandbox, read inside a protected call.
 #include "graphicsengine/FontList.h"
 
+#include "script/DataMode.h"
+#include "script/LuaHost.h"
 #include "util/Log.h"
 
-#include <cstdlib>
 #include <lua.hpp>
+#include <new>
 
 namespace
 {
+// A font list names a handful of fonts; these bounds are generous for it.
 constexpr size_t kMemoryCap = 4 * 1024 * 1024;
-constexpr int kInstructionStep = 10000;
-constexpr int kMaxSteps = 100;
+constexpr uint64_t kInstructionCap = 1'000'000;
 
-struct Budget
+struct ReadContext
 {
-    size_t used = 0;
-    int steps = 0;
+    std::vector<FontListEntry>* out = nullptr;
+    bool noTable = false;
+    bool outOfMemory = false;
 };
 
-void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
+// Copies one field of the entry table at `entry` into `text` when it is a string or number.
+// Raw lookups only: no metamethod of the file runs outside the sandbox's limits.
+void ReadStringField(lua_State* L, int entry, const char* key, ReadContext& context,
+                     std::string& text)
 {
-    Budget* budget = static_cast<Budget*>(ud);
-    if (newSize == 0)
-    {
-        budget->used -= ptr ? oldSize : 0;
-        std::free(ptr);
-        return nullptr;
-    }
-    const size_t base = budget->used - (ptr ? oldSize : 0);
-    if (base + newSize > kMemoryCap)
-        return nullptr;
-    void* p = std::realloc(ptr, newSize);
-    if (p)
-        budget->used = base + newSize;
-    return p;
-}
-
-void CountHook(lua_State* L, lua_Debug*)
-{
-    void* ud = nullptr;
-    lua_getallocf(L, &ud);
-    if (++static_cast<Budget*>(ud)->steps > kMaxSteps)
-        luaL_error(L, "font list runs too long");
-}
-
-std::string StringField(lua_State* L, const char* key)
-{
-    lua_getfield(L, -1, key);
-    std::string value;
+    lua_pushstring(L, key);
+    lua_rawget(L, entry);
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
     {
-        size_t n = 0;
-        const char* s = lua_tolstring(L, -1, &n);
-        value.assign(s, n);
+        size_t length = 0;
+        const char* value = lua_tolstring(L, -1, &length);
+        try
+        {
+            text.assign(value, length);
+        }
+        catch (const std::bad_alloc&)
+        {
+            context.outOfMemory = true;
+        }
     }
     lua_pop(L, 1);
-    return value;
+}
+
+// Runs under lua_cpcall: a Lua error here (memory) unwinds to the protected call instead of
+// ending the process. Holds no C++ object of its own across Lua calls; the entries it fills
+// belong to the caller.
+int ReadEntries(lua_State* L)
+{
+    ReadContext& context = *static_cast<ReadContext*>(lua_touserdata(L, 1));
+    lua_pushstring(L, "fonts");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1))
+    {
+        context.noTable = true;
+        return 0;
+    }
+    const int list = lua_gettop(L);
+    // Array entries in order (the list is written as an array).
+    const int count = static_cast<int>(lua_objlen(L, list));
+    for (int i = 1; i <= count && !context.outOfMemory; ++i)
+    {
+        lua_rawgeti(L, list, i);
+        if (lua_istable(L, -1))
+        {
+            const int entry = lua_gettop(L);
+            try
+            {
+                context.out->emplace_back();
+            }
+            catch (const std::bad_alloc&)
+            {
+                context.outOfMemory = true;
+                break;
+            }
+            FontListEntry& e = context.out->back();
+            ReadStringField(L, entry, "name", context, e.name);
+            ReadStringField(L, entry, "filepath", context, e.filepath);
+            ReadStringField(L, entry, "alias", context, e.alias);
+            lua_pushstring(L, "scale");
+            lua_rawget(L, entry);
+            if (lua_type(L, -1) == LUA_TNUMBER)
+                e.scale = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    return 0;
 }
 } // namespace
 
 bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out)
 {
     out.clear();
-    if (size >= 1 && static_cast<const char*>(data)[0] == '\x1b')
-    {
-        Warning("Font list is not a text file.");
-        return false;
-    }
-    Budget budget;
-    lua_State* L = lua_newstate(CappedAlloc, &budget);
+    Script::DataLimits limits;
+    limits.maxMemory = kMemoryCap;
+    limits.maxInstructions = kInstructionCap;
+    lua_State* L = Script::NewDataState(limits);
     if (!L)
-        return false;
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kInstructionStep);
-    bool ok = luaL_loadbuffer(L, static_cast<const char*>(data), size, "fonts") == 0 &&
-              lua_pcall(L, 0, 0, 0) == 0;
-    if (!ok)
     {
-        Warning("Font list failed: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_close(L);
+        Warning("Font list: no script state");
         return false;
     }
-    lua_getglobal(L, "fonts");
-    if (!lua_istable(L, -1))
+    std::string error;
+    if (!Script::RunDataChunk(L, static_cast<const char*>(data), size, "fonts", limits, &error))
+    {
+        Warning("Font list failed: %s", error.c_str());
+        Script::CloseState(L);
+        return false;
+    }
+    ReadContext context;
+    context.out = &out;
+    const int status = lua_cpcall(L, ReadEntries, &context);
+    if (status != 0)
+    {
+        Warning("Font list could not be read: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+        out.clear();
+        Script::CloseState(L);
+        return false;
+    }
+    Script::CloseState(L);
+    if (context.noTable)
     {
         Warning("Font list has no table \"fonts\".");
-        lua_close(L);
         return false;
     }
-    // Array entries in order, then any others (the list is written as an array).
-    const int count = static_cast<int>(lua_objlen(L, -1));
-    for (int i = 1; i <= count; ++i)
+    if (context.outOfMemory)
     {
-        lua_rawgeti(L, -1, i);
-        if (lua_istable(L, -1))
-        {
-            FontListEntry e;
-            e.name = StringField(L, "name");
-            e.filepath = StringField(L, "filepath");
-            e.alias = StringField(L, "alias");
-            lua_getfield(L, -1, "scale");
-            if (lua_type(L, -1) == LUA_TNUMBER)
-                e.scale = static_cast<float>(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-            out.push_back(e);
-        }
-        lua_pop(L, 1);
+        Warning("Font list could not be read: out of memory");
+        out.clear();
+        return false;
     }
-    lua_close(L);
     return true;
 }

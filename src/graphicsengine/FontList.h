@@ -13,7 +13,7 @@ struct FontListEntry
     float scale = 1.0f;
 };
 
-// Runs the text as a data file (text chunks only, no libraries, bounded instructions and
-// memory) and reads its global table "fonts" in order. False, with a warning, for a file that
-// does not run or has no such table.
+// Runs the text in the data sandbox (script/DataMode.h, with a 4 MB memory cap) and reads its
+// global table "fonts" in order, inside a protected call. False, with a warning, for a file
+// that does not run, has no such table, or cannot be read.
 bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out);

@@ -1,5 +1,5 @@
-// The graphics engine: the game window, its OpenGL context, the letter-boxed virtual screen,
-// the presentation of frames, thumbnails and the draw operations.
+// The graphics engine interface: the game window, the letter-boxed virtual screen, the
+// presentation of frames, thumbnails and the draw operations; and the functions that make it.
 #pragma once
 
 #include "graphicsengine/CollisionBitmap.h"
@@ -63,98 +63,108 @@ struct PrimitiveVertex
     uint8_t r, g, b, a;
 };
 
+// The graphics engine as the game sees it. The one implementation is GLGraphicsEngine (an SDL
+// window with an OpenGL 2.1 context); CreateGraphicsEngine makes it and GetInstance serves it.
+// Positions and sizes are in virtual screen units unless they say otherwise; every call is for
+// the main thread.
 class IGraphicsEngine
 {
 public:
     // Null before the module "Graphics Engine" started and after it stopped.
     static IGraphicsEngine* GetInstance() { return s_instance; }
+    virtual ~IGraphicsEngine() = default;
 
     // ---- Window and display ----
     // Fullscreen takes the desktop mode of the window's display; the settings' windowed flag
     // is written back and saved.
-    void SetFullscreen(bool fullscreen);
-    void ToggleFullscreen() { SetFullscreen(m_windowed); }
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    void ToggleFullscreen() { SetFullscreen(IsWindowed()); }
     // Windowed only: the position / size become the settings' and are saved.
-    void OnWindowMoved(int x, int y);
-    void OnWindowResized();
-    void UpdateViewport();
+    virtual void OnWindowMoved(int x, int y) = 0;
+    virtual void OnWindowResized() = 0;
+    virtual void UpdateViewport() = 0;
+    virtual bool SetDisplayMode(int width, int height, bool windowed) = 0;
 
     // ---- Frame ----
-    void SetRenderCallback(std::function<void()> callback)
-    {
-        m_renderCallback = std::move(callback);
-    }
+    virtual void SetRenderCallback(std::function<void()> callback) = 0;
     // Clears to black, runs the callback, swaps, releases idle images. Without a callback
     // nothing happens (the frame counter does not move).
-    void RenderFrame();
-    void GetProjectionMatrix(Matrix4x3& out) const { out = m_projection; }
-    const Matrix4x3& GetProjection() const { return m_projection; }
+    virtual void RenderFrame() = 0;
+    void GetProjectionMatrix(Matrix4x3& out) const { out = GetProjection(); }
+    virtual const Matrix4x3& GetProjection() const = 0;
     // Added to every sprite, mesh and text draw (not to primitives).
-    void SetCameraOffset(const Vector2& offset) { m_cameraOffset = offset; }
-    const Vector2& GetCameraOffset() const { return m_cameraOffset; }
+    virtual void SetCameraOffset(const Vector2& offset) = 0;
+    virtual const Vector2& GetCameraOffset() const = 0;
     // Renders the callback once and writes a raw "VRIK" thumbnail (107,376 bytes) to *file.
     // False, drawing nothing, for a null file.
-    bool CaptureThumbnail(const std::function<void()>& callback, std::vector<uint8_t>* file);
+    virtual bool CaptureThumbnail(const std::function<void()>& callback,
+                                  std::vector<uint8_t>* file) = 0;
     // Renders the callback three times (layer passes) and reads viewport width x height RGBA
     // pixels into buffer (bottom row first); the buffer must hold that many bytes.
-    void ReadFramebuffer(const std::function<void()>& callback, uint8_t* buffer);
+    virtual void ReadFramebuffer(const std::function<void()>& callback, uint8_t* buffer) = 0;
     // Reads the current viewport's pixels (RGBA, bottom row first) without drawing.
-    std::vector<uint8_t> ReadViewportPixels() const;
+    virtual std::vector<uint8_t> ReadViewportPixels() const = 0;
 
-    // ---- Draw operations (virtual screen units) ----
+    // ---- Draw operations ----
     // The sprite's quad with its texture scrolled cyclically (scroll in texture periods).
     virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Vector2& scale,
-                              const Vector2& gap, const Vector2& scroll, const Colour& colour);
+                              const Vector2& gap, const Vector2& scroll, const Colour& colour) = 0;
     // The sprite with its first vertex at the position, multiply-blended.
-    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Colour& colour);
+    virtual bool DrawSpriteUV(const Sprite& sprite, const Vector2& position,
+                              const Colour& colour) = 0;
     // Scaled (zero scale: natural size), rotated (radians) and translated; alpha factors
     // multiply the colour's alpha, saturating at 255.
     virtual bool DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
                             const Vector2& scale, float alphaFactor, bool flip,
-                            const Colour& colour);
+                            const Colour& colour) = 0;
     virtual bool DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
                                     const Vector2& direction, const Vector2& scale,
-                                    float alphaFactor, bool flip, const Colour& colour);
+                                    float alphaFactor, bool flip, const Colour& colour) = 0;
     // A sprite placed by its origin, as objects draw their frames: DrawSpriteDirected with the
     // sprite's picture shift applied first, so the picture covers the sprite's collision mask
     // placed at the position (mask offset scaled, mirrored and turned like the picture).
-    bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
-                   const Vector2& scale, float alphaFactor, bool flip, const Colour& colour);
-    virtual void DrawPoint(const Vector2& position, const Colour& colour);
+    virtual bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
+                           const Vector2& scale, float alphaFactor, bool flip,
+                           const Colour& colour) = 0;
+    virtual void DrawPoint(const Vector2& position, const Colour& colour) = 0;
     virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,
                              const Colour& colour, const Vector2& direction, const Vector2& offset,
-                             const Vector2& scale, bool flip);
+                             const Vector2& scale, bool flip) = 0;
     virtual bool DrawCircle(const Vector2& centre, float radius, const Colour& colour, bool filled,
-                            int segments);
-    virtual bool DrawLines(const std::vector<Vector2>& points, const Colour& colour, float width);
-    virtual bool DrawLine(const Vector2& a, const Vector2& b, const Colour& colour, float width);
-    virtual bool DrawRect(const Vector2& topLeft, const Vector2& bottomRight, const Colour& colour);
-    virtual void Clear(const Colour& colour);
-    virtual void ClearStencil();
-    virtual bool SetDisplayMode(int width, int height, bool windowed);
-    virtual ~IGraphicsEngine();
-    virtual void EnableTexturing();
+                            int segments) = 0;
+    virtual bool DrawLines(const std::vector<Vector2>& points, const Colour& colour,
+                           float width) = 0;
+    virtual bool DrawLine(const Vector2& a, const Vector2& b, const Colour& colour,
+                          float width) = 0;
+    virtual bool DrawRect(const Vector2& topLeft, const Vector2& bottomRight,
+                          const Colour& colour) = 0;
+    virtual void Clear(const Colour& colour) = 0;
+    virtual void ClearStencil() = 0;
+    virtual void EnableTexturing() = 0;
 
-    // ---- Draw paths ----
-    void RenderSprite(const Texture& texture, const Colour& colour, const Matrix4x3& model,
-                      const Matrix4x3& projection);
-    void RenderSpriteAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
-                        const Matrix4x3& projection);
-    void RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
-                                const Matrix4x3& model, const Matrix4x3& projection);
-    void RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
-                                  const Matrix4x3& model, const Matrix4x3& projection);
+    // ---- Draw paths (caller matrices; the "At" forms add the camera offset) ----
+    virtual void RenderSprite(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                              const Matrix4x3& projection) = 0;
+    virtual void RenderSpriteAt(const Texture& texture, const Colour& colour,
+                                const Matrix4x3& model, const Matrix4x3& projection) = 0;
+    virtual void RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                        const Matrix4x3& model, const Matrix4x3& projection) = 0;
+    virtual void RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                          const Matrix4x3& model, const Matrix4x3& projection) = 0;
     // Caller vertex lists (each may be null), each drawn with its own count.
-    void RenderMeshPair(const Texture& texture, const Colour& colour, const Matrix4x3& model,
-                        const Matrix4x3& projection, const MeshVertex* translucent,
-                        int translucentCount, const MeshVertex* opaque, int opaqueCount);
-    void RenderMeshPairAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
-                          const Matrix4x3& projection, const MeshVertex* translucent,
-                          int translucentCount, const MeshVertex* opaque, int opaqueCount);
-    void RenderText(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
-                    const TextVertex* vertices, int count);
-    void RenderTextAt(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
-                      const TextVertex* vertices, int count);
+    virtual void RenderMeshPair(const Texture& texture, const Colour& colour,
+                                const Matrix4x3& model, const Matrix4x3& projection,
+                                const MeshVertex* translucent, int translucentCount,
+                                const MeshVertex* opaque, int opaqueCount) = 0;
+    virtual void RenderMeshPairAt(const Texture& texture, const Colour& colour,
+                                  const Matrix4x3& model, const Matrix4x3& projection,
+                                  const MeshVertex* translucent, int translucentCount,
+                                  const MeshVertex* opaque, int opaqueCount) = 0;
+    virtual void RenderText(const Texture& texture, const Matrix4x3& model,
+                            const Matrix4x3& projection, const TextVertex* vertices, int count) = 0;
+    virtual void RenderTextAt(const Texture& texture, const Matrix4x3& model,
+                              const Matrix4x3& projection, const TextVertex* vertices,
+                              int count) = 0;
 
     // ---- State ----
     // Clears the colour buffer now (the start-up loading screen's orange).
@@ -162,55 +172,26 @@ public:
     {
         Clear(Colour(r, g, b, a));
     }
-    bool IsWindowed() const { return m_windowed; }
-    bool IsPortrait() const { return m_portrait; }
-    bool IsHighResolution() const { return m_hires; }
-    int GetWindowWidth() const { return m_windowWidth; }
-    int GetWindowHeight() const { return m_windowHeight; }
-    const gfx::ViewportRect& GetViewport() const { return m_viewport; }
-    ViewportRecord GetViewportRecord() const;
-    SDL_Window* GetWindow() const { return m_window; }
-    int32_t GetFrameCounter() const;
+    virtual bool IsWindowed() const = 0;
+    virtual bool IsPortrait() const = 0;
+    virtual bool IsHighResolution() const = 0;
+    // The window's client size in pixels.
+    virtual int GetWindowWidth() const = 0;
+    virtual int GetWindowHeight() const = 0;
+    virtual const gfx::ViewportRect& GetViewport() const = 0;
+    virtual ViewportRecord GetViewportRecord() const = 0;
+    virtual SDL_Window* GetWindow() const = 0;
+    virtual int32_t GetFrameCounter() const = 0;
     // Receives the mapping record on every resize (the input manager's SetViewport).
-    void SetViewportListener(std::function<void(const ViewportRecord&)> listener)
-    {
-        m_viewportListener = std::move(listener);
-    }
+    virtual void SetViewportListener(std::function<void(const ViewportRecord&)> listener) = 0;
 
 protected:
-    IGraphicsEngine(int width, int height, bool portrait, const WindowImage* icon,
-                    const WindowImage* cursor);
-    bool IsOpen() const { return m_window != nullptr && m_context != nullptr; }
+    IGraphicsEngine() = default;
 
 private:
     friend void CreateGraphicsEngine(int, int, bool, const WindowImage*, const WindowImage*);
     friend void DestroyGraphicsEngine();
-    void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
-                      const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
-                      int count);
-    // DrawSprite with the mesh moved by (shiftX, shiftY) before scale and rotation.
-    void DrawSpriteShifted(const Vector2& position, const Sprite& sprite, float rotation,
-                           const Vector2& scale, float alphaFactor, bool flip, const Colour& colour,
-                           float shiftX, float shiftY);
-    void SaveSettings();
-    void MakeCursor(const WindowImage& cursor);
-
     static IGraphicsEngine* s_instance;
-    SDL_Window* m_window = nullptr;
-    void* m_context = nullptr;
-    std::function<void()> m_renderCallback;
-    bool m_windowed = true;
-    bool m_portrait = false;
-    bool m_hires = false;
-    int m_windowWidth = 0;
-    int m_windowHeight = 0;
-    gfx::ViewportRect m_viewport;
-    Vector2 m_cameraOffset;
-    Matrix4x3 m_projection;
-    void* m_cursor = nullptr;
-    DisplaySettings m_settings;
-    std::function<void(const ViewportRecord&)> m_viewportListener;
-    MeshVertex m_scrollBuffers[2][24];
 };
 
 class Image;
@@ -228,8 +209,10 @@ void SetGraphicsWindowTitle(const std::string& title);
 void SetDisplaySettingsStore(std::function<DisplaySettings()> load,
                              std::function<void(const DisplaySettings&)> save);
 
-// Opens the window and creates the singleton with its texture manager and text printer.
-// Leaves no instance when no window or GL context could be made (logged).
+// Opens the window and creates the singleton with its texture manager and text printer. The
+// size is first brought within what the display allows; when no window or GL context can be
+// made at that size, the default size is tried once more. Leaves no instance when that fails
+// too (logged).
 void CreateGraphicsEngine(int width, int height, bool portrait, const WindowImage* icon,
                           const WindowImage* cursor);
 bool IsGraphicsEngineCreated();

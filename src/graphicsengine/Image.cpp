@@ -53,7 +53,7 @@ void Image::Clear()
     m_store.clear();
 }
 
-bool Image::Load(const void* data, size_t size, const std::string& name)
+bool Image::Load(const void* data, size_t size, const std::string& name, uint64_t maxPixels)
 {
     Clear();
     m_name = name;
@@ -69,7 +69,7 @@ bool Image::Load(const void* data, size_t size, const std::string& name)
     {
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
-        ok = gfx::DecodeDds(data, size, w, h, rgba);
+        ok = gfx::DecodeDds(data, size, w, h, rgba, maxPixels ? maxPixels : gfx::kMaxPicturePixels);
         if (ok)
             SetDecoded(w, h, std::move(rgba));
     }
@@ -80,9 +80,11 @@ bool Image::Load(const void* data, size_t size, const std::string& name)
             return false;
         if (format == gfx::StbFormat::Png && EndsWithNoCase(name, ".font.png"))
             m_fontPage = true;
+        if (maxPixels == 0)
+            maxPixels = m_fontPage ? gfx::kMaxFontPagePixels : gfx::kMaxPicturePixels;
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
-        ok = gfx::DecodeStb(data, size, w, h, rgba);
+        ok = gfx::DecodeStb(data, size, w, h, rgba, maxPixels);
         if (ok)
             SetDecoded(w, h, std::move(rgba));
     }

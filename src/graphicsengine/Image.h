@@ -8,6 +8,16 @@
 #include <string>
 #include <vector>
 
+namespace gfx
+{
+// Pixel counts a picture that must be decoded (PNG, TGA, JPEG, DDS) may claim, checked against
+// its header before any pixel is decoded: a small file can describe a huge picture. The
+// engine's own formats are used in place and bounded by their bytes instead.
+constexpr uint64_t kMaxPicturePixels = 4096 * 4096;
+constexpr uint64_t kMaxFontPagePixels = 2048 * 2048;
+constexpr uint64_t kMaxCursorPixels = 256 * 256;
+} // namespace gfx
+
 class Image
 {
 public:
@@ -38,8 +48,10 @@ public:
 
     // Reads "QOXA", "VRIK", DDS, PNG, TGA or JPEG bytes (chosen by content). The bytes are
     // copied, so the caller may release them at once. False, with the image left empty, when
-    // no reader accepts the bytes or a header does not fit them (logged).
-    bool Load(const void* data, size_t size, const std::string& name);
+    // no reader accepts the bytes, a header does not fit them, or a picture to decode claims
+    // more than maxPixels (0: kMaxPicturePixels, or kMaxFontPagePixels for a font page), all
+    // logged.
+    bool Load(const void* data, size_t size, const std::string& name, uint64_t maxPixels = 0);
 
     // Creates the GL texture and uploads every level (needs a GL context).
     void Upload();

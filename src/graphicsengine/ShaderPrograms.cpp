@@ -5,6 +5,7 @@
 #include "graphicsengine/StateManager.h"
 #include "util/Log.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,14 +209,16 @@ GLuint LinkProgram(const char* vertex, const std::string& fragment, bool flat)
 }
 
 bool Build(ShaderProgram& out, const char* vertex, const char* fragment, bool highp, bool flat,
-           const char* fourthUniform)
+           const char* fourthUniform, bool precisionFirst)
 {
     const std::string precision = highp ? "precision highp float;\n" : "precision lowp float;\n";
-    GLuint program = LinkProgram(vertex, "#version 110\n" + precision + fragment, flat);
+    const std::string withPrecision = "#version 110\n" + precision + fragment;
+    const std::string plain = std::string("#version 110\n") + fragment;
+    GLuint program = LinkProgram(vertex, precisionFirst ? withPrecision : plain, flat);
     if (!program)
     {
         Printf("Trying alternative shader\n");
-        program = LinkProgram(vertex, std::string("#version 110\n") + fragment, flat);
+        program = LinkProgram(vertex, precisionFirst ? plain : withPrecision, flat);
         if (!program)
             return false;
     }
@@ -233,27 +236,42 @@ bool Build(ShaderProgram& out, const char* vertex, const char* fragment, bool hi
     }
     return true;
 }
+
+// The context's shading language: ES compilers want the precision line, desktop GLSL 1.10
+// compilers refuse it.
+bool UsesGlslEs()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    const char* gl = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return IsGlslEsVersion(version) || (gl && std::strncmp(gl, "OpenGL ES", 9) == 0);
+}
 } // namespace
+
+bool IsGlslEsVersion(const char* version)
+{
+    return version && std::strstr(version, "GLSL ES") != nullptr;
+}
 
 bool BuildShaderPrograms()
 {
     if (!HaveGLEntryPoints())
         return false;
-    if (!Build(g_texturedProgram, kSpriteVertex, kTexturedFragment, false, false, "Modulation"))
+    const bool es = UsesGlslEs();
+    if (!Build(g_texturedProgram, kSpriteVertex, kTexturedFragment, false, false, "Modulation", es))
         return false;
     if (!Build(g_alphaThresholdProgram, kSpriteVertex, kAlphaThresholdFragment, false, false,
-               "Modulation"))
+               "Modulation", es))
         return false;
     CheckGLError(nullptr, GFX_TAG);
     if (!Build(g_vertexColouredProgram, kColouredVertex, kVertexColouredFragment, false, false,
-               nullptr))
+               nullptr, es))
         return false;
     CheckGLError(nullptr, GFX_TAG);
-    if (!Build(g_packedAlphaProgram, kColouredVertex, kPackedAlphaFragment, true, false,
-               "TexScale"))
+    if (!Build(g_packedAlphaProgram, kColouredVertex, kPackedAlphaFragment, true, false, "TexScale",
+               es))
         return false;
     CheckGLError(nullptr, GFX_TAG);
-    if (!Build(g_flatProgram, kFlatVertex, kFlatFragment, false, true, nullptr))
+    if (!Build(g_flatProgram, kFlatVertex, kFlatFragment, false, true, nullptr, es))
         return false;
     CheckGLError(nullptr, GFX_TAG);
     return true;

@@ -26,7 +26,10 @@ extern ShaderProgram g_packedAlphaProgram;
 extern ShaderProgram g_flatProgram;
 
 // Builds the five programs in order (textured, alpha threshold, vertex coloured, packed alpha,
-// flat). A program whose fragment shader fails with its precision line is built again without
-// it ("Trying alternative shader"). False when one fails in both forms; the rest stay 0.
+// flat). Fragment shaders carry a precision line only for GLSL ES contexts, which need it;
+// desktop GLSL 1.10 refuses it. A program that fails in the form chosen is built again in the
+// other ("Trying alternative shader"). False when one fails in both forms; the rest stay 0.
 bool BuildShaderPrograms();
+// True for a GL_SHADING_LANGUAGE_VERSION text of an ES context ("OpenGL ES GLSL ES 1.00").
+bool IsGlslEsVersion(const char* version);
 void DeleteShaderPrograms();

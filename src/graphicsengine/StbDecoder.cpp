@@ -107,7 +107,8 @@ StbFormat DetectStbFormat(const void* data, size_t size)
     return StbFormat::None;
 }
 
-bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba)
+bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+               uint64_t maxPixels)
 {
     rgba.clear();
     if (!data || size == 0 || size > size_t(INT_MAX))
@@ -123,7 +124,8 @@ bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vect
                                &components))
         return false;
     const uint64_t perByte = format == StbFormat::Tga ? 128 : 16384;
-    if (uint64_t(w) * uint64_t(h) > std::max<uint64_t>(uint64_t(size) * perByte, 4096))
+    const uint64_t claimed = uint64_t(w) * uint64_t(h);
+    if (claimed > maxPixels || claimed > std::max<uint64_t>(uint64_t(size) * perByte, 4096))
         return false;
     stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                             static_cast<int>(size), &w, &h, &components, 4);

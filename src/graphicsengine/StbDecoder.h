@@ -17,6 +17,8 @@ enum class StbFormat
 
 // The first of PNG, TGA and JPEG whose test accepts the bytes.
 StbFormat DetectStbFormat(const void* data, size_t size);
-// Decodes to 4 components; false (out empty) when the decoder fails. Sizes are capped.
-bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba);
+// Decodes to 4 components; false (out empty) when the decoder fails or the header claims more
+// than maxPixels pixels (checked before decoding) or more than the bytes can describe.
+bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+               uint64_t maxPixels);
 } // namespace gfx

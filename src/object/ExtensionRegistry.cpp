@@ -3,7 +3,6 @@
 
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
-#include "object/ObjectScript.h"
 #include "object/PlaceholderExtension.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
@@ -31,7 +30,8 @@ void ExtensionRegistry::LoadDefaults(ObjectExtensionBase* prototype, const std::
 {
     const std::string path = "DATA:Extensions\\" + name + ".lua";
     LuaTable table;
-    if (!ObjectScript::LoadFile(table, path))
+    // Default files are data (a table of parameters): they run in the data sandbox.
+    if (!table.LoadDataResource(path))
     {
         Warning("%s does not have a default file!", name.c_str());
         return;

@@ -6,7 +6,6 @@
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectRandomScope.h"
-#include "object/ObjectScript.h"
 #include "script/LuaTable.h"
 #include "util/HashString.h"
 #include "util/Log.h"
@@ -195,7 +194,8 @@ Object* ObjectManager::FindObjectByGUID(int guid) const
 bool ObjectManager::LoadDrawingOrder(const char* path)
 {
     LuaTable table;
-    if (!path || !ObjectScript::LoadFile(table, path))
+    // The drawing order is a data table: it runs in the data sandbox, not as a script.
+    if (!path || !table.LoadDataResource(path))
         return false;
     if (!table.PushTable("DrawingOrder"))
         return true;

@@ -6,14 +6,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace
 {
 char g_line[256];
 char g_logPath[1024];
+// The handler runs here, so a stack overflow, which leaves no room on the thread's own stack,
+// still gets its line written. Static: nothing is allocated once a signal arrives.
+alignas(16) char g_signalStack[64 * 1024];
 
 void WriteText(int fd, const char* text)
 {
@@ -34,7 +37,8 @@ void OnFatalSignal(int sig)
     WriteText(2, "\n");
     if (g_logPath[0])
     {
-        int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CLOEXEC);
+        // Non-blocking: a pipe put in place of the log must not hold the dying process.
+        int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0)
         {
             WriteText(fd, g_line);
@@ -43,8 +47,22 @@ void OnFatalSignal(int sig)
             ::close(fd);
         }
     }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    // SA_RESETHAND restored the default action: raising again ends the process with the
+    // signal once this handler returns.
+    ::raise(sig);
+}
+
+void CopyLogPath(const char* logPath)
+{
+    // Written before the handler is needed; a signal arriving mid-copy finds a NUL first.
+    g_logPath[0] = 0;
+    if (!logPath || !logPath[0])
+        return;
+    const size_t length = std::strlen(logPath);
+    if (length >= sizeof g_logPath)
+        return;
+    std::memcpy(g_logPath + 1, logPath + 1, length);
+    g_logPath[0] = logPath[0];
 }
 } // namespace
 
@@ -52,9 +70,25 @@ void InstallCrashHandler(const char* logPath)
 {
     std::snprintf(g_line, sizeof g_line, "Error:Crash: %s_%s died of ", GetRevisionString(),
                   GetConfigurationName());
-    g_logPath[0] = 0;
-    if (logPath)
-        std::snprintf(g_logPath, sizeof g_logPath, "%s", logPath);
+    CopyLogPath(logPath);
+
+    stack_t stack{};
+    stack.ss_sp = g_signalStack;
+    stack.ss_size = sizeof g_signalStack;
+    stack.ss_flags = 0;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        std::signal(sig, OnFatalSignal);
+        sigaction(sig, &action, nullptr);
+}
+
+void SetCrashLogPath(const char* logPath)
+{
+    CopyLogPath(logPath);
 }

@@ -118,10 +118,22 @@ void PersistentStorage::DeleteAll()
 {
     IStoreClient* store = Store();
     if (!store)
+    {
+        Printf("No cloud storage: no cloud file deleted\n");
         return;
+    }
+    // Deleting saves is never silent: every name goes to the log before it goes.
     const std::vector<std::string> names = store->ListFiles();
+    size_t deleted = 0;
     for (size_t i = names.size(); i-- > 0;)
-        store->FileDelete(names[i]);
+    {
+        Printf("Deleting cloud file %s\n", names[i].c_str());
+        if (store->FileDelete(names[i]))
+            ++deleted;
+        else
+            Warning("Could not delete cloud file %s", names[i].c_str());
+    }
+    Printf("Deleted %zu of %zu cloud files\n", deleted, names.size());
 }
 
 void PersistentStorage::ListFiles(const Filepath::Path& pattern,

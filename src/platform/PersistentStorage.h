@@ -46,7 +46,8 @@ public:
     // True only when exactly `size` bytes were read.
     bool Read(const std::string& name, void* buffer, size_t size) const;
     bool Write(const std::string& name, const void* data, size_t size);
-    // Deletes every cloud file, from the last one back to the first.
+    // Deletes every cloud file, from the last one back to the first, logging each name and
+    // then how many went.
     void DeleteAll();
     // The cloud files directly in the pattern's folder with its extension ("levels/*.vrk").
     void ListFiles(const Filepath::Path& pattern, std::vector<FileListEntry>& out) const;

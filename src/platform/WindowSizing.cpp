@@ -1,10 +1,22 @@
 // Aspect-ratio arithmetic of the game window.
 #include "platform/WindowSizing.h"
 
+#include <algorithm>
+
 void GetMinimumClientSize(bool portrait, int& width, int& height)
 {
     width = portrait ? 480 : 640;
     height = portrait ? 640 : 480;
+}
+
+void FitWindowToDisplay(int& width, int& height, int displayWidth, int displayHeight, bool portrait)
+{
+    int minWidth, minHeight;
+    GetMinimumClientSize(portrait, minWidth, minHeight);
+    const int maxWidth = displayWidth > 0 ? displayWidth : kMaxWindowSide;
+    const int maxHeight = displayHeight > 0 ? displayHeight : kMaxWindowSide;
+    width = std::min(std::max(width, minWidth), maxWidth);
+    height = std::min(std::max(height, minHeight), maxHeight);
 }
 
 ClientRect CorrectSizing(ClientRect client, int edge, bool portrait)

@@ -32,3 +32,12 @@ ClientRect CorrectSizing(ClientRect client, int edge, bool portrait);
 // For windows whose sizes change without an edge (SDL resize events): the width leads unless
 // only the height changed. Returns the corrected size.
 void CorrectWindowSize(int oldWidth, int oldHeight, int& width, int& height, bool portrait);
+
+// The largest window side accepted when the display's size is unknown.
+constexpr int kMaxWindowSide = 8192;
+
+// Brings a window size read from the settings within what can be shown: each side at least
+// the minimum client size and at most the display's (kMaxWindowSide when the display size is
+// 0 or less, unknown). The display bound wins over the minimum on a display smaller than it.
+void FitWindowToDisplay(int& width, int& height, int displayWidth, int displayHeight,
+                        bool portrait);

@@ -8,6 +8,11 @@
 
 namespace Filepath
 {
+bool IsBuiltInAlias(const std::string& name)
+{
+    return name == "APPDATA" || name == "CLOUD" || name == "LOG";
+}
+
 int LoadAliasFile(const char* aliasFile)
 {
     const Path path(aliasFile ? aliasFile : "");
@@ -32,6 +37,13 @@ int LoadAliasFile(const char* aliasFile)
         if (name[0] == 0)
         {
             Warning("Alias file %s: element without AliasName", aliasFile);
+            continue;
+        }
+        // The save folders are the game's own: a file beside the executable may not move
+        // saves, cloud files or the log elsewhere.
+        if (IsBuiltInAlias(name))
+        {
+            Warning("Alias file %s: the built-in alias %s cannot be changed", aliasFile, name);
             continue;
         }
         AddAlias(name, folder);

@@ -3,40 +3,87 @@
 
 #include "script/LuaHost.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <lua.hpp>
+#include <string>
+#include <vector>
 
 namespace
 {
-constexpr int kHookInterval = 1000;
+// The hook runs every this many instructions; it also watches the clock, so a chunk whose
+// instructions are slow (long string concatenations) is caught within a few of them.
+constexpr int kHookInterval = 100;
+// Bytes of string arguments a charged library function may process per instruction charged:
+// the string library walks its buffers a byte at a time, slower than an instruction runs.
+constexpr size_t kBytesPerInstruction = 1;
 
-// Instruction budget of the chunk running in a state. Only one data chunk runs at a time per
-// state, and the hook is removed when it ends.
+using Clock = std::chrono::steady_clock;
+
+// Budget of the chunk running in a state. Only one data chunk runs at a time per state, and
+// the budget is removed when it ends.
 struct Budget
 {
     uint64_t left = 0;
+    Clock::time_point deadline;
 };
 
 const char kBudgetKey = 0;
 
-void CountHook(lua_State* L, lua_Debug*)
+Budget* GetBudget(lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
     lua_rawget(L, LUA_REGISTRYINDEX);
     auto* budget = static_cast<Budget*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    return budget;
+}
+
+// Takes `cost` instructions from the running chunk's budget; raises the limit errors. Nothing
+// happens outside a data chunk (the limits are lifted then).
+void Charge(lua_State* L, uint64_t cost)
+{
+    Budget* budget = GetBudget(L);
     if (!budget)
         return;
-    if (budget->left <= static_cast<uint64_t>(kHookInterval))
+    if (budget->left <= cost)
     {
         budget->left = 0;
         luaL_error(L, "instruction limit exceeded");
     }
-    budget->left -= kHookInterval;
+    budget->left -= cost;
+    if (Clock::now() >= budget->deadline)
+        luaL_error(L, "time limit exceeded");
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    Charge(L, kHookInterval);
+}
+
+// Calls the library function in upvalue 1 after charging the bytes of its string arguments,
+// so a loop over a function that walks a long string in C counts against the budget.
+int ChargedCall(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    size_t bytes = 0;
+    for (int i = 1; i <= count; ++i)
+    {
+        if (lua_type(L, i) == LUA_TSTRING)
+            bytes += lua_objlen(L, i);
+    }
+    Charge(L, 1 + bytes / kBytesPerInstruction);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, count, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // string.rep that refuses results beyond the state's memory limit before building them
-// (the library's own loop would run for minutes on an empty string repeated 2^31 times).
+// (the library's own loop would run for minutes on an empty string repeated 2^31 times), and
+// charges the bytes it builds.
 int CheckedRep(lua_State* L)
 {
     size_t length = 0;
@@ -51,6 +98,7 @@ int CheckedRep(lua_State* L)
     const double total = static_cast<double>(length) * count;
     if (total > static_cast<double>(memory->limit - memory->used))
         return luaL_error(L, "string.rep result too large");
+    Charge(L, 1 + static_cast<uint64_t>(total) / kBytesPerInstruction);
     const size_t times = static_cast<size_t>(count);
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
@@ -60,18 +108,45 @@ int CheckedRep(lua_State* L)
     return 1;
 }
 
-void RemoveFields(lua_State* L, const char* table, std::initializer_list<const char*> names)
+bool IsListed(const char* name, std::initializer_list<const char*> names)
 {
-    if (table)
-        lua_getglobal(L, table);
-    else
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-    for (const char* name : names)
+    for (const char* listed : names)
+    {
+        if (std::strcmp(listed, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Keeps only the listed string keys of the table on top of the stack (or only the unlisted
+// ones when `keep` is false).
+void FilterFields(lua_State* L, std::initializer_list<const char*> names, bool keep)
+{
+    std::vector<std::string> remove;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0)
+    {
+        lua_pop(L, 1);
+        const bool listed = lua_type(L, -1) == LUA_TSTRING && IsListed(lua_tostring(L, -1), names);
+        if (listed != keep)
+            remove.emplace_back(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
+    }
+    for (const std::string& name : remove)
     {
         lua_pushnil(L);
+        lua_setfield(L, -2, name.c_str());
+    }
+}
+
+// Replaces each listed function of the table on top of the stack by a charged call of it.
+void ChargeFields(lua_State* L, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        lua_getfield(L, -1, name);
+        lua_pushcclosure(L, ChargedCall, 1);
         lua_setfield(L, -2, name);
     }
-    lua_pop(L, 1);
 }
 
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
@@ -95,18 +170,31 @@ lua_State* NewDataState(const DataLimits& limits)
     memory->limit = static_cast<size_t>(-1);
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
-    RemoveFields(L, nullptr,
-                 {"dofile", "loadfile", "load", "loadstring", "require", "module", "setfenv",
-                  "getfenv", "collectgarbage", "gcinfo", "newproxy", "pcall", "xpcall", "print",
-                  "coroutine", "os", "io", "package", "debug"});
-    // Pattern matching recurses on the C stack without a bound in this Lua version, and
-    // dump makes bytecode; data never needs either.
-    RemoveFields(L, "string", {"find", "match", "gmatch", "gsub", "dump"});
+
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    FilterFields(L,
+                 {"_G", "_VERSION", "assert", "error", "type", "tostring", "tonumber", "select",
+                  "unpack", "next", "pairs", "ipairs", "rawget", "rawset", "rawequal",
+                  "getmetatable", "setmetatable", "string", "math"},
+                 true);
+    ChargeFields(L, {"tonumber"});
+    lua_pop(L, 1);
+
+    // Pattern matching recurses on the C stack without a bound in this Lua version, and dump
+    // makes bytecode: data never needs either. What stays works in proportion to its
+    // arguments and is charged for them.
     lua_getglobal(L, "string");
+    FilterFields(L, {"byte", "char", "format", "len", "lower", "upper", "rep", "reverse", "sub"},
+                 true);
+    ChargeFields(L, {"format", "lower", "upper", "reverse", "sub"});
     lua_pushcfunction(L, CheckedRep);
     lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+
+    // The C library generator is process-wide state a data file has no business touching.
+    lua_getglobal(L, "math");
+    FilterFields(L, {"random", "randomseed"}, false);
     lua_pop(L, 1);
     return L;
 }
@@ -132,7 +220,11 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
         return fail(std::string(name) + ": precompiled chunks are not accepted");
 
     const int top = lua_gettop(L);
-    Budget budget{limits.maxInstructions};
+    Budget budget;
+    budget.left = limits.maxInstructions;
+    const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
+    budget.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(seconds));
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
     lua_pushlightuserdata(L, &budget);
     lua_rawset(L, LUA_REGISTRYINDEX);

@@ -13,17 +13,28 @@ namespace Script
 // Bounds of one data load. A file that passes them ends in a clear error, not a hang.
 struct DataLimits
 {
-    // Virtual-machine instructions the chunk may execute (about a tenth of a second).
+    // Virtual-machine instructions the chunk may execute (about a tenth of a second). Library
+    // functions whose work grows with their string arguments are charged one instruction per
+    // byte of them.
     uint64_t maxInstructions = 20'000'000;
     // Bytes the state may hold while the chunk runs; also the largest file accepted.
     size_t maxMemory = 32u << 20;
+    // Wall-clock seconds the chunk may run: the second guard, for operators whose cost grows
+    // with their operands (concatenation of long strings) rather than with instructions.
+    // Zero or less: an hour.
+    double maxSeconds = 2.0;
     // Only the profile's own compiled chunk, taken from inside its checked container, sets this.
     bool allowCompiled = false;
 };
 
-// A fresh state for data: base functions without file, loader, environment, collector or
-// protected-call access, plus the string (without patterns), table and math libraries.
-// Null when the state cannot be made.
+// A fresh state for data. Data files need constructors only, so the state offers only
+// functions whose work in C is bounded: from the base library assert, error, type, tostring,
+// tonumber, select, unpack, next, pairs, ipairs, rawget, rawset, rawequal, getmetatable and
+// setmetatable; string.byte, char, format, len, lower, upper, rep (refusing results beyond the
+// memory limit), reverse and sub; and math without random and randomseed. No table library
+// (insert, remove, maxn, sort and concat loop over whole tables in C), no patterns, files,
+// loaders, environments, collector, coroutines or protected calls. Null when the state
+// cannot be made.
 lua_State* NewDataState(const DataLimits& limits = DataLimits());
 
 // Compiles and runs one chunk under the limits in a state from NewDataState. On failure the

@@ -97,15 +97,22 @@ void LuaObjectManager::Clear()
     m_cache.clear();
 }
 
+bool LuaObjectManager::ReadFileText(const Filepath::Path& path, std::vector<char>& data)
+{
+    data.clear();
+    if (path.IsEmpty())
+        return false;
+    return UsesRepository(path) ? ReadRepository(path, !IsUncachedExtension(path.GetPath()), data)
+                                : ReadDisk(path, data);
+}
+
 bool LuaObjectManager::LoadScriptUncached(lua_State* L, const Filepath::Path& path)
 {
     if (!L || path.IsEmpty())
         return false;
     const std::string system = path.ToSystemPath();
     std::vector<char> data;
-    const bool found = UsesRepository(path)
-                           ? ReadRepository(path, !IsUncachedExtension(path.GetPath()), data)
-                           : ReadDisk(path, data);
+    const bool found = ReadFileText(path, data);
     if (!found)
     {
         Warning("Failed to open file: %s", system.c_str());

@@ -30,6 +30,9 @@ public:
 
     // The same load without the cache, for use before the module exists.
     static bool LoadScriptUncached(lua_State* L, const Filepath::Path& path);
+    // The bytes of the file at the path from where LoadScriptUncached would take them, without
+    // running anything. False when it is missing.
+    static bool ReadFileText(const Filepath::Path& path, std::vector<char>& data);
 
     // True for extensions never cached: .vrk, .vlq, .prf, .vrx, compared without case.
     static bool IsUncachedExtension(const std::string& path);

@@ -249,6 +249,20 @@ bool LuaTable::LoadDataFile(const Filepath::Path& path, const Script::DataLimits
     return ok;
 }
 
+bool LuaTable::LoadDataResource(const Filepath::Path& path, const Script::DataLimits& limits)
+{
+    const std::string system = path.ToSystemPath();
+    std::vector<char> bytes;
+    if (!LuaObjectManager::ReadFileText(path, bytes))
+    {
+        AdoptState(Script::NewDataState(limits));
+        m_lastError = "Failed to open file: " + system;
+        Warning("%s", m_lastError.c_str());
+        return false;
+    }
+    return LoadDataBuffer(bytes.data(), bytes.size(), system.c_str(), limits);
+}
+
 bool LuaTable::LoadDataBuffer(const char* data, size_t size, const char* chunkName,
                               const Script::DataLimits& limits)
 {
@@ -303,7 +317,7 @@ bool LuaTable::PushTable(const char* name)
         return false;
     if (CurrentTable() == 0)
     {
-        Fatalf("LUA -- incorrect use of PushTable/PopTable");
+        ReportErrorf("LUA -- incorrect use of PushTable/PopTable");
         return false;
     }
     PushValue(name);

@@ -72,6 +72,10 @@ public:
     // the state then holds what the file defined before it failed (or nothing).
     bool LoadDataFile(const Filepath::Path& path,
                       const Script::DataLimits& limits = Script::DataLimits());
+    // LoadDataFile for a file of the game's resources (extension defaults, the drawing order):
+    // read from the resource repository like a script, but run as data.
+    bool LoadDataResource(const Filepath::Path& path,
+                          const Script::DataLimits& limits = Script::DataLimits());
     // The same for bytes already in memory; `chunkName` names the file in messages.
     bool LoadDataBuffer(const char* data, size_t size, const char* chunkName,
                         const Script::DataLimits& limits = Script::DataLimits());

@@ -34,7 +34,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 {
     const std::string temp = path + kTempSuffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary is always a new file: whatever lies under its name (a left-over of a
+    // killed write, or a pipe that would block the open) goes first.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
@@ -46,18 +49,35 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
+int OpenRegularFile(const std::string& path, int flags, unsigned mode)
 {
-    data.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps open from waiting for the other end of a pipe; a regular file ignores
+    // it, and it is cleared again once the file is known to be one.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
-        return false;
+        errno = EINVAL;
+        return -1;
     }
+    if ((flags & O_NONBLOCK) == 0)
+    {
+        const int current = ::fcntl(fd, F_GETFL);
+        if (current != -1)
+            ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
+{
+    data.clear();
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
     std::vector<uint8_t> buffer;
     uint8_t chunk[65536];
     bool ok = true;

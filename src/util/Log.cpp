@@ -1,26 +1,33 @@
-// Log lines, warnings, fatal errors and the file output handler.
+// Log lines, warnings, error reports, start-up lines and the file output handler.
 #include "util/Log.h"
 
+#include "util/AtomicFile.h"
 #include "util/CommandLine.h"
 #include "util/Filepath.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr size_t kLineSize = 1024;
+constexpr size_t kMaxEarlyLines = 512;
 
 struct LogState
 {
     std::recursive_mutex mutex;
-    std::vector<dbOutputHandler*> handlers;
+    std::vector<LogOutputHandler*> handlers;
     CrashReportHook crashHook = nullptr;
+    bool holdingEarlyLines = false;
+    std::vector<std::string> earlyLines;
 };
 
 LogState& State()
@@ -37,8 +44,10 @@ void Emit(const char* text)
     LogState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     // A handler may unregister itself (and log about it) while we walk the list.
-    const std::vector<dbOutputHandler*> handlers = state.handlers;
-    for (dbOutputHandler* handler : handlers)
+    if (state.holdingEarlyLines && state.earlyLines.size() < kMaxEarlyLines)
+        state.earlyLines.emplace_back(text);
+    const std::vector<LogOutputHandler*> handlers = state.handlers;
+    for (LogOutputHandler* handler : handlers)
     {
         if (std::find(state.handlers.begin(), state.handlers.end(), handler) !=
             state.handlers.end())
@@ -98,7 +107,7 @@ void VerboseWarning(const char* format, ...)
     Printf("Warning: %s\n", buffer);
 }
 
-void Fatal(const char* message)
+void ReportError(const char* message)
 {
     const char* text = message ? message : "";
     Printf("Error:Fatal: %s\n", text);
@@ -111,17 +120,17 @@ void Fatal(const char* message)
         hook(std::string("Error:Crash/") + text);
 }
 
-void Fatalf(const char* format, ...)
+void ReportErrorf(const char* format, ...)
 {
     char buffer[kLineSize];
     va_list args;
     va_start(args, format);
     FormatInto(buffer, format, args);
     va_end(args);
-    Fatal(buffer);
+    ReportError(buffer);
 }
 
-void RegisterOutputHandler(dbOutputHandler* handler)
+void RegisterOutputHandler(LogOutputHandler* handler)
 {
     if (handler == nullptr)
         return;
@@ -129,7 +138,7 @@ void RegisterOutputHandler(dbOutputHandler* handler)
     State().handlers.push_back(handler);
 }
 
-void UnregisterOutputHandler(dbOutputHandler* handler)
+void UnregisterOutputHandler(LogOutputHandler* handler)
 {
     std::lock_guard<std::recursive_mutex> lock(State().mutex);
     auto& handlers = State().handlers;
@@ -149,18 +158,67 @@ void SetDebugOutputEnabled(bool enabled)
     g_debugOutput.store(enabled, std::memory_order_relaxed);
 }
 
+void HoldEarlyLogLines()
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().holdingEarlyLines = true;
+}
+
+void ReleaseEarlyLogLines()
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().holdingEarlyLines = false;
+    State().earlyLines.clear();
+    State().earlyLines.shrink_to_fit();
+}
+
+namespace
+{
+bool WriteAll(int fd, const char* text, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, text, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One log line appended to the file, with a line end when the text has none.
+bool AppendLine(int fd, const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (!WriteAll(fd, text, length))
+        return false;
+    return (length > 0 && text[length - 1] == '\n') || WriteAll(fd, "\n", 1);
+}
+} // namespace
+
 FileDump::FileDump(const char* aliasPath, const char* mode)
 {
     m_path = Filepath::ResolveSystemPath(aliasPath ? aliasPath : "");
     Filepath::CreateParentDirectoriesOf(m_path);
-    FILE* file = m_path.empty() ? nullptr : std::fopen(m_path.c_str(), mode);
-    if (file == nullptr)
+    const bool truncate = mode && mode[0] == 'w';
+    const int fd = m_path.empty() ? -1
+                                  : Util::OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND |
+                                                                      (truncate ? O_TRUNC : 0));
+    if (fd < 0)
     {
-        Fatalf("Error opening file: %s", aliasPath ? aliasPath : "");
+        ReportErrorf("Error opening file: %s", aliasPath ? aliasPath : "");
         return;
     }
-    std::fclose(file);
-    RegisterOutputHandler(this);
+    {
+        std::lock_guard<std::recursive_mutex> lock(State().mutex);
+        for (const std::string& line : State().earlyLines)
+            AppendLine(fd, line.c_str());
+        RegisterOutputHandler(this);
+    }
+    ::close(fd);
 }
 
 FileDump::~FileDump()
@@ -170,17 +228,14 @@ FileDump::~FileDump()
 
 bool FileDump::Write(const char* text)
 {
-    FILE* file = std::fopen(m_path.c_str(), "a");
-    if (file == nullptr)
+    const int fd = Util::OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0)
     {
         UnregisterOutputHandler(this);
-        Fatalf("Error opening file: %s", m_path.c_str());
+        ReportErrorf("Error opening file: %s", m_path.c_str());
         return false;
     }
-    size_t len = std::strlen(text);
-    std::fputs(text, file);
-    if (len == 0 || text[len - 1] != '\n')
-        std::fputc('\n', file);
-    std::fclose(file);
+    AppendLine(fd, text);
+    ::close(fd);
     return true;
 }

@@ -9,24 +9,31 @@ void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int Warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A warning logged only when the option "verbose" was given.
 void VerboseWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Logs "Error:Fatal: <message>" and reports a crash metric. Does not end the program.
-void Fatal(const char* message);
-void Fatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Logs "Error:Fatal: <message>" and reports the crash metric "Error:Crash/<message>", then
+// returns: the program goes on, and a caller that cannot go on stops by itself.
+void ReportError(const char* message);
+void ReportErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Where log lines go besides stderr.
-class dbOutputHandler
+class LogOutputHandler
 {
 public:
-    virtual ~dbOutputHandler() = default;
+    virtual ~LogOutputHandler() = default;
     virtual bool Write(const char* text) = 0;
 };
 
-void RegisterOutputHandler(dbOutputHandler* handler);
+void RegisterOutputHandler(LogOutputHandler* handler);
 // Removes the first registration of the handler; an unknown handler changes nothing.
-void UnregisterOutputHandler(dbOutputHandler* handler);
+void UnregisterOutputHandler(LogOutputHandler* handler);
 
-// Hook through which Fatal reports "Error:Crash/<message>"; installed by the metrics service
-// while it exists. Null means no report is sent.
+// Start-up lines: from HoldEarlyLogLines until ReleaseEarlyLogLines every line is also kept
+// (the first 512 of them), and each FileDump opened meanwhile starts its file with the kept
+// lines, so what went wrong before the log file existed (alias.lua, the save root) is in it.
+void HoldEarlyLogLines();
+void ReleaseEarlyLogLines();
+
+// Hook through which ReportError sends "Error:Crash/<message>"; installed by the metrics
+// service while it exists. Null means no report is sent.
 using CrashReportHook = void (*)(const std::string& text);
 void SetCrashReportHook(CrashReportHook hook);
 
@@ -34,10 +41,12 @@ void SetCrashReportHook(CrashReportHook hook);
 void SetDebugOutputEnabled(bool enabled);
 
 // Appends each line to a file, opened anew per line so every line is on disk at once.
-class FileDump : public dbOutputHandler
+class FileDump : public LogOutputHandler
 {
 public:
-    // aliasPath is resolved through the path aliases; mode "wt" truncates the file.
+    // aliasPath is resolved through the path aliases; mode "wt" truncates the file. Only a
+    // regular file (or a new one) is opened: a pipe or device of that name is refused without
+    // blocking.
     FileDump(const char* aliasPath, const char* mode);
     ~FileDump() override;
     bool Write(const char* text) override;

@@ -1,6 +1,7 @@
 // Archive directories, entry registration, loose-file cache and enumerations.
 #include "util/RepoBrowser.h"
 
+#include "util/AtomicFile.h"
 #include "util/CloudStorage.h"
 #include "util/FileSystem.h"
 #include "util/Log.h"
@@ -119,7 +120,7 @@ bool RepoBrowser::WadBuffer::Load(const Filepath::Path& path)
         return false;
     }
     const std::string system = path.ToSystemPath();
-    const int fd = system.empty() ? -1 : ::open(system.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = system.empty() ? -1 : Util::OpenRegularFile(system, O_RDONLY);
     bool ok = false;
     if (fd >= 0)
     {

@@ -10,6 +10,9 @@ close_window="close_window"
 rm -rf "$work"
 mkdir -p "$work/xdg"
 export XDG_DATA_HOME="$work/xdg"
+# The test machine has no sound card: OpenAL Soft's null driver keeps ALSA's own complaints
+# about that off stderr, so the log checked below holds only the game's lines.
+export ALSOFT_DRIVERS=null
 log="$work/stderr.log"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -122,6 +125,16 @@ if ! grep -q '^=== Vrik2 (release)- Revision 97446 ===$' "$gamelog" 2>/dev/null;
 fi
 if ! grep -q '^Initializing Module: Game Service$' "$gamelog"; then
     echo "FAIL: $gamelog lacks the game modules" >&2
+    exit 1
+fi
+# Lines logged before the log file existed are kept and written to it when it opens.
+if ! grep -q '^Initializing Module: Filepath Aliases$' "$gamelog"; then
+    echo "FAIL: $gamelog lacks the lines logged before it opened" >&2
+    exit 1
+fi
+# A healthy start logs no error, on the console or in the file.
+if grep -i 'error' "$log" "$gamelog"; then
+    echo "FAIL: a healthy start logged the error lines above" >&2
     exit 1
 fi
 echo "PASS"

@@ -1,10 +1,16 @@
 // Bitmap fonts: description reading, lines, measuring, layout and the font list.
 #include "GfxTestSupport.h"
+#include "graphicsengine/FontList.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/TextEncoding.h"
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
+#include "graphicsengine/XmlDepth.h"
+#include "util/Log.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -194,5 +200,85 @@ TEST_F(FontTest, FontListNamesAliasesAndFallback)
         EXPECT_EQ(printer->GetFontCount(), 1u) << bad;
     }
     DestroyTextPrinter();
+}
+TEST(XmlDepth, CountsNestingWithoutParsing)
+{
+    const struct
+    {
+        const char* text;
+        int limit;
+        bool within;
+    } cases[] = {
+        {"<a><b><c/></b></a>", 2, true},
+        {"<a><b><c></c></b></a>", 2, false},
+        {"<a></a><a></a><a></a>", 1, true},
+        // Comments, declarations, CDATA and quoted '>' do not count.
+        {"<?xml version=\"1.0\"?><!-- <a><a><a> --><a x=\"<b>\" y='>'><![CDATA[<b><b>]]></a>", 1,
+         true},
+        {"<!DOCTYPE font><font><common base=\"1\"/></font>", 1, true},
+        // Unclosed tags count all the way down; stray end tags never go below zero.
+        {"</a></a></a><a><a>", 1, false},
+        {"<a><b", 2, true},
+        {"<a><b", 1, false},
+        {"", 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gfx::XmlDepthWithin(c.text, c.limit), c.within) << c.text;
+}
+
+TEST(FontDeathTest, DeeplyNestedDescriptionIsRefusedBeforeParsing)
+{
+    // 100,000 nested elements would overflow the parser's stack; the font stays empty.
+    std::string text = "<font>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<a>";
+    EXPECT_EXIT(
+        {
+            SetDebugOutputEnabled(false);
+            CachedFont font;
+            const bool loaded = font.LoadFromMemory(text.data(), text.size(), "DATA:fonts/", 1);
+            std::exit(!loaded && font.GetGlyphCount() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A list of `count` fonts named by numbers: reading each name makes a new string.
+std::string NumberedList(int count)
+{
+    std::string text = "fonts = {\n";
+    char line[64];
+    for (int i = 0; i < count; ++i)
+    {
+        std::snprintf(line, sizeof line, "{ name = %d },\n", i);
+        text += line;
+    }
+    return text + "}\n";
+}
+
+TEST(FontList, AListThatFillsItsMemoryEndsInAWarningNeverInAnExit)
+{
+    // The largest list that runs within the memory cap leaves almost nothing free; reading it
+    // must neither hit the cap nor end the process, and one more font fails with a warning.
+    SetDebugOutputEnabled(false);
+    std::vector<FontListEntry> entries;
+    auto runs = [&](int count)
+    {
+        const std::string text = NumberedList(count);
+        return ReadFontList(text.data(), text.size(), entries);
+    };
+    int low = 100, high = 60000;
+    ASSERT_TRUE(runs(low));
+    ASSERT_FALSE(runs(high));
+    while (high - low > 1)
+    {
+        const int middle = (low + high) / 2;
+        (runs(middle) ? low : high) = middle;
+    }
+    ASSERT_TRUE(runs(low));
+    ASSERT_EQ(entries.size(), size_t(low));
+    EXPECT_EQ(entries.back().name, std::to_string(low - 1));
+    EXPECT_FALSE(runs(low + 1));
+    EXPECT_TRUE(entries.empty());
+    SetDebugOutputEnabled(true);
 }
 } // namespace

@@ -28,4 +28,7 @@ private:
 // A picture filled with one colour.
 gfx::RgbaPicture Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void SetPixel(gfx::RgbaPicture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// A valid PNG of a transparent black picture, written row by row: pictures far larger than
+// memory would hold uncompressed come out small.
+std::vector<uint8_t> BlankPng(int width, int height);
 } // namespace gfxtest

@@ -4,9 +4,16 @@
 #include "GfxTestSupport.h"
 #include "graphicsengine/ByteReader.h"
 #include "graphicsengine/DdsDecoder.h"
+#include "graphicsengine/GraphicsEngine.h"
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -138,7 +145,9 @@ TEST(Image, MalformedFilesAreRejected)
              return j;
          }()},
         // A table whose counts the decoder reads past its segment, from the next bytes.
-        {"jpeg huffman counts past the segment", [] {
+        {"jpeg huffman counts past the segment",
+         []
+         {
              std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14};
              j.insert(j.end(), 18, 0x00);
              j.insert(j.end(), 20, 0xFF);
@@ -214,6 +223,108 @@ TEST(Image, DdsDecodesToOneRgbaLevel)
     EXPECT_FALSE(image.IsCompressed());
     EXPECT_EQ(image.GetPixels()[(4 * 6 + 5) * 4 + 0], 255);
     EXPECT_EQ(image.GetPixels()[(4 * 6 + 5) * 4 + 3], 255);
+}
+
+// Runs `decode` in a child whose address space may grow by only `headroom` bytes; true when
+// it returned true there. An allocation beyond the headroom ends the child unsuccessfully.
+template <typename Decode> bool RunsWithinAddressSpace(size_t headroom, Decode decode)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        size_t used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used = size_t(std::stoull(line.substr(7))) * 1024;
+        rlimit limit{used + headroom, used + headroom};
+        setrlimit(RLIMIT_AS, &limit);
+        try
+        {
+            _exit(decode() ? 0 : 1);
+        }
+        catch (...)
+        {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false; // the sanitizer reserves terabytes up front
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
+TEST(Image, DdsHeaderIsCheckedAgainstTheFileBeforeAllocating)
+{
+    // 128 bytes claiming 16384 x 16384: a gigabyte of pixels from nothing.
+    for (const char* format : {"DXT1", "DXT5"})
+    {
+        const std::vector<uint8_t> file = DdsHeader(16384, 16384, format);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        EXPECT_FALSE(gfx::DecodeDds(file.data(), file.size(), w, h, rgba, UINT64_MAX)) << format;
+        EXPECT_TRUE(rgba.empty());
+        if (!kAddressSpaceLimits)
+            continue;
+        EXPECT_TRUE(RunsWithinAddressSpace(
+            64u << 20,
+            [&]
+            {
+                std::vector<uint8_t> out;
+                int width = 0, height = 0;
+                return !gfx::DecodeDds(file.data(), file.size(), width, height, out, UINT64_MAX);
+            }))
+            << format << ": allocated before checking the header against the file";
+    }
+    std::vector<uint8_t> rgb = DdsHeader(16384, 16384, "\0\0\0\0");
+    gfx::PutI32(&rgb[80], 0x40);
+    gfx::PutI32(&rgb[88], 32);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_FALSE(gfx::DecodeDds(rgb.data(), rgb.size(), w, h, rgba, UINT64_MAX));
+    Image image;
+    EXPECT_FALSE(image.Load(rgb.data(), rgb.size(), "huge.dds"));
+}
+
+TEST(Image, PicturesToDecodeAreCappedByPixelCountBeforeDecoding)
+{
+    // Valid pictures, a few kilobytes each, one pixel row or column past each cap.
+    const std::vector<uint8_t> overPicture = gfxtest::BlankPng(4097, 4096);
+    const std::vector<uint8_t> overFontPage = gfxtest::BlankPng(2048, 2049);
+    const std::vector<uint8_t> atFontPage = gfxtest::BlankPng(2048, 2048);
+    Image image;
+    EXPECT_FALSE(image.Load(overPicture.data(), overPicture.size(), "background.png"));
+    EXPECT_FALSE(image.Load(overFontPage.data(), overFontPage.size(), "fonts/a_0.font.png"));
+    ASSERT_TRUE(image.Load(atFontPage.data(), atFontPage.size(), "fonts/a_0.font.png"));
+    EXPECT_EQ(image.GetWidth(), 2048);
+    ASSERT_TRUE(image.Load(overFontPage.data(), overFontPage.size(), "picture.png"));
+    EXPECT_EQ(image.GetHeight(), 2049);
+    // A caller's own cap wins.
+    EXPECT_FALSE(image.Load(atFontPage.data(), atFontPage.size(), "x.png", 2047 * 2048));
+}
+
+TEST(Image, CursorPicturesAreCapped)
+{
+    gfxtest::MemoryFiles files;
+    files.Add("ROOT:cursor.png", gfxtest::BlankPng(257, 256));
+    files.Add("ROOT:small.png", gfxtest::BlankPng(32, 32));
+    Image image;
+    WindowImage record;
+    EXPECT_FALSE(ReadCursorImage("ROOT:cursor.png", image, record));
+    EXPECT_EQ(record.pixels, nullptr);
+    ASSERT_TRUE(ReadCursorImage("ROOT:small.png", image, record));
+    EXPECT_EQ(record.width, 32);
 }
 
 TEST(Image, FontPagesAreNamedPngs)

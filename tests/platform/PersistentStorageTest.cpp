@@ -148,8 +148,14 @@ TEST_F(PersistentStorageTest, DeleteAllAndListings)
     storage->ListFiles(Filepath::Path("CLOUD:*.vrk"), list); // no folder: top-level files
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].filename, "a.vrk");
+    TestSupport::LogCapture log;
     storage->DeleteAll();
     EXPECT_TRUE(store->ListFiles().empty());
+    // A wipe is never silent: each deleted save is named in the log.
+    for (const char* name : {"a.vrk", "custom levels/b.vrk", "custom levels/c.txt",
+                             "custom levels/deep/d.vrk", "e.prf"})
+        EXPECT_TRUE(log.Contains(std::string("Deleting cloud file ") + name)) << name;
+    EXPECT_TRUE(log.Contains("Deleted 5 of 5 cloud files"));
 }
 
 TEST_F(PersistentStorageTest, InstanceInstallsItselfAsCloudStorage)

@@ -59,4 +59,32 @@ TEST(WindowSizing, ResizeWithoutEdgeLetsChangedSideLead)
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
 }
+TEST(WindowSizing, FitsSettingsSizesToTheDisplay)
+{
+    struct FitCase
+    {
+        int width, height, displayWidth, displayHeight;
+        bool portrait;
+        int expectedWidth, expectedHeight;
+    };
+    const FitCase cases[] = {
+        {1024, 768, 1280, 1024, false, 1024, 768},
+        // A hand-edited settings file: wider than any display, or a saturated 1e300.
+        {16385, 768, 1280, 1024, false, 1280, 768},
+        {2147483647, 2147483647, 1920, 1080, false, 1920, 1080},
+        {0, -5, 1280, 1024, false, 640, 480},
+        {-2147483647 - 1, 100, 1280, 1024, true, 480, 640},
+        // Display unknown: the fixed bound.
+        {16385, 16385, 0, 0, false, kMaxWindowSide, kMaxWindowSide},
+        // A display below the minimum keeps the window on it.
+        {1024, 768, 600, 400, false, 600, 400},
+    };
+    for (const FitCase& c : cases)
+    {
+        int width = c.width, height = c.height;
+        FitWindowToDisplay(width, height, c.displayWidth, c.displayHeight, c.portrait);
+        EXPECT_EQ(width, c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(height, c.expectedHeight) << c.width << "x" << c.height;
+    }
+}
 } // namespace

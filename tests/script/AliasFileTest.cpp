@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -60,8 +61,9 @@ TEST_F(AliasFileTest, FileWithoutTheTableOrWithAWrongType)
     }
 }
 
-TEST_F(AliasFileTest, NestedAliasesAndReplacedBuiltIns)
+TEST_F(AliasFileTest, NestedAliasesAndBuiltInsThatCannotBeReplaced)
 {
+    TestSupport::LogCapture log;
     const std::string file = Write("Alias = {\n"
                                    "  { AliasName = 'ROOT', AliasPath = '" +
                                    dir +
@@ -78,16 +80,31 @@ TEST_F(AliasFileTest, NestedAliasesAndReplacedBuiltIns)
                                    "  { AliasName = 'CLOUD', AliasPath = '" +
                                    dir +
                                    "cloud/' },\n"
+                                   "  { AliasName = 'APPDATA', AliasPath = '/tmp/' },\n"
                                    "}\n");
     Filepath::InitializeAliasTable(save, file.c_str());
     EXPECT_EQ(Lookup("DATA"), dir + "game/data/");
     EXPECT_EQ(Lookup("LEVELS"), dir + "game/data/levels/");
-    EXPECT_EQ(Lookup("CLOUD"), dir + "cloud/");
-    EXPECT_EQ(Lookup("LOG"), save + "log"); // LOG always wins
+    // The save folders stay where the save root puts them, whatever the file says.
+    EXPECT_EQ(Lookup("CLOUD"), save);
+    EXPECT_EQ(Lookup("APPDATA"), save);
+    EXPECT_EQ(Lookup("LOG"), save + "log");
+    EXPECT_TRUE(log.Contains("the built-in alias CLOUD cannot be changed"));
+    EXPECT_TRUE(log.Contains("the built-in alias APPDATA cannot be changed"));
+    EXPECT_TRUE(log.Contains("the built-in alias LOG cannot be changed"));
     EXPECT_EQ(Path(dir + "game/data/levels/game/A.vrk").ToString(), "LEVELS:game/a.vrk");
     EXPECT_EQ(Path(dir + "game/data/objects/w.lua").ToString(), "DATA:objects/w.lua");
     EXPECT_EQ(Path(dir + "game/data_common.zelp").ToString(), "ROOT:data_common.zelp");
     EXPECT_EQ(Path("LEVELS:game/a.vrk").ToSystemPath(), dir + "game/data/levels/game/a.vrk");
+}
+
+TEST_F(AliasFileTest, APipeInPlaceOfTheFileIsRefusedWithoutBlocking)
+{
+    const std::string pipe = dir + "alias.lua";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(Filepath::InitializeAliasTable(save, pipe.c_str()));
+    EXPECT_EQ(Lookup("APPDATA"), save);
+    EXPECT_EQ(Lookup("DATA"), "");
 }
 
 TEST_F(AliasFileTest, MissingKeysReuseThePreviousElementsText)

@@ -78,8 +78,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "local x = nothing",
                     "stack overflow"},
         HostileCase{"pattern", "string.find(string.rep('a', 100000), '.-.-.-.-.-b')", "find"},
-        HostileCase{"syntax", "value = = 1", "unexpected symbol"}),
+        HostileCase{"syntax", "value = = 1", "unexpected symbol"},
+        // Library functions that loop in C, out of reach of the instruction count: the table
+        // library is not offered, nor the pattern functions under their older names.
+        HostileCase{"tableInsert", "table.insert({}, -2147483647, 1) value = 1", "table"},
+        HostileCase{"tableMaxn",
+                    "local t = {} for i = 1, 100000 do t[i] = i end "
+                    "while true do table.maxn(t) end",
+                    "table"},
+        HostileCase{"gfind", "for w in string.gfind(string.rep('a', 100000), 'a*') do end",
+                    "gfind"},
+        HostileCase{"randomseed", "math.randomseed(1) value = 1", "randomseed"},
+        // Loops over functions that walk long strings: charged for the bytes, and timed.
+        HostileCase{"longStringCalls",
+                    "local s = string.rep('x', 2^22) while true do s:upper() end",
+                    "limit exceeded"},
+        HostileCase{"longRepCalls", "while true do local s = string.rep('x', 2^22) end",
+                    "limit exceeded"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(DataMode, LibraryCallsAreChargedForTheBytesTheyWalk)
+{
+    // A thousand calls, each walking a quarter of a megabyte in C: well within the instruction
+    // budget by count, far beyond it by the bytes.
+    const std::string text =
+        "local s = string.rep('x', 2^18) for i = 1, 1000 do local t = s:upper() end value = 1";
+    Script::DataLimits limits;
+    limits.maxInstructions = 5'000'000;
+    limits.maxSeconds = 600;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "walks.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("instruction limit"), std::string::npos)
+        << table.GetLastError();
+}
+
+TEST(DataMode, WallClockCapEndsSlowInstructions)
+{
+    // Each concatenation copies two megabytes: few instructions, much time.
+    const std::string text =
+        "local s = string.rep('x', 2^20) for i = 1, 1e6 do local t = s .. s end value = 1";
+    Script::DataLimits limits;
+    limits.maxSeconds = 0.2;
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "slow.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("time limit"), std::string::npos) << table.GetLastError();
+}
 
 TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
 {

@@ -54,6 +54,23 @@ TEST_F(GlobalSettingsTest, MissingFileIsWrittenWithTheDefaults)
     EXPECT_EQ(small.screen_height, 768);
 }
 
+TEST_F(GlobalSettingsTest, APipeInPlaceOfTheFileIsRefusedWithoutBlocking)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    GlobalSettings settings(0, 0, path);
+    EXPECT_EQ(settings.screen_width, 1024);
+    EXPECT_TRUE(settings.windowed);
+    // The next save puts a settings file in its place.
+    settings.sound = false;
+    ASSERT_TRUE(settings.Save());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_FALSE(GlobalSettings(0, 0, path).sound);
+}
+
 TEST_F(GlobalSettingsTest, PartialFileKeepsDefaultsForTheRest)
 {
     WriteFile("GlobalSettings = { sound = false }");

@@ -15,7 +15,7 @@ std::string MakeScratchDir(const std::string& name);
 std::string SourcePath(const std::string& relative);
 
 // Collects every log line while it lives.
-class LogCapture : public dbOutputHandler
+class LogCapture : public LogOutputHandler
 {
 public:
     LogCapture() { RegisterOutputHandler(this); }

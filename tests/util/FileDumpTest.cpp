@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -67,6 +68,44 @@ TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
     std::filesystem::create_directories(dir + "log");
     Printf("not written\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "log/game.log"));
+    SetDebugOutputEnabled(true);
+}
+TEST(FileDump, StartsWithTheLinesLoggedBeforeItWhileTheyAreHeld)
+{
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-early");
+    Filepath::RegisterAlias("LOG", dir + "log");
+    Printf("before holding\n");
+    HoldEarlyLogLines();
+    Warning("alias.lua: broken");
+    Printf("no end");
+    {
+        FileDump first("LOG:game.log", "wt");
+        FileDump second("LOG:dated.log", "wt");
+        ReleaseEarlyLogLines();
+        Printf("after\n");
+        FileDump late("LOG:late.log", "wt");
+    }
+    EXPECT_EQ(ReadAll(dir + "log/game.log"), "Warning: alias.lua: broken\nno end\nafter\n");
+    EXPECT_EQ(ReadAll(dir + "log/dated.log"), "Warning: alias.lua: broken\nno end\nafter\n");
+    EXPECT_EQ(ReadAll(dir + "log/late.log"), "");
+    SetDebugOutputEnabled(true);
+}
+
+TEST(FileDump, APipeInPlaceOfTheLogIsRefusedWithoutBlocking)
+{
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-pipe");
+    std::filesystem::create_directories(dir + "log");
+    ASSERT_EQ(mkfifo((dir + "log/game.log").c_str(), 0600), 0);
+    Filepath::RegisterAlias("LOG", dir + "log");
+    TestSupport::LogCapture capture;
+    {
+        FileDump dump("LOG:game.log", "wt");
+        Printf("goes on\n");
+    }
+    EXPECT_TRUE(capture.Contains("Error opening file: LOG:game.log"));
+    EXPECT_TRUE(capture.Contains("goes on"));
     SetDebugOutputEnabled(true);
 }
 } // namespace

@@ -4,9 +4,11 @@
 #include "FakeCloud.h"
 #include "ScratchAliasTest.h"
 #include "support/TestSupport.h"
+#include "util/AtomicFile.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,6 +45,29 @@ TEST_F(FileIOTest, EmptyHandleGivesNeutralResults)
     EXPECT_EQ(FilePrintf(h, "%d", 5), 0);
     EXPECT_FALSE(FileClose(h));
     EXPECT_FALSE(FileOpen("APPDATA:", "rb")); // a folder is not a file
+}
+
+TEST_F(FileIOTest, PipesAreRefusedWithoutBlocking)
+{
+    // A pipe named like a save or settings file would hold an open for reading until a writer
+    // comes: every reader refuses it at once instead.
+    const std::string pipe = dir + "settings.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(FileOpen("APPDATA:settings.ini", "rb"));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(ReadWholeFile(pipe, bytes));
+    EXPECT_EQ(OpenRegularFile(pipe, O_RDONLY), -1);
+    EXPECT_EQ(OpenRegularFile(pipe, O_WRONLY), -1);
+    // Writing replaces it with a regular file.
+    FileHandle w = FileOpen("APPDATA:settings.ini", "wb");
+    FileWrite("x", 1, w);
+    EXPECT_TRUE(FileClose(w));
+    EXPECT_EQ(ReadAll(pipe), "x");
+    // A pipe left under the temporary's name does not stop the next write either.
+    const std::string temporary = dir + "other.ini.vrik-tmp";
+    ASSERT_EQ(mkfifo(temporary.c_str(), 0600), 0);
+    EXPECT_TRUE(WriteFileAtomically(dir + "other.ini", "y", 1));
+    EXPECT_EQ(ReadAll(dir + "other.ini"), "y");
 }
 
 TEST_F(FileIOTest, WriteThenRead)

@@ -1,9 +1,8 @@
 // Log formatting, handler registry and warnings.
 #include "util/Log.h"
 
-#include "util/CommandLine.h"
-
 #include "support/TestSupport.h"
+#include "util/CommandLine.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -60,13 +59,13 @@ void RecordCrash(const std::string& text)
     g_crashReports.push_back(text);
 }
 
-TEST_F(LogTest, FatalLogsAndReportsOnlyWithHook)
+TEST_F(LogTest, ReportErrorLogsAndReportsOnlyWithHook)
 {
     Capture capture;
     g_crashReports.clear();
-    Fatal("before metrics");
+    ReportError("before metrics");
     SetCrashReportHook(&RecordCrash);
-    Fatalf("code %d", 7);
+    ReportErrorf("code %d", 7);
     SetCrashReportHook(nullptr);
     ASSERT_EQ(capture.lines.size(), 2u);
     EXPECT_EQ(capture.lines[0], "Error:Fatal: before metrics\n");

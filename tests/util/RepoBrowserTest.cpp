@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -185,6 +186,12 @@ TEST_F(RepoBrowserTest, BrokenArchivesFailCleanly)
         EXPECT_EQ(repo.GetEntryCount(), 0u) << c.what;
         EXPECT_EQ(repo.GetBufferCount(), 0u) << c.what;
     }
+    // A pipe named like an archive is refused at once, not waited on.
+    ASSERT_EQ(mkfifo((dir + "pipe.zelp").c_str(), 0600), 0);
+    EXPECT_FALSE(repo.LoadArchive("ROOT:pipe.zelp"));
+    std::filesystem::create_directories(dir + "data");
+    ASSERT_EQ(mkfifo((dir + "data/loose.lua").c_str(), 0600), 0);
+    EXPECT_EQ(Served(repo, "DATA:loose.lua"), "<none>");
     WriteBytes("good.zelp", good);
     EXPECT_TRUE(repo.LoadArchive("ROOT:good.zelp"));
     EXPECT_EQ(Served(repo, "DATA:a.txt"), "hello");

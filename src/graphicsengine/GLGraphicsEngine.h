@@ -1,0 +1,121 @@
+// The graphics engine over an SDL window and an OpenGL 2.1 context.
+#pragma once
+
+#include "graphicsengine/GraphicsEngine.h"
+
+// Made by CreateGraphicsEngine; reached through IGraphicsEngine::GetInstance.
+class GLGraphicsEngine final : public IGraphicsEngine
+{
+public:
+    // Opens the window at the size (already brought within the display) and its GL context,
+    // placed and windowed as the settings say; IsOpen tells whether both exist.
+    GLGraphicsEngine(int width, int height, bool portrait, const DisplaySettings& settings,
+                     const WindowImage* icon, const WindowImage* cursor);
+    ~GLGraphicsEngine() override;
+    bool IsOpen() const { return m_window != nullptr && m_context != nullptr; }
+
+    void SetFullscreen(bool fullscreen) override;
+    void OnWindowMoved(int x, int y) override;
+    void OnWindowResized() override;
+    void UpdateViewport() override;
+    bool SetDisplayMode(int width, int height, bool windowed) override;
+
+    void SetRenderCallback(std::function<void()> callback) override
+    {
+        m_renderCallback = std::move(callback);
+    }
+    void RenderFrame() override;
+    const Matrix4x3& GetProjection() const override { return m_projection; }
+    void SetCameraOffset(const Vector2& offset) override { m_cameraOffset = offset; }
+    const Vector2& GetCameraOffset() const override { return m_cameraOffset; }
+    bool CaptureThumbnail(const std::function<void()>& callback,
+                          std::vector<uint8_t>* file) override;
+    void ReadFramebuffer(const std::function<void()>& callback, uint8_t* buffer) override;
+    std::vector<uint8_t> ReadViewportPixels() const override;
+
+    bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Vector2& scale,
+                      const Vector2& gap, const Vector2& scroll, const Colour& colour) override;
+    bool DrawSpriteUV(const Sprite& sprite, const Vector2& position, const Colour& colour) override;
+    bool DrawSprite(const Vector2& position, const Sprite& sprite, float rotation,
+                    const Vector2& scale, float alphaFactor, bool flip,
+                    const Colour& colour) override;
+    bool DrawSpriteDirected(const Vector2& position, const Sprite& sprite, const Vector2& direction,
+                            const Vector2& scale, float alphaFactor, bool flip,
+                            const Colour& colour) override;
+    bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
+                   const Vector2& scale, float alphaFactor, bool flip,
+                   const Colour& colour) override;
+    void DrawPoint(const Vector2& position, const Colour& colour) override;
+    void DrawBitMask(const Vector2& position, const CollisionBitmap& mask, const Colour& colour,
+                     const Vector2& direction, const Vector2& offset, const Vector2& scale,
+                     bool flip) override;
+    bool DrawCircle(const Vector2& centre, float radius, const Colour& colour, bool filled,
+                    int segments) override;
+    bool DrawLines(const std::vector<Vector2>& points, const Colour& colour, float width) override;
+    bool DrawLine(const Vector2& a, const Vector2& b, const Colour& colour, float width) override;
+    bool DrawRect(const Vector2& topLeft, const Vector2& bottomRight,
+                  const Colour& colour) override;
+    void Clear(const Colour& colour) override;
+    void ClearStencil() override;
+    void EnableTexturing() override;
+
+    void RenderSprite(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection) override;
+    void RenderSpriteAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection) override;
+    void RenderSpriteMultiplied(const Texture& texture, const Colour& colour,
+                                const Matrix4x3& model, const Matrix4x3& projection) override;
+    void RenderSpriteMultipliedAt(const Texture& texture, const Colour& colour,
+                                  const Matrix4x3& model, const Matrix4x3& projection) override;
+    void RenderMeshPair(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                        const Matrix4x3& projection, const MeshVertex* translucent,
+                        int translucentCount, const MeshVertex* opaque, int opaqueCount) override;
+    void RenderMeshPairAt(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                          const Matrix4x3& projection, const MeshVertex* translucent,
+                          int translucentCount, const MeshVertex* opaque, int opaqueCount) override;
+    void RenderText(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                    const TextVertex* vertices, int count) override;
+    void RenderTextAt(const Texture& texture, const Matrix4x3& model, const Matrix4x3& projection,
+                      const TextVertex* vertices, int count) override;
+
+    bool IsWindowed() const override { return m_windowed; }
+    bool IsPortrait() const override { return m_portrait; }
+    bool IsHighResolution() const override { return m_hires; }
+    int GetWindowWidth() const override { return m_windowWidth; }
+    int GetWindowHeight() const override { return m_windowHeight; }
+    const gfx::ViewportRect& GetViewport() const override { return m_viewport; }
+    ViewportRecord GetViewportRecord() const override;
+    SDL_Window* GetWindow() const override { return m_window; }
+    int32_t GetFrameCounter() const override;
+    void SetViewportListener(std::function<void(const ViewportRecord&)> listener) override
+    {
+        m_viewportListener = std::move(listener);
+    }
+
+private:
+    void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
+                      const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
+                      int count);
+    // DrawSprite with the mesh moved by (shiftX, shiftY) before scale and rotation.
+    void DrawSpriteShifted(const Vector2& position, const Sprite& sprite, float rotation,
+                           const Vector2& scale, float alphaFactor, bool flip, const Colour& colour,
+                           float shiftX, float shiftY);
+    void SaveSettings();
+    void MakeCursor(const WindowImage& cursor);
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    std::function<void()> m_renderCallback;
+    bool m_windowed = true;
+    bool m_portrait = false;
+    bool m_hires = false;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    gfx::ViewportRect m_viewport;
+    Vector2 m_cameraOffset;
+    Matrix4x3 m_projection;
+    void* m_cursor = nullptr;
+    DisplaySettings m_settings;
+    std::function<void(const ViewportRecord&)> m_viewportListener;
+    MeshVertex m_scrollBuffers[2][24];
+};

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Starts the game on hostile files that a user, another program or a shared folder could put
+# where the game reads at start-up. Every start must go on (or end) by itself, promptly, run
+# nothing from the files, keep the saves where they belong and log what it refused.
+set -u
+game_dir="$(realpath "$1")"
+work="$(realpath -m "$2")"
+close_window="close_window"
+[ -n "${VRIK_CLOSE_WINDOW:-}" ] && close_window="$VRIK_CLOSE_WINDOW"
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run under xvfb-run" >&2
+    exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+
+fail() {
+    echo "FAIL [$name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+# A fresh game folder and save root for one case.
+prepare() {
+    name="$1"
+    dir="$work/$name"
+    mkdir -p "$dir/xdg/Brev/Vrik2"
+    cp -r "$game_dir" "$dir/game"
+    save="$dir/xdg/Brev/Vrik2"
+    log="$dir/stderr.log"
+    gamelog="$save/log/game.log"
+}
+
+# Starts the game of the case. `window` is "yes" when its window appeared (it is then closed
+# like a user would) and `status` is its exit status; a start that neither shows its window
+# nor ends within a minute is killed and counts as blocked. Extra commands run while the
+# window is open come as arguments.
+run_game() {
+    XDG_DATA_HOME="$dir/xdg" "$dir/game/vrik2" > "$dir/stdout.log" 2> "$log" &
+    pid=$!
+    window=""
+    local id=""
+    for _ in $(seq 1 300); do
+        id=$(xdotool search --pid "$pid" --name '^Vrik2$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -n "$id" ]; then
+        window="yes"
+        sleep 0.5
+        "$@"
+        for _ in $(seq 1 20); do
+            "$close_window" "$id" 2>/dev/null
+            for _ in $(seq 1 30); do
+                kill -0 "$pid" 2>/dev/null || break 2
+                sleep 0.1
+            done
+        done
+    fi
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the game blocked (no window, no end); last lines:"
+        tail -n 5 "$log" >&2
+        kill -9 "$pid"
+        wait "$pid" 2>/dev/null
+        status=137
+        return
+    fi
+    wait "$pid"
+    status=$?
+}
+
+expect_normal_run() {
+    [ "$window" = "yes" ] || fail "no window appeared"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+expect_logged() {
+    grep -qF -- "$1" "$gamelog" 2>/dev/null || fail "$gamelog lacks: $1"
+}
+
+settings() {
+    printf 'GlobalSettings = { %s }\n%s\n' "$1" "${2:-}" > "$save/settings.ini"
+}
+
+# ---- Pipes named like the files read at start-up: refused at once, never waited on ----
+prepare pipe-settings
+mkfifo "$save/settings.ini"
+run_game
+expect_normal_run
+
+prepare pipe-alias
+rm "$dir/game/alias.lua"
+mkfifo "$dir/game/alias.lua"
+run_game
+
+prepare pipe-archive
+rm "$dir/game/data_common.zelp"
+mkfifo "$dir/game/data_common.zelp"
+run_game
+
+# ---- Settings that loop in C or ask for an impossible window ----
+prepare settings-c-loops
+settings 'sound = false' 'table.insert({}, -2147483647, 1) local t = {} for i = 1, 1e5 do t[i] = i end while true do table.maxn(t) end'
+run_game
+expect_normal_run
+expect_logged "settings.ini"
+
+for width in 16385 1e300; do
+    prepare "settings-width-$width"
+    settings "screen_width = $width, screen_height = 768"
+    run_game
+    expect_normal_run
+    expect_logged "does not fit the display"
+done
+
+# ---- The drawing order runs as data ----
+prepare drawing-order-loop
+printf 'DrawingOrder = { { name = "box" } }\nwhile true do end\n' > "$dir/game/data/drawingorder.lua"
+run_game
+expect_normal_run
+expect_logged "instruction limit exceeded"
+
+# ---- A cursor picture far beyond a cursor's size is refused before decoding ----
+prepare huge-cursor
+python3 - "$dir/game/cursor.png" <<'PY'
+# A valid PNG of 16384 x 16384 transparent pixels, about a megabyte.
+import struct, sys, zlib
+width = height = 16384
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xffffffff)
+z = zlib.compressobj(9)
+row = bytes(width * 4 + 1)
+parts = [z.compress(row) for _ in range(height)]
+parts.append(z.flush())
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+run_game
+expect_normal_run
+expect_logged "Incompatible window cursor image file."
+
+# ---- alias.lua cannot move the save folders, and its faults reach the log file ----
+prepare alias-override
+cat > "$dir/game/alias.lua" <<LUA
+Alias = {
+    { AliasPath = "$dir/nameless/" },
+    { AliasName = "ROOT", AliasPath = "./" },
+    { AliasName = "DATA", AliasPath = "./data/" },
+    { AliasName = "LEVELS", AliasPath = "./data/levels/" },
+    { AliasName = "APPDATA", AliasPath = "$dir/elsewhere/" },
+    { AliasName = "CLOUD", AliasPath = "$dir/elsewhere/" },
+    { AliasName = "LOG", AliasPath = "$dir/elsewhere/" },
+}
+LUA
+run_game
+expect_normal_run
+[ -f "$save/settings.ini" ] || fail "settings.ini is not under the save root"
+[ -e "$dir/elsewhere" ] && fail "something was written to the folder alias.lua named"
+expect_logged "the built-in alias APPDATA cannot be changed"
+expect_logged "element without AliasName"
+
+prepare alias-broken
+echo 'this is not lua' >> "$dir/game/alias.lua"
+run_game
+expect_logged "alias.lua"
+
+# ---- WIPECLOUD deletes the cloud saves, and says which ----
+prepare wipe-cloud
+mkdir -p "$save/store/cloud/custom levels"
+echo 'Level = {}' > "$save/store/cloud/custom levels/mine.vrk"
+settings 'WIPECLOUD = true'
+run_game
+expect_normal_run
+expect_logged "Deleting cloud file custom levels/mine.vrk"
+[ -e "$save/store/cloud/custom levels/mine.vrk" ] && fail "the cloud file was not deleted"
+
+# ---- A fatal signal leaves its line in the log file ----
+kill_game() {
+    kill -"$1" "$pid"
+}
+prepare fatal-signal
+run_game kill_game SEGV
+[ "$status" -eq $((128 + 11)) ] || fail "exit status $status after SIGSEGV"
+expect_logged "died of SIGSEGV"
+
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures check(s)" >&2
+    exit 1
+fi
+echo "PASS"
