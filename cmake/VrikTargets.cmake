@@ -30,7 +30,9 @@ function(vrik_library folder)
 endfunction()
 
 # vrik_test(<folder> [DEPS target...])
-# One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder>.
+# One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder>. CTest runs each
+# test on its own, and the whole executable once more in a shuffled order (`<folder>.shuffled`,
+# a new order each run; the output names the seed), so no test can depend on another's leftovers.
 function(vrik_test folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     string(REPLACE "/" "_" name "${folder}")
@@ -39,12 +41,16 @@ function(vrik_test folder)
         return()
     endif()
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testsupport ${ARG_DEPS}
-        GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testmain vrik_testsupport
+        ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
         VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle)
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT 900
+        ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    set_property(GLOBAL APPEND PROPERTY VRIK_TEST_TARGETS ${name}_tests)
 endfunction()
 
 # vrik_bench(<name> <sources...> DEPS target...)

@@ -24,7 +24,7 @@ struct Files
         SetDebugOutputEnabled(false);
         CreateTextureManager();
         CreateSpriteManager();
-        Anim::AnimFileSpec spec;
+        Anim::AnimFileLayout layout;
         for (int i = 0; i < 8; ++i)
         {
             gfx::RgbaPicture p;
@@ -32,9 +32,9 @@ struct Files
             p.height = 16;
             p.pixels.assign(size_t(p.width) * 16 * 4, 255);
             files["DATA:b/f" + std::to_string(i) + ".png"] = gfx::EncodePng(p);
-            spec.standard.push_back({8, 8, "b/f" + std::to_string(i) + ".png"});
+            layout.standard.push_back({8, 8, "b/f" + std::to_string(i) + ".png"});
         }
-        files["DATA:b/eight.anim"] = Anim::WriteAnimFile(spec);
+        files["DATA:b/eight.anim"] = Anim::WriteAnimFile(layout);
         gfx::FileSource source;
         source.getFile = [this](const std::string& path, std::vector<uint8_t>& out)
         {

@@ -136,14 +136,14 @@ bool ParseAnimRecord(const uint8_t* data, size_t size, uint32_t index, AnimRecor
     return true;
 }
 
-std::vector<uint8_t> WriteAnimFile(const AnimFileSpec& spec)
+std::vector<uint8_t> WriteAnimFile(const AnimFileLayout& layout)
 {
     std::vector<uint8_t> out(kAnimMagic, kAnimMagic + 4);
-    PutU32(out, uint32_t(spec.standard.size()));
-    PutU32(out, uint32_t(spec.hiRes.size()));
-    out.push_back(spec.thresholdFlag);
+    PutU32(out, uint32_t(layout.standard.size()));
+    PutU32(out, uint32_t(layout.hiRes.size()));
+    out.push_back(layout.thresholdFlag);
     out.insert(out.end(), 3, 0);
-    for (const auto* list : {&spec.standard, &spec.hiRes})
+    for (const auto* list : {&layout.standard, &layout.hiRes})
         for (const AnimRecord& r : *list)
         {
             PutF32(out, float(r.originX));
@@ -209,10 +209,10 @@ std::vector<uint8_t> WriteZip(const std::vector<ZipMember>& members)
     return out;
 }
 
-std::string WriteV2Description(const std::vector<V2FrameSpec>& frames)
+std::string WriteV2Description(const std::vector<V2DescriptionFrame>& frames)
 {
     std::string out = "Version = 2\nFrames =\n{\n";
-    for (const V2FrameSpec& f : frames)
+    for (const V2DescriptionFrame& f : frames)
         out += "    { top_left = { " + Number(f.left) + ", " + Number(f.top) +
                " }, bottom_right = { " + Number(f.right) + ", " + Number(f.bottom) +
                " }, centre = { " + Number(f.centreX) + ", " + Number(f.centreY) +
@@ -220,10 +220,10 @@ std::string WriteV2Description(const std::vector<V2FrameSpec>& frames)
     return out + "}\n";
 }
 
-std::string WriteV3Description(const std::vector<V3FrameSpec>& frames)
+std::string WriteV3Description(const std::vector<V3DescriptionFrame>& frames)
 {
     std::string out = "Version = 3\nFrames =\n{\n";
-    for (const V3FrameSpec& f : frames)
+    for (const V3DescriptionFrame& f : frames)
         out += "    { filename = " + Quote(f.filename) +
                ", atlas = { left = " + std::to_string(f.left) +
                ", right = " + std::to_string(f.right) + ", top = " + std::to_string(f.top) +

@@ -46,14 +46,16 @@ bool ParseAnimRecord(const uint8_t* data, size_t size, uint32_t index, AnimRecor
 
 // ---- writers ----
 
-struct AnimFileSpec
+// The whole of an "ANIM" file: its standard records, then its high-resolution records, and the
+// threshold flag of the header.
+struct AnimFileLayout
 {
     std::vector<AnimRecord> standard;
     std::vector<AnimRecord> hiRes;
     uint8_t thresholdFlag = 0;
 };
 // Origins are written as floats; a name longer than 119 bytes is cut.
-std::vector<uint8_t> WriteAnimFile(const AnimFileSpec& spec);
+std::vector<uint8_t> WriteAnimFile(const AnimFileLayout& layout);
 
 struct ZipMember
 {
@@ -64,21 +66,21 @@ struct ZipMember
 std::vector<uint8_t> WriteZip(const std::vector<ZipMember>& members);
 
 // A frame of a version 2 description: corners, centre and the member holding its image.
-struct V2FrameSpec
+struct V2DescriptionFrame
 {
     float left = 0, top = 0, right = 0, bottom = 0, centreX = 0, centreY = 0;
     std::string texture;
 };
-std::string WriteV2Description(const std::vector<V2FrameSpec>& frames);
+std::string WriteV2Description(const std::vector<V2DescriptionFrame>& frames);
 
 // A frame of a version 3 description: its rectangle in an atlas member, offsets and size.
-struct V3FrameSpec
+struct V3DescriptionFrame
 {
     std::string filename;
     int left = 0, right = 0, top = 0, bottom = 0, offsetX = 0, offsetY = 0;
     int originX = 0, originY = 0, width = 0, height = 0;
 };
-std::string WriteV3Description(const std::vector<V3FrameSpec>& frames);
+std::string WriteV3Description(const std::vector<V3DescriptionFrame>& frames);
 
 // The hit-mask member of a version 3 frame: width x height bits, row-major, as little-endian
 // 32-bit words.

@@ -1,4 +1,5 @@
 // The World: the game's state machine and its frame scheduler.
+// A stand-in until the World lands: it loads the common pack and shows the loading screen.
 #pragma once
 
 #include <cstdint>

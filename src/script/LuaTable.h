@@ -14,9 +14,9 @@ struct lua_State;
 
 // Cursor model: at the global level the current table is the globals table; PushTable enters
 // a table (pushed on the Lua stack) and PopTable leaves it, so the nesting is the Lua stack
-// itself. Every operation leaves the stack as it found it, apart from the documented moves of
-// the cursor and of iteration. A value of the wrong type where a table is expected makes that
-// call fail; it never raises a Lua error outside a protected call.
+// itself. Every operation leaves the stack as it found it, apart from the moves of the cursor
+// and of iteration that its comment states. A value of the wrong type where a table is expected
+// makes that call fail; it never raises a Lua error outside a protected call.
 //
 // Keys: for getters, PushTable and NewTable a key whose first character is a decimal digit
 // names the integer index atoi(key); any other key is a string key. Setters use string keys.

@@ -70,13 +70,13 @@ std::vector<uint8_t> Bytes(const std::string& text)
 
 std::vector<uint8_t> AddNumberedFrames(Environment& env, int count)
 {
-    Anim::AnimFileSpec spec;
+    Anim::AnimFileLayout layout;
     for (int i = 0; i < count; ++i)
     {
         const std::string name = "frames/f" + std::to_string(i) + ".png";
         env.Add("DATA:" + name, Png(i + 1, 4));
-        spec.standard.push_back({0, 0, name});
+        layout.standard.push_back({0, 0, name});
     }
-    return Anim::WriteAnimFile(spec);
+    return Anim::WriteAnimFile(layout);
 }
 } // namespace animtest

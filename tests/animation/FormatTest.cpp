@@ -22,7 +22,7 @@ std::vector<uint8_t> Zip(const std::string& description, std::vector<Anim::ZipMe
     return Anim::WriteZip(members);
 }
 
-std::vector<Anim::V3FrameSpec> TwoAtlasFrames()
+std::vector<Anim::V3DescriptionFrame> TwoAtlasFrames()
 {
     return {{"atlas.png", 0, 4, 0, 4, 0, 0, 2, 2, 4, 4},
             {"atlas.png", 4, 8, 0, 4, 0, 0, 2, 2, 4, 4}};
@@ -34,8 +34,8 @@ TEST(AnimationFormat, AnimFileStandardAndHighResolutionRecords)
     env.Add("DATA:f/a.png", Png(3, 2));
     env.Add("DATA:f/b.png", Png(5, 2));
     env.Add("DATA:f/hi.png", Png(8, 4));
-    Anim::AnimFileSpec spec{{{1, 2, "f/a.png"}, {0, 0, "f/b.png"}}, {{4, 2, "f/hi.png"}}, 1};
-    env.Add("DATA:two.anim", Anim::WriteAnimFile(spec));
+    Anim::AnimFileLayout layout{{{1, 2, "f/a.png"}, {0, 0, "f/b.png"}}, {{4, 2, "f/hi.png"}}, 1};
+    env.Add("DATA:two.anim", Anim::WriteAnimFile(layout));
     {
         Animation a("DATA:two.anim");
         ASSERT_EQ(a.FrameCount(), 2u);

@@ -5,6 +5,7 @@
 #include "animation/MotionModel.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/TestSupport.h"
 #include "util/Random.h"
 
 #include <cstring>
@@ -38,6 +39,7 @@ std::string ReadText(const std::string& path)
 
 TEST(LuaLibAnimation, ScriptDrivesTheLibraryAndHandlesOutliveTheirObjects)
 {
+    const TestSupport::RandomStateScope random;
     animtest::Environment env;
     env.Add("DATA:m/idle.anim", animtest::AddNumberedFrames(env, 3));
     env.Add("DATA:m/ten.anim", animtest::AddNumberedFrames(env, 10));

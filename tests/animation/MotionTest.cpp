@@ -2,6 +2,7 @@
 #include "AnimTestSupport.h"
 #include "animation/MotionModel.h"
 #include "script/LuaTable.h"
+#include "support/TestSupport.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ protected:
         ASSERT_TRUE(table.LoadDataBuffer(text, std::strlen(text), "model"));
         model.Load(table);
     }
+    TestSupport::RandomStateScope random; // first in, last out
     Environment env;
     RandomModeScope deterministic{true};
 };
@@ -374,6 +376,7 @@ std::vector<uint8_t> ReadDataFile(const std::string& relative)
 
 TEST(WalkerBlueprint, ShippedMotionsLoadAndPlay)
 {
+    const TestSupport::RandomStateScope random;
     Environment env;
     for (const char* name : {"idle.anim", "idle0.png", "idle1.png", "blink.anim", "walk_v2.anim",
                              "walk_v3.anim", "jump.png"})

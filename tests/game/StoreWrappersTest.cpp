@@ -1,5 +1,6 @@
 // The store wrappers: the user id text and the cloud wipe asked for in the settings file.
 #include "game/StoreWrappers.h"
+
 #include "platform/PersistentStorage.h"
 #include "platform/StoreClient.h"
 #include "script/GlobalSettings.h"
@@ -30,6 +31,8 @@ TEST(StoreWrappers, UserIdTextWithoutUserIsZero)
 
 TEST(StoreWrappers, FirstPassWipesCloudClearsFlagAndSaves)
 {
+    const TestSupport::EnvironmentScope saveRoot("XDG_DATA_HOME");
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("wipecloud");
     setenv("XDG_DATA_HOME", (dir + "xdg").c_str(), 1);

@@ -43,9 +43,7 @@ protected:
             <chars><char id="89" x="0" y="0" width="32" height="32" xadvance="32"/></chars></font>)";
         files->Add("DATA:fonts/plain.fnt", std::vector<uint8_t>(plain, plain + strlen(plain)));
         files->Add("DATA:fonts/packed.fnt", std::vector<uint8_t>(packed, packed + strlen(packed)));
-        const char* list = R"(fonts = { { name = "plain", filepath = "fonts/plain.fnt" },
-                                           { name = "packed", filepath = "fonts/packed.fnt" } })";
-        files->Add("DATA:fonts/fonts.lua", std::vector<uint8_t>(list, list + strlen(list)));
+        files->Add("DATA:fonts/fonts.lua", FontList());
         SetDisplaySettingsStore([] { return DisplaySettings(); },
                                 [](const DisplaySettings& s) { ++saves, saved = s; });
         SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -71,6 +69,14 @@ protected:
         ASSERT_TRUE(IGraphicsEngine::GetInstance()) << "the window or GL context could not be made";
     }
     IGraphicsEngine& Engine() { return *IGraphicsEngine::GetInstance(); }
+
+    // The suite's font list: the fonts "plain" and "packed" that the text tests draw with.
+    static std::vector<uint8_t> FontList()
+    {
+        const char* list = R"(fonts = { { name = "plain", filepath = "fonts/plain.fnt" },
+                                       { name = "packed", filepath = "fonts/packed.fnt" } })";
+        return std::vector<uint8_t>(list, list + strlen(list));
+    }
 
     // Runs one frame, reading the whole window inside the callback (before the swap).
     std::vector<uint8_t> Frame(const std::function<void()>& draw)
@@ -402,11 +408,40 @@ TEST_F(DrawTest, WindowEventsWriteSettingsOnlyWhenWindowed)
     EXPECT_EQ(Engine().GetFrameCounter(), frame);
 }
 
+// The game's own fonts replace the suite's font list and its atlas joins the texture manager
+// for this test only; the guard puts the suite's files, fonts and atlases back, even when an
+// assertion ends the test early.
+class BundledData
+{
+public:
+    static constexpr const char* kNames[] = {"fonts/fonts.lua",          "fonts/sans_18.fnt",
+                                             "fonts/sans_18_0.font.png", "fonts/bold_30.fnt",
+                                             "fonts/bold_30_0.font.png", "images/ball.qoxt",
+                                             "images/bubble.qoxa",       "images/spinner.atlas"};
+    BundledData(gfxtest::MemoryFiles& files, std::vector<uint8_t> suiteFontList)
+        : m_files(files), m_suiteFontList(std::move(suiteFontList))
+    {
+    }
+    ~BundledData()
+    {
+        TextureManager::GetInstance()->UnloadAtlases(nullptr);
+        for (const char* name : kNames)
+            m_files.Remove(std::string("DATA:") + name);
+        m_files.Add("DATA:fonts/fonts.lua", m_suiteFontList);
+        TextPrinter::GetInstance()->Load("DATA:fonts/fonts.lua");
+    }
+    BundledData(const BundledData&) = delete;
+    BundledData& operator=(const BundledData&) = delete;
+
+private:
+    gfxtest::MemoryFiles& m_files;
+    std::vector<uint8_t> m_suiteFontList;
+};
+
 TEST_F(DrawTest, BundledFontsAndImagesRender)
 {
-    for (const char* name : {"fonts/fonts.lua", "fonts/sans_18.fnt", "fonts/sans_18_0.font.png",
-                             "fonts/bold_30.fnt", "fonts/bold_30_0.font.png", "images/ball.qoxt",
-                             "images/bubble.qoxa", "images/spinner.atlas"})
+    const BundledData restore(*files, FontList());
+    for (const char* name : BundledData::kNames)
     {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(

@@ -68,7 +68,7 @@ protected:
         std::filesystem::create_directories(m_dataDir + "animations/t");
         std::filesystem::create_directories(m_dataDir + "images");
         WritePng("images/default.png", 2, 2);
-        Anim::AnimFileSpec still;
+        Anim::AnimFileLayout still;
         for (int i = 0; i < 3; ++i)
         {
             const std::string name = "animations/t/f" + std::to_string(i) + ".png";

@@ -91,6 +91,7 @@ void ObjectFixture::TearDown()
     DestroyObjectManager();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
+    SetDebugOutputEnabled(true);
 }
 
 void ObjectFixture::WriteBlueprint(const std::string& name, const std::string& text)

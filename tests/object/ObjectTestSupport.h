@@ -60,6 +60,9 @@ protected:
     // Registers a RecordingExtension prototype under the name (reading its default file).
     void RegisterRecording(const std::string& name, int type, bool doesNotNeedUpdate);
 
+    // DATA: and the generator (objects draw from it) are put back after each test.
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
     std::string m_dataDir;
 };
 } // namespace ObjectTest

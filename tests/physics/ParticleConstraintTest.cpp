@@ -4,6 +4,7 @@
 #include "physics/Force.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
+#include "support/TestSupport.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,13 @@ Vector2F Velocity(const Particle& p)
     return p.GetPosition() - p.GetPreviousPosition();
 }
 
+// A fresh world per test; solves draw from the deterministic generator, which is put back.
 struct WorldFixture : ::testing::Test
 {
     void SetUp() override { CreatePhysicsWorld(); }
     void TearDown() override { DestroyPhysicsWorld(); }
     PhysicsWorld& World() { return *PhysicsWorld::GetInstance(); }
+    TestSupport::RandomStateScope random;
 };
 } // namespace
 
@@ -89,6 +92,7 @@ TEST(Particle, SpeedClampTable)
 
 TEST(StickConstraint, EverySolveDrawsTwoNumbersAndCoincidentParticlesJitter)
 {
+    const TestSupport::RandomStateScope keep;
     RandomModeScope scope(true);
     for (unsigned seed : {1u, 2u, 12345u, 91648253u, 4000000000u})
     {
@@ -119,6 +123,7 @@ TEST(StickConstraint, EverySolveDrawsTwoNumbersAndCoincidentParticlesJitter)
 
 TEST(StickConstraint, PullsTowardRestLengthByHalfTheErrorEach)
 {
+    const TestSupport::RandomStateScope keep;
     RandomModeScope scope(true);
     Particle a(1, Vector2F(0, 0)), b(1, Vector2F(20, 0));
     StickConstraint::SolveStick(a, b, Fixed(10));

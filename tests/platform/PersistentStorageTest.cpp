@@ -160,6 +160,7 @@ TEST_F(PersistentStorageTest, DeleteAllAndListings)
 
 TEST_F(PersistentStorageTest, InstanceInstallsItselfAsCloudStorage)
 {
+    const TestSupport::EnvironmentScope saveRoot("XDG_DATA_HOME");
     setenv("XDG_DATA_HOME", (dir + "xdg").c_str(), 1); // keep the real save root untouched
     CreatePersistentStorage();
     EXPECT_EQ(PersistentStorage::GetInstance()->GetSaveRoot(), dir + "xdg/Brev/Vrik2/");

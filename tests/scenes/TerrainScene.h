@@ -78,8 +78,16 @@ public:
 
     explicit TerrainScene(int bodyCount) : TerrainScene(GridPositions(bodyCount)) {}
 
-    explicit TerrainScene(const std::vector<Vector2F>& positions) : m_gravity(Vector2F(0, 500))
+    // The scene seeds and draws from the deterministic generator and makes the physics world
+    // if there is none; its end puts back the generator and removes a world it made.
+    explicit TerrainScene(const std::vector<Vector2F>& positions)
+        : m_gravity(Vector2F(0, 500)), m_savedMode(Random::GetMode()),
+          m_ownsWorld(PhysicsWorld::GetInstance() == nullptr)
     {
+        {
+            RandomModeScope deterministic(true);
+            m_savedState = Random::GetSeed("");
+        }
         CreatePhysicsWorld();
         m_world = PhysicsWorld::GetInstance();
         m_terrain = PixelCollision::CreateLevelMask();
@@ -117,6 +125,12 @@ public:
                 m_world->RemoveParticle(p);
         }
         m_world->RemoveForce(&m_gravity);
+        m_bodies.clear();
+        if (m_ownsWorld)
+            DestroyPhysicsWorld();
+        Random::SetMode(1);
+        Random::SetSeed("", m_savedState);
+        Random::SetMode(m_savedMode);
     }
 
     // One simulation step: physics, body synchronisation and shape rebuild, collisions, rest.
@@ -297,5 +311,8 @@ private:
     std::vector<Endpoint> m_endpoints;
     std::vector<int> m_open;
     int m_steps = 0;
+    std::uint8_t m_savedMode;
+    unsigned m_savedState = 0;
+    bool m_ownsWorld;
 };
 } // namespace scenes

@@ -145,7 +145,7 @@ TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
 TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
 {
     LuaTable table;
-    const std::string text = "Level = 5";
+    const std::string text = "Level = 5 Name = 'n' Flag = true Inner = { x = 1 }";
     ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "level.vrk"));
     SetDebugOutputEnabled(false);
     EXPECT_FALSE(table.PushTable("Level"));
@@ -153,17 +153,39 @@ TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
     EXPECT_EQ(table.GetLastError(), "level.vrk: 'Level' is a number, a table was expected");
     EXPECT_FALSE(table.RequireTable("Other"));
     EXPECT_EQ(table.GetLastError(), "level.vrk: 'Other' is missing, a table was expected");
-    int n = 0;
-    EXPECT_FALSE(table.GetInt("x", &n) && false);
+    // A missing or non-numeric value leaves the output alone.
+    int n = -1;
+    EXPECT_FALSE(table.GetInt("x", &n));
+    EXPECT_FALSE(table.GetInt("Name", &n));
+    EXPECT_FALSE(table.GetInt("Inner", &n));
+    EXPECT_EQ(n, -1);
     EXPECT_TRUE(table.GetInt("Level", &n));
     EXPECT_EQ(n, 5);
+    ASSERT_TRUE(table.PushTable("Inner"));
+    EXPECT_TRUE(table.GetInt("x", &n));
+    EXPECT_EQ(n, 1);
+    table.PopTable();
+    EXPECT_TRUE(table.IsAtGlobalLevel());
+    // Each global that is not a table, read as if it were one while iterating: false, never a
+    // panic, and the cursor stays at the global level.
+    int tables = 0, others = 0;
     ASSERT_TRUE(table.BeginIteration());
     do
     {
-        // Each global value is read as if it were a table: never a panic.
-        EXPECT_FALSE(table.PushTable("x") && false);
+        char key[64];
+        ASSERT_TRUE(table.GetKeyText(key, sizeof key));
+        if (table.GetType() == LuaTable::VT_Table)
+        {
+            ++tables;
+            continue;
+        }
+        EXPECT_FALSE(table.PushTable(key)) << key;
+        EXPECT_TRUE(table.IsAtGlobalLevel()) << key;
+        ++others;
     } while (table.NextIteration());
     table.EndIteration();
+    EXPECT_GE(tables, 1); // Inner
+    EXPECT_GE(others, 3); // Level, Name, Flag
     SetDebugOutputEnabled(true);
     EXPECT_EQ(lua_gettop(table.GetState()), 0);
 }

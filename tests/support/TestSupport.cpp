@@ -1,5 +1,8 @@
-// Scratch folders for tests.
+// Scratch folders for tests and the scopes that restore process-wide state.
 #include "support/TestSupport.h"
+
+#include "util/Filepath.h"
+#include "util/Random.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,5 +37,65 @@ std::string SourcePath(const std::string& relative)
 #else
     return relative;
 #endif
+}
+
+namespace
+{
+std::vector<std::pair<std::string, std::function<std::string()>>>& Probes()
+{
+    static std::vector<std::pair<std::string, std::function<std::string()>>> probes;
+    return probes;
+}
+} // namespace
+
+StateProbe::StateProbe(std::string name, std::function<std::string()> read)
+{
+    Probes().emplace_back(std::move(name), std::move(read));
+}
+
+const std::vector<std::pair<std::string, std::function<std::string()>>>& GetStateProbes()
+{
+    return Probes();
+}
+
+RandomStateScope::RandomStateScope() : m_mode(Random::GetMode())
+{
+    RandomModeScope deterministic(true);
+    m_state = Random::GetSeed("");
+}
+
+RandomStateScope::~RandomStateScope()
+{
+    Random::SetMode(1);
+    Random::SetSeed("", m_state);
+    Random::SetMode(m_mode);
+}
+
+AliasTableScope::AliasTableScope()
+{
+    for (const char* name : kAliasNames)
+        if (Filepath::HasAlias(name))
+            m_aliases.emplace_back(name, Filepath::Lookup(name));
+}
+
+AliasTableScope::~AliasTableScope()
+{
+    Filepath::DestroyAliasTable();
+    for (const auto& [name, folder] : m_aliases)
+        Filepath::AddAliasW(name.c_str(), Filepath::ToWide(folder)); // stored as it was
+}
+
+EnvironmentScope::EnvironmentScope(std::string name) : m_name(std::move(name))
+{
+    if (const char* value = std::getenv(m_name.c_str()))
+        m_value = value;
+}
+
+EnvironmentScope::~EnvironmentScope()
+{
+    if (m_value)
+        setenv(m_name.c_str(), m_value->c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }
 } // namespace TestSupport

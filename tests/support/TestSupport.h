@@ -1,9 +1,14 @@
-// Shared helpers for the unit tests: scratch folders and the source tree's fixtures.
+// Shared helpers for the unit tests: scratch folders, the source tree's fixtures, and scopes
+// that put process-wide state back as a test found it.
 #pragma once
 
 #include "util/Log.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport
@@ -29,5 +34,67 @@ public:
     bool Contains(const std::string& part) const { return Count(part) > 0; }
     int Count(const std::string& part) const;
     std::vector<std::string> lines;
+};
+
+// ---- Process-wide state: each test leaves it as it found it (checked after every test) ----
+
+// The path aliases the tests and the engine set; the check after each test compares these.
+inline constexpr const char* kAliasNames[] = {"APPDATA", "CLOUD",  "LOG",  "DATA",
+                                              "ROOT",    "LEVELS", "HERE", "REL"};
+
+// One more piece of process-wide state to compare after every test, usually a subsystem's
+// singleton. A test folder declares its probes as namespace-scope objects in one of its files.
+class StateProbe
+{
+public:
+    StateProbe(std::string name, std::function<std::string()> read);
+};
+// The probes declared so far, with their names.
+const std::vector<std::pair<std::string, std::function<std::string()>>>& GetStateProbes();
+// "exists" or "none", for probes of singletons.
+inline std::string Presence(const void* instance)
+{
+    return instance ? "exists" : "none";
+}
+
+// Restores the generator's mode and the deterministic generator's state on exit.
+class RandomStateScope
+{
+public:
+    RandomStateScope();
+    ~RandomStateScope();
+    RandomStateScope(const RandomStateScope&) = delete;
+    RandomStateScope& operator=(const RandomStateScope&) = delete;
+
+private:
+    std::uint8_t m_mode;
+    unsigned m_state;
+};
+
+// Restores the alias table (the names of kAliasNames) on exit.
+class AliasTableScope
+{
+public:
+    AliasTableScope();
+    ~AliasTableScope();
+    AliasTableScope(const AliasTableScope&) = delete;
+    AliasTableScope& operator=(const AliasTableScope&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_aliases;
+};
+
+// Restores one environment variable (its value, or its absence) on exit.
+class EnvironmentScope
+{
+public:
+    explicit EnvironmentScope(std::string name);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_value;
 };
 } // namespace TestSupport

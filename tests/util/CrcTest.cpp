@@ -43,8 +43,11 @@ TEST(Crc, PiecesGiveTheSameChecksum)
     {
         Util::Crc crc;
         crc.Process(data.data(), data.data() + cut);
-        const std::uint32_t partial = crc.GetChecksum();
-        (void)partial; // reading the checksum does not disturb the register
+        // Reading the checksum part-way gives the checksum of the bytes so far and does not
+        // disturb the register.
+        boost::crc_32_type head;
+        head.process_bytes(data.data(), cut);
+        EXPECT_EQ(crc.GetChecksum(), head.checksum()) << cut;
         crc.Process(data.data() + cut, data.data() + data.size());
         EXPECT_EQ(crc.GetChecksum(), independent.checksum()) << cut;
     }

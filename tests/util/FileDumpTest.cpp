@@ -21,6 +21,7 @@ std::string ReadAll(const std::string& path)
 
 TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump");
     Filepath::RegisterAlias("LOG", dir + "log");
@@ -45,6 +46,7 @@ TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
 
 TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-bad");
     {
@@ -59,6 +61,7 @@ TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
 
 TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-gone");
     Filepath::RegisterAlias("LOG", dir + "log");

@@ -88,8 +88,9 @@ TEST_F(FileIOTest, WriteThenRead)
     char buffer[16] = {};
     EXPECT_EQ(FileRead(buffer, sizeof buffer, r), 5u);
     EXPECT_TRUE(FileEof(r));
+    EXPECT_EQ(GetOpenFileCount(), openFilesAtStart + 1);
     EXPECT_TRUE(FileClose(r));
-    EXPECT_EQ(GetOpenFileCount(), 0u);
+    EXPECT_EQ(GetOpenFileCount(), openFilesAtStart);
 }
 
 TEST_F(FileIOTest, SeekRules)
@@ -150,11 +151,20 @@ TEST_F(FileIOTest, EmptyWriteCreatesAnEmptyFileAndDroppedHandlesAreNotWritten)
     FileClose(FileOpen("APPDATA:empty.txt", "wb"));
     EXPECT_TRUE(std::filesystem::exists(dir + "empty.txt"));
     EXPECT_EQ(std::filesystem::file_size(dir + "empty.txt"), 0u);
+    std::weak_ptr<FileIORecord> watch;
     {
         FileHandle dropped = FileOpen("APPDATA:dropped.txt", "wb");
         FileWrite("x", 1, dropped);
+        watch = dropped;
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "dropped.txt"));
+    // The open-file list keeps the dropped record until it is closed; closing it here leaves
+    // the list as the test found it.
+    FileHandle kept = watch.lock();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(GetOpenFileCount(), openFilesAtStart + 1);
+    EXPECT_TRUE(FileClose(kept));
+    EXPECT_EQ(ReadAll(dir + "dropped.txt"), "x");
 }
 
 TEST_F(FileIOTest, FailedWriteKeepsTheOldFile)

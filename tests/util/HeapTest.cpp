@@ -200,15 +200,16 @@ TEST_F(HeapTest, RecentlyFreedBlockIsFoundFirst)
     Arena arena(4096);
     Heap heap(0, arena.bytes, arena.size);
     void* a = heap.AllocateBlock(64, 4);
-    void* guard1 = heap.AllocateBlock(16, 4);
+    // Live blocks between a and b keep the freed blocks from merging.
+    const void* guard1 = heap.AllocateBlock(16, 4);
     void* b = heap.AllocateBlock(64, 4);
-    void* guard2 = heap.AllocateBlock(16, 4);
+    const void* guard2 = heap.AllocateBlock(16, 4);
+    ASSERT_NE(guard1, nullptr);
+    ASSERT_NE(guard2, nullptr);
     heap.FreeBlock(a);
     heap.FreeBlock(b);
     EXPECT_EQ(heap.AllocateBlock(64, 4), b);
     EXPECT_EQ(heap.AllocateBlock(64, 4), a);
-    (void)guard1;
-    (void)guard2;
     ExpectSound(heap);
 }
 
@@ -734,8 +735,10 @@ std::vector<StepOutcome> RunFirstFitSequence(Arena& arena, bool linear, int step
             size_t size = pickSize();
             result = Heap::Allocate(size, 1u << (random() % 5), 2, "test");
             if (model != nullptr)
+            {
                 EXPECT_EQ(model->Allocate(size), result == nullptr ? -1 : int64_t(offsetOf(result)))
                     << "step " << step;
+            }
             if (result != nullptr)
             {
                 std::memset(result, 0xC3, size);

@@ -1,6 +1,6 @@
-// One table of the documented numeric examples of the core number services, compared as raw
-// bits: fixed-point arithmetic and functions, vectors and colours, the random generator, the
-// timer, text conversion, build information and checksums.
+// One table of worked numeric examples of the core number services, each with the exact raw
+// bits the defined arithmetic gives: fixed-point arithmetic and functions, vectors and colours,
+// the random generator, the timer, text conversion, build information and checksums.
 #include "math/Colour.h"
 #include "math/FixedMath.h"
 #include "math/FixedMatrix3.h"
@@ -359,7 +359,7 @@ class NumericExamples : public testing::TestWithParam<Example>
 {
 };
 
-TEST_P(NumericExamples, GivesTheDocumentedBits)
+TEST_P(NumericExamples, GivesTheExactRawBits)
 {
     const Example& example = GetParam();
     EXPECT_EQ(example.actual(), example.expected) << std::hex << "expected 0x" << example.expected;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -142,7 +143,7 @@ TEST_F(RandomTest, CLibraryGeneratorIsFifteenBits)
 
 // Reversed bounds keep the defined formulas (a + draw over b - a + 1 values, which is then
 // negative); only the empty range, whose modulo would divide by zero, is mended.
-TEST_F(RandomTest, DrawsOverAnyBoundsNeverFail)
+TEST_F(RandomTest, DrawsOverAnyBoundsKeepTheFormulas)
 {
     for (const bool deterministic : {false, true})
     {
@@ -150,11 +151,22 @@ TEST_F(RandomTest, DrawsOverAnyBoundsNeverFail)
         Random::SetSeed("", 5);
         EXPECT_EQ(Random::GetInt("", 0), 0);
         EXPECT_EQ(Random::GetIntRange("", 5, 4), 5); // b - a + 1 is 0
+        // The whole int range is 2^32 values: INT_MIN plus the draw over them, wrapped to int.
+        Random::SetSeed("", 5);
+        std::vector<int> wide;
         for (int i = 0; i < 100; ++i)
+            wide.push_back(Random::GetIntRange("", INT_MIN, INT_MAX));
+        Random::SetSeed("", 5);
+        std::set<int> distinct;
+        for (const int value : wide)
         {
-            const int wide = Random::GetIntRange("", INT_MIN, INT_MAX);
-            (void)wide;
+            const std::int64_t draw =
+                deterministic ? static_cast<std::int64_t>(Random::NextDouble() * 4294967296.0)
+                              : Random::CRand();
+            EXPECT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(INT_MIN + draw)));
+            distinct.insert(value);
         }
+        EXPECT_GT(distinct.size(), 90u);
     }
     RandomModeScope visual(false);
     Random::CSeed(3);

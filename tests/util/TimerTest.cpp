@@ -46,18 +46,46 @@ TEST(Timer, StepsShorterThanATickCountTicks)
     EXPECT_EQ(timer.ConsumeStepsAt(INT64_MAX, 1e30), 0u);
 }
 
+// The forms without a counter argument read the monotonic counter: each result lies between
+// counter values read just before and just after the call. Nothing here depends on how long a
+// call takes.
 TEST(Timer, RunsOnTheMonotonicCounter)
 {
-    Timer timer;
-    const std::int64_t a = GetPerformanceCounter();
-    const std::int64_t b = GetPerformanceCounter();
-    EXPECT_LE(a, b);
     EXPECT_GT(GetTicksPerSecond(), 0);
-    EXPECT_GE(GetTimeSeconds(), 0.0);
-    EXPECT_LT(timer.GetElapsedTicks(), static_cast<std::uint64_t>(INT64_MAX));
+    const auto ticks = [](std::int64_t from, std::int64_t to)
+    { return static_cast<std::uint64_t>(to - from); };
+
+    const std::int64_t beforeStart = GetPerformanceCounter();
+    Timer timer;
+    const std::int64_t afterStart = GetPerformanceCounter();
+    ASSERT_LE(beforeStart, afterStart);
+    const std::int64_t a = GetPerformanceCounter();
+    const std::uint64_t elapsed = timer.GetElapsedTicks();
+    const std::int64_t b = GetPerformanceCounter();
+    EXPECT_GE(elapsed, ticks(afterStart, a));
+    EXPECT_LE(elapsed, ticks(beforeStart, b));
+
+    // One-tick steps: every tick since the start is handed out, and the timer then starts
+    // again from the counter value it read.
+    const std::int64_t c = GetPerformanceCounter();
+    const std::uint64_t steps = timer.ConsumeSteps(0.0);
+    const std::int64_t d = GetPerformanceCounter();
+    EXPECT_GE(steps, ticks(afterStart, c));
+    EXPECT_LE(steps, ticks(beforeStart, d));
+    EXPECT_EQ(timer.GetFraction(), 0.0);
+    EXPECT_LE(timer.ConsumeStepsAt(d, 0.0), ticks(c, d));
+
+    timer.Reset(0);
+    const std::int64_t e = GetPerformanceCounter();
     timer.Reset();
-    timer.ConsumeSteps(1.0);
-    EXPECT_GE(timer.GetFraction(), 0.0);
-    EXPECT_LT(timer.GetFraction(), 1.0);
+    const std::int64_t f = GetPerformanceCounter();
+    EXPECT_LE(timer.ConsumeStepsAt(f, 0.0), ticks(e, f));
+
+    const double perSecond = static_cast<double>(GetTicksPerSecond());
+    const std::int64_t g = GetPerformanceCounter();
+    const double seconds = GetTimeSeconds();
+    const std::int64_t h = GetPerformanceCounter();
+    EXPECT_GE(seconds, static_cast<double>(g) / perSecond);
+    EXPECT_LE(seconds, static_cast<double>(h) / perSecond);
 }
 } // namespace

@@ -86,7 +86,7 @@ std::vector<uint8_t> FrameSet(int version, const std::vector<uint8_t>& sheetByte
     std::string description;
     if (version == 2)
     {
-        std::vector<Anim::V2FrameSpec> frames;
+        std::vector<Anim::V2DescriptionFrame> frames;
         for (int i = 0; i < count; ++i)
             frames.push_back({float(i * width), 0.0f, float((i + 1) * width), float(height),
                               float(i * width + width / 2), float(height / 2), "sheet.png"});
@@ -95,7 +95,7 @@ std::vector<uint8_t> FrameSet(int version, const std::vector<uint8_t>& sheetByte
     }
     else
     {
-        std::vector<Anim::V3FrameSpec> frames;
+        std::vector<Anim::V3DescriptionFrame> frames;
         members.push_back({"sheet.png", sheetBytes});
         for (int i = 0; i < count; ++i)
         {
@@ -198,7 +198,7 @@ int MakeWalker(const std::string& dir, int size, std::string folder)
     ok &= WriteFile(dir + "/walk_v2.anim", FrameSet(2, walkPng, walkSheet, size, size));
     ok &= WriteFile(dir + "/walk_v3.anim", FrameSet(3, walkPng, walkSheet, size, size));
     // idle: breathing, an "ANIM" list of loose images.
-    Anim::AnimFileSpec idle;
+    Anim::AnimFileLayout idle;
     idle.thresholdFlag = 1;
     for (int i = 0; i < 2; ++i)
     {
@@ -235,21 +235,21 @@ int main(int argc, char** argv)
     const std::string out = argv[2];
     if (command == "anim")
     {
-        Anim::AnimFileSpec spec;
+        Anim::AnimFileLayout layout;
         for (int i = 3; i < argc; ++i)
         {
             const std::string arg = argv[i];
             Anim::AnimRecord record;
             if (arg == "-t")
-                spec.thresholdFlag = 1;
+                layout.thresholdFlag = 1;
             else if (arg == "-hi" && i + 1 < argc && ParseRecord(argv[i + 1], &record))
-                spec.hiRes.push_back(record), ++i;
+                layout.hiRes.push_back(record), ++i;
             else if (ParseRecord(arg, &record))
-                spec.standard.push_back(record);
+                layout.standard.push_back(record);
             else
                 return Usage();
         }
-        return WriteFile(out, Anim::WriteAnimFile(spec)) ? 0 : 1;
+        return WriteFile(out, Anim::WriteAnimFile(layout)) ? 0 : 1;
     }
     if ((command == "zip2" || command == "zip3") && argc == 6)
     {

@@ -1,0 +1,21 @@
+// The singletons the game tests start and end, checked after every test of this folder.
+#include "game/Simulator.h"
+#include "game/VrikGameService.h"
+#include "game/World.h"
+#include "platform/PersistentStorage.h"
+#include "platform/StoreClient.h"
+#include "script/GlobalSettings.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+using TestSupport::Presence;
+using TestSupport::StateProbe;
+const StateProbe kSettings("settings", [] { return Presence(GlobalSettings::GetInstance()); });
+const StateProbe kStorage("persistent storage",
+                          [] { return Presence(PersistentStorage::GetInstance()); });
+const StateProbe kStore("store client", [] { return Presence(GetStoreClient()); });
+const StateProbe kWorld("world", [] { return Presence(World::GetInstance()); });
+const StateProbe kSimulator("simulator", [] { return Presence(Simulator::GetInstance()); });
+const StateProbe kService("game service", [] { return Presence(VrikGameService::GetInstance()); });
+} // namespace
