@@ -2,6 +2,7 @@
 #include "animation/LuaLibAnimation.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "game/LuaLibGame.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -118,6 +119,7 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
+    InstallLuaLibGame();
     InstallLuaLibAnimation();
     RegisterLuaLibSound();
     InstallLuaLibFX();
