@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the physics tests with g++ and clang, in Debug and Release, and checks that every
-# build reproduces the golden hash of the reference scene pinned in the test.
+# Builds the physics and extension tests with g++ and clang, in Debug and Release, and checks
+# that every build reproduces the golden hash of the reference scene and the golden trace of
+# the hero's 300-step walk pinned in the tests.
 # Usage: scripts/determinism.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,12 +10,19 @@ status=0
 run() {
     local dir="$1" cc="$2" cxx="$3" type="$4"
     CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DVRIK_BUILD_BENCH=OFF > /dev/null
-    cmake --build "$dir" -j"$jobs" --target physics_tests > /dev/null
+    cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests > /dev/null
     if out=$("$dir/tests/physics_tests" --gtest_filter='PhysicsScene.*' 2>&1); then
         echo "$cxx $type: $(grep -o 'scene hash 0x[0-9a-f]*' <<< "$out") ok"
     else
         echo "$cxx $type: FAILED"
         grep -E 'scene hash|Failure|Which is' <<< "$out" || true
+        status=1
+    fi
+    if out=$("$dir/tests/extensions_tests" --gtest_filter='WalkGolden.*' 2>&1); then
+        echo "$cxx $type: $(grep -o 'walk trace hash 0x[0-9a-f]*' <<< "$out") ok"
+    else
+        echo "$cxx $type: walk trace FAILED"
+        grep -E 'walk trace hash|Failure|Which is' <<< "$out" || true
         status=1
     fi
 }

@@ -47,9 +47,9 @@ bool Open()
         SetDebugOutputEnabled(false);
         gfx::RgbaPicture dot{8, 8, std::vector<uint8_t>(8 * 8 * 4, 255)};
         Files()[gfx::NormalisePath("DATA:fx/dot.png")] = gfx::EncodePng(dot);
-        Anim::AnimFileSpec spec;
-        spec.standard.push_back({4, 4, "fx/dot.png"});
-        Files()[gfx::NormalisePath("DATA:fx/dot.anim")] = Anim::WriteAnimFile(spec);
+        Anim::AnimFileLayout layout;
+        layout.standard.push_back({4, 4, "fx/dot.png"});
+        Files()[gfx::NormalisePath("DATA:fx/dot.anim")] = Anim::WriteAnimFile(layout);
         gfx::FileSource source;
         source.getFile = [](const std::string& path, std::vector<uint8_t>& out)
         {

@@ -5,7 +5,6 @@
 #include "math/FixedMatrix3.h"
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
-#include "util/Log.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -120,44 +119,6 @@ bool IsZipFile(const Filepath::Path& path)
     return read == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
 }
 
-namespace
-{
-void GetLayers(const CollisionView& view, bool* foreground, bool* background)
-{
-    if (!view.hasPosition)
-    {
-        Warning("The item %sis missing the PositionExtension - using default values",
-                view.blueprintName ? view.blueprintName : "");
-        *foreground = true;
-        *background = false;
-        return;
-    }
-    *foreground = view.foreground;
-    *background = view.background;
-}
-} // namespace
-
-bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationRunning)
-{
-    if (a.identity == b.identity || a.dead || b.dead)
-        return false;
-    if (a.collisionsOff || b.collisionsOff)
-        return false;
-    if (a.isDecoration || b.isDecoration)
-        return false;
-    if (a.isPlainPlatform && b.isPlainPlatform && !a.hasEmotionPlatform && !b.hasEmotionPlatform)
-        return false;
-    bool aFront, aBack, bFront, bBack;
-    GetLayers(a, &aFront, &aBack);
-    GetLayers(b, &bFront, &bBack);
-    if (!((aFront && bFront) || (aBack && bBack)))
-        return false;
-    if ((a.attachedTo != 0 && a.attachedTo == b.id) || (b.attachedTo != 0 && b.attachedTo == a.id))
-        return false;
-    if (simulationRunning && ((a.isCollectible && b.isHero) || (b.isCollectible && a.isHero)))
-        return false;
-    return true;
-}
 } // namespace GameUtil
 
 void RotateByAngleBetween(Vector2F a, Fixed bx, Fixed by, FixedVector3& v)

@@ -5,6 +5,7 @@
 #include "math/Fixed.h"
 #include "math/FixedVector3.h"
 #include "math/Vector2F.h"
+#include "object/CollisionFilter.h"
 #include "util/Filepath.h"
 #include "util/HashString.h"
 
@@ -70,28 +71,8 @@ void SetHeroDeadDelayLong();
 // True when the file exists and begins with the bytes "PK", 3, 4.
 bool IsZipFile(const Filepath::Path& path);
 
-// What the collision filter knows of one object, filled from the object and its extensions.
-struct CollisionView
-{
-    unsigned id = 0;                // the object's GUID
-    const void* identity = nullptr; // the object itself
-    const char* blueprintName = "";
-    bool dead = false;
-    bool collisionsOff = false;   // a physics extension with collisions switched off
-    bool isDecoration = false;    // a platform whose base image name contains "_decor_"
-    bool isPlainPlatform = false; // a platform without a custom base image
-    bool hasEmotionPlatform = false;
-    bool hasPosition = false; // has a position extension
-    bool foreground = true;   // its layers (meaningful when hasPosition)
-    bool background = false;
-    unsigned attachedTo = 0; // GUID it is attached to (0: none)
-    bool isCollectible = false;
-    bool isHero = false; // the current hero
-};
-// Whether two objects may touch at all; the rules in their order. An object without a
-// position extension is logged ("The item <name>is missing the PositionExtension - using
-// default values") on every query and counts as foreground only.
-bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationRunning);
+// The collision filter (CollisionView, CanCollide) lives with the objects:
+// object/CollisionFilter.h.
 } // namespace GameUtil
 
 // Rotates v by the signed angle from the direction a to the direction (bx, by); both

@@ -1,5 +1,6 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
+#include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/LuaLibGame.h"
@@ -275,6 +276,13 @@ bool FinalizeObjectManagerModule()
     return true;
 }
 
+// The gameplay extensions replace the registry's placeholders with their real classes.
+bool InitializeRegisterExtensions()
+{
+    InstallGameplayExtensions();
+    return InitializeRegisterExtensionsModule();
+}
+
 bool InitializeSoundInterpreterModule()
 {
     if (!CreateSoundInterpreter())
@@ -295,7 +303,7 @@ const ModuleEntry kGameModules[] = {
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
     {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
-    {"Register Extensions", InitializeRegisterExtensionsModule, nullptr},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},

@@ -223,11 +223,18 @@ bool GLGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite&
 
 bool GLGraphicsEngine::DrawImage(const Vector2& position, const Sprite& sprite,
                                  const Vector2& direction, const Vector2& scale, float alphaFactor,
-                                 bool flip, const Colour& colour)
+                                 bool flip, bool highlight, const Colour& colour)
 {
     const Vector2 shift = sprite.GetPictureShift();
+    Colour tint = colour;
+    if (highlight)
+    {
+        const Colour h = gfx::Highlight();
+        tint = Colour(uint8_t(colour.r * h.r / 255), uint8_t(colour.g * h.g / 255),
+                      uint8_t(colour.b * h.b / 255), colour.a);
+    }
     DrawSpriteShifted(position, sprite, DirectionToRotation(direction), scale, alphaFactor, flip,
-                      colour, shift.x, shift.y);
+                      tint, shift.x, shift.y);
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
                             const Vector2& scale, float alphaFactor, bool flip,
                             const Colour& colour) override;
     bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
-                   const Vector2& scale, float alphaFactor, bool flip,
+                   const Vector2& scale, float alphaFactor, bool flip, bool highlight,
                    const Colour& colour) override;
     void DrawPoint(const Vector2& position, const Colour& colour) override;
     void DrawBitMask(const Vector2& position, const CollisionBitmap& mask, const Colour& colour,

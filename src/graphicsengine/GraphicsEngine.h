@@ -122,9 +122,10 @@ public:
                                     float alphaFactor, bool flip, const Colour& colour) = 0;
     // A sprite placed by its origin, as objects draw their frames: DrawSpriteDirected with the
     // sprite's picture shift applied first, so the picture covers the sprite's collision mask
-    // placed at the position (mask offset scaled, mirrored and turned like the picture).
+    // placed at the position (mask offset scaled, mirrored and turned like the picture). A
+    // highlighted image is tinted by gfx::Highlight() on top of its colour.
     virtual bool DrawImage(const Vector2& position, const Sprite& sprite, const Vector2& direction,
-                           const Vector2& scale, float alphaFactor, bool flip,
+                           const Vector2& scale, float alphaFactor, bool flip, bool highlight,
                            const Colour& colour) = 0;
     virtual void DrawPoint(const Vector2& position, const Colour& colour) = 0;
     virtual void DrawBitMask(const Vector2& position, const CollisionBitmap& mask,

@@ -25,4 +25,9 @@ inline Colour White()
 {
     return Colour(255, 255, 255, 255);
 }
+// The tint that marks a highlighted image (the level editor's selection): warm yellow.
+inline Colour Highlight()
+{
+    return Colour(255, 224, 96, 255);
+}
 } // namespace gfx

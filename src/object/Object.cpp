@@ -526,8 +526,11 @@ bool Object::ContainsPoint(const Vector2F& point, Fixed radius) const
 {
     if (!m_body)
         return false;
-    // The physics extension keeps the body's mask matched to the frame and facing.
-    if (!m_customImage && m_extensions[ET_Physics])
+    // The physics extension keeps the body's mask matched to the frame and facing, unless its
+    // collisions are off or an alternative collision image stands in for the frame.
+    const ObjectHooks& hooks = GetObjectHooks();
+    if (!m_customImage && m_extensions[ET_Physics] &&
+        (!hooks.hitTestUsesBody || hooks.hitTestUsesBody(*this)))
         return m_body->IsCircleSolid(point, radius);
 
     SpritePtr frame;
@@ -715,5 +718,6 @@ void Object::Render(float a, float b, float frameFraction)
     const Vector2 size(m_scale.x.ToFloat() * m_drawScaleFactor,
                        m_scale.y.ToFloat() * m_drawScaleFactor);
     // Placed by the frame's origin, so the picture lies over the frame's hit mask.
-    engine->DrawImage(position, *frame, direction, size, a, m_flipped, frame->GetColour());
+    engine->DrawImage(position, *frame, direction, size, a, m_flipped, m_highlight,
+                      frame->GetColour());
 }

@@ -46,9 +46,9 @@ gfx::RgbaPicture Solid(int size, uint8_t r, uint8_t g, uint8_t b)
 void AddDot(const std::string& name, uint8_t r, uint8_t g, uint8_t b)
 {
     Files()[gfx::NormalisePath("DATA:fx/" + name + ".png")] = gfx::EncodePng(Solid(8, r, g, b));
-    Anim::AnimFileSpec spec;
-    spec.standard.push_back({4, 4, "fx/" + name + ".png"});
-    Files()[gfx::NormalisePath("DATA:fx/" + name + ".anim")] = Anim::WriteAnimFile(spec);
+    Anim::AnimFileLayout layout;
+    layout.standard.push_back({4, 4, "fx/" + name + ".png"});
+    Files()[gfx::NormalisePath("DATA:fx/" + name + ".anim")] = Anim::WriteAnimFile(layout);
 }
 
 class FXRenderTest : public FXFixture

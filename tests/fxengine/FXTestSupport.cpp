@@ -65,6 +65,7 @@ void FXFixture::TearDown()
     Random::SetSeed("", m_savedSeed);
     Random::SetMode(m_savedMode);
     Random::CSeed(1);
+    SetDebugOutputEnabled(true);
 }
 
 void FXFixture::WriteEffect(const std::string& name, const std::string& text)

@@ -72,6 +72,8 @@ protected:
 
     RecordingSound m_sound;
     std::string m_dataDir;
+    // DATA: is put back after each test.
+    TestSupport::AliasTableScope m_aliases;
 
 private:
     bool m_simulating = false;

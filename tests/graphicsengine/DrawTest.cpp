@@ -562,7 +562,7 @@ TEST_F(DrawTest, FramesPlacedByTheirOriginCoverTheirHitMasks)
         {
             for (const Case& c : cases)
                 Engine().DrawImage(c.position, *c.sprite, c.direction, {scale, scale}, 1.0f, c.flip,
-                                   gfx::White());
+                                   false, gfx::White());
         });
     for (const Case& c : cases)
     {

@@ -75,6 +75,7 @@ TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
 }
 TEST(FileDump, StartsWithTheLinesLoggedBeforeItWhileTheyAreHeld)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-early");
     Filepath::RegisterAlias("LOG", dir + "log");
@@ -97,6 +98,7 @@ TEST(FileDump, StartsWithTheLinesLoggedBeforeItWhileTheyAreHeld)
 
 TEST(FileDump, APipeInPlaceOfTheLogIsRefusedWithoutBlocking)
 {
+    const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
     const std::string dir = TestSupport::MakeScratchDir("filedump-pipe");
     std::filesystem::create_directories(dir + "log");

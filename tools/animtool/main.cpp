@@ -9,6 +9,9 @@
 //       WIDTH x HEIGHT, left to right; version 3 adds each frame's hit mask from its alpha
 //   vrik_animtool walker OUTDIR SIZE DATAFOLDER
 //       the walker's frames and animations (DATAFOLDER: their folder below DATA)
+//   vrik_animtool hero OUTDIR SIZE DATAFOLDER
+//       the hero's motions (walking, standing, rise, jump_begin, jump_end, switch, knock and
+//       the curled falling shape), as frame lists whose origin is the body's centre
 #include "animation/AnimationFormat.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
@@ -218,11 +221,57 @@ int MakeWalker(const std::string& dir, int size, std::string folder)
     return ok ? 0 : 1;
 }
 
+// The hero: the walker's body with its origin at the body's centre rather than the frame's,
+// one frame list per motion.
+int MakeHero(const std::string& dir, int size, std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const int originX = size / 2, originY = int(std::lround(size * 0.42f));
+    bool ok = true;
+    const auto motion = [&](const std::string& name, const std::vector<gfx::RgbaPicture>& frames)
+    {
+        Anim::AnimFileLayout spec;
+        spec.thresholdFlag = 1;
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            const std::string file = name + std::to_string(i) + ".png";
+            ok &= WriteFile(dir + "/" + file, gfx::EncodePng(frames[i]));
+            spec.standard.push_back({originX, originY, folder + file});
+        }
+        ok &= WriteFile(dir + "/" + name + ".anim", Anim::WriteAnimFile(spec));
+    };
+    const float s = float(size);
+    std::vector<gfx::RgbaPicture> walking;
+    for (int i = 0; i < 4; ++i)
+        walking.push_back(Walker(size, std::sin(i * 3.14159265f / 2), (i % 2) * s * 0.03f, 1));
+    motion("walking", walking);
+    motion("standing", {Walker(size, 0, 0, 1), Walker(size, 0, s * 0.02f, 1)});
+    motion("rise", {Walker(size, 0, -s * 0.08f, 0.5f), Walker(size, 0, -s * 0.04f, 1),
+                    Walker(size, 0, 0, 1)});
+    motion("jump_begin", {Walker(size, 0, -s * 0.04f, 1), Walker(size, 0, -s * 0.08f, 1),
+                          Walker(size, 0.3f, -s * 0.1f, 1)});
+    motion("jump_end", {Walker(size, 0.6f, s * 0.08f, 1), Walker(size, 0.6f, s * 0.15f, 1)});
+    motion("switch",
+           {Walker(size, -0.3f, 0, 0.5f), Walker(size, 0, 0, 0), Walker(size, 0.3f, 0, 0.5f)});
+    motion("knock", {Walker(size, 0.8f, -s * 0.05f, 0), Walker(size, -0.8f, -s * 0.08f, 0),
+                     Walker(size, 0, -s * 0.1f, 0)});
+    // Curled up in the air: the body alone, collided with while falling.
+    gfx::RgbaPicture curl;
+    curl.width = curl.height = size;
+    curl.pixels.assign(size_t(size) * size * 4, 0);
+    const uint8_t body[3] = {60, 150, 220};
+    Disc(curl, s * 0.5f, s * 0.42f, s * 0.3f, body);
+    motion("curl", {curl});
+    return ok ? 0 : 1;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: vrik_animtool anim OUT [-t] [-hi NAME:X:Y]... NAME:X:Y...\n"
                          "       vrik_animtool zip2|zip3 OUT SHEET.png WIDTH HEIGHT\n"
-                         "       vrik_animtool walker OUTDIR SIZE DATAFOLDER\n");
+                         "       vrik_animtool walker OUTDIR SIZE DATAFOLDER\n"
+                         "       vrik_animtool hero OUTDIR SIZE DATAFOLDER\n");
     return 2;
 }
 } // namespace
@@ -265,6 +314,13 @@ int main(int argc, char** argv)
             return Usage();
         const int version = command == "zip2" ? 2 : 3;
         return WriteFile(out, FrameSet(version, bytes, sheet, width, height)) ? 0 : 1;
+    }
+    if (command == "hero" && argc == 5)
+    {
+        const int size = std::atoi(argv[3]);
+        if (size < 8 || size > 512)
+            return Usage();
+        return MakeHero(out, size, argv[4]);
     }
     if (command == "walker" && argc == 5)
     {

@@ -5,6 +5,7 @@
 #include "graphicsengine/Texture.h"
 #include "util/AtomicFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ int Usage()
                  "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
                  "  vrik_imageconv disc OUT.png SIZE R G B\n"
                  "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
+                 "  vrik_imageconv block OUT.png W H R G B    (a solid terrain block)\n"
+                 "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
+                 "                 (a terrain ramp rising to the right, BASE rows under it)\n"
                  "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
                  "                 glow dust star ring cross ray arrow lock drop swirl)\n");
     return 2;
@@ -100,6 +104,14 @@ uint8_t DiscAlpha(float x, float y, float cx, float cy, float r)
     const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
     const float a = std::fmin(1.0f, std::fmax(0.0f, r - d + 0.5f));
     return uint8_t(a * 255.0f + 0.5f);
+}
+
+// A solid terrain pixel: the colour with a faint grain so slopes and steps read on screen.
+void Earth(gfx::RgbaPicture& p, int x, int y, int r, int g, int b)
+{
+    const float shade = 0.85f + 0.15f * float(((x * 7 + y * 13) % 11)) / 10.0f;
+    Put(p, x, y, uint8_t(std::min(255.0f, r * shade)), uint8_t(std::min(255.0f, g * shade)),
+        uint8_t(std::min(255.0f, b * shade)), 255);
 }
 
 // Coverage (0..1) of an effect picture's shape at the pixel centre (x, y) of a w x h picture.
@@ -277,6 +289,38 @@ int main(int argc, char** argv)
                     const bool on = std::fabs(along) < c - 2 && std::fabs(across) < frame * 0.12f;
                     Put(p, f * frame + x, y, 40, 40, 200, on ? 255 : 0);
                 }
+        }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "block" && argc >= 8)
+    {
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+            return Usage();
+        gfx::RgbaPicture p = Blank(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                Earth(p, x, y, std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "ramp" && argc >= 9)
+    {
+        // Hard-edged: every pixel is solid or clear, so the hit mask is the drawn slope.
+        const int w = std::atoi(argv[3]), base = std::atoi(argv[5]);
+        const double degrees = std::atof(argv[4]);
+        if (w <= 0 || w > 4096 || base < 0 || base > 4096 || !(degrees > 0 && degrees < 80))
+            return Usage();
+        const double slope = std::tan(degrees * 3.14159265358979323846 / 180.0);
+        const int rise = int(std::ceil(w * slope));
+        const int h = rise + base;
+        gfx::RgbaPicture p = Blank(w, h);
+        for (int x = 0; x < w; ++x)
+        {
+            // The surface over the column's centre; the pixel is solid below it.
+            const double top = rise - (x + 0.5) * slope;
+            for (int y = 0; y < h; ++y)
+                if (y + 0.5 >= top)
+                    Earth(p, x, y, std::atoi(argv[6]), std::atoi(argv[7]), std::atoi(argv[8]));
         }
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }

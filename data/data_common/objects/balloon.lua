@@ -1,0 +1,23 @@
+-- A balloon: an internal force a quarter stronger than gravity makes it rise slowly.
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = true,
+    Extensions = {
+        InternalForceExtension = { counteractGravityPercent = 1.25 },
+        PositionExtension = {},
+        PhysicsExtension = { mass = 1.0, restitution = 0.3 },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "float", Animations = {
+                { Path = "DATA:images/balloon.anim", Name = "balloon", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "float",
+    },
+}
+
+help_text_header = "Balloon"
+help_text = "Floats up and lifts what rests on it."
+
+function OnInit()
+end

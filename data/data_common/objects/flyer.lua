@@ -1,0 +1,29 @@
+-- A flyer: holds its speed in one screen direction against gravity and turns about when it
+-- bumps into something. It starts flying right.
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = true,
+    Extensions = {
+        FlyingExtension = { speed = 3.0, flip_when_collide = true },
+        InternalForceExtension = {},
+        PositionExtension = {},
+        PhysicsExtension = { mass = 3.0, restitution = 0.5, sleep_enabled = false },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "fly", Animations = {
+                { Path = "DATA:images/flyer.anim", Name = "body", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "fly",
+    },
+}
+
+help_text_header = "Flyer"
+help_text = "Flies straight on and turns about when it hits something."
+
+function OnInit()
+    local flying = this:GetFlyingExtension()
+    if flying and FlyingExtension then
+        flying:SetState(FlyingExtension.FS_Right)
+    end
+end

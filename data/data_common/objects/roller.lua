@@ -1,0 +1,38 @@
+-- A roller: a walker that lands rolling, follows the ground as a ball between two probes and
+-- launches itself off when the ground gets too steep.
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = false,
+    Extensions = {
+        WalkingExtension = {
+            speed = 2.0,
+            walking_offset = 16.0,
+            max_degrees = 50.0,
+            min_fall_time = 0.2,
+        },
+        RollingExtension = {
+            front_rolling_offset = 6.0,
+            back_rolling_offset = -6.0,
+            rolling_speed_decay = -0.98,
+            max_launch_frames = 10,
+            max_launch_hold_frames = 3,
+        },
+        PositionExtension = {},
+        PhysicsExtension = { mass = 5.0, restitution = 0.2 },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "standing", Animations = {
+                { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "walking", Animations = {
+                { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "standing",
+    },
+}
+
+help_text_header = "Roller"
+help_text = "Rolls along the ground and takes off from steep slopes."
+
+function OnInit()
+end

@@ -1,0 +1,25 @@
+-- Terrain piece: a raised block with a sheer drop.
+-- A static platform whose picture is its collision shape; the level stamps it into the
+-- terrain mask.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        PlatformExtension = {},
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "piece", Animations = {
+                { Path = "DATA:images/terrain/cliff.anim", Name = "cliff", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "piece",
+    },
+}
+
+help_text_header = "Terrain"
+help_text = "A raised block with a sheer drop."
+
+function OnInit()
+end

@@ -1,0 +1,25 @@
+-- Terrain piece: a flat stretch of ground.
+-- A static platform whose picture is its collision shape; the level stamps it into the
+-- terrain mask.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        PlatformExtension = {},
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "piece", Animations = {
+                { Path = "DATA:images/terrain/floor.anim", Name = "floor", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "piece",
+    },
+}
+
+help_text_header = "Terrain"
+help_text = "A flat stretch of ground."
+
+function OnInit()
+end

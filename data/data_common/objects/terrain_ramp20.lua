@@ -1,0 +1,25 @@
+-- Terrain piece: a gentle ramp, 20 degrees.
+-- A static platform whose picture is its collision shape; the level stamps it into the
+-- terrain mask.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        PlatformExtension = {},
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "piece", Animations = {
+                { Path = "DATA:images/terrain/ramp20.anim", Name = "ramp20", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "piece",
+    },
+}
+
+help_text_header = "Terrain"
+help_text = "A gentle ramp, 20 degrees."
+
+function OnInit()
+end

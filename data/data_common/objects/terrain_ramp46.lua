@@ -1,0 +1,25 @@
+-- Terrain piece: a ramp of 46 degrees, too steep to climb.
+-- A static platform whose picture is its collision shape; the level stamps it into the
+-- terrain mask.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        PlatformExtension = {},
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "piece", Animations = {
+                { Path = "DATA:images/terrain/ramp46.anim", Name = "ramp46", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "piece",
+    },
+}
+
+help_text_header = "Terrain"
+help_text = "A ramp of 46 degrees, too steep to climb."
+
+function OnInit()
+end

@@ -1,0 +1,247 @@
+// The physics extension: material parameters, the collision shape and collision reports.
+#include "extensions/PhysicsExtension.h"
+
+#include "extensions/AltCollisionExtension.h"
+#include "extensions/ExtensionConstants.h"
+#include "extensions/SimulationView.h"
+#include "object/Object.h"
+#include "physics/Model.h"
+#include "physics/PhysicsConstants.h"
+#include "script/LuaTable.h"
+
+#include <algorithm>
+
+namespace
+{
+uint64_t g_shapeBuilds = 0;
+
+// Up to 64 bits of a row-major bit vector of 32-bit words, starting at bit `first`.
+uint64_t ReadBits(const std::vector<uint32_t>& words, uint64_t first, int count)
+{
+    uint64_t value = 0;
+    for (int taken = 0; taken < count;)
+    {
+        const uint64_t bit = first + static_cast<uint64_t>(taken);
+        const uint64_t word = bit >> 5;
+        if (word >= words.size())
+            break;
+        const unsigned shift = static_cast<unsigned>(bit & 31);
+        const int n = std::min(count - taken, 32 - static_cast<int>(shift));
+        uint64_t chunk = words[word] >> shift;
+        if (n < 32)
+            chunk &= (uint64_t(1) << n) - 1;
+        value |= chunk << taken;
+        taken += n;
+    }
+    return value;
+}
+} // namespace
+
+PhysicsExtension::PhysicsExtension(const PhysicsExtension& other)
+    : ObjectExtension(other), m_start(other.m_start), m_params(other.m_params)
+{
+}
+
+void PhysicsExtension::LoadParams(LuaTable& table)
+{
+    table.GetFixed("static_friction", &m_params.staticFriction);
+    table.GetFixed("kinetic_friction", &m_params.kineticFriction);
+    table.GetFixed("restitution", &m_params.restitution);
+    table.GetFixed("mass", &m_params.mass);
+    table.GetInt("collision_tolerance", &m_params.collisionTolerance);
+    table.GetBool("sleep_enabled", &m_params.sleepEnabled);
+    ApplyParams();
+}
+
+std::unique_ptr<ObjectExtensionBase> PhysicsExtension::Clone(Object* newOwner) const
+{
+    auto copy = std::make_unique<PhysicsExtension>(*this);
+    copy->m_params.collisionsEnabled = true;
+    copy->m_params.updating = false;
+    copy->m_params.reportsRead = false;
+    copy->SetOwner(newOwner);
+    copy->ApplyParams();
+    return copy;
+}
+
+SpritePtr PhysicsExtension::CurrentImage() const
+{
+    const Object* owner = GetOwner();
+    if (const auto* alt = owner->GetExtension<AltCollisionExtension>())
+        if (SpritePtr image = alt->GetCollisionImage())
+            return image;
+    return owner->GetCurrentFrame();
+}
+
+void PhysicsExtension::Update(Fixed dt)
+{
+    (void)dt;
+    Object* owner = GetOwner();
+    if (!owner)
+        return;
+    Model& body = *owner->GetModel();
+    if (!m_params.sleepEnabled)
+        body.WakeUp(0);
+    SpritePtr image = CurrentImage();
+    const Vector2F facing = body.GetFacing();
+    const bool flipped = owner->GetFlipped();
+    if (image == m_cachedImage && facing == m_cachedFacing && flipped == m_cachedFlipped)
+        return;
+    m_cachedImage = std::move(image);
+    m_cachedFacing = facing;
+    m_cachedFlipped = flipped;
+    UpdateCollisionShape();
+}
+
+void PhysicsExtension::UpdateCollisionShape()
+{
+    if (!m_params.collisionsEnabled || !GetOwner())
+        return;
+    m_cachedImage = CurrentImage();
+    StampImage(m_cachedImage);
+}
+
+const PixelCollision* PhysicsExtension::SourceShape(const SpritePtr& image)
+{
+    if (image != m_sourceImage)
+    {
+        m_sourceImage = image;
+        const CollisionBitmap* bitmap = image ? image->GetPixelCollision() : nullptr;
+        const int width = bitmap ? bitmap->width : 0, height = bitmap ? bitmap->height : 0;
+        m_source.SetOffset(bitmap ? bitmap->Offset() : Vector2F());
+        m_source.SetSize(std::max(width, 0), std::max(height, 0));
+        BitMask& mask = *m_source.GetMask();
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; col += 64)
+            {
+                const int count = std::min(64, width - col);
+                const uint64_t first = static_cast<uint64_t>(row) * width + col;
+                mask.OrRow(row, col, count, ReadBits(bitmap->bits, first, count));
+            }
+    }
+    const BitMask* mask = m_source.GetMask();
+    return mask && mask->GetWidth() > 0 && mask->GetHeight() > 0 ? &m_source : nullptr;
+}
+
+void PhysicsExtension::StampImage(const SpritePtr& image)
+{
+    Object* owner = GetOwner();
+    PixelCollision& shape = owner->GetModel()->GetCollision();
+    if (!image || shape.GetType() != 1)
+        return;
+    const PixelCollision* source = SourceShape(image);
+    if (!source)
+        return;
+    const Vector2F f = owner->GetRawFacing();
+    const bool flipped = owner->GetFlipped();
+    source->RotateInto(f.x, f.y, flipped, shape);
+    ++g_shapeBuilds;
+    // The picture turns about the frame's origin (the object's position), the mask copy about
+    // the mask's centre: move the copy by where the origin turn takes the centre. Nothing moves
+    // for a frame centred on its origin.
+    const BitMask& mask = *source->GetMask();
+    Vector2F centre(mask.origin.x + Fixed(mask.GetWidth()) * physics::Half,
+                    mask.origin.y + Fixed(mask.GetHeight()) * physics::Half);
+    const Vector2F mirrored(flipped ? -centre.x : centre.x, centre.y);
+    const Vector2F turned(mirrored.x * f.x - mirrored.y * f.y, mirrored.x * f.y + mirrored.y * f.x);
+    shape.SetOffset(shape.GetOffset() + (turned - centre));
+}
+
+void PhysicsExtension::ApplyParams()
+{
+    Object* owner = GetOwner();
+    if (!owner)
+        return;
+    Model& body = *owner->GetModel();
+    body.SetMass(m_params.mass);
+    body.SetRestitution(m_params.restitution);
+    body.SetKineticFriction(m_params.kineticFriction);
+    body.SetStaticFriction(m_params.staticFriction);
+    UpdateCollisionShape();
+}
+
+void PhysicsExtension::UpdateNow(Fixed dt)
+{
+    m_params.updating = true;
+    Update(dt);
+    m_params.updating = false;
+}
+
+void PhysicsExtension::ClearCache()
+{
+    m_cachedImage.reset();
+    m_cachedFacing = Vector2F();
+    m_cachedFlipped = false;
+}
+
+void PhysicsExtension::Reset()
+{
+    m_params = m_start;
+    ClearCache();
+    m_stepReports.clear();
+    m_keptReports.clear();
+    ApplyParams();
+}
+
+void PhysicsExtension::AddCollisionReport(const WorldCollisionReport& report)
+{
+    m_stepReports.push_back(report);
+    m_keptReports.push_back(report);
+    while (m_keptReports.size() > static_cast<size_t>(extconst::KeptReportCount))
+        m_keptReports.pop_front();
+}
+
+void PhysicsExtension::ClearCollisionReports()
+{
+    if (m_params.reportsRead)
+    {
+        m_keptReports.clear();
+        m_params.reportsRead = false;
+    }
+    m_stepReports.clear();
+}
+
+const PhysicsExtension::Reports& PhysicsExtension::ReadCollisionReports()
+{
+    m_params.reportsRead = true;
+    return m_keptReports;
+}
+
+void PhysicsExtension::TakeOverFrom(const PhysicsExtension& other)
+{
+    m_params.collisionsEnabled = other.m_params.collisionsEnabled;
+    m_params.reportsRead = other.m_params.reportsRead;
+    m_params.updating = false;
+    m_stepReports = other.m_stepReports;
+    m_keptReports = other.m_keptReports;
+    const uint32_t a = GetOwner() ? static_cast<uint32_t>(GetOwner()->GetID()) : 0;
+    const uint32_t b = other.GetOwner() ? static_cast<uint32_t>(other.GetOwner()->GetID()) : 0;
+    const auto rename = [a, b](Reports& reports)
+    {
+        for (WorldCollisionReport& report : reports)
+            if (report.id_2 == b)
+            {
+                report.id_2 = a;
+                return;
+            }
+    };
+    for (WorldCollisionReport& report : m_stepReports)
+    {
+        report.id_1 = a;
+        Object* touched = SimulationQuery::ObjectByID(static_cast<int>(report.id_2));
+        if (auto* physics = touched ? touched->GetExtension<PhysicsExtension>() : nullptr)
+        {
+            rename(physics->m_stepReports);
+            rename(physics->m_keptReports);
+        }
+    }
+    for (WorldCollisionReport& report : m_keptReports)
+        report.id_1 = a;
+    if (m_params.collisionsEnabled && GetOwner())
+        StampImage(CurrentImage());
+}
+
+uint64_t PhysicsExtension::GetShapeBuildCount()
+{
+    return g_shapeBuilds;
+}

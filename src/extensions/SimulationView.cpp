@@ -1,0 +1,76 @@
+// The installed simulation view and the neutral answers without one.
+#include "extensions/SimulationView.h"
+
+namespace
+{
+ISimulationView* g_view = nullptr;
+
+const std::vector<Object*>& NoObjects()
+{
+    static const std::vector<Object*> none;
+    return none;
+}
+} // namespace
+
+void SetSimulationView(ISimulationView* view)
+{
+    g_view = view;
+}
+
+ISimulationView* GetSimulationView()
+{
+    return g_view;
+}
+
+namespace SimulationQuery
+{
+Vector2F AppliedGravity()
+{
+    return g_view ? g_view->GetAppliedGravity() : Vector2F();
+}
+
+const PixelCollision* LevelCollision()
+{
+    return g_view ? g_view->GetLevelCollision() : nullptr;
+}
+
+Object* ObjectByID(int guid)
+{
+    return g_view ? g_view->GetObjectByID(guid) : nullptr;
+}
+
+const std::vector<Object*>& CurrentObjects()
+{
+    return g_view ? g_view->GetCurrentObjects() : NoObjects();
+}
+
+const std::vector<Object*>& CustomPlatforms()
+{
+    return g_view ? g_view->GetCustomPlatforms() : NoObjects();
+}
+
+bool IsPendingAddition(const Object* object)
+{
+    return g_view && g_view->IsPendingAddition(object);
+}
+
+int Theme()
+{
+    return g_view ? g_view->GetTheme() : 0;
+}
+
+bool IsSimulating()
+{
+    return g_view && g_view->IsSimulating();
+}
+
+bool IsStoryHub()
+{
+    return g_view && g_view->IsStoryHub();
+}
+
+Object* Hero()
+{
+    return g_view ? g_view->GetHero() : nullptr;
+}
+} // namespace SimulationQuery

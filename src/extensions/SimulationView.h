@@ -1,0 +1,57 @@
+// What the gameplay extensions need of the running level, and the hook through which they get it.
+#pragma once
+
+#include "math/Vector2F.h"
+
+#include <vector>
+
+class Object;
+class PixelCollision;
+
+// The level as the extensions see it. The Simulator implements it and installs itself while it
+// lives (tests install a scene of their own). Without one, the extensions see no gravity, no
+// terrain and no other objects, and every query below gives the neutral answer.
+class ISimulationView
+{
+public:
+    virtual ~ISimulationView() = default;
+    // The gravity the gravity force applied in the latest physics step (world units/s^2).
+    virtual Vector2F GetAppliedGravity() const = 0;
+    // The level's terrain mask; null when there is none.
+    virtual const PixelCollision* GetLevelCollision() const = 0;
+    // The object of that GUID among the level's objects; null when there is none.
+    virtual Object* GetObjectByID(int guid) const = 0;
+    // The list the level's operations walk: the active list while simulating, else the level
+    // list. Valid until the next change of the lists.
+    virtual const std::vector<Object*>& GetCurrentObjects() const = 0;
+    // Non-decor platforms whose blueprint is not "platform", listed at the simulation start.
+    virtual const std::vector<Object*>& GetCustomPlatforms() const = 0;
+    // Whether the object waits in the pending-add list.
+    virtual bool IsPendingAddition(const Object* object) const = 0;
+    // The level's background theme: 0 none, 1 forest, 2 desert, 3 cave, 4 peak.
+    virtual int GetTheme() const = 0;
+    virtual bool IsSimulating() const = 0;
+    // Whether the current hub is a story hub (neither the editor's nor the workshop's).
+    virtual bool IsStoryHub() const = 0;
+    // The current hero object while simulating; null otherwise.
+    virtual Object* GetHero() const = 0;
+};
+
+// Installs the view (null removes it). The caller keeps it alive while installed.
+void SetSimulationView(ISimulationView* view);
+ISimulationView* GetSimulationView();
+
+// The queries with their neutral answers when no view is installed.
+namespace SimulationQuery
+{
+Vector2F AppliedGravity();
+const PixelCollision* LevelCollision();
+Object* ObjectByID(int guid);
+const std::vector<Object*>& CurrentObjects();
+const std::vector<Object*>& CustomPlatforms();
+bool IsPendingAddition(const Object* object);
+int Theme();
+bool IsSimulating();
+bool IsStoryHub();
+Object* Hero();
+} // namespace SimulationQuery

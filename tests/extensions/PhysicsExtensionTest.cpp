@@ -1,0 +1,312 @@
+// The physics extension: its three configuration layers, the collision shape and when it is
+// rebuilt, collision reports, sleep, clones, restarts, and the objects' hit test.
+#include "extensions/PhysicsExtension.h"
+
+#include "ExtensionTestSupport.h"
+#include "extensions/AltCollisionExtension.h"
+#include "object/ExtensionRegistry.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/PixelCollision.h"
+#include "scenes/ExtensionScene.h"
+
+using namespace ExtensionTest;
+
+namespace
+{
+// A 20 x 10 picture, solid but for a notch in its top-right corner, whose origin (2, 5) is
+// left of its centre; and a 6 x 30 alternative shape.
+class PhysicsExtensionTest : public ExtensionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExtensionFixture::SetUp();
+        WritePicture("pics/plate.png", 20, 10, [](int x, int y) { return !(x >= 16 && y < 3); });
+        WriteFrameList("pics/plate.anim", {{"pics/plate.png", 2, 5}});
+        WritePicture("pics/post.png", 6, 30, [](int, int) { return true; });
+        WriteBlueprint("plate", R"(
+ObjectData = {
+    DoesNotAnimate = true,
+    Extensions = {
+        PhysicsExtension = { mass = 5.0 },
+        AltCollisionExtension = {},
+        PositionExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "show", Animations = {
+                { Path = "DATA:pics/plate.anim", Name = "plate", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "alt_collision", Animations = {
+                { Path = "DATA:pics/post.png", Name = "post", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "show",
+    },
+}
+)");
+    }
+    static WorldCollisionReport Report(uint32_t count)
+    {
+        WorldCollisionReport report;
+        report.collision_count = count;
+        report.id_1 = 1;
+        report.id_2 = TerrainCollisionId;
+        return report;
+    }
+};
+} // namespace
+
+TEST_F(PhysicsExtensionTest, RegistryHoldsTheRealClasses)
+{
+    const ExtensionRegistry& registry = *ExtensionRegistry::GetInstance();
+    EXPECT_NE(dynamic_cast<const PhysicsExtension*>(registry.FindPrototype("PhysicsExtension")),
+              nullptr);
+    struct Case
+    {
+        const char* name;
+        int type;
+    };
+    for (const Case& c :
+         {Case{"PhysicsExtension", ET_Physics}, Case{"WalkingExtension", ET_Walking},
+          Case{"FlippableExtension", ET_Flippable},
+          Case{"InternalForceExtension", ET_InternalForce},
+          Case{"AltCollisionExtension", ET_AltCollision}, Case{"RollingExtension", ET_Rolling},
+          Case{"FlyingExtension", ET_Flying}, Case{"PositionExtension", ET_Position},
+          Case{"CollectibleExtension", ET_Collectible}})
+    {
+        const ObjectExtensionBase* prototype = registry.FindPrototype(c.name);
+        ASSERT_NE(prototype, nullptr) << c.name;
+        EXPECT_EQ(prototype->GetType(), c.type) << c.name;
+        EXPECT_EQ(prototype->GetOwner(), nullptr) << c.name;
+    }
+}
+
+TEST_F(PhysicsExtensionTest, ParametersComeFromThreeLayers)
+{
+    // The blueprint gives only the mass; the default file gives the frictions.
+    Object* plate = Create("plate");
+    ASSERT_NE(plate, nullptr);
+    const auto& params = plate->GetExtension<PhysicsExtension>()->GetParams();
+    EXPECT_EQ(params.mass, Fixed(5));
+    EXPECT_EQ(params.staticFriction, Fixed(0.5));
+    EXPECT_EQ(params.kineticFriction, Fixed(0.3));
+    EXPECT_TRUE(params.sleepEnabled);
+    EXPECT_EQ(plate->GetModel()->GetRawMass(), Fixed(5));
+    EXPECT_EQ(plate->GetModel()->GetStaticFriction(), Fixed(0.5));
+
+    // Without the default file the constructor's values stand.
+    WriteExtensionDefaults("PhysicsExtension", "PhysicsExtension = { restitution = 0.25 }\n");
+    Object* second = Create("plate");
+    const auto& fresh = second->GetExtension<PhysicsExtension>()->GetParams();
+    EXPECT_EQ(fresh.restitution, Fixed(0.25));
+    EXPECT_EQ(fresh.staticFriction, Fixed());
+    EXPECT_EQ(fresh.mass, Fixed(5));
+}
+
+// The body's mask is the frame's mask turned about the frame's origin, as the picture is drawn:
+// every solid cell of the frame, turned and mirrored about the position, is solid in the body.
+TEST_F(PhysicsExtensionTest, ShapeTurnsAboutTheFrameOrigin)
+{
+    Object* plate = Create("plate");
+    ASSERT_NE(plate, nullptr);
+    const Vector2F at(Fixed(300), Fixed(200));
+    plate->ForcePosition(at);
+    const CollisionBitmap& frame = *plate->GetCurrentFrame()->GetPixelCollision();
+    ASSERT_EQ(frame.width, 20);
+    struct Case
+    {
+        Vector2F facing;
+        bool flipped;
+    };
+    const Case cases[] = {{Vector2F(1, 0), false},
+                          {Vector2F(0, 1), false},
+                          {Vector2F(-1, 0), false},
+                          {Vector2F(0, -1), true},
+                          {Vector2F(1, 0), true}};
+    for (const Case& c : cases)
+    {
+        plate->ForceFacing(c.facing);
+        plate->SetFlipped(c.flipped);
+        plate->GetExtension<PhysicsExtension>()->UpdateCollisionShape();
+        int solid = 0, missed = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                Fixed lx = frame.Offset().x + Fixed(x) + Fixed(0.5);
+                const Fixed ly = frame.Offset().y + Fixed(y) + Fixed(0.5);
+                if (c.flipped)
+                    lx = -lx;
+                const Vector2F world(at.x + lx * c.facing.x - ly * c.facing.y,
+                                     at.y + lx * c.facing.y + ly * c.facing.x);
+                const bool inFrame = frame.Get(x, y);
+                solid += inFrame;
+                missed += inFrame != plate->GetModel()->IsPointSolid(world);
+            }
+        EXPECT_EQ(missed, 0) << "facing " << c.facing << (c.flipped ? " flipped" : "");
+        EXPECT_EQ(solid, 20 * 10 - 4 * 3);
+    }
+}
+
+TEST_F(PhysicsExtensionTest, ShapeIsRebuiltOnlyWhenImageFacingOrFlipChange)
+{
+    scenes::ExtensionScene scene;
+    scene.SetGravity(Vector2F());
+    Object* plate = scene.Add("plate", Vector2F(Fixed(300), Fixed(200)));
+    ASSERT_NE(plate, nullptr);
+    scene.Start();
+    scene.Step();
+    const auto builds = [] { return PhysicsExtension::GetShapeBuildCount(); };
+    uint64_t before = builds();
+    scene.Run(5);
+    EXPECT_EQ(builds(), before) << "nothing changed";
+
+    // A turn rebuilds on the step it happens, and not again while the facing stays.
+    plate->ForceFacing(Vector2F(0, 1));
+    before = builds();
+    scene.Step();
+    EXPECT_EQ(builds(), before + 1);
+    scene.Run(3);
+    EXPECT_EQ(builds(), before + 1);
+
+    plate->SetFlipped(true);
+    scene.Step();
+    EXPECT_EQ(builds(), before + 2);
+
+    // A switch to the alternative image is a change of image.
+    plate->GetExtension<AltCollisionExtension>()->SetAltCollision("post");
+    scene.Step();
+    EXPECT_EQ(builds(), before + 3);
+    EXPECT_EQ(plate->GetModel()->GetCollision().GetMask()->GetWidth(), 30)
+        << "the 6 x 30 post, turned to face down";
+}
+
+TEST_F(PhysicsExtensionTest, KeptReportsHoldTheNewestTenUntilAScriptReadsThem)
+{
+    Object* plate = Create("plate");
+    auto& physics = *plate->GetExtension<PhysicsExtension>();
+    for (uint32_t i = 1; i <= 12; ++i)
+        physics.AddCollisionReport(Report(i));
+    EXPECT_EQ(physics.GetStepCollisionReports().size(), 12u);
+    ASSERT_EQ(physics.GetKeptCollisionReports().size(), 10u);
+    EXPECT_EQ(physics.GetKeptCollisionReports().front().collision_count, 3u);
+    EXPECT_EQ(physics.GetKeptCollisionReports().back().collision_count, 12u);
+
+    // Unread, they stay across steps (the step's own reports do not).
+    physics.ClearCollisionReports();
+    EXPECT_TRUE(physics.GetStepCollisionReports().empty());
+    EXPECT_EQ(physics.GetKeptCollisionReports().size(), 10u);
+
+    EXPECT_EQ(physics.ReadCollisionReports().size(), 10u);
+    physics.AddCollisionReport(Report(13));
+    EXPECT_EQ(physics.GetKeptCollisionReports().size(), 10u);
+    physics.ClearCollisionReports();
+    EXPECT_TRUE(physics.GetKeptCollisionReports().empty()) << "read: emptied at the next step";
+    physics.AddCollisionReport(Report(14));
+    physics.ClearCollisionReports();
+    EXPECT_EQ(physics.GetKeptCollisionReports().size(), 1u) << "and kept again until read";
+}
+
+TEST_F(PhysicsExtensionTest, SleepDisabledKeepsTheBodyAwake)
+{
+    WriteBlueprint("restless", R"(
+ObjectData = { Extensions = { PhysicsExtension = { sleep_enabled = false }, PositionExtension = {} },
+    MotionModel = { Motions = { { Name = "show", Animations = {
+        { Path = "DATA:pics/plate.anim", Name = "plate", MinFreq = 0, MaxFreq = 0 } } } } } }
+)");
+    scenes::ExtensionScene scene;
+    scene.SetGravity(Vector2F());
+    Object* restless = scene.Add("restless", Vector2F(Fixed(200), Fixed(200)));
+    Object* plate = scene.Add("plate", Vector2F(Fixed(400), Fixed(200)));
+    scene.Start();
+    scene.Run(40);
+    EXPECT_TRUE(plate->GetModel()->IsAtRest()) << "a still body falls asleep";
+    EXPECT_FALSE(restless->GetModel()->IsAtRest());
+    EXPECT_TRUE(restless->GetModel()->IsPhysicsEnabled());
+}
+
+TEST_F(PhysicsExtensionTest, CloneStartsWithCollisionsOnAndResetRestoresTheStart)
+{
+    Object* plate = Create("plate");
+    auto& physics = *plate->GetExtension<PhysicsExtension>();
+    physics.SetCollisionsEnabled(false);
+    physics.AddCollisionReport(Report(4));
+    Object* clone = ObjectManager::GetInstance()->CloneObject(*plate);
+    m_created.push_back(clone);
+    const auto& copy = *clone->GetExtension<PhysicsExtension>();
+    EXPECT_TRUE(copy.IsCollisionEnabled());
+    EXPECT_TRUE(copy.GetKeptCollisionReports().empty());
+    EXPECT_EQ(copy.GetParams().mass, Fixed(5));
+    EXPECT_EQ(clone->GetModel()->GetRawMass(), Fixed(5));
+    EXPECT_EQ(copy.GetOwner(), clone);
+
+    // A restart brings back what was saved at the start, whatever play changed.
+    physics.SetCollisionsEnabled(true);
+    plate->SaveStartState();
+    physics.SetCollisionsEnabled(false);
+    plate->Reset();
+    EXPECT_TRUE(physics.IsCollisionEnabled());
+    EXPECT_TRUE(physics.GetKeptCollisionReports().empty());
+    EXPECT_EQ(physics.GetCachedImage(), plate->GetCurrentFrame()) << "shape rebuilt";
+}
+
+TEST_F(PhysicsExtensionTest, TakeOverRenamesTheReportsOfBothSides)
+{
+    scenes::ExtensionScene scene;
+    Object* oldHero = scene.Add("plate", Vector2F(Fixed(100), Fixed(100)));
+    Object* newHero = scene.Add("plate", Vector2F(Fixed(100), Fixed(100)));
+    Object* other = scene.Add("plate", Vector2F(Fixed(200), Fixed(100)));
+    const auto guid = [](const Object* o) { return static_cast<uint32_t>(o->GetID()); };
+    WorldCollisionReport mine;
+    mine.id_1 = guid(oldHero);
+    mine.id_2 = guid(other);
+    WorldCollisionReport theirs = mine;
+    std::swap(theirs.id_1, theirs.id_2);
+    oldHero->GetExtension<PhysicsExtension>()->AddCollisionReport(mine);
+    other->GetExtension<PhysicsExtension>()->AddCollisionReport(theirs);
+    oldHero->GetExtension<PhysicsExtension>()->SetCollisionsEnabled(false);
+
+    auto& taker = *newHero->GetExtension<PhysicsExtension>();
+    taker.TakeOverFrom(*oldHero->GetExtension<PhysicsExtension>());
+    EXPECT_FALSE(taker.IsCollisionEnabled());
+    ASSERT_EQ(taker.GetStepCollisionReports().size(), 1u);
+    EXPECT_EQ(taker.GetStepCollisionReports()[0].id_1, guid(newHero));
+    EXPECT_EQ(taker.GetKeptCollisionReports()[0].id_1, guid(newHero));
+    const auto& seen = *other->GetExtension<PhysicsExtension>();
+    EXPECT_EQ(seen.GetStepCollisionReports()[0].id_2, guid(newHero));
+    EXPECT_EQ(seen.GetKeptCollisionReports()[0].id_2, guid(newHero));
+}
+
+// The hit test reads the body's mask only while it matches the picture: collisions on and no
+// alternative collision image; otherwise the frame's own mask.
+TEST_F(PhysicsExtensionTest, HitTestUsesTheBodyOnlyWhileItShowsTheFrame)
+{
+    Object* plate = Create("plate");
+    const Vector2F at(Fixed(300), Fixed(200));
+    plate->ForcePosition(at);
+    plate->ForceFacing(Vector2F(0, 1));
+    auto& physics = *plate->GetExtension<PhysicsExtension>();
+    physics.UpdateCollisionShape();
+    // A point right of the position: inside the frame drawn unturned, outside when turned.
+    const Vector2F right = at + Vector2F(10, 0);
+    const Vector2F below = at + Vector2F(0, 10);
+    EXPECT_TRUE(plate->ContainsPoint(below, Fixed()));
+
+    auto& alt = *plate->GetExtension<AltCollisionExtension>();
+    alt.SetAltCollision("post");
+    physics.UpdateCollisionShape();
+    EXPECT_FALSE(plate->GetModel()->IsPointSolid(below)) << "the body is the turned post";
+    EXPECT_TRUE(plate->GetModel()->IsPointSolid(at + Vector2F(-12, 0)));
+    // With the alternative active the frame decides, turned with the object.
+    EXPECT_TRUE(plate->ContainsPoint(below, Fixed()));
+    EXPECT_FALSE(plate->ContainsPoint(right, Fixed()));
+
+    alt.ClearAltCollision();
+    physics.UpdateCollisionShape();
+    physics.SetCollisionsEnabled(false);
+    plate->ForceFacing(Vector2F(1, 0));
+    // The body still holds the turned shape, but with collisions off the frame answers.
+    EXPECT_TRUE(plate->ContainsPoint(right, Fixed()));
+    EXPECT_FALSE(plate->ContainsPoint(below + Vector2F(0, 5), Fixed()));
+}

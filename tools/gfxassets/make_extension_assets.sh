@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Regenerates the pictures of the gameplay-extension data under data/ (the hero's motions, the
+# roller, flyer, balloon and shifter, and the terrain pieces) with the project's own tools.
+# Usage: tools/gfxassets/make_extension_assets.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+images=data/data_common/images
+mkdir -p "$images/terrain" data/data_common/animations/hero
+
+# The hero: 48-pixel frames, one frame list per motion.
+"$anim" hero data/data_common/animations/hero 48 animations/hero
+
+# A one-frame list of a picture with its origin at the picture's centre (integer halves), so
+# that bodies turn about their middle and platforms are placed by it.
+centred() {
+    local picture="$1" width="$2" height="$3"
+    "$anim" anim "${picture%.png}.anim" -t "${picture#data/data_common/}:$((width / 2)):$((height / 2))"
+}
+
+# Bodies.
+"$conv" disc "$images/roller.png" 32 120 200 90 && centred "$images/roller.png" 32 32
+"$conv" disc "$images/flyer.png" 24 230 90 60 && centred "$images/flyer.png" 24 24
+"$conv" disc "$images/balloon.png" 32 240 80 140 && centred "$images/balloon.png" 32 32
+"$conv" block "$images/shifter.png" 32 32 170 120 70 && centred "$images/shifter.png" 32 32
+"$conv" block "$images/shifter_flat.png" 64 8 170 120 70 && centred "$images/shifter_flat.png" 64 8
+"$conv" block "$images/shifter_tall.png" 16 48 170 120 70 && centred "$images/shifter_tall.png" 16 48
+
+# Terrain pieces: hard-edged, so each picture is exactly its collision shape. Ramps rise to the
+# right over their width and stand on 8 rows of base (heights 81, 124 and 133).
+"$conv" block "$images/terrain/floor.png" 400 40 150 110 60
+centred "$images/terrain/floor.png" 400 40
+"$conv" ramp "$images/terrain/ramp20.png" 200 20 8 150 110 60
+centred "$images/terrain/ramp20.png" 200 81
+"$conv" ramp "$images/terrain/ramp44.png" 120 44 8 150 110 60
+centred "$images/terrain/ramp44.png" 120 124
+"$conv" ramp "$images/terrain/ramp46.png" 120 46 8 150 110 60
+centred "$images/terrain/ramp46.png" 120 133
+"$conv" block "$images/terrain/wall.png" 40 200 120 120 130
+centred "$images/terrain/wall.png" 40 200
+"$conv" block "$images/terrain/cliff.png" 200 160 150 110 60
+centred "$images/terrain/cliff.png" 200 160
+echo "extension pictures written under $images and data/data_common/animations/hero"
