@@ -178,8 +178,8 @@ void CancelAntigravity(AreaScene& scene)
     }
 }
 
-bool CreateReflector(AreaScene& scene, const Vector2F& position, int32_t guid,
-                     Fixed radiusSquared, unsigned state)
+bool CreateReflector(AreaScene& scene, const Vector2F& position, int32_t guid, Fixed radiusSquared,
+                     unsigned state)
 {
     bool turned = false;
     for (AreaBody* object : scene.GetSpawnedList())
@@ -252,8 +252,7 @@ AreaBody* ScanForClosestEdible(AreaScene& scene, const Vector2F& position, uint3
             continue;
         if ((o.y - p2.y) * (q2.x - p2.x) - (o.x - p2.x) * (q2.y - p2.y) < Fixed())
             continue;
-        if (!bothSides &&
-            (o.y - p1.y) * (p2.x - p1.x) - (o.x - p1.x) * (p2.y - p1.y) > Fixed())
+        if (!bothSides && (o.y - p1.y) * (p2.x - p1.x) - (o.x - p1.x) * (p2.y - p1.y) > Fixed())
             continue;
         const Fixed length = (o - position).Length();
         if (length < best)

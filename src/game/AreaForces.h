@@ -103,8 +103,8 @@ void CreateAntigravity(AreaScene& scene, Fixed strength);
 // Walkers walk again; flyers fly on in the direction they face, keeping their speed.
 void CancelAntigravity(AreaScene& scene);
 // Turns spawned flyers inside the radius to `state`, once per entry; true when any turned.
-bool CreateReflector(AreaScene& scene, const Vector2F& position, int32_t guid,
-                     Fixed radiusSquared, unsigned state);
+bool CreateReflector(AreaScene& scene, const Vector2F& position, int32_t guid, Fixed radiusSquared,
+                     unsigned state);
 // Whether a goal object lies within the radius (and in front, when asked).
 bool ScanForGoal(AreaScene& scene, const Vector2F& position, const Vector2F& facing, Fixed radius,
                  bool inFrontOnly);

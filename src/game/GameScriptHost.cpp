@@ -1,6 +1,8 @@
 // The installed game script host and the neutral one used without it.
 #include "game/GameScriptHost.h"
 
+#include "extensions/SimulationView.h"
+#include "game/ObjectAreaScene.h"
 #include "graphicsengine/GraphicsEngine.h"
 
 namespace
@@ -16,8 +18,21 @@ void GameScriptHost::SetCameraOffset(const Vector2F& offset)
 
 const std::vector<Object*>& GameScriptHost::GetCurrentObjects() const
 {
+    return SimulationQuery::CurrentObjects();
+}
+
+const std::vector<Object*>& GameScriptHost::GetSpawnedObjects() const
+{
     static const std::vector<Object*> none;
     return none;
+}
+
+std::unique_ptr<AreaScene> GameScriptHost::MakeAreaScene()
+{
+    if (!HasSimulator())
+        return nullptr;
+    return std::make_unique<ObjectAreaScene>(GetGravity(), GetCurrentObjects(),
+                                             GetSpawnedObjects());
 }
 
 namespace GameScript

@@ -9,6 +9,7 @@
 #include "math/Vector2F.h"
 #include "util/FileSystem.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,21 +85,23 @@ public:
     virtual Object* GetHero(unsigned /*emotion*/) const { return nullptr; }
     virtual void AddBackgroundImage(const char* /*name*/, const Vector2& /*position*/,
                                     const Vector2& /*velocity*/, float /*a*/,
-                                    const Colour& /*colour*/, float /*b*/, float /*c*/,
-                                    float /*d*/)
+                                    const Colour& /*colour*/, float /*b*/, float /*c*/, float /*d*/)
     {
     }
     virtual void AddForegroundImage(const char* /*name*/, const Vector2& /*position*/,
                                     const Vector2& /*velocity*/, float /*a*/,
-                                    const Colour& /*colour*/, float /*b*/, float /*c*/,
-                                    float /*d*/)
+                                    const Colour& /*colour*/, float /*b*/, float /*c*/, float /*d*/)
     {
     }
     virtual Object* GetObjectByID(unsigned /*id*/) const { return nullptr; }
-    // The active list while simulating, else the level list; in drawing order.
+    // The active list while simulating, else the level list; in drawing order. By default the
+    // installed simulation view's list.
     virtual const std::vector<Object*>& GetCurrentObjects() const;
-    // The same objects as the area effects see them; null without a Simulator.
-    virtual AreaScene* GetAreaScene() { return nullptr; }
+    // The objects added while the simulation runs.
+    virtual const std::vector<Object*>& GetSpawnedObjects() const;
+    // The current and spawned objects as the area effects see them, for one effect; null
+    // without a Simulator.
+    virtual std::unique_ptr<AreaScene> MakeAreaScene();
 };
 
 namespace GameScript

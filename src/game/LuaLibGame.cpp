@@ -4,6 +4,7 @@
 #include "game/LuaLibGame.h"
 
 #include "animation/Animation.h"
+#include "extensions/CollisionReport.h"
 #include "game/AreaForces.h"
 #include "game/GameScriptHost.h"
 #include "game/GameUtil.h"
@@ -318,7 +319,7 @@ bool CheckGoal(const Object* goal)
 bool ScanForGoal(const Object* seeker, Fixed radius, bool inFrontOnly)
 {
     const Object& from = Need(seeker, "World_ScanForGoal");
-    AreaScene* scene = Host().GetAreaScene();
+    const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     return scene && AreaForces::ScanForGoal(*scene, from.GetPosition(), from.GetFacing(), radius,
                                             inFrontOnly);
 }
@@ -327,48 +328,46 @@ Object* ScanForClosestEdible(const Object* eater, const Vector2F& direction, flo
                              float range, bool bothSides)
 {
     const Object& from = Need(eater, "World_ScanForClosestEdible");
-    AreaScene* scene = Host().GetAreaScene();
+    const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     if (!scene)
         return nullptr;
-    AreaBody* found =
-        AreaForces::ScanForClosestEdible(*scene, from.GetPosition(), BlueprintHashOf(from),
-                                         direction, halfWidth, range, bothSides);
+    AreaBody* found = AreaForces::ScanForClosestEdible(
+        *scene, from.GetPosition(), BlueprintHashOf(from), direction, halfWidth, range, bothSides);
     return found ? found->GetObject() : nullptr;
 }
 
-void CreateWind(const Vector2F& origin, Fixed angle, Fixed uMin, Fixed uMax, Fixed vMin,
-                Fixed vMax, Fixed marginSquared, const Vector2F& force, Fixed fade, Fixed reach)
+void CreateWind(const Vector2F& origin, Fixed angle, Fixed uMin, Fixed uMax, Fixed vMin, Fixed vMax,
+                Fixed marginSquared, const Vector2F& force, Fixed fade, Fixed reach)
 {
-    if (AreaScene* scene = Host().GetAreaScene())
-        AreaForces::CreateWind(*scene, origin, angle, uMin, uMax, vMin, vMax, marginSquared,
-                               force, fade, reach);
+    if (const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene())
+        AreaForces::CreateWind(*scene, origin, angle, uMin, uMax, vMin, vMax, marginSquared, force,
+                               fade, reach);
 }
 
-void CreateVortex(const Object* centre, Fixed radiusSquared, Fixed pull, Fixed damping,
-                  Fixed lift)
+void CreateVortex(const Object* centre, Fixed radiusSquared, Fixed pull, Fixed damping, Fixed lift)
 {
     const Object& from = Need(centre, "World_CreateVortex");
-    if (AreaScene* scene = Host().GetAreaScene())
-        AreaForces::CreateVortex(*scene, from.GetPosition(), BlueprintHashOf(from),
-                                 radiusSquared, pull, damping, lift);
+    if (const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene())
+        AreaForces::CreateVortex(*scene, from.GetPosition(), BlueprintHashOf(from), radiusSquared,
+                                 pull, damping, lift);
 }
 
 void CreateAntigravity(Fixed strength)
 {
-    if (AreaScene* scene = Host().GetAreaScene())
+    if (const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene())
         AreaForces::CreateAntigravity(*scene, strength);
 }
 
 void CancelAntigravity()
 {
-    if (AreaScene* scene = Host().GetAreaScene())
+    if (const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene())
         AreaForces::CancelAntigravity(*scene);
 }
 
 bool CreateReflector(const Object* reflector, Fixed radiusSquared, unsigned state)
 {
     const Object& from = Need(reflector, "World_CreateReflector");
-    AreaScene* scene = Host().GetAreaScene();
+    const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     return scene && AreaForces::CreateReflector(*scene, from.GetPosition(), from.GetID(),
                                                 radiusSquared, state);
 }
@@ -560,6 +559,12 @@ public:
     void Register(LuaTable& table) override
     {
         lua_State* L = table.GetState();
+        Script::Class<WorldCollisionReport>(L, "CollisionReport")
+            .Property<&WorldCollisionReport::collision_point>("collision_point")
+            .Property<&WorldCollisionReport::relative_velocity>("relative_velocity")
+            .Property<&WorldCollisionReport::collision_count>("collision_count")
+            .Property<&WorldCollisionReport::id_1>("id_1")
+            .Property<&WorldCollisionReport::id_2>("id_2");
         Script::Module(L)
             .Def<&CreateObject>("World_CreateObject")
             .Def<&CreateReflector>("World_CreateReflector")
