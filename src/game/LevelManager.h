@@ -178,6 +178,14 @@ public:
     // Resets the progress, then reads the profile; false (a fresh game) when it is missing or
     // refused.
     bool LoadProfile(const char* displayName, const char* fileName);
+    // A profile file that is there but could not be read is never replaced unseen: the first
+    // save copies it to a free name beside it ("<file>.bak", "<file>.bak2", ... up to
+    // kMaxProfileBackups) and checks the copy; when that fails, no save replaces it in this
+    // session. True after such a read.
+    bool IsProfileUnreadable() const { return m_profileUnreadable; }
+    // The copy made of an unreadable profile; empty before and when it failed.
+    const Filepath::Path& GetProfileBackup() const { return m_profileBackup; }
+    static constexpr int kMaxProfileBackups = 20;
     const std::string& GetProfileName() const { return m_profileName; }
     const std::string& GetProfileFileName() const { return m_profileFileName; }
     // CLOUD:profiles/<file name>.
@@ -196,6 +204,9 @@ private:
     // have holes, and an element is placed by its contents, not its position.
     static std::vector<int> ElementIndices(LuaTable& table);
     void SaveHubs(LuaTable& table);
+    // Whether a save may replace the profile file; makes the backup of an unreadable one.
+    bool MayReplaceProfile(const Filepath::Path& path);
+    bool BackUpProfile(const Filepath::Path& path);
     void LoadHubs(LuaTable& table);
 
     std::map<std::string, Hub> m_hubs;
@@ -204,6 +215,10 @@ private:
     std::string m_currentHub;
     std::string m_profileName;
     std::string m_profileFileName;
+    bool m_profileUnreadable = false;
+    bool m_profileDecided = false; // the backup of an unreadable profile was tried
+    bool m_profileSaveAllowed = true;
+    Filepath::Path m_profileBackup;
     FileListEntry m_lastPlayedLevel;
     std::string m_lastPlayedHub;
     int m_bonusLevelsUnlocked = 0;

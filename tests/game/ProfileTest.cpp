@@ -369,3 +369,76 @@ TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
     RecordProperty("text_profiles", sawText);
 }
 } // namespace
+
+namespace
+{
+std::vector<uint8_t> ReadAny(const Filepath::Path& path)
+{
+    std::vector<uint8_t> bytes;
+    if (path.IsCloud())
+        Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
+    else
+        bytes = ReadFileBytes(path.ToSystemPath());
+    return bytes;
+}
+
+bool WriteAny(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
+{
+    if (path.IsCloud())
+        return Util::GetCloudStorage()->CloudWrite(path.GetPath(), bytes.data(), bytes.size());
+    return WriteFileBytes(path.ToSystemPath(), bytes);
+}
+} // namespace
+
+TEST_F(ProfileTest, AnUnreadableProfileIsCopiedAsideBeforeItIsReplaced)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    std::vector<uint8_t> broken = ReadProfile();
+    broken[4] ^= 1; // the size no longer matches its check
+    ASSERT_TRUE(WriteProfile(broken));
+
+    // Two sessions that cannot read it: each keeps what it found under a new name.
+    for (const char* suffix : {".bak", ".bak2"})
+    {
+        TestSupport::LogCapture log;
+        LevelManager& lm = Make();
+        EXPECT_TRUE(lm.IsProfileUnreadable());
+        EXPECT_TRUE(lm.GetProfileBackup().IsEmpty());
+        EXPECT_TRUE(lm.SaveProfile());
+        Filepath::Path backup = ProfilePath();
+        backup += suffix;
+        EXPECT_EQ(lm.GetProfileBackup().ToString(), backup.ToString());
+        EXPECT_EQ(ReadAny(backup), broken) << suffix;
+        EXPECT_TRUE(log.Contains("could not be read; it was kept as"));
+        // The fresh profile replaced it, and later saves of the session just save.
+        EXPECT_TRUE(lm.SaveProfile());
+        EXPECT_EQ(log.Count("could not be read"), 1);
+        ASSERT_TRUE(WriteProfile(broken));
+    }
+
+    // With every backup name taken the file is left as it is and nothing is saved.
+    for (int n = 3; n <= LevelManager::kMaxProfileBackups; ++n)
+    {
+        Filepath::Path backup = ProfilePath();
+        backup += (".bak" + std::to_string(n)).c_str();
+        ASSERT_TRUE(WriteAny(backup, {1, 2, 3}));
+    }
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    reportCalls = 0;
+    EXPECT_FALSE(lm.SaveProfile());
+    EXPECT_FALSE(lm.SaveProfile());
+    EXPECT_EQ(ReadProfile(), broken);
+    EXPECT_EQ(log.Count("nor copied aside; it is left untouched"), 1);
+    EXPECT_EQ(reportCalls, 0);
+
+    // A profile that is simply missing is no reason to hold back.
+    ASSERT_TRUE(WriteProfile({}));
+    std::filesystem::remove(ProfilePath().ToSystemPath());
+    if (ProfilePath().IsCloud())
+        Util::GetCloudStorage()->CloudDelete(ProfilePath().GetPath());
+    LevelManager& fresh = Make();
+    EXPECT_FALSE(fresh.IsProfileUnreadable());
+    EXPECT_TRUE(fresh.SaveProfile());
+}
