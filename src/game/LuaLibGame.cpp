@@ -11,6 +11,7 @@
 #include "game/LevelManager.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
+#include "object/ObjectHandle.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "platform/SoundHandle.h"
@@ -255,9 +256,20 @@ Object* GetObjectByID(unsigned id)
     return Host().HasSimulator() ? Host().GetObjectByID(id) : nullptr;
 }
 
+// The loop walks a copy of the list, so objects created or removed by the loop's body cannot
+// upset it; each object crosses as a checked reference.
 Script::Pushed GetObjects(lua_State* L)
 {
-    Script::PushRange(L, Host().GetCurrentObjects());
+    using List = std::vector<Object*>;
+    using State = Script::detail::RangeState<List::const_iterator, List>;
+    Script::detail::PushRangeState<State>(
+        L, 0,
+        [](void* memory)
+        {
+            State* state = new (memory) State{Host().GetCurrentObjects(), {}, {}};
+            state->current = state->container.begin();
+            state->end = state->container.end();
+        });
     return {};
 }
 
@@ -266,11 +278,18 @@ Script::Pushed GetObjects(lua_State* L)
 void CallOnObjects(uint32_t hash, const char* function)
 {
     const int order = DrawingOrderOf(hash);
-    // A script may create or remove objects; walk a copy.
-    const std::vector<Object*> objects = Host().GetCurrentObjects();
+    // The called scripts may create or remove objects: walk handles to the objects as they
+    // were, passing over any removed on the way.
+    const std::vector<Object*>& current = Host().GetCurrentObjects();
+    std::vector<ObjectHandle> objects;
+    objects.reserve(current.size());
+    for (Object* object : current)
+        objects.push_back(object->GetHandle());
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
     {
-        Object* object = *it;
+        Object* object = it->Get();
+        if (!object)
+            continue;
         const uint32_t objectHash = BlueprintHashOf(*object);
         if (objectHash == hash)
             object->CallScriptFunction(function);
