@@ -2,14 +2,19 @@
 #include "game/World.h"
 
 #include "game/Creator.h"
+#include "game/ui/ScreenViewer.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/TextPrinter.h"
+#include "gui/InputManager.h"
 #include "math/Colour.h"
 #include "math/Vector2.h"
 #include "platform/SoundInterpreter.h"
+#include "util/CommandLine.h"
 #include "util/RepoBrowser.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdlib>
 
 World* World::s_instance = nullptr;
 
@@ -33,10 +38,11 @@ World::World()
     if (TextPrinter* printer = TextPrinter::GetInstance())
         printer->Load(hires ? "DATA:fonts/fonts_hires.lua" : "DATA:fonts/fonts.lua");
 }
-World::~World() = default;
+World::~World() = default; // the viewer's screen goes while every service still exists
 
 // The first transition, to the main menu, comes with the World's screens; until then the
-// loading screen stays, with the main menu's music.
+// loading screen stays, with the main menu's music, or the screen named on the command line
+// shows.
 void World::Start()
 {
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
@@ -45,10 +51,17 @@ void World::Start()
         sound->SetMusicVolume(-300);
         sound->PlayMusic("FEMusic", 0);
     }
+    std::string name = GetOptionValue("screen");
+    if (name.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            name = env;
+    if (!name.empty())
+        m_viewer = ScreenViewer::Create(name);
 }
 
 void World::Update()
 {
+    PollInput();
     const uint64_t now = SDL_GetPerformanceCounter();
     const double elapsed =
         static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -57,9 +70,27 @@ void World::Update()
         SDL_Delay(1);
         return;
     }
+    const float dt = m_lastFrame != 0 ? float(std::min(elapsed, 0.1)) : float(kFrameSeconds);
     m_lastFrame = now;
+    if (m_viewer)
+        m_viewer->Update(dt);
     if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
         graphics->RenderFrame();
+}
+
+// Every queued input event is taken once per pass, so the queue never grows; the shown screen
+// reads them, if there is one. Committing the cursor ends the motion the input manager reported
+// this frame.
+void World::PollInput()
+{
+    InputManager* input = InputManager::GetInstance();
+    if (!input)
+        return;
+    InputEvent event;
+    while (input->PollEvent(event))
+        if (m_viewer)
+            m_viewer->HandleInput(event);
+    input->CommitCursor();
 }
 
 // The loading screen: the loading colour over the virtual screen and the game's name.
@@ -68,6 +99,13 @@ void World::Render()
     IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
     if (!graphics)
         return;
+    if (m_viewer)
+    {
+        graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
+                           Colour(86, 140, 186, 255));
+        m_viewer->Render();
+        return;
+    }
     graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f), Colour(251, 166, 24, 255));
     if (TextPrinter* printer = TextPrinter::GetInstance())
     {

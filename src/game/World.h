@@ -6,13 +6,17 @@
 #include <memory>
 
 class Creator;
+class ScreenViewer;
 
 class World
 {
 public:
     static World* GetInstance() { return s_instance; }
 
-    // Queues the first transition, to the main menu.
+    // Queues the first transition, to the main menu. Until the game's screens exist, a screen
+    // named by the option "-screen <name>" or the environment variable VRIK_SCREEN (the
+    // option wins) is shown instead of the loading screen: "DATA:gui/<name>.lua", for example
+    // "-screen demo" for the toolkit's demo of every widget extension.
     void Start();
     // One pass of the frame scheduler; draws and presents a frame when its tick is due.
     void Update();
@@ -27,11 +31,13 @@ public:
 private:
     World();
     ~World();
+    void PollInput();
     static World* s_instance;
     friend bool InitWorldModule();
     friend bool ShutdownWorldModule();
 
     std::unique_ptr<Creator> m_creator;
+    std::unique_ptr<ScreenViewer> m_viewer;
     bool m_quitRequested = false;
     uint64_t m_lastFrame = 0;
 };
