@@ -2,7 +2,6 @@
 #include "graphicsengine/TextPrinter.h"
 
 #include "graphicsengine/FontList.h"
-#include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 
 TextPrinter* TextPrinter::s_instance = nullptr;
@@ -12,9 +11,12 @@ void CreateTextPrinter()
     if (TextPrinter::s_instance)
         return;
     TextPrinter::s_instance = new TextPrinter();
-    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
-    const bool hires = engine && engine->IsHighResolution();
-    TextPrinter::s_instance->Load(hires ? "DATA:fonts/fonts_hires.lua" : "DATA:fonts/fonts.lua");
+    TextPrinter::s_instance->m_fonts[std::string()] = std::make_shared<CachedFont>();
+}
+
+const char* GetFontListPath(bool highResolution)
+{
+    return highResolution ? "DATA:fonts/fonts_hires.lua" : "DATA:fonts/fonts.lua";
 }
 
 void DestroyTextPrinter()

@@ -33,7 +33,10 @@ private:
     std::map<std::string, CachedFontPtr> m_fonts;
 };
 
-// Creates the printer and loads "DATA:fonts/fonts_hires.lua" when the engine uses
-// high-resolution art, else "DATA:fonts/fonts.lua".
+// Creates the printer with the fallback font only. The font lists and fonts live in the
+// common resource pack, so the World loads them (Load(GetFontListPath(...))) once that pack and
+// its resolution variant are loaded, and again after a change of art set.
 void CreateTextPrinter();
 void DestroyTextPrinter();
+// "DATA:fonts/fonts_hires.lua" for high-resolution art, else "DATA:fonts/fonts.lua".
+const char* GetFontListPath(bool highResolution);

@@ -38,6 +38,7 @@ protected:
         CreateTextureManager();
         CreateSpriteManager();
         CreateTextPrinter();
+        TextPrinter::GetInstance()->Load(GetFontListPath(false));
         InputManager::Create(ViewportRecord());
     }
     void TearDown() override

@@ -50,6 +50,9 @@ protected:
         SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
         CreateSpriteManager();
+        // The engine makes the printer without fonts; the game loads them with its packs.
+        if (TextPrinter* printer = TextPrinter::GetInstance())
+            printer->Load(GetFontListPath(false));
     }
     static void TearDownTestSuite()
     {

@@ -92,6 +92,7 @@ void GuiFixture::SetUp()
     if (!TextPrinter::GetInstance())
     {
         CreateTextPrinter();
+        TextPrinter::GetInstance()->Load(GetFontListPath(false));
         m_ownPrinter = true;
     }
     ViewportRecord v;

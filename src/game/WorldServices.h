@@ -1,0 +1,46 @@
+// What the World asks of the engine beneath it when it switches resource packs, resolutions
+// and fonts, and when it presents a frame; tests replace it with a recording fake.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class WorldServices
+{
+public:
+    // Called once per step of a long load, so the loading screen keeps moving; may be null.
+    using Progress = void (*)();
+
+    virtual ~WorldServices() = default;
+
+    // ---- Resource packs (archives by path text, "ROOT:data_common.zelp") ----
+    virtual bool IsArchiveLoaded(const std::string& path) = 0;
+    // False when the archive cannot be read.
+    virtual bool LoadArchive(const std::string& path, Progress progress) = 0;
+    virtual void UnloadArchive(const std::string& path, Progress progress) = 0;
+    // The texture atlases (".atlas" files) of one archive, or of every loaded archive.
+    virtual void LoadArchiveAtlases(const std::string& path, Progress progress) = 0;
+    virtual void UnloadArchiveAtlases(const std::string& path, Progress progress) = 0;
+    virtual void LoadAllAtlases() = 0;
+
+    // ---- Graphics ----
+    // The art set the graphics engine uses now (false without an engine).
+    virtual bool IsEngineHighResolution() = 0;
+    // Clears, calls the render callback (World::Render) and swaps.
+    virtual void PresentFrame() = 0;
+    // Textures and sprites nobody holds any more are let go (a screen was deleted).
+    virtual void ReleaseTextures() = 0;
+    // Every texture and sprite is let go and the texture cache emptied (the World's end).
+    virtual void ClearTextures() = 0;
+    // The default image ("DATA:Images/default.png") is read again from the packs now loaded.
+    virtual void ReloadDefaultImage() = 0;
+    // The text printer is made again without fonts (the art set changed).
+    virtual void RecreateTextPrinter() = 0;
+    // The printer reads the font list of the art set ("DATA:fonts/fonts_hires.lua" or
+    // "DATA:fonts/fonts.lua") from the packs now loaded.
+    virtual void LoadFonts(bool highResolution) = 0;
+};
+
+// The services over the repository, the texture and sprite managers, the text printer and
+// the graphics engine; each call does nothing when its service does not exist.
+std::unique_ptr<WorldServices> CreateEngineWorldServices();

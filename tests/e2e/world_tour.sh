@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts the game with the option -worldtour, which leaves each state through the World's
+# requests after a second: main menu, puzzle map, a game level (behind the loading screen) and
+# the main menu again, then quits. Checks the exit status and the order of the log lines.
+set -u
+exe="$1"
+work="$2"
+
+rm -rf "$work"
+mkdir -p "$work/xdg"
+export XDG_DATA_HOME="$work/xdg"
+log="$work/stderr.log"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run under xvfb-run" >&2
+    exit 1
+fi
+
+"$exe" -worldtour > "$work/stdout.log" 2> "$log" &
+pid=$!
+# The tour takes about five seconds; a loaded machine gets much longer.
+for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: the game did not end after its tour" >&2
+    tail -n 30 "$log" >&2
+    kill -9 "$pid"
+    exit 1
+fi
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status" >&2
+    cat "$log" >&2
+    exit 1
+fi
+
+expected="$work/expected.txt"
+cat > "$expected" <<'LINES'
+World: loading screen up
+World: loading screen down
+World: entered the main menu
+World tour: to the puzzle map
+World: entered the puzzle map
+World tour: to the level level01.vrk
+World: loading screen up
+World: loading screen down
+World: entered the creator
+World tour: to the main menu
+World: entered the main menu
+World tour: complete
+Finalizing Module: World
+LINES
+grep -oE '^(World: .*|World tour: .*|Finalizing Module: World)$' "$log" > "$work/actual.txt"
+if ! diff -u "$expected" "$work/actual.txt"; then
+    echo "FAIL: the World's lines differ" >&2
+    exit 1
+fi
+gamelog="$XDG_DATA_HOME/Brev/Vrik2/log/game.log"
+if ! grep -q '^World tour: complete$' "$gamelog" 2>/dev/null; then
+    echo "FAIL: $gamelog lacks the end of the tour" >&2
+    exit 1
+fi
+echo "PASS"
