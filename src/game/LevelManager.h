@@ -3,6 +3,7 @@
 // libraries, achievement checks and the player profile that saves all of it.
 #pragma once
 
+#include "game/ProfileGuard.h"
 #include "util/FileSystem.h"
 
 #include <cstdint>
@@ -100,6 +101,7 @@ public:
     // ---- Hubs ----
     void SetCurrentHub(const char* name); // null is ""
     const char* GetCurrentHub() const { return m_currentHub.c_str(); }
+    const std::string& GetCurrentHubName() const { return m_currentHub; }
     static HubType GetHubType(const char* name);
     // The first hub of the puzzle map; "" when there is none.
     const char* GetFirstHub() const;
@@ -179,13 +181,16 @@ public:
     // refused.
     bool LoadProfile(const char* displayName, const char* fileName);
     // A profile file that is there but could not be read is never replaced unseen: the first
-    // save copies it to a free name beside it ("<file>.bak", "<file>.bak2", ... up to
-    // kMaxProfileBackups) and checks the copy; when that fails, no save replaces it in this
-    // session. True after such a read.
-    bool IsProfileUnreadable() const { return m_profileUnreadable; }
+    // save copies it to a free name beside it ("<file>.bak", "<file>.bak2", ...) and checks
+    // the copy; when that fails, no save replaces it in this session.
+    ProfileGuard& GetProfileGuard() { return m_guard; }
+    bool IsProfileUnreadable() const
+    {
+        return m_guard.GetStatus() == ProfileGuard::Status::Unreadable;
+    }
     // The copy made of an unreadable profile; empty before and when it failed.
-    const Filepath::Path& GetProfileBackup() const { return m_profileBackup; }
-    static constexpr int kMaxProfileBackups = 20;
+    const Filepath::Path& GetProfileBackup() const { return m_guard.GetBackupPath(); }
+    static constexpr int kMaxProfileBackups = ProfileGuard::kMaxBackups;
     const std::string& GetProfileName() const { return m_profileName; }
     const std::string& GetProfileFileName() const { return m_profileFileName; }
     // CLOUD:profiles/<file name>.
@@ -204,9 +209,6 @@ private:
     // have holes, and an element is placed by its contents, not its position.
     static std::vector<int> ElementIndices(LuaTable& table);
     void SaveHubs(LuaTable& table);
-    // Whether a save may replace the profile file; makes the backup of an unreadable one.
-    bool MayReplaceProfile(const Filepath::Path& path);
-    bool BackUpProfile(const Filepath::Path& path);
     void LoadHubs(LuaTable& table);
 
     std::map<std::string, Hub> m_hubs;
@@ -215,10 +217,7 @@ private:
     std::string m_currentHub;
     std::string m_profileName;
     std::string m_profileFileName;
-    bool m_profileUnreadable = false;
-    bool m_profileDecided = false; // the backup of an unreadable profile was tried
-    bool m_profileSaveAllowed = true;
-    Filepath::Path m_profileBackup;
+    ProfileGuard m_guard;
     FileListEntry m_lastPlayedLevel;
     std::string m_lastPlayedHub;
     int m_bonusLevelsUnlocked = 0;

@@ -50,7 +50,13 @@ bool LevelManager::SaveProfile()
     if (m_profileFileName.empty())
         return false;
     const Filepath::Path path = GetProfilePath();
-    if (!MayReplaceProfile(path))
+    // Without its folder the path would name a file in the working folder.
+    if (!path.IsCloud() && !Filepath::HasAlias(path.GetAlias()))
+    {
+        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        return false;
+    }
+    if (!m_guard.MaySave())
         return false;
     Filepath::CreateParentDirectories(path);
     LuaTable table;
@@ -137,70 +143,11 @@ void LevelManager::SaveHubs(LuaTable& table)
     table.PopTable();
 }
 
-bool LevelManager::MayReplaceProfile(const Filepath::Path& path)
-{
-    if (!m_profileUnreadable)
-        return true;
-    if (!m_profileDecided)
-    {
-        m_profileDecided = true;
-        m_profileSaveAllowed = BackUpProfile(path);
-        if (m_profileSaveAllowed)
-            Warning("The profile %s could not be read; it was kept as %s and a new one is saved",
-                    path.ToString().c_str(), m_profileBackup.ToString().c_str());
-        else
-            Warning("The profile %s could not be read nor copied aside; it is left untouched and "
-                    "progress is not saved in this session",
-                    path.ToString().c_str());
-    }
-    return m_profileSaveAllowed;
-}
-
-// The copy goes to a name nobody uses yet, so no earlier backup is ever replaced, and it is
-// read back before the original may be overwritten.
-bool LevelManager::BackUpProfile(const Filepath::Path& path)
-{
-    Util::FileHandle source = Util::FileOpen(path, "rb");
-    if (!source)
-        return false;
-    const std::vector<uint8_t> bytes = source->Contents();
-    Util::FileClose(source);
-    for (int n = 1; n <= kMaxProfileBackups; ++n)
-    {
-        Filepath::Path candidate = path;
-        candidate += (n == 1 ? std::string(".bak") : ".bak" + std::to_string(n)).c_str();
-        if (Filepath::FileExists(candidate))
-            continue;
-        Util::FileHandle target = Util::FileOpen(candidate, "wb");
-        if (!target)
-            return false;
-        if (!bytes.empty() && Util::FileWrite(bytes.data(), bytes.size(), target) != bytes.size())
-        {
-            Util::FileClose(target);
-            return false;
-        }
-        if (!Util::FileClose(target))
-            return false;
-        Util::FileHandle check = Util::FileOpen(candidate, "rb");
-        const bool same = check && check->Contents() == bytes;
-        Util::FileClose(check);
-        if (!same)
-            return false;
-        m_profileBackup = candidate;
-        return true;
-    }
-    return false;
-}
-
 bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
 {
     ResetProgress();
     m_profileName = Text(displayName);
     m_profileFileName = Text(fileName);
-    m_profileUnreadable = false;
-    m_profileDecided = false;
-    m_profileSaveAllowed = true;
-    m_profileBackup.Clear();
     const Filepath::Path path = GetProfilePath();
     const std::string name = path.ToString();
 
@@ -228,11 +175,14 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     if (!loaded || !table.PushTable("Profile"))
     {
         // A file that is there but gave no profile is kept until it has been copied aside.
-        m_profileUnreadable = Filepath::Exists(path);
+        m_guard.SetStatus(Filepath::Exists(path) ? ProfileGuard::Status::Unreadable
+                                                 : ProfileGuard::Status::NotRead,
+                          path);
         Warning("Failed to load profile: %s!", m_profileFileName.c_str());
         return false;
     }
 
+    m_guard.SetStatus(ProfileGuard::Status::Read, path);
     LoadUnlocks(table);
     std::string level;
     table.GetString("last_played_level", &level);
