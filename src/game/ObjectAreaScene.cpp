@@ -1,6 +1,7 @@
 // Objects and their extensions as the area effects see them.
 #include "game/ObjectAreaScene.h"
 
+#include "extensions/EdibleExtension.h"
 #include "extensions/FlyingExtension.h"
 #include "extensions/InternalForceExtension.h"
 #include "extensions/WalkingExtension.h"
@@ -133,10 +134,10 @@ void ObjectAreaBody::SetLastReflector(int32_t guid)
         flyer->SetLastReflector(guid);
 }
 
-// Edible objects arrive with the edible extension; until then nothing is edible.
-bool ObjectAreaBody::IsEdibleBy(uint32_t /*eaterHash*/) const
+bool ObjectAreaBody::IsEdibleBy(uint32_t eaterHash) const
 {
-    return false;
+    const EdibleExtension* edible = m_object->GetExtension<EdibleExtension>();
+    return edible && edible->IsEatenBy(eaterHash);
 }
 
 bool ObjectAreaBody::HasInternalForce() const
