@@ -4,6 +4,7 @@
 #include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "game/LuaLibGame.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -120,6 +121,7 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
+    InstallLuaLibGame();
     InstallLuaLibAnimation();
     RegisterLuaLibSound();
     InstallLuaLibFX();

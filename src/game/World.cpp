@@ -397,8 +397,10 @@ bool World::WorkMainMenu()
     if (!loaded)
         return false;
     m_progress.SaveProfile();
-    m_mainMenu.reset();
-    m_mainMenu = std::make_unique<MainMenu>();
+    // The new menu is made before the old one goes, so a new menu is never the old one's
+    // memory over again.
+    std::unique_ptr<MainMenu> menu = std::make_unique<MainMenu>();
+    m_mainMenu = std::move(menu);
     m_mainMenu->GetScreen().ReloadResources();
     m_mainMenu->OnEnter();
     SendView("World", "StartMainMenu");

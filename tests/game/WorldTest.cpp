@@ -19,6 +19,7 @@
 #include "script/LuaLibManager.h"
 #include "support/TestSupport.h"
 #include "util/FileIO.h"
+#include "util/FileSystem.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/Random.h"
@@ -123,14 +124,36 @@ private:
 class WorldTest : public ::testing::Test
 {
 protected:
+    std::unique_ptr<TestSupport::AliasTableScope> m_levelAliases =
+        std::make_unique<TestSupport::AliasTableScope>();
     void SetUp() override
     {
         SetDebugOutputEnabled(false);
+        WriteLevels();
         Make();
+    }
+    // The levels the requests name, as empty level files of the game and custom folders.
+    void WriteLevels()
+    {
+        const std::string root = TestSupport::MakeScratchDir("world_levels");
+        Filepath::RegisterAlias("LEVELS", root + "levels");
+        Filepath::RegisterAlias("CLOUD", root + "cloud");
+        for (const char* folder : {"LEVELS:game/", "CLOUD:custom levels/"})
+            for (const char* file : {"level1.vrk", "level2.vrk", "level3.vrk", "mine.vrk"})
+            {
+                const Filepath::Path path(std::string(folder) + file);
+                Filepath::CreateParentDirectories(path);
+                Util::FileHandle handle = Util::FileOpen(path, "wb");
+                const std::string text =
+                    "Level = { Version = 1000, Properties = {}, Objects = {} }";
+                Util::FileWrite(text.data(), text.size(), handle);
+                Util::FileClose(handle);
+            }
     }
     void TearDown() override
     {
         World::DestroyInstance();
+        m_levelAliases.reset();
         Creator::s_failLoads = false;
         SetDebugOutputEnabled(true);
     }
@@ -254,7 +277,10 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
             world->Start();
         else
             Reach(c.from, c.fromEditor);
-        const MainMenu* oldMenu = world->GetMainMenu();
+        MainMenu* oldMenu = world->GetMainMenu();
+        // A mark on the old menu: a menu built anew lacks it (its address may be reused).
+        if (oldMenu)
+            oldMenu->GetScreen().messages.push_back("old menu");
         const Creator* oldCreator = world->GetCreator();
         const int savesBefore = world->GetProgress().GetSaveCount();
         c.request(*world);
@@ -270,7 +296,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
         if (c.state == World::kMainMenu)
         {
             // Every entry to the main menu builds it anew and saves the profile.
-            EXPECT_NE(world->GetMainMenu(), oldMenu);
+            EXPECT_TRUE(world->GetMainMenu()->GetScreen().messages.empty());
             EXPECT_EQ(world->GetProgress().GetSaveCount(), savesBefore + 1);
         }
         if (!c.creator)
