@@ -10,6 +10,7 @@ DrawingOrder = {
     { name = "terrain_cliff" },
     { name = "box" },
     { name = "shifter" },
+    { name = "jumper" },
     { name = "ball" },
     { name = "roller" },
     { name = "balloon" },
