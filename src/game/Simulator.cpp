@@ -91,6 +91,12 @@ void Simulator::SaveStartStates()
 
 void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
 {
+    if (m_simulating)
+    {
+        // A second start would save the run's state as the level's: the run ends first.
+        Warning("StartSimulation: a simulation is running; it is stopped first");
+        StopSimulation();
+    }
     SaveStartStates();
     m_input = std::move(input);
     m_active = m_level;

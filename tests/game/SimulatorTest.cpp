@@ -478,3 +478,67 @@ TEST_F(GoldenReplay, SameHashAcrossRunsReloadsAndThePinnedValue)
     ASSERT_TRUE(LoadReplayFile(Filepath::Path(m_dataDir + "silent.lua"), silent));
     EXPECT_NE(first.hash, Play(silent));
 }
+
+// ---- Lifecycle ----
+
+TEST_F(SimulatorFixture, StartingDuringARunEndsTheRunFirst)
+{
+    WriteBlueprint("crate", kCrate);
+    Object* crate = Add("crate", Vector2F(Fixed(300), Fixed(300)));
+    const size_t before = ObjectManager::GetInstance()->GetObjects().size();
+    Sim().StartSimulation(OpenRecorder());
+    Spawn("crate", Vector2F(Fixed(400), Fixed(300)));
+    for (int i = 0; i < 5; ++i)
+        Sim().Step();
+    ASSERT_GT(crate->GetPosition().y, Fixed(300));
+    Sim().StartSimulation(OpenRecorder());
+    EXPECT_EQ(Vector2F(Fixed(300), Fixed(300)), crate->GetPosition())
+        << "the level's start state is kept, not the run's";
+    EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
+    Sim().StopSimulation();
+}
+
+// Three crates stacked on the floor: the sweep runs against gravity, so the middle crate meets
+// the one below before the one above; under upward gravity, on a ceiling, the other way.
+TEST_F(SimulatorFixture, SweepMeetsBodiesAgainstGravity)
+{
+    WriteBlueprint("crate", kCrate);
+    struct Case
+    {
+        const char* name;
+        int gravityY;
+        int terrainY; // centre of the floor (or ceiling) piece
+        int firstY, step;
+    };
+    const Case cases[] = {
+        {"downward gravity", 500, 620, 584, -32},
+        {"upward gravity", -500, 100, 136, 32},
+    };
+    for (const Case& c : cases)
+    {
+        Sim().Clear();
+        Sim().SetGravity(Vector2F(Fixed(0), Fixed(c.gravityY)));
+        Add("terrain_floor", Vector2F(Fixed(300), Fixed(c.terrainY)));
+        Object* near = Add("crate", Vector2F(Fixed(300), Fixed(c.firstY)));
+        Object* middle = Add("crate", Vector2F(Fixed(300), Fixed(c.firstY + c.step)));
+        Object* far = Add("crate", Vector2F(Fixed(300), Fixed(c.firstY + 2 * c.step)));
+        Sim().StartSimulation(OpenRecorder());
+        bool checked = false;
+        for (int i = 0; i < 30 && !checked; ++i)
+        {
+            Sim().Step();
+            std::vector<uint32_t> others;
+            for (const WorldCollisionReport& r :
+                 middle->GetExtension<PhysicsExtension>()->GetStepCollisionReports())
+                others.push_back(r.id_2);
+            if (others.size() < 2)
+                continue;
+            EXPECT_EQ(static_cast<uint32_t>(near->GetID()), others[0]) << c.name;
+            EXPECT_EQ(static_cast<uint32_t>(far->GetID()), others[1]) << c.name;
+            checked = true;
+        }
+        EXPECT_TRUE(checked) << c.name << ": the middle crate met both neighbours in one step";
+        Sim().StopSimulation();
+    }
+    Sim().SetGravity(Vector2F(Fixed(0), Fixed(500)));
+}
