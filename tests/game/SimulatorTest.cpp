@@ -542,3 +542,27 @@ TEST_F(SimulatorFixture, SweepMeetsBodiesAgainstGravity)
     }
     Sim().SetGravity(Vector2F(Fixed(0), Fixed(500)));
 }
+
+TEST_F(SimulatorFixture, LevelListKeepsTheDrawingOrder)
+{
+    Object* hero = Add("hero", Vector2F(Fixed(100), Fixed(100)));
+    Object* jumper = Add("jumper", Vector2F(Fixed(200), Fixed(100)));
+    Object* floor = Add("terrain_floor", Vector2F(Fixed(300), Fixed(620)));
+    Object* shifter = Add("shifter", Vector2F(Fixed(400), Fixed(100)));
+    const std::vector<Object*> expected = {floor, shifter, jumper, hero};
+    EXPECT_EQ(expected, Sim().GetLevelObjects());
+}
+
+TEST_F(SimulatorFixture, ClearDeletesAnObjectListedTwiceOnce)
+{
+    WriteBlueprint("marker", kMarker);
+    const size_t before = ObjectManager::GetInstance()->GetObjects().size();
+    Object* twice = Add("marker", Vector2F(Fixed(100), Fixed(100)));
+    Sim().AddObject(twice);
+    Sim().UpdateEditing(0.0f);
+    ASSERT_EQ(2u, Sim().GetLevelObjects().size());
+    TestSupport::LogCapture log;
+    Sim().Clear();
+    EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
+    EXPECT_FALSE(log.Contains("removed twice"));
+}
