@@ -648,6 +648,10 @@ void World::UnloadPack(const std::string& path)
         return;
     m_services->UnloadArchiveAtlases(path, &World::OnLoadProgress);
     m_services->UnloadArchive(path, &World::OnLoadProgress);
+    // Effect files are kept as loaded copies; those read from this pack must be read again
+    // from whatever replaces it.
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->ClearEffectCache();
 }
 
 void World::UnloadPackPair(const char* base)
