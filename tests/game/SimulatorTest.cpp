@@ -566,3 +566,38 @@ TEST_F(SimulatorFixture, ClearDeletesAnObjectListedTwiceOnce)
     EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
     EXPECT_FALSE(log.Contains("removed twice"));
 }
+
+TEST_F(SimulatorFixture, BrokenLevelFilesEndInAWarningAndNoCrash)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool loads;
+        size_t objects;
+    };
+    const Case cases[] = {
+        {"not Lua", "Level = {", false, 0},
+        {"no Level table", "Other = {}", false, 0},
+        {"wrong version", "Level = { Version = 999, Properties = {}, Objects = {} }", false, 0},
+        {"no Objects", "Level = { Version = 1000, Properties = {} }", false, 0},
+        {"endless", "while true do end", false, 0},
+        {"unsafe and unknown blueprints skipped",
+         "Level = { Version = 1000, Properties = { BackgroundPicture = \"../../x\" },\n"
+         " Objects = { { blueprint = \"../objects/hero\" }, { blueprint = \"nothing_here\" },\n"
+         "  { blueprint = \"jumper\", Object = { posx = 10, posy = 20 } } } }",
+         true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Sim().Clear();
+        WriteData("levels/broken.vrk", c.text);
+        EXPECT_EQ(c.loads,
+                  LoadLevelForReplay(Filepath::Path(m_dataDir + "levels/broken.vrk"), Sim()))
+            << c.name;
+        EXPECT_EQ(c.objects, Sim().GetLevelObjects().size()) << c.name;
+        EXPECT_TRUE(Sim().GetBackgroundPicture().empty()) << c.name;
+    }
+    InputRecorder recorder;
+    EXPECT_FALSE(LoadReplayFile(Filepath::Path(m_dataDir + "missing.lua"), recorder));
+}
