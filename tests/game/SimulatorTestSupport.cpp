@@ -75,6 +75,7 @@ void SimulatorFixture::TearDown()
     m_aliases.reset();
     RandomModeScope deterministic(true);
     Random::SetSeed("SET RANDOM SEED simulator test :", m_savedSeed);
+    SetDebugOutputEnabled(true);
 }
 
 void SimulatorFixture::WriteBlueprint(const std::string& name, const std::string& text)
