@@ -14,6 +14,7 @@
 #include "game/WorldGameState.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/ScreenViewer.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
@@ -23,6 +24,8 @@
 #include "util/FileIO.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
+
+#include <cstdlib>
 
 World* World::s_instance = nullptr;
 
@@ -141,6 +144,7 @@ World::~World()
     for (const char* base : {kCommonPack, kTitlePack, kFrontEndPack, kGamePack})
         UnloadPack(Variant(base));
     m_tour.reset();
+    m_viewer.reset();
     m_scheduler.reset();
     m_dance.reset();
     m_loadingPicture.reset();
@@ -164,6 +168,12 @@ void World::Start()
             file = "level01.vrk";
         m_tour = std::make_unique<WorldTour>(Filepath::Path(Filepath::StripExtension(file), file));
     }
+    std::string screen = GetOptionValue("screen");
+    if (screen.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            screen = env;
+    if (!screen.empty())
+        m_viewer = ScreenViewer::Create(screen);
 }
 
 void World::RequestMainMenu()

@@ -17,6 +17,7 @@ class Object;
 class PuzzleMap;
 class Vector2F;
 class WorldServices;
+class ScreenViewer;
 class WorldTour;
 namespace Anim
 {
@@ -246,6 +247,8 @@ private:
     WorldProgress m_progress;
     std::unique_ptr<GameUtil::IGameState> m_gameState;
     std::unique_ptr<WorldTour> m_tour;
+    // A screen file shown on its own in place of the game's screens ("-screen <name>").
+    std::unique_ptr<ScreenViewer> m_viewer;
 
     ProcedureState m_procedures[kProcCount];
     Filepath::Path m_reloadLevel;    // the level a creator switch carries over

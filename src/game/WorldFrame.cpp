@@ -10,6 +10,7 @@
 #include "game/World.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/ScreenViewer.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextPrinter.h"
@@ -142,10 +143,21 @@ void World::Update()
         event.Clear();
         while (input->PollEvent(event))
         {
-            if (m_state == kMainMenu && m_mainMenu)
+            if (m_viewer)
+                m_viewer->HandleInput(event);
+            else if (m_state == kMainMenu && m_mainMenu)
                 m_mainMenu->HandleInput(event);
             else if (m_state == kPuzzleMap && m_puzzleMap)
                 m_puzzleMap->HandleInput(event);
+        }
+    }
+    else if (input && m_state != kCreator)
+    {
+        // Nothing on show reads input (the Creator reads its own): it is dropped, so the queue
+        // never grows while a state is being entered.
+        InputEvent unread;
+        while (input->PollEvent(unread))
+        {
         }
     }
     const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
@@ -163,7 +175,9 @@ void World::Update()
 void World::OnScreenTimer()
 {
     const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
-    if (m_state == kMainMenu && m_mainMenu)
+    if (m_viewer)
+        m_viewer->Update(dt);
+    else if (m_state == kMainMenu && m_mainMenu)
         m_mainMenu->Update(dt);
     else if (m_state == kPuzzleMap && m_puzzleMap)
         m_puzzleMap->Update(dt);
@@ -231,6 +245,14 @@ void World::Render()
     if (m_loadingCount > 0)
     {
         RenderLoadingScreen();
+        return;
+    }
+    if (m_viewer)
+    {
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
+                               Colour(86, 140, 186, 255));
+        m_viewer->Render();
         return;
     }
     FXManager* effects = FXManager::GetInstance();
