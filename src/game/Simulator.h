@@ -191,8 +191,8 @@ public:
     const std::string& GetAmbientPreset() const { return m_ambientPreset; }
 
     // ---- State ----
-    // FNV-1a over every object of the current list: GUID, dead flag and the raw bits of its
-    // body's particles; then the win flag. Equal runs give equal hashes.
+    // FNV-1a over every object of the current list: GUID, dead flag, position and the raw bits of
+    // its body's particles; then the win flag. Equal runs give equal hashes.
     uint64_t ComputeStateHash() const;
     static uint32_t GetStepCounter() { return s_stepCounter; }
 
