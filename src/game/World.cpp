@@ -10,6 +10,7 @@
 #include "game/LevelEditor.h"
 #include "game/MainMenu.h"
 #include "game/PuzzleMap.h"
+#include "game/ui/ScreenViewer.h"
 #include "game/Simulator.h"
 #include "game/WorldGameState.h"
 #include "game/WorldServices.h"
@@ -130,6 +131,7 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
 
 World::~World()
 {
+    m_viewer.reset(); // its screen goes while every service still exists
     gfx::SetLoadingScreenTick(nullptr);
     if (GameUtil::GetGameState() == m_gameState.get())
         GameUtil::SetGameState(g_previousGameState);
@@ -156,6 +158,18 @@ void World::Start()
 {
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
+    std::string screen = GetOptionValue("screen");
+    if (screen.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            screen = env;
+    if (!screen.empty())
+        m_viewer = ScreenViewer::Create(screen);
+    if (m_viewer)
+    {
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+            sound->PlayMusic("FEMusic", 0);
+        return;
+    }
     QueueTransition(kToMainMenu);
     if (WorldTour::IsRequested())
     {

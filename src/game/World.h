@@ -15,6 +15,7 @@ class Creator;
 class MainMenu;
 class Object;
 class PuzzleMap;
+class ScreenViewer;
 class Vector2F;
 class WorldServices;
 class WorldTour;
@@ -61,7 +62,10 @@ public:
     static void DestroyInstance();
 
     // ---- Requests: each records a pending transition that the next Update runs ----
-    // The application's start: music at -300 mB, then the main menu.
+    // The application's start: music at -300 mB, then the main menu. A screen named by the
+    // option "-screen <name>" or the environment variable VRIK_SCREEN (the option wins) is
+    // shown on its own instead: "DATA:gui/<name>.lua", for example "-screen demo" for the
+    // toolkit's demo of every widget extension.
     void Start();
     void RequestMainMenu();
     // The hub name is copied; null shows the hub list (or the last played hub).
@@ -208,6 +212,7 @@ private:
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
 
+    void UpdateViewer();
     void OnScreenTimer();
     void OnUITimer();
     void OnSimulationTimer();
@@ -223,6 +228,7 @@ private:
     std::unique_ptr<MainMenu> m_mainMenu;
     std::unique_ptr<PuzzleMap> m_puzzleMap;
     std::unique_ptr<Creator> m_creator;
+    std::unique_ptr<ScreenViewer> m_viewer;
     std::unique_ptr<Anim::Animation> m_loadingPicture;
     std::unique_ptr<Anim::Animation> m_dance;
     bool m_danceMirrored = false;

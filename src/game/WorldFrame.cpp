@@ -6,6 +6,7 @@
 #include "game/Creator.h"
 #include "game/MainMenu.h"
 #include "game/PuzzleMap.h"
+#include "game/ui/ScreenViewer.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "game/WorldServices.h"
@@ -85,6 +86,11 @@ void World::Update()
 {
     if (m_quit)
         return;
+    if (m_viewer)
+    {
+        UpdateViewer();
+        return;
+    }
     if (m_failed)
     {
         // Only the message stays on screen; the player closes the window.
@@ -135,8 +141,10 @@ void World::Update()
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
 
+    // The Creator takes its own input; in every other state the queue is emptied each pass so
+    // it never grows, and the screen on show reads it.
     InputManager* input = InputManager::GetInstance();
-    if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
+    if (input && m_state != kCreator)
     {
         InputEvent event;
         event.Clear();
@@ -221,8 +229,34 @@ void World::Present()
 
 // ---- Render ----
 
+// The screen viewer alone: its input, its updates on the interface timer and its frames.
+void World::UpdateViewer()
+{
+    if (InputManager* input = InputManager::GetInstance())
+    {
+        InputEvent event;
+        while (input->PollEvent(event))
+            m_viewer->HandleInput(event);
+        input->CommitCursor();
+    }
+    const uint64_t steps = m_scheduler->ConsumeSteps(FrameScheduler::kUITimer);
+    if (steps == 0)
+        return;
+    m_viewer->Update(
+        static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kUITimer) * double(steps)));
+    Present();
+}
+
 void World::Render()
 {
+    if (m_viewer)
+    {
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
+                               Colour(86, 140, 186, 255));
+        m_viewer->Render();
+        return;
+    }
     if (m_failed)
     {
         RenderMessage(Localize(kTextDataBroken));

@@ -1,10 +1,46 @@
-// Input manager: SDL events to input-event records.
+// Input manager: SDL events to input-event records, the cursor mapping and the key states.
 #include "gui/InputManager.h"
 
+#include "graphicsengine/TextEncoding.h"
+
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 InputManager* InputManager::s_instance = nullptr;
+
+namespace
+{
+constexpr int kSymReturn = 13;
+constexpr int kAltModifiers = 0x300;
+
+// The window the event belongs to, else the game's window; null in tests without one.
+SDL_Window* EventWindow(uint32_t windowId)
+{
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+        return window;
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    return graphics ? graphics->GetWindow() : nullptr;
+}
+
+// Copies UTF-8 text into the record as UTF-16 units, zero-terminated. A surrogate pair that
+// would not fit before the terminator is left out whole.
+void CopyText(const char* utf8, InputEvent& record)
+{
+    const std::u16string text = gfx::Utf8ToUtf16(utf8);
+    const size_t room = InputEvent::kTextLength - 1;
+    size_t n = 0;
+    for (size_t i = 0; i < text.size() && n < room; ++i)
+    {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        if (high && (n + 1 >= room || i + 1 >= text.size()))
+            break;
+        record.text[n++] = text[i];
+    }
+    record.text[n] = 0;
+}
+} // namespace
 
 void InputManager::Create(const ViewportRecord& viewport)
 {
@@ -18,89 +54,144 @@ void InputManager::Destroy()
     s_instance = nullptr;
 }
 
-void InputManager::MapToVirtual(int wx, int wy, int& vx, int& vy) const
+InputEvent InputManager::MakeEvent(int type) const
 {
+    InputEvent e(type);
+    e.x = static_cast<int32_t>(m_cursor.x);
+    e.y = static_cast<int32_t>(m_cursor.y);
+    return e;
+}
+
+void InputManager::OnMouseMotion(int wx, int wy)
+{
+    m_previousCursor = m_cursor;
     const ViewportRecord& v = m_viewport;
-    vx = v.viewportWidth > 0 ? (wx - v.viewportX) * v.virtualWidth / v.viewportWidth : wx;
-    vy = v.viewportHeight > 0 ? (wy - v.viewportY) * v.virtualHeight / v.viewportHeight : wy;
+    // Integer products, the division in double precision; a window not laid out yet (zero
+    // viewport) maps one to one instead of dividing by zero.
+    if (v.viewportWidth <= 0 || v.viewportHeight <= 0)
+    {
+        m_cursor = Vector2(float(wx), float(wy));
+        return;
+    }
+    if (!v.portrait)
+    {
+        m_cursor.x = float(double((wx - v.viewportX) * v.virtualWidth) / double(v.viewportWidth));
+        m_cursor.y = float(double((wy - v.viewportY) * v.virtualHeight) / double(v.viewportHeight));
+    }
+    else
+    {
+        m_cursor.x = float(double((v.viewportY + v.viewportHeight - wy - 1) * v.virtualWidth) /
+                           double(v.viewportHeight));
+        m_cursor.y = float(double((wx - v.viewportX) * v.virtualHeight) / double(v.viewportWidth));
+    }
 }
 
 void InputManager::HandleSDLEvent(const SDL_Event* event)
 {
-    if (event == nullptr)
+    if (!event)
         return;
-    InputEvent record;
     switch (event->type)
     {
     case SDL_KEYDOWN:
-        record.type = IET_KeyDown;
-        record.keychar = static_cast<char>(event->key.keysym.sym & 0x7f);
-        record.modifiers = event->key.keysym.mod;
+    {
+        const int key = GetInputKey(event->key.keysym.scancode);
+        if (event->key.keysym.sym == kSymReturn && (event->key.keysym.mod & kAltModifiers))
+        {
+            if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+                graphics->ToggleFullscreen();
+        }
+        if (event->key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+            m_backRequested = true;
+        InputEvent e = MakeEvent(IET_KeyDown);
+        e.button = key;
+        m_queue.push_back(e);
+        m_keys[key] = true;
         break;
+    }
     case SDL_KEYUP:
-        record.type = IET_KeyUp;
-        record.keychar = static_cast<char>(event->key.keysym.sym & 0x7f);
-        record.modifiers = event->key.keysym.mod;
+        m_keys[GetInputKey(event->key.keysym.scancode)] = false;
         break;
     case SDL_TEXTINPUT:
-        record.type = IET_Text;
-        for (size_t i = 0; i < 31 && event->text.text[i]; ++i)
-            record.text[i] = static_cast<unsigned char>(event->text.text[i]);
+    {
+        InputEvent e = MakeEvent(IET_Text);
+        CopyText(event->text.text, e);
+        m_queue.push_back(e);
         break;
+    }
     case SDL_MOUSEMOTION:
-        MapToVirtual(event->motion.x, event->motion.y, m_cursorX, m_cursorY);
-        return;
+        OnMouseMotion(event->motion.x, event->motion.y);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
         const bool down = event->type == SDL_MOUSEBUTTONDOWN;
-        MapToVirtual(event->button.x, event->button.y, record.x, record.y);
-        if (event->button.button == SDL_BUTTON_LEFT || event->button.button == SDL_BUTTON_RIGHT)
+        if (m_grabEnabled)
         {
-            record.type = down ? IET_ButtonDown : IET_ButtonUp;
-            record.button = event->button.button == SDL_BUTTON_LEFT ? 1 : 2;
-            m_buttons[record.button - 1] = down;
+            if (SDL_Window* window = EventWindow(event->button.windowID))
+                SDL_SetWindowGrab(window, down ? SDL_TRUE : SDL_FALSE);
         }
-        else
-        {
-            record.type = down ? IET_OtherButtonDown : IET_OtherButtonUp;
-            record.button = event->button.button;
-        }
+        if (event->button.button == SDL_BUTTON_LEFT)
+            SetLeftButton(down);
+        else if (event->button.button == SDL_BUTTON_RIGHT)
+            SetRightButton(down);
+        else if (event->button.button == SDL_BUTTON_X1 && down)
+            m_backRequested = true;
         break;
     }
     case SDL_MOUSEWHEEL:
-        record.type = IET_Wheel;
-        record.x = m_cursorX;
-        record.y = m_cursorY;
-        record.dz = event->wheel.y;
+        OnMouseWheel(event->wheel.y);
         break;
     default:
-        return;
+        break;
     }
-    m_queue.push_back(record);
+}
+
+void InputManager::SetLeftButton(bool down)
+{
+    if (down != m_leftDown)
+    {
+        InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
+        e.button = 1;
+        m_queue.push_back(e);
+    }
+    m_leftDown = down;
+}
+
+void InputManager::SetRightButton(bool down)
+{
+    if (down != m_rightDown)
+    {
+        InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
+        e.button = 2;
+        m_queue.push_back(e);
+    }
+    m_rightDown = down;
+}
+
+void InputManager::OnMouseWheel(int amount)
+{
+    if (amount == 0)
+        return;
+    InputEvent e = MakeEvent(IET_Wheel);
+    e.dz = amount;
+    m_queue.push_back(e);
 }
 
 void InputManager::BeginFrame()
 {
     std::memcpy(m_previousKeys, m_keys, sizeof m_keys);
-    if (m_cursorX != m_previousX || m_cursorY != m_previousY)
+    if (m_backRequested)
     {
-        InputEvent motion;
-        motion.type = IET_Motion;
-        motion.x = m_cursorX;
-        motion.y = m_cursorY;
-        motion.dx = m_cursorX - m_previousX;
-        motion.dy = m_cursorY - m_previousY;
-        m_queue.push_back(motion);
+        m_backRequested = false;
+        RunCallbacks();
     }
-}
-
-void InputManager::ClearState()
-{
-    m_buttons[0] = m_buttons[1] = false;
-    m_queue.clear();
-    std::memset(m_keys, 0, sizeof m_keys);
-    std::memset(m_previousKeys, 0, sizeof m_previousKeys);
+    if (m_cursor.x != m_previousCursor.x || m_cursor.y != m_previousCursor.y)
+    {
+        InputEvent e = MakeEvent(IET_Motion);
+        e.dx = static_cast<int32_t>(double(m_cursor.x) - double(m_previousCursor.x));
+        e.dy = static_cast<int32_t>(double(m_cursor.y) - double(m_previousCursor.y));
+        m_queue.push_back(e);
+    }
 }
 
 bool InputManager::PollEvent(InputEvent& out)
@@ -112,25 +203,55 @@ bool InputManager::PollEvent(InputEvent& out)
     return true;
 }
 
-void InputManager::CommitCursor()
+void InputManager::ClearState()
 {
-    m_previousX = m_cursorX;
-    m_previousY = m_cursorY;
+    m_leftDown = m_rightDown = false;
+    m_queue.clear();
+    std::memset(m_keys, 0, sizeof m_keys);
+    std::memset(m_previousKeys, 0, sizeof m_previousKeys);
 }
 
 void InputManager::SetGrabEnabled(bool on)
 {
-    if (on == m_grab)
+    if (on == m_grabEnabled)
         return;
-    m_grab = on;
-    if (!on)
-    {
-        if (SDL_Window* window = SDL_GetMouseFocus())
-            SDL_SetWindowGrab(window, SDL_FALSE);
-    }
+    m_grabEnabled = on;
+    if (on)
+        return;
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (SDL_Window* window = graphics ? graphics->GetWindow() : nullptr)
+        SDL_SetWindowGrab(window, SDL_FALSE);
 }
 
-int InputManager::IsKeyDown(int key) const
+int InputManager::AddCallback(std::function<void()> callback)
 {
-    return (key >= 0 && key < kKeyCount) ? m_keys[key] : 0;
+    const int id = m_callbacks.empty() ? 1 : m_callbacks.back().first + 1;
+    m_callbacks.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void InputManager::RemoveCallback(int id)
+{
+    auto it = std::find_if(m_callbacks.begin(), m_callbacks.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it != m_callbacks.end())
+        m_callbacks.erase(it);
+}
+
+void InputManager::RunCallbacks()
+{
+    // By id, so a callback that removes entries (itself included) never leaves a dangling
+    // iterator, and one removed before its turn is not called.
+    std::vector<int> ids;
+    for (const auto& entry : m_callbacks)
+        ids.push_back(entry.first);
+    for (int id : ids)
+    {
+        auto it = std::find_if(m_callbacks.begin(), m_callbacks.end(),
+                               [id](const auto& entry) { return entry.first == id; });
+        if (it == m_callbacks.end())
+            continue;
+        std::function<void()> callback = it->second; // the entry may go while it runs
+        callback();
+    }
 }

@@ -49,8 +49,10 @@ int main(int argc, char** argv)
 {
     if (argc < 5)
     {
-        std::fprintf(stderr, "usage: vrik_fontgen FONT.ttf PIXEL-HEIGHT PAGE-SIZE OUT-BASE\n"
-                             "  writes OUT-BASE.fnt and OUT-BASE_0.font.png\n");
+        std::fprintf(stderr,
+                     "usage: vrik_fontgen FONT.ttf PIXEL-HEIGHT PAGE-SIZE OUT-BASE [RANGES]\n"
+                     "  writes OUT-BASE.fnt and OUT-BASE_0.font.png; RANGES lists the code\n"
+                     "  points as A-B,C,... (default: Latin-1 and a few quotation marks)\n");
         return 2;
     }
     std::vector<uint8_t> ttf;
@@ -76,12 +78,35 @@ int main(int argc, char** argv)
     const int lineHeight = int((ascent - descent + lineGap) * scale + 0.5f);
 
     std::vector<int> codepoints;
-    for (int c = 32; c < 127; ++c)
-        codepoints.push_back(c);
-    for (int c = 160; c < 256; ++c)
-        codepoints.push_back(c);
-    for (int c : {0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC})
-        codepoints.push_back(c);
+    if (argc >= 6)
+    {
+        // "A-B,C,...": decimal code points and inclusive ranges.
+        for (const char* p = argv[5]; *p;)
+        {
+            char* end = nullptr;
+            const long first = std::strtol(p, &end, 10);
+            long last = first;
+            if (*end == '-')
+                last = std::strtol(end + 1, &end, 10);
+            if (end == p || first < 32 || last < first || last > 0x10FFFF)
+            {
+                std::fprintf(stderr, "bad code point ranges: %s\n", argv[5]);
+                return 1;
+            }
+            for (long c = first; c <= last; ++c)
+                codepoints.push_back(int(c));
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    else
+    {
+        for (int c = 32; c < 127; ++c)
+            codepoints.push_back(c);
+        for (int c = 160; c < 256; ++c)
+            codepoints.push_back(c);
+        for (int c : {0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC})
+            codepoints.push_back(c);
+    }
 
     // Shelf packing, one quarter after the other, two texels apart for the shader's filter.
     const int pad = 2;

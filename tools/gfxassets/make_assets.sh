@@ -18,6 +18,10 @@ trap 'rm -rf "$tmp"' EXIT
 "$fontgen" "$ttf/DejaVuSans.ttf" 36 256 data/data_common/fonts/sans_36
 "$fontgen" "$ttf/DejaVuSans-Bold.ttf" 30 256 data/data_common/fonts/bold_30
 "$fontgen" "$ttf/DejaVuSans-Bold.ttf" 60 512 data/data_common/fonts/bold_60
+# "unicode": the font edit boxes measure typed text with (Latin, Greek, Cyrillic, dashes and
+# quotation marks, the euro sign); one size serves both resolutions, as it is only measured.
+"$fontgen" "$ttf/DejaVuSans.ttf" 18 256 data/data_common/fonts/unicode_18 \
+    "32-126,160-591,880-1023,1024-1279,8208-8230,8364"
 
 # Images: the default texture, a shaded ball as PNG and as a trimmed texture container,
 # and a four-frame strip as an atlas image.
@@ -35,6 +39,7 @@ fonts = {
     { name = "title", filepath = "fonts/bold_30.fnt" },
     { name = "small", filepath = "fonts/sans_18.fnt", scale = 0.8 },
     { name = "body", alias = "default" },
+    { name = "unicode", filepath = "fonts/unicode_18.fnt" },
 }
 LUA
 cat > data/data_common/fonts/fonts_hires.lua <<'LUA'
@@ -44,6 +49,7 @@ fonts = {
     { name = "title", filepath = "fonts/bold_60.fnt", scale = 0.5 },
     { name = "small", filepath = "fonts/sans_36.fnt", scale = 0.4 },
     { name = "body", alias = "default" },
+    { name = "unicode", filepath = "fonts/unicode_18.fnt" },
 }
 LUA
 # Effect pictures: white shapes that the effects tint, each with a one-frame animation whose

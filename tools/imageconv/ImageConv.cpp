@@ -30,7 +30,9 @@ int Usage()
                  "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
                  "                 (a terrain ramp rising to the right, BASE rows under it)\n"
                  "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
-                 "                 glow dust star ring cross ray arrow lock drop swirl)\n");
+                 "                 glow dust star ring cross ray arrow lock drop swirl)\n"
+                 "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
+                 "                 (a rounded rectangle with a two-unit border, for the interface)\n");
     return 2;
 }
 
@@ -341,6 +343,34 @@ int main(int argc, char** argv)
                 Put(p, x, y, uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a * 255.0f + 0.5f));
             }
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "panel" && argc >= 10)
+    {
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        const float radius = float(std::atof(argv[5]));
+        const uint8_t fill[4] = {uint8_t(std::atoi(argv[6])), uint8_t(std::atoi(argv[7])),
+                                 uint8_t(std::atoi(argv[8])), uint8_t(std::atoi(argv[9]))};
+        uint8_t edge[3] = {fill[0], fill[1], fill[2]};
+        if (argc >= 13)
+            for (int i = 0; i < 3; ++i)
+                edge[i] = uint8_t(std::atoi(argv[10 + i]));
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+            return Usage();
+        gfx::RgbaPicture p = Blank(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // Distance outside the rectangle shrunk by the radius: <= radius is inside.
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float qx = std::fmax(std::fmax(radius - px, px - (w - radius)), 0.0f);
+                const float qy = std::fmax(std::fmax(radius - py, py - (h - radius)), 0.0f);
+                const float d = std::sqrt(qx * qx + qy * qy) - radius;
+                const float inside = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
+                const bool border = d > -2.5f;
+                const uint8_t* c = border ? edge : fill;
+                Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
+            }
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }
     return Usage();
 }

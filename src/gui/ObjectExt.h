@@ -1,0 +1,60 @@
+// ObjectExt (type 10, "object_ext"): shows a live game object inside a widget, kept out of
+// physics and of the level's updates, following the widget and playing its "enter", "exit"
+// and "click" motions as the cursor moves over it and presses it.
+#pragma once
+
+#include "gui/WidgetExt.h"
+#include "object/ObjectHandle.h"
+#include "util/Signal.h"
+
+#include <functional>
+#include <vector>
+
+class Object;
+
+class ObjectExt : public WidgetExtTempl<WET_Object>
+{
+public:
+    // Interface objects take GUIDs from here up, apart from the level's.
+    static constexpr int kFirstGuid = 10000;
+
+    explicit ObjectExt(Widget* owner) : WidgetExtTempl(owner) {}
+    // Removes the shown object through the object manager.
+    ~ObjectExt() override;
+
+    // Hover and click motions; never takes an event.
+    bool OnEvent(const UIEvent& event) override;
+    // "hit_region", "mouse_events", "object" (a blueprint name), "alpha". A blueprint that
+    // cannot be made leaves the widget without an object (logged).
+    bool Load(LuaTable& table) override;
+    void Render(const Vector2& position) override;
+    // The hit rectangle from the object, the object at the widget, its inactive tick, and the
+    // motion-finished callbacks once its animation ends.
+    void Update(float dt) override;
+    void GrowBounds() override;
+
+    // Shows an object of the object manager (the previous one is removed): physics off,
+    // update switch off.
+    void SetObject(Object* object);
+    Object* GetObject() const { return m_object.Get(); }
+    // A one-shot callback for the end of the shown object's current animation.
+    void ConnectMotionFinished(std::function<void(const char*)> callback);
+    bool HasPendingMotionCallbacks() const { return !m_pending.empty(); }
+    void SetDefaultMotion(const char* name);
+    const char* GetDefaultMotionName() const;
+    void PushMotionIfDifferent(const char* name, bool loop, bool hold);
+    // The object's own shape at the widget's position + point.
+    bool HitTest(const Vector2& point) const;
+    bool IsHittable() const { return m_mouseEvents; }
+    bool UsesHitRegion() const { return m_hitRegion; }
+    void PlayHoverMotion(const char* name, bool loop, bool hold);
+    void PlayClickMotion();
+
+private:
+    bool m_hitRegion = true;
+    ObjectHandle m_object;
+    bool m_mouseEvents = true;
+    float m_alpha = 1.0f;
+    Util::Signal<const char*> m_motionFinished;
+    std::vector<Util::Connection> m_pending;
+};
