@@ -28,6 +28,8 @@ bool Creator::LoadLevel(const Filepath::Path& level, int)
 
 bool Creator::SaveLevelToFolder(const Filepath::Path& level, int, bool)
 {
+    if (s_failSaves)
+        return false;
     ++saves;
     m_levelFile = level;
     return true;

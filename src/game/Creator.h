@@ -33,6 +33,8 @@ public:
     void ResetLevel();
     const Filepath::Path& GetLevelFile() const { return m_levelFile; }
     void PreloadResources() { ++preloads; }
+    // Starts the level's building music (the stand-in has none).
+    void PlayBuildMusic() {}
 
     // The simulation tick: drains the input queue (the Creator takes its own input).
     void Update();
@@ -58,6 +60,7 @@ public:
     int guiUpdates = 0;
     int stubbornResets = 0;
     static inline bool s_failLoads = false;
+    static inline bool s_failSaves = false;
 
 protected:
     Filepath::Path m_levelFile;

@@ -16,6 +16,7 @@ public:
 
     bool IsSimulating() const { return m_simulating; }
     bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
     // The object joins the level (it stays owned by the object manager, so it is kept by a
     // weak handle).
     void AddObject(Object* object);
