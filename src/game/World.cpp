@@ -8,12 +8,12 @@
 #include "game/Builder.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/WorldGameState.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
-#include "game/ui/MainMenu.h"
-#include "game/ui/PuzzleMap.h"
 #include "game/ui/ScreenViewer.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "math/Vector2F.h"
@@ -24,6 +24,8 @@
 #include "util/FileIO.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
+
+#include <cstdlib>
 
 World* World::s_instance = nullptr;
 
@@ -131,7 +133,6 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
 
 World::~World()
 {
-    m_viewer.reset(); // its screen goes while every service still exists
     gfx::SetLoadingScreenTick(nullptr);
     if (GameUtil::GetGameState() == m_gameState.get())
         GameUtil::SetGameState(g_previousGameState);
@@ -143,6 +144,7 @@ World::~World()
     for (const char* base : {kCommonPack, kTitlePack, kFrontEndPack, kGamePack})
         UnloadPack(Variant(base));
     m_tour.reset();
+    m_viewer.reset();
     m_scheduler.reset();
     m_dance.reset();
     m_loadingPicture.reset();
@@ -158,18 +160,6 @@ void World::Start()
 {
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
-    std::string screen = GetOptionValue("screen");
-    if (screen.empty())
-        if (const char* env = std::getenv("VRIK_SCREEN"))
-            screen = env;
-    if (!screen.empty())
-        m_viewer = ScreenViewer::Create(screen);
-    if (m_viewer)
-    {
-        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-            sound->PlayMusic("FEMusic", 0);
-        return;
-    }
     QueueTransition(kToMainMenu);
     if (WorldTour::IsRequested())
     {
@@ -178,6 +168,12 @@ void World::Start()
             file = "level01.vrk";
         m_tour = std::make_unique<WorldTour>(Filepath::Path(Filepath::StripExtension(file), file));
     }
+    std::string screen = GetOptionValue("screen");
+    if (screen.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            screen = env;
+    if (!screen.empty())
+        m_viewer = ScreenViewer::Create(screen);
 }
 
 void World::RequestMainMenu()
@@ -662,6 +658,10 @@ void World::UnloadPack(const std::string& path)
         return;
     m_services->UnloadArchiveAtlases(path, &World::OnLoadProgress);
     m_services->UnloadArchive(path, &World::OnLoadProgress);
+    // Effect files are kept as loaded copies; those read from this pack must be read again
+    // from whatever replaces it.
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->ClearEffectCache();
 }
 
 void World::UnloadPackPair(const char* base)

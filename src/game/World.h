@@ -15,9 +15,9 @@ class Creator;
 class MainMenu;
 class Object;
 class PuzzleMap;
-class ScreenViewer;
 class Vector2F;
 class WorldServices;
+class ScreenViewer;
 class WorldTour;
 namespace Anim
 {
@@ -62,10 +62,7 @@ public:
     static void DestroyInstance();
 
     // ---- Requests: each records a pending transition that the next Update runs ----
-    // The application's start: music at -300 mB, then the main menu. A screen named by the
-    // option "-screen <name>" or the environment variable VRIK_SCREEN (the option wins) is
-    // shown on its own instead: "DATA:gui/<name>.lua", for example "-screen demo" for the
-    // toolkit's demo of every widget extension.
+    // The application's start: music at -300 mB, then the main menu.
     void Start();
     void RequestMainMenu();
     // The hub name is copied; null shows the hub list (or the last played hub).
@@ -212,7 +209,6 @@ private:
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
 
-    void UpdateViewer();
     void OnScreenTimer();
     void OnUITimer();
     void OnSimulationTimer();
@@ -228,7 +224,6 @@ private:
     std::unique_ptr<MainMenu> m_mainMenu;
     std::unique_ptr<PuzzleMap> m_puzzleMap;
     std::unique_ptr<Creator> m_creator;
-    std::unique_ptr<ScreenViewer> m_viewer;
     std::unique_ptr<Anim::Animation> m_loadingPicture;
     std::unique_ptr<Anim::Animation> m_dance;
     bool m_danceMirrored = false;
@@ -252,6 +247,8 @@ private:
     WorldProgress m_progress;
     std::unique_ptr<GameUtil::IGameState> m_gameState;
     std::unique_ptr<WorldTour> m_tour;
+    // A screen file shown on its own in place of the game's screens ("-screen <name>").
+    std::unique_ptr<ScreenViewer> m_viewer;
 
     ProcedureState m_procedures[kProcCount];
     Filepath::Path m_reloadLevel;    // the level a creator switch carries over

@@ -4,12 +4,12 @@
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "game/Creator.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
-#include "game/ui/MainMenu.h"
-#include "game/ui/PuzzleMap.h"
 #include "game/ui/ScreenViewer.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
@@ -86,11 +86,6 @@ void World::Update()
 {
     if (m_quit)
         return;
-    if (m_viewer)
-    {
-        UpdateViewer();
-        return;
-    }
     if (m_failed)
     {
         // Only the message stays on screen; the player closes the window.
@@ -141,19 +136,28 @@ void World::Update()
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
 
-    // The Creator takes its own input; in every other state the queue is emptied each pass so
-    // it never grows, and the screen on show reads it.
     InputManager* input = InputManager::GetInstance();
-    if (input && m_state != kCreator)
+    if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
     {
         InputEvent event;
         event.Clear();
         while (input->PollEvent(event))
         {
-            if (m_state == kMainMenu && m_mainMenu)
+            if (m_viewer)
+                m_viewer->HandleInput(event);
+            else if (m_state == kMainMenu && m_mainMenu)
                 m_mainMenu->HandleInput(event);
             else if (m_state == kPuzzleMap && m_puzzleMap)
                 m_puzzleMap->HandleInput(event);
+        }
+    }
+    else if (input && m_state != kCreator)
+    {
+        // Nothing on show reads input (the Creator reads its own): it is dropped, so the queue
+        // never grows while a state is being entered.
+        InputEvent unread;
+        while (input->PollEvent(unread))
+        {
         }
     }
     const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
@@ -171,7 +175,9 @@ void World::Update()
 void World::OnScreenTimer()
 {
     const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
-    if (m_state == kMainMenu && m_mainMenu)
+    if (m_viewer)
+        m_viewer->Update(dt);
+    else if (m_state == kMainMenu && m_mainMenu)
         m_mainMenu->Update(dt);
     else if (m_state == kPuzzleMap && m_puzzleMap)
         m_puzzleMap->Update(dt);
@@ -229,34 +235,8 @@ void World::Present()
 
 // ---- Render ----
 
-// The screen viewer alone: its input, its updates on the interface timer and its frames.
-void World::UpdateViewer()
-{
-    if (InputManager* input = InputManager::GetInstance())
-    {
-        InputEvent event;
-        while (input->PollEvent(event))
-            m_viewer->HandleInput(event);
-        input->CommitCursor();
-    }
-    const uint64_t steps = m_scheduler->ConsumeSteps(FrameScheduler::kUITimer);
-    if (steps == 0)
-        return;
-    m_viewer->Update(
-        static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kUITimer) * double(steps)));
-    Present();
-}
-
 void World::Render()
 {
-    if (m_viewer)
-    {
-        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-            graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
-                               Colour(86, 140, 186, 255));
-        m_viewer->Render();
-        return;
-    }
     if (m_failed)
     {
         RenderMessage(Localize(kTextDataBroken));
@@ -265,6 +245,14 @@ void World::Render()
     if (m_loadingCount > 0)
     {
         RenderLoadingScreen();
+        return;
+    }
+    if (m_viewer)
+    {
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
+                               Colour(86, 140, 186, 255));
+        m_viewer->Render();
         return;
     }
     FXManager* effects = FXManager::GetInstance();
