@@ -254,7 +254,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
             world->Start();
         else
             Reach(c.from, c.fromEditor);
-        const MainMenu* oldMenu = world->GetMainMenu();
+        const uint64_t oldMenu = world->GetMainMenu() ? world->GetMainMenu()->GetSerial() : 0;
         const Creator* oldCreator = world->GetCreator();
         const int savesBefore = world->GetProgress().GetSaveCount();
         c.request(*world);
@@ -270,7 +270,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
         if (c.state == World::kMainMenu)
         {
             // Every entry to the main menu builds it anew and saves the profile.
-            EXPECT_NE(world->GetMainMenu(), oldMenu);
+            EXPECT_NE(world->GetMainMenu()->GetSerial(), oldMenu);
             EXPECT_EQ(world->GetProgress().GetSaveCount(), savesBefore + 1);
         }
         if (!c.creator)

@@ -31,6 +31,7 @@ const RopeAnchor kRopeAnchors[] = {
 };
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
+uint64_t s_built = 0;
 
 void PlayMenuMusic()
 {
@@ -60,7 +61,7 @@ MainMenu::RopeRow MainMenu::GetRopeRow(int frame)
 MainMenu::MainMenu()
     : m_screen(SoundInterpreter::GetInstance(), kScreenPath), m_ground(&m_screen, "Ground"),
       m_light(&m_screen, "MainMenuLight"), m_rope(&m_screen, "Rope"), m_cake(&m_screen, "Cake"),
-      m_options(&m_screen), m_credits(&m_screen)
+      m_options(&m_screen), m_credits(&m_screen), m_serial(++s_built)
 {
     World::OnLoadProgress();
     m_options.AddCloseHandler(

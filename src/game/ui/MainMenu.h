@@ -8,6 +8,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/ProxyWidget.h"
 
+#include <cstdint>
 #include <string>
 
 struct InputEvent;
@@ -56,6 +57,8 @@ public:
     bool HandleInput(const InputEvent& event);
     GUIScreen& GetScreen() { return m_screen; }
     const std::string& GetNotice() const { return m_notice; }
+    // Counts the menus built in this process (a new menu has a new number).
+    uint64_t GetSerial() const { return m_serial; }
 
     int GetPendingAction() const { return m_pendingAction; }
     const RotationParams& GetGroundRotation() const { return m_groundRotation; }
@@ -84,4 +87,5 @@ private:
     RotationParams m_lightRotation;
     int m_pendingAction = kNone;
     std::string m_notice;
+    uint64_t m_serial;
 };
