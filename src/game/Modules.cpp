@@ -1,6 +1,7 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/ModuleRegistry.h"
@@ -124,6 +125,7 @@ bool InitializeLuaGameLibModule()
     InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
+    InstallLuaLibExtensions();
     return true;
 }
 
@@ -296,6 +298,25 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
+// Achievements that objects and extensions reach (through the Object library's hook) go to the
+// game service while it exists.
+bool InitializeGameServiceModule()
+{
+    const bool created = CreateVrikGameService();
+    GetObjectScriptHooks().unlockAchievement = [](const char* name)
+    {
+        if (VrikGameService* service = VrikGameService::GetInstance(); service && name)
+            service->UnlockAchievements({{name, 1, 1}});
+    };
+    return created;
+}
+
+bool FinalizeGameServiceModule()
+{
+    GetObjectScriptHooks().unlockAchievement = nullptr;
+    return DestroyVrikGameService();
+}
+
 const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
@@ -307,7 +328,7 @@ const ModuleEntry kGameModules[] = {
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
     {"World", InitWorldModule, ShutdownWorldModule},
     {"Simulator", InitSimulatorModule, ShutdownSimulatorModule},
-    {"Game Service", CreateVrikGameService, DestroyVrikGameService},
+    {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
 };
 
