@@ -15,6 +15,7 @@
 #include "extensions/FlyingExtension.h"
 #include "extensions/HoldingExtension.h"
 #include "extensions/InternalForceExtension.h"
+#include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "extensions/PositionExtension.h"
@@ -57,6 +58,7 @@ const Entry kExtensions[] = {
     {"CanBeAttachedExtension", &MakePrototype<CanBeAttachedExtension>},
     {"HoldingExtension", &MakePrototype<HoldingExtension>},
     {"PlatformExtension", &MakePrototype<PlatformExtension>},
+    {"LevelEditorExtension", &MakePrototype<LevelEditorExtension>},
 };
 
 bool HitTestUsesBody(const Object& object)

@@ -1,79 +1,523 @@
-// The Creator stand-in.
+// The Creator: construction, the simulation switch, the creator and interface updates,
+// drawing, the hero's death, speed, menu and music.
 #include "game/Creator.h"
 
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "extensions/AltCollisionExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "game/GameUtil.h"
 #include "game/InputRecorder.h"
 #include "game/Simulator.h"
+#include "game/StoreWrappers.h"
 #include "game/World.h"
-#include "graphicsengine/TextPrinter.h"
 #include "gui/InputManager.h"
-#include "math/Colour.h"
-#include "math/Vector2.h"
+#include "object/Object.h"
+#include "platform/SoundInterpreter.h"
+#include "script/LuaTable.h"
+#include "util/Log.h"
+#include "web/Metrics.h"
 
-Creator::Creator(int mode) : m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
+#include <algorithm>
+
+Creator* Creator::s_current = nullptr;
+
+namespace
 {
+constexpr int kDimmedMusic = -1500; // millibels while a dialog asks for quiet
+constexpr int kNormalMusic = -300;
+constexpr int kMusicStep = 50;
+
+const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
+} // namespace
+
+Creator::Creator(int mode, const char* screenFile)
+    : m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
+{
+    (void)screenFile;
+    s_current = this;
     World::OnLoadProgress();
-}
-
-Creator::~Creator() = default;
-
-bool Creator::LoadLevel(const Filepath::Path& level, int)
-{
-    ++loads;
+    m_screen.SetVisible("StopButton", false);
+    m_screen.SetVisible("RadialMenu", false);
+    m_collectibles.SetVisible(false);
+    if (World* world = World::GetInstance())
+        SetGameSpeed(world->GetGameSpeed());
+    LoadPreloadList();
     World::OnLoadProgress();
-    if (s_failLoads)
-        return false;
-    m_levelFile = level;
-    return true;
+    InstallServices();
 }
 
-bool Creator::SaveLevelToFolder(const Filepath::Path& level, int, bool)
+Creator::~Creator()
 {
-    if (s_failSaves)
-        return false;
-    ++saves;
-    m_levelFile = level;
-    return true;
-}
-
-void Creator::ResetLevel()
-{
-    ++resets;
-    if (stubbornResets > 0)
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->Clear();
+    ClearUndoHistory();
+    if (s_current == this)
     {
-        --stubbornResets;
+        s_current = nullptr;
+        LevelEditorServices::Get() = LevelEditorServices();
+    }
+}
+
+void Creator::InstallServices()
+{
+    LevelEditorServices& services = LevelEditorServices::Get();
+    services.creatorKind = [] { return s_current ? s_current->GetMode() : -1; };
+    services.isOverToolbar = [](Object* object)
+    { return s_current && s_current->IsAnyObjectOverToolbar({object}); };
+    services.returnToToolbar = [](Object* object)
+    {
+        if (s_current)
+            s_current->ReturnObjectToToolbar(object);
+    };
+    Toolbar::Services toolbar;
+    toolbar.showMessage = [this](const char* text) { m_screen.ShowMessage(text); };
+    toolbar.giveOut = [this](Object* clone, const Vector2F& from)
+    { AddObjectFromToolbar(clone, from); };
+    toolbar.playSound = [](const char* event)
+    {
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        {
+            const Vector2 origin;
+            sound->PlayPatch(event, 0, 0.0f, &origin);
+        }
+    };
+    m_toolbar.SetServices(std::move(toolbar));
+}
+
+std::vector<Object*> Creator::CurrentObjects() const
+{
+    Simulator* simulator = Simulator::GetInstance();
+    return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+}
+
+void Creator::ApplyCreatorShape(Object* object)
+{
+    if (!object)
+        return;
+    auto* alt = object->GetExtension<AltCollisionExtension>();
+    Anim::MotionModel* model = object->GetMotionModel();
+    Anim::Motion* motion = model ? model->GetMotion("alt_collision") : nullptr;
+    if (!alt || !motion || !motion->HasAnimation("creator"))
+        return;
+    alt->SetAltCollision("creator");
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+}
+
+// ---- The simulation switch ----
+
+void Creator::StartSimulation()
+{
+    if (m_currentAction)
+    {
+        Warning("Trying to start the simulation while in action! Ignoring...");
         return;
     }
-    m_levelFile.Clear();
+    ClearSelection();
+    UpdateRadialMenu();
+    StopAllSlides();
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->ResetState();
+    m_inputRecorder->Reset();
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->StartSimulation(m_inputRecorder);
+    m_toolbar.SetVisible(false);
+    m_collectibles.SetVisible(true);
+    m_screen.SetVisible("StopButton", true);
+    m_screen.SetVisible("PlayButton", false);
+    m_screen.Reset(true);
+    SendLevelScriptEvent("OnStartSimulation");
+    OnStartSimulation();
+    ++m_playCount;
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->SetMusicMode(1);
 }
+
+void Creator::StopSimulation()
+{
+    ClearHover();
+    if (Simulator* simulator = Simulator::GetInstance(); simulator && simulator->IsSimulating())
+        simulator->StopSimulation();
+    for (Object* object : CurrentObjects())
+        ApplyCreatorShape(object);
+    m_toolbar.SetVisible(true);
+    m_collectibles.SetVisible(false);
+    m_collectibles.Reset();
+    m_screen.SetVisible("StopButton", false);
+    m_screen.SetVisible("PlayButton", true);
+    m_screen.Reset(true);
+    m_heroDeadCountdown = kHeroDeadDelay;
+    SendLevelScriptEvent("OnStopSimulation");
+    OnStopSimulation();
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->SetMusicMode(0);
+}
+
+void Creator::SendPressMetric(const char* action)
+{
+    Metrics* metrics = Metrics::GetInstance();
+    if (!metrics || !metrics->IsEnabled())
+        return;
+    metrics->SetIntField("user", static_cast<int64_t>(GetStoreUserId()));
+    metrics->SetField("action", action);
+    metrics->SetField("level", GetLevelName());
+    metrics->Flush();
+}
+
+void Creator::OnPlayStopButton()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    const bool simulating = simulator && simulator->IsSimulating();
+    if (!simulating)
+    {
+        if (m_mode == 1 && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
+        {
+            m_screen.ShowMessage("$01610");
+            return;
+        }
+        SendPressMetric("pressstart");
+        StartSimulation();
+        return;
+    }
+    if (!m_playable || simulator->IsPaused())
+        return;
+    simulator->SetPaused(true);
+    SendPressMetric("pressstop");
+    m_screen.FadeOut(0.0f);
+    m_pendingFadeAction = kFadeEndRun;
+}
+
+// ---- The creator update ----
 
 void Creator::Update()
 {
     ++updates;
-    InputManager* input = InputManager::GetInstance();
-    if (!input)
-        return;
-    InputEvent event;
-    while (input->PollEvent(event))
+    Simulator* simulator = Simulator::GetInstance();
+    if (m_cancelPending)
     {
+        if (--m_cancelCountdown <= 0)
+        {
+            m_cancelPending = false;
+            if (m_currentAction)
+            {
+                for (Object* object : m_currentAction->GetObjects())
+                {
+                    object->SetBlockedMark(0);
+                    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+                        editor->ShowXMark(false);
+                }
+                m_currentAction->Undo();
+                m_currentAction.reset();
+            }
+        }
+        return;
     }
+
+    const bool running = simulator && simulator->IsSimulating() && !simulator->IsPaused();
+    if (InputManager* input = InputManager::GetInstance())
+    {
+        InputEvent event;
+        while (input->PollEvent(event))
+        {
+            OnInputEvent(event);
+            if (running)
+                m_inputRecorder->RecordEvent(event);
+        }
+    }
+
+    if (simulator && simulator->IsSimulating() && !simulator->IsPaused())
+    {
+        if (!m_inputRecorder->NextFrame())
+            simulator->SetWinFlag();
+        Object* hero = GetCurrentHero();
+        if (!m_screen.HasOpenModal() && hero && hero->IsDead())
+        {
+            if (m_heroDeadCountdown > 0)
+                --m_heroDeadCountdown;
+            if (m_heroDeadCountdown == 0 && !m_collectibles.IsAnimating())
+            {
+                if (m_playable)
+                {
+                    SendLevelScriptEvent("OnVrikDead");
+                    OnHeroDied();
+                }
+                return;
+            }
+        }
+    }
+
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const int volume = sound->GetMusicVolume();
+        if (m_screen.HasOpenModal())
+        {
+            if (volume != kDimmedMusic)
+                sound->SetMusicVolume(kDimmedMusic);
+        }
+        else if (volume < kNormalMusic)
+        {
+            sound->SetMusicVolume(std::min(volume + kMusicStep, kNormalMusic));
+        }
+    }
+
+    if (simulator)
+        simulator->Step();
+
+    const bool simulating = simulator && simulator->IsSimulating();
+    if (!simulating)
+    {
+        for (Object* object : CurrentObjects())
+            if (auto* editor = object->GetExtension<LevelEditorExtension>())
+                editor->CheckDropOnToolbar();
+    }
+    else if (m_playable && simulator->IsWinFlagSet() && !simulator->IsPaused() &&
+             !m_collectibles.IsAnimating())
+    {
+        simulator->SetPaused(true);
+        OnSimulationEnded(false);
+    }
+
+    if (!simulating)
+        for (Object* object : CurrentObjects())
+            if (!simulator->IsPendingRemoval(object))
+                object->CallScriptFunctionIfDefined("OnCreatorUpdate");
+
+    UpdateButtons();
+    if (!simulating)
+        UpdateRadialMenu();
+
+    const float step = 1.0f / 30.0f;
+    if (m_screen.HasOpenModal())
+        SendLevelScriptEvent("OnUpdateInModal", step);
+    else if (simulating)
+        SendLevelScriptEvent("OnUpdatePlaying", step);
+    else
+        SendLevelScriptEvent("OnUpdateNotPlaying", step);
 }
+
+// ---- The interface update ----
 
 void Creator::UpdateGUI(float dt)
 {
     ++guiUpdates;
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->UpdateEditing(dt);
+    SendLevelScriptEvent("OnUpdateGUI", dt);
+    if (m_pendingFadeAction != kFadeNothing && m_screen.GetFadeValue() == 0.0f)
+    {
+        const int action = m_pendingFadeAction;
+        m_pendingFadeAction = kFadeNothing;
+        OnFadeOutDone(action);
+    }
 }
 
-void Creator::Render(int, float) {}
-
-void Creator::RenderGUI()
+void Creator::OnFadeOutDone(int action)
 {
-    TextPrinter* printer = TextPrinter::GetInstance();
-    if (!printer)
-        return;
-    const std::string name = m_levelFile.GetAlias().empty() ? "-" : m_levelFile.GetAlias();
-    printer->GetFont("default")->PrintString((IsEditor() ? "Editing " : "Playing ") + name,
-                                             Colour(255, 255, 255, 255), Vector2(512.0f, 40.0f),
-                                             true, true, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f));
+    if (action == kFadeTestLevel)
+    {
+        if (m_mode == 0)
+            SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+        if (World* world = World::GetInstance())
+            world->RequestReload();
+    }
+    else if (action == kFadeEndRun)
+    {
+        StopSimulation();
+        m_playable = true;
+        m_screen.SetInputEnabled(true);
+        m_screen.FadeIn(255.0f);
+    }
 }
+
+void Creator::OnTestButton()
+{
+    if (m_mode == 0 && IsDirty())
+        SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+    if (!CanTestLevel())
+        return;
+    m_screen.FadeOut(0.0f);
+    m_pendingFadeAction = kFadeTestLevel;
+}
+
+// ---- The hero ----
+
+Object* Creator::GetCurrentHero() const
+{
+    // The hero is the level's main character (the emotion manager's current object once the
+    // emotions join the level).
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            if (editor->IsMainCharacter())
+                return object;
+    return nullptr;
+}
+
+bool Creator::CheckHeroAliveShort()
+{
+    Object* hero = GetCurrentHero();
+    if (hero && !hero->IsDead())
+        m_heroDeadCountdown = kHeroDeadDelayShort;
+    return hero && hero->IsDead();
+}
+
+bool Creator::CheckHeroAliveLong()
+{
+    Object* hero = GetCurrentHero();
+    if (hero && !hero->IsDead())
+        m_heroDeadCountdown = kHeroDeadDelayLong;
+    return hero && hero->IsDead();
+}
+
+void Creator::OnHeroDied()
+{
+    OnLevelFailed();
+    m_playable = false;
+    ClearHover();
+    m_screen.OpenModal("VrikDeadDialog");
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetPaused(true);
+    ++m_deathCount;
+}
+
+void Creator::OnVrikDeadDialogClosed()
+{
+    m_screen.CloseModal();
+    m_screen.SetInputEnabled(false);
+    m_screen.FadeOut(255.0f);
+    m_pendingFadeAction = kFadeEndRun;
+}
+
+// ---- Menu, speed, music ----
+
+void Creator::OpenCreatorMenu()
+{
+    m_screen.SetVisible("MenuButton", false);
+    m_menuOpen = true;
+    m_screen.OpenModal("GameMenu");
+}
+
+void Creator::OnGameMenuClosed()
+{
+    m_screen.SetVisible("MenuButton", true);
+    m_menuOpen = false;
+    m_screen.CloseModal();
+}
+
+void Creator::OnWindowMinimized()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && simulator->IsSimulating() && !simulator->IsPaused() &&
+        !m_screen.HasOpenModal())
+    {
+        m_screen.Reset(false);
+        OpenCreatorMenu();
+    }
+}
+
+void Creator::SetGameSpeed(int speed)
+{
+    World* world = World::GetInstance();
+    if (world)
+        world->SetGameSpeed(speed);
+    for (int i = 0; i < 3; ++i)
+        m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
+}
+
+void Creator::PlayBuildMusic()
+{
+    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    Simulator* simulator = Simulator::GetInstance();
+    if (!sound)
+        return;
+    static const char* const kThemes[] = {"", "_forest", "_desert", "_cave", "_peaks"};
+    const int theme = simulator ? simulator->GetTheme() : 0;
+    const std::string name =
+        std::string("PlayBuildMusic") + (theme >= 1 && theme <= 4 ? kThemes[theme] : "");
+    sound->PlayMusic(name.c_str(), simulator && simulator->IsSimulating() ? 1 : 0);
+}
+
+void Creator::SetBackgroundPicture(const char* name)
+{
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetBackgroundPicture(name ? name : "");
+}
+
+void Creator::SetForegroundPicture(const char* name)
+{
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetForegroundPicture(name ? name : "");
+}
+
+// ---- The level script ----
+
+void Creator::CallTutorialFunction(const char* name)
+{
+    SendLevelScriptEvent(name);
+}
+
+void Creator::SendLevelScriptEvent(const char* name)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, unsigned value)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, value);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, float value)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, value);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, const char* text)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, text);
+}
+
+// ---- Drawing ----
+
+void Creator::RefreshDragHighlights()
+{
+    m_dragHighlights.clear();
+    if (m_currentAction)
+        for (Object* object : m_currentAction->GetObjects())
+            if (object->GetVisibility())
+            {
+                object->SetVisibility(false);
+                m_dragHighlights.push_back(object);
+            }
+    if (m_screen.HasOpenModal())
+        return;
+    for (Object* object : CurrentObjects())
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        if (editor && editor->IsSliding() && object->GetVisibility())
+        {
+            object->SetVisibility(false);
+            m_dragHighlights.push_back(object);
+        }
+    }
+}
+
+void Creator::Render(int pass, float fraction)
+{
+    RenderPass(pass);
+    if (pass != 2)
+        return;
+    for (Object* object : m_dragHighlights)
+    {
+        object->SetVisibility(true);
+        object->Render(1.0f, 1.0f, fraction);
+    }
+    m_dragHighlights.clear();
+}
+
+void Creator::RenderGUI() {}

@@ -89,6 +89,14 @@ bool IsFirstLevel()
     return IsStoryHub() && g_state->IsCurrentLevelFirst();
 }
 
+bool IsHubLevel()
+{
+    if (!g_state)
+        return false;
+    const int type = GetHubType(g_state->GetCurrentHubName());
+    return type != 1 && type != 2 && g_state->IsCurrentLevelListed();
+}
+
 std::wstring GetLevelDisplayName(int kind, const char* fileName)
 {
     return g_state && fileName ? g_state->GetLevelDisplayName(kind, fileName) : std::wstring();

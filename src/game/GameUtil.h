@@ -54,6 +54,8 @@ public:
     // The level manager's achievement check: reports every achievement the profile has
     // reached to the game service. Asked again once the store's statistics arrive.
     virtual void CheckAchievements() {}
+    // The current Creator's level is listed in the level manager's progress.
+    virtual bool IsCurrentLevelListed() const { return false; }
 };
 void SetGameState(IGameState* state);
 IGameState* GetGameState();
@@ -63,6 +65,9 @@ bool IsStoryHub();
 bool IsWorkshopHub();
 bool IsBonusHub();
 bool IsFirstLevel();
+// False in the "LevelEditor" and "Workshop" hubs; else whether the current level is listed in
+// the level manager's progress.
+bool IsHubLevel();
 std::wstring GetLevelDisplayName(int kind, const char* fileName);
 CustomLevelLibrary* GetLevelLibrary(int kind);
 void SetHeroDeadDelayShort();

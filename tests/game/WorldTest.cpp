@@ -19,6 +19,7 @@
 #include "script/LuaLibManager.h"
 #include "support/TestSupport.h"
 #include "util/FileIO.h"
+#include "util/FileSystem.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/Random.h"
@@ -123,14 +124,36 @@ private:
 class WorldTest : public ::testing::Test
 {
 protected:
+    std::unique_ptr<TestSupport::AliasTableScope> m_levelAliases =
+        std::make_unique<TestSupport::AliasTableScope>();
     void SetUp() override
     {
         SetDebugOutputEnabled(false);
+        WriteLevels();
         Make();
+    }
+    // The levels the requests name, as empty level files of the game and custom folders.
+    void WriteLevels()
+    {
+        const std::string root = TestSupport::MakeScratchDir("world_levels");
+        Filepath::RegisterAlias("LEVELS", root + "levels");
+        Filepath::RegisterAlias("CLOUD", root + "cloud");
+        for (const char* folder : {"LEVELS:game/", "CLOUD:custom levels/"})
+            for (const char* file : {"level1.vrk", "level2.vrk", "level3.vrk", "mine.vrk"})
+            {
+                const Filepath::Path path(std::string(folder) + file);
+                Filepath::CreateParentDirectories(path);
+                Util::FileHandle handle = Util::FileOpen(path, "wb");
+                const std::string text =
+                    "Level = { Version = 1000, Properties = {}, Objects = {} }";
+                Util::FileWrite(text.data(), text.size(), handle);
+                Util::FileClose(handle);
+            }
     }
     void TearDown() override
     {
         World::DestroyInstance();
+        m_levelAliases.reset();
         Creator::s_failLoads = false;
         SetDebugOutputEnabled(true);
     }

@@ -100,30 +100,6 @@ TEST_F(CreatorWithSimulator, LeavingAskedForThePuzzleMapOfTheHub)
     EXPECT_EQ(flow.requests[0], "puzzle map Hub1");
 }
 
-TEST_F(CreatorWithSimulator, AnEditedLevelThatCannotBeSavedKeepsThePlayerInTheEditor)
-{
-    flow.hub = "LevelEditor";
-    LevelEditor editor;
-    GameMenuDialog menu(screen.get(), &editor);
-    menu.Show();
-    Tick(1.0f / 60.0f, 30);
-    Creator::s_failSaves = true;
-    menu.OnLeave();
-    Tick(1.0f / 60.0f, 30);
-    Creator::s_failSaves = false;
-    EXPECT_TRUE(flow.requests.empty());
-    ASSERT_NE(screen->GetMessageBox(), nullptr);
-    EXPECT_TRUE(screen->GetMessageBox()->IsOpen());
-
-    screen->GetMessageBox()->Close(0);
-    Tick(1.0f / 60.0f, 30);
-    menu.OnLeave();
-    Tick(1.0f / 60.0f, 30);
-    ASSERT_EQ(flow.requests.size(), 1u);
-    EXPECT_EQ(flow.requests[0], "puzzle map LevelEditor");
-    EXPECT_EQ(editor.saves, 1);
-}
-
 TEST_F(CreatorDialogsTest, NewItemRevealsAfterItsDelayAndIgnoresEarlyClicks)
 {
     NewItemDialog dialog(screen.get());

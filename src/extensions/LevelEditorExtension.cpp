@@ -1,0 +1,351 @@
+// The level-editor extension: flags, saved keys, slide, pop, wobble and editor effects.
+#include "extensions/LevelEditorExtension.h"
+
+#include "extensions/PhysicsExtension.h"
+#include "fxengine/FXConstants.h"
+#include "fxengine/FXManager.h"
+#include "math/Colour.h"
+#include "math/FixedMath.h"
+#include "object/Object.h"
+#include "script/LuaTable.h"
+
+#include <algorithm>
+
+namespace
+{
+// Just under 0.01 rad: a facing this close to the slide's target has arrived.
+constexpr Fixed kFacingArrived = Fixed::FromRaw(42949672);
+constexpr float kDegreesToRadians = 0.0174532924f;
+
+int CreatorKind()
+{
+    const auto& kind = LevelEditorServices::Get().creatorKind;
+    return kind ? kind() : -1;
+}
+
+Vector2 ToFloat(const Vector2F& v)
+{
+    return Vector2(v.x.ToFloat(), v.y.ToFloat());
+}
+
+// v turned by `angle` radians.
+Vector2F Rotated(const Vector2F& v, Fixed angle)
+{
+    const Fixed c = fixed_math::cos(angle);
+    const Fixed s = fixed_math::sin(angle);
+    return Vector2F(v.x * c - v.y * s, v.x * s + v.y * c);
+}
+} // namespace
+
+LevelEditorServices& LevelEditorServices::Get()
+{
+    static LevelEditorServices services;
+    return services;
+}
+
+void LevelEditorExtension::LoadParams(LuaTable& table)
+{
+    table.GetInt("rotate_divisions", &m_rotateDivisions);
+    table.GetBool("rotateable_only_in_editor", &m_rotateableOnlyInEditor);
+    table.GetFloat("selection_radius_k", &m_selectionRadiusK);
+    table.GetFloat("selection_circle_radius", &m_selectionCircleRadius);
+    table.GetFloat("hover_rotate_extent", &m_hoverRotateExtent);
+    table.GetFloat("hover_rotate_speed", &m_hoverRotateSpeed);
+    table.GetBool("main_character", &m_mainCharacter);
+    table.GetBool("immobile", &m_immobile);
+    table.GetBool("locked", &m_locked);
+    table.GetBool("selected", &m_selected);
+    table.GetFixed("slide_lock_radius", &m_slideLockRadius);
+    table.GetFixed("min_slide_speed", &m_minSlideSpeed);
+    table.GetFixed("max_slide_speed", &m_maxSlideSpeed);
+    table.GetFixed("slide_speed_k", &m_slideSpeedK);
+    m_lockedAsLoaded = m_locked;
+    m_wobbleBack = m_sliding = m_dragging = m_rotating = false;
+}
+
+std::unique_ptr<ObjectExtensionBase> LevelEditorExtension::Clone(Object* newOwner) const
+{
+    auto copy = std::make_unique<LevelEditorExtension>(newOwner);
+    copy->m_locked = m_locked;
+    copy->m_immobile = m_immobile;
+    copy->m_selected = m_selected;
+    copy->m_hintable = m_hintable;
+    copy->m_mainCharacter = m_mainCharacter;
+    copy->m_rotateDivisions = m_rotateDivisions;
+    copy->m_rotateableOnlyInEditor = m_rotateableOnlyInEditor;
+    copy->m_hoverRotateExtent = m_hoverRotateExtent;
+    copy->m_hoverRotateSpeed = m_hoverRotateSpeed;
+    copy->m_selectionRadiusK = m_selectionRadiusK;
+    copy->m_selectionCircleRadius = m_selectionCircleRadius;
+    copy->m_slideLockRadius = m_slideLockRadius;
+    copy->m_maxSlideSpeed = m_maxSlideSpeed;
+    copy->m_minSlideSpeed = m_minSlideSpeed;
+    copy->m_slideSpeedK = m_slideSpeedK;
+    copy->m_lockedAsLoaded = m_lockedAsLoaded;
+    return copy;
+}
+
+void LevelEditorExtension::Save(LuaTable& table)
+{
+    table.NewTable("LevelEditor");
+    table.PushTable("LevelEditor");
+    table.SetBool("immobile", m_immobile);
+    table.SetBool("locked", m_locked);
+    table.SetBool("hintable", m_hintable);
+    table.PopTable();
+}
+
+void LevelEditorExtension::Load(LuaTable& table)
+{
+    m_hintable = false;
+    if (!table.PushTable("LevelEditor"))
+        return;
+    table.GetBool("immobile", &m_immobile);
+    table.GetBool("locked", &m_locked);
+    table.GetBool("hintable", &m_hintable);
+    table.PopTable();
+}
+
+void LevelEditorExtension::Reset()
+{
+    SetRotation(0.0f);
+    SetScaleFactor(1.0f);
+    m_highlight.Stop(false);
+    if (m_sliding)
+        StopSlide();
+    m_popGrowTime = m_popShrinkTime = 0.0f;
+}
+
+void LevelEditorExtension::SetRotation(float radians)
+{
+    m_rotation = radians;
+    if (Object* owner = GetOwner())
+        owner->SetDrawRotation(radians);
+}
+
+void LevelEditorExtension::SetScaleFactor(float factor)
+{
+    m_scaleFactor = factor;
+    if (Object* owner = GetOwner())
+        owner->SetDrawScaleFactor(factor);
+}
+
+void LevelEditorExtension::SetSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    if (selected)
+        m_popGrowTime = m_popShrinkTime = kPopTime;
+}
+
+void LevelEditorExtension::StopEffects()
+{
+    m_cross.Stop(false);
+    m_highlight.Stop(false);
+    m_ghost.Stop(false);
+}
+
+void LevelEditorExtension::ShowXMark(bool show)
+{
+    if (CreatorKind() != 0)
+        return;
+    if (!show)
+    {
+        m_cross.Stop(false);
+        return;
+    }
+    FXManager* effects = FXManager::GetInstance();
+    if (m_cross.IsValid() || !effects || !GetOwner())
+        return;
+    const Vector2 position = ToFloat(GetOwner()->GetPosition());
+    m_cross = effects->TrySpawnEffect("world/x", nullptr, &position);
+}
+
+void LevelEditorExtension::ShowMoveGhost(bool show, const Vector2F& position,
+                                         const Vector2F& facing)
+{
+    if (!show)
+    {
+        m_ghost.Stop(false);
+        return;
+    }
+    Object* owner = GetOwner();
+    if (!owner)
+        return;
+    const Vector2 at = ToFloat(position);
+    if (m_ghost.IsValid())
+        m_ghost.SetEffectPosition(at);
+    else if (FXManager* effects = FXManager::GetInstance())
+        m_ghost = effects->TrySpawnEffect("world/move_ghost", nullptr, &at);
+    if (!m_ghost.IsValid())
+        return;
+    m_ghost.SetFlipped(owner->GetFlipped());
+    m_ghost.SetEffectFacing(ToFloat(facing));
+}
+
+void LevelEditorExtension::ShowMoveGhostHere(bool show, const Vector2F& position)
+{
+    ShowMoveGhost(show, position, GetOwner() ? GetOwner()->GetRawFacing() : Vector2F());
+}
+
+void LevelEditorExtension::StartSlide(const Vector2F& target, const Vector2F& targetFacing)
+{
+    m_slideTarget = target;
+    m_slideTargetFacing = targetFacing;
+    m_sliding = true;
+    m_afterSlide = true;
+}
+
+void LevelEditorExtension::StopSlide()
+{
+    if (!m_sliding)
+        return;
+    Object* owner = GetOwner();
+    if (owner)
+    {
+        owner->ForceFacing(m_slideTargetFacing);
+        owner->ForcePosition(m_slideTarget);
+    }
+    m_sliding = false;
+    ShowMoveGhostHere(false, Vector2F());
+    if (owner)
+        if (auto* physics = owner->GetExtension<PhysicsExtension>())
+            physics->UpdateCollisionShape();
+}
+
+void LevelEditorExtension::CheckDropOnToolbar()
+{
+    if (m_sliding || !m_afterSlide)
+        return;
+    m_afterSlide = false;
+    Object* owner = GetOwner();
+    const LevelEditorServices& services = LevelEditorServices::Get();
+    if (!owner || m_dragging || !services.isOverToolbar || !services.returnToToolbar)
+        return;
+    // Last: the return removes this extension's owner from the level.
+    if (services.isOverToolbar(owner))
+        services.returnToToolbar(owner);
+}
+
+void LevelEditorExtension::UpdateSlide(Fixed dt)
+{
+    Object* owner = GetOwner();
+    const Vector2F d = m_slideTarget - owner->GetPosition();
+    const Fixed distance = d.Length();
+    bool positionArrived = true;
+    if (distance >= m_slideLockRadius)
+    {
+        Fixed speed = distance * m_slideSpeedK;
+        if (m_maxSlideSpeed > Fixed(0))
+            speed = std::min(speed, m_maxSlideSpeed);
+        speed = std::max(speed, m_minSlideSpeed);
+        owner->ForcePosition(owner->GetPosition() + (d / distance) * speed * dt);
+        positionArrived = false;
+    }
+    const Vector2F f = owner->GetRawFacing();
+    Fixed angle = fixed_math::acos(f.Dot(m_slideTargetFacing));
+    if (f.PerpDot().Dot(m_slideTargetFacing) < Fixed(0))
+        angle = -angle;
+    bool facingArrived = true;
+    if ((angle < Fixed(0) ? -angle : angle) >= kFacingArrived)
+    {
+        owner->ForceFacing(Rotated(f, -(m_slideSpeedK * angle * dt)));
+        facingArrived = false;
+    }
+    if (positionArrived && facingArrived)
+        StopSlide();
+}
+
+void LevelEditorExtension::UpdateInactive(Fixed dt)
+{
+    Object* owner = GetOwner();
+    if (!owner)
+        return;
+    if (m_sliding)
+        UpdateSlide(dt);
+    if (m_cross.IsValid())
+        m_cross.SetEffectPosition(ToFloat(owner->GetPosition()));
+
+    const float seconds = dt.ToFloat();
+    float scale = 1.0f;
+    if (m_popGrowTime > 0.0f)
+    {
+        m_popGrowTime = std::max(0.0f, m_popGrowTime - seconds);
+        scale = 1.0f + (1.0f - m_popGrowTime / kPopTime) * m_popScale;
+    }
+    else if (m_popShrinkTime > 0.0f)
+    {
+        m_popShrinkTime = std::max(0.0f, m_popShrinkTime - seconds);
+        scale = 1.0f + (m_popShrinkTime / kPopTime) * m_popScale;
+    }
+    SetScaleFactor(scale);
+
+    if (m_hintable && CreatorKind() == 1)
+    {
+        const float extent = m_hoverRotateExtent * kDegreesToRadians;
+        const float step = m_hoverRotateSpeed * kDegreesToRadians;
+        if (m_wobbleBack)
+        {
+            const float r = m_rotation - step;
+            if (r < -extent)
+            {
+                SetRotation(-extent);
+                m_wobbleBack = false;
+            }
+            else
+                SetRotation(r);
+        }
+        else
+        {
+            const float r = m_rotation + step;
+            if (r > extent)
+            {
+                SetRotation(extent);
+                m_wobbleBack = true;
+            }
+            else
+                SetRotation(r);
+        }
+    }
+    if (!m_guiObject)
+        UpdateHighlight();
+}
+
+void LevelEditorExtension::UpdateHighlight()
+{
+    // Attachment (things attached to this object) joins once the attachment extensions exist;
+    // until then each object answers for itself.
+    const bool d = m_dragging;
+    const bool r = m_rotating;
+    const bool s = m_selected;
+    const bool h = !m_locked && !m_hintable;
+    const bool x = m_cross.IsValid();
+    const bool wanted = d || r || s || (h && CreatorKind() == 1);
+    if (!wanted)
+    {
+        m_highlight.Stop(false);
+        return;
+    }
+    if (!m_highlight.IsValid())
+    {
+        FXManager* effects = FXManager::GetInstance();
+        if (!effects)
+            return;
+        const Vector2 position = ToFloat(GetOwner()->GetPosition());
+        m_highlight = effects->TrySpawnEffect("world/item_highlight", GetOwner(), &position);
+        return;
+    }
+    if (d || r)
+    {
+        m_highlight.SetModulate(x   ? Colour(255, 0, 0, 255)
+                                : r ? Colour(100, 255, 255, 255)
+                                    : Colour(100, 255, 100, 255));
+        m_highlight.SetLayer(5);
+    }
+    else
+    {
+        m_highlight.SetModulate(Colour(255, 255, 255, 255));
+        m_highlight.SetLayer(0);
+    }
+}

@@ -1,0 +1,98 @@
+// The undoable edit of the Creator: the base every action derives from, the sequence ids
+// the undo history compares, and the factory through which the Creator builds the actions of
+// its commands.
+#pragma once
+
+#include "math/Vector2F.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Creator;
+class Object;
+class Toolbar;
+
+// An action works on objects it does not own (only a return action may destroy them). It is
+// owned by one holder at a time: the Creator's action in progress, the undo history, or the
+// routine that builds it. Main thread only.
+class CreatorAction
+{
+public:
+    // What the Creator needs to tell apart; every other action is kOther.
+    enum Kind
+    {
+        kOther = 0,
+        kMove = 1,
+        kAddObject = 2, // a move that brought a new object in
+        kReturn = 3,
+        kFlip = 4,
+    };
+
+    // Copies the list, notes the Creator's cursor and takes the next sequence id.
+    CreatorAction(Creator* creator, const std::vector<Object*>& objects);
+    virtual ~CreatorAction();
+    CreatorAction(const CreatorAction&) = delete;
+    CreatorAction& operator=(const CreatorAction&) = delete;
+
+    // One step of an interactive action, every creator frame while it is in progress.
+    virtual void Update() = 0;
+    // Reverts the change. True: the undo stops here; false: the next older action is undone too.
+    virtual bool Undo() = 0;
+    // The drag ended without effect: puts the objects into a sound state. True: record the
+    // action all the same; false: delete it. The base undoes and answers false.
+    virtual bool Cancel();
+    // Asked once when the drag ends: whether the action belongs in the history.
+    virtual bool HasEffect() = 0;
+    virtual const char* GetName() const = 0;
+    // The action leaves the history for good without being undone: frees what only it keeps.
+    virtual void Discard() {}
+    // True: whenever this action is left oldest in the history after a record, it goes too.
+    virtual bool DiscardWhenOldest() const { return false; }
+    virtual Kind GetKind() const { return kOther; }
+    // For kAddObject: the kind of add (0 from the toolbar, 1 copy, 2 paste) and, for kind 0,
+    // where the item came from; null when there is no such place.
+    virtual int GetAddKind() const { return -1; }
+    virtual const Vector2F* GetReturnPosition() const { return nullptr; }
+
+    const std::vector<Object*>& GetObjects() const { return m_objects; }
+    Creator* GetCreator() const { return m_creator; }
+    const Vector2F& GetStartCursor() const { return m_startCursor; }
+    uint32_t GetSequenceId() const { return m_sequenceId; }
+
+    // The next id handed out (0 .. 2^31 - 1, wrapping). For tests.
+    static void SetNextSequenceId(uint32_t id);
+    static uint32_t GetNextSequenceId();
+
+protected:
+    std::vector<Object*> m_objects;
+    Creator* m_creator;
+    Vector2F m_startCursor;
+    uint32_t m_sequenceId;
+};
+
+// How the Creator builds the actions of its commands. The action classes install their
+// makers; a command whose maker is missing does nothing.
+struct CreatorActionFactory
+{
+    using Objects = const std::vector<Object*>&;
+    // Picking up objects with the mouse.
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects)> move;
+    // An arrow-key nudge by a whole-unit offset.
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, const Vector2F&)> nudge;
+    // Absorbs the previous nudge (the newest history entry) into `nudge`; true when merged.
+    std::function<bool(CreatorAction& nudge, CreatorAction& previous)> mergeNudge;
+    // A new object taken from the toolbar at a position (kind 0 add).
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Object*, const Vector2F&)> add;
+    // Objects dropped over the toolbar go back into it; position may be null.
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, Toolbar*, const Vector2F*)>
+        returnToToolbar;
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects)> flip;
+    // Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, int)> drawOrder;
+    // Rotation: interactive (true) or reset to no rotation (false).
+    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, bool)> rotate;
+    // Hides the move ghost of an undone nudge (the level-editor extension's).
+    static CreatorActionFactory& Get();
+};

@@ -1,0 +1,49 @@
+// The Creator's preload list: per blueprint, the animations to make resident and the
+// blueprints it can spawn, read from "DATA:preload.lua", plus the animations of every level.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class LuaTable;
+
+// The blueprint name hash of the preload list: h = h * 31 + c over signed characters, 32-bit.
+uint32_t PreloadBlueprintHash(const std::string& name);
+
+class CreatorPreload
+{
+public:
+    struct Entry
+    {
+        std::vector<std::string> animations;
+        std::vector<std::string> dependencies;
+    };
+
+    // Fills the list from the table of "DATA:preload.lua" (null or a failed file: none of it)
+    // and the fixed names of the mode: 0 edit, 1 play; storyHub and bonusHub only count in play.
+    void Load(LuaTable* table, int mode, bool storyHub, bool bonusHub);
+    // Reads the file "DATA:preload.lua" as a game resource, then Load.
+    void LoadFile(int mode, bool storyHub, bool bonusHub);
+
+    // Adds the blueprint to `present` (once) and walks its dependencies depth first into
+    // `dependencies`: a hash in either set is not walked again.
+    void CollectBlueprints(std::set<uint32_t>& present, std::set<uint32_t>& dependencies,
+                           const std::string& blueprint) const;
+    const Entry* Find(uint32_t hash) const;
+    // The blueprint name of a hash that the list knows (from its entries' names and
+    // dependencies); empty when unknown.
+    std::string NameOf(uint32_t hash) const;
+
+    const std::map<uint32_t, Entry>& GetEntries() const { return m_entries; }
+    const std::vector<std::string>& GetAnimations() const { return m_animations; }
+
+private:
+    void Walk(std::set<uint32_t>& present, std::set<uint32_t>& dependencies, uint32_t hash) const;
+
+    std::map<uint32_t, Entry> m_entries;
+    std::map<uint32_t, std::string> m_names;
+    std::vector<std::string> m_animations;
+};

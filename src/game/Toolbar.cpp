@@ -1,0 +1,292 @@
+// The toolbar's items, slots and level sub-table.
+#include "game/Toolbar.h"
+
+#include "animation/MotionModel.h"
+#include "extensions/CollectibleExtension.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+Toolbar::Toolbar() = default;
+
+Toolbar::~Toolbar()
+{
+    Clear();
+}
+
+bool Toolbar::IsUnlocked(const std::string& blueprint) const
+{
+    return !m_services.isUnlocked || m_services.isUnlocked(blueprint);
+}
+
+void Toolbar::SetAvailable(Item& item, bool available)
+{
+    item.available = available;
+    if (Object* object = item.object.Get())
+        if (Anim::MotionModel* model = object->GetMotionModel())
+            if (model->GetMotion(available ? "toolbar" : "outline"))
+                model->SetDefaultMotion(available ? "toolbar" : "outline");
+}
+
+void Toolbar::AddItem(const char* blueprint, int index)
+{
+    if (!blueprint)
+        return;
+    if (m_editorMode)
+        for (const Item& item : m_items)
+            if (item.blueprint == blueprint)
+                return;
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* object = manager ? manager->CreateObject(blueprint) : nullptr;
+    if (!object)
+        return;
+    Object::SetGUIDAfter(object, kToolbarGuid);
+    object->SetScale(Vector2F(Fixed(1), Fixed(1)));
+    if (Model* body = object->GetModel())
+        body->DisablePhysics();
+    object->SetUpdate(false);
+    Item item;
+    item.object = object->GetHandle();
+    item.blueprint = blueprint;
+    item.collectible = object->GetExtension<CollectibleExtension>() != nullptr;
+    const auto at = index < 0 || index > static_cast<int>(m_items.size()) ? m_items.end()
+                                                                          : m_items.begin() + index;
+    Item& added = *m_items.insert(at, item);
+    SetAvailable(added, !m_editorMode || IsUnlocked(added.blueprint));
+}
+
+void Toolbar::Clear()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (Item& item : m_items)
+        if (Object* object = item.object.Get(); object && manager)
+            manager->RemoveObject(object);
+    m_items.clear();
+    m_collectibleSlots = kCollectibleSlots;
+}
+
+Object* Toolbar::GetItemObject(int index) const
+{
+    const Item* item = GetItem(index);
+    return item ? item->object.Get() : nullptr;
+}
+
+const Toolbar::Item* Toolbar::GetItem(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? &m_items[index] : nullptr;
+}
+
+unsigned Toolbar::CountAvailable() const
+{
+    unsigned count = 0;
+    for (const Item& item : m_items)
+        if (item.highlighted)
+            ++count;
+    return count;
+}
+
+bool Toolbar::Save(LuaTable& table) const
+{
+    if (!table.NewTable("ToolbarItems") || !table.PushTable("ToolbarItems"))
+        return false;
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        if (!m_items[i].object)
+            continue;
+        const std::string key = std::to_string(i);
+        table.NewTable(key.c_str());
+        table.PushTable(key.c_str());
+        table.SetString("blueprint", m_items[i].blueprint.c_str());
+        table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+bool Toolbar::LoadFromLua(LuaTable& table)
+{
+    if (!table.PushTable("ToolbarItems"))
+        return true;
+    // Read by ascending index so the saved order comes back.
+    std::vector<int> indices;
+    if (table.BeginIteration())
+    {
+        do
+        {
+            char key[64];
+            if (table.GetKeyText(key, sizeof key))
+            {
+                char* end = nullptr;
+                const double value = std::strtod(key, &end);
+                if (end != key && *end == 0 && value >= 0 && value < 1e6 &&
+                    value == static_cast<int>(value))
+                    indices.push_back(static_cast<int>(value));
+            }
+        } while (table.NextIteration());
+        table.EndIteration();
+    }
+    std::sort(indices.begin(), indices.end());
+    for (int index : indices)
+    {
+        std::string blueprint;
+        const bool entered = table.PushTable(index);
+        if (entered && table.GetRawString("blueprint", &blueprint))
+            AddItem(blueprint.c_str(), -1);
+        else
+            Warning("Toolbar::LoadFromLua: Format is not correct! Ignoring this item.");
+        if (entered)
+            table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+void Toolbar::ClickItem(int index, const Vector2F& cursor)
+{
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return;
+    Item& item = m_items[index];
+    Object* object = item.object.Get();
+    if (!object)
+        return;
+    if (!item.available)
+    {
+        if (m_services.showMessage)
+            m_services.showMessage(item.collectible && IsUnlocked(item.blueprint) ? "$00323"
+                                                                                  : "$00324");
+        return;
+    }
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* clone = manager ? manager->CloneObject(*object) : nullptr;
+    if (!clone)
+        return;
+    clone->ForcePosition(cursor);
+    clone->SetUpdate(true);
+    const Vector2F from = object->GetPosition();
+    if (m_services.giveOut)
+        m_services.giveOut(clone, from);
+    TakeItemAt(index);
+}
+
+void Toolbar::TakeItemAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return;
+    Item& item = m_items[index];
+    if (!m_editorMode)
+    {
+        SetAvailable(item, false);
+        item.highlighted = false;
+        return;
+    }
+    if (!item.collectible)
+        return;
+    if (--m_collectibleSlots > 0)
+        return;
+    for (Item& other : m_items)
+        if (other.collectible && other.available)
+            SetAvailable(other, false);
+}
+
+void Toolbar::TakeItem(const char* blueprint)
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].blueprint == blueprint)
+        {
+            TakeItemAt(static_cast<int>(i));
+            return;
+        }
+}
+
+void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool withEffect)
+{
+    if (!blueprint)
+        return;
+    Item* slot = nullptr;
+    if (m_editorMode)
+    {
+        for (Item& item : m_items)
+            if (item.blueprint == blueprint)
+            {
+                slot = &item;
+                break;
+            }
+    }
+    else
+    {
+        Fixed best;
+        for (Item& item : m_items)
+        {
+            Object* object = item.object.Get();
+            Fixed d;
+            if (position && object)
+            {
+                d = position->x - object->GetPosition().x;
+                if (d < Fixed(0))
+                    d = -d;
+            }
+            if (slot && !(d < best))
+                break;
+            if (item.blueprint == blueprint && !item.highlighted)
+            {
+                slot = &item;
+                best = d;
+            }
+        }
+    }
+    if (!slot)
+    {
+        AddItem(blueprint, -1);
+        return;
+    }
+    if (m_editorMode)
+    {
+        if (!slot->collectible)
+            return;
+        if (m_collectibleSlots++ != 0)
+            return;
+        bool changed = false;
+        for (Item& item : m_items)
+            if (item.collectible && !item.available && IsUnlocked(item.blueprint))
+            {
+                SetAvailable(item, true);
+                changed = true;
+                if (withEffect && m_services.hintEffect)
+                    m_services.hintEffect(item.object.Get());
+            }
+        if (changed && withEffect && m_services.playSound)
+            m_services.playSound("vrik2/GUI/remove");
+        return;
+    }
+    SetAvailable(*slot, true);
+    slot->highlighted = true;
+    if (withEffect)
+    {
+        if (m_visible && m_services.hintEffect)
+            m_services.hintEffect(slot->object.Get());
+        else if (!m_visible && m_services.playSound)
+            m_services.playSound("vrik2/GUI/remove");
+    }
+}
+
+void Toolbar::UnlockAll()
+{
+    if (!m_editorMode)
+        return;
+    bool changed = false;
+    for (Item& item : m_items)
+        if (!item.available && !IsUnlocked(item.blueprint))
+        {
+            SetAvailable(item, true);
+            changed = true;
+            if (m_visible && m_services.hintEffect)
+                m_services.hintEffect(item.object.Get());
+        }
+    if (changed && m_services.playSound)
+        m_services.playSound("vrik2/GUI/remove");
+}

@@ -1,0 +1,95 @@
+// The toolbar: the item palette of the creator screens. Each item shows a live object made
+// only for the toolbar; in the Builder each item is one slot of the puzzle, in the editor one
+// kind of object that never runs out (collectibles excepted).
+#pragma once
+
+#include "math/Vector2F.h"
+#include "object/ObjectHandle.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class LuaTable;
+class Object;
+
+class Toolbar
+{
+public:
+    static constexpr int kToolbarGuid = 10000; // toolbar objects take GUIDs from here on
+    static constexpr int kCollectibleSlots = 3;
+
+    struct Item
+    {
+        ObjectHandle object;
+        std::string blueprint;
+        // The item shows its "toolbar" look (else its "outline").
+        bool available = true;
+        // Builder: the slot holds its item.
+        bool highlighted = true;
+        bool collectible = false;
+    };
+
+    // What the toolbar asks of the game around it; each may be empty.
+    struct Services
+    {
+        // The blueprint is unlocked for the player (editor mode).
+        std::function<bool(const std::string&)> isUnlocked;
+        // A message of the creator screen ("$00323", "$00324").
+        std::function<void(const char*)> showMessage;
+        // A new object taken from the toolbar at the cursor; `from` is the item's position.
+        std::function<void(Object* clone, const Vector2F& from)> giveOut;
+        // The effect "World/hint" at an item and the sound of a return.
+        std::function<void(Object*)> hintEffect;
+        std::function<void(const char*)> playSound;
+    };
+
+    Toolbar();
+    virtual ~Toolbar();
+    Toolbar(const Toolbar&) = delete;
+    Toolbar& operator=(const Toolbar&) = delete;
+
+    void SetServices(Services services) { m_services = std::move(services); }
+    void SetEditorMode(bool editor) { m_editorMode = editor; }
+    bool IsEditorMode() const { return m_editorMode; }
+
+    // Adds one item (index -1: at the end). In editor mode a blueprint is added once.
+    void AddItem(const char* blueprint, int index);
+    // Removes every item and its object; collectible slots back to 3.
+    void Clear();
+    void SetVisible(bool visible) { m_visible = visible; }
+    bool IsVisible() const { return m_visible; }
+    unsigned GetItemCount() const { return static_cast<unsigned>(m_items.size()); }
+    Object* GetItemObject(int index) const;
+    const Item* GetItem(int index) const;
+    // Items whose slot holds its item (Builder).
+    unsigned CountAvailable() const;
+    int GetCollectibleSlots() const { return m_collectibleSlots; }
+
+    // "ToolbarItems" = { [i] = { blueprint = name } } in list order, 0-based.
+    bool Save(LuaTable& table) const;
+    // Reads "ToolbarItems" when present; an entry without a text "blueprint" is skipped.
+    bool LoadFromLua(LuaTable& table);
+
+    // A click on the item at index: an available item gives out a clone at the cursor.
+    void ClickItem(int index, const Vector2F& cursor);
+    // The object of that blueprint comes back: Builder, the nearest empty slot scanning from
+    // the left; editor, its item (collectible slots back). A blueprint without an item is
+    // added at the end.
+    void ReturnItem(const char* blueprint, const Vector2F* position, bool withEffect);
+    // The first item of that blueprint gives one out (undo of a return).
+    void TakeItem(const char* blueprint);
+    void TakeItemAt(int index);
+    // Editor: every item not unlocked becomes available.
+    void UnlockAll();
+
+private:
+    void SetAvailable(Item& item, bool available);
+    bool IsUnlocked(const std::string& blueprint) const;
+
+    std::vector<Item> m_items;
+    Services m_services;
+    bool m_editorMode = false;
+    bool m_visible = true;
+    int m_collectibleSlots = kCollectibleSlots;
+};
