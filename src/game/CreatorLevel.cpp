@@ -55,9 +55,9 @@ public:
         }
         if (Simulator* simulator = Simulator::GetInstance())
         {
-            simulator->SetBackgroundPicture(properties.backgroundPicture);
-            simulator->SetForegroundPicture(properties.foregroundPicture);
-            simulator->SetAmbientPreset(properties.ambientPreset);
+            simulator->SetBackgroundPicture(properties.backgroundPicture.c_str());
+            simulator->SetForegroundPicture(properties.foregroundPicture.c_str());
+            simulator->SetAmbientPreset(properties.ambientPreset.c_str());
         }
         if (properties.hasMusic)
             m_creator.m_music = properties.music;

@@ -28,6 +28,9 @@ void InitializeCoreModules();
 void InitializeGameModules();
 // The game table, then the core table, each in reverse order.
 void FinalizeAllModules();
+// The services to run a level with no window, sound or network (the replay runner).
+void InitializeHeadlessModules();
+void FinalizeHeadlessModules();
 
 // The exit status of a failed module.
 constexpr int kModuleFailureExitCode = 3;

@@ -11,6 +11,8 @@
 #include "game/World.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/Image.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
 #include "gui/InputManager.h"
 #include "object/ExtensionRegistry.h"
 #include "object/LuaLibObject.h"
@@ -334,7 +336,40 @@ const ModuleEntry kGameModules[] = {
     {nullptr, nullptr, nullptr},
 };
 
+bool CreateImageManagersModule()
+{
+    CreateTextureManager();
+    CreateSpriteManager();
+    return true;
+}
+
+bool DestroyImageManagersModule()
+{
+    DestroySpriteManager();
+    DestroyTextureManager();
+    return true;
+}
+
+// The services a level needs to run with no window, no sound and no network: scripts, files,
+// messages, images for the objects' frames and masks, objects, physics and the Simulator.
+const ModuleEntry kHeadlessModules[] = {
+    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
+    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
+    {"Image Managers", CreateImageManagersModule, DestroyImageManagersModule},
+    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
+    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
+    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+    {"Simulator", InitSimulatorModule, ShutdownSimulatorModule},
+    {nullptr, nullptr, nullptr},
+};
+
 ModuleGroup g_coreGroup(kCoreModules);
+ModuleGroup g_headlessGroup(kHeadlessModules);
 ModuleGroup g_gameGroup(kGameModules);
 } // namespace
 
@@ -352,4 +387,14 @@ void FinalizeAllModules()
 {
     FinalizeModuleGroup(g_gameGroup);
     FinalizeModuleGroup(g_coreGroup);
+}
+
+void InitializeHeadlessModules()
+{
+    InitializeModuleGroup(g_headlessGroup);
+}
+
+void FinalizeHeadlessModules()
+{
+    FinalizeModuleGroup(g_headlessGroup);
 }

@@ -1,195 +1,715 @@
-// Simulator singleton (stand-in).
+// The Simulator's lifecycle, step and object lists.
+//
+// Objects are owned by the object manager; the lists borrow them. Every object that enters a
+// list is watched: when it is deleted by anyone, it leaves every list (during a walk its
+// entries are nulled and the lists compacted afterwards), so no list keeps a dangling entry.
 #include "game/Simulator.h"
 
-#include "fxengine/FXConstants.h"
+#include "extensions/ExtensionLinks.h"
+#include "extensions/PhysicsExtension.h"
+#include "extensions/WalkingExtension.h"
 #include "fxengine/FXManager.h"
+#include "game/GameUtil.h"
+#include "game/InputRecorder.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "gui/InputEvent.h"
+#include "object/ExtensionType.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/Force.h"
+#include "physics/Model.h"
+#include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
+#include "platform/SoundInterpreter.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+#include "util/MessageRouter.h"
+#include "util/Random.h"
 
 #include <algorithm>
 
 Simulator* Simulator::s_instance = nullptr;
+uint32_t Simulator::s_stepCounter = 0;
 
 namespace
 {
-void DropDead(std::vector<ObjectHandle>& list)
+bool Has(const Object* object, int type)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const ObjectHandle& h) { return !h; }),
-               list.end());
+    return object && object->GetExtension(type) != nullptr;
 }
 
-bool Holds(const std::vector<ObjectHandle>& list, const Object* object)
+bool IsHeroObject(const Object* object)
 {
-    return std::any_of(list.begin(), list.end(),
-                       [object](const ObjectHandle& h) { return h.Get() == object; });
+    return Has(object, ET_Emotion);
 }
+
+bool IsDecor(const Object* object)
+{
+    return Has(object, ET_Platform) && ExtensionLinks::IsDecorPlatform(*object);
+}
+
+void Erase(std::vector<Object*>& list, const Object* object)
+{
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+
+bool Contains(const std::vector<Object*>& list, const Object* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
 } // namespace
 
-void Simulator::AddObject(Object* object)
+Simulator::Simulator()
+    : m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
+      m_terrain(PixelCollision::CreateLevelMask())
 {
-    if (object && !Holds(m_objects, object) && !Holds(m_pending, object))
-        m_pending.push_back(object->GetHandle());
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->AddForce(m_gravity.get());
+    m_previousView = GetSimulationView();
+    SetSimulationView(this);
 }
 
-void Simulator::MergePendingObjects()
+Simulator::~Simulator()
 {
-    DropDead(m_pending);
-    m_objects.insert(m_objects.end(), m_pending.begin(), m_pending.end());
-    m_pending.clear();
+    if (GetSimulationView() == this)
+        SetSimulationView(m_previousView);
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->RemoveForce(m_gravity.get());
+    for (auto& [object, id] : m_watched)
+        object->DisconnectDestroyedSignal(id);
 }
 
-std::vector<Object*> Simulator::GetCurrentObjects() const
+// ---- Lifecycle ----
+
+void Simulator::SaveStartStates()
 {
-    std::vector<Object*> objects;
-    for (const ObjectHandle& handle : m_objects)
-        if (Object* object = handle.Get())
-            objects.push_back(object);
-    return objects;
+    for (Object* object : m_level)
+        if (object && !IsHeroObject(object))
+            object->SaveStartState();
 }
 
-int Simulator::GetObjectIndex(const Object* object) const
+void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
 {
-    int index = 0;
-    for (const ObjectHandle& handle : m_objects)
+    if (m_simulating)
     {
-        if (!handle)
-            continue;
-        if (handle.Get() == object)
-            return index;
-        ++index;
+        // A second start would save the run's state as the level's: the run ends first.
+        Warning("StartSimulation: a simulation is running; it is stopped first");
+        StopSimulation();
     }
-    return -1;
-}
-
-void Simulator::RemoveObject(Object* object)
-{
-    if (!object)
-        return;
-    for (auto* list : {&m_objects, &m_pending, &m_removals})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [object](const ObjectHandle& h) { return h.Get() == object; }),
-                    list->end());
-    if (ObjectManager* manager = ObjectManager::GetInstance())
-        manager->RemoveObject(object);
-}
-
-void Simulator::QueueRemoveObject(Object* object)
-{
-    if (object && !Holds(m_removals, object))
-        m_removals.push_back(object->GetHandle());
-}
-
-bool Simulator::IsPendingRemoval(const Object* object) const
-{
-    return object && Holds(m_removals, object);
-}
-
-void Simulator::FlushPendingRemovals()
-{
-    for (const ObjectHandle& removal : m_removals)
-        m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
-                                       [&](const ObjectHandle& h) { return h == removal; }),
-                        m_objects.end());
-    m_removals.clear();
-}
-
-Object* Simulator::PickObjectAt(const Vector2F& point) const
-{
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-    {
-        Object* object = it->Get();
-        if (object && object->GetVisibility() && object->ContainsPoint(point, Fixed(0)))
-            return object;
-    }
-    return nullptr;
-}
-
-void Simulator::Clear()
-{
-    StopSimulation();
-    std::vector<Object*> doomed = GetCurrentObjects();
-    for (const ObjectHandle& handle : m_pending)
-        if (Object* object = handle.Get())
-            doomed.push_back(object);
-    m_objects.clear();
-    m_pending.clear();
-    m_removals.clear();
-    if (ObjectManager* manager = ObjectManager::GetInstance())
-        for (Object* object : doomed)
-            manager->RemoveObject(object);
-    m_background.clear();
-    m_foreground.clear();
-    m_ambient.clear();
-    m_theme = 0;
-    m_paused = false;
-    m_winFlag = false;
-}
-
-void Simulator::StartSimulation(std::shared_ptr<InputRecorder> recorder)
-{
-    m_recorder = std::move(recorder);
-    MergePendingObjects();
-    for (Object* object : GetCurrentObjects())
-        object->SaveStartState();
+    SaveStartStates();
+    m_input = std::move(input);
+    m_active = m_level;
     m_simulating = true;
-    m_paused = false;
-    m_winFlag = false;
-}
+    SetPaused(false);
+    {
+        RandomModeScope deterministic(true);
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
+    }
+    {
+        RandomModeScope standard(false);
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
+    }
+    RandomModeScope deterministic(true);
+    m_gravity->SetAppliedGravity(m_gravity->GetGravity());
+    Walk(m_active,
+         [](Object* object)
+         {
+             if (IsHeroObject(object))
+             {
+                 object->SetUpdate(true);
+                 return;
+             }
+             object->Reset();
+             object->SetUpdate(true);
+             object->OnInit(true);
+             object->CollectScriptGarbage(true);
+         });
+    BuildTerrainMask();
 
-void Simulator::StopSimulation()
-{
-    if (!m_simulating)
-        return;
-    for (Object* object : GetCurrentObjects())
-        object->Reset();
-    m_simulating = false;
-    m_paused = false;
-    m_winFlag = false;
-    m_recorder.reset();
+    std::vector<Object*> remaining;
+    for (Object* object : m_active)
+        if (IsDecor(object))
+            m_decor.push_back(object);
+        else
+            remaining.push_back(object);
+    m_active.clear();
+    for (Object* object : remaining)
+    {
+        if (Has(object, ET_Platform))
+        {
+            if (HashString(object->GetName().c_str()) != HashString("platform"))
+                m_customPlatforms.push_back(object);
+            if (Has(object, ET_EmotionPlatform))
+                m_active.push_back(object);
+            continue;
+        }
+        m_active.push_back(object);
+        if (auto* walker = object->GetExtension<WalkingExtension>())
+            m_walkers.push_back(walker);
+    }
 }
 
 void Simulator::Step()
 {
     if (!m_simulating || m_paused)
         return;
-    DropDead(m_objects);
+    MergePendingObjects();
+    FlushPendingRemovals();
+    ReapDeadObjects();
+    RemoveOutOfWorldObjects();
+
+    RandomModeScope deterministic(true);
+    TakeQueuedClicks();
+    ScrollImages(m_stepLength.ToFloat());
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->Step(m_stepLength);
+    for (WalkingExtension* walker : m_walkers)
+        walker->ClearLastAppliedForce();
+
+    ++s_stepCounter;
+    Walk(m_active,
+         [this](Object* object)
+         {
+             object->Tick(m_stepLength);
+             if (!IsWatched(object))
+                 return; // deleted during its own update
+             if (object->IsDead())
+             {
+                 if (auto* physics = object->GetExtension<PhysicsExtension>())
+                     physics->SetCollisionsEnabled(false);
+             }
+             else if ((static_cast<uint32_t>(object->GetID()) + s_stepCounter) % 11 == 0)
+                 object->CollectScriptGarbage(false);
+         });
+    ApplyExplosions();
+    ResolveCollisions(m_stepLength);
+    Walk(m_active, [](Object* object) { object->CheckAtRest(); });
+    if (MessageRouter* router = MessageRouter::GetInstance())
+        router->DispatchMessages();
 }
 
-void Simulator::UpdateEditing(float) {}
-
-void Simulator::SetBackgroundPicture(const std::string& name)
+void Simulator::RemoveOutOfWorldObjects()
 {
-    m_background = name;
-    m_theme = GetThemeFromName(name);
+    const Object* hero = GetHero();
+    Walk(m_active,
+         [hero](Object* object)
+         {
+             const Vector2F& p = object->GetPosition();
+             if (p.x >= Fixed(kWorldLeft) && p.x <= Fixed(kWorldRight) && p.y >= Fixed(kWorldTop) &&
+                 p.y <= Fixed(kWorldBottom))
+                 return;
+             if (object == hero)
+                 GameUtil::SetHeroDeadDelayShort();
+             object->Destroy(false);
+         });
 }
 
-int Simulator::GetThemeFromName(const std::string& name)
+void Simulator::TakeQueuedClicks()
 {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string base = lower.substr(lower.find_last_of("/\\") + 1);
-    const char* prefixes[] = {"forest", "desert", "cave", "peak"};
-    for (int i = 0; i < 4; ++i)
-        if (base.rfind(prefixes[i], 0) == 0)
-            return i + 1;
-    return 0;
-}
-
-void Simulator::Render(float fraction)
-{
-    FXManager* effects = FXManager::GetInstance();
-    if (!effects)
+    if (!m_input)
         return;
-    for (int layer : {FXL_Background, FXL_Midground, FXL_Goal, FXL_Foreground})
-        effects->Render(layer, fraction);
+    InputEvent event;
+    while (m_input->NextPlaybackEvent(event))
+    {
+        if (event.type != 5 || event.button != 1)
+            continue;
+        Object* object = PickObjectAt(Vector2F(Fixed(event.x), Fixed(event.y)), Fixed(20));
+        // The clickable extension's click: its owner's "OnClick1".
+        if (object && Has(object, ET_Clickable))
+            object->CallScriptFunctionIfDefined("OnClick1");
+    }
 }
+
+void Simulator::MergePendingObjects()
+{
+    if (m_pendingAdd.empty())
+        return;
+    std::vector<Object*> pending;
+    pending.swap(m_pendingAdd);
+    if (m_simulating)
+    {
+        m_active.insert(m_active.begin(), pending.begin(), pending.end());
+        m_spawned.insert(m_spawned.begin(), pending.begin(), pending.end());
+        for (Object* object : pending)
+        {
+            Erase(m_removedDuringRun, object);
+            if (auto* walker = object->GetExtension<WalkingExtension>())
+                m_walkers.push_back(walker);
+        }
+    }
+    else
+        m_level.insert(m_level.end(), pending.begin(), pending.end());
+    SortObjects();
+}
+
+void Simulator::FlushPendingRemovals()
+{
+    if (m_pendingRemove.empty())
+        return;
+    std::vector<Object*> pending;
+    pending.swap(m_pendingRemove);
+    for (Object* object : pending)
+    {
+        if (m_simulating)
+        {
+            if (auto* walker = object->GetExtension<WalkingExtension>())
+                m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),
+                                m_walkers.end());
+            Erase(m_active, object);
+            if (Contains(m_spawned, object))
+            {
+                Erase(m_spawned, object);
+                if (!Contains(m_removedSpawned, object))
+                    m_removedSpawned.push_back(object);
+            }
+            if (!Contains(m_removedDuringRun, object))
+                m_removedDuringRun.push_back(object);
+        }
+        else
+            Erase(m_level, object);
+    }
+}
+
+void Simulator::ReapDeadObjects()
+{
+    std::vector<Object*> expired;
+    for (Object* object : m_spawned)
+    {
+        if (!object->IsDead() || IsHeroObject(object) || object->GetID() == m_heroGuid)
+            continue;
+        auto it = m_deadCountdowns.find(object);
+        if (it == m_deadCountdowns.end())
+        {
+            m_deadCountdowns[object] = kDeadCountdown;
+            continue;
+        }
+        if (--it->second <= 0)
+            expired.push_back(object);
+    }
+    for (Object* object : expired)
+        DeleteObject(object);
+}
+
+int Simulator::GetDeadCountdown(const Object* object) const
+{
+    auto it = m_deadCountdowns.find(const_cast<Object*>(object));
+    return it == m_deadCountdowns.end() ? -1 : it->second;
+}
+
+void Simulator::StopSimulation()
+{
+    m_terrain->ResetLevelMask();
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetCameraOffset(Vector2(0, 0));
+    MergePendingObjects();
+    FlushPendingRemovals();
+    m_deadCountdowns.clear();
+    m_holes.clear();
+    m_explosions.clear();
+    m_regions.clear();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
+    std::vector<Object*> doomed;
+    for (Object* object : m_spawned)
+        if (!IsHeroObject(object))
+            doomed.push_back(object);
+    for (Object* object : m_removedSpawned)
+        if (!Contains(doomed, object))
+            doomed.push_back(object);
+    for (Object* object : doomed)
+        DeleteObject(object);
+    m_active.clear();
+    m_spawned.clear();
+    m_removedDuringRun.clear();
+    m_removedSpawned.clear();
+    m_decor.clear();
+    m_customPlatforms.clear();
+    m_walkers.clear();
+    {
+        RandomModeScope deterministic(true);
+        Walk(m_level,
+             [](Object* object)
+             {
+                 if (IsHeroObject(object))
+                     return;
+                 object->Reset();
+                 object->CollectScriptGarbage(true);
+             });
+    }
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->StopAllSharedPatches();
+    RestoreImageOffsets();
+    m_simulating = false;
+    SetPaused(false);
+    m_winFlag = false;
+    m_gravity->SetGravity(m_baseGravity);
+    m_input.reset();
+}
+
+void Simulator::SetPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetCameraOffset(Vector2(0, 0));
+    m_paused = paused;
+    if (!m_simulating)
+        return;
+    Walk(m_active, [paused](Object* object)
+         { object->CallScriptFunctionIfDefined(paused ? "OnPause" : "OnUnpause"); });
+}
+
+void Simulator::Clear()
+{
+    if (m_simulating)
+    {
+        m_terrain->ResetLevelMask();
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->SetCameraOffset(Vector2(0, 0));
+    }
+    MergePendingObjects();
+    FlushPendingRemovals();
+    m_deadCountdowns.clear();
+    m_holes.clear();
+    m_explosions.clear();
+    m_regions.clear();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
+    // Each object is deleted once, whichever lists it stands in.
+    std::vector<Object*> doomed;
+    for (const std::vector<Object*>* list : {&m_spawned, &m_removedSpawned, &m_level})
+        for (Object* object : *list)
+            if (!Contains(doomed, object))
+                doomed.push_back(object);
+    for (Object* object : doomed)
+        DeleteObject(object);
+    m_active.clear();
+    m_spawned.clear();
+    m_level.clear();
+    m_removedDuringRun.clear();
+    m_removedSpawned.clear();
+    m_decor.clear();
+    m_customPlatforms.clear();
+    m_walkers.clear();
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->StopAllSharedPatches();
+    ClearImages();
+    SetForegroundPicture(nullptr);
+    SetBackgroundPicture(nullptr);
+    m_simulating = false;
+    SetPaused(false);
+    m_winFlag = false;
+    m_gravity->SetGravity(m_baseGravity);
+    m_input.reset();
+    m_usePlatformsLayer = false;
+    m_heroGuid = -1;
+}
+
+void Simulator::UpdateEditing(float elapsed)
+{
+    MergePendingObjects();
+    FlushPendingRemovals();
+    if (m_simulating)
+        return;
+    RandomModeScope deterministic(true);
+    const Fixed dt(elapsed);
+    Walk(m_level, [dt](Object* object) { object->UpdateInactive(dt); });
+}
+
+// ---- Gravity ----
+
+const Vector2F& Simulator::GetGravity() const
+{
+    return m_gravity->GetGravity();
+}
+
+Vector2F Simulator::GetAppliedGravity() const
+{
+    return m_gravity->GetAppliedGravity();
+}
+
+void Simulator::SetGravity(const Vector2F& gravity)
+{
+    const Vector2F old = m_gravity->GetGravity();
+    if (gravity == old)
+        return;
+    if (m_simulating)
+    {
+        const bool turned = old.y.IsNegative() != gravity.y.IsNegative();
+        for (Object* object : m_active)
+        {
+            if (!object->IsVisible() || object->IsDead())
+                continue;
+            Model& body = *object->GetModel();
+            body.WakeUp(0);
+            auto* walker = object->GetExtension<WalkingExtension>();
+            if (!walker || walker->GetState() == WES_Falling)
+                continue;
+            walker->ResetWalking();
+            if (!turned || !body.IsPhysicsEnabled())
+                continue;
+            Vector2F facing = object->GetRawFacing();
+            if (walker->GetState() != WES_Rolling)
+            {
+                facing = -facing;
+                object->SetFlipped(!object->GetFlipped());
+            }
+            else if (!object->GetFlipped())
+                facing.y = -facing.y;
+            object->SetFacing(facing);
+        }
+    }
+    m_gravity->SetGravity(gravity);
+}
+
+void Simulator::WakeUpNearbyObjects(Object* object)
+{
+    if (!object)
+        return;
+    const Model& body = *object->GetModel();
+    for (Object* other : GetCurrentObjects())
+        if (other != object && ModelsOverlapBounds(body, *other->GetModel()))
+            other->GetModel()->WakeUp(0);
+}
+
+// ---- Lists ----
+
+void Simulator::Watch(Object* object)
+{
+    if (!object || m_watched.count(object))
+        return;
+    m_watched[object] = object->ConnectDestroyedSignal([this, object]() { Forget(object); });
+}
+
+void Simulator::Forget(Object* object)
+{
+    m_watched.erase(object);
+    m_deadCountdowns.erase(object);
+    if (auto* walker = object->GetExtension<WalkingExtension>())
+        m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker), m_walkers.end());
+    for (std::vector<Object*>* list :
+         {&m_active, &m_spawned, &m_level, &m_pendingAdd, &m_pendingRemove, &m_removedDuringRun,
+          &m_removedSpawned, &m_decor, &m_customPlatforms})
+    {
+        for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list->size()) - 1; i >= 0; --i)
+        {
+            if ((*list)[static_cast<size_t>(i)] != object)
+                continue;
+            list->erase(list->begin() + i);
+            // Walks in progress over this list go on with the object after it.
+            for (WalkCursor* walk : m_walks)
+                if (walk->list == list && walk->index >= i)
+                    --walk->index;
+        }
+    }
+}
+
+void Simulator::DeleteObject(Object* object)
+{
+    if (!object)
+        return;
+    auto it = m_watched.find(object);
+    if (it != m_watched.end())
+        object->DisconnectDestroyedSignal(it->second);
+    Forget(object);
+    if (ObjectManager* manager = ObjectManager::GetInstance())
+        manager->RemoveObject(object);
+}
+
+void Simulator::AddObject(Object* object)
+{
+    if (!object)
+        return;
+    Watch(object);
+    m_pendingAdd.push_back(object);
+    if (m_simulating)
+        object->OnInit(!IsHeroObject(object));
+}
+
+void Simulator::QueueRemoveObject(Object* object)
+{
+    if (object)
+        m_pendingRemove.push_back(object);
+}
+
+void Simulator::RemoveObject(Object* object)
+{
+    if (!object)
+        return;
+    if (Contains(m_level, object))
+        Erase(m_level, object);
+    else
+        Erase(m_pendingAdd, object);
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopObjectEffects(object);
+    DeleteObject(object);
+}
+
+void Simulator::SortObjects()
+{
+    if (!m_simulating)
+    {
+        SortLevelObjects();
+        return;
+    }
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (!manager)
+        return;
+    std::stable_sort(m_active.begin(), m_active.end(),
+                     [manager](const Object* a, const Object* b)
+                     {
+                         if (!a || !b)
+                             return false;
+                         return manager->GetDrawingOrder(a->GetName()) <
+                                manager->GetDrawingOrder(b->GetName());
+                     });
+}
+
+void Simulator::SortLevelObjects()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    const uint32_t platformHash = HashString("platform");
+    auto first = std::find_if(m_level.begin(), m_level.end(),
+                              [platformHash](const Object* o)
+                              { return !o || HashString(o->GetName().c_str()) != platformHash; });
+    auto decor =
+        std::stable_partition(first, m_level.end(), [](const Object* o) { return !IsDecor(o); });
+    if (!manager)
+        return;
+    std::stable_sort(first, decor,
+                     [manager](const Object* a, const Object* b)
+                     {
+                         if (!a || !b)
+                             return false;
+                         return manager->GetDrawingOrder(a->GetName()) <
+                                manager->GetDrawingOrder(b->GetName());
+                     });
+}
+
+void Simulator::MergePendingPlatforms()
+{
+    if (m_pendingAdd.empty())
+        return;
+    const uint32_t platformHash = HashString("platform");
+    auto first = std::find_if(m_level.begin(), m_level.end(),
+                              [platformHash](const Object* o)
+                              { return !o || HashString(o->GetName().c_str()) != platformHash; });
+    m_level.insert(first, m_pendingAdd.begin(), m_pendingAdd.end());
+    m_pendingAdd.clear();
+    SortObjects();
+}
+
+bool Simulator::SetObjectIndex(Object* object, unsigned index)
+{
+    auto it = std::find(m_level.begin(), m_level.end(), object);
+    if (m_level.empty() || !object || it == m_level.end())
+    {
+        Warning("SetObjectIndex: the object is not in the level");
+        return false;
+    }
+    index = std::min<unsigned>(index, static_cast<unsigned>(m_level.size() - 1));
+    if (GetObjectIndex(object) == index)
+        return true;
+    m_level.erase(it);
+    m_level.insert(m_level.begin() + index, object);
+    SortObjects();
+    return true;
+}
+
+const std::vector<Object*>& Simulator::GetCurrentObjects() const
+{
+    return m_simulating ? m_active : m_level;
+}
+
+Object* Simulator::GetObjectByID(int guid) const
+{
+    if (guid == -1)
+        return nullptr;
+    for (const std::vector<Object*>* list :
+         {&GetCurrentObjects(), &m_pendingAdd, &m_removedDuringRun})
+        for (Object* object : *list)
+            if (object && object->GetID() == guid)
+                return object;
+    return nullptr;
+}
+
+bool Simulator::IsPendingRemoval(const Object* object) const
+{
+    return Contains(m_pendingRemove, object);
+}
+
+bool Simulator::IsPendingAddition(const Object* object) const
+{
+    return Contains(m_pendingAdd, object);
+}
+
+unsigned Simulator::GetObjectIndex(const Object* object) const
+{
+    auto it = std::find(m_level.begin(), m_level.end(), object);
+    return static_cast<unsigned>(it - m_level.begin());
+}
+
+void Simulator::SetHero(Object* hero)
+{
+    m_heroGuid = hero ? hero->GetID() : -1;
+}
+
+Object* Simulator::GetHero() const
+{
+    if (!m_simulating || m_heroGuid == -1)
+        return nullptr;
+    for (Object* object : m_active)
+        if (object && object->GetID() == m_heroGuid)
+            return object;
+    return nullptr;
+}
+
+bool Simulator::IsStoryHub() const
+{
+    return GameUtil::IsStoryHub();
+}
+
+// ---- State hash ----
+
+uint64_t Simulator::ComputeStateHash() const
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Object* object : GetCurrentObjects())
+    {
+        if (!object)
+            continue;
+        mix(static_cast<uint32_t>(object->GetID()));
+        mix(object->IsDead() ? 1 : 0);
+        mix(static_cast<uint64_t>(object->GetPosition().x.GetRaw()));
+        mix(static_cast<uint64_t>(object->GetPosition().y.GetRaw()));
+        for (const Particle* p : object->GetModel()->GetParticles())
+        {
+            mix(static_cast<uint64_t>(p->GetPosition().x.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPosition().y.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPreviousPosition().x.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPreviousPosition().y.GetRaw()));
+        }
+    }
+    mix(m_winFlag ? 1 : 0);
+    return h;
+}
+
+// ---- Module ----
 
 bool InitSimulatorModule()
 {
     if (!Simulator::s_instance)
         Simulator::s_instance = new Simulator;
-    return true;
+    return Simulator::s_instance != nullptr;
 }
 
 bool ShutdownSimulatorModule()

@@ -1,101 +1,304 @@
-// The Simulator: runs a level's simulation step by step. A stand-in until the simulation
-// lands: it offers what the World and the Creator call, keeps the level's object lists and
-// flags, restores the objects' start states when a run stops, and draws the four effect layers
-// of the level. It never steps physics.
+// The Simulator: the running level. It holds the level's objects in its lists, the gravity, the
+// terrain mask, the level's pictures and scrolling images, and runs the deterministic
+// simulation one fixed step at a time between a start and a stop that restores every object.
 #pragma once
 
+#include "extensions/CollisionReport.h"
+#include "extensions/SimulationView.h"
+#include "math/Colour.h"
+#include "math/Fixed.h"
+#include "math/Vector2.h"
 #include "math/Vector2F.h"
-#include "object/ObjectHandle.h"
+#include "physics/PixelCollision.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class GravityForce;
 class InputRecorder;
 class Object;
+class Sprite;
+class WalkingExtension;
 
-class Simulator
+class Simulator : public ISimulationView
 {
 public:
+    // 1/30 s as its single-precision value converted to Q32.32.
+    static constexpr Fixed kStepLength = Fixed::FromRaw(0x08888890);
+    // The world box: objects whose position leaves it are destroyed at the next step.
+    static constexpr int kWorldLeft = -500, kWorldRight = 1524;
+    static constexpr int kWorldTop = -500, kWorldBottom = 1268;
+    // Steps a dead spawned object stays before it is deleted.
+    static constexpr int kDeadCountdown = 3;
+    // GUID of the terrain in collision reports.
+    static constexpr uint32_t kTerrainId = 0xffffffffu;
+    // Limits on explosion radii, so that squares stay inside Fixed.
+    static constexpr int kMaxHoleRadius = 2048;
+    static constexpr int kMaxBlastRadius = 40000;
+
     static Simulator* GetInstance() { return s_instance; }
 
-    bool IsSimulating() const { return m_simulating; }
-    bool IsPaused() const { return m_paused; }
-    // No effect when unchanged.
-    void SetPaused(bool paused) { m_paused = paused; }
+    Simulator();
+    ~Simulator() override;
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
 
-    // ---- Object lists (objects stay owned by the object manager) ----
-    // The object joins the pending-add list; MergePendingObjects moves it into the level.
-    void AddObject(Object* object);
-    void MergePendingObjects();
-    // The level list, every live object (pending ones not included).
-    std::vector<Object*> GetCurrentObjects() const;
-    const std::vector<ObjectHandle>& GetObjects() const { return m_objects; }
-    // Position of the object in the current list; -1 when absent.
-    int GetObjectIndex(const Object* object) const;
-    // Takes the object out of the level and deletes it through the object manager.
-    void RemoveObject(Object* object);
-    // Marks the object for removal at the next FlushPendingRemovals.
-    void QueueRemoveObject(Object* object);
-    bool IsPendingRemoval(const Object* object) const;
-    // Takes the queued objects out of the level (the caller deletes them).
-    void FlushPendingRemovals();
-    // The topmost visible object whose body contains the point; null when none.
-    Object* PickObjectAt(const Vector2F& point) const;
-    // Empties the level: every object of its lists is deleted, flags and pictures reset.
-    void Clear();
-
-    // ---- Running ----
-    // Saves every object's start state; the run records its input into `recorder`.
-    void StartSimulation(std::shared_ptr<InputRecorder> recorder);
-    // Restores the start states; no effect while not simulating.
-    void StopSimulation();
-    // One step while simulating and not paused.
+    // ---- Lifecycle ----
+    // Starts a run; the recorder (may be null) queues the player's clicks for the steps.
+    void StartSimulation(std::shared_ptr<InputRecorder> input);
+    // One fixed step; nothing unless simulating and not paused.
     void Step();
-    // The interface tick's editing update, elapsed seconds.
+    // Ends the run: spawned objects are deleted, level objects go back to their start states.
+    void StopSimulation();
+    void SetPaused(bool paused);
+    // Deletes the whole level.
+    void Clear();
+    // The interface tick: merges and flushes the pending lists; while editing, animates.
     void UpdateEditing(float elapsed);
-    // The interface tick's platforms-layer check.
-    void UpdatePlatformsLayer() {}
-    void SetUsePlatformsLayer(bool use) { m_usePlatformsLayer = use; }
-    bool GetUsePlatformsLayer() const { return m_usePlatformsLayer; }
 
+    bool IsSimulating() const override { return m_simulating; }
+    bool IsPaused() const { return m_paused; }
     bool IsWinFlagSet() const { return m_winFlag; }
     void SetWinFlag() { m_winFlag = true; }
     void ClearWinFlag() { m_winFlag = false; }
+    // The script function's rule: the flag is set only while simulating.
+    void SetWinFlagFromScript()
+    {
+        if (m_simulating)
+            m_winFlag = true;
+    }
 
-    // ---- Pictures and theme ----
-    void SetBackgroundPicture(const std::string& name);
-    void SetForegroundPicture(const std::string& name) { m_foreground = name; }
-    void SetAmbientPreset(const std::string& name) { m_ambient = name; }
-    const std::string& GetBackgroundPicture() const { return m_background; }
-    const std::string& GetForegroundPicture() const { return m_foreground; }
-    const std::string& GetAmbientPreset() const { return m_ambient; }
-    // 0 none, 1 forest, 2 desert, 3 cave, 4 peak: from the background picture's name.
-    int GetTheme() const { return m_theme; }
-    static int GetThemeFromName(const std::string& name);
+    const Vector2F& GetGravity() const;
+    Vector2F GetAppliedGravity() const override;
+    void SetGravity(const Vector2F& gravity);
+    void WakeUpNearbyObjects(Object* object);
 
-    // Draws the level at the interpolation fraction: here only the effect layers of the level
-    // (background, midground, goal, foreground).
+    // ---- Lists ----
+    // Joins at the next merge (initialised at once while simulating).
+    void AddObject(Object* object);
+    // Leaves at the next flush.
+    void QueueRemoveObject(Object* object);
+    // Removed from the level (or pending-add) list and deleted.
+    void RemoveObject(Object* object);
+    void SortObjects();
+    void SortLevelObjects();
+    void MergePendingPlatforms();
+    // Moves the object to the index of the level list (limited to its end). False, with
+    // nothing changed, when the list is empty or the object is not in it.
+    bool SetObjectIndex(Object* object, unsigned index);
+
+    Object* GetObjectByID(int guid) const override;
+    bool IsPendingRemoval(const Object* object) const;
+    // Moves the pending additions into the level; takes the queued removals out of it.
+    void MergePendingObjects();
+    void FlushPendingRemovals();
+    bool IsPendingAddition(const Object* object) const override;
+    unsigned GetObjectIndex(const Object* object) const;
+    bool IsObjectTouchingAny(Object* object);
+    // The object under the point (pick radius in world units), or null.
+    Object* PickObjectAt(const Vector2F& point, Fixed radius = Fixed(0));
+
+    const std::vector<Object*>& GetLevelObjects() const { return m_level; }
+    const std::vector<Object*>& GetActiveObjects() const { return m_active; }
+    const std::vector<Object*>& GetSpawnedObjects() const { return m_spawned; }
+    const std::vector<Object*>& GetDecorObjects() const { return m_decor; }
+    const std::vector<Object*>& GetCurrentObjects() const override;
+    const std::vector<Object*>& GetCustomPlatforms() const override { return m_customPlatforms; }
+    // Steps left before a dead spawned object is deleted; -1 when it has no countdown.
+    int GetDeadCountdown(const Object* object) const;
+
+    // The hero (kept by GUID): the current hero while simulating.
+    void SetHero(Object* hero);
+    Object* GetHero() const override;
+
+    // ---- Collisions ----
+    void ResolveCollisions(Fixed dt);
+    void CollideWithTerrain(Object& object, const PixelCollision& mask, Fixed dt);
+    void CollidePair(Object& a, Object& b, Fixed dt);
+    static void DeliverCollisionReport(Object& object, WorldCollisionReport report);
+    void BuildTerrainMask();
+    const PixelCollision* GetLevelCollision() const override { return m_terrain.get(); }
+    PixelCollision& GetTerrainMask() { return *m_terrain; }
+
+    // ---- Explosions ----
+    // Refused (false, warned) unless a simulation runs or with a negative radius.
+    bool CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixed blastRadius,
+                         Fixed strength, Fixed lift);
+    void ApplyExplosions();
+    struct Explosion
+    {
+        Vector2F position;
+        Fixed holeRadius;
+        Fixed blastRadiusSquared;
+        Fixed strength;
+        Fixed lift;
+    };
+    struct TerrainHole
+    {
+        Vector2F position;
+        Fixed radius;
+    };
+    void ApplyExplosionsTo(Object& object, const std::vector<Explosion>& queue);
+    const std::vector<Explosion>& GetExplosionQueue() const { return m_explosions; }
+    const std::vector<TerrainHole>& GetTerrainHoles() const { return m_holes; }
+    const std::vector<CarvedBox>& GetChangedRegions() const { return m_regions; }
+
+    // ---- Drawing and images ----
     void Render(float fraction);
+    void SetDrawLevel(bool draw) { m_drawLevel = draw; }
+    // The platforms layer: the flag is kept; the level is drawn object by object.
+    void SetUsePlatformsLayer(bool use) { m_usePlatformsLayer = use; }
+    bool GetUsePlatformsLayer() const { return m_usePlatformsLayer; }
+    void UpdatePlatformsLayer() {}
+
+    struct ScrollingImage
+    {
+        std::shared_ptr<Sprite> sprite;
+        std::string name;
+        float position[2] = {0, 0};
+        float velocity[2] = {0, 0};
+        float speed = 1;
+        float scale[2] = {1, 1};
+        float repeat[2] = {0, 0};
+        float offset[2] = {0, 0};
+        Colour colour;
+        float previousOffset[2] = {0, 0};
+        float startOffset[2] = {0, 0};
+    };
+    void AddBackgroundImage(const char* name, const Vector2& position, const Vector2& velocity,
+                            float speed, const Colour& colour, float scale, float repeat,
+                            float offset);
+    void AddForegroundImage(const char* name, const Vector2& position, const Vector2& velocity,
+                            float speed, const Colour& colour, float scale, float repeat,
+                            float offset);
+    void ScrollImages(float seconds);
+    void RestoreImageOffsets();
+    void ClearImages();
+    const std::vector<ScrollingImage>& GetBackgroundImages() const { return m_backgroundImages; }
+    const std::vector<ScrollingImage>& GetForegroundImages() const { return m_foregroundImages; }
+
+    // Names must be safe names (letters, digits, "_ ./-", no ".."); others are refused (false).
+    bool SetBackgroundPicture(const char* name);
+    bool SetForegroundPicture(const char* name);
+    const std::string& GetBackgroundPicture() const { return m_backgroundPicture; }
+    const std::string& GetForegroundPicture() const { return m_foregroundPicture; }
+    static int GetThemeFromName(const char* name);
+    int GetTheme() const override { return m_theme; }
+    // Reads the preset "DATA:Background/Ambient/Preset/<name>" as data: its table "Images"
+    // lists the scrolling images. False for an unsafe name or a broken file.
+    bool SetAmbientPreset(const char* name);
+    const std::string& GetAmbientPreset() const { return m_ambientPreset; }
+
+    // ---- State ----
+    // FNV-1a over every object of the current list: GUID, dead flag, position and the raw bits of
+    // its body's particles; then the win flag. Equal runs give equal hashes.
+    uint64_t ComputeStateHash() const;
+    static uint32_t GetStepCounter() { return s_stepCounter; }
+
+    // ISimulationView.
+    bool IsStoryHub() const override;
 
 private:
-    static Simulator* s_instance;
     friend bool InitSimulatorModule();
     friend bool ShutdownSimulatorModule();
+    static Simulator* s_instance;
+    static uint32_t s_stepCounter;
 
-    std::vector<ObjectHandle> m_objects;
-    std::vector<ObjectHandle> m_pending;
-    std::vector<ObjectHandle> m_removals;
-    std::shared_ptr<InputRecorder> m_recorder;
-    std::string m_background;
-    std::string m_foreground;
-    std::string m_ambient;
-    int m_theme = 0;
+    struct Endpoint
+    {
+        int id;
+        Object* object;
+        bool isStart;
+        Fixed value;
+    };
+
+    void SaveStartStates();
+    void ReapDeadObjects();
+    void RemoveOutOfWorldObjects();
+    void TakeQueuedClicks();
+
+    // Deletes an object the Simulator owns the lifetime of (through the object manager).
+    void DeleteObject(Object* object);
+    // Watches the object's destruction so that no list keeps it once it is gone.
+    void Watch(Object* object);
+    void Forget(Object* object);
+    bool IsWatched(Object* object) const { return m_watched.count(object) != 0; }
+    // Calls f on each object of the list in order. An object that leaves the list meanwhile
+    // (deleted by a script) is not visited, and none is visited twice or skipped.
+    template <class F> void Walk(std::vector<Object*>& list, F&& f);
+    std::vector<Object*>& CurrentList() { return m_simulating ? m_active : m_level; }
+
+    void RenderImages(const std::vector<ScrollingImage>& images, float fraction) const;
+    void RenderPicture(const std::string& folder, const std::string& name) const;
+    void RenderPlatforms(bool editorView);
+    void RenderBackgroundObjects(bool editorView);
+    void RenderForegroundObjects(bool editorView, float fraction);
+    void RenderSimulationObjects(float fraction);
+    void AddImage(std::vector<ScrollingImage>& list, bool scaleRepeat, const char* name,
+                  const Vector2& position, const Vector2& velocity, float speed,
+                  const Colour& colour, float scale, float repeat, float offset);
+
+    bool m_winFlag = false;
+    Vector2F m_baseGravity;
+    std::unique_ptr<GravityForce> m_gravity;
+    std::vector<ScrollingImage> m_backgroundImages;
+    std::vector<ScrollingImage> m_foregroundImages;
+    std::map<Object*, int> m_deadCountdowns;
+    std::unique_ptr<PixelCollision> m_terrain;
+    std::vector<Object*> m_active;
+    std::vector<Object*> m_spawned;
+    std::vector<Object*> m_level;
+    std::vector<Object*> m_pendingAdd;
+    std::vector<Object*> m_pendingRemove;
+    std::vector<Object*> m_removedDuringRun;
+    // Spawned objects that left the run through the pending-remove list: deleted at stop.
+    std::vector<Object*> m_removedSpawned;
+    std::vector<Object*> m_decor;
+    std::vector<Object*> m_customPlatforms;
+    std::vector<WalkingExtension*> m_walkers;
+    bool m_drawLevel = true;
     bool m_simulating = false;
     bool m_paused = false;
-    bool m_winFlag = false;
     bool m_usePlatformsLayer = false;
+    Fixed m_stepLength = kStepLength;
+    std::shared_ptr<InputRecorder> m_input;
+    std::string m_backgroundPicture;
+    std::string m_foregroundPicture;
+    std::string m_ambientPreset;
+    int m_theme = 0;
+    std::vector<TerrainHole> m_holes;
+    std::vector<CarvedBox> m_regions;
+    std::vector<Explosion> m_explosions;
+
+    std::vector<Endpoint> m_endpoints;
+    std::vector<Endpoint> m_open;
+    int m_heroGuid = -1;
+    std::map<Object*, int> m_watched;
+    struct WalkCursor
+    {
+        const std::vector<Object*>* list;
+        std::ptrdiff_t index;
+    };
+    std::vector<WalkCursor*> m_walks;
+    ISimulationView* m_previousView = nullptr;
 };
+
+template <class F> void Simulator::Walk(std::vector<Object*>& list, F&& f)
+{
+    WalkCursor cursor{&list, 0};
+    m_walks.push_back(&cursor);
+    struct Pop
+    {
+        std::vector<WalkCursor*>& walks;
+        ~Pop() { walks.pop_back(); }
+    } pop{m_walks};
+    for (; cursor.index < static_cast<std::ptrdiff_t>(list.size()); ++cursor.index)
+        f(list[static_cast<size_t>(cursor.index)]);
+}
 
 bool InitSimulatorModule();
 bool ShutdownSimulatorModule();

@@ -1,4 +1,5 @@
 // The program's entry.
+#include "game/ReplayRunner.h"
 #include "game/VrikGame.h"
 #include "platform/CrashHandler.h"
 #include "util/CommandLine.h"
@@ -6,6 +7,7 @@
 #include "util/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <limits.h>
 #include <string>
 #include <unistd.h>
@@ -26,6 +28,15 @@ void EnterGameFolder()
         Warning("Could not enter the game folder %s", folder.c_str());
 }
 
+// A path given on the command line, made absolute before the game folder is entered.
+std::string AbsolutePath(const char* path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved))
+        return resolved;
+    return path;
+}
+
 [[noreturn]] void EndProcess(int code)
 {
     std::fflush(stdout);
@@ -41,6 +52,15 @@ int main(int argc, char** argv)
     // Kept until the log files open, so they hold what went wrong before them too.
     HoldEarlyLogLines();
     ParseCommandLine(argc, argv);
+    // "-replay <level> <replay file>": plays the replay with no window and prints the result.
+    if (argc == 4 && std::string(argv[1]) == "-replay")
+    {
+        const std::string level = AbsolutePath(argv[2]);
+        const std::string replay = AbsolutePath(argv[3]);
+        EnterGameFolder();
+        InstallCrashHandler();
+        EndProcess(RunReplayCommand(level, replay));
+    }
     EnterGameFolder();
     InstallCrashHandler();
 

@@ -35,6 +35,9 @@ public:
     void SetColour(const Colour& colour) { m_colour = colour; }
     void SetAlpha(float alpha) { m_alpha = alpha; }
     void SetFlipped(bool flipped) { m_flipped = flipped; }
+    // The direction the animation is turned to (a unit vector; (1, 0) unturned).
+    void SetFacing(const Vector2& facing) { m_facing = facing; }
+    const Vector2& GetFacing() const { return m_facing; }
     void SetScale(const Vector2& scale) { m_scale = scale; }
     const Vector2& GetScale() const { return m_scale; }
     // The effective scale: scale x additional scale, with (0, 0) standing for 1.

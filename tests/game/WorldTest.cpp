@@ -9,8 +9,8 @@
 #include "game/GameTestPlayer.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
-#include "game/MainMenu.h"
-#include "game/PuzzleMap.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/WorldServices.h"
 #include "object/LuaLibObject.h"
 #include "platform/AudioOutput.h"
@@ -277,10 +277,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
             world->Start();
         else
             Reach(c.from, c.fromEditor);
-        MainMenu* oldMenu = world->GetMainMenu();
-        // A mark on the old menu: a menu built anew lacks it (its address may be reused).
-        if (oldMenu)
-            oldMenu->GetScreen().messages.push_back("old menu");
+        const uint64_t oldMenu = world->GetMainMenu() ? world->GetMainMenu()->GetSerial() : 0;
         const Creator* oldCreator = world->GetCreator();
         const int savesBefore = world->GetProgress().GetSaveCount();
         c.request(*world);
@@ -296,7 +293,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
         if (c.state == World::kMainMenu)
         {
             // Every entry to the main menu builds it anew and saves the profile.
-            EXPECT_TRUE(world->GetMainMenu()->GetScreen().messages.empty());
+            EXPECT_NE(world->GetMainMenu()->GetSerial(), oldMenu);
             EXPECT_EQ(world->GetProgress().GetSaveCount(), savesBefore + 1);
         }
         if (!c.creator)

@@ -19,6 +19,7 @@ DrawingOrder = {
     { name = "trapdoor" },
     { name = "box" },
     { name = "shifter" },
+    { name = "jumper" },
     { name = "ball" },
     { name = "roller" },
     { name = "balloon" },

@@ -1,0 +1,173 @@
+-- The puzzle map: the hub list (one group per story hub, in a list that scrolls) and the level
+-- map of one hub (rows of level tiles made from the templates below), with the save-as dialog
+-- and the message box.
+miscellaneous = { screen_bounds = { 1024, 768 } }
+
+local ink = { r = 60, g = 30, b = 10, alpha = 255 }
+local light = { r = 255, g = 250, b = 235, alpha = 255 }
+local faint = { r = 120, g = 110, b = 100, alpha = 255 }
+
+local function button(name, x, y, label, extra)
+    local w = {
+        name = name, position = { x, y }, width = 160, height = 48,
+        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
+        button_ext = { over_growth = 1.1 },
+        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
+        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
+        sound_ext = { click = { patch = "vrik2/GUI/click" } },
+    }
+    for k, v in pairs(extra or {}) do w[k] = v end
+    return w
+end
+
+local function label(name, x, y, text, font, colour)
+    return { name = name, position = { x, y }, width = 10, height = 10,
+             text_ext = { font = font or "default", text = text, style = "centre centy dropshadow",
+                          colour = colour or light, dropshadow_distance = 2 } }
+end
+
+-- The story hubs the map shows; each gets a group in the hub list.
+Hubs = { "Hub1", "Hub2", "Hub3" }
+
+local hubItems = {}
+for i, hub in ipairs(Hubs) do
+    hubItems[i] = {
+        name = hub .. "Group", width = 600, height = 70, hit_top_left = { -300, -35 }, hit_bottom_right = { 300, 35 },
+        parent_ext = { children = {
+            button(hub .. "Button", -90, 0, hub, { width = 300, hit_top_left = { -150, -24 }, hit_bottom_right = { 150, 24 },
+                   anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 } }),
+            { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 24, height = 24,
+              sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
+            { name = hub .. "CollectibleText", position = { 200, 0 }, width = 10, height = 10,
+              text_ext = { font = "default", text = "0/0", style = "centre centy dropshadow", colour = light } },
+        } },
+    }
+end
+
+-- Level map layout.
+LevelMapItemsPerRow = 4
+LevelMapItemWidth = 220
+LevelMapItemHeight = 180
+
+-- A level tile: its picture, number, name and the optional buttons.
+local function tile(extra, children)
+    local kids = {
+        { name = "Number", position = { -80, -70 }, width = 10, height = 10,
+          text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+        { name = "Name", position = { 0, 62 }, width = 180, height = 24, hit_top_left = { -90, -12 }, hit_bottom_right = { 90, 12 },
+          text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+    }
+    for _, c in ipairs(children or {}) do kids[#kids + 1] = c end
+    kids[#kids + 1] = { name = "Thumbnail", position = { 0, -5 }, width = 189, height = 142,
+                        sprite_ext = { sprite = "" } }
+    local w = {
+        width = 200, height = 170, hit_top_left = { -100, -85 }, hit_bottom_right = { 100, 85 },
+        button_ext = { over_growth = 1.05 },
+        parent_ext = { children = kids },
+        sprite_ext = { sprite = "DATA:animations/gui/tile.png" },
+    }
+    for k, v in pairs(extra or {}) do w[k] = v end
+    return w
+end
+
+local function collectibles(name, y)
+    local kids = {}
+    for d = 0, 2 do
+        kids[d + 1] = { name = d .. name, position = { (d - 1) * 30, 0 }, width = 24, height = 24,
+                        anim_ext = { animation = "world/blank.anim", auto_hitregion = false } }
+    end
+    return { name = name, position = { 0, y }, width = 90, height = 24, parent_ext = { children = kids } }
+end
+
+local function smallButton(name, x, y, text)
+    return { name = name, position = { x, y }, width = 40, height = 28, hit_top_left = { -20, -14 }, hit_bottom_right = { 20, 14 },
+             button_ext = {}, anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 0.25 },
+             text_ext = { font = "default", text = text, style = "centre centy", colour = ink } }
+end
+
+LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
+    parent_ext = { children = { label("HubTitle", 0, 0, "", "title") } } }
+LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } })
+LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40),
+    { name = "Badge", position = { 80, -70 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
+LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40) })
+LevelMapBonusItemCompleted = LevelMapItemCompleted
+LevelMapBonusItemIncomplete = LevelMapItemIncomplete
+LevelMapNewItem = tile(nil, { button("NewButton", 0, 0, "$1670", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
+LevelMapCustomItem = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X"),
+    smallButton("FriendsButton", 80, -35, "^") })
+LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X"),
+    smallButton("FriendsButton", 80, -35, "^"),
+    { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
+LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
+LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X") })
+LevelMapWorkshopItemNew = LevelMapCustomItemNew
+
+-- A dialog over the whole screen; its children are placed in screen coordinates, and the map
+-- picture lies under them.
+local function fullDialog(name, children)
+    children[#children + 1] = { name = name .. "Back", position = { 512, 384 }, width = 1024, height = 768,
+                                enabled = false, sprite_ext = { sprite = "DATA:animations/gui/map.png" } }
+    return {
+        name = name, position = { 0, 0 }, width = 1024, height = 768, visible = false, enabled = false,
+        hit_top_left = { 0, 0 }, hit_bottom_right = { 1024, 768 },
+        parent_ext = { children = children },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 0 } },
+    }
+end
+
+widgets = {
+    {
+        name = "SaveAsDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
+        hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },
+        parent_ext = { children = {
+            label("SaveAsTitle", 0, -75, "$1672", "default", ink),
+            { name = "SaveAsEditBox", position = { -150, -22 }, width = 300, height = 24,
+              text_ext = { font = "default", can_edit = true, max_length = 290, colour = ink } },
+            { name = "SaveAsField", position = { 0, -10 }, width = 320, height = 36, sprite_ext = { sprite = "DATA:animations/gui/field.png" } },
+            button("SaveAsAcceptButton", -90, 65, "$7"),
+            button("SaveAsCancelButton", 90, 65, "$8"),
+        } },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    },
+    {
+        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
+        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
+        parent_ext = { children = {
+            { name = "MessageBoxText", position = { 0, -40 }, width = 360, height = 40,
+              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+            button("MessageBoxOk", -90, 75, "$7"),
+            button("MessageBoxCancel", 90, 75, "$8"),
+            button("MessageBoxRetry", 90, 75, "$1213"),
+        } },
+        modal_ext = {},
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    },
+    fullDialog("LevelMapDialog", {
+        button("LevelMapBackButton", 100, 720, "$1673"),
+        { name = "ScrollerBarImage", position = { 1000, 384 }, width = 12, height = 600,
+          sprite_ext = { sprite = "DATA:animations/gui/track.png" } },
+        {
+            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 700,
+            parent_ext = { children = {
+                { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 620,
+                  parent_ext = { children = {
+                      { name = "LevelListThumb", width = 24, height = 24, hit_top_left = { -12, -12 }, hit_bottom_right = { 12, 12 },
+                        drag_ext = {}, sprite_ext = { sprite = "DATA:animations/gui/thumb.png" } },
+                  } },
+                  scrollbar_ext = { scroller = "LevelListThumb" } },
+            } },
+            listbox_ext = { scrollbar = "LevelListBar", item_offset = { 512, 90 }, can_select = false },
+        },
+    }),
+    fullDialog("PuzzleMapDialog", {
+        label("PuzzleMapTitle", 512, 60, "$1674", "title"),
+        button("BackButton", 100, 720, "$1673"),
+        {
+            name = "WorldListBox", position = { 0, 110 }, width = 1024, height = 560,
+            parent_ext = { children = hubItems },
+            listbox_ext = { item_offset = { 512, 35 }, item_repeat_offset = 10, can_select = false },
+        },
+    }),
+}

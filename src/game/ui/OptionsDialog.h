@@ -1,0 +1,25 @@
+// OptionsDialog: switches music and sound on and off (saving the settings file each time) and
+// leads to the credits. The main menu and the in-game menu each own one.
+#pragma once
+
+#include "gui/ModalDialog.h"
+
+class OptionsDialog : public ModalDialog
+{
+public:
+    // Results: 0 closed, 4 show the credits (the owner opens them).
+    static constexpr int kResultCredits = 4;
+
+    explicit OptionsDialog(GUIScreen* screen);
+    void OnShow() override;
+
+    // Each flips its setting, saves "settings.ini" and refreshes the marks.
+    void OnMusicButton();
+    void OnSoundButton();
+    // The check marks show the current settings.
+    void RefreshChecks();
+
+private:
+    ProxyWidget m_musicCheck;
+    ProxyWidget m_soundCheck;
+};

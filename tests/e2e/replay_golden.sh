@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Plays the golden replay of the first level through the headless runner twice, each in a fresh
+# process with no display, and checks both against the pinned state hash.
+# Usage: replay_golden.sh <vrik2> <level> <replay> <pinned hash file> <work folder>
+set -u
+exe="$1"
+level="$2"
+replay="$3"
+pinned=$(tr -d '[:space:]' < "$4")
+work="$5"
+
+rm -rf "$work"
+mkdir -p "$work/xdg"
+export XDG_DATA_HOME="$work/xdg"
+unset DISPLAY
+
+status=0
+for run in 1 2; do
+    if ! "$exe" -replay "$level" "$replay" > "$work/out$run.log" 2> "$work/err$run.log"; then
+        echo "run $run: the runner failed"
+        cat "$work/out$run.log" "$work/err$run.log"
+        exit 1
+    fi
+    hash=$(sed -n 's/^state hash \([0-9a-f]*\)$/\1/p' "$work/out$run.log")
+    steps=$(sed -n 's/^steps \([0-9]*\)$/\1/p' "$work/out$run.log")
+    won=$(sed -n 's/^won \(yes\|no\)$/\1/p' "$work/out$run.log")
+    echo "run $run: state hash $hash, steps $steps, won $won"
+    if [ "$hash" != "$pinned" ]; then
+        echo "run $run: expected the pinned hash $pinned"
+        status=1
+    fi
+    if [ "$steps" != "200" ] || [ -z "$won" ]; then
+        echo "run $run: expected 200 steps and a won line"
+        status=1
+    fi
+done
+
+# A missing replay file is a clear failure, not a crash.
+"$exe" -replay "$level" "$work/missing.lua" > "$work/missing.log" 2>&1
+code=$?
+if [ "$code" != "2" ]; then
+    echo "missing replay: expected status 2, got $code"
+    status=1
+fi
+exit $status

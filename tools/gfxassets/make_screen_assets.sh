@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Regenerates the art of the front-end screens and the Creator's dialogs with the project's own
+# tools: the main menu's sky, wheel slices, light and rope; the puzzle map's back, level tiles
+# and badge; the win dialog's chest (closed and open frames).
+# Usage: tools/gfxassets/make_screen_assets.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+
+title=data/data_title/animations/menu
+mkdir -p "$title"
+"$conv" panel "$title/sky.png" 1024 768 0 90 150 210 255 90 150 210
+"$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
+"$conv" panel "$title/light.png" 30 700 14 255 250 200 90 255 250 200
+"$conv" panel "$title/rope.png" 12 160 5 170 120 60 255 110 70 30
+
+fe=data/data_fe/animations/gui
+mkdir -p "$fe"
+"$conv" panel "$fe/map.png" 1024 768 0 70 120 60 255 70 120 60
+"$conv" panel "$fe/tile.png" 200 170 16 250 240 215 255 120 80 40
+"$conv" panel "$fe/tile_locked.png" 200 170 16 150 150 150 255 90 90 90
+"$conv" disc "$fe/badge.png" 24 240 190 40
+
+game=data/data_game/animations/gui
+mkdir -p "$game"
+"$conv" panel "$game/chest_0.png" 64 48 8 150 90 40 255 90 50 20
+"$conv" panel "$game/chest_1.png" 64 64 8 240 200 80 255 150 90 30
+"$anim" anim "$game/chest.anim" animations/gui/chest_0.png:32:24 animations/gui/chest_1.png:32:32
+echo "screen art written"
