@@ -331,15 +331,30 @@ TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
     for (int round = 0; round < 200; ++round)
     {
         const std::string next = "Hub" + std::to_string(round);
+        // Every other round waits for one finished save before the kill, so the new state is
+        // seen whatever the machine's load does to the timing.
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
             // Saves the new state again and again until killed.
+            close(saved[0]);
             manager->SetLastPlayed(Key("f1"), next.c_str());
+            manager->SaveProfile();
+            const char done = 1;
+            (void)!write(saved[1], &done, 1);
             for (;;)
                 manager->SaveProfile();
         }
+        close(saved[1]);
+        if (round % 2 == 0)
+        {
+            char done = 0;
+            (void)!read(saved[0], &done, 1);
+        }
+        close(saved[0]);
         usleep(static_cast<useconds_t>(random() % spread));
         kill(child, SIGKILL);
         int status = 0;
