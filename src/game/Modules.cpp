@@ -3,6 +3,7 @@
 #include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "game/CreatorActions.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -296,6 +297,13 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
+// The Simulator's module also gives the Creator the makers of its actions.
+bool InitializeSimulatorModule()
+{
+    InstallCreatorActions();
+    return InitSimulatorModule();
+}
+
 const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
@@ -306,7 +314,7 @@ const ModuleEntry kGameModules[] = {
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
     {"World", InitWorldModule, ShutdownWorldModule},
-    {"Simulator", InitSimulatorModule, ShutdownSimulatorModule},
+    {"Simulator", InitializeSimulatorModule, ShutdownSimulatorModule},
     {"Game Service", CreateVrikGameService, DestroyVrikGameService},
     {nullptr, nullptr, nullptr},
 };

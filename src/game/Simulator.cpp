@@ -5,6 +5,7 @@
 #include "fxengine/FXManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/Model.h"
 
 #include <algorithm>
 
@@ -59,6 +60,49 @@ int Simulator::GetObjectIndex(const Object* object) const
         ++index;
     }
     return -1;
+}
+
+void Simulator::SetObjectIndex(Object* object, int index)
+{
+    DropDead(m_objects);
+    const auto it = std::find_if(m_objects.begin(), m_objects.end(),
+                                 [object](const ObjectHandle& h) { return h.Get() == object; });
+    if (it == m_objects.end())
+        return;
+    const ObjectHandle handle = *it;
+    m_objects.erase(it);
+    const size_t place = index < 0 ? 0 : std::min(static_cast<size_t>(index), m_objects.size());
+    m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(place), handle);
+}
+
+Object* Simulator::GetObjectByID(int id) const
+{
+    for (const ObjectHandle& handle : m_objects)
+        if (Object* object = handle.Get(); object && object->GetID() == id)
+            return object;
+    return nullptr;
+}
+
+void Simulator::SortPlatformsFirst()
+{
+    DropDead(m_objects);
+    std::stable_partition(m_objects.begin(), m_objects.end(),
+                          [](const ObjectHandle& h) { return h.Get()->GetName() == "platform"; });
+}
+
+bool Simulator::IsObjectTouchingAny(const Object* object) const
+{
+    if (!object || !object->GetModel())
+        return false;
+    for (const ObjectHandle& handle : m_objects)
+    {
+        const Object* other = handle.Get();
+        if (!other || other == object || !other->GetVisibility() || !other->GetModel())
+            continue;
+        if (ModelsOverlap(*object->GetModel(), *other->GetModel()))
+            return true;
+    }
+    return false;
 }
 
 void Simulator::RemoveObject(Object* object)

@@ -33,6 +33,16 @@ public:
     const std::vector<ObjectHandle>& GetObjects() const { return m_objects; }
     // Position of the object in the current list; -1 when absent.
     int GetObjectIndex(const Object* object) const;
+    // Moves the object to a place of the current list; an index past the end means the last.
+    void SetObjectIndex(Object* object, int index);
+    // The first object of the current list with the GUID; null when none.
+    Object* GetObjectByID(int id) const;
+    // Platforms ("platform" blueprints) before every other object, each group keeping its order.
+    void SortPlatformsFirst();
+    // The drawing order after a platform changed its picture (here: platforms first).
+    void SortObjects() { SortPlatformsFirst(); }
+    // Another visible object of the current list overlaps the object's collision mask.
+    bool IsObjectTouchingAny(const Object* object) const;
     // Takes the object out of the level and deletes it through the object manager.
     void RemoveObject(Object* object);
     // Marks the object for removal at the next FlushPendingRemovals.
