@@ -1,10 +1,12 @@
-// Physics step cost: the reference terrain scene with 10, 100 and 500 bodies, side by side with
-// the same scene in Box2D (circles of the same size, the same step and gravity).
+// Physics step cost: the reference terrain scene with 10, 100, 300 and 500 bodies, side by side
+// with the same scene in Box2D (circles of the same size, the same step and gravity). 100 and
+// 300 bodies are the object counts of the full simulation step's benchmark, here without scripts
+// and extensions. Run with --benchmark_enable_random_interleaving=true and repetitions on a busy
+// machine; --benchmark_format=json gives the us_per_step counters in machine-readable form.
 #include "scenes/TerrainScene.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-
 #include <chrono>
 #include <vector>
 
@@ -65,7 +67,8 @@ public:
         add(1023, scenes::GroundTop(1023));
         add(1023, 0);
         b2ChainShape chain;
-        chain.CreateChain(points.data(), static_cast<int>(points.size()), points.front(), points.back());
+        chain.CreateChain(points.data(), static_cast<int>(points.size()), points.front(),
+                          points.back());
         ground->CreateFixture(&chain, 0.0f);
 
         b2CircleShape circle;
@@ -119,7 +122,19 @@ void BM_Box2DStep(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_VrikStep)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Box2DStep)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrikStep)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2DStep)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,46 +1,45 @@
-// Links to extension classes built elsewhere. Their registry slots may hold stand-ins that know
-// nothing of eating, pictures or attachments, so each query answers by what the slot alone can
-// tell: presence where presence decides, else the neutral answer.
+// Links from the physics, walking and collision code to the eater, emotion, platform and
+// attachment extensions; an object without the extension gets the neutral answer.
 #include "extensions/ExtensionLinks.h"
 
-#include "object/ExtensionType.h"
+#include "extensions/CanBeAttachedExtension.h"
+#include "extensions/EaterExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "object/Object.h"
-#include "platform/SoundInterpreter.h"
 
 namespace ExtensionLinks
 {
 bool IsEating(const Object& owner, int which)
 {
-    (void)owner, (void)which;
-    return false;
+    const auto* eater = owner.GetExtension<EaterExtension>();
+    return eater && eater->IsEating(which);
 }
 
 void PlayTripSound(Object& owner)
 {
-    if (!owner.GetExtension(ET_Emotion))
-        return;
-    SoundInterpreter* sound = SoundInterpreter::GetInstance();
-    if (!sound)
-        return;
-    const Vector2 at = owner.GetPosition().ToFloats();
-    sound->PlayPatch("Vrik2/Vrk/General/Vrik Trip Off Platform", 0, 0.0f, &at);
+    if (auto* emotion = owner.GetExtension<EmotionExtension>())
+        emotion->PlayTripSound();
 }
 
 bool IsDecorPlatform(const Object& object)
 {
-    (void)object;
-    return false;
+    const auto* platform = object.GetExtension<PlatformExtension>();
+    return platform && platform->IsDecor();
 }
 
 bool HasCustomBaseImage(const Object& object)
 {
-    (void)object;
-    return false;
+    const auto* platform = object.GetExtension<PlatformExtension>();
+    return platform && !platform->GetCustomBaseImage().empty();
 }
 
 unsigned GetAttachedTo(const Object& object)
 {
-    (void)object;
-    return 0;
+    const auto* attachable = object.GetExtension<CanBeAttachedExtension>();
+    uint32_t guid = 0;
+    if (attachable)
+        attachable->GetAttachedTo(guid);
+    return guid;
 }
 } // namespace ExtensionLinks

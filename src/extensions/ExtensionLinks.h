@@ -1,5 +1,5 @@
-// What the extensions of this library ask of extension classes that other work supplies (the
-// eater, emotion, platform and attachment extensions), each with its neutral answer.
+// What the physics, walking and collision code ask of the eater, emotion, platform and
+// attachment extensions, each with its neutral answer for an object without them.
 #pragma once
 
 class Object;

@@ -2,13 +2,22 @@
 #include "extensions/ExtensionSetup.h"
 
 #include "extensions/AltCollisionExtension.h"
+#include "extensions/CanBeAttachedExtension.h"
+#include "extensions/CanHaveThingsAttachedExtension.h"
+#include "extensions/ClickableExtension.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/CollisionRules.h"
+#include "extensions/EaterExtension.h"
+#include "extensions/EdibleExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/FlyingExtension.h"
+#include "extensions/HoldingExtension.h"
 #include "extensions/InternalForceExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "extensions/PositionExtension.h"
 #include "extensions/RollingExtension.h"
 #include "extensions/WalkingExtension.h"
@@ -40,6 +49,15 @@ const Entry kExtensions[] = {
     {"FlyingExtension", &MakePrototype<FlyingExtension>},
     {"PositionExtension", &MakePrototype<PositionExtension>},
     {"CollectibleExtension", &MakePrototype<CollectibleExtension>},
+    {"EaterExtension", &MakePrototype<EaterExtension>},
+    {"EdibleExtension", &MakePrototype<EdibleExtension>},
+    {"EmotionExtension", &MakePrototype<EmotionExtension>},
+    {"EmotionPlatformExtension", &MakePrototype<EmotionPlatformExtension>},
+    {"ClickableExtension", &MakePrototype<ClickableExtension>},
+    {"CanHaveThingsAttachedExtension", &MakePrototype<CanHaveThingsAttachedExtension>},
+    {"CanBeAttachedExtension", &MakePrototype<CanBeAttachedExtension>},
+    {"HoldingExtension", &MakePrototype<HoldingExtension>},
+    {"PlatformExtension", &MakePrototype<PlatformExtension>},
     {"LevelEditorExtension", &MakePrototype<LevelEditorExtension>},
 };
 

@@ -1,10 +1,10 @@
 // Puts this library's extension classes into the registry and its services into the objects.
 #pragma once
 
-// Installs the prototype factories of the physics, walking, flippable, internal-force,
-// alternative-collision, rolling, flying, position and collectible extensions (before the
-// module "Register Extensions" runs), and the object and script hooks they serve: the hit
-// test's choice of mask, collision switches, alternative collision and the collision filter.
+// Installs the prototype factories of the nineteen extension classes but the level editor's
+// (before the module "Register Extensions" runs), and the object and script hooks they serve:
+// the hit test's choice of mask, collision switches, alternative collision and the collision
+// filter.
 void InstallGameplayExtensions();
 // Takes all of it back: the registry's next registration gives placeholders again.
 void UninstallGameplayExtensions();

@@ -73,4 +73,20 @@ Object* Hero()
 {
     return g_view ? g_view->GetHero() : nullptr;
 }
+
+EmotionManager* Emotions()
+{
+    return g_view ? g_view->GetEmotionManager() : nullptr;
+}
+
+void SetHeroDeadDelayLong()
+{
+    if (g_view)
+        g_view->SetHeroDeadDelayLong();
+}
+
+bool IsKeyDown(int key)
+{
+    return g_view && g_view->IsKeyDown(key);
+}
 } // namespace SimulationQuery

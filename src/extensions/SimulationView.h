@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class EmotionManager;
 class Object;
 class PixelCollision;
 
@@ -35,6 +36,19 @@ public:
     virtual bool IsStoryHub() const = 0;
     // The current hero object while simulating; null otherwise.
     virtual Object* GetHero() const = 0;
+    // The emotion manager of the level's three heroes (the Simulator owns it); null when none.
+    virtual EmotionManager* GetEmotionManager() const { return nullptr; }
+    // The hero was eaten: the level is lost after the Creator's long hero-dead countdown.
+    virtual void SetHeroDeadDelayLong() {}
+    // Whether a key of the InputKey table (0 .. 100) is held during the current step. The
+    // Simulator answers from the input recorder, which records the key presses and releases
+    // and hands each step the set of keys held, so that a replay sees the same keys on the
+    // same steps; the live keyboard is never read inside a step.
+    virtual bool IsKeyDown(int key) const
+    {
+        (void)key;
+        return false;
+    }
 };
 
 // Installs the view (null removes it). The caller keeps it alive while installed.
@@ -54,4 +68,7 @@ int Theme();
 bool IsSimulating();
 bool IsStoryHub();
 Object* Hero();
+EmotionManager* Emotions();
+void SetHeroDeadDelayLong();
+bool IsKeyDown(int key);
 } // namespace SimulationQuery

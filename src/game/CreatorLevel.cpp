@@ -151,8 +151,6 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         data.properties.ambientPreset = simulator->GetAmbientPreset();
     }
     data.properties.music = m_music;
-    Object* hero = GetCurrentHero();
-    (void)hero; // the heroes are written by the emotion manager once it joins the level
     for (Object* object : CurrentObjects())
         if (object->GetVisibility() && !(simulator && simulator->IsPendingRemoval(object)))
             data.objects.push_back(object);
@@ -210,7 +208,8 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     {
         RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name = GameUtil::GetLevelDisplayName(directory, level.GetPath().c_str());
-        if (!SaveLevel(target, name.c_str(), updateIndex ? GameUtil::GetLevelLibrary(0) : nullptr))
+        if (!SaveLevel(target, name.c_str(),
+                       updateIndex ? GameUtil::GetLevelLibrary(directory) : nullptr))
             return false;
     }
     else if (!source.IsIdentical(target))

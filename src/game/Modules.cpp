@@ -1,9 +1,11 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/CreatorActions.h"
+#include "game/LuaLibGame.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
@@ -120,11 +122,13 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
+    InstallLuaLibGame();
     InstallLuaLibAnimation();
     RegisterLuaLibSound();
     InstallLuaLibFX();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
+    InstallLuaLibExtensions();
     return true;
 }
 
@@ -304,6 +308,25 @@ bool InitializeSimulatorModule()
     return InitSimulatorModule();
 }
 
+// Achievements that objects and extensions reach (through the Object library's hook) go to the
+// game service while it exists.
+bool InitializeGameServiceModule()
+{
+    const bool created = CreateVrikGameService();
+    GetObjectScriptHooks().unlockAchievement = [](const char* name)
+    {
+        if (VrikGameService* service = VrikGameService::GetInstance(); service && name)
+            service->UnlockAchievements({{name, 1, 1}});
+    };
+    return created;
+}
+
+bool FinalizeGameServiceModule()
+{
+    GetObjectScriptHooks().unlockAchievement = nullptr;
+    return DestroyVrikGameService();
+}
+
 const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
@@ -315,7 +338,7 @@ const ModuleEntry kGameModules[] = {
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
     {"World", InitWorldModule, ShutdownWorldModule},
     {"Simulator", InitializeSimulatorModule, ShutdownSimulatorModule},
-    {"Game Service", CreateVrikGameService, DestroyVrikGameService},
+    {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
 };
 

@@ -25,6 +25,8 @@
 #include "util/Log.h"
 #include "web/Metrics.h"
 
+#include <cstdlib>
+
 World* World::s_instance = nullptr;
 
 namespace
@@ -142,6 +144,7 @@ World::~World()
     for (const char* base : {kCommonPack, kTitlePack, kFrontEndPack, kGamePack})
         UnloadPack(Variant(base));
     m_tour.reset();
+    m_viewer.reset();
     m_scheduler.reset();
     m_dance.reset();
     m_loadingPicture.reset();
@@ -157,18 +160,6 @@ void World::Start()
 {
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
-    // A screen named on the command line shows on its own: "DATA:gui/<name>.lua", for example
-    // "-screen demo" for the toolkit's demo of every widget extension.
-    std::string screen = GetOptionValue("screen");
-    if (screen.empty())
-        if (const char* env = std::getenv("VRIK_SCREEN"))
-            screen = env;
-    if (!screen.empty())
-    {
-        m_viewer = ScreenViewer::Create(screen);
-        if (m_viewer)
-            return;
-    }
     QueueTransition(kToMainMenu);
     if (WorldTour::IsRequested())
     {
@@ -177,6 +168,12 @@ void World::Start()
             file = "level01.vrk";
         m_tour = std::make_unique<WorldTour>(Filepath::Path(Filepath::StripExtension(file), file));
     }
+    std::string screen = GetOptionValue("screen");
+    if (screen.empty())
+        if (const char* env = std::getenv("VRIK_SCREEN"))
+            screen = env;
+    if (!screen.empty())
+        m_viewer = ScreenViewer::Create(screen);
 }
 
 void World::RequestMainMenu()
@@ -400,8 +397,10 @@ bool World::WorkMainMenu()
     if (!loaded)
         return false;
     m_progress.SaveProfile();
-    m_mainMenu.reset();
-    m_mainMenu = std::make_unique<MainMenu>();
+    // The new menu is made before the old one goes, so a new menu is never the old one's
+    // memory over again.
+    std::unique_ptr<MainMenu> menu = std::make_unique<MainMenu>();
+    m_mainMenu = std::move(menu);
     m_mainMenu->GetScreen().ReloadResources();
     m_mainMenu->OnEnter();
     SendView("World", "StartMainMenu");
@@ -661,6 +660,10 @@ void World::UnloadPack(const std::string& path)
         return;
     m_services->UnloadArchiveAtlases(path, &World::OnLoadProgress);
     m_services->UnloadArchive(path, &World::OnLoadProgress);
+    // Effect files are kept as loaded copies; those read from this pack must be read again
+    // from whatever replaces it.
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->ClearEffectCache();
 }
 
 void World::UnloadPackPair(const char* base)

@@ -15,9 +15,9 @@ class Creator;
 class MainMenu;
 class Object;
 class PuzzleMap;
-class ScreenViewer;
 class Vector2F;
 class WorldServices;
+class ScreenViewer;
 class WorldTour;
 namespace Anim
 {
@@ -210,7 +210,6 @@ private:
     void GiveUp();
 
     void OnScreenTimer();
-    void UpdateViewer();
     void OnUITimer();
     void OnSimulationTimer();
     void OnStatsTimer();
@@ -248,7 +247,7 @@ private:
     WorldProgress m_progress;
     std::unique_ptr<GameUtil::IGameState> m_gameState;
     std::unique_ptr<WorldTour> m_tour;
-    // A screen file shown on its own instead of the game ("-screen <name>", VRIK_SCREEN).
+    // A screen file shown on its own in place of the game's screens ("-screen <name>").
     std::unique_ptr<ScreenViewer> m_viewer;
 
     ProcedureState m_procedures[kProcCount];

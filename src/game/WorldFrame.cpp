@@ -93,11 +93,6 @@ void World::Update()
             Present();
         return;
     }
-    if (m_viewer)
-    {
-        UpdateViewer();
-        return;
-    }
     if (m_switchCreator)
     {
         if (!m_creator)
@@ -142,18 +137,27 @@ void World::Update()
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
 
     InputManager* input = InputManager::GetInstance();
-    // The Creator takes its own input; in every other state the queue is drained here, so it
-    // never grows.
-    if (input && m_state != kCreator)
+    if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
     {
         InputEvent event;
         event.Clear();
         while (input->PollEvent(event))
         {
-            if (m_state == kMainMenu && m_mainMenu)
+            if (m_viewer)
+                m_viewer->HandleInput(event);
+            else if (m_state == kMainMenu && m_mainMenu)
                 m_mainMenu->HandleInput(event);
             else if (m_state == kPuzzleMap && m_puzzleMap)
                 m_puzzleMap->HandleInput(event);
+        }
+    }
+    else if (input && m_state != kCreator)
+    {
+        // Nothing on show reads input (the Creator reads its own): it is dropped, so the queue
+        // never grows while a state is being entered.
+        InputEvent unread;
+        while (input->PollEvent(unread))
+        {
         }
     }
     const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
@@ -168,33 +172,12 @@ void World::Update()
         m_tour->Step(*this);
 }
 
-// The viewer's pass: its input, its tick and the frame; nothing of the game runs.
-void World::UpdateViewer()
-{
-    InputManager* input = InputManager::GetInstance();
-    if (input)
-    {
-        InputEvent event;
-        while (input->PollEvent(event))
-            m_viewer->HandleInput(event);
-    }
-    m_scheduler->Fire(FrameScheduler::kScreenTimer);
-    const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
-    if (input)
-        input->CommitCursor();
-    if (presented)
-        m_scheduler->RecordPresentedFrame();
-}
-
 void World::OnScreenTimer()
 {
     const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
     if (m_viewer)
-    {
         m_viewer->Update(dt);
-        return;
-    }
-    if (m_state == kMainMenu && m_mainMenu)
+    else if (m_state == kMainMenu && m_mainMenu)
         m_mainMenu->Update(dt);
     else if (m_state == kPuzzleMap && m_puzzleMap)
         m_puzzleMap->Update(dt);
@@ -259,17 +242,17 @@ void World::Render()
         RenderMessage(Localize(kTextDataBroken));
         return;
     }
+    if (m_loadingCount > 0)
+    {
+        RenderLoadingScreen();
+        return;
+    }
     if (m_viewer)
     {
         if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
             graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
                                Colour(86, 140, 186, 255));
         m_viewer->Render();
-        return;
-    }
-    if (m_loadingCount > 0)
-    {
-        RenderLoadingScreen();
         return;
     }
     FXManager* effects = FXManager::GetInstance();

@@ -1,6 +1,9 @@
 // Square root, sine and the inverse tangent family on Fixed, by their exact integer algorithms.
 #include "math/FixedMath.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace
 {
 using Raw = Fixed::Raw;
@@ -18,15 +21,107 @@ constexpr Raw MulShift(Raw a, Raw b, int shift)
     return static_cast<Raw>((static_cast<__int128>(a) * b) >> shift);
 }
 
-// One Newton step for x <= 32768: t + x / t at 16 fraction bits in the divisor.
-constexpr Raw SqrtStep(Raw t, Raw scaled)
+// The Newton step of the two lower ranges, N(t) = (t + X / (t >> 16)) >> 1 with X = x << 16.
+// While t stays in one block of 2^16 raw units the divisor t >> 16 does not change, so each
+// step is (t + q) >> 1 = q + ((t - q) >> 1) with the same quotient q: the distance to q halves,
+// rounding down, and the values run monotonically toward q (toward q - 1 from below). When the
+// end of that halving lies in the block of t, every later step stays in the block, and the rest
+// of the iteration follows without dividing again.
+class SqrtNewton
 {
-    return (t + scaled / (t >> 16)) >> 1;
-}
+public:
+    explicit SqrtNewton(Raw raw) : m_scaled(raw << 16) {}
+    // X / (t >> 16). The two latest quotients are kept: near the end t often swings between
+    // two neighbouring blocks.
+    Raw Quotient(Raw t)
+    {
+        const Raw divisor = t >> 16;
+        if (divisor == m_divisor[0])
+            return m_quotient[0];
+        if (divisor != m_divisor[1])
+        {
+            m_divisor[1] = divisor;
+            m_quotient[1] = m_scaled / divisor;
+        }
+        std::swap(m_divisor[0], m_divisor[1]);
+        std::swap(m_quotient[0], m_quotient[1]);
+        return m_quotient[0];
+    }
+    Raw Step(Raw t) { return (t + Quotient(t)) >> 1; }
+
+private:
+    Raw m_scaled;
+    Raw m_divisor[2] = {0, 0}; // 0: no quotient yet (every divisor here is positive)
+    Raw m_quotient[2] = {0, 0};
+};
 
 constexpr Raw AbsRaw(Raw v)
 {
     return v < 0 ? static_cast<Raw>(0 - static_cast<U64>(v)) : v;
+}
+
+// Recent roots of the two lower ranges, by input: the physics asks for the same lengths again
+// and again within a step (a body's facing length, contact normals of integer counts). An entry
+// holds an input and the root the loop gave for it, so a hit returns exactly those bits. One
+// table per thread; input 0 (never stored, its root is taken early) marks an empty entry.
+struct SqrtMemo
+{
+    static constexpr int kBits = 12;
+    struct Entry
+    {
+        Raw input = 0;
+        Raw root = 0;
+    };
+    Entry entries[1 << kBits];
+
+    static std::size_t Slot(Raw raw)
+    {
+        return static_cast<std::size_t>((static_cast<U64>(raw) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - kBits));
+    }
+};
+thread_local SqrtMemo t_sqrtMemo;
+
+// The Newton loop of the two lower ranges (0 < raw < 32768.0).
+Raw NewtonRoot(Raw raw)
+{
+    SqrtNewton newton(raw);
+    Raw t = (raw + kOne) >> 1;
+    if (raw <= kOne)
+    {
+        // Eight steps. After `left` halvings toward q, t would be q + ((t - q) >> left): when
+        // that lies in the block of t, so does every step on the way, and it is the result.
+        for (int left = 8; left > 0; --left)
+        {
+            const Raw q = newton.Quotient(t);
+            const Raw end = q + ((t - q) >> left);
+            if ((end >> 16) == (t >> 16))
+                return end;
+            t = (t + q) >> 1;
+        }
+        return t;
+    }
+    Raw t1 = newton.Step(t);
+    Raw t2 = newton.Step(t1);
+    Raw t3 = newton.Step(t2);
+    while (AbsRaw(t2 - t3) < AbsRaw(t1 - t2))
+    {
+        const Raw q = newton.Quotient(t3);
+        const Raw t4 = (t3 + q) >> 1;
+        // Where halving the distance to q ends: q from above, q - 1 from below.
+        const Raw end = t3 < q ? q - 1 : q;
+        if ((end >> 16) == (t3 >> 16))
+        {
+            // From t3 on the steps are halvings and shrink strictly until the distance is 2
+            // or less, where the loop stops at the end of the halving. Only the comparison
+            // of the first of them with the step into t3 can stop it before, at t4.
+            return AbsRaw(t3 - t4) < AbsRaw(t2 - t3) ? end : t4;
+        }
+        t1 = t2;
+        t2 = t3;
+        t3 = t4;
+    }
+    return t3;
 }
 } // namespace
 
@@ -39,24 +134,10 @@ Fixed sqrt(Fixed x)
         return Fixed();
     if (raw < (Raw(32768) << 32))
     {
-        const Raw scaled = raw << 16;
-        Raw t = (raw + kOne) >> 1;
-        if (raw <= kOne)
-        {
-            for (int i = 0; i < 8; ++i)
-                t = SqrtStep(t, scaled);
-            return Fixed::FromRaw(t);
-        }
-        Raw t1 = SqrtStep(t, scaled);
-        Raw t2 = SqrtStep(t1, scaled);
-        Raw t3 = SqrtStep(t2, scaled);
-        while (AbsRaw(t2 - t3) < AbsRaw(t1 - t2))
-        {
-            t1 = t2;
-            t2 = t3;
-            t3 = SqrtStep(t2, scaled);
-        }
-        return Fixed::FromRaw(t3);
+        SqrtMemo::Entry& entry = t_sqrtMemo.entries[SqrtMemo::Slot(raw)];
+        if (entry.input != raw)
+            entry = {raw, NewtonRoot(raw)};
+        return Fixed::FromRaw(entry.root);
     }
     // (x + 1) / 2 in unsigned arithmetic: the sum no longer overflows for x >= 2147483647,
     // and below that it equals Divide(x + 1.0, 2.0).

@@ -402,6 +402,12 @@ bool Object::CallScriptFunction(const char* name)
     return m_script->CallFunction(name);
 }
 
+bool Object::CallScriptFunctionWithInt(const char* name, int value)
+{
+    ObjectRandomScope scope(this);
+    return m_script->CallFunction(name, static_cast<unsigned>(value));
+}
+
 bool Object::CallScriptFunctionIfDefined(const char* name)
 {
     ObjectRandomScope scope(this);

@@ -73,6 +73,8 @@ public:
     // Calls a global script function with no arguments; false on error (logged) or when absent.
     bool CallScriptFunction(const char* name);
     bool CallScriptFunctionIfDefined(const char* name);
+    // Calls a global script function with one whole-number argument (a GUID, for instance).
+    bool CallScriptFunctionWithInt(const char* name, int value);
 
     const Vector2F& GetPosition() const;
     Vector2F GetLastPosition() const;

@@ -1,6 +1,8 @@
 // Bit storage of collision masks.
 #include "physics/BitMask.h"
 
+#include "physics/ProcessorPaths.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -11,11 +13,11 @@ BitMask::BitMask(int width, int height)
     m_largerSide = std::max(m_width, m_height);
     m_bitCount = static_cast<size_t>(m_width) * m_height;
     m_words.assign((m_bitCount + 31) / 32, 0u);
+    ClearRows();
 }
 
 void BitMask::Resize(int width, int height)
 {
-    m_rowsValid = false;
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::fill(m_words.begin(), m_words.end(), 0u);
@@ -27,15 +29,31 @@ void BitMask::Resize(int width, int height)
         m_words.resize((cells + 31) / 32, 0u);
         m_bitCount = cells;
     }
+    ClearRows();
+}
+
+void BitMask::ClearRows()
+{
+    // A cleared mask has its row copies at once: all clear.
+    m_rowStride = m_width <= 64 ? 1 : static_cast<size_t>(m_width + 63) / 64 + 2;
+    m_rows.assign(m_rowStride * m_height, 0);
+    m_rowsValid = true;
 }
 
 void BitMask::OrRow(int row, int col, int count, uint64_t bits)
 {
     if (count <= 0 || !bits)
         return;
-    m_rowsValid = false;
     if (count < 64)
         bits &= (uint64_t(1) << count) - 1;
+    if (m_rowsValid)
+    {
+        const size_t word = RowWord(row, col);
+        const unsigned shift = col & 63;
+        m_rows[word] |= bits << shift;
+        if (m_width > 64 && shift)
+            m_rows[word + 1] |= bits >> (64 - shift);
+    }
     size_t bit = static_cast<size_t>(row) * m_width + col;
     while (bits)
     {
@@ -47,11 +65,33 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
     }
 }
 
+BitMask::ColumnWindows BitMask::WideWindows(int64_t col) const
+{
+    // Columns whose windows hold no cell read a clear pair of words, whatever the row.
+    static const uint64_t clear[2] = {0, 0};
+    ColumnWindows windows;
+    windows.m_words = clear;
+    if (col >= m_width || col <= -64)
+        return windows;
+    if (!m_rowsValid)
+        BuildRows();
+    const size_t position = static_cast<size_t>(col + 64);
+    windows.m_words = m_rows.data() + (position >> 6);
+    windows.m_stride = m_rowStride;
+    windows.m_shift = position & 63;
+    return windows;
+}
+
 void BitMask::BuildRows() const
 {
-    m_rows.resize(m_height);
+    m_rows.assign(m_rowStride * m_height, 0);
     for (int row = 0; row < m_height; ++row)
-        m_rows[row] = m_width ? ReadBits(row, 0, m_width) : 0;
+        for (int col = 0; col < m_width; col += 64)
+        {
+            const uint64_t bits = ReadBits(row, col, std::min(64, m_width - col));
+            m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64] =
+                bits;
+        }
     m_rowsValid = true;
 }
 
@@ -61,4 +101,89 @@ int MaskPopCount(const BitMask& mask)
     for (uint32_t w : mask.GetWords())
         count += std::popcount(w);
     return count;
+}
+
+namespace
+{
+// The bodies of the counting loops, inlined into a copy built with the popcount instruction and
+// into the portable one.
+[[gnu::always_inline]] inline int64_t PopCountWordsBody(const uint64_t* words, int n)
+{
+    int64_t count = 0;
+    for (int i = 0; i < n; ++i)
+        count += __builtin_popcountll(words[i]);
+    return count;
+}
+
+[[gnu::always_inline]] inline int64_t CountSharedNarrowBody(const uint64_t* a, const uint64_t* b,
+                                                            int n, int shift)
+{
+    int64_t count = 0;
+    if (shift >= 0)
+        for (int i = 0; i < n; ++i)
+            count += __builtin_popcountll(a[i] & (b[i] >> shift));
+    else
+        for (int i = 0; i < n; ++i)
+            count += __builtin_popcountll(a[i] & (b[i] << -shift));
+    return count;
+}
+
+[[gnu::always_inline]] inline BitSums SumBitsBody(const uint64_t* words, int n)
+{
+    BitSums sums;
+    for (int i = 0; i < n; ++i)
+    {
+        const uint64_t v = words[i];
+        const int64_t c = __builtin_popcountll(v);
+        sums.count += c;
+        sums.weightedByWord += i * c;
+        // Each bit of the index weighs the set bits whose index has it.
+        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
+                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
+                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
+                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
+    }
+    return sums;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VRIK_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#else
+#define VRIK_POPCOUNT_TARGET
+#endif
+
+VRIK_POPCOUNT_TARGET int64_t PopCountWordsFast(const uint64_t* words, int n)
+{
+    return PopCountWordsBody(words, n);
+}
+
+VRIK_POPCOUNT_TARGET int64_t CountSharedNarrowFast(const uint64_t* a, const uint64_t* b, int n,
+                                                   int shift)
+{
+    return CountSharedNarrowBody(a, b, n, shift);
+}
+
+VRIK_POPCOUNT_TARGET BitSums SumBitsFast(const uint64_t* words, int n)
+{
+    return SumBitsBody(words, n);
+}
+} // namespace
+
+int64_t PopCountWords(const uint64_t* words, int n)
+{
+    return processorpaths::UsePopCount() ? PopCountWordsFast(words, n)
+                                         : PopCountWordsBody(words, n);
+}
+
+int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    return processorpaths::UsePopCount() ? CountSharedNarrowFast(a, b, n, shift)
+                                         : CountSharedNarrowBody(a, b, n, shift);
+}
+
+BitSums SumBits(const uint64_t* words, int n)
+{
+    return processorpaths::UsePopCount() ? SumBitsFast(words, n) : SumBitsBody(words, n);
 }

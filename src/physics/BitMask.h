@@ -31,33 +31,87 @@ public:
     }
     // Cell access without a range check (callers check against width and height).
     bool Get(int col, int row) const { return Test(static_cast<size_t>(row) * m_width + col); }
-    void Put(int col, int row, bool value) { Set(static_cast<size_t>(row) * m_width + col, value); }
+    void Put(int col, int row, bool value)
+    {
+        const size_t bit = static_cast<size_t>(row) * m_width + col;
+        const uint32_t m = 1u << (bit & 31);
+        if (value)
+            m_words[bit >> 5] |= m;
+        else
+            m_words[bit >> 5] &= ~m;
+        if (m_rowsValid)
+        {
+            uint64_t& word = m_rows[RowWord(row, col)];
+            const uint64_t r = uint64_t(1) << (col & 63);
+            word = value ? word | r : word & ~r;
+        }
+    }
     // Up to 64 bits of one row starting at column col (col + count <= width), bit 0 = col.
     uint64_t ReadRow(int row, int col, int count) const
     {
         if (count <= 0)
             return 0;
-        if (m_width <= 64)
-        {
-            // Narrow masks (every body) read from a per-row copy of the bits.
-            if (!m_rowsValid)
-                BuildRows();
-            const uint64_t value = m_rows[row] >> col;
-            return count < 64 ? value & ((uint64_t(1) << count) - 1) : value;
-        }
-        return ReadBits(row, col, count);
+        const uint64_t value = Window(row, col);
+        return count < 64 ? value & ((uint64_t(1) << count) - 1) : value;
     }
-    // The rows of a mask at most 64 wide, bit 0 = column 0; valid until the next write.
+    // Whether the mask is at most 64 wide: each row then fits one 64-bit word.
+    bool IsNarrow() const { return m_width <= 64; }
+    // The rows of a narrow mask, bit 0 = column 0; valid until the next write.
     const uint64_t* NarrowRows() const
     {
         if (!m_rowsValid)
             BuildRows();
         return m_rows.data();
     }
+    // 64 cells of row `row` (in range) from column col, which may lie outside the mask: bit k
+    // is cell (col + k), cells outside the mask read as clear.
+    uint64_t Window(int row, int64_t col) const
+    {
+        if (!m_rowsValid)
+            BuildRows();
+        return m_width <= 64 ? NarrowWindow(m_rows[row], col) : WideWindow(row, col);
+    }
+    // Reads the windows (see Window) that start at one column, row after row, of a mask wider
+    // than 64; the column's word and shift are worked out once. Valid until the next write.
+    class ColumnWindows
+    {
+    public:
+        uint64_t operator()(int64_t row) const
+        {
+            const uint64_t* w = m_words + row * static_cast<int64_t>(m_stride);
+            // The second shift pair is a shift by 64 - m_shift that gives 0 for a shift of 0.
+            return (w[0] >> m_shift) | ((w[1] << 1) << (63 - m_shift));
+        }
+
+    private:
+        friend class BitMask;
+        const uint64_t* m_words = nullptr;
+        size_t m_stride = 0;
+        unsigned m_shift = 0;
+    };
+    ColumnWindows WideWindows(int64_t col) const;
+    // The cells (col + k) of a narrow row.
+    static uint64_t NarrowWindow(uint64_t row, int64_t col)
+    {
+        if (col >= 0)
+            return col < 64 ? row >> col : 0;
+        return col > -64 ? row << -col : 0;
+    }
     // ORs count (<= 64) bits into one row starting at column col.
     void OrRow(int row, int col, int count, uint64_t bits);
 
 private:
+    uint64_t WideWindow(int row, int64_t col) const
+    {
+        if (col >= m_width || col <= -64)
+            return 0;
+        // Each row copy starts and ends with a clear word: cell c is bit 64 + c of the row.
+        const uint64_t* words = m_rows.data() + static_cast<size_t>(row) * m_rowStride;
+        const size_t position = static_cast<size_t>(col + 64);
+        const unsigned shift = position & 63;
+        const uint64_t low = words[position >> 6] >> shift;
+        return shift ? low | (words[(position >> 6) + 1] << (64 - shift)) : low;
+    }
     uint64_t ReadBits(int row, int col, int count) const
     {
         const size_t bit = static_cast<size_t>(row) * m_width + col;
@@ -73,6 +127,12 @@ private:
         if (count < 64)
             value &= (uint64_t(1) << count) - 1;
         return value;
+    }
+    // Index of the row-copy word holding cell (col, row).
+    size_t RowWord(int row, int col) const
+    {
+        return m_width <= 64 ? static_cast<size_t>(row)
+                             : static_cast<size_t>(row) * m_rowStride + 1 + (col >> 6);
     }
 
 public:
@@ -90,14 +150,33 @@ private:
     int m_largerSide = 0;
     size_t m_bitCount = 0;
     std::vector<uint32_t> m_words;
-    // Row copies of a mask at most 64 wide, rebuilt after any write.
+    // Row copies in 64-bit words for whole-row reads: one word per row of a narrow mask; for a
+    // wider one each row is a clear word, the cells, and a clear word, m_rowStride words in all.
+    // Kept up to date by Resize, Put and OrRow, rebuilt on the first read after a Set.
     void BuildRows() const;
+    void ClearRows();
+    size_t m_rowStride = 1;
     mutable std::vector<uint64_t> m_rows;
     mutable bool m_rowsValid = false;
 };
 
 // Number of set bits.
 int MaskPopCount(const BitMask& mask);
+
+// Set bits in n words; on processors with a popcount instruction it is used.
+int64_t PopCountWords(const uint64_t* words, int n);
+// Set bits shared by the n narrow rows a[i] and b[i] shifted right by shift (left by -shift when
+// it is negative), |shift| < 64.
+int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
+// Over n words: the set bits, the same weighted by the index of their word, and the sum of their
+// indices within their word.
+struct BitSums
+{
+    int64_t count = 0;
+    int64_t weightedByWord = 0;
+    int64_t bitIndices = 0;
+};
+BitSums SumBits(const uint64_t* words, int n);
 
 // Set bits of a 64-bit word without relying on a hardware instruction the build may not enable.
 inline int PopCount64(uint64_t v)

@@ -26,45 +26,157 @@ bool CellInMask(const BitMask& m, int64_t col, int64_t row)
     return col >= 0 && row >= 0 && col < m.GetWidth() && row < m.GetHeight();
 }
 
-// Walks the overlapping cells of two placed masks in 64-bit chunks, row by row. The visitor
-// gets the shared bits and the cell of bit 0 in A's grid; it returns true to stop.
-template <typename Visitor>
-bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const MaskAlignment& al,
-                        Visitor&& visit)
+// Where a cell (p, q) of A meets the cell (p + x, q + y) of B.
+struct CellOffset
 {
-    const bool swapped = al.swapped;
-    const BitMask& l = swapped ? b : a;
-    const BitMask& r = swapped ? a : b;
-    const int64_t dx = al.dx, dy = al.dy;
-    const int64_t rowBegin = std::max<int64_t>(0, -dy);
-    const int64_t rowEnd = std::min<int64_t>(l.GetHeight(), r.GetHeight() - dy);
-    const int64_t colBegin = std::max<int64_t>(0, -dx);
-    const int64_t colEnd = std::min<int64_t>(l.GetWidth(), r.GetWidth() - dx);
-    if (rowBegin >= rowEnd || colBegin >= colEnd)
+    int64_t x;
+    int64_t y;
+};
+
+CellOffset OffsetOf(const MaskAlignment& al)
+{
+    return al.swapped ? CellOffset{-al.dx, -al.dy} : CellOffset{al.dx, al.dy};
+}
+
+// Walks the rows where two placed masks overlap, up to 64 cells at a time, reading whole rows of
+// narrow masks. The visitor gets the shared bits, the cell of bit 0 in A's grid and returns true
+// to stop; chunks without a shared cell are skipped.
+template <typename Visitor>
+bool ForEachSharedChunk(const BitMask& a, const BitMask& b, CellOffset o, Visitor&& visit)
+{
+    const int64_t heightA = a.GetHeight(), heightB = b.GetHeight();
+    // Rows of A that meet a row of B.
+    const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+    const int64_t rowEnd = std::min<int64_t>(heightA, heightB - o.y);
+    if (rowBegin >= rowEnd)
         return false;
-    for (int64_t j = rowBegin; j < rowEnd; ++j)
+    if (a.IsNarrow() && b.IsNarrow())
     {
-        for (int64_t i = colBegin; i < colEnd; i += 64)
+        // Every cell of a narrow row lies in bits 0..63, so one shift aligns B's row with A's.
+        if (o.x >= 64 || o.x <= -64)
+            return false;
+        const uint64_t* rowsA = a.NarrowRows();
+        const uint64_t* rowsB = b.NarrowRows();
+        const int64_t dy = o.y;
+        if (o.x >= 0)
         {
-            const int n = static_cast<int>(std::min<int64_t>(64, colEnd - i));
-            const uint64_t shared =
-                l.ReadRow(static_cast<int>(j), static_cast<int>(i), n) &
-                r.ReadRow(static_cast<int>(j + dy), static_cast<int>(i + dx), n);
-            if (!shared)
-                continue;
-            const int64_t colInA = swapped ? i + dx : i;
-            const int64_t rowInA = swapped ? j + dy : j;
-            if (visit(shared, colInA, rowInA))
-                return true;
+            const int shift = static_cast<int>(o.x);
+            for (int64_t q = rowBegin; q < rowEnd; ++q)
+                if (const uint64_t bits = rowsA[q] & (rowsB[q + dy] >> shift))
+                    if (visit(bits, int64_t(0), q))
+                        return true;
         }
+        else
+        {
+            const int shift = static_cast<int>(-o.x);
+            for (int64_t q = rowBegin; q < rowEnd; ++q)
+                if (const uint64_t bits = rowsA[q] & (rowsB[q + dy] << shift))
+                    if (visit(bits, int64_t(0), q))
+                        return true;
+        }
+        return false;
     }
+    if (a.IsNarrow())
+    {
+        const uint64_t* rowsA = a.NarrowRows();
+        const BitMask::ColumnWindows windowsB = b.WideWindows(o.x);
+        for (int64_t q = rowBegin; q < rowEnd; ++q)
+            if (const uint64_t bits = rowsA[q] & windowsB(q + o.y))
+                if (visit(bits, int64_t(0), q))
+                    return true;
+        return false;
+    }
+    if (b.IsNarrow())
+    {
+        // B's rows as the base: bit k is column k of B, column k - o.x of A.
+        const uint64_t* rowsB = b.NarrowRows();
+        const BitMask::ColumnWindows windowsA = a.WideWindows(-o.x);
+        for (int64_t q = rowBegin; q < rowEnd; ++q)
+            if (const uint64_t bits = rowsB[q + o.y] & windowsA(q))
+                if (visit(bits, -o.x, q))
+                    return true;
+        return false;
+    }
+    const int64_t colBegin = std::max<int64_t>(0, -o.x);
+    const int64_t colEnd = std::min<int64_t>(a.GetWidth(), b.GetWidth() - o.x);
+    for (int64_t q = rowBegin; q < rowEnd; ++q)
+        for (int64_t p = colBegin; p < colEnd; p += 64)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(64, colEnd - p));
+            if (const uint64_t bits =
+                    a.ReadRow(static_cast<int>(q), static_cast<int>(p), n) &
+                    b.ReadRow(static_cast<int>(q + o.y), static_cast<int>(p + o.x), n))
+                if (visit(bits, p, q))
+                    return true;
+        }
     return false;
 }
 template <typename Visitor>
 bool ForEachSharedChunk(const BitMask& a, const BitMask& b, const Vector2F& posA,
                         const Vector2F& posB, Visitor&& visit)
 {
-    return ForEachSharedChunk(a, b, AlignMasks(a, b, posA, posB), visit);
+    return ForEachSharedChunk(a, b, OffsetOf(AlignMasks(a, b, posA, posB)), visit);
+}
+
+// The shared bits of the overlapping rows of two masks of which at least one is narrow, in
+// blocks of up to 64 rows: words[i] holds row first + i of A from column col on (bit k is column
+// col + k). The counting is left to the block functions of BitMask.h, which use the processor's
+// popcount where it has one. Returns false when both masks are wide.
+template <typename Block>
+bool ForEachSharedBlock(const BitMask& a, const BitMask& b, CellOffset o, Block&& block)
+{
+    const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+    const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+    const auto walk = [&](int64_t col, auto&& rowBits)
+    {
+        uint64_t words[64];
+        for (int64_t first = rowBegin; first < rowEnd; first += 64)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(64, rowEnd - first));
+            for (int i = 0; i < n; ++i)
+                words[i] = rowBits(first + i);
+            block(words, n, col, first);
+        }
+    };
+    const int64_t dy = o.y;
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        if (o.x >= 64 || o.x <= -64)
+            return true;
+        const uint64_t* rowsA = a.NarrowRows();
+        const uint64_t* rowsB = b.NarrowRows();
+        const int shift = static_cast<int>(o.x >= 0 ? o.x : -o.x);
+        if (o.x >= 0)
+            walk(0, [&](int64_t q) { return rowsA[q] & (rowsB[q + dy] >> shift); });
+        else
+            walk(0, [&](int64_t q) { return rowsA[q] & (rowsB[q + dy] << shift); });
+        return true;
+    }
+    if (a.IsNarrow())
+    {
+        const uint64_t* rowsA = a.NarrowRows();
+        const BitMask::ColumnWindows windowsB = b.WideWindows(o.x);
+        walk(0, [&](int64_t q) { return rowsA[q] & windowsB(q + dy); });
+        return true;
+    }
+    if (b.IsNarrow())
+    {
+        const uint64_t* rowsB = b.NarrowRows();
+        const BitMask::ColumnWindows windowsA = a.WideWindows(-o.x);
+        walk(-o.x, [&](int64_t q) { return rowsB[q + dy] & windowsA(q); });
+        return true;
+    }
+    return false;
+}
+
+// Sum of the indices of the set bits: each index bit weighs its popcount.
+int64_t BitIndexSum(uint64_t v)
+{
+    return PopCount64(v & 0xAAAAAAAAAAAAAAAAull) + (PopCount64(v & 0xCCCCCCCCCCCCCCCCull) << 1) +
+           (PopCount64(v & 0xF0F0F0F0F0F0F0F0ull) << 2) +
+           (PopCount64(v & 0xFF00FF00FF00FF00ull) << 3) +
+           (PopCount64(v & 0xFFFF0000FFFF0000ull) << 4) +
+           (PopCount64(v & 0xFFFFFFFF00000000ull) << 5);
 }
 } // namespace
 
@@ -82,13 +194,30 @@ MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& pos
 
 bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
-    return ForEachSharedChunk(a, b, al, [](uint64_t, int64_t, int64_t) { return true; });
+    return ForEachSharedChunk(a, b, OffsetOf(al), [](uint64_t, int64_t, int64_t) { return true; });
 }
 
 int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
+    const CellOffset o = OffsetOf(al);
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        // Without a row in common, or every column apart, nothing is shared.
+        const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+        const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+        if (rowBegin >= rowEnd || o.x >= 64 || o.x <= -64)
+            return 0;
+        return static_cast<int>(
+            CountSharedNarrow(a.NarrowRows() + rowBegin, b.NarrowRows() + rowBegin + o.y,
+                              static_cast<int>(rowEnd - rowBegin), static_cast<int>(o.x)));
+    }
+    int64_t blocks = 0;
+    if (ForEachSharedBlock(a, b, o,
+                           [&](const uint64_t* words, int n, int64_t, int64_t)
+                           { blocks += PopCountWords(words, n); }))
+        return static_cast<int>(blocks);
     int count = 0;
-    ForEachSharedChunk(a, b, al,
+    ForEachSharedChunk(a, b, OffsetOf(al),
                        [&](uint64_t bits, int64_t, int64_t)
                        {
                            count += PopCount64(bits);
@@ -97,66 +226,12 @@ int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignm
     return count;
 }
 
-namespace
-{
-// n (<= 64) bits of a row from column col; cells outside the mask read as clear.
-uint64_t ReadClipped(const BitMask& m, int64_t row, int64_t col, int n)
-{
-    if (row < 0 || row >= m.GetHeight() || col >= m.GetWidth() || col + n <= 0)
-        return 0;
-    const int64_t begin = std::max<int64_t>(col, 0);
-    const int64_t end = std::min<int64_t>(col + n, m.GetWidth());
-    return m.ReadRow(static_cast<int>(row), static_cast<int>(begin), static_cast<int>(end - begin))
-           << (begin - col);
-}
-} // namespace
-
 void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F& posA,
                              const Vector2F& posB, int counts[4])
 {
-    // Each placement as an offset in A's grid: A cell (p, q) meets B cell (p + ox, q + oy).
     const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1), Vector2F(0, -1)};
-    int64_t ox[4], oy[4];
-    int64_t rowBegin = INT64_MAX, rowEnd = INT64_MIN, colBegin = INT64_MAX, colEnd = INT64_MIN;
     for (int k = 0; k < 4; ++k)
-    {
-        const MaskAlignment al = AlignMasks(a, b, posA + moves[k], posB);
-        ox[k] = al.swapped ? -al.dx : al.dx;
-        oy[k] = al.swapped ? -al.dy : al.dy;
-        counts[k] = 0;
-        rowBegin = std::min(rowBegin, std::max<int64_t>(0, -oy[k]));
-        rowEnd = std::max(rowEnd, std::min<int64_t>(a.GetHeight(), b.GetHeight() - oy[k]));
-        colBegin = std::min(colBegin, std::max<int64_t>(0, -ox[k]));
-        colEnd = std::max(colEnd, std::min<int64_t>(a.GetWidth(), b.GetWidth() - ox[k]));
-    }
-    const uint64_t* rowsB = b.GetWidth() <= 64 ? b.NarrowRows() : nullptr;
-    const int64_t heightB = b.GetHeight();
-    for (int64_t q = rowBegin; q < rowEnd; ++q)
-        for (int64_t c = colBegin; c < colEnd; c += 64)
-        {
-            const int n = static_cast<int>(std::min<int64_t>(64, colEnd - c));
-            const uint64_t bitsA = a.ReadRow(static_cast<int>(q), static_cast<int>(c), n);
-            if (!bitsA)
-                continue;
-            if (!rowsB)
-            {
-                for (int k = 0; k < 4; ++k)
-                    counts[k] += PopCount64(bitsA & ReadClipped(b, q + oy[k], c + ox[k], n));
-                continue;
-            }
-            // A narrow B: its whole row shifted into the chunk; bits beyond the chunk meet
-            // only clear bits of bitsA.
-            for (int k = 0; k < 4; ++k)
-            {
-                const int64_t rb = q + oy[k], shift = c + ox[k];
-                if (rb < 0 || rb >= heightB)
-                    continue;
-                const uint64_t v = rowsB[rb];
-                const uint64_t aligned =
-                    shift >= 0 ? (shift < 64 ? v >> shift : 0) : (shift > -64 ? v << -shift : 0);
-                counts[k] += PopCount64(bitsA & aligned);
-            }
-        }
+        counts[k] = MaskOverlapCountAligned(a, b, AlignMasks(a, b, posA + moves[k], posB));
 }
 
 Fixed maskdetail::Saturate(Fixed v)
@@ -336,20 +411,24 @@ void MaskOverlapCentroid(const BitMask& a, const BitMask& b, const Vector2F& pos
                          const Vector2F& posB, int& count, Vector2F& point)
 {
     int64_t n = 0, sumX = 0, sumY = 0;
-    ForEachSharedChunk(a, b, posA, posB,
-                       [&](uint64_t bits, int64_t col, int64_t row)
-                       {
-                           const int c = PopCount64(bits);
-                           n += c;
-                           sumY += row * c;
-                           sumX += col * c;
-                           while (bits)
+    const CellOffset offset = OffsetOf(AlignMasks(a, b, posA, posB));
+    const auto block = [&](const uint64_t* words, int size, int64_t col, int64_t first)
+    {
+        const BitSums sums = SumBits(words, size);
+        n += sums.count;
+        sumY += first * sums.count + sums.weightedByWord;
+        sumX += col * sums.count + sums.bitIndices;
+    };
+    if (!ForEachSharedBlock(a, b, offset, block))
+        ForEachSharedChunk(a, b, offset,
+                           [&](uint64_t bits, int64_t col, int64_t row)
                            {
-                               sumX += std::countr_zero(bits);
-                               bits &= bits - 1;
-                           }
-                           return false;
-                       });
+                               const int c = PopCount64(bits);
+                               n += c;
+                               sumY += row * c;
+                               sumX += col * c + BitIndexSum(bits);
+                               return false;
+                           });
     count = static_cast<int>(n);
     if (n == 0)
     {

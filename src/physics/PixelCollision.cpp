@@ -3,6 +3,7 @@
 
 #include "physics/MaskQueries.h"
 #include "physics/PhysicsConstants.h"
+#include "physics/RowSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,31 +40,134 @@ void PixelCollision::SetOffset(const Vector2F& offset)
 
 namespace
 {
-int64_t FloorDiv(int64_t a, int64_t b) // b > 0
+// The source samples of up to 64 destination cells of one row: cell k samples the 16.16 point
+// (x + k * c, y - k * s). A mirrored copy samples column w - 1 - (x >> 16), which is the column
+// of the point w * 65536 - 1 - x: it walks the same line with x and c turned around.
+struct SampleLine
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    int64_t x, y, c, s;
+    uint64_t w16, h16;
+
+    bool Inside(int64_t k) const
+    {
+        return static_cast<uint64_t>(x + k * c) < w16 && static_cast<uint64_t>(y - k * s) < h16;
+    }
+
+    // The cells [lo, hi) of [0, n) whose samples lie inside the source: a line meets a rectangle
+    // in one segment, so they form one run. lo and hi come in as a guess (the run of the row
+    // before, which the run of this row overlaps or lies next to) and leave as the run; an empty
+    // run leaves lo == hi.
+    void FindRun(int n, int& lo, int& hi) const
+    {
+        const int guess = std::clamp(lo, 0, n - 1);
+        int found = -1;
+        if (Inside(guess))
+            found = guess;
+        for (int k = guess + 1; found < 0 && k < n; ++k)
+            if (Inside(k))
+                found = k;
+        for (int k = guess - 1; found < 0 && k >= 0; --k)
+            if (Inside(k))
+                found = k;
+        if (found < 0)
+        {
+            lo = hi = 0;
+            return;
+        }
+        lo = found;
+        while (lo > 0 && Inside(lo - 1))
+            --lo;
+        int end = std::clamp(hi, found + 1, n);
+        if (Inside(end - 1))
+            while (end < n && Inside(end))
+                ++end;
+        else
+            while (!Inside(end - 1))
+                --end;
+        hi = end;
+    }
+
+    // The bits of the cells [lo, hi), all inside the source.
+    uint64_t Gather(const BitMask& src, const uint64_t* narrowRows, int lo, int hi) const
+    {
+        if (narrowRows)
+            return rowsampling::GatherPortable(narrowRows, c, s, {x, y, lo, hi});
+        int64_t px = x + lo * c, py = y - lo * s;
+        uint64_t bits = 0;
+        for (int k = lo; k < hi; ++k, px += c, py -= s)
+            bits |= (src.Window(static_cast<int>(py >> 16), px >> 16) & 1) << k;
+        return bits;
+    }
+};
+// floor(a / m) for m > 0, rounding toward minus infinity.
+int64_t FloorQuotient(int64_t a, int64_t m)
+{
+    const int64_t q = a / m;
+    return q * m > a ? q - 1 : q;
 }
 
-// Narrows [lo, hi) to the k with 0 <= v + k * d < limit.
-void NarrowToRange(int64_t v, int64_t d, int64_t limit, int64_t& lo, int64_t& hi)
+// floor(A / m) for A = a + j * step, j = 0, 1, 2, ...: the quotient and remainder move by the
+// quotient and remainder of the step, with at most one carry.
+class FloorSequence
 {
-    if (d == 0)
+public:
+    FloorSequence(int64_t a, int64_t step, int64_t m)
+        : m_q(FloorQuotient(a, m)), m_r(a - m_q * m), m_m(m), m_dq(FloorQuotient(step, m)),
+          m_dr(step - m_dq * m)
     {
-        if (v < 0 || v >= limit)
-            hi = lo;
-        return;
     }
-    if (d > 0)
+    int64_t Get() const { return m_q; }
+    void Next()
     {
-        lo = std::max(lo, -FloorDiv(v, d));
-        hi = std::min(hi, FloorDiv(limit - 1 - v, d) + 1);
+        // Without a branch: the carries come in no pattern a predictor could follow.
+        m_r += m_dr;
+        const int64_t carry = m_r >= m_m;
+        m_q += m_dq + carry;
+        m_r -= carry * m_m;
     }
-    else
+
+private:
+    int64_t m_q, m_r, m_m, m_dq, m_dr;
+};
+
+// The cells k of each destination row whose sample v + k * step on one axis lies in
+// [0, limit), for v moving by rowStep from row to row: [First, End), unbounded. With step > 0
+// that is [ceil(-v / step), ceil((limit - v) / step)); with step < 0, m = -step, it is
+// [floor((v - limit) / m) + 1, floor(v / m) + 1). Both ends follow floor sequences, so no row
+// divides.
+class AxisRun
+{
+public:
+    AxisRun(int64_t v, int64_t rowStep, int64_t step, int64_t limit)
+        : m_v(v), m_rowStep(rowStep), m_step(step), m_limit(limit),
+          m_low(step > 0 ? v : v - limit, rowStep, step != 0 ? (step > 0 ? step : -step) : 1),
+          m_high(step > 0 ? v - limit : v, rowStep, step != 0 ? (step > 0 ? step : -step) : 1)
     {
-        lo = std::max(lo, FloorDiv(v - limit, -d) + 1);
-        hi = std::min(hi, FloorDiv(v, -d) + 1);
     }
-}
+    int64_t First() const
+    {
+        if (m_step == 0)
+            return m_v >= 0 && m_v < m_limit ? -kFar : kFar;
+        return m_step > 0 ? -m_low.Get() : m_low.Get() + 1;
+    }
+    int64_t End() const
+    {
+        if (m_step == 0)
+            return m_v >= 0 && m_v < m_limit ? kFar : -kFar;
+        return m_step > 0 ? -m_high.Get() : m_high.Get() + 1;
+    }
+    void NextRow()
+    {
+        m_v += m_rowStep;
+        m_low.Next();
+        m_high.Next();
+    }
+
+private:
+    static constexpr int64_t kFar = int64_t(1) << 40;
+    int64_t m_v, m_rowStep, m_step, m_limit;
+    FloorSequence m_low, m_high;
+};
 } // namespace
 
 void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision& dest) const
@@ -100,42 +204,68 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     const int64_t startX = -(dw16 / 2) + 0x8000, startY = -(dh16 / 2) + 0x8000;
     int64_t rowSx = ((startX * c + startY * s) >> 16) + w16 / 2;
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
-    const int w = src.GetWidth();
-    const uint64_t* srcRows = w <= 64 ? src.NarrowRows() : nullptr;
+    const uint64_t* narrowRows = src.IsNarrow() ? src.NarrowRows() : nullptr;
+    SampleLine line{0, 0, flip ? -c : c, s, static_cast<uint64_t>(w16), static_cast<uint64_t>(h16)};
+    if (dw <= 64)
+    {
+        // One segment per row: its run is where both axes' runs meet. Narrow sources sample
+        // their rows in batches of runs.
+        AxisRun xRun(flip ? w16 - 1 - rowSx : rowSx, flip ? -s : s, line.c, w16);
+        AxisRun yRun(rowSy, c, -s, h16);
+        constexpr int kBatch = 64;
+        rowsampling::Run runs[kBatch];
+        int runRows[kBatch];
+        uint64_t bits[kBatch];
+        int pending = 0;
+        const auto flush = [&]
+        {
+            rowsampling::Gather(narrowRows, src.GetHeight(), line.c, s, runs, pending, bits);
+            for (int i = 0; i < pending; ++i)
+                out.OrRow(runRows[i], 0, dw, bits[i]);
+            pending = 0;
+        };
+        for (int row = 0; row < dh; ++row, xRun.NextRow(), yRun.NextRow(), rowSx += s, rowSy += c)
+        {
+            const int64_t lo = std::max(std::max(int64_t(0), xRun.First()), yRun.First());
+            const int64_t hi = std::min(std::min(int64_t(dw), xRun.End()), yRun.End());
+            if (lo >= hi)
+                continue;
+            line.x = flip ? w16 - 1 - rowSx : rowSx;
+            line.y = rowSy;
+            const int first = static_cast<int>(lo), end = static_cast<int>(hi);
+            if (!narrowRows)
+            {
+                out.OrRow(row, 0, dw, line.Gather(src, nullptr, first, end));
+                continue;
+            }
+            runs[pending] = {line.x, line.y, first, end};
+            runRows[pending++] = row;
+            if (pending == kBatch)
+                flush();
+        }
+        if (pending > 0)
+            flush();
+        return;
+    }
+    // The run of each 64-cell segment of the row before, the guess for this row's.
+    int runs[2][8] = {};
+    const int segments = (dw + 63) / 64;
     for (int row = 0; row < dh; ++row)
     {
         int64_t sx = rowSx, sy = rowSy;
-        for (int col0 = 0; col0 < dw; col0 += 64)
+        for (int segment = 0; segment < segments; ++segment)
         {
-            // Gather up to 64 destination bits, then write them at once (the destination was
-            // cleared by SetSize).
-            const int n = std::min(64, dw - col0);
-            // The samples move along a line, so the cells whose sample falls inside the source
-            // form one run [lo, hi); only those are read.
-            int64_t lo = 0, hi = n;
-            NarrowToRange(sx, c, w16, lo, hi);
-            NarrowToRange(sy, -s, h16, lo, hi);
-            uint64_t bits = 0;
-            int64_t x = sx + lo * c, y = sy - lo * s;
-            if (srcRows)
-            {
-                // The mirrored column w - 1 - c keeps reads inside the mask.
-                const int64_t base = flip ? w - 1 : 0, sign = flip ? -1 : 1;
-                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
-                    bits |= ((srcRows[y >> 16] >> (base + sign * (x >> 16))) & 1) << k;
-            }
-            else
-            {
-                for (int64_t k = lo; k < hi; ++k, x += c, y -= s)
-                {
-                    const int64_t srcCol = flip ? w - 1 - (x >> 16) : x >> 16;
-                    if (src.ReadRow(static_cast<int>(y >> 16), static_cast<int>(srcCol), 1))
-                        bits |= uint64_t(1) << k;
-                }
-            }
+            // Up to 64 destination bits at once (the destination was cleared by SetSize).
+            const int col0 = segment * 64, n = std::min(64, dw - col0);
+            line.x = flip ? w16 - 1 - sx : sx;
+            line.y = sy;
+            int& lo = runs[0][segment % 8];
+            int& hi = runs[1][segment % 8];
+            line.FindRun(n, lo, hi);
+            if (lo < hi)
+                out.OrRow(row, col0, n, line.Gather(src, narrowRows, lo, hi));
             sx += n * c;
             sy -= n * s;
-            out.OrRow(row, col0, n, bits);
         }
         rowSx += s;
         rowSy += c;

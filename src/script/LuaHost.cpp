@@ -284,6 +284,27 @@ int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunk
     return luaL_loadbuffer(L, data, size, chunkName);
 }
 
+std::string GetCallingChunk(lua_State* L)
+{
+    lua_Debug info;
+    for (int level = 1; lua_getstack(L, level, &info); ++level)
+    {
+        if (!lua_getinfo(L, "S", &info))
+            break;
+        if (info.what && std::strcmp(info.what, "C") != 0)
+            return info.source ? info.source : "";
+    }
+    return {};
+}
+
+int RaiseScriptError(lua_State* L, const char* message)
+{
+    luaL_where(L, 1);
+    lua_pushstring(L, message ? message : "");
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
 void SetStringResolver(StringResolver resolver)
 {
     g_resolver.store(resolver);

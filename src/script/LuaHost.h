@@ -35,6 +35,13 @@ void PrepareScriptState(lua_State* L);
 // Compiles a text chunk; refuses precompiled chunks. Same results as luaL_loadbuffer.
 int LoadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName);
 
+// The chunk name of the nearest Lua function that called the running C function (C functions
+// in between, such as pcall, are passed over); empty when no Lua function is on the stack.
+std::string GetCallingChunk(lua_State* L);
+// Raises `message`, with the calling script's position, as a Lua error from a hand-written C
+// function. Never returns; the caller must hold no object that needs destroying.
+int RaiseScriptError(lua_State* L, const char* message);
+
 // Where the text of a "$n" reference comes from: an installed resolver (tests), else the
 // string pool while it exists; without either, texts are returned as they stand.
 using StringResolver = std::string (*)(const std::string& text);

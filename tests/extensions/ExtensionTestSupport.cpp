@@ -3,7 +3,9 @@
 
 #include "animation/AnimationFormat.h"
 #include "animation/LuaLibAnimation.h"
+#include "extensions/ExtensionServices.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LuaLibExtensions.h"
 #include "fxengine/LuaLibFX.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/SpriteManager.h"
@@ -52,6 +54,7 @@ void ExtensionFixture::SetUp()
     InstallLuaLibAnimation();
     InstallLuaLibObject();
     InstallLuaLibFX();
+    InstallLuaLibExtensions();
     StartRendering();
     CreateObjectManager();
     CreateExtensionRegistry();
@@ -61,10 +64,28 @@ void ExtensionFixture::SetUp()
     m_sound = sound.get();
     m_soundScope = std::make_unique<SoundInterpreterScope>(std::move(sound));
     InitFXEngine(m_sound);
+    m_requests = RequestLog();
+    ExtensionServices::SetRequestObserver(
+        [this](ExtensionServices::Request kind, const std::string& name, const Vector2&)
+        {
+            switch (kind)
+            {
+            case ExtensionServices::Request::Effect:
+                m_requests.effects.push_back(name);
+                break;
+            case ExtensionServices::Request::Sound:
+                m_requests.sounds.push_back(name);
+                break;
+            case ExtensionServices::Request::Achievement:
+                m_requests.achievements.push_back(name);
+                break;
+            }
+        });
 }
 
 void ExtensionFixture::TearDown()
 {
+    ExtensionServices::SetRequestObserver(nullptr);
     for (Object* object : m_created)
         ObjectManager::GetInstance()->RemoveObject(object);
     m_created.clear();

@@ -31,6 +31,21 @@ public:
     std::vector<Vector2> positions;
 };
 
+// What the extensions asked of the effect, sound and achievement services, in order.
+struct RequestLog
+{
+    std::vector<std::string> effects;
+    std::vector<std::string> sounds;
+    std::vector<std::string> achievements;
+    static int Count(const std::vector<std::string>& names, const std::string& name)
+    {
+        int n = 0;
+        for (const std::string& entry : names)
+            n += entry == name;
+        return n;
+    }
+};
+
 // DATA: is a scratch copy of the game's common pack and loose data (as the game lays them
 // out), plus whatever a test writes; the script libraries, the object manager, the texture
 // and sprite managers and the registry with this library's real extension classes exist for
@@ -67,5 +82,7 @@ protected:
     RecordingSound* m_sound = nullptr;
     std::unique_ptr<SoundInterpreterScope> m_soundScope;
     std::vector<Object*> m_created;
+    // Every request of the extensions to the services during the test.
+    RequestLog m_requests;
 };
 } // namespace ExtensionTest

@@ -279,6 +279,9 @@ TEST_F(WalkingTest, KnockThresholds)
         Object* hero = scene.Add("hero", Vector2F(250, 560));
         Object* other = scene.Add("flyer", Vector2F(250 + c.otherDx, 590));
         scene.Start();
+        // The flyer's script starts it flying; it stays put until the case sets its flight.
+        other->GetExtension<FlyingExtension>()->SetState(FS_Disabled);
+        other->GetModel()->SetVelocity(Vector2F());
         auto& walker = *hero->GetExtension<WalkingExtension>();
         ASSERT_TRUE(walking::RunUntil(
             scene, [&] { return walker.GetState() == WES_Walking; }, 60));

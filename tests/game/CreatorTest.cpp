@@ -507,6 +507,33 @@ TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
 }
 
+TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
+{
+    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = {" +
+                              ObjectEntry(1, "hintable", 30, true) + "} }";
+    const std::string script = "function OnInit() error('init ran') end\n"
+                               "function OnGiveHelpButton() error('help ran') end\n";
+    WriteLevel("levels/game/scripted.vrk", level);
+    WriteLevel("levels/game/scripted.lua", script);
+    WriteLevel("cloud/custom levels/scripted.vrk", level);
+    WriteLevel("cloud/custom levels/scripted.lua", script);
+    {
+        Builder builder(false);
+        LogCapture log;
+        ASSERT_TRUE(
+            builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
+        EXPECT_FALSE(builder.GetLevelScriptPath().empty());
+        EXPECT_TRUE(log.Contains("init ran"));
+        builder.ShowHints();
+        EXPECT_TRUE(log.Contains("help ran"));
+    }
+    Builder builder(true);
+    LogCapture log;
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
+    EXPECT_TRUE(builder.GetLevelScriptPath().empty());
+    EXPECT_FALSE(log.Contains("init ran"));
+}
+
 TEST_F(CreatorTest, DropLineCountsObjectsOnIt)
 {
     LevelEditor editor;

@@ -307,3 +307,17 @@ TEST_F(LevelFileTest, WriteRefusesAWrongPreviewAndKeepsTheOldFile)
     EXPECT_TRUE(log.Contains("Failed to open file"));
 }
 } // namespace
+
+namespace
+{
+TEST(BundledLevel, ParsesAsALevel)
+{
+    std::ifstream in(TestSupport::SourcePath("data/levels/game/level01.vrk"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    LuaTable table;
+    ASSERT_TRUE(ParseLevelText(text, "level01", table));
+    ASSERT_TRUE(table.PushTable("Level"));
+    ASSERT_TRUE(table.PushTable("Objects"));
+    EXPECT_TRUE(table.PushTable(3));
+}
+} // namespace

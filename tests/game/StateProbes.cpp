@@ -1,4 +1,5 @@
 // The singletons the game tests start and end, checked after every test of this folder.
+#include "game/GameScriptHost.h"
 #include "game/Simulator.h"
 #include "game/VrikGameService.h"
 #include "game/World.h"
@@ -18,4 +19,6 @@ const StateProbe kStore("store client", [] { return Presence(GetStoreClient()); 
 const StateProbe kWorld("world", [] { return Presence(World::GetInstance()); });
 const StateProbe kSimulator("simulator", [] { return Presence(Simulator::GetInstance()); });
 const StateProbe kService("game service", [] { return Presence(VrikGameService::GetInstance()); });
+const StateProbe kScriptHost("game script host",
+                             [] { return Presence(GameScript::GetInstalledHost()); });
 } // namespace

@@ -1,4 +1,4 @@
-// The World stand-in takes the queued input every pass, so the queue cannot grow.
+// The World takes the queued input every pass, so the queue cannot grow.
 #include "game/World.h"
 #include "gui/InputManager.h"
 

@@ -3,6 +3,8 @@
 // screen's dance, hub choice, creator switches, resolution switches and the game speed.
 #include "game/World.h"
 
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/Builder.h"
 #include "game/GameTestPlayer.h"
 #include "game/GameUtil.h"
@@ -10,16 +12,21 @@
 #include "game/MainMenu.h"
 #include "game/PuzzleMap.h"
 #include "game/WorldServices.h"
+#include "object/LuaLibObject.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
 #include "platform/SoundInterpreter.h"
+#include "script/LuaLibManager.h"
 #include "support/TestSupport.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
+#include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/Random.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -710,5 +717,40 @@ TEST_F(WorldTest, TheMenuMusicStartsWhenTheMainMenuIsEntered)
     Settle();
     ASSERT_EQ(world->GetState(), World::kMainMenu);
     EXPECT_EQ(tracks, (std::vector<std::string>{"FEMusic"}));
+}
+} // namespace
+
+namespace
+{
+// Effect files come from the packs: leaving a state whose packs go must drop the copies kept
+// of them, or the next state would spawn effects from a pack no longer loaded.
+TEST_F(WorldTest, LeavingAPackForgetsTheEffectFilesReadFromIt)
+{
+    TestSupport::AliasTableScope aliases;
+    TestSupport::RandomStateScope random;
+    const std::string data = TestSupport::MakeScratchDir("world_effects");
+    std::filesystem::create_directories(data + "effects");
+    std::ofstream(data + "effects/puff.lua")
+        << "Effect = { FXType = \"Spark\", Data = { life = 5, spawn_number = 1, Particles = { "
+           "fade = \"none\", life = 1 } } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    InstallLuaLibFX();
+    InitFXEngine(nullptr);
+    FXManager& effects = *FXManager::GetInstance();
+
+    Reach(World::kCreator);
+    const Vector2 at(10.0f, 20.0f);
+    EXPECT_TRUE(effects.TrySpawnEffect("puff", nullptr, &at).IsValid());
+    EXPECT_EQ(effects.GetCachedCount(), 1u);
+    EXPECT_EQ(effects.GetLiveCount(), 1u);
+    world->RequestMainMenu();
+    Settle();
+    EXPECT_EQ(effects.GetLiveCount(), 0u); // the loading screen stops every effect
+    EXPECT_EQ(effects.GetCachedCount(), 0u);
+
+    ShutdownFXEngine();
+    LuaLibManager::Destroy();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "physics/MaskQueries.h"
 
 #include "physics/PixelCollision.h"
+#include "physics/ProcessorPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +68,17 @@ struct RandomMasks
         s.SetSize(Int(0, maxSide), Int(0, maxSide));
         BitMask& m = *s.GetMask();
         const int density = Int(0, 100);
+        // Some masks are written by bit index, which the row copies pick up only when read.
+        const bool byIndex = density % 2 == 1;
         for (int r = 0; r < m.GetHeight(); ++r)
             for (int c = 0; c < m.GetWidth(); ++c)
-                m.Put(c, r, Int(0, 99) < density);
+            {
+                const bool value = Int(0, 99) < density;
+                if (byIndex)
+                    m.Set(static_cast<size_t>(r) * m.GetWidth() + c, value);
+                else
+                    m.Put(c, r, value);
+            }
         s.position = Vector2F(Coord(20), Coord(20));
     }
 };
@@ -126,14 +135,28 @@ TEST(MaskQueries, ProbesMatchNaiveReferenceOnRandomMasks)
     }
 }
 
-TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
+namespace
+{
+// Runs check on the processor's paths of the mask code and on the portable ones.
+template <typename Check> void OnEveryPath(Check&& check)
+{
+    for (const bool portable : {false, true})
+    {
+        SCOPED_TRACE(portable ? "portable paths" : "processor paths");
+        const bool was = processorpaths::ForcePortable(portable);
+        check();
+        processorpaths::ForcePortable(was);
+    }
+}
+
+void CheckOverlapsAgainstReference()
 {
     RandomMasks rnd;
     for (int trial = 0; trial < 2000; ++trial)
     {
         PixelCollision a, b;
         rnd.Fill(a, 100);
-        rnd.Fill(b, 40);
+        rnd.Fill(b, trial % 4 == 0 ? 140 : 40);
         const BitMask& ma = *a.GetMask();
         const BitMask& mb = *b.GetMask();
         if (trial % 3 == 0)
@@ -143,6 +166,7 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         RefOverlap(ma, mb, a.position, b.position, count, sx, sy);
         ASSERT_EQ(MaskOverlapCount(ma, mb, a.position, b.position), count);
         ASSERT_EQ(MasksShareBit(ma, mb, a.position, b.position), count > 0);
+        ASSERT_EQ(MaskOverlapCount(mb, ma, b.position, a.position), count);
         int around[4];
         MaskOverlapCountsAround(ma, mb, a.position, b.position, around);
         const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1),
@@ -167,6 +191,14 @@ TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
         else
             EXPECT_EQ(centroid, Vector2F());
     }
+}
+} // namespace
+
+TEST(MaskQueries, OverlapsMatchNaiveReferenceOnRandomMasks)
+{
+    // Counts, centroids and the shared-bit test read whole rows with the popcount instruction
+    // where the processor has it.
+    OnEveryPath(CheckOverlapsAgainstReference);
 }
 
 TEST(MaskQueries, AlignmentTouchingEdgesAndSpanClipping)
@@ -308,16 +340,22 @@ TEST(PixelCollision, RotateIntoMirrorsWithinTheMaskAndTurnsQuarterTurns)
     EXPECT_LE(dest.GetMask()->GetWidth(), 4 * 6 + 4);
 }
 
-TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
+namespace
 {
-    // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16.
+void CheckRotationsCellByCell()
+{
     RandomMasks rnd;
     for (int trial = 0; trial < 400; ++trial)
     {
         PixelCollision src;
         rnd.Fill(src, trial % 7 == 0 ? 90 : 30);
+        // Every fifth trial turns by an exact quarter turn: a factor of zero makes one axis of
+        // the sample line stand still.
+        static const int quarter[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         const double angle = rnd.Int(0, 6283) / 1000.0;
-        const Fixed cos = Fixed(std::cos(angle)), sin = Fixed(std::sin(angle));
+        const int* q = quarter[trial / 5 % 4];
+        const Fixed cos = trial % 5 == 0 ? Fixed(q[0]) : Fixed(std::cos(angle));
+        const Fixed sin = trial % 5 == 0 ? Fixed(q[1]) : Fixed(std::sin(angle));
         const bool flip = rnd.Int(0, 1);
         PixelCollision dest;
         src.RotateInto(cos, sin, flip, dest);
@@ -343,4 +381,13 @@ TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
             }
         }
     }
+}
+
+} // namespace
+
+TEST(PixelCollision, RotateIntoMatchesPerCellSampling)
+{
+    // The sampling rule cell by cell: the inverse rotation of each cell centre, stepped in 16.16,
+    // on the processor's row sampling path and on the portable one.
+    OnEveryPath(CheckRotationsCellByCell);
 }

@@ -1,11 +1,14 @@
 // Reference level of the extension tests and benchmarks: objects from blueprints on a terrain
 // stamped from platform objects, started and stepped the way the Simulator runs a level (the
 // simulation start, the step and its collision pass with collision reports). It stands in for
-// the Simulator as the extensions' simulation view while it lives.
+// the Simulator as the extensions' simulation view while it lives, and like the Simulator it
+// owns the emotion manager of the level's heroes and swaps them when the emotion changes.
 #pragma once
 
 #include "extensions/CollisionReport.h"
 #include "extensions/CollisionRules.h"
+#include "extensions/EmotionManager.h"
+#include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/RollingExtension.h"
 #include "extensions/SimulationView.h"
@@ -21,16 +24,18 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
 #include "util/HashString.h"
+#include "util/MessageRouter.h"
 #include "util/Random.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace scenes
 {
-class ExtensionScene : public ISimulationView
+class ExtensionScene : public ISimulationView, public IHeroReplacer
 {
 public:
     // The Simulator's step: the single-precision 1/30 s in Q32.32.
@@ -52,10 +57,12 @@ public:
         m_savedSeed = Random::GetSeed("GET RANDOM_SEED scene :");
         m_previousView = GetSimulationView();
         SetSimulationView(this);
+        m_emotions.SetSimulator(this);
     }
 
     ~ExtensionScene() override
     {
+        m_emotions.DestroyObjects();
         ObjectManager* manager = ObjectManager::GetInstance();
         for (Object* object : m_owned)
             if (manager)
@@ -94,6 +101,22 @@ public:
         return object;
     }
 
+    // Takes the object out of every list and deletes it, as the Simulator's RemoveObject does.
+    void Remove(Object* object)
+    {
+        const auto drop = [object](std::vector<Object*>& list)
+        { list.erase(std::remove(list.begin(), list.end(), object), list.end()); };
+        for (auto* list : {&m_owned, &m_level, &m_active, &m_pending, &m_pendingRemove,
+                           &m_customPlatforms})
+            drop(*list);
+        if (auto* walker = object->GetExtension<WalkingExtension>())
+            m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),
+                            m_walkers.end());
+        if (m_hero == object)
+            m_hero = nullptr;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+
     void SetGravity(const Vector2F& gravity) { m_gravity.SetGravity(gravity); }
     // A script's change of gravity during the run, as the Simulator makes it: every visible
     // body is woken, walkers on the ground fall, and walkers whose gravity turns over are
@@ -130,26 +153,63 @@ public:
     }
     void SetTheme(int theme) { m_theme = theme; }
     void SetStoryHub(bool story) { m_storyHub = story; }
+    // A hero other than the emotion manager's current one (tests of other heroes).
     void SetHero(Object* hero) { m_hero = hero; }
+
+    // Creates one of the level's hero objects at the position and files it with the emotion
+    // manager, which owns it from then on; the hero of the manager's current emotion joins the
+    // level at the start. Null when the blueprint fails or the manager refuses the hero.
+    Object* AddHero(const char* blueprint, const Vector2F& position, bool flipped = false)
+    {
+        Object* hero = ObjectManager::GetInstance()->CreateObject(blueprint);
+        if (!hero)
+            return nullptr;
+        hero->SetFlipped(flipped);
+        hero->ForcePosition(position);
+        if (!m_emotions.AddObject(hero))
+        {
+            ObjectManager::GetInstance()->RemoveObject(hero);
+            return nullptr;
+        }
+        if (auto* physics = hero->GetExtension<PhysicsExtension>())
+            physics->UpdateCollisionShape();
+        return hero;
+    }
+    EmotionManager& Emotions() { return m_emotions; }
+    // The keys held during the next steps, as the input recorder would hand them to a step.
+    void SetKeyDown(int key, bool down) { m_keys.set(size_t(key), down); }
+    int HeroDeadDelays() const { return m_heroDeadDelays; }
 
     // The simulation start: start states, the seed, the applied gravity, every object reset,
     // updating and initialised, the terrain stamped from the platforms, and the platforms set
     // apart from the objects that move.
     void Start()
     {
+        Object* current = m_emotions.GetCurrentObject();
+        if (current && std::find(m_level.begin(), m_level.end(), current) == m_level.end())
+            m_level.push_back(current);
         for (Object* object : m_level)
-            object->SaveStartState();
+            if (!object->GetExtension(ET_Emotion))
+                object->SaveStartState();
+        m_emotions.SaveStartState();
         m_active = m_level;
         m_simulating = true;
         RandomModeScope scope(true);
         Random::SetSeed("SET RANDOM SEED scene :", Random::kInitialSeed);
         m_gravity.SetAppliedGravity(m_gravity.GetGravity());
+        m_emotions.Reset();
         for (Object* object : m_active)
         {
+            if (object->GetExtension(ET_Emotion))
+            {
+                object->SetUpdate(true);
+                continue;
+            }
             object->Reset();
             object->SetUpdate(true);
             object->OnInit(true);
         }
+        m_emotions.EnableObjects();
         BuildTerrainMask();
         std::vector<Object*> moving;
         for (Object* object : m_active)
@@ -194,6 +254,8 @@ public:
         ResolveCollisions();
         for (Object* object : m_active)
             object->CheckAtRest();
+        if (MessageRouter* router = MessageRouter::GetInstance())
+            router->DispatchMessages();
         ++m_steps;
     }
 
@@ -203,7 +265,8 @@ public:
             Step();
     }
 
-    // The terrain: the union of the static platforms' body masks.
+    // The terrain: the union of the static platforms' body masks, and of the emotion platforms
+    // of the current emotion (the others are switched off).
     void BuildTerrainMask()
     {
         m_terrain->ResetLevelMask();
@@ -211,6 +274,14 @@ public:
         {
             if (!object->GetExtension(ET_Platform))
                 continue;
+            if (auto* mood = object->GetExtension<EmotionPlatformExtension>())
+            {
+                if (!mood->MatchesCurrentEmotion())
+                {
+                    mood->SetActive(false);
+                    continue;
+                }
+            }
             const auto* physics = object->GetExtension<PhysicsExtension>();
             if ((!physics || physics->IsCollisionEnabled()) &&
                 object->GetModel()->GetCollision().GetMask())
@@ -266,7 +337,51 @@ public:
     int GetTheme() const override { return m_theme; }
     bool IsSimulating() const override { return m_simulating; }
     bool IsStoryHub() const override { return m_storyHub; }
-    Object* GetHero() const override { return m_simulating ? m_hero : nullptr; }
+    Object* GetHero() const override
+    {
+        if (!m_simulating)
+            return nullptr;
+        return m_hero ? m_hero : m_emotions.GetCurrentObject();
+    }
+    EmotionManager* GetEmotionManager() const override
+    {
+        return const_cast<EmotionManager*>(&m_emotions);
+    }
+    void SetHeroDeadDelayLong() override { ++m_heroDeadDelays; }
+    bool IsKeyDown(int key) const override
+    {
+        return key >= 0 && size_t(key) < m_keys.size() && m_keys.test(size_t(key));
+    }
+
+    // IHeroReplacer: the old hero leaves the lists at the next step's start, the new one joins
+    // them, and the emotion platforms of the two emotions switch.
+    void ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion, Object* newHero) override
+    {
+        m_pendingRemove.push_back(oldHero);
+        if (m_simulating)
+        {
+            m_pending.push_back(newHero);
+            newHero->OnInit(false);
+        }
+        else
+            m_level.push_back(newHero);
+        for (Object* object : m_simulating ? m_active : m_level)
+        {
+            auto* mood = object->GetExtension<EmotionPlatformExtension>();
+            if (!mood || !object->GetModel()->GetCollision().GetMask())
+                continue;
+            if (mood->GetCurrentEmotion() == oldEmotion)
+            {
+                m_terrain->Stamp(object->GetModel()->GetCollision(), false);
+                mood->SetActive(false);
+            }
+            else if (mood->GetCurrentEmotion() == newEmotion)
+            {
+                mood->SetActive(true);
+                m_terrain->Stamp(object->GetModel()->GetCollision(), true);
+            }
+        }
+    }
 
 private:
     struct Endpoint
@@ -279,6 +394,15 @@ private:
 
     void MergePending()
     {
+        for (Object* object : m_pendingRemove)
+        {
+            m_active.erase(std::remove(m_active.begin(), m_active.end(), object), m_active.end());
+            m_level.erase(std::remove(m_level.begin(), m_level.end(), object), m_level.end());
+            if (auto* walker = object->GetExtension<WalkingExtension>())
+                m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),
+                                m_walkers.end());
+        }
+        m_pendingRemove.clear();
         if (m_pending.empty())
             return;
         for (Object* object : m_pending)
@@ -497,11 +621,15 @@ private:
     std::vector<Object*> m_level;
     std::vector<Object*> m_active;
     std::vector<Object*> m_pending;
+    std::vector<Object*> m_pendingRemove;
     std::vector<Object*> m_customPlatforms;
     std::vector<WalkingExtension*> m_walkers;
     std::vector<Endpoint> m_endpoints;
     std::vector<Endpoint> m_open;
     Object* m_hero = nullptr;
+    EmotionManager m_emotions;
+    std::bitset<101> m_keys;
+    int m_heroDeadDelays = 0;
     int m_theme = 0;
     bool m_storyHub = false;
     bool m_simulating = false;

@@ -247,58 +247,120 @@ private:
     // The sweep against gravity over the bodies' vertical extents.
     void ResolveCollisions()
     {
-        m_endpoints.clear();
         const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
+        BuildEndpoints(negate);
+        m_open.clear();
+        for (const Endpoint& e : m_endpoints)
+        {
+            if (!e.isStart)
+            {
+                m_open.Remove(e.id);
+                continue;
+            }
+            Model& body = *m_bodies[e.id];
+            CollideWithTerrain(body);
+            Fixed l1, r1;
+            Extent(body, l1, r1);
+            // Only the pair being resolved moves, so the open bodies not yet tested keep their
+            // extents during the walk: the overlapping ones can be picked out first.
+            m_candidates.resize(m_open.ids.size());
+            size_t found = 0;
+            for (size_t k = 0; k < m_open.ids.size(); ++k)
+            {
+                m_candidates[found] = k;
+                found += (r1 >= m_open.left[k]) & (m_open.right[k] >= l1);
+            }
+            m_candidates.resize(found);
+            for (size_t k : m_candidates)
+            {
+                const int other = m_open.ids[k];
+                CollidePair(*m_bodies[std::min(e.id, other)], *m_bodies[std::max(e.id, other)]);
+                Extent(*m_bodies[other], m_open.left[k], m_open.right[k]);
+            }
+            m_open.ids.push_back(e.id);
+            m_open.left.push_back(Fixed());
+            m_open.right.push_back(Fixed());
+            Extent(body, m_open.left.back(), m_open.right.back());
+            if (body.GetSupportDepth() != 0)
+                body.SetSupportDepth(100);
+        }
+    }
+
+    static void Extent(const Model& m, Fixed& left, Fixed& right)
+    {
+        const BitMask& mask = *m.GetCollision().GetMask();
+        left = m.GetCollision().position.x + mask.origin.x;
+        right = left + Fixed(mask.GetWidth());
+    }
+
+    // Start and end of every body's vertical extent (negated under downward gravity), sorted
+    // by value, starts before ends, then by id. Bodies move little between steps, so last
+    // step's order is updated in place and insertion-sorted; the order is total, so the result
+    // is the one a full sort gives.
+    void BuildEndpoints(bool negate)
+    {
+        const size_t before = m_endpoints.size();
+        m_extentTop.assign(m_bodies.size(), Fixed());
+        m_extentBottom.assign(m_bodies.size(), Fixed());
+        size_t swept = 0;
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
             Model& body = *m_bodies[i];
             const BitMask& mask = *body.GetCollision().GetMask();
             const Fixed top = body.GetCollision().position.y + mask.origin.y;
             const Fixed bottom = top + Fixed(mask.GetHeight());
+            m_extentTop[i] = top;
+            m_extentBottom[i] = bottom;
             if (!(bottom > top))
                 continue;
-            const int id = static_cast<int>(i);
-            m_endpoints.push_back({id, true, negate ? -bottom : top});
-            m_endpoints.push_back({id, false, negate ? -top : bottom});
+            ++swept;
             body.SetSupportDepth(0);
         }
-        std::sort(m_endpoints.begin(), m_endpoints.end(),
-                  [](const Endpoint& a, const Endpoint& b)
-                  {
-                      if (a.value != b.value)
-                          return a.value < b.value;
-                      if (a.isStart != b.isStart)
-                          return a.isStart;
-                      return a.id < b.id;
-                  });
-        m_open.clear();
-        for (const Endpoint& e : m_endpoints)
+        const auto valueOf = [&](int id, bool isStart)
         {
-            if (!e.isStart)
+            if (negate)
+                return isStart ? -m_extentBottom[id] : -m_extentTop[id];
+            return isStart ? m_extentTop[id] : m_extentBottom[id];
+        };
+        bool reuse = before == 2 * swept;
+        for (size_t k = 0; reuse && k < m_endpoints.size(); ++k)
+            reuse = m_endpoints[k].id < static_cast<int>(m_bodies.size()) &&
+                    m_extentBottom[m_endpoints[k].id] > m_extentTop[m_endpoints[k].id];
+        if (reuse)
+            for (Endpoint& e : m_endpoints)
+                e.value = valueOf(e.id, e.isStart);
+        else
+        {
+            m_endpoints.clear();
+            for (size_t i = 0; i < m_bodies.size(); ++i)
             {
-                m_open.erase(std::find(m_open.begin(), m_open.end(), e.id));
-                continue;
+                const int id = static_cast<int>(i);
+                if (!(m_extentBottom[i] > m_extentTop[i]))
+                    continue;
+                m_endpoints.push_back({id, true, valueOf(id, true)});
+                m_endpoints.push_back({id, false, valueOf(id, false)});
             }
-            Model& body = *m_bodies[e.id];
-            CollideWithTerrain(body);
-            const auto extent = [](const Model& m, Fixed& left, Fixed& right)
-            {
-                const BitMask& mask = *m.GetCollision().GetMask();
-                left = m.GetCollision().position.x + mask.origin.x;
-                right = left + Fixed(mask.GetWidth());
-            };
-            Fixed l1, r1;
-            extent(body, l1, r1);
-            for (int other : m_open)
-            {
-                Fixed l2, r2;
-                extent(*m_bodies[other], l2, r2);
-                if (r1 >= l2 && r2 >= l1)
-                    CollidePair(*m_bodies[std::min(e.id, other)], *m_bodies[std::max(e.id, other)]);
-            }
-            m_open.push_back(e.id);
-            if (body.GetSupportDepth() != 0)
-                body.SetSupportDepth(100);
+        }
+        const auto precedes = [](const Endpoint& a, const Endpoint& b)
+        {
+            if (a.value != b.value)
+                return a.value < b.value;
+            if (a.isStart != b.isStart)
+                return a.isStart;
+            return a.id < b.id;
+        };
+        if (!reuse)
+        {
+            std::sort(m_endpoints.begin(), m_endpoints.end(), precedes);
+            return;
+        }
+        for (size_t k = 1; k < m_endpoints.size(); ++k)
+        {
+            const Endpoint e = m_endpoints[k];
+            size_t j = k;
+            for (; j > 0 && precedes(e, m_endpoints[j - 1]); --j)
+                m_endpoints[j] = m_endpoints[j - 1];
+            m_endpoints[j] = e;
         }
     }
 
@@ -308,8 +370,25 @@ private:
     PixelCollision m_source;
     std::vector<std::unique_ptr<Model>> m_bodies;
     std::vector<Vector2F> m_facings;
+    // The open bodies in the order they were opened, with their horizontal extents as they are
+    // now (a body's extent changes only when one of its collisions moves it).
+    struct OpenList
+    {
+        std::vector<int> ids;
+        std::vector<Fixed> left, right;
+        void clear() { ids.clear(), left.clear(), right.clear(); }
+        void Remove(int id)
+        {
+            const auto k = std::find(ids.begin(), ids.end(), id) - ids.begin();
+            ids.erase(ids.begin() + k), left.erase(left.begin() + k),
+                right.erase(right.begin() + k);
+        }
+    };
+
     std::vector<Endpoint> m_endpoints;
-    std::vector<int> m_open;
+    OpenList m_open;
+    std::vector<size_t> m_candidates;
+    std::vector<Fixed> m_extentTop, m_extentBottom;
     int m_steps = 0;
     std::uint8_t m_savedMode;
     unsigned m_savedState = 0;

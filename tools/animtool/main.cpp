@@ -9,9 +9,10 @@
 //       WIDTH x HEIGHT, left to right; version 3 adds each frame's hit mask from its alpha
 //   vrik_animtool walker OUTDIR SIZE DATAFOLDER
 //       the walker's frames and animations (DATAFOLDER: their folder below DATA)
-//   vrik_animtool hero OUTDIR SIZE DATAFOLDER
-//       the hero's motions (walking, standing, rise, jump_begin, jump_end, switch, knock and
-//       the curled falling shape), as frame lists whose origin is the body's centre
+//   vrik_animtool hero OUTDIR SIZE DATAFOLDER [R G B]
+//       the hero's motions (walking, standing, rise, jump_begin, jump_end, switch, knock, eat
+//       and the curled falling shape), as frame lists whose origin is the body's centre; the
+//       body in the colour given (blue without one)
 #include "animation/AnimationFormat.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
@@ -143,15 +144,18 @@ void Disc(gfx::RgbaPicture& p, float cx, float cy, float r, const uint8_t rgb[3]
         }
 }
 
+const uint8_t kBlueBody[3] = {60, 150, 220};
+
 // One frame: a round body on two legs; `stride` in [-1, 1] swings the legs, `lift` raises the
-// body, `eyes` 0 closes them.
-gfx::RgbaPicture Walker(int size, float stride, float lift, float eyes)
+// body, `eyes` 0 closes them, `mouth` (0 to 1) opens a mouth at the front of the body.
+gfx::RgbaPicture Walker(int size, float stride, float lift, float eyes,
+                        const uint8_t body[3] = kBlueBody, float mouth = 0)
 {
     gfx::RgbaPicture p;
     p.width = p.height = size;
     p.pixels.assign(size_t(size) * size * 4, 0);
     const float s = float(size);
-    const uint8_t body[3] = {60, 150, 220}, leg[3] = {40, 60, 120}, eye[3] = {255, 255, 255};
+    const uint8_t leg[3] = {40, 60, 120}, eye[3] = {255, 255, 255};
     const uint8_t pupil[3] = {10, 10, 10};
     const float hip = s * 0.62f - lift;
     for (int side = -1; side <= 1; side += 2)
@@ -169,6 +173,12 @@ gfx::RgbaPicture Walker(int size, float stride, float lift, float eyes)
     {
         Disc(p, s * 0.6f, s * 0.35f - lift, s * 0.09f * eyes + 0.5f, eye);
         Disc(p, s * 0.62f, s * 0.35f - lift, s * 0.04f * eyes + 0.5f, pupil);
+    }
+    if (mouth > 0)
+    {
+        // The jaw reaches down and forward to the ground in front of the feet.
+        const uint8_t inside[3] = {120, 20, 30};
+        Disc(p, s * 0.76f + mouth * s * 0.06f, s * 0.8f - lift, s * 0.12f * mouth + 0.5f, inside);
     }
     return p;
 }
@@ -223,7 +233,8 @@ int MakeWalker(const std::string& dir, int size, std::string folder)
 
 // The hero: the walker's body with its origin at the body's centre rather than the frame's,
 // one frame list per motion.
-int MakeHero(const std::string& dir, int size, std::string folder)
+int MakeHero(const std::string& dir, int size, std::string folder,
+             const uint8_t body[3] = kBlueBody)
 {
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
@@ -242,25 +253,29 @@ int MakeHero(const std::string& dir, int size, std::string folder)
         ok &= WriteFile(dir + "/" + name + ".anim", Anim::WriteAnimFile(spec));
     };
     const float s = float(size);
+    const auto frame = [&](float stride, float lift, float eyes, float mouth = 0)
+    { return Walker(size, stride, lift, eyes, body, mouth); };
     std::vector<gfx::RgbaPicture> walking;
     for (int i = 0; i < 4; ++i)
-        walking.push_back(Walker(size, std::sin(i * 3.14159265f / 2), (i % 2) * s * 0.03f, 1));
+        walking.push_back(frame(std::sin(i * 3.14159265f / 2), (i % 2) * s * 0.03f, 1));
     motion("walking", walking);
-    motion("standing", {Walker(size, 0, 0, 1), Walker(size, 0, s * 0.02f, 1)});
-    motion("rise", {Walker(size, 0, -s * 0.08f, 0.5f), Walker(size, 0, -s * 0.04f, 1),
-                    Walker(size, 0, 0, 1)});
-    motion("jump_begin", {Walker(size, 0, -s * 0.04f, 1), Walker(size, 0, -s * 0.08f, 1),
-                          Walker(size, 0.3f, -s * 0.1f, 1)});
-    motion("jump_end", {Walker(size, 0.6f, s * 0.08f, 1), Walker(size, 0.6f, s * 0.15f, 1)});
-    motion("switch",
-           {Walker(size, -0.3f, 0, 0.5f), Walker(size, 0, 0, 0), Walker(size, 0.3f, 0, 0.5f)});
-    motion("knock", {Walker(size, 0.8f, -s * 0.05f, 0), Walker(size, -0.8f, -s * 0.08f, 0),
-                     Walker(size, 0, -s * 0.1f, 0)});
+    motion("standing", {frame(0, 0, 1), frame(0, s * 0.02f, 1)});
+    motion("rise", {frame(0, -s * 0.08f, 0.5f), frame(0, -s * 0.04f, 1), frame(0, 0, 1)});
+    motion("jump_begin",
+           {frame(0, -s * 0.04f, 1), frame(0, -s * 0.08f, 1), frame(0.3f, -s * 0.1f, 1)});
+    motion("jump_end", {frame(0.6f, s * 0.08f, 1), frame(0.6f, s * 0.15f, 1)});
+    motion("switch", {frame(-0.3f, 0, 0.5f), frame(0, 0, 0), frame(0.3f, 0, 0.5f)});
+    motion("knock",
+           {frame(0.8f, -s * 0.05f, 0), frame(-0.8f, -s * 0.08f, 0), frame(0, -s * 0.1f, 0)});
+    // Eating: the mouth winds up (frames 0-1), opens wide for the bite (2-3), snaps shut and
+    // chews (4-7).
+    motion("eat", {frame(0, 0, 1, 0.3f), frame(0, s * 0.01f, 1, 0.6f), frame(0, s * 0.02f, 1, 1),
+                   frame(0, s * 0.02f, 1, 1), frame(0, 0, 0.5f, 0.2f), frame(0, 0, 1, 0.4f),
+                   frame(0, 0, 0.5f, 0.2f), frame(0, 0, 1)});
     // Curled up in the air: the body alone, collided with while falling.
     gfx::RgbaPicture curl;
     curl.width = curl.height = size;
     curl.pixels.assign(size_t(size) * size * 4, 0);
-    const uint8_t body[3] = {60, 150, 220};
     Disc(curl, s * 0.5f, s * 0.42f, s * 0.3f, body);
     motion("curl", {curl});
     return ok ? 0 : 1;
@@ -271,7 +286,7 @@ int Usage()
     std::fprintf(stderr, "usage: vrik_animtool anim OUT [-t] [-hi NAME:X:Y]... NAME:X:Y...\n"
                          "       vrik_animtool zip2|zip3 OUT SHEET.png WIDTH HEIGHT\n"
                          "       vrik_animtool walker OUTDIR SIZE DATAFOLDER\n"
-                         "       vrik_animtool hero OUTDIR SIZE DATAFOLDER\n");
+                         "       vrik_animtool hero OUTDIR SIZE DATAFOLDER [R G B]\n");
     return 2;
 }
 } // namespace
@@ -315,12 +330,15 @@ int main(int argc, char** argv)
         const int version = command == "zip2" ? 2 : 3;
         return WriteFile(out, FrameSet(version, bytes, sheet, width, height)) ? 0 : 1;
     }
-    if (command == "hero" && argc == 5)
+    if (command == "hero" && (argc == 5 || argc == 8))
     {
         const int size = std::atoi(argv[3]);
         if (size < 8 || size > 512)
             return Usage();
-        return MakeHero(out, size, argv[4]);
+        uint8_t body[3] = {kBlueBody[0], kBlueBody[1], kBlueBody[2]};
+        for (int i = 0; argc == 8 && i < 3; ++i)
+            body[i] = uint8_t(std::atoi(argv[5 + i]) & 0xff);
+        return MakeHero(out, size, argv[4], body);
     }
     if (command == "walker" && argc == 5)
     {

@@ -5,7 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        PlatformExtension = {},
+        PlatformExtension = { base_image = "DATA:images/terrain/floor.png" },
         PositionExtension = {},
         PhysicsExtension = {},
     },

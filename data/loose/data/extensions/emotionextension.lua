@@ -1,3 +1,4 @@
--- Default parameters of EmotionExtension; a blueprint's own entry overrides them key by key.
+-- Default parameters of EmotionExtension; each hero blueprint names its "emotion": "happy",
+-- "scared" or "angry".
 EmotionExtension = {
 }

@@ -1,3 +1,3 @@
--- Default parameters of HoldingExtension; a blueprint's own entry overrides them key by key.
+-- Default parameters of HoldingExtension: it has none; what it holds is never saved.
 HoldingExtension = {
 }

@@ -1,0 +1,24 @@
+-- An attachable of the type "arc": it must be fixed onto a "arc" holder, takes its place
+-- (and facing) on the holder's shape, and never collides with its holder.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        CanBeAttachedExtension = { attacheable_type = "arc", must_be_attached = true, force_facing = true },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "part", Animations = {
+                { Path = "DATA:images/attach/attach_arc.anim", Name = "part", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "part",
+    },
+}
+
+help_text_header = "Attachable"
+help_text = "Fix it onto a matching holder."
+
+function OnInit()
+end

@@ -1,0 +1,44 @@
+-- A cart: a tub on the ground that rolls with the slope and scoops up the treats that come
+-- within reach of its front (an eater that sucks its food in), carrying them inside until the
+-- player clicks it, which tips them out.
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = false,
+    Extensions = {
+        EaterExtension = {
+            sucks_food = true,
+            length_forward = 0.0,
+            length_sideways = 0.0,
+            radius = 30.0,
+            windup_frames = 0,
+            frames_to_eat = 1,
+            excess_frames = 0,
+        },
+        HoldingExtension = {},
+        RollingExtension = {},
+        ClickableExtension = { use_zone_one = true, highlight_offset_x = 0.0, highlight_offset_y = -16.0 },
+        PositionExtension = {},
+        PhysicsExtension = { mass = 12.0, restitution = 0.0 },
+    },
+    MotionModel = {
+        Motions = {
+            -- Its only frame is the scoop, always open: "eat" on frame 0 lets it suck food in.
+            { Name = "eat", Animations = {
+                { Path = "DATA:images/cart.anim", Name = "tub", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "eat",
+    },
+}
+
+help_text_header = "Cart"
+help_text = "Rolls along and scoops up treats. Click it to tip them out."
+
+function OnInit()
+end
+
+function OnEat(guid)
+end
+
+function OnClick1()
+    this:GetHoldingExtension():ReleaseAll()
+end

@@ -1,0 +1,28 @@
+-- An emotion platform: a ledge that is there only for one of the hero's moods. While the hero
+-- has the platform's emotion it is solid and coloured; otherwise it fades to its "inactive"
+-- picture and lets everything through. The level sets its emotion ("current_emotion").
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = false,
+    Extensions = {
+        PlatformExtension = {},
+        EmotionPlatformExtension = { emotions = { "happy.png", "scared.png", "angry.png" } },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "platform", Animations = {
+                { Path = "DATA:animations/platforms/happy.anim", Name = "ledge", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "inactive", Animations = {
+                { Path = "DATA:animations/platforms/inactive.anim", Name = "faded", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "platform",
+    },
+}
+
+help_text_header = "Mood ledge"
+help_text = "Solid only while the hero feels its colour."
+
+function OnInit()
+end

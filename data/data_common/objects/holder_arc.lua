@@ -1,0 +1,23 @@
+-- A holder with the "arc" attach shape: attachables of the type "arc" fix onto it.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        CanHaveThingsAttachedExtension = { attacheable_type = "arc", shape = "arc", x_radius = 40.0, y_radius = 40.0, start_angle = 0.0, end_angle = 3.1415927 },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "holder", Animations = {
+                { Path = "DATA:images/attach/holder_arc.anim", Name = "holder", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "holder",
+    },
+}
+
+help_text_header = "Holder"
+help_text = "A ring: a bead slides onto its upper half, facing along it."
+
+function OnInit()
+end

@@ -1,0 +1,23 @@
+-- A holder with the "line" attach shape: attachables of the type "line" fix onto it.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        CanHaveThingsAttachedExtension = { attacheable_type = "line", shape = "line", y_radius = 10.0 },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "holder", Animations = {
+                { Path = "DATA:images/attach/holder_line.anim", Name = "holder", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "holder",
+    },
+}
+
+help_text_header = "Holder"
+help_text = "A rail: a slider snaps on ten units above it."
+
+function OnInit()
+end

@@ -1,0 +1,23 @@
+-- A holder with the "point" attach shape: attachables of the type "point" fix onto it.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        CanHaveThingsAttachedExtension = { attacheable_type = "point", shape = "point", attachment_distance = 40.0 },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "holder", Animations = {
+                { Path = "DATA:images/attach/holder_point.anim", Name = "holder", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "holder",
+    },
+}
+
+help_text_header = "Holder"
+help_text = "A post: a wheel snaps onto its tip."
+
+function OnInit()
+end

@@ -1,0 +1,30 @@
+-- A trapdoor: a ledge that opens (and lets what stands on it fall) when the player clicks it or
+-- presses left shift.
+ObjectData = {
+    DoesNotMove = true,
+    DoesNotAnimate = true,
+    Extensions = {
+        ClickableExtension = { use_zone_one = true },
+        PositionExtension = {},
+        PhysicsExtension = { mass = 50.0, restitution = 0.0 },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "shut", Animations = {
+                { Path = "DATA:images/trapdoor.anim", Name = "door", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "shut",
+    },
+}
+
+help_text_header = "Trapdoor"
+help_text = "Click it, or press left shift, to open it."
+
+function OnInit()
+    this:GetClickableExtension():SetHotkey(ClickableExtension.KEY_LShift)
+end
+
+function OnClick1()
+    this:SetVisibility(false)
+    this:EnableCollisions(false)
+end

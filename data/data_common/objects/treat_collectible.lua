@@ -1,0 +1,25 @@
+-- The level's collectible treat: the heroes cannot touch it while the level runs, so it must be
+-- brought to the goal some other way, such as in the cart, which scoops it up.
+ObjectData = {
+    DoesNotMove = false,
+    DoesNotAnimate = true,
+    Extensions = {
+        CollectibleExtension = {},
+        EdibleExtension = { Eaters = { "cart" } },
+        PositionExtension = {},
+        PhysicsExtension = { mass = 1.0, restitution = 0.1 },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "treat", Animations = {
+                { Path = "DATA:images/treats/treat_collectible.anim", Name = "treat", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "treat",
+    },
+}
+
+help_text_header = "Golden treat"
+help_text = "A collectible. The hero cannot carry it; the cart can."
+
+function OnInit()
+end

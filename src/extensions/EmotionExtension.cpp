@@ -1,0 +1,97 @@
+// A hero's emotion: the change effect, the recent-change time, the trip sound and scares.
+#include "extensions/EmotionExtension.h"
+
+#include "extensions/EmotionManager.h"
+#include "extensions/ExtensionServices.h"
+#include "extensions/SimulationView.h"
+#include "object/Object.h"
+#include "script/LuaTable.h"
+
+const Fixed EmotionExtension::RecentTime = Fixed(0.3f);
+
+namespace
+{
+const char* const kChangeEffects[EMOTION_Count] = {
+    "vrik/change_emotion_happy", "vrik/change_emotion_scared", "vrik/change_emotion_angry"};
+constexpr int ScareMessage = 2;
+constexpr int MaxNameLength = 255;
+} // namespace
+
+EmotionExtension::EmotionExtension(const EmotionExtension& other)
+    : ObjectExtension(nullptr), m_startName(other.m_startName), m_name(other.m_name),
+      m_changed(other.m_changed), m_recentTime(other.m_recentTime)
+{
+}
+
+EmotionExtension::~EmotionExtension()
+{
+    if (m_router && m_router == MessageRouter::GetInstance())
+        m_router->RemoveListener(&EmotionExtension::OnMessage, this);
+}
+
+void EmotionExtension::Listen()
+{
+    m_router = MessageRouter::GetInstance();
+    if (m_router)
+        m_router->AddListener(&EmotionExtension::OnMessage, this);
+}
+
+void EmotionExtension::LoadParams(LuaTable& table)
+{
+    char name[MaxNameLength + 1] = {};
+    if (table.GetStringBuffer("emotion", name, sizeof(name)))
+        m_name = name;
+}
+
+std::unique_ptr<ObjectExtensionBase> EmotionExtension::Clone(Object* newOwner) const
+{
+    auto copy = std::make_unique<EmotionExtension>(*this);
+    copy->SetOwner(newOwner);
+    copy->Listen();
+    return copy;
+}
+
+void EmotionExtension::Reset()
+{
+    m_name = m_startName;
+    m_changed = false;
+    m_recentTime = Fixed();
+}
+
+void EmotionExtension::OnEmotionChanged()
+{
+    m_changed = true;
+    m_recentTime = RecentTime;
+}
+
+void EmotionExtension::Update(Fixed dt)
+{
+    if (m_recentTime > Fixed())
+        m_recentTime -= dt;
+    if (!m_changed)
+        return;
+    m_changed = false;
+    const EmotionManager* emotions = SimulationQuery::Emotions();
+    const int current = emotions ? emotions->GetCurrentEmotion() : EMOTION_Happy;
+    if (current >= 0 && current < EMOTION_Count && GetOwner())
+        ExtensionServices::SpawnEffectOn(kChangeEffects[current], *GetOwner());
+}
+
+void EmotionExtension::PlayTripSound()
+{
+    if (GetOwner())
+        ExtensionServices::PlaySound("Vrik2/Vrk/General/Vrik Trip Off Platform",
+                                     GetOwner()->GetPosition());
+}
+
+void EmotionExtension::OnMessage(MessageRouter::Message* message)
+{
+    Object* owner = GetOwner();
+    if (!message || !owner || !owner->GetUpdate() || message->type != ScareMessage)
+        return;
+    const Vector2F offset = owner->GetPosition() - Vector2F(message->x, message->y);
+    if (offset.Dot(offset) > message->value * message->value)
+        return;
+    if (EmotionManager* emotions = SimulationQuery::Emotions())
+        emotions->AddEmotion(EMOTION_Scared, message->amount, false);
+}

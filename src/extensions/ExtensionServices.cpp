@@ -1,0 +1,61 @@
+// Effects, sounds and achievements of the gameplay extensions, through the game's services.
+#include "extensions/ExtensionServices.h"
+
+#include "fxengine/FXManager.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "platform/SoundInterpreter.h"
+
+namespace ExtensionServices
+{
+namespace
+{
+RequestObserver& Observer()
+{
+    static RequestObserver observer;
+    return observer;
+}
+
+void Notify(Request kind, const char* name, const Vector2& at)
+{
+    if (Observer())
+        Observer()(kind, name ? name : "", at);
+}
+} // namespace
+
+FXHandle SpawnEffect(const char* name, const Vector2& at)
+{
+    Notify(Request::Effect, name, at);
+    FXManager* effects = FXManager::GetInstance();
+    return effects && name ? effects->TrySpawnEffect(name, nullptr, &at) : FXHandle();
+}
+
+FXHandle SpawnEffectOn(const char* name, const Object& object)
+{
+    FXHandle handle = SpawnEffect(name, object.GetPosition().ToFloats());
+    handle.SetFlipped(object.GetFlipped());
+    handle.SetFacing(object.GetRawFacing());
+    return handle;
+}
+
+void PlaySound(const char* event, const Vector2F& at)
+{
+    const Vector2 position = at.ToFloats();
+    Notify(Request::Sound, event, position);
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance(); sound && event)
+        sound->PlayPatch(event, 0, 0.0f, &position);
+}
+
+void UnlockAchievement(const char* name)
+{
+    Notify(Request::Achievement, name, Vector2());
+    const auto& unlock = GetObjectScriptHooks().unlockAchievement;
+    if (unlock && name)
+        unlock(name);
+}
+
+void SetRequestObserver(RequestObserver observer)
+{
+    Observer() = std::move(observer);
+}
+} // namespace ExtensionServices

@@ -1,0 +1,25 @@
+// Links between objects by checked GUID.
+#include "extensions/ObjectLink.h"
+
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+
+void ObjectLink::Set(const Object* object)
+{
+    m_guid = object ? object->GetID() : 0;
+    m_serial = object ? object->GetSerial() : 0;
+}
+
+Object* ObjectLink::Get() const
+{
+    if (m_guid == 0)
+        return nullptr;
+    const ObjectManager* manager = ObjectManager::GetInstance();
+    Object* object = manager ? manager->FindObjectByGUID(m_guid) : nullptr;
+    return object && object->GetSerial() == m_serial ? object : nullptr;
+}
+
+bool ObjectLink::Is(const Object* object) const
+{
+    return object && m_guid != 0 && object->GetID() == m_guid && object->GetSerial() == m_serial;
+}

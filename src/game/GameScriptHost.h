@@ -1,0 +1,115 @@
+// What the game script library reaches of the running game: the World and its Creator, the
+// Simulator and the level manager. The game installs one host while it runs; without one every
+// script function answers as in the main menu with no simulation (neutral values, warnings
+// where the function's guard has one).
+#pragma once
+
+#include "math/Colour.h"
+#include "math/Fixed.h"
+#include "math/Vector2F.h"
+#include "util/FileSystem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AreaScene;
+class AreaBody;
+class LevelManager;
+class Object;
+
+class GameScriptHost
+{
+public:
+    // The Creator in use: none in the main menu and on the puzzle map.
+    enum CreatorKind
+    {
+        kNoCreator = -1,
+        kLevelEditor = 0,
+        kBuilder = 1,
+    };
+
+    virtual ~GameScriptHost() = default;
+
+    // ---- World ----
+    virtual bool IsInMainMenu() const { return false; }
+    virtual int GetGameSpeed() const { return 1; }
+    virtual void SetGameSpeed(int /*speed*/) {}
+    virtual Object* CreateObject(const char* /*blueprint*/, const Vector2F& /*position*/)
+    {
+        return nullptr;
+    }
+    virtual LevelManager* GetLevelManager() { return nullptr; }
+    // The graphics engine's camera offset, in floats.
+    virtual void SetCameraOffset(const Vector2F& offset);
+
+    // ---- Creator ----
+    virtual CreatorKind GetCreatorKind() const { return kNoCreator; }
+    // An action of the Creator in progress (the simulation and modal dialogs are asked apart).
+    virtual bool IsCreatorActing() const { return false; }
+    virtual bool HasOpenModal() const { return false; }
+    // The level the Creator holds (name and file name) and whether it is a custom level (the
+    // player's own or a downloaded one) rather than a level of the story hubs.
+    virtual FileListEntry GetCreatorLevel() const { return {}; }
+    virtual bool IsCustomLevel() const { return true; }
+    virtual void SaveLevelToFolder(const char* /*name*/, int /*directory*/, int /*flag*/) {}
+    virtual void LoadLevel(const FileListEntry& /*key*/, int /*directory*/) {}
+    virtual void CopySelection() {}
+    virtual void PasteItems() {}
+    virtual void SelectAll() {}
+    virtual void UnlockToolbar() {}
+    virtual void Undo() {}
+    virtual void ReloadLevel() {}
+    virtual void ShowClickables(bool /*show*/) {}
+    virtual void CallTutorialFunction(const char* /*name*/) {}
+    virtual void ShowNewItem(const char* /*item*/, const char* /*title*/, const char* /*text*/) {}
+    virtual void CollectItem(uint32_t /*blueprintHash*/) {}
+
+    // ---- Simulator ----
+    virtual bool HasSimulator() const { return false; }
+    virtual bool IsSimulating() const { return false; }
+    virtual bool IsPaused() const { return false; }
+    virtual void SetPaused(bool /*paused*/) {}
+    virtual void SetWinFlag() {}
+    virtual Vector2F GetGravity() const { return {}; }
+    virtual void SetGravity(const Vector2F& /*gravity*/) {}
+    virtual void CreateExplosion(const Vector2F& /*position*/, Fixed /*a*/, Fixed /*b*/,
+                                 Fixed /*c*/, Fixed /*d*/)
+    {
+    }
+    virtual void WakeUpNearbyObjects(const Object* /*object*/) {}
+    virtual void AddEmotion(unsigned /*emotion*/, unsigned /*amount*/) {}
+    // The emotion manager's current emotion and the hero object of an emotion (null when the
+    // emotion has none).
+    virtual unsigned GetCurrentEmotion() const { return 0; }
+    virtual Object* GetHero(unsigned /*emotion*/) const { return nullptr; }
+    virtual void AddBackgroundImage(const char* /*name*/, const Vector2& /*position*/,
+                                    const Vector2& /*velocity*/, float /*a*/,
+                                    const Colour& /*colour*/, float /*b*/, float /*c*/, float /*d*/)
+    {
+    }
+    virtual void AddForegroundImage(const char* /*name*/, const Vector2& /*position*/,
+                                    const Vector2& /*velocity*/, float /*a*/,
+                                    const Colour& /*colour*/, float /*b*/, float /*c*/, float /*d*/)
+    {
+    }
+    virtual Object* GetObjectByID(unsigned /*id*/) const { return nullptr; }
+    // The active list while simulating, else the level list; in drawing order. By default the
+    // installed simulation view's list.
+    virtual const std::vector<Object*>& GetCurrentObjects() const;
+    // The objects added while the simulation runs.
+    virtual const std::vector<Object*>& GetSpawnedObjects() const;
+    // The current and spawned objects as the area effects see them, for one effect; null
+    // without a Simulator.
+    virtual std::unique_ptr<AreaScene> MakeAreaScene();
+};
+
+namespace GameScript
+{
+// The host in use (not owned); null uninstalls it.
+void SetHost(GameScriptHost* host);
+// The installed host, null when none is.
+GameScriptHost* GetInstalledHost();
+// The installed host, else a neutral one.
+GameScriptHost& GetHost();
+} // namespace GameScript

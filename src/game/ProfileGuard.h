@@ -1,0 +1,44 @@
+// The guard that keeps a profile the game could not read from being replaced unseen.
+#pragma once
+
+#include "util/Filepath.h"
+
+#include <string>
+
+// Keeps a profile that the game could not read from being overwritten by the next save.
+class ProfileGuard
+{
+public:
+    enum class Status
+    {
+        NotRead,    // no profile file was there (or none was read): saving starts one
+        Read,       // the profile was read
+        Unreadable, // a profile file is there but could not be read
+    };
+    // At most this many backups ("<file>.bak", "<file>.bak2", ...) are kept side by side.
+    static constexpr int kMaxBackups = 20;
+
+    // Told once, after the level manager tried to read the profile at `path`.
+    void SetStatus(Status status, const Filepath::Path& path);
+    Status GetStatus() const { return m_status; }
+
+    // Asked before every save: true when the save may replace the profile file. The first save
+    // after an unreadable read copies the file to a free backup name beside it first; when that
+    // copy fails, no save replaces the file in this session. Either way the player is told once
+    // (TakeNotice).
+    bool MaySave();
+    // The localized text ("$<id>") to show the player, once; empty when there is nothing to say.
+    std::string TakeNotice();
+    // The backup made by MaySave; empty before and when it failed.
+    const Filepath::Path& GetBackupPath() const { return m_backup; }
+
+private:
+    bool Preserve();
+
+    Status m_status = Status::NotRead;
+    Filepath::Path m_path;
+    Filepath::Path m_backup;
+    bool m_decided = false;
+    bool m_saveAllowed = true;
+    std::string m_notice;
+};

@@ -1,0 +1,87 @@
+// The mask's 64-bit row copies against its packed bits: every way of writing keeps them equal,
+// and windows read the right cells wherever they start.
+#include "physics/BitMask.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace
+{
+// Cell (col + k) of row `row` by the packed bits, clear outside the mask.
+uint64_t ReferenceWindow(const BitMask& m, int row, int64_t col)
+{
+    uint64_t bits = 0;
+    for (int k = 0; k < 64; ++k)
+        if (col + k >= 0 && col + k < m.GetWidth() && m.Get(static_cast<int>(col + k), row))
+            bits |= uint64_t(1) << k;
+    return bits;
+}
+
+void ExpectWindowsMatch(const BitMask& m, const char* how)
+{
+    for (int64_t col = -70; col <= m.GetWidth() + 3; ++col)
+    {
+        for (int row = 0; row < m.GetHeight(); ++row)
+            ASSERT_EQ(m.Window(row, col), ReferenceWindow(m, row, col))
+                << how << ": width " << m.GetWidth() << ", row " << row << ", column " << col;
+        if (m.IsNarrow())
+            continue;
+        const BitMask::ColumnWindows windows = m.WideWindows(col);
+        for (int row = 0; row < m.GetHeight(); ++row)
+            ASSERT_EQ(windows(row), ReferenceWindow(m, row, col))
+                << how << ": width " << m.GetWidth() << ", row " << row << ", column " << col;
+    }
+}
+} // namespace
+
+TEST(BitMask, RowCopiesFollowEveryWrite)
+{
+    // Narrow and wide masks, including the widths at the edges of a 64-bit word.
+    for (const int width : {1, 17, 63, 64, 65, 100, 128, 130})
+    {
+        std::mt19937 rng(width);
+        BitMask m(width, 5);
+        ExpectWindowsMatch(m, "new");
+        for (int i = 0; i < 200; ++i)
+            m.Put(static_cast<int>(rng() % width), static_cast<int>(rng() % 5), rng() % 3 != 0);
+        ExpectWindowsMatch(m, "Put");
+        // Runs of up to 64 bits written across word boundaries.
+        for (int i = 0; i < 40; ++i)
+        {
+            const int col = static_cast<int>(rng() % width);
+            const int count = std::min(width - col, static_cast<int>(rng() % 65));
+            m.OrRow(static_cast<int>(rng() % 5), col, count,
+                    (static_cast<uint64_t>(rng()) << 32) | rng());
+        }
+        ExpectWindowsMatch(m, "OrRow");
+        // Writes by bit index are picked up at the next read.
+        for (int i = 0; i < 100; ++i)
+            m.Set(rng() % m.GetBitCount(), rng() % 2 != 0);
+        ExpectWindowsMatch(m, "Set");
+        m.Put(0, 4, true);
+        ExpectWindowsMatch(m, "Put after Set");
+        // A resize clears the copies with the bits, whether or not the cell count changes.
+        m.Resize(width, 5);
+        ExpectWindowsMatch(m, "same size");
+        EXPECT_EQ(MaskPopCount(m), 0);
+        m.Put(width - 1, 0, true);
+        m.Resize(width + 1, 3);
+        ExpectWindowsMatch(m, "new size");
+        EXPECT_EQ(m.ReadRow(0, 0, std::min(64, m.GetWidth())), 0u);
+    }
+}
+
+TEST(BitMask, ReadRowIsTheWindowCutToItsCount)
+{
+    BitMask m(150, 2);
+    for (int col = 0; col < 150; col += 3)
+        m.Put(col, 1, true);
+    for (int col = 0; col < 150; ++col)
+        for (int count = 0; count <= 64 && col + count <= 150; ++count)
+        {
+            const uint64_t all = ReferenceWindow(m, 1, col);
+            ASSERT_EQ(m.ReadRow(1, col, count),
+                      count == 64 ? all : all & ((uint64_t(1) << count) - 1))
+                << col << " " << count;
+        }
+}

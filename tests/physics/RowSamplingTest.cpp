@@ -1,0 +1,65 @@
+// Row sampling along lines: the processor's path against the portable one, bit for bit.
+#include "physics/RowSampling.h"
+
+#include "physics/ProcessorPaths.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+TEST(RowSampling, BothPathsGiveTheSameBits)
+{
+    std::mt19937_64 rng(99);
+    const auto any = [&rng](int64_t lo, int64_t hi)
+    { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    std::vector<uint64_t> rows;
+    const int64_t w16 = int64_t(64) << 16;
+    int checked = 0;
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        // Heights around the vector path's table sizes, and taller ones it hands back.
+        const int height =
+            trial % 5 == 0 ? static_cast<int>(any(33, 80)) : static_cast<int>(any(1, 32));
+        const int64_t h16 = int64_t(height) << 16;
+        rows.assign(static_cast<size_t>(height), 0);
+        for (uint64_t& r : rows)
+            r = rng() & rng(); // sparser rows catch bits taken from the wrong word
+        // Unit steps of every direction, with exact axis-aligned ones among them.
+        const int64_t c = trial % 9 == 0 ? 0 : any(-65536, 65536);
+        const int64_t s = trial % 11 == 0 ? 0 : any(-65536, 65536);
+        const int64_t x = any(-w16 / 4, w16 + w16 / 4), y = any(-h16 / 4, h16 + h16 / 4);
+        const auto inside = [&](int64_t k)
+        {
+            const int64_t px = x + k * c, py = y - k * s;
+            return px >= 0 && px < w16 && py >= 0 && py < h16;
+        };
+        // Samples inside the rows form one run; take it and a random part of it.
+        int lo = 0;
+        while (lo < 64 && !inside(lo))
+            ++lo;
+        int hi = lo;
+        while (hi < 64 && inside(hi))
+            ++hi;
+        if (lo == hi)
+            continue;
+        const int a = static_cast<int>(any(lo, hi)), b = static_cast<int>(any(a, hi));
+        const rowsampling::Run runs[2] = {{x, y, lo, hi}, {x, y, a, b}};
+        uint64_t got[2] = {};
+        rowsampling::Gather(rows.data(), height, c, s, runs, 2, got);
+        for (int i = 0; i < 2; ++i)
+        {
+            const uint64_t expected = rowsampling::GatherPortable(rows.data(), c, s, runs[i]);
+            ASSERT_EQ(got[i], expected)
+                << trial << " height " << height << " cells " << runs[i].lo << ".." << runs[i].hi;
+            const int n = runs[i].hi - runs[i].lo;
+            if (n < 64)
+            {
+                ASSERT_EQ(expected >> runs[i].lo >> n, 0u) << "bits outside the cells";
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 5000);
+    if (!processorpaths::HasAvx512())
+        GTEST_SKIP() << "no vector path on this processor: only the portable path ran";
+}

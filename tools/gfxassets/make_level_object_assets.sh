@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Regenerates the pictures of the eating, emotion, platform, holding, attachment and clickable
+# data under data/ (the three heroes with their eat motion, treats, the emotion platform, the
+# cart, holders and attachables, the trapdoor, platform pictures and key pictures) with the
+# project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+common=data/data_common
+
+# A one-frame list of a picture with its origin at the picture's centre (integer halves).
+centred() {
+    local picture="$1" width="$2" height="$3"
+    "$anim" anim "${picture%.png}.anim" -t "${picture#$common/}:$((width / 2)):$((height / 2))"
+}
+
+# The heroes: the walker's motions and "eat", one body colour per emotion. The plain hero gets
+# its eat motion too.
+for hero in "hero 60 150 220" "vrik_happy 240 190 60" "vrik_scared 150 140 220" \
+    "vrik_angry 220 70 50"; do
+    set -- $hero
+    mkdir -p "$common/animations/$1"
+    "$anim" hero "$common/animations/$1" 48 "animations/$1" "$2" "$3" "$4"
+done
+
+# Treats: small discs that roll a little, one colour per emotion; the collectible one is gold.
+mkdir -p "$common/images/treats"
+for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230 60 40" \
+    "treat_collectible 255 200 0"; do
+    set -- $treat
+    "$conv" disc "$common/images/treats/$1.png" 12 "$2" "$3" "$4"
+    centred "$common/images/treats/$1.png" 12 12
+done
+
+# The cart: a tub that scoops treats up (its one frame is its "eat" motion).
+"$conv" block "$common/images/cart.png" 40 20 150 90 50 && centred "$common/images/cart.png" 40 20
+
+# Holders and attachables, one pair per attach shape.
+mkdir -p "$common/images/attach"
+"$conv" block "$common/images/attach/holder_point.png" 8 24 110 110 120
+centred "$common/images/attach/holder_point.png" 8 24
+"$conv" disc "$common/images/attach/holder_arc.png" 32 110 110 120
+centred "$common/images/attach/holder_arc.png" 32 32
+"$conv" block "$common/images/attach/holder_line.png" 120 8 110 110 120
+centred "$common/images/attach/holder_line.png" 120 8
+"$conv" disc "$common/images/attach/attach_point.png" 20 200 160 60
+centred "$common/images/attach/attach_point.png" 20 20
+"$conv" block "$common/images/attach/attach_arc.png" 16 16 200 160 60
+centred "$common/images/attach/attach_arc.png" 16 16
+"$conv" block "$common/images/attach/attach_line.png" 24 12 200 160 60
+centred "$common/images/attach/attach_line.png" 24 12
+
+# The trapdoor the player clicks (or opens with left shift).
+"$conv" block "$common/images/trapdoor.png" 64 10 120 80 40
+centred "$common/images/trapdoor.png" 64 10
+
+# The emotion platform: one picture per emotion and a pale "inactive" one.
+plat="$common/animations/platforms"
+mkdir -p "$plat"
+"$conv" block "$plat/happy.png" 160 16 240 190 60
+"$conv" block "$plat/scared.png" 160 16 150 140 220
+"$conv" block "$plat/angry.png" 160 16 220 70 50
+"$conv" block "$plat/inactive.png" 160 16 225 225 225
+centred "$plat/happy.png" 160 16
+"$anim" anim "$plat/inactive.anim" -t "animations/platforms/inactive.png:80:8"
+
+# Platform pictures: plain, decoration (collides with nothing) and one with a hit zone.
+mkdir -p "$common/images/platforms"
+"$conv" block "$common/images/platforms/plain.png" 200 24 150 110 60
+centred "$common/images/platforms/plain.png" 200 24
+"$conv" block "$common/images/platforms/ledge_decor_vines.png" 200 24 70 150 60
+"$conv" block "$common/images/platforms/rock.png" 120 48 130 130 140
+"$conv" block "$common/images/platforms/rock_hitzone.png" 120 64 130 130 140
+
+# Key pictures of the clickable pointer.
+keys="$common/animations/gui/tooltip/keyboard"
+mkdir -p "$keys"
+for key in "key_shift_l 40" "key_shift_r 40" "key_ctrl_l 28" "key_ctrl_r 28"; do
+    set -- $key
+    "$conv" block "$keys/$1.png" "$2" 20 230 230 230
+    "$anim" anim "$keys/$1.anim" "animations/gui/tooltip/keyboard/$1.png:$(($2 / 2)):10"
+done
+echo "level object pictures written under $common"
