@@ -166,6 +166,11 @@ public:
     Object* GetObjectUnderMouse() const;
     // The cursor in virtual screen units, as the last input event left it.
     Vector2 GetCursor() const { return m_cursor; }
+    // Fires the level script's "OnObjectReturned" with the blueprint name.
+    void NotifyObjectReturned(const char* blueprint)
+    {
+        SendLevelScriptEvent("OnObjectReturned", blueprint);
+    }
     // The object leaves the level into the toolbar (a drop at the end of a slide).
     void ReturnObjectToToolbar(Object* object);
 

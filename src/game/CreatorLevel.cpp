@@ -242,6 +242,9 @@ void Creator::ResetLevel()
     Simulator* simulator = Simulator::GetInstance();
     if (simulator && simulator->IsSimulating())
         StopSimulation();
+    // The history goes before the level's objects: its actions borrow raw pointers to them
+    // (undone strictly newest first), so none may outlive the objects it names.
+    ClearUndoHistory();
     if (simulator)
         simulator->Clear();
     World::OnLoadProgress();
@@ -249,7 +252,6 @@ void Creator::ResetLevel()
         effects->StopAllEffects();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->PauseMusic();
-    ClearUndoHistory();
     ClearSelection();
     m_toolbar.Clear();
     m_collectibles.Clear();

@@ -4,6 +4,7 @@
 #include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "game/CreatorActions.h"
 #include "game/LuaLibGame.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
@@ -302,6 +303,13 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
+// The Simulator's module also gives the Creator the makers of its actions.
+bool InitializeSimulatorModule()
+{
+    InstallCreatorActions();
+    return InitSimulatorModule();
+}
+
 // Achievements that objects and extensions reach (through the Object library's hook) go to the
 // game service while it exists.
 bool InitializeGameServiceModule()
@@ -331,7 +339,7 @@ const ModuleEntry kGameModules[] = {
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
     {"World", InitWorldModule, ShutdownWorldModule},
-    {"Simulator", InitSimulatorModule, ShutdownSimulatorModule},
+    {"Simulator", InitializeSimulatorModule, ShutdownSimulatorModule},
     {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
 };

@@ -587,6 +587,13 @@ void Simulator::SortLevelObjects()
                      });
 }
 
+void Simulator::SortPlatformsFirst()
+{
+    const uint32_t platformHash = HashString("platform");
+    std::stable_partition(m_level.begin(), m_level.end(), [platformHash](const Object* o)
+                          { return o && HashString(o->GetName().c_str()) == platformHash; });
+}
+
 void Simulator::MergePendingPlatforms()
 {
     if (m_pendingAdd.empty())

@@ -87,6 +87,8 @@ public:
     void SortObjects();
     void SortLevelObjects();
     void MergePendingPlatforms();
+    // Moves the "platform" objects of the level list to its front, each side keeping its order.
+    void SortPlatformsFirst();
     // Moves the object to the index of the level list (limited to its end). False, with
     // nothing changed, when the list is empty or the object is not in it.
     bool SetObjectIndex(Object* object, unsigned index);

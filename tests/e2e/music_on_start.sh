@@ -31,6 +31,7 @@ pid=$!
 window=""
 for _ in $(seq 1 300); do
     window=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2

@@ -341,6 +341,8 @@ TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
         {
             // Saves the new state again and again until killed.
             close(saved[0]);
+            // The parent may have stopped listening; the note must not end the child.
+            signal(SIGPIPE, SIG_IGN);
             manager->SetLastPlayed(Key("f1"), next.c_str());
             manager->SaveProfile();
             const char done = 1;
