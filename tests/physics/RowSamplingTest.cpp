@@ -51,10 +51,10 @@ TEST(RowSampling, BothPathsGiveTheSameBits)
             const uint64_t expected = rowsampling::GatherPortable(rows.data(), c, s, runs[i]);
             ASSERT_EQ(got[i], expected)
                 << trial << " height " << height << " cells " << runs[i].lo << ".." << runs[i].hi;
-            const int n = runs[i].hi - runs[i].lo;
-            if (n < 64)
+            // Nothing lies above the last cell (a run ending at 64 has no bits above it).
+            if (runs[i].hi < 64)
             {
-                ASSERT_EQ(expected >> runs[i].lo >> n, 0u) << "bits outside the cells";
+                ASSERT_EQ(expected >> runs[i].hi, 0u) << "bits outside the cells";
             }
         }
         ++checked;
