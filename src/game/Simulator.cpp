@@ -43,6 +43,13 @@ bool IsHeroObject(const Object* object)
     return Has(object, ET_Emotion);
 }
 
+// A plain "platform" object (the level's own platforms, kept first in the level list).
+bool IsPlainPlatform(const Object* object)
+{
+    static const uint32_t platformHash = HashString("platform");
+    return object && HashString(object->GetName().c_str()) == platformHash;
+}
+
 bool IsDecor(const Object* object)
 {
     return Has(object, ET_Platform) && ExtensionLinks::IsDecorPlatform(*object);
@@ -138,7 +145,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     {
         if (Has(object, ET_Platform))
         {
-            if (HashString(object->GetName().c_str()) != HashString("platform"))
+            if (!IsPlainPlatform(object))
                 m_customPlatforms.push_back(object);
             if (Has(object, ET_EmotionPlatform))
                 m_active.push_back(object);
@@ -569,10 +576,8 @@ void Simulator::SortObjects()
 void Simulator::SortLevelObjects()
 {
     ObjectManager* manager = ObjectManager::GetInstance();
-    const uint32_t platformHash = HashString("platform");
     auto first = std::find_if(m_level.begin(), m_level.end(),
-                              [platformHash](const Object* o)
-                              { return !o || HashString(o->GetName().c_str()) != platformHash; });
+                              [](const Object* o) { return !IsPlainPlatform(o); });
     auto decor =
         std::stable_partition(first, m_level.end(), [](const Object* o) { return !IsDecor(o); });
     if (!manager)
@@ -589,19 +594,15 @@ void Simulator::SortLevelObjects()
 
 void Simulator::SortPlatformsFirst()
 {
-    const uint32_t platformHash = HashString("platform");
-    std::stable_partition(m_level.begin(), m_level.end(), [platformHash](const Object* o)
-                          { return o && HashString(o->GetName().c_str()) == platformHash; });
+    std::stable_partition(m_level.begin(), m_level.end(), IsPlainPlatform);
 }
 
 void Simulator::MergePendingPlatforms()
 {
     if (m_pendingAdd.empty())
         return;
-    const uint32_t platformHash = HashString("platform");
     auto first = std::find_if(m_level.begin(), m_level.end(),
-                              [platformHash](const Object* o)
-                              { return !o || HashString(o->GetName().c_str()) != platformHash; });
+                              [](const Object* o) { return !IsPlainPlatform(o); });
     m_level.insert(first, m_pendingAdd.begin(), m_pendingAdd.end());
     m_pendingAdd.clear();
     SortObjects();

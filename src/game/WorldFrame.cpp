@@ -4,12 +4,12 @@
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "game/Creator.h"
-#include "game/ui/MainMenu.h"
-#include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/ui/ScreenViewer.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
@@ -127,12 +127,7 @@ void World::Update()
         m_scheduler->Reset(FrameScheduler::kScreenTimer);
         // Input made while the old screen was being left was meant for it.
         if (InputManager* input = InputManager::GetInstance())
-        {
-            InputEvent stale;
-            while (input->PollEvent(stale))
-            {
-            }
-        }
+            input->DiscardQueuedEvents();
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
 
@@ -155,10 +150,7 @@ void World::Update()
     {
         // Nothing on show reads input (the Creator reads its own): it is dropped, so the queue
         // never grows while a state is being entered.
-        InputEvent unread;
-        while (input->PollEvent(unread))
-        {
-        }
+        input->DiscardQueuedEvents();
     }
     const bool presented = m_scheduler->Fire(FrameScheduler::kUITimer);
     m_scheduler->Fire(FrameScheduler::kSimulationTimer);

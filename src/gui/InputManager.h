@@ -47,6 +47,8 @@ public:
     void CommitCursor() { m_previousCursor = m_cursor; }
     // Both buttons up, the queue emptied, every key up (current and previous states).
     void ClearState();
+    // The queue emptied; button and key states stay as they are.
+    void DiscardQueuedEvents() { m_queue.clear(); }
 
     bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && m_keys[key]; }
     // The state at the last BeginFrame.
