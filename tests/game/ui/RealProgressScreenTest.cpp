@@ -170,7 +170,7 @@ TEST_F(RealProgressScreenTest, ChoosingAHubMakesItCurrentAndShowsItsLevelsAsWonO
         EXPECT_EQ(HasChild(item, "Badge"), c.won) << "the won mark";
         EXPECT_EQ(HasChild(item, "Collectibles"), c.open) << "a locked tile shows no treats";
     }
-    // The next level to play is chosen from the map.
+    // The next level to play is chosen from the map (a tile beside the hub title's half).
     ClickWidget(levelMap.FindLevelItem("forest_03"));
     Settle();
     ASSERT_FALSE(levelFlow.requests.empty());
