@@ -115,7 +115,8 @@ TEST(NamedResourcesTest, EverySoundTheCodeAndDataPlayIsAnEvent)
     // Event paths in code and data ("vrik2/...", in any case; names with a dot are versions,
     // not events), the literals given to the playing calls, the sound keys of screen and object
     // files, and the music tracks.
-    static const std::regex kPath(R"re("(vrik2/[^".]+)")re", std::regex::icase);
+    // A path ending in "/" is a prefix the code completes, not an event.
+    static const std::regex kPath(R"re("(vrik2/[^".]*[^"./])")re", std::regex::icase);
     static const std::regex kCall(R"re((?:PlayPatch|CreateSound|PlaySound)\(\s*"([^"]+)")re");
     static const std::regex kKey(R"re((?:patch|[a-z_]*sound)\s*=\s*"([^"]+)")re");
     static const std::regex kMusic(R"re(PlayMusic\(\s*"([^"]+)")re");
