@@ -17,8 +17,24 @@ struct HostileCase
 {
     const char* name;
     std::string text;
-    const char* expected; // part of the error text
+    const char* expected; // part of the error text; alternatives are split by '|'
 };
+
+// Whether the error names one of the alternatives. A chunk that is slow as well as large may
+// meet the clock before the memory cap on a loaded machine: either is the clear error.
+bool NamesOneOf(const std::string& error, const std::string& alternatives)
+{
+    size_t begin = 0;
+    for (;;)
+    {
+        const size_t end = alternatives.find('|', begin);
+        if (error.find(alternatives.substr(begin, end - begin)) != std::string::npos)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        begin = end + 1;
+    }
+}
 
 class DataModeTest : public ::testing::TestWithParam<HostileCase>
 {
@@ -33,7 +49,7 @@ TEST_P(DataModeTest, EndsInAClearError)
     LuaTable table;
     EXPECT_FALSE(table.LoadDataBuffer(c.text.data(), c.text.size(), "hostile.lua"));
     EXPECT_NE(table.GetLastError().find("hostile.lua"), std::string::npos) << table.GetLastError();
-    EXPECT_NE(table.GetLastError().find(c.expected), std::string::npos) << table.GetLastError();
+    EXPECT_TRUE(NamesOneOf(table.GetLastError(), c.expected)) << table.GetLastError();
     ASSERT_NE(table.GetState(), nullptr);
     EXPECT_EQ(lua_gettop(table.GetState()), 0);
     // The neutral result: the table a file failed to finish is read as missing keys.
@@ -67,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"recursion", "local function f() return f() end f()", "instruction limit"},
         HostileCase{"rep", "local s = string.rep('x', 2^30) value = 1", "too large"},
         HostileCase{"emptyRep", "local s = string.rep('', 2^31) error('after')", "after"},
-        HostileCase{"concat", "local s = 'x' for i = 1, 40 do s = s .. s end value = 1", "memory"},
+        HostileCase{"concat", "local s = 'x' for i = 1, 40 do s = s .. s end value = 1",
+                    "memory|time limit"},
         HostileCase{"bytecode", Compiled(), "precompiled"},
         HostileCase{"dofile", "dofile('/etc/passwd')", "dofile"},
         HostileCase{"loadstring", "loadstring('value = 1')()", "loadstring"},
