@@ -221,11 +221,12 @@ TEST(ShippedAchievements, TableHoldsTheAchievementsTheGameReports)
     SetStoreClient(CreateNoStore());
     {
         VrikGameService service;
-        ASSERT_EQ(service.GetEntries().size(), 10u);
+        EXPECT_EQ(service.GetEntries().size(), 14u);
         for (const char* name :
              {"InhalePigBarf", "MoveTreatWithCart", "UnlockFirstItem", "UnlockBonusLevel",
               "CompleteLevelInEveryWorld", "CompleteAllLevelsInWorld", "CompleteAllLevels",
-              "Get50Treats", "Get100Treats", "GetAllTreats"})
+              "Get50Treats", "Get100Treats", "GetAllTreats", "OneUnusedItem", "TwoUnusedItems",
+              "CompleteSharedLevel", "ShareLevel"})
         {
             const auto& entries = service.GetEntries();
             EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),

@@ -27,7 +27,7 @@ local function label(name, x, y, text, font, colour)
 end
 
 -- The story hubs the map shows; each gets a group in the hub list.
-Hubs = { "Hub1", "Hub2", "Hub3" }
+Hubs = { "Forest", "Desert", "Cave", "Bonus" }
 
 local hubItems = {}
 for i, hub in ipairs(Hubs) do
@@ -85,7 +85,9 @@ local function smallButton(name, x, y, text)
              text_ext = { font = "default", text = text, style = "centre centy", colour = ink } }
 end
 
+-- Its hit rectangle is centred like the rows', so it never covers the tiles below it.
 LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
+    hit_top_left = { -512, -90 }, hit_bottom_right = { 512, 90 },
     parent_ext = { children = { label("HubTitle", 0, 0, "", "title") } } }
 LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } })
 LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40),
