@@ -1,5 +1,5 @@
 // Explosions: holes carved into the terrain, decor blown away, and the push of the next step.
-#include "extensions/ExtensionLinks.h"
+#include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/WalkingExtension.h"
 #include "game/Simulator.h"
@@ -35,8 +35,22 @@ bool Simulator::CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixe
     {
         std::vector<CarvedBox> regions;
         m_terrain->CarveCircleRim(regions, centre, holeRadius);
-        m_holes.push_back({position, holeRadius});
-        m_regions.insert(m_regions.end(), regions.begin(), regions.end());
+        // A hole never cuts an emotion platform that is solid now.
+        for (Object* object : GetCurrentObjects())
+            if (const auto* platform =
+                    object ? object->GetExtension<EmotionPlatformExtension>() : nullptr)
+                if (platform->MatchesCurrentEmotion() &&
+                    object->GetModel()->GetCollision().GetMask())
+                    m_terrain->Stamp(object->GetModel()->GetCollision(), true);
+        const TerrainHole hole{position, holeRadius};
+        CarveLayerHole(hole);
+        m_holes.push_back(hole);
+        for (const CarvedBox& region : regions)
+        {
+            m_regions.push_back(region);
+            ClearLayerRegion(region);
+        }
+        RenewLayerTexture();
     }
     if (holeRadius > Fixed(0))
         m_decor.erase(std::remove_if(m_decor.begin(), m_decor.end(),

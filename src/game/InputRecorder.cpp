@@ -64,6 +64,15 @@ void InputRecorder::RecordEvent(const InputEvent& event)
         m_pending.push_back(event);
 }
 
+void InputRecorder::RecordKeyState(int key, bool down)
+{
+    if (m_playback)
+        return;
+    InputEvent event(down ? kHotKeyDown : kHotKeyUp);
+    event.button = key;
+    m_pending.push_back(event);
+}
+
 bool InputRecorder::NextFrame()
 {
     if (m_playback)

@@ -33,6 +33,17 @@ public:
     static constexpr size_t kMaxEventsPerFrame = 256;
     static constexpr size_t kMaxEvents = 1u << 16;
 
+    // Event types of a recording beyond the interface's own: a hot key pressed or released
+    // during a run ("button" holds the key's index in the InputKey table). The Simulator files
+    // them when the keyboard changes and takes them back in the same step, so a replay holds
+    // the hot keys on the same steps as the run it recorded.
+    static constexpr int32_t kHotKeyDown = 32;
+    static constexpr int32_t kHotKeyUp = 33;
+    static bool IsKeyStateEvent(const InputEvent& event)
+    {
+        return event.type == kHotKeyDown || event.type == kHotKeyUp;
+    }
+
     InputRecorder() = default;
 
     // Record mode, empty queue, no frames, frame counter 0.
@@ -40,6 +51,8 @@ public:
     // Record mode only: a button press or release (types 5, 6, 8, 9) joins the queue; any
     // other event, and every event during playback, is ignored.
     void RecordEvent(const InputEvent& event);
+    // Record mode only: a hot key's new state joins the queue as a key-state event.
+    void RecordKeyState(int key, bool down);
     // Opens the next frame. Always true in record mode; in playback false once the recording
     // has ended (no frame is opened then).
     bool NextFrame();

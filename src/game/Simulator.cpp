@@ -5,13 +5,17 @@
 // entries are nulled and the lists compacted afterwards), so no list keeps a dangling entry.
 #include "game/Simulator.h"
 
-#include "extensions/ExtensionLinks.h"
+#include "extensions/ClickableExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/WalkingExtension.h"
 #include "fxengine/FXManager.h"
+#include "game/Creator.h"
 #include "game/GameUtil.h"
 #include "game/InputRecorder.h"
+#include "game/SimulatorObjectKinds.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionType.h"
 #include "object/Object.h"
@@ -33,26 +37,13 @@ uint32_t Simulator::s_stepCounter = 0;
 
 namespace
 {
-bool Has(const Object* object, int type)
-{
-    return object && object->GetExtension(type) != nullptr;
-}
+using simkind::Has;
+using simkind::IsDecor;
+using simkind::IsPlainPlatform;
 
 bool IsHeroObject(const Object* object)
 {
-    return Has(object, ET_Emotion);
-}
-
-// A plain "platform" object (the level's own platforms, kept first in the level list).
-bool IsPlainPlatform(const Object* object)
-{
-    static const uint32_t platformHash = HashString("platform");
-    return object && HashString(object->GetName().c_str()) == platformHash;
-}
-
-bool IsDecor(const Object* object)
-{
-    return Has(object, ET_Platform) && ExtensionLinks::IsDecorPlatform(*object);
+    return simkind::IsHero(object);
 }
 
 void Erase(std::vector<Object*>& list, const Object* object)
@@ -69,8 +60,9 @@ bool Contains(const std::vector<Object*>& list, const Object* object)
 
 Simulator::Simulator()
     : m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
-      m_terrain(PixelCollision::CreateLevelMask())
+      m_emotions(std::make_unique<EmotionManager>()), m_terrain(PixelCollision::CreateLevelMask())
 {
+    m_emotions->SetSimulator(this);
     if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
         physics->AddForce(m_gravity.get());
     m_previousView = GetSimulationView();
@@ -79,10 +71,15 @@ Simulator::Simulator()
 
 Simulator::~Simulator()
 {
+    Clear();
+    m_emotions.reset();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
     if (GetSimulationView() == this)
         SetSimulationView(m_previousView);
     if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
         physics->RemoveForce(m_gravity.get());
+    DestroyPlatformsLayer();
     for (auto& [object, id] : m_watched)
         object->DisconnectDestroyedSignal(id);
 }
@@ -94,6 +91,7 @@ void Simulator::SaveStartStates()
     for (Object* object : m_level)
         if (object && !IsHeroObject(object))
             object->SaveStartState();
+    m_emotions->SaveStartState();
 }
 
 void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
@@ -119,8 +117,11 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     }
     RandomModeScope deterministic(true);
     m_gravity->SetAppliedGravity(m_gravity->GetGravity());
+    m_heldKeys.reset();
+    bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
+    m_emotions->Reset();
     Walk(m_active,
-         [](Object* object)
+         [&redraw](Object* object)
          {
              if (IsHeroObject(object))
              {
@@ -131,8 +132,13 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
              object->SetUpdate(true);
              object->OnInit(true);
              object->CollectScriptGarbage(true);
+             if (!redraw && simkind::IsUnlockedStaticPlatform(object))
+                 redraw = true;
          });
+    m_emotions->EnableObjects();
     BuildTerrainMask();
+    if (redraw)
+        RedrawPlatformsLayer();
 
     std::vector<Object*> remaining;
     for (Object* object : m_active)
@@ -212,20 +218,49 @@ void Simulator::RemoveOutOfWorldObjects()
          });
 }
 
+void Simulator::SampleHotKeys()
+{
+    if (!m_input || m_input->IsPlayingBack() || !HasKeyboard())
+        return;
+    std::bitset<kKeyCount> watched;
+    for (const Object* object : m_active)
+        if (const auto* clickable = object ? object->GetExtension<ClickableExtension>() : nullptr)
+            if (clickable->GetHotkey() > 0 && clickable->GetHotkey() < kKeyCount)
+                watched.set(static_cast<size_t>(clickable->GetHotkey()));
+    for (int key = 1; key < kKeyCount; ++key)
+    {
+        const bool down = watched.test(size_t(key)) && IsLiveKeyDown(key);
+        if (down != m_heldKeys.test(size_t(key)))
+            m_input->RecordKeyState(key, down);
+    }
+}
+
 void Simulator::TakeQueuedClicks()
 {
     if (!m_input)
         return;
+    SampleHotKeys();
     InputEvent event;
     while (m_input->NextPlaybackEvent(event))
     {
-        if (event.type != 5 || event.button != 1)
+        if (InputRecorder::IsKeyStateEvent(event))
+        {
+            if (event.button > 0 && event.button < kKeyCount)
+                m_heldKeys.set(size_t(event.button), event.type == InputRecorder::kHotKeyDown);
             continue;
-        Object* object = PickObjectAt(Vector2F(Fixed(event.x), Fixed(event.y)), Fixed(20));
-        // The clickable extension's click: its owner's "OnClick1".
-        if (object && Has(object, ET_Clickable))
-            object->CallScriptFunctionIfDefined("OnClick1");
+        }
+        if (event.type != IET_ButtonDown || event.button != 1)
+            continue;
+        Object* object =
+            PickObjectAt(Vector2F(Fixed(event.x), Fixed(event.y)), Fixed(kClickPickRadius));
+        if (auto* clickable = object ? object->GetExtension<ClickableExtension>() : nullptr)
+            clickable->OnClick();
     }
+}
+
+bool Simulator::IsKeyDown(int key) const
+{
+    return key > 0 && key < kKeyCount && m_heldKeys.test(size_t(key));
 }
 
 void Simulator::MergePendingObjects()
@@ -311,6 +346,8 @@ void Simulator::StopSimulation()
         graphics->SetCameraOffset(Vector2(0, 0));
     MergePendingObjects();
     FlushPendingRemovals();
+    bool redraw =
+        m_usePlatformsLayer && (ResizePlatformsLayer() || !m_holes.empty() || !m_regions.empty());
     m_deadCountdowns.clear();
     m_holes.clear();
     m_explosions.clear();
@@ -336,13 +373,16 @@ void Simulator::StopSimulation()
     {
         RandomModeScope deterministic(true);
         Walk(m_level,
-             [](Object* object)
+             [this, &redraw](Object* object)
              {
                  if (IsHeroObject(object))
                      return;
                  object->Reset();
                  object->CollectScriptGarbage(true);
+                 if (m_usePlatformsLayer && !redraw && simkind::IsUnlockedStaticPlatform(object))
+                     redraw = true;
              });
+        m_emotions->Reset();
     }
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->StopAllSharedPatches();
@@ -352,6 +392,9 @@ void Simulator::StopSimulation()
     m_winFlag = false;
     m_gravity->SetGravity(m_baseGravity);
     m_input.reset();
+    m_heldKeys.reset();
+    if (redraw)
+        RedrawPlatformsLayer();
 }
 
 void Simulator::SetPaused(bool paused)
@@ -391,6 +434,7 @@ void Simulator::Clear()
                 doomed.push_back(object);
     for (Object* object : doomed)
         DeleteObject(object);
+    m_emotions->DestroyObjects();
     m_active.clear();
     m_spawned.clear();
     m_level.clear();
@@ -411,6 +455,7 @@ void Simulator::Clear()
     m_input.reset();
     m_usePlatformsLayer = false;
     m_heroGuid = -1;
+    m_heldKeys.reset();
 }
 
 void Simulator::UpdateEditing(float elapsed)
@@ -658,6 +703,67 @@ unsigned Simulator::GetObjectIndex(const Object* object) const
     return static_cast<unsigned>(it - m_level.begin());
 }
 
+void Simulator::ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion, Object* newHero)
+{
+    if (oldHero)
+        QueueRemoveObject(oldHero);
+    if (newHero)
+        AddObject(newHero);
+    std::vector<const Model*> switchedOff, switchedOn;
+    std::vector<Object*> noted;
+    std::vector<WalkingExtension*> walkers;
+    for (Object* object : CurrentList())
+    {
+        if (!object)
+            continue;
+        if (auto* platform = object->GetExtension<EmotionPlatformExtension>())
+        {
+            const int emotion = platform->GetCurrentEmotion();
+            if (emotion != oldEmotion && emotion != newEmotion)
+                continue;
+            const bool on = emotion == newEmotion;
+            const PixelCollision& mask = object->GetModel()->GetCollision();
+            if (mask.GetMask())
+                m_terrain->Stamp(mask, on);
+            platform->SetActive(on);
+            (on ? switchedOn : switchedOff).push_back(object->GetModel());
+            continue;
+        }
+        if (!object->IsVisible())
+            continue;
+        const Model& body = *object->GetModel();
+        if (body.IsPhysicsEnabled() || body.IsAtRest())
+            noted.push_back(object);
+        if (auto* walker = object->GetExtension<WalkingExtension>())
+            if (walker->GetState() != WES_Falling && walker->GetState() != WES_Inactive)
+                walkers.push_back(walker);
+    }
+    if (switchedOff.empty() && switchedOn.empty())
+        return;
+    const auto overlapsAny = [](const Model& body, const std::vector<const Model*>& platforms)
+    {
+        return std::any_of(platforms.begin(), platforms.end(),
+                           [&body](const Model* platform)
+                           { return ModelsOverlapBounds(body, *platform); });
+    };
+    for (Object* object : noted)
+    {
+        Model& body = *object->GetModel();
+        const bool wake =
+            (body.IsPhysicsEnabled() && overlapsAny(body, switchedOff)) ||
+            (body.IsAtRest() && (overlapsAny(body, switchedOff) || overlapsAny(body, switchedOn)));
+        if (wake)
+            body.WakeUp(0);
+    }
+    for (WalkingExtension* walker : walkers)
+    {
+        const Model& body = *walker->GetOwner()->GetModel();
+        if (std::any_of(switchedOn.begin(), switchedOn.end(),
+                        [&body](const Model* platform) { return ModelsOverlap(body, *platform); }))
+            walker->ResetWalking();
+    }
+}
+
 void Simulator::SetHero(Object* hero)
 {
     m_heroGuid = hero ? hero->GetID() : -1;
@@ -665,7 +771,11 @@ void Simulator::SetHero(Object* hero)
 
 Object* Simulator::GetHero() const
 {
-    if (!m_simulating || m_heroGuid == -1)
+    if (!m_simulating)
+        return nullptr;
+    if (Object* current = m_emotions->GetCurrentObject())
+        return current;
+    if (m_heroGuid == -1)
         return nullptr;
     for (Object* object : m_active)
         if (object && object->GetID() == m_heroGuid)

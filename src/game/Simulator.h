@@ -4,6 +4,7 @@
 #pragma once
 
 #include "extensions/CollisionReport.h"
+#include "extensions/EmotionManager.h"
 #include "extensions/SimulationView.h"
 #include "math/Colour.h"
 #include "math/Fixed.h"
@@ -11,10 +12,12 @@
 #include "math/Vector2F.h"
 #include "physics/PixelCollision.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ class Object;
 class Sprite;
 class WalkingExtension;
 
-class Simulator : public ISimulationView
+class Simulator : public ISimulationView, public IHeroReplacer
 {
 public:
     // 1/30 s as its single-precision value converted to Q32.32.
@@ -32,6 +35,12 @@ public:
     // The world box: objects whose position leaves it are destroyed at the next step.
     static constexpr int kWorldLeft = -500, kWorldRight = 1524;
     static constexpr int kWorldTop = -500, kWorldBottom = 1268;
+    // The radius (world units) around a queued click within which clickables are picked.
+    static constexpr int kClickPickRadius = 20;
+    // Keys of the input table that hot keys may name (0 is none).
+    static constexpr int kKeyCount = 101;
+    // The platforms layer's image, as the texture manager and the sprites know it.
+    static constexpr const char* kPlatformsLayerName = "_platforms_layer_";
     // Steps a dead spawned object stays before it is deleted.
     static constexpr int kDeadCountdown = 3;
     // GUID of the terrain in collision reports.
@@ -113,7 +122,8 @@ public:
     // Steps left before a dead spawned object is deleted; -1 when it has no countdown.
     int GetDeadCountdown(const Object* object) const;
 
-    // The hero (kept by GUID): the current hero while simulating.
+    // The hero while simulating: the emotion manager's current hero, else the object set here
+    // (kept by GUID; a level with a single plain hero). Null while editing.
     void SetHero(Object* hero);
     Object* GetHero() const override;
 
@@ -152,10 +162,6 @@ public:
     // ---- Drawing and images ----
     void Render(float fraction);
     void SetDrawLevel(bool draw) { m_drawLevel = draw; }
-    // The platforms layer: the flag is kept; the level is drawn object by object.
-    void SetUsePlatformsLayer(bool use) { m_usePlatformsLayer = use; }
-    bool GetUsePlatformsLayer() const { return m_usePlatformsLayer; }
-    void UpdatePlatformsLayer() {}
 
     struct ScrollingImage
     {
@@ -203,6 +209,52 @@ public:
 
     // ISimulationView.
     bool IsStoryHub() const override;
+    EmotionManager* GetEmotionManager() const override { return m_emotions.get(); }
+    // The hot keys held during the current step, as the input recorder hands them to the step.
+    bool IsKeyDown(int key) const override;
+
+    // ---- Heroes ----
+    // The level's three heroes; the level loader files them here (EmotionManager::AddObject).
+    EmotionManager& GetEmotions() { return *m_emotions; }
+    // The emotion manager's hero swap: the old hero leaves the lists, the new one joins them,
+    // and the emotion platforms of the two emotions switch (mask, collisions, wake-ups).
+    void ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion, Object* newHero) override;
+
+    // ---- Picking rules ----
+    // Whether picking sets locked objects apart (tried after the others, without their
+    // selection circle): in a Builder while no simulation runs. By default the current
+    // Creator's mode decides; a test may fix the answer (nullopt gives it back).
+    void SetBuilderPickingOverride(std::optional<bool> builder) { m_builderOverride = builder; }
+
+    // ---- Platforms layer ----
+    // The record of the layer: its size (the render size) and its image in the engine's own
+    // format (a 24-byte "QOXA" head, then width x height RGBA pixels, rows from the top).
+    struct PlatformsLayer
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> image;
+        uint8_t* Pixels() { return image.data() + kLayerHeadSize; }
+        const uint8_t* Pixels() const { return image.data() + kLayerHeadSize; }
+        std::shared_ptr<Sprite> sprite;
+    };
+    static constexpr size_t kLayerHeadSize = 24;
+    // Made at the graphics engine's render size (the Creator's construction); registered as
+    // the image "_platforms_layer_". Nothing without a graphics engine.
+    void CreatePlatformsLayer();
+    void DestroyPlatformsLayer();
+    // Remakes the layer when the render size changed; true when it did.
+    bool ResizePlatformsLayer();
+    // Draws the static platforms into the layer's image, carves the terrain holes and the
+    // changed regions into it again and renews its texture.
+    void RedrawPlatformsLayer();
+    void SetUsePlatformsLayer(bool use);
+    bool GetUsePlatformsLayer() const { return m_usePlatformsLayer; }
+    // The interface tick: a render size change redraws the layer while it is in use.
+    void UpdatePlatformsLayer();
+    const PlatformsLayer* GetPlatformsLayer() const { return m_layer.get(); }
+    // How many times the layer's image was drawn (tests watch redraws).
+    int GetLayerRedrawCount() const { return m_layerRedraws; }
 
 private:
     friend bool InitSimulatorModule();
@@ -237,9 +289,21 @@ private:
     void RenderImages(const std::vector<ScrollingImage>& images, float fraction) const;
     void RenderPicture(const std::string& folder, const std::string& name) const;
     void RenderPlatforms(bool editorView);
+    void RenderPlatformsLayer() const;
     void RenderBackgroundObjects(bool editorView);
     void RenderForegroundObjects(bool editorView, float fraction);
     void RenderSimulationObjects(float fraction);
+    // Layer image work (in world units, which the layer maps onto its pixels).
+    void CarveLayerHole(const TerrainHole& hole);
+    void ClearLayerRegion(const CarvedBox& region);
+    void RenewLayerTexture();
+    bool IsBuilderPicking() const;
+    // Hot keys of the active clickables whose state changed since the last step are filed
+    // in the recorder (record mode), then the step takes them back with the clicks.
+    void SampleHotKeys();
+    // The live keyboard (the input manager), read only to file hot keys in the recorder.
+    static bool HasKeyboard();
+    static bool IsLiveKeyDown(int key);
     void AddImage(std::vector<ScrollingImage>& list, bool scaleRepeat, const char* name,
                   const Vector2& position, const Vector2& velocity, float speed,
                   const Colour& colour, float scale, float repeat, float offset);
@@ -250,6 +314,7 @@ private:
     std::vector<ScrollingImage> m_backgroundImages;
     std::vector<ScrollingImage> m_foregroundImages;
     std::map<Object*, int> m_deadCountdowns;
+    std::unique_ptr<EmotionManager> m_emotions;
     std::unique_ptr<PixelCollision> m_terrain;
     std::vector<Object*> m_active;
     std::vector<Object*> m_spawned;
@@ -275,6 +340,10 @@ private:
     std::vector<TerrainHole> m_holes;
     std::vector<CarvedBox> m_regions;
     std::vector<Explosion> m_explosions;
+    std::unique_ptr<PlatformsLayer> m_layer;
+    int m_layerRedraws = 0;
+    std::bitset<kKeyCount> m_heldKeys;
+    std::optional<bool> m_builderOverride;
 
     std::vector<Endpoint> m_endpoints;
     std::vector<Endpoint> m_open;

@@ -1,11 +1,12 @@
 // The Simulator's collision pass, its terrain mask, picking and the touch test.
 #include "extensions/CollisionRules.h"
-#include "extensions/ExtensionLinks.h"
+#include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PhysicsExtension.h"
-#include "extensions/PositionExtension.h"
 #include "extensions/RollingExtension.h"
 #include "extensions/WalkingExtension.h"
+#include "game/Creator.h"
 #include "game/Simulator.h"
+#include "game/SimulatorObjectKinds.h"
 #include "object/ExtensionType.h"
 #include "object/Object.h"
 #include "physics/Contact.h"
@@ -223,13 +224,16 @@ void Simulator::BuildTerrainMask()
     m_terrain->ResetLevelMask();
     for (Object* object : GetCurrentObjects())
     {
-        if (!object || !object->GetExtension(ET_Platform) ||
-            (object->GetExtension(ET_Platform) && ExtensionLinks::IsDecorPlatform(*object)))
+        if (!simkind::IsPlatform(object) || simkind::IsDecor(object))
             continue;
-        // Emotion platforms follow the hero's emotion, which nothing here tracks yet: they
-        // stay out of the terrain.
-        if (object->GetExtension(ET_EmotionPlatform))
+        if (auto* emotional = object->GetExtension<EmotionPlatformExtension>())
+        {
+            if (!emotional->MatchesCurrentEmotion())
+                emotional->SetActive(false);
+            else if (object->GetModel()->GetCollision().GetMask())
+                m_terrain->Stamp(object->GetModel()->GetCollision(), true);
             continue;
+        }
         const auto* physics = object->GetExtension<PhysicsExtension>();
         if ((!physics || physics->IsCollisionEnabled()) &&
             object->GetModel()->GetCollision().GetMask())
@@ -253,55 +257,77 @@ bool Simulator::IsObjectTouchingAny(Object* object)
     return false;
 }
 
+bool Simulator::IsBuilderPicking() const
+{
+    if (m_builderOverride)
+        return *m_builderOverride;
+    const Creator* creator = Creator::GetCurrent();
+    return creator && creator->GetMode() == 1;
+}
+
 Object* Simulator::PickObjectAt(const Vector2F& point, Fixed radius)
 {
     struct Candidate
     {
         Object* object;
         Fixed pickRadius;
+        Fixed circle;
         Fixed distanceSquared;
     };
-    // Without the editing extension's selection circle every pick radius factor is 1 and no
-    // object has a selection circle.
-    std::vector<Candidate> candidates;
+    const bool locksApart = !m_simulating && IsBuilderPicking();
+    std::vector<Candidate> groups[2];
     for (Object* object : GetCurrentObjects())
     {
         if (!object || !object->IsVisible())
             continue;
         if (m_simulating && !object->GetExtension(ET_Clickable))
             continue;
+        const auto* editor = object->GetExtension<LevelEditorExtension>();
+        const Fixed r = editor ? radius * Fixed(editor->GetSelectionRadiusK()) : radius;
+        const Fixed c = editor ? Fixed(editor->GetSelectionCircleRadius()) : Fixed(0);
         const Vector2F d = object->GetPosition() - point;
         const Fixed d2 = d.x * d.x + d.y * d.y;
-        const Fixed w = object->GetWidth() / 2 + radius;
-        const Fixed h = object->GetHeight() / 2 + radius;
-        if (w * w + h * h < d2)
-            continue;
-        candidates.push_back({object, radius, d2});
+        const bool inCircle = c > Fixed(0) && d2 <= (r + c) * (r + c);
+        if (!inCircle)
+        {
+            const Fixed w = object->GetWidth() / 2 + r;
+            const Fixed h = object->GetHeight() / 2 + r;
+            if (w * w + h * h < d2)
+                continue;
+        }
+        const bool second = locksApart && simkind::IsLocked(object);
+        groups[second ? 1 : 0].push_back({object, r, c, d2});
     }
-    // Foreground objects come after the others between the leading platforms and the
-    // trailing decor, so that they are tried first.
-    const auto inForeground = [](const Object* o)
+    // Between the leading platforms and the trailing decor, foreground objects come after the
+    // others, so that they are tried first.
+    for (std::vector<Candidate>& group : groups)
     {
-        const auto* position = o->GetExtension<PositionExtension>();
-        return position && position->IsForeground() && !position->IsBackground();
+        auto first =
+            std::find_if(group.begin(), group.end(),
+                         [](const Candidate& c) { return !simkind::IsPlainPlatform(c.object); });
+        auto last = group.end();
+        while (last != first && simkind::IsDecor((last - 1)->object))
+            --last;
+        std::stable_partition(
+            first, last, [](const Candidate& c) { return !simkind::IsInForeground(c.object); });
+    }
+    // Only the first group's objects are caught by their selection circle.
+    const auto tryGroups = [&](bool tolerance) -> Object*
+    {
+        for (int g = 0; g < 2; ++g)
+            for (auto it = groups[g].rbegin(); it != groups[g].rend(); ++it)
+            {
+                const Fixed reach = tolerance ? it->circle + it->pickRadius : it->circle;
+                if (g == 0 && it->circle > Fixed(0) && it->distanceSquared <= reach * reach)
+                    return it->object;
+                if (it->object->ContainsPoint(point, tolerance ? it->pickRadius : Fixed(0)))
+                    return it->object;
+            }
+        return nullptr;
     };
-    auto first =
-        std::find_if(candidates.begin(), candidates.end(),
-                     [](const Candidate& c)
-                     { return HashString(c.object->GetName().c_str()) != HashString("platform"); });
-    auto last = std::find_if(first, candidates.end(),
-                             [](const Candidate& c) {
-                                 return c.object->GetExtension(ET_Platform) &&
-                                        ExtensionLinks::IsDecorPlatform(*c.object);
-                             });
-    std::stable_partition(first, last, [&](const Candidate& c) { return !inForeground(c.object); });
-    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
-        if (it->object->ContainsPoint(point, Fixed(0)))
-            return it->object;
+    if (Object* hit = tryGroups(false))
+        return hit;
     if (radius <= Fixed(0))
         return nullptr;
-    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
-        if (it->object->ContainsPoint(point, it->pickRadius))
-            return it->object;
-    return nullptr;
+    return tryGroups(true);
 }

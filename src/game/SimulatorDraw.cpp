@@ -1,10 +1,9 @@
 // The Simulator's drawing: pictures, scrolling images, objects by layer and the effect layers
 // between them; the level's pictures, theme and ambient preset.
-#include "extensions/ExtensionLinks.h"
-#include "extensions/PositionExtension.h"
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "game/Simulator.h"
+#include "game/SimulatorObjectKinds.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
@@ -24,20 +23,12 @@ const char* const kBackgroundFolder = "DATA:Background\\Background\\";
 const char* const kForegroundFolder = "DATA:Background\\Foreground\\";
 constexpr int kMaxPresetImages = 64;
 
-bool IsStatic(const Object* o)
-{
-    return o->GetExtension(ET_Platform) && !o->GetExtension(ET_EmotionPlatform);
-}
+using simkind::IsDecor;
+using simkind::IsStaticPlatform;
 
-bool IsDecor(const Object* o)
-{
-    return o->GetExtension(ET_Platform) && ExtensionLinks::IsDecorPlatform(*o);
-}
-
-// Locked for drawing: no editing extension (the editing extension knows no lock yet).
 bool IsLocked(const Object* o)
 {
-    return !o->GetExtension(ET_LevelEditor);
+    return simkind::IsLockedForDrawing(o);
 }
 
 void RenderEffects(int layer, float fraction)
@@ -74,7 +65,10 @@ void Simulator::Render(float fraction)
     RenderImages(m_backgroundImages, fraction);
     RenderEffects(FXL_Background, fraction);
     const bool editorView = !m_simulating;
-    RenderPlatforms(editorView);
+    if ((m_usePlatformsLayer || m_simulating) && m_layer && m_layer->sprite)
+        RenderPlatformsLayer();
+    else
+        RenderPlatforms(editorView || !m_layer);
     RenderBackgroundObjects(editorView);
     RenderEffects(FXL_Midground, fraction);
     RenderForegroundObjects(editorView, fraction);
@@ -97,13 +91,29 @@ void Simulator::RenderPicture(const std::string& folder, const std::string& name
                              Colour(255, 255, 255, 255));
 }
 
-// The platforms are drawn object by object: the leading run of static platforms.
+// The layer's image over the whole 1024 x 768 screen.
+void Simulator::RenderPlatformsLayer() const
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (!graphics)
+        return;
+    const Vector2 scale(1024.0f / static_cast<float>(m_layer->width),
+                        768.0f / static_cast<float>(m_layer->height));
+    // A whole-texture sprite is drawn centred on its position.
+    graphics->DrawSprite(Vector2(512.0f, 384.0f), *m_layer->sprite, 0.0f, scale, 1.0f, false,
+                         Colour(255, 255, 255, 255));
+}
+
+// The static platforms of the level list, decor aside (drawn last, and blown away by
+// explosions): every one in the editor view, else the locked ones (the others are drawn live,
+// above the layer). Not only the leading run: a level whose drawing order puts another object
+// first would otherwise lose the platforms behind it.
 void Simulator::RenderPlatforms(bool editorView)
 {
     for (Object* object : m_level)
     {
-        if (!object || !IsStatic(object))
-            break;
+        if (!object || !IsStaticPlatform(object) || IsDecor(object))
+            continue;
         if (editorView || IsLocked(object))
             Draw(object, 1.0f);
     }
@@ -113,10 +123,17 @@ void Simulator::RenderBackgroundObjects(bool editorView)
 {
     for (Object* object : GetCurrentObjects())
     {
-        if (!object || IsStatic(object) || !(editorView || IsLocked(object)))
+        if (!object)
             continue;
-        const auto* position = object->GetExtension<PositionExtension>();
-        if (position && position->IsBackground())
+        if (IsStaticPlatform(object))
+        {
+            // Not part of the layer's image while it can still be edited.
+            if (m_usePlatformsLayer && m_layer && editorView && !IsDecor(object) &&
+                simkind::IsUnlockedStaticPlatform(object))
+                Draw(object, 1.0f);
+            continue;
+        }
+        if ((editorView || IsLocked(object)) && simkind::IsInBackground(object))
             Draw(object, 1.0f);
     }
 }
@@ -127,10 +144,8 @@ void Simulator::RenderForegroundObjects(bool editorView, float fraction)
     bool goalLayerDrawn = false;
     for (Object* object : GetCurrentObjects())
     {
-        if (!object || IsStatic(object) || !(editorView || IsLocked(object)))
-            continue;
-        const auto* position = object->GetExtension<PositionExtension>();
-        if (!position || !position->IsForeground() || position->IsBackground())
+        if (!object || IsStaticPlatform(object) || !(editorView || IsLocked(object)) ||
+            !simkind::IsInForeground(object))
             continue;
         if (!goalLayerDrawn && HashString(object->GetName().c_str()) == goal)
         {

@@ -89,6 +89,8 @@ protected:
             table.GetString("blueprint", &blueprint);
             Object* object = scene.Add(blueprint.c_str(), Vector2F());
             EXPECT_TRUE(object && object->Load(table));
+            // Loading leaves the body switched off; the level reader switches it on again.
+            object->GetModel()->EnablePhysics();
             if (auto* physics = object->GetExtension<PhysicsExtension>())
                 physics->UpdateCollisionShape();
             objects.push_back(object);
@@ -149,10 +151,7 @@ TEST_F(EmotionCycleTest, HeroEatsThreeTreatsAndTurnsAngry)
 
 // The level saved during editing (here after the editor switched the hero to scared) and
 // loaded into a fresh scene runs to the same end, bit for bit.
-// Disabled until loaded treats move like created ones: the loaded level reaches the same
-// emotion, count of eaten treats and hero position, but its treats never settle onto the floor
-// before they are eaten, so the bodies' hash differs.
-TEST_F(EmotionCycleTest, DISABLED_SavedAndLoadedLevelRunsTheSame)
+TEST_F(EmotionCycleTest, SavedAndLoadedLevelRunsTheSame)
 {
     constexpr int steps = 500;
     EndState first;

@@ -1,5 +1,7 @@
 // The game's own object blueprints, extension defaults and drawing order load cleanly.
 #include "ObjectTestSupport.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
 #include "object/ExtensionRegistry.h"
 #include "object/ExtensionType.h"
 #include "object/Object.h"
@@ -27,6 +29,15 @@ protected:
         std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/data_common", dir, options);
         std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/loose/data", dir, options);
         Filepath::RegisterAlias("DATA", dir);
+        // Blueprints with pictures build their frames through the image managers.
+        CreateTextureManager();
+        CreateSpriteManager();
+    }
+    void TearDown() override
+    {
+        ObjectFixture::TearDown();
+        DestroySpriteManager();
+        DestroyTextureManager();
     }
 };
 } // namespace

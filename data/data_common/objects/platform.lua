@@ -1,10 +1,18 @@
--- A static platform: never moves, never animates, skips all updates.
+-- A static platform: never moves, never animates, skips all updates. It shows the plain ledge
+-- picture, which is also its collision shape, until the level or the editor gives it another.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
         PhysicsExtension = {},
-        PlatformExtension = {},
+        PlatformExtension = { base_image = "DATA:images/platforms/plain.png" },
+    },
+    MotionModel = {
+        Motions = {
+            { Name = "ledge", Animations = {
+                { Path = "DATA:images/platforms/plain.anim", Name = "plain", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "ledge",
     },
 }
 

@@ -1,0 +1,139 @@
+// The platforms layer on a real window (Xvfb and Mesa): the static platforms drawn once into
+// the layer's image, the image drawn as one sprite, holes carved by explosions and the redraw
+// that brings the platforms back when the run stops.
+#include "SimulatorTestSupport.h"
+#include "game/InputRecorder.h"
+#include "game/Simulator.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "object/Object.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr int kWindowW = 1024, kWindowH = 768; // one layer pixel per world unit
+
+class SimulatorLayerTest : public SimulatorTest::SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
+        m_window = true;
+        ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+        ASSERT_EQ(kWindowW, IGraphicsEngine::GetInstance()->GetViewport().width);
+        ASSERT_EQ(kWindowH, IGraphicsEngine::GetInstance()->GetViewport().height);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+        {
+            Sim().Clear();
+            Sim().DestroyPlatformsLayer();
+            DestroySpriteManager();
+            DestroyGraphicsEngine();
+            CreateTextureManager();
+            CreateSpriteManager();
+            SetDisplaySettingsStore(nullptr, nullptr);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        SimulatorFixture::TearDown();
+    }
+
+    // The layer image's pixel at a world point (rows from the top).
+    const uint8_t* LayerPixel(int x, int y) const
+    {
+        const Simulator::PlatformsLayer* layer = Sim().GetPlatformsLayer();
+        return layer->Pixels() + (size_t(y) * size_t(layer->width) + size_t(x)) * 4;
+    }
+    // The level drawn on black, read back from the window (bottom row first).
+    std::vector<uint8_t> Frame()
+    {
+        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
+        IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
+        engine.SetRenderCallback(
+            [&]
+            {
+                Sim().Render(1.0f);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+            });
+        engine.RenderFrame();
+        engine.SetRenderCallback(nullptr);
+        return window;
+    }
+    static bool Lit(const std::vector<uint8_t>& window, int x, int yFromTop)
+    {
+        const uint8_t* p = &window[(size_t(kWindowH - 1 - yFromTop) * kWindowW + x) * 4];
+        return p[0] > 40 || p[1] > 40 || p[2] > 40;
+    }
+    const Simulator& Sim() const { return *m_simulator; }
+    Simulator& Sim() { return *m_simulator; }
+
+    bool m_window = false;
+};
+} // namespace
+
+TEST_F(SimulatorLayerTest, PlatformsAreDrawnIntoTheLayerAndHolesCarvedOutOfIt)
+{
+    // Plain platforms: 200 x 24 pictures centred on their positions.
+    Add("platform", Vector2F(Fixed(300), Fixed(300)));
+    Add("platform", Vector2F(Fixed(700), Fixed(500)));
+    Sim().SetUsePlatformsLayer(true);
+    ASSERT_NE(nullptr, Sim().GetPlatformsLayer());
+    EXPECT_EQ(1, Sim().GetLayerRedrawCount());
+    struct Probe
+    {
+        int x, y;
+        bool solid;
+    };
+    const Probe probes[] = {{300, 300, true},  {210, 295, true},  {700, 500, true},
+                            {300, 330, false}, {500, 400, false}, {10, 10, false}};
+    for (const Probe& p : probes)
+    {
+        const uint8_t* pixel = LayerPixel(p.x, p.y);
+        EXPECT_EQ(p.solid, pixel[3] > 200) << p.x << "," << p.y << " alpha " << int(pixel[3]);
+        if (p.solid)
+        {
+            EXPECT_TRUE(pixel[0] > pixel[2]) << "the ledge's brown at " << p.x << "," << p.y;
+        }
+    }
+    // The level draws the layer's image in place of the platforms.
+    const std::vector<uint8_t> shown = Frame();
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.solid, Lit(shown, p.x, p.y)) << "drawn " << p.x << "," << p.y;
+
+    // An explosion clears its hole in the image; the stop draws the platforms again.
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    const int atStart = Sim().GetLayerRedrawCount();
+    ASSERT_TRUE(Sim().CreateExplosion(Vector2F(Fixed(300), Fixed(300)), Fixed(10), Fixed(0),
+                                      Fixed(0), Fixed(0)));
+    EXPECT_EQ(0, LayerPixel(300, 300)[3]) << "the hole is carved";
+    EXPECT_EQ(0, LayerPixel(308, 300)[3]);
+    EXPECT_GT(LayerPixel(330, 300)[3], 200) << "outside the hole the ledge stays";
+    EXPECT_FALSE(Lit(Frame(), 300, 300)) << "the hole shows";
+    Sim().StopSimulation();
+    EXPECT_EQ(atStart + 1, Sim().GetLayerRedrawCount());
+    EXPECT_GT(LayerPixel(300, 300)[3], 200) << "the stop restores the ledge";
+    EXPECT_TRUE(Lit(Frame(), 300, 300));
+}
+
+TEST_F(SimulatorLayerTest, WithoutTheLayerPlatformsAreDrawnOneByOne)
+{
+    Add("platform", Vector2F(Fixed(300), Fixed(300)));
+    EXPECT_FALSE(Sim().GetUsePlatformsLayer());
+    const std::vector<uint8_t> shown = Frame();
+    EXPECT_TRUE(Lit(shown, 300, 300));
+    EXPECT_FALSE(Lit(shown, 300, 330));
+    EXPECT_EQ(0, Sim().GetLayerRedrawCount());
+}
