@@ -47,7 +47,6 @@ Builder::Builder(bool custom)
     GetToolbar().SetEditorMode(false);
     m_pickupRespectsLocks = true;
     BindDialogs();
-    InstallWorldProgress();
 }
 
 Builder::~Builder()
@@ -55,8 +54,6 @@ Builder::~Builder()
     ResetLevel();
     GetScreen().RegisterDialog("WinDialog", nullptr);
     GetScreen().RegisterDialog("NewItemDialog", nullptr);
-    if (m_installedProgress)
-        Progress::Get() = Progress();
 }
 
 void Builder::BindDialogs()

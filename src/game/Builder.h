@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-class LevelManager;
 class NewItemDialog;
 
 class Builder : public Creator, private IWinDialogHost
@@ -50,11 +49,8 @@ public:
         std::function<void(const std::string& level)> markComplete;
         std::function<void()> saveProfile;
         std::function<void(const std::vector<std::string>&)> unlockAchievements;
-        bool IsEmpty() const;
         static Progress& Get();
     };
-    // Hooks answered by the level manager (the World's, for the game).
-    static Progress MakeLevelManagerProgress(LevelManager& levels);
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
     // test run; the other one plays a level of the game's story hubs.
@@ -110,9 +106,6 @@ private:
     std::vector<Collectible> GetCollectibles() const override;
     void HideCollectibles() override;
     void BindDialogs();
-    // With a World and no hooks yet: the World's level manager answers them while this Builder
-    // lives.
-    void InstallWorldProgress();
     void OnNewItemDialogClosed();
 
     void SendCompletedMetrics();
@@ -130,7 +123,6 @@ private:
     bool m_winDialogOpen = false;
     int m_earnedCredits = 0;
     bool m_pausedBeforeNewItem = false;
-    bool m_installedProgress = false;
     std::unique_ptr<WinDialog> m_winDialog;
     std::unique_ptr<NewItemDialog> m_newItemDialog;
 };

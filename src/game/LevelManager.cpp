@@ -257,7 +257,7 @@ bool LevelManager::IsHubComplete(const char* name)
                        [](const HubLevel& level) { return level.complete; });
 }
 
-void LevelManager::GetHubCollectibleCounts(const char* name, int* collected, int* total)
+void LevelManager::GetHubCollectibleCounts(const char* name, int* collected, int* total) const
 {
     *collected = 0;
     const Hub* hub = FindHub(Text(name));
@@ -562,4 +562,58 @@ void LevelManager::UnlockAll()
     const std::vector<std::string> unlocks = hub->unlockHubs;
     for (const std::string& name : unlocks)
         UnlockHub(name.c_str());
+}
+
+// ---- The screens' view ----
+
+std::string LevelManager::GetHubTitle(const std::string& hub) const
+{
+    const Hub* found = FindHub(hub);
+    return found ? found->title : std::string();
+}
+
+void LevelManager::GetHubCollectibleCounts(const std::string& hub, int* collected, int* total) const
+{
+    *collected = 0;
+    *total = 0;
+    if (FindHub(hub))
+        GetHubCollectibleCounts(hub.c_str(), collected, total);
+}
+
+std::vector<MenuHubLevel> LevelManager::GetCurrentHubMenuLevels() const
+{
+    std::vector<MenuHubLevel> levels;
+    const Hub* hub = FindHub(m_currentHub);
+    if (!hub)
+        return levels;
+    levels.reserve(hub->levels.size());
+    for (const HubLevel& level : hub->levels)
+    {
+        MenuHubLevel menu;
+        menu.name = level.key.name;
+        menu.fileName = level.key.filename;
+        menu.unlocked = level.unlocked;
+        menu.complete = level.complete;
+        for (const CollectibleRecord& record : level.collectibles)
+            menu.collectibles.push_back({record.collected, record.blueprint});
+        levels.push_back(std::move(menu));
+    }
+    return levels;
+}
+
+const MenuUnlockable* LevelManager::GetUnlockInProgress() const
+{
+    if (m_unlockCursor >= m_unlockOrder.size())
+        return nullptr;
+    const auto it = m_unlockables.find(m_unlockOrder[m_unlockCursor]);
+    if (it == m_unlockables.end())
+        return nullptr;
+    const Unlockable& unlockable = it->second;
+    m_menuUnlock.name = unlockable.name;
+    m_menuUnlock.progress = unlockable.progress;
+    m_menuUnlock.cost = unlockable.cost;
+    m_menuUnlock.items.clear();
+    for (const auto& item : unlockable.items)
+        m_menuUnlock.items.push_back(item.first);
+    return &m_menuUnlock;
 }

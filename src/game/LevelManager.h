@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/ProfileGuard.h"
+#include "game/ui/MenuProgress.h"
 #include "util/FileSystem.h"
 
 #include <cstdint>
@@ -61,8 +62,9 @@ enum HubType
 };
 
 // One instance, a member of the World. Main thread only. Bad hub or level names are logged
-// as warnings and answered with a neutral value; nothing throws.
-class LevelManager
+// as warnings and answered with a neutral value; nothing throws. The World hands it to the
+// front-end screens as their view of the player's progress.
+class LevelManager : public IMenuProgress
 {
 public:
     // One achievement reached, as the game service takes it (progress 1 of 1).
@@ -103,6 +105,7 @@ public:
     const char* GetCurrentHub() const { return m_currentHub.c_str(); }
     const std::string& GetCurrentHubName() const { return m_currentHub; }
     static HubType GetHubType(const char* name);
+    using IMenuProgress::GetHubType;
     // The first hub of the puzzle map; "" when there is none.
     const char* GetFirstHub() const;
     // The hub after `name` (null: the current hub) in puzzle-map order; the same name, with a
@@ -115,11 +118,11 @@ public:
     void UnlockHub(const char* name);
     bool IsHubComplete(const char* name);
     // Collected collectibles of the hub (at most three per level) and 3 x its level count.
-    void GetHubCollectibleCounts(const char* hub, int* collected, int* total);
+    void GetHubCollectibleCounts(const char* hub, int* collected, int* total) const;
     // The first hub (puzzle-map order) holding the level; null when none does.
     const char* FindHubOfLevel(const FileListEntry& key) const;
     // Hub names in puzzle-map order, each once.
-    const std::vector<std::string>& GetHubOrder() const { return m_hubOrder; }
+    const std::vector<std::string>& GetHubOrder() const override { return m_hubOrder; }
 
     // ---- Levels ----
     // The level's complete flag, looked up in the current hub and then in every hub; false
@@ -153,13 +156,13 @@ public:
     // ---- Unlockables ----
     void LoadUnlockables();
     void ResetUnlocks();
-    int GetUnlockCredits() const { return m_unlockCredits; }
+    int GetUnlockCredits() const override { return m_unlockCredits; }
     int GetBonusLevelCost() const { return m_bonusLevelCost; }
     Unlockable* GetUnlockInProgress();
     // Moves the cursor to the first unlockable not yet owned; false when none is left.
     bool FindNextUnlock();
     // Pays up to `amount` credits into the unlockable in progress; moves on when it is owned.
-    bool ObtainUnlockable(int amount);
+    bool ObtainUnlockable(int amount) override;
     // False only when unlockables list the item and none of them is owned.
     bool IsItemUnlocked(uint32_t itemHash) const;
     const Unlockable* FindUnlockable(const char* name) const;
@@ -176,7 +179,7 @@ public:
     // ---- Profile ----
     // Writes the profile (a compiled table in its container) in one step: a failure is
     // logged and leaves the old profile whole. Then the achievement checks. True when saved.
-    bool SaveProfile();
+    bool SaveProfile() override;
     // Resets the progress, then reads the profile; false (a fresh game) when it is missing or
     // refused.
     bool LoadProfile(const char* displayName, const char* fileName);
@@ -195,6 +198,19 @@ public:
     const std::string& GetProfileFileName() const { return m_profileFileName; }
     // CLOUD:profiles/<file name>.
     Filepath::Path GetProfilePath() const;
+
+    // ---- The screens' view (IMenuProgress) ----
+    // The hub's title as the puzzle map reads it; empty for an unknown hub (no warning: the
+    // screens ask for every hub their layout names).
+    std::string GetHubTitle(const std::string& hub) const override;
+    // Counts of a hub the screens name; an unknown hub counts 0 of 0 without a warning.
+    void GetHubCollectibleCounts(const std::string& hub, int* collected, int* total) const override;
+    // The current hub's levels as the level map lays them out; none for an unknown hub.
+    std::vector<MenuHubLevel> GetCurrentHubMenuLevels() const override;
+    // A copy of the unlockable at the cursor, kept until the next call.
+    const MenuUnlockable* GetUnlockInProgress() const override;
+    int GetNewBonusLevelCount() const override { return m_bonusLevelsUnlocked; }
+    void ClearNewBonusLevelCount() override { m_bonusLevelsUnlocked = 0; }
 
     // Reads a game data table (archives first, then the loose file) through the data mode.
     static bool LoadDataTable(LuaTable& table, const Filepath::Path& path);
@@ -229,5 +245,6 @@ private:
     int m_bonusLevelCost = 0;
 
     AchievementSink m_achievementSink;
-    Hub m_noHub; // answered by GetHub when the puzzle map has no hubs
+    Hub m_noHub;                         // answered by GetHub when the puzzle map has no hubs
+    mutable MenuUnlockable m_menuUnlock; // the screens' copy of the unlockable in progress
 };

@@ -17,6 +17,7 @@
 #include "gui/InputManager.h"
 #include "object/ExtensionRegistry.h"
 #include "object/LuaLibObject.h"
+#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/CrashHandler.h"
@@ -303,11 +304,49 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
-// The Simulator's module also gives the Creator the makers of its actions.
+// The World's module also lets long object loads animate the loading screen.
+bool InitializeWorldModule()
+{
+    GetObjectHooks().updateLoadingScreen = &World::OnLoadProgress;
+    return InitWorldModule();
+}
+
+bool FinalizeWorldModule()
+{
+    GetObjectHooks().updateLoadingScreen = nullptr;
+    return ShutdownWorldModule();
+}
+
+// The Simulator's module also gives the Creator the makers of its actions, and the objects and
+// effects the Simulator's running state, terrain and objects in play.
 bool InitializeSimulatorModule()
 {
     InstallCreatorActions();
+    GetObjectHooks().isSimulating = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator && simulator->IsSimulating();
+    };
+    ObjectScriptHooks& script = GetObjectScriptHooks();
+    script.terrain = []() -> const PixelCollision*
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetLevelCollision() : nullptr;
+    };
+    script.objectsInPlay = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+    };
     return InitSimulatorModule();
+}
+
+bool FinalizeSimulatorModule()
+{
+    GetObjectHooks().isSimulating = nullptr;
+    GetObjectScriptHooks().terrain = nullptr;
+    GetObjectScriptHooks().objectsInPlay = nullptr;
+    return ShutdownSimulatorModule();
 }
 
 // Achievements that objects and extensions reach (through the Object library's hook) go to the
@@ -338,8 +377,8 @@ const ModuleEntry kGameModules[] = {
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
-    {"World", InitWorldModule, ShutdownWorldModule},
-    {"Simulator", InitializeSimulatorModule, ShutdownSimulatorModule},
+    {"World", InitializeWorldModule, FinalizeWorldModule},
+    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
     {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
 };

@@ -1,6 +1,9 @@
 // The World's answers to the game utilities.
 #include "game/WorldGameState.h"
 
+#include "game/Creator.h"
+#include "game/CustomLevelLibrary.h"
+#include "game/LevelManager.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 
@@ -17,12 +20,52 @@ public:
         return simulator && simulator->IsSimulating();
     }
     std::string GetCurrentHubName() const override { return m_world.GetCurrentHub(); }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return std::wstring(); }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
+    bool IsCurrentLevelFirst() const override
+    {
+        FileListEntry key;
+        return CurrentLevel(&key) && Levels().IsFirstLevel(key);
+    }
+    std::wstring GetLevelDisplayName(int kind, const char* fileName) const override
+    {
+        const CustomLevelLibrary* library = Levels().GetLevelLibrary(kind);
+        const CustomLevelEntry* entry = library ? library->FindEntry(fileName) : nullptr;
+        return entry ? entry->name : std::wstring();
+    }
+    void CheckHeroAliveShort() override
+    {
+        if (Creator* creator = m_world.GetCreator())
+            creator->CheckHeroAliveShort();
+    }
+    void CheckHeroAliveLong() override
+    {
+        if (Creator* creator = m_world.GetCreator())
+            creator->CheckHeroAliveLong();
+    }
+    CustomLevelLibrary* GetLevelLibrary(int kind) override
+    {
+        return Levels().GetLevelLibrary(kind);
+    }
+    void CheckAchievements() override { Levels().CheckAchievements(); }
+    // Listed: the Creator's level (name and file name alike) is a level of one of the hubs.
+    bool IsCurrentLevelListed() const override
+    {
+        FileListEntry key;
+        return CurrentLevel(&key) && Levels().FindHubOfLevel(key) != nullptr;
+    }
 
 private:
+    LevelManager& Levels() const { return m_world.GetProgress().GetLevelManager(); }
+    // The Creator's level as a hub level's key (alias = level name, path = file name).
+    bool CurrentLevel(FileListEntry* key) const
+    {
+        const Creator* creator = m_world.GetCreator();
+        if (!creator || creator->GetLevelFile().IsEmpty())
+            return false;
+        key->name = creator->GetLevelFile().GetAlias();
+        key->filename = creator->GetLevelFile().GetPath();
+        return true;
+    }
+
     World& m_world;
 };
 } // namespace

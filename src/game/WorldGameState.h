@@ -7,7 +7,7 @@
 
 class World;
 
-// The World's answers: the simulation state from the Simulator, the hub from the level
-// manager's state; the Creator's hero checks and the level manager's libraries and first-level
-// test answer neutrally until those subsystems join the World.
+// The World's answers: the simulation state from the Simulator; the hub, the libraries, the
+// first-level and listed-level tests and the achievement check from its level manager; the
+// hero checks from its Creator (nothing while there is none).
 std::unique_ptr<GameUtil::IGameState> CreateWorldGameState(World& world);

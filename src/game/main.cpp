@@ -1,5 +1,6 @@
 // The program's entry.
 #include "game/ReplayRunner.h"
+#include "game/ServiceCheck.h"
 #include "game/VrikGame.h"
 #include "platform/CrashHandler.h"
 #include "util/CommandLine.h"
@@ -60,6 +61,13 @@ int main(int argc, char** argv)
         EnterGameFolder();
         InstallCrashHandler();
         EndProcess(RunReplayCommand(level, replay));
+    }
+    // "-checkservices": starts the modules, names every service answering neutrally, stops.
+    if (argc == 2 && std::string(argv[1]) == "-checkservices")
+    {
+        EnterGameFolder();
+        InstallCrashHandler();
+        EndProcess(RunServiceCheckCommand());
     }
     EnterGameFolder();
     InstallCrashHandler();

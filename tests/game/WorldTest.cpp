@@ -10,8 +10,10 @@
 #include "game/GameTestPlayer.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
+#include "game/LevelManager.h"
 #include "game/WorldServices.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/MenuProgress.h"
 #include "game/ui/PuzzleMap.h"
 #include "object/LuaLibObject.h"
 #include "platform/AudioOutput.h"
@@ -22,6 +24,7 @@
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 #include "util/Random.h"
 
@@ -780,5 +783,82 @@ TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
     World::DestroyInstance();
     world = nullptr;
     EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the host leaves with the World";
+}
+
+// The World's level manager is what the screens read and what a won story level is recorded in;
+// the game utilities answer from it and from the Creator's level.
+TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
+{
+    TestSupport::AliasTableScope aliases;
+    const std::string data = TestSupport::MakeScratchDir("world_progress");
+    std::filesystem::create_directories(data + "levels");
+    std::ofstream(data + "levels/puzzlemap.lua")
+        << "PuzzlePieces = { { name = \"Forest\", title = \"Forest\", puzzles = { "
+           "{ name = \"level1\" }, { name = \"level2\" } } }, { name = \"LevelEditor\", "
+           "puzzles = {} } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    Make();
+    LevelManager& levels = world->GetProgress().GetLevelManager();
+    EXPECT_EQ(GetInstalledMenuProgress(), &levels);
+    ASSERT_TRUE(Builder::Progress::Get().completeLevel);
+
+    struct Case
+    {
+        const char* hub;
+        Filepath::Path level;
+        int kind;
+        bool listed;
+        bool first;
+    };
+    const Case cases[] = {
+        {"Forest", Filepath::Path("level1", "level1.vrk"), GameUtil::LD_Game, true, true},
+        {"Forest", Filepath::Path("level2", "level2.vrk"), GameUtil::LD_Game, true, false},
+        {"Forest", Filepath::Path("level3", "level3.vrk"), GameUtil::LD_Game, false, false},
+        {"LevelEditor", Filepath::Path("mine", "mine.vrk"), GameUtil::LD_User, false, false},
+    };
+    world->Start();
+    Settle();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level.GetPath());
+        world->SetCurrentHub(c.hub);
+        world->RequestLevel(c.level, c.kind);
+        Settle();
+        ASSERT_EQ(world->GetState(), World::kCreator);
+        EXPECT_EQ(GameUtil::IsHubLevel(), c.listed);
+        EXPECT_EQ(GameUtil::IsFirstLevel(), c.first);
+    }
+
+    // A win of the first level with two of its three treats collected.
+    world->SetCurrentHub("Forest");
+    world->GetProgress().SetCollectiblesSource(
+        []
+        {
+            return std::vector<CollectibleRecord>{{true, HashString("treat"), "treat"},
+                                                  {false, HashString("treat"), "treat"},
+                                                  {true, HashString("treat"), "treat"}};
+        });
+    EXPECT_EQ(Builder::Progress::Get().completeLevel("level1", 2, 30), 2) << "credits earned";
+    EXPECT_EQ(Builder::Progress::Get().completeLevel("nowhere", 0, 30), 0);
+    const std::vector<MenuHubLevel> shown = GetMenuProgress().GetCurrentHubMenuLevels();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].complete);
+    EXPECT_TRUE(shown[1].unlocked) << "the next level opens";
+    int collected = 0;
+    int total = 0;
+    GetMenuProgress().GetHubCollectibleCounts("Forest", &collected, &total);
+    EXPECT_EQ(collected, 2);
+    EXPECT_EQ(total, 6);
+    EXPECT_TRUE(Builder::Progress::Get().isNextLevelUnlocked("level1"));
+    Filepath::Path next;
+    std::string hub;
+    ASSERT_TRUE(Builder::Progress::Get().findNextLevel("level1", &next, &hub));
+    EXPECT_EQ(next.GetPath(), "level2.vrk");
+    EXPECT_EQ(hub, "Forest");
+
+    World::DestroyInstance();
+    world = nullptr;
+    EXPECT_EQ(GetInstalledMenuProgress(), nullptr) << "nothing borrowed outlives the World";
+    EXPECT_FALSE(Builder::Progress::Get().completeLevel);
 }
 } // namespace

@@ -1,48 +1,34 @@
-// The installed level-manager view and its stand-in.
+// The installed level-manager view, and the empty view answered without one.
 #include "game/ui/MenuProgress.h"
 
 #include "game/GameUtil.h"
 
 namespace
 {
-// One story hub without levels, and no unlockables: enough for the front end to be walked
-// before the level manager joins.
-class StandInProgress : public IMenuProgress
+// No World, no progress: no hubs, no levels, nothing to pay for, and nothing saved.
+class NoProgress : public IMenuProgress
 {
 public:
-    std::vector<std::string> GetHubOrder() const override
-    {
-        return {"Hub1", "Hub2", "Hub3", "LevelEditor", "Workshop"};
-    }
-    std::string GetHubTitle(const std::string& hub) const override
-    {
-        if (hub == "Hub1")
-            return "$1650";
-        if (hub == "Hub2")
-            return "$1675";
-        if (hub == "Hub3")
-            return "$1676";
-        if (hub == "LevelEditor")
-            return "$1651";
-        if (hub == "Workshop")
-            return "$1652";
-        return std::string();
-    }
+    const std::vector<std::string>& GetHubOrder() const override { return m_none; }
+    std::string GetHubTitle(const std::string&) const override { return std::string(); }
     void GetHubCollectibleCounts(const std::string&, int* collected, int* total) const override
     {
         *collected = 0;
         *total = 0;
     }
-    std::vector<MenuHubLevel> GetCurrentHubLevels() const override { return {}; }
+    std::vector<MenuHubLevel> GetCurrentHubMenuLevels() const override { return {}; }
     const MenuUnlockable* GetUnlockInProgress() const override { return nullptr; }
     int GetUnlockCredits() const override { return 0; }
     bool ObtainUnlockable(int) override { return false; }
-    bool SaveProfile() override { return true; }
+    bool SaveProfile() override { return false; }
     int GetNewBonusLevelCount() const override { return 0; }
     void ClearNewBonusLevelCount() override {}
+
+private:
+    std::vector<std::string> m_none;
 };
 
-StandInProgress g_standIn;
+NoProgress g_none;
 IMenuProgress* g_progress = nullptr;
 } // namespace
 
@@ -58,5 +44,10 @@ void SetMenuProgress(IMenuProgress* progress)
 
 IMenuProgress& GetMenuProgress()
 {
-    return g_progress ? *g_progress : g_standIn;
+    return g_progress ? *g_progress : g_none;
+}
+
+IMenuProgress* GetInstalledMenuProgress()
+{
+    return g_progress;
 }

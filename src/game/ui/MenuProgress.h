@@ -1,7 +1,7 @@
 // What the front-end screens and the win dialog need of the level manager: the hubs with their
-// levels and counts, the unlockable in progress and the credits. The level manager answers
-// through an implementation installed here; until one is installed a stand-in with one empty
-// story hub answers, so the screens always have something to show.
+// levels and counts, the unlockable in progress and the credits. The World installs its level
+// manager here for its whole life; without a World there is no progress, and the screens show
+// no hubs, no levels and no unlockable.
 #pragma once
 
 #include "game/CustomLevelLibrary.h"
@@ -33,7 +33,7 @@ class IMenuProgress
 public:
     virtual ~IMenuProgress() = default;
     // The hubs in puzzle-map order (story hubs and the two custom hubs alike).
-    virtual std::vector<std::string> GetHubOrder() const = 0;
+    virtual const std::vector<std::string>& GetHubOrder() const = 0;
     // 0 story hub, 1 "LevelEditor", 2 "Workshop".
     virtual int GetHubType(const std::string& hub) const;
     // The hub's display title ("$<id>" or text); empty for an unknown hub.
@@ -41,7 +41,7 @@ public:
     virtual void GetHubCollectibleCounts(const std::string& hub, int* collected,
                                          int* total) const = 0;
     // The levels of the World's current hub.
-    virtual std::vector<MenuHubLevel> GetCurrentHubLevels() const = 0;
+    virtual std::vector<MenuHubLevel> GetCurrentHubMenuLevels() const = 0;
     // The unlockable at the cursor, or null; valid until the next call of ObtainUnlockable.
     virtual const MenuUnlockable* GetUnlockInProgress() const = 0;
     virtual int GetUnlockCredits() const = 0;
@@ -53,7 +53,9 @@ public:
     virtual void ClearNewBonusLevelCount() = 0;
 };
 
-// Installs the level manager's answers (borrowed; null goes back to the stand-in).
+// Installs the level manager's answers (borrowed; null removes them).
 void SetMenuProgress(IMenuProgress* progress);
-// Never null.
+// Never null: without an installed progress, an empty one (no hubs, nothing to pay for).
 IMenuProgress& GetMenuProgress();
+// The installed progress; null when none is installed.
+IMenuProgress* GetInstalledMenuProgress();

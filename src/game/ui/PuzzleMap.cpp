@@ -102,7 +102,7 @@ void PuzzleMap::OpenHubLevels(bool keepScroll)
     switch (CurrentHubType())
     {
     case 0:
-        m_levelMap.PopulateStoryLevels(GetMenuProgress().GetCurrentHubLevels(), keepScroll);
+        m_levelMap.PopulateStoryLevels(GetMenuProgress().GetCurrentHubMenuLevels(), keepScroll);
         m_levelMap.Show();
         break;
     case 1:

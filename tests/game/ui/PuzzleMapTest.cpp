@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        progress.order = {"Hub1", "Hub2", "Hub3", "LevelEditor", "Workshop"};
-        progress.counts["Hub1"] = {4, 9};
+        progress.order = {"Forest", "Desert", "Cave", "Bonus", "LevelEditor", "Workshop"};
+        progress.counts["Forest"] = {4, 9};
         progress.levels = {
             {"first", "first.vrk", true, true, {{true, "cherry"}}},
             {"second", "second.vrk", true, false, {}},
@@ -70,10 +70,10 @@ TEST_F(PuzzleMapTest, HubListShowsStoryHubsWithTheirCounts)
     map->ShowPuzzleMapDialog();
     Settle();
     ASSERT_TRUE(map->GetHubList().IsOpen());
-    ASSERT_EQ(map->GetHubList().GetHubs().size(), 3u) << "only story hubs";
-    TextExt* count = Find("Hub1CollectibleText")->GetExt<TextExt>();
+    ASSERT_EQ(map->GetHubList().GetHubs().size(), 4u) << "only story hubs";
+    TextExt* count = Find("ForestCollectibleText")->GetExt<TextExt>();
     EXPECT_EQ(Utf8(count->GetText()), "4/9");
-    EXPECT_EQ(Utf8(Find("Hub2Button")->GetExt<TextExt>()->GetText()), "Title Hub2");
+    EXPECT_EQ(Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
     ASSERT_FALSE(sound->music.empty());
     EXPECT_EQ(sound->music.back(), "FEMusic");
 }
@@ -82,9 +82,9 @@ TEST_F(PuzzleMapTest, ChoosingAHubOpensItsLevelsAndBackReturnsToTheList)
 {
     map->ShowPuzzleMapDialog();
     Settle();
-    ClickWidget(Find("Hub1Button"));
+    ClickWidget(Find("ForestButton"));
     Settle();
-    EXPECT_EQ(flow.hub, "Hub1");
+    EXPECT_EQ(flow.hub, "Forest");
     ASSERT_TRUE(map->GetLevelMap().IsOpen());
     EXPECT_FALSE(map->GetHubList().IsOpen());
 
@@ -102,8 +102,8 @@ TEST_F(PuzzleMapTest, ChoosingAHubOpensItsLevelsAndBackReturnsToTheList)
 
 TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)
 {
-    flow.hub = "Hub1";
-    map->OpenHub("Hub1");
+    flow.hub = "Forest";
+    map->OpenHub("Forest");
     Settle();
     LevelMapDialog& levels = map->GetLevelMap();
     ASSERT_EQ(levels.GetItemsPerRow(), 4);
@@ -135,8 +135,8 @@ TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)
 
 TEST_F(PuzzleMapTest, ChoosingAStoryLevelRequestsIt)
 {
-    flow.hub = "Hub1";
-    map->OpenHub("Hub1");
+    flow.hub = "Forest";
+    map->OpenHub("Forest");
     Settle();
     ClickWidget(map->GetLevelMap().FindLevelItem("second"));
     Settle();
@@ -257,10 +257,7 @@ TEST_F(PuzzleMapTest, AHostileUserFolderListsWithoutRunningAnything)
 
 TEST_F(PuzzleMapTest, TheHubListKeepsItsScrollBetweenVisits)
 {
-    progress.order.clear();
-    for (int i = 1; i <= 3; ++i)
-        progress.order.push_back("Hub" + std::to_string(i));
-    map->ShowPuzzleMapDialogAt("Hub3", true);
+    map->ShowPuzzleMapDialogAt("Cave", true);
     Settle();
     ListBoxExt* list = map->GetHubList().GetWorldList().FindBoundExt<ListBoxExt>();
     ASSERT_NE(list, nullptr);

@@ -80,7 +80,7 @@ public:
 class FakeProgress : public IMenuProgress
 {
 public:
-    std::vector<std::string> GetHubOrder() const override { return order; }
+    const std::vector<std::string>& GetHubOrder() const override { return order; }
     std::string GetHubTitle(const std::string& hub) const override { return "Title " + hub; }
     void GetHubCollectibleCounts(const std::string& hub, int* collected, int* total) const override
     {
@@ -88,7 +88,7 @@ public:
         *collected = it == counts.end() ? 0 : it->second.first;
         *total = it == counts.end() ? 0 : it->second.second;
     }
-    std::vector<MenuHubLevel> GetCurrentHubLevels() const override { return levels; }
+    std::vector<MenuHubLevel> GetCurrentHubMenuLevels() const override { return levels; }
     const MenuUnlockable* GetUnlockInProgress() const override
     {
         return cursor < unlockables.size() ? &unlockables[cursor] : nullptr;

@@ -4,4 +4,7 @@ donotpitchshift = {
     { group = "vrik2/Music" },
     { group = "vrik2/GUI" },
     { sound = "vrik2/Items/Goal/Level Complete" },
+    { sound = "GUI MouseOver" },
+    { sound = "GUI Click 1" },
+    { sound = "Error" },
 }

@@ -44,6 +44,12 @@ Project = {
         { path = "vrik2/GUI/button_click", files = { "gui/button_click.wav" }, volume = 0.6 },
         { path = "vrik2/GUI/dialog_open", files = { "gui/dialog_open.wav" }, volume = 0.5 },
         { path = "vrik2/GUI/dialog_close", files = { "gui/dialog_close.wav" }, volume = 0.5 },
+        { path = "vrik2/GUI/click", files = { "gui/button_click.wav" }, volume = 0.6 },
+        { path = "vrik2/GUI/mouseOut", files = { "gui/mouseover.wav" }, volume = 0.2 },
+        -- The names the widget toolkit plays on its own: list items and refused typing
+        { path = "GUI MouseOver", files = { "gui/mouseover.wav" }, volume = 0.35 },
+        { path = "GUI Click 1", files = { "gui/button_click.wav" }, volume = 0.6 },
+        { path = "Error", files = { "gui/error.wav" }, volume = 0.6 },
         -- Items
         { path = "vrik2/Items/Goal/Level Complete", files = { "items/level_complete.wav" },
           fadeout = 0.5 },

@@ -1,0 +1,15 @@
+// Whether the running game serves every hook and module with its real service: after the
+// module tables have started, each hook the Object library calls and each module's singleton
+// is looked at, and those answering neutrally (an empty hook, a missing service, a placeholder
+// extension class, an empty script library slot) are named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The names of the hooks and services that answer neutrally now, in a fixed order.
+std::vector<std::string> FindNeutralServices();
+// "-checkservices": starts the core and game module tables as the game does, prints one line
+// "neutral: <name>" for each neutral service and a closing count, stops the modules. 0 when
+// every service is real, 1 otherwise.
+int RunServiceCheckCommand();
