@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "extensions/AltCollisionExtension.h"
+#include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "game/GameUtil.h"
@@ -55,6 +56,8 @@ Creator::~Creator()
 {
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->Clear();
+    if (m_heroes)
+        m_heroes->DestroyObjects();
     ClearUndoHistory();
     if (s_current == this)
     {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CustomLevelLibrary;
+class EmotionManager;
 class GameMenuDialog;
 class InputRecorder;
 class LuaTable;
@@ -255,6 +256,8 @@ private:
 
     CreatorScreen m_screen;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
+    // The level's heroes (one per emotion; only the current one is in play).
+    std::unique_ptr<EmotionManager> m_heroes;
     std::unique_ptr<LuaTable> m_levelScript;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;
