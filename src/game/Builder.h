@@ -5,12 +5,15 @@
 
 #include "fxengine/FXHandle.h"
 #include "game/Creator.h"
+#include "game/ui/WinDialog.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class Builder : public Creator
+class NewItemDialog;
+
+class Builder : public Creator, private IWinDialogHost
 {
 public:
     // The choices after a win, run once the screen has faded out.
@@ -55,6 +58,7 @@ public:
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }
+    using Creator::GetCollectibles;
 
     bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
     bool RefreshToolbarItems(LuaTable& level) override;
@@ -69,6 +73,12 @@ public:
     void OnStartSimulation() override;
     void OnStopSimulation() override;
     bool CanTestLevel() override { return true; }
+    void ShowNewItem(const char* item, const char* title, const char* text) override;
+
+    WinDialog* GetWinDialog() const { return m_winDialog.get(); }
+    NewItemDialog* GetNewItemDialog() const { return m_newItemDialog.get(); }
+    // Credits the last story win earned (shown by the win dialog).
+    int GetEarnedCredits() const { return m_earnedCredits; }
 
     // The hint button.
     void ShowHints();
@@ -91,6 +101,13 @@ private:
         FXHandle effect;
     };
 
+    // What the win dialog asks of its host.
+    bool IsCampaignBuilder() const override { return !m_freeLevel; }
+    std::vector<Collectible> GetCollectibles() const override;
+    void HideCollectibles() override;
+    void BindDialogs();
+    void OnNewItemDialogClosed();
+
     void SendCompletedMetrics();
     void SendFailedMetrics();
     void UnlockWinAchievements();
@@ -104,4 +121,8 @@ private:
     int64_t m_startTime = 0;
     int m_pendingWinChoice = kChoiceNone;
     bool m_winDialogOpen = false;
+    int m_earnedCredits = 0;
+    bool m_pausedBeforeNewItem = false;
+    std::unique_ptr<WinDialog> m_winDialog;
+    std::unique_ptr<NewItemDialog> m_newItemDialog;
 };

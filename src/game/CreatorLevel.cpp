@@ -3,6 +3,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
 #include "game/Creator.h"
@@ -74,17 +75,37 @@ public:
                                              object->GetName().c_str());
     }
 
+    void LoadHeroes(LuaTable& table) override
+    {
+        if (!table.PushTable("EmotionManager"))
+            return;
+        table.PopTable();
+        if (!m_creator.m_heroes)
+            m_creator.m_heroes = std::make_unique<EmotionManager>();
+        if (!m_creator.m_heroes->Load(table))
+            return;
+        // Only the hero of the current emotion plays; the others wait outside the lists.
+        m_hero = m_creator.m_heroes->GetCurrentObject();
+        if (Simulator* simulator = Simulator::GetInstance(); simulator && m_hero)
+            simulator->AddObject(m_hero);
+    }
+
     bool FinishLevel(LuaTable& level) override
     {
         m_creator.m_toolbar.LoadFromLua(level);
         if (Simulator* simulator = Simulator::GetInstance())
+        {
             simulator->MergePendingObjects();
+            if (m_hero)
+                simulator->SetHero(m_hero);
+        }
         return m_creator.RefreshToolbarItems(level);
     }
 
 private:
     Creator& m_creator;
     const Filepath::Path* m_file;
+    Object* m_hero = nullptr;
 };
 
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
@@ -247,6 +268,8 @@ void Creator::ResetLevel()
     ClearUndoHistory();
     if (simulator)
         simulator->Clear();
+    if (m_heroes)
+        m_heroes->DestroyObjects();
     World::OnLoadProgress();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
