@@ -10,6 +10,7 @@
 #include "game/CreatorLinks.h"
 #include "game/Simulator.h"
 #include "game/World.h"
+#include "graphicsengine/GraphicsEngine.h"
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
@@ -196,9 +197,15 @@ void LevelEditor::OnSimulationEnded(bool)
 
 void LevelEditor::RenderPass(int pass)
 {
-    // The rectangle is drawn by the screen from GetRectStart and GetRectCorner while active;
-    // the engine's line drawing is reached through the screen, not from here.
-    (void)pass;
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    if (pass != 1 || !m_rectActive || !engine)
+        return;
+    const Colour black(0, 0, 0, 255);
+    const Vector2 a = m_rectStart, b = m_rectCorner;
+    engine->DrawLine(a, Vector2(b.x, a.y), black, 1.0f);
+    engine->DrawLine(Vector2(b.x, a.y), b, black, 1.0f);
+    engine->DrawLine(b, Vector2(a.x, b.y), black, 1.0f);
+    engine->DrawLine(Vector2(a.x, b.y), a, black, 1.0f);
 }
 
 void LevelEditor::RefreshCollectibles(const char*)

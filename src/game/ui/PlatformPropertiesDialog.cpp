@@ -61,6 +61,34 @@ PlatformPropertiesDialog::HubImages PlatformPropertiesDialog::ReadHubImages(LuaT
     return hubs;
 }
 
+void PlatformPropertiesDialog::BindSamples()
+{
+    Widget* list = m_list.GetBoundWidget();
+    ParentExt* parent = list ? list->GetExt<ParentExt>() : nullptr;
+    if (!parent || !m_screen)
+        return;
+    ListBoxExt* box = list->GetExt<ListBoxExt>();
+    Widget* scrollBar = box ? box->GetScrollBarWidget() : nullptr;
+    for (const auto& item : parent->GetChildren())
+    {
+        ParentExt* samples = item.get() == scrollBar ? nullptr : item->GetExt<ParentExt>();
+        if (!samples)
+            continue;
+        for (const auto& sample : samples->GetChildren())
+            BindButtonCallback(m_screen, sample->GetName().c_str(),
+                               [this](Widget* clicked)
+                               {
+                                   ObjectExt* shown =
+                                       clicked ? clicked->GetExt<ObjectExt>() : nullptr;
+                                   Object* object = shown ? shown->GetObject() : nullptr;
+                                   auto* platform =
+                                       object ? object->GetExtension<PlatformExtension>() : nullptr;
+                                   if (platform)
+                                       ChooseSample(platform->GetImageSystemPath());
+                               });
+    }
+}
+
 void PlatformPropertiesDialog::SelectHubForImage(const std::string& image)
 {
     const std::string wanted = Filepath::GetFileName(image);

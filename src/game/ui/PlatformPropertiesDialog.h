@@ -50,6 +50,8 @@ public:
     const std::string& GetChosenImage() const { return m_chosenImage; }
 
 private:
+    // Each sample's click chooses the picture its platform shows.
+    void BindSamples();
     void LayOutTabs();
     void RefillList(int tab);
     void ShowList(bool show);

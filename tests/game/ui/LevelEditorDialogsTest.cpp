@@ -1,6 +1,8 @@
 // The level editor's dialogs over its own screen file: the widgets they bind, the image list's
 // labels, order and separators, the property change with preview, cancel and undo, and the
 // platform dialog's hubs.
+#include "game/ui/LevelEditorDialogs.h"
+
 #include "ScreenTestSupport.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
@@ -183,6 +185,29 @@ TEST_F(LevelEditorDialogsTest, PlatformDialogFindsTheHubOfAnImage)
     EXPECT_EQ(dialog.GetChosenImage(), "DATA:Animations/Platforms/caves_platform_01.png");
     dialog.Cancel();
     EXPECT_TRUE(dialog.GetChosenImage().empty());
+}
+
+TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
+{
+    LevelEditor editor;
+    {
+        LevelEditorDialogs dialogs(screen.get(), editor);
+        dialogs.GetProperties().SetInstant(true);
+        dialogs.GetImages().SetInstant(true);
+        editor.OnPropertiesButton();
+        EXPECT_TRUE(dialogs.GetProperties().IsOpen());
+        // Background: the properties close and the image list opens with the backgrounds.
+        dialogs.GetProperties().OnBackgroundButton();
+        Tick(0.1f, 3);
+        EXPECT_TRUE(dialogs.GetImages().IsOpen());
+        EXPECT_EQ(dialogs.GetImages().GetFolder(), LevelPropertiesDialog::kBackgroundFolder);
+        // Cancel reopens the properties.
+        dialogs.GetImages().Close(1);
+        Tick(0.1f, 3);
+        EXPECT_TRUE(dialogs.GetProperties().IsOpen());
+        EXPECT_EQ(editor.GetUndoCount(), 0u);
+    }
+    EXPECT_FALSE(editor.GetDialogs().showLevelProperties) << "hooks cleared with the set";
 }
 
 TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
