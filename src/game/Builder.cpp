@@ -7,6 +7,8 @@
 #include "game/GameUtil.h"
 #include "game/Simulator.h"
 #include "game/World.h"
+#include "game/ui/NewItemDialog.h"
+#include "gui/ModalDialog.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
@@ -44,11 +46,70 @@ Builder::Builder(bool custom)
     World::OnLoadProgress();
     GetToolbar().SetEditorMode(false);
     m_pickupRespectsLocks = true;
+    BindDialogs();
+    InstallWorldProgress();
 }
 
 Builder::~Builder()
 {
     ResetLevel();
+    GetScreen().RegisterDialog("WinDialog", nullptr);
+    GetScreen().RegisterDialog("NewItemDialog", nullptr);
+    if (m_installedProgress)
+        Progress::Get() = Progress();
+}
+
+void Builder::BindDialogs()
+{
+    GUIScreen* gui = &GetScreen().GetGUI();
+    BindButtonCallback(gui, "ShowHintablesButton", [this](Widget*) { ShowHints(); });
+    if (gui->FindWidget("WinDialog"))
+    {
+        IWinDialogHost* host = this;
+        m_winDialog = std::make_unique<WinDialog>(gui, "WinDialog", !m_freeLevel, host);
+        m_winDialog->AddCloseHandler([this](int result) { OnWinDialogClosed(result); }, 0, false);
+        GetScreen().RegisterDialog("WinDialog", m_winDialog.get());
+    }
+    if (!m_freeLevel && gui->FindWidget("NewItemDialog"))
+    {
+        m_newItemDialog = std::make_unique<NewItemDialog>(gui);
+        m_newItemDialog->AddCloseHandler([this](int) { OnNewItemDialogClosed(); }, 0, false);
+        GetScreen().RegisterDialog("NewItemDialog", m_newItemDialog.get());
+    }
+}
+
+std::vector<IWinDialogHost::Collectible> Builder::GetCollectibles() const
+{
+    std::vector<Collectible> out;
+    for (const auto& item : const_cast<Builder*>(this)->Creator::GetCollectibles().GetItems())
+        out.push_back({item.name, item.collected});
+    return out;
+}
+
+void Builder::HideCollectibles()
+{
+    Creator::GetCollectibles().SetVisible(false);
+}
+
+void Builder::ShowNewItem(const char* item, const char* title, const char* text)
+{
+    if (m_freeLevel || GetScreen().HasOpenModal())
+        return;
+    Simulator* simulator = Simulator::GetInstance();
+    m_pausedBeforeNewItem = simulator && simulator->IsPaused();
+    if (simulator)
+        simulator->SetPaused(true);
+    if (m_newItemDialog)
+        m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
+    GetScreen().OpenModal("NewItemDialog");
+}
+
+void Builder::OnNewItemDialogClosed()
+{
+    if (GetScreen().openModal == "NewItemDialog")
+        GetScreen().CloseModal();
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetPaused(m_pausedBeforeNewItem);
 }
 
 bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)
@@ -76,9 +137,9 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     for (Object* object : CurrentObjects())
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        // Locked objects stay; the hero is never a toolbar item.
-        if ((editor && editor->IsLocked()) || object == hero ||
-            (editor && editor->IsMainCharacter()))
+        // Locked objects stay; the hero is never a toolbar item. An object without the
+        // level-editor extension cannot be placed by the player, so it is part of the level.
+        if (!editor || editor->IsLocked() || object == hero || editor->IsMainCharacter())
             continue;
         if (editor && editor->IsHintable() && manager)
             if (Object* ghost = manager->CloneObject(*object))
@@ -106,7 +167,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
 bool Builder::OnLevelStarted()
 {
     m_startTime = Now();
-    StandInScreen& screen = GetScreen();
+    CreatorScreen& screen = GetScreen();
     if (GameUtil::IsWorkshopHub())
         screen.SetVisible("TestButton", false);
     else if (m_freeLevel)
@@ -201,6 +262,8 @@ void Builder::OpenWinDialog()
 {
     m_playable = false;
     m_winDialogOpen = true;
+    if (m_winDialog)
+        m_winDialog->SetEarnedCredits(m_earnedCredits);
     GetScreen().OpenModal("WinDialog");
 }
 
@@ -236,7 +299,7 @@ void Builder::SendCompletedMetrics()
     if (Metrics* metrics = EnabledMetrics())
     {
         metrics->SetField("action", "completed");
-        metrics->SetIntField("stars", GetCollectibles().CountCollected());
+        metrics->SetIntField("stars", Creator::GetCollectibles().CountCollected());
         metrics->SetField("level", GetLevelName());
         metrics->Flush();
     }
@@ -288,14 +351,14 @@ void Builder::OnSimulationEnded(bool skip)
             library ? library->FindEntry(GetLevelFile().GetBaseName()) : nullptr;
         if (entry)
         {
-            const auto& items = GetCollectibles().GetItems();
+            const auto& items = Creator::GetCollectibles().GetItems();
             int entryCollected = 0;
             for (const CustomLevelCollectible& c : entry->collectibles)
                 entryCollected += c.collected ? 1 : 0;
             bool differs = entry->collectibles.size() != items.size();
             for (size_t i = 0; !differs && i < items.size(); ++i)
                 differs = entry->collectibles[i].blueprint != items[i].name;
-            if (differs || GetCollectibles().CountCollected() >= entryCollected)
+            if (differs || Creator::GetCollectibles().CountCollected() >= entryCollected)
             {
                 entry->collectibles.clear();
                 for (const auto& item : items)
@@ -321,8 +384,10 @@ void Builder::OnSimulationEnded(bool skip)
         }
         // A wall clock that moved back counts as no time played.
         m_startTime = std::max<int64_t>(0, Now() - m_startTime);
+        m_earnedCredits = 0;
         if (progress.completeLevel)
-            progress.completeLevel(GetLevelName(), GetCollectibles().CountCollected(), m_startTime);
+            m_earnedCredits = progress.completeLevel(
+                GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
         if (Metrics* metrics = EnabledMetrics())
         {
             metrics->SendEvent("Level", "PressPlay", GetLevelName(), GetPlayCount());
@@ -337,7 +402,8 @@ void Builder::OnSimulationEnded(bool skip)
 void Builder::OnWinDialogClosed(int result)
 {
     m_winDialogOpen = false;
-    GetScreen().CloseModal();
+    if (GetScreen().openModal == "WinDialog")
+        GetScreen().CloseModal();
     m_playable = true;
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->ClearWinFlag();

@@ -5,12 +5,16 @@
 
 #include "fxengine/FXHandle.h"
 #include "game/Creator.h"
+#include "game/ui/WinDialog.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class Builder : public Creator
+class LevelManager;
+class NewItemDialog;
+
+class Builder : public Creator, private IWinDialogHost
 {
 public:
     // The choices after a win, run once the screen has faded out.
@@ -46,8 +50,11 @@ public:
         std::function<void(const std::string& level)> markComplete;
         std::function<void()> saveProfile;
         std::function<void(const std::vector<std::string>&)> unlockAchievements;
+        bool IsEmpty() const;
         static Progress& Get();
     };
+    // Hooks answered by the level manager (the World's, for the game).
+    static Progress MakeLevelManagerProgress(LevelManager& levels);
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
     // test run; the other one plays a level of the game's story hubs.
@@ -55,6 +62,7 @@ public:
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }
+    using Creator::GetCollectibles;
 
     bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
     bool RefreshToolbarItems(LuaTable& level) override;
@@ -69,6 +77,12 @@ public:
     void OnStartSimulation() override;
     void OnStopSimulation() override;
     bool CanTestLevel() override { return true; }
+    void ShowNewItem(const char* item, const char* title, const char* text) override;
+
+    WinDialog* GetWinDialog() const { return m_winDialog.get(); }
+    NewItemDialog* GetNewItemDialog() const { return m_newItemDialog.get(); }
+    // Credits the last story win earned (shown by the win dialog).
+    int GetEarnedCredits() const { return m_earnedCredits; }
 
     // The hint button.
     void ShowHints();
@@ -91,6 +105,16 @@ private:
         FXHandle effect;
     };
 
+    // What the win dialog asks of its host.
+    bool IsCampaignBuilder() const override { return !m_freeLevel; }
+    std::vector<Collectible> GetCollectibles() const override;
+    void HideCollectibles() override;
+    void BindDialogs();
+    // With a World and no hooks yet: the World's level manager answers them while this Builder
+    // lives.
+    void InstallWorldProgress();
+    void OnNewItemDialogClosed();
+
     void SendCompletedMetrics();
     void SendFailedMetrics();
     void UnlockWinAchievements();
@@ -104,4 +128,9 @@ private:
     int64_t m_startTime = 0;
     int m_pendingWinChoice = kChoiceNone;
     bool m_winDialogOpen = false;
+    int m_earnedCredits = 0;
+    bool m_pausedBeforeNewItem = false;
+    bool m_installedProgress = false;
+    std::unique_ptr<WinDialog> m_winDialog;
+    std::unique_ptr<NewItemDialog> m_newItemDialog;
 };

@@ -12,7 +12,10 @@
 #include "game/Simulator.h"
 #include "game/StoreWrappers.h"
 #include "game/World.h"
+#include "game/ui/GameMenuDialog.h"
 #include "gui/InputManager.h"
+#include "gui/ModalDialog.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "platform/SoundInterpreter.h"
 #include "script/LuaTable.h"
@@ -33,11 +36,11 @@ const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "Sp
 } // namespace
 
 Creator::Creator(int mode, const char* screenFile)
-    : m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
+    : m_screen(screenFile), m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
 {
-    (void)screenFile;
     s_current = this;
     World::OnLoadProgress();
+    BindScreen();
     m_screen.SetVisible("StopButton", false);
     m_screen.SetVisible("RadialMenu", false);
     m_collectibles.SetVisible(false);
@@ -83,7 +86,57 @@ void Creator::InstallServices()
             sound->PlayPatch(event, 0, 0.0f, &origin);
         }
     };
+    toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
     m_toolbar.SetServices(std::move(toolbar));
+}
+
+void Creator::BindScreen()
+{
+    GUIScreen* gui = &m_screen.GetGUI();
+    m_toolbar.BindList(gui, kToolbarList);
+    if (const Widget* bottom = gui->FindWidget("BottomGroup"))
+        m_toolbarTop = bottom->GetPosition().y;
+    BindButtonCallback(gui, "PlayButton", [this](Widget*) { OnPlayStopButton(); });
+    BindButtonCallback(gui, "StopButton", [this](Widget*) { OnPlayStopButton(); });
+    BindButtonCallback(gui, "MenuButton",
+                       [this](Widget*)
+                       {
+                           if (!m_screen.HasOpenModal() && !m_currentAction)
+                               OpenCreatorMenu();
+                       });
+    BindButtonCallback(gui, "TestButton", [this](Widget*) { OnTestButton(); });
+    for (int i = 0; i < 3; ++i)
+        BindButtonCallback(gui, kSpeedButtons[i], [this, i](Widget*) { SetGameSpeed(i); });
+    BindButtonCallback(gui, "VrikDeadDialogTryAgain",
+                       [this](Widget*)
+                       {
+                           if (m_screen.openModal == "VrikDeadDialog")
+                               OnVrikDeadDialogClosed();
+                       });
+    if (gui->FindWidget("GameMenuDialog"))
+    {
+        m_gameMenu = std::make_unique<GameMenuDialog>(gui, this);
+        m_gameMenu->AddCloseHandler([this](int) { OnGameMenuClosed(); }, 0, false);
+        m_screen.RegisterDialog("GameMenuDialog", m_gameMenu.get());
+    }
+}
+
+void Creator::HandleInput(const InputEvent& event)
+{
+    const Simulator* simulator = Simulator::GetInstance();
+    const bool running = simulator && simulator->IsSimulating() && !simulator->IsPaused();
+    if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
+        m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
+    const CreatorAction* before = m_currentAction.get();
+    const bool taken = m_screen.HandleInput(event);
+    // An action that was in progress before this event (a drag that began on a toolbar item)
+    // follows every motion and ends at the release, whichever widget the cursor is over.
+    const bool follows = before && before == m_currentAction.get() &&
+                         (event.type == IET_Motion || event.type == IET_ButtonUp);
+    if (!taken || follows)
+        OnInputEvent(event);
+    if (running && !taken)
+        m_inputRecorder->RecordEvent(event);
 }
 
 std::vector<Object*> Creator::CurrentObjects() const
@@ -216,16 +269,11 @@ void Creator::Update()
         return;
     }
 
-    const bool running = simulator && simulator->IsSimulating() && !simulator->IsPaused();
     if (InputManager* input = InputManager::GetInstance())
     {
         InputEvent event;
         while (input->PollEvent(event))
-        {
-            OnInputEvent(event);
-            if (running)
-                m_inputRecorder->RecordEvent(event);
-        }
+            HandleInput(event);
     }
 
     if (simulator && simulator->IsSimulating() && !simulator->IsPaused())
@@ -303,6 +351,7 @@ void Creator::Update()
 void Creator::UpdateGUI(float dt)
 {
     ++guiUpdates;
+    m_screen.Update(dt);
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->UpdateEditing(dt);
     SendLevelScriptEvent("OnUpdateGUI", dt);
@@ -396,7 +445,7 @@ void Creator::OpenCreatorMenu()
 {
     m_screen.SetVisible("MenuButton", false);
     m_menuOpen = true;
-    m_screen.OpenModal("GameMenu");
+    m_screen.OpenModal("GameMenuDialog");
 }
 
 void Creator::OnGameMenuClosed()
@@ -520,4 +569,7 @@ void Creator::Render(int pass, float fraction)
     m_dragHighlights.clear();
 }
 
-void Creator::RenderGUI() {}
+void Creator::RenderGUI()
+{
+    m_screen.Render();
+}

@@ -7,7 +7,7 @@
 #include "game/CollectiblesGroup.h"
 #include "game/CreatorAction.h"
 #include "game/CreatorPreload.h"
-#include "game/StandInScreen.h"
+#include "game/CreatorScreen.h"
 #include "game/Toolbar.h"
 #include "math/Vector2.h"
 #include "util/Filepath.h"
@@ -18,6 +18,7 @@
 #include <vector>
 
 class CustomLevelLibrary;
+class GameMenuDialog;
 class InputRecorder;
 class LuaTable;
 class Object;
@@ -85,6 +86,13 @@ public:
     virtual bool CanTestLevel() = 0;
     // The window was minimised: a run in progress opens the menu.
     virtual void OnWindowMinimized();
+    // A level script presents an item met for the first time (campaign Builder only).
+    virtual void ShowNewItem(const char* item, const char* title, const char* text)
+    {
+        (void)item;
+        (void)title;
+        (void)text;
+    }
 
     int GetMode() const { return m_mode; }
 
@@ -145,6 +153,9 @@ public:
     int GetPlayCount() const { return m_playCount; }
 
     // ---- Input, selection and the action in progress ----
+    // An input record of the frame: the screen's widgets first, then (unless a widget took it)
+    // the level; a run records what reached the level.
+    void HandleInput(const InputEvent& event);
     void OnInputEvent(const InputEvent& event);
     void PickUpObject();
     // Arrow keys: whole level units.
@@ -198,7 +209,10 @@ public:
     void PreloadResources();
     const CreatorPreload& GetPreload() const { return m_preload; }
 
-    StandInScreen& GetScreen() { return m_screen; }
+    CreatorScreen& GetScreen() { return m_screen; }
+    GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
+    // The name of the toolbar's list box in the creator screens.
+    static constexpr const char* kToolbarList = "ConveyerListBox";
     Toolbar& GetToolbar() { return m_toolbar; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
@@ -239,8 +253,10 @@ private:
     void PreloadAnimation(const std::string& name);
     void ClearHover();
     void InstallServices();
+    void BindScreen();
 
-    StandInScreen m_screen;
+    CreatorScreen m_screen;
+    std::unique_ptr<GameMenuDialog> m_gameMenu;
     std::unique_ptr<LuaTable> m_levelScript;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;

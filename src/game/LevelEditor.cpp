@@ -10,6 +10,7 @@
 #include "game/CreatorLinks.h"
 #include "game/Simulator.h"
 #include "game/World.h"
+#include "game/ui/LevelEditorDialogs.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
@@ -60,10 +61,12 @@ LevelEditor::LevelEditor() : Creator(0, "DATA:GUI/LevelEditor_Screen.lua")
 {
     GetToolbar().SetEditorMode(true);
     InstallHeroLinks();
+    m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
 }
 
 LevelEditor::~LevelEditor()
 {
+    m_dialogSet.reset();
     ResetLevel();
     m_ownEmotions.DestroyObjects();
     CreatorLinks& links = CreatorLinks::Get();
@@ -115,7 +118,7 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
 void LevelEditor::OnSelectionChanged()
 {
     const std::vector<Object*>& selection = GetSelection();
-    StandInScreen& screen = GetScreen();
+    CreatorScreen& screen = GetScreen();
     if (selection.size() == 1)
     {
         Object* object = selection.front();
@@ -193,6 +196,8 @@ void LevelEditor::OnSimulationEnded(bool)
     m_playable = false;
     if (m_dialogs.showWinDialog)
         m_dialogs.showWinDialog();
+    else
+        GetScreen().OpenModal("WinDialog");
 }
 
 void LevelEditor::RenderPass(int pass)
@@ -404,9 +409,10 @@ void LevelEditor::ShowHelpUnlessSeen()
 
 void LevelEditor::OnHelpButton()
 {
-    GetScreen().OpenModal("LevelEditorHelpBox");
     if (m_dialogs.showHelpBox)
         m_dialogs.showHelpBox();
+    else
+        GetScreen().OpenModal("LevelEditorHelpBox");
 }
 
 void LevelEditor::OnHelpBoxClosed()
@@ -416,7 +422,8 @@ void LevelEditor::OnHelpBoxClosed()
         settings->leveleditor_help_shown = true;
         settings->Save();
     }
-    GetScreen().CloseModal();
+    if (!m_dialogs.showHelpBox)
+        GetScreen().CloseModal();
 }
 
 void LevelEditor::OnPropertiesButton()
@@ -466,14 +473,14 @@ void LevelEditor::OnPlatformButton()
     std::string image;
     if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
         image = platform->GetImageSystemPath();
-    GetScreen().OpenModal("PlatformPropertiesDialog");
     if (m_dialogs.showPlatformProperties)
         m_dialogs.showPlatformProperties(image);
+    else
+        GetScreen().OpenModal("PlatformPropertiesDialog");
 }
 
 void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
 {
-    GetScreen().CloseModal();
     if (result != 0 || GetSelection().empty())
         return;
     RecordAction(std::make_unique<ChangePlatformAction>(this, GetSelection(), image));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class LevelEditorDialogs;
+
 class LevelEditor : public Creator
 {
 public:
@@ -30,8 +32,8 @@ public:
     static constexpr const char* kCatalogue = "DATA:AllObjects.lua";
     static constexpr const char* kDefaultBackground = "forest1.png";
 
-    // The dialogs live above the game library (src/game/ui); whoever builds the editor's
-    // screen connects them here. Each hook may be empty.
+    // How the editor opens its dialogs (src/game/ui, LevelEditorDialogs fills them on the
+    // editor's screen). An empty hook opens the screen's plain dialog of that name.
     struct Dialogs
     {
         std::function<void()> showHelpBox;
@@ -107,6 +109,7 @@ public:
     bool IsUndoEnabled() const { return m_undoEnabled; }
     int GetMusicTheme() const { return m_musicTheme; }
     Dialogs& GetDialogs() { return m_dialogs; }
+    LevelEditorDialogs* GetDialogSet() const { return m_dialogSet.get(); }
     // New levels made (the World's tests count them).
     int newLevels = 0;
 
@@ -141,6 +144,7 @@ private:
     bool m_rectActive = false;
     Vector2 m_rectStart;
     Vector2 m_rectCorner;
+    std::unique_ptr<LevelEditorDialogs> m_dialogSet;
     // The level's hero lives in the Simulator's emotion manager when it has one; else here.
     EmotionManager m_ownEmotions;
 };

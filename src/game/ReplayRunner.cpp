@@ -1,114 +1,143 @@
-// The replay runner and its level reader.
+// The replay runner and its level loading.
 #include "game/ReplayRunner.h"
 
-#include "extensions/PhysicsExtension.h"
+#include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionManager.h"
+#include "game/CollectiblesGroup.h"
 #include "game/InputRecorder.h"
+#include "game/LevelFile.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
-#include "object/BlueprintName.h"
+#include "game/WorldScriptHost.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "script/LuaTable.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 #include "util/RepoBrowser.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
 {
-// More objects than any level holds; a larger table is refused as broken.
-constexpr int kMaxLevelObjects = 4096;
-
-void ReadProperties(LuaTable& table, Simulator& simulator)
+// Takes a level read by the level reader into the Simulator.
+class ReplayLevelSink : public LevelSink
 {
-    std::string background, foreground, preset;
-    table.GetString("BackgroundPicture", &background);
-    table.GetString("ForegroundPicture", &foreground);
-    table.GetString("AmbientPreset", &preset);
-    simulator.SetBackgroundPicture(background.c_str());
-    simulator.SetForegroundPicture(foreground.c_str());
-    simulator.SetAmbientPreset(preset.c_str());
-}
+public:
+    ReplayLevelSink(Simulator& simulator, ReplayLevel* level)
+        : m_simulator(simulator), m_level(level)
+    {
+    }
 
-Object* ReadObject(LuaTable& table, Simulator& simulator)
-{
-    std::string blueprint;
-    if (!table.GetString("blueprint", &blueprint) || !IsSafeBlueprintName(blueprint))
+    void OnLevelProperties(const LevelProperties& properties, LuaTable&) override
     {
-        Warning("Failed to load object in level: %s", blueprint.c_str());
-        return nullptr;
+        m_simulator.SetBackgroundPicture(properties.backgroundPicture.c_str());
+        m_simulator.SetForegroundPicture(properties.foregroundPicture.c_str());
+        m_simulator.SetAmbientPreset(properties.ambientPreset.c_str());
     }
-    ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object = manager ? manager->CreateObject(blueprint.c_str()) : nullptr;
-    if (!object)
+
+    void LoadHeroes(LuaTable& table) override
     {
-        Warning("Failed to load object in level: %s", blueprint.c_str());
-        return nullptr;
-    }
-    Vector2F position;
-    bool flipped = false;
-    if (table.PushTable("Object"))
-    {
-        table.GetFixed("posx", &position.x);
-        table.GetFixed("posy", &position.y);
-        table.GetBool("flipped", &flipped);
+        if (!table.PushTable("EmotionManager"))
+            return;
         table.PopTable();
+        EmotionManager* heroes = m_simulator.GetEmotionManager();
+        if (!heroes && m_level)
+            heroes = &m_level->TakeHeroes();
+        if (!heroes)
+        {
+            Warning("The level's heroes are not read: nothing keeps them");
+            return;
+        }
+        if (!heroes->Load(table))
+            return;
+        m_heroes = true;
+        m_hero = heroes->GetCurrentObject();
+        // Only the hero of the current emotion plays; the others wait outside the
+        // lists.
+        if (m_hero && !m_simulator.IsPendingAddition(m_hero) && !IsListed(m_hero))
+            m_simulator.AddObject(m_hero);
     }
-    object->SetFlipped(flipped);
-    object->ForcePosition(position);
-    if (auto* physics = object->GetExtension<PhysicsExtension>())
-        physics->UpdateCollisionShape();
-    simulator.AddObject(object);
-    return object;
-}
+
+    void AddObject(Object* object) override
+    {
+        m_simulator.AddObject(object);
+        if (m_level && object->GetExtension<CollectibleExtension>())
+            m_level->GetCollectibles().AddItem(HashString(object->GetName()),
+                                               object->GetName().c_str());
+        if (!m_heroes && !m_hero && object->GetName() == "hero")
+            m_hero = object;
+    }
+
+    bool FinishLevel(LuaTable&) override
+    {
+        m_simulator.MergePendingObjects();
+        m_simulator.SetHero(m_hero);
+        m_simulator.UpdateEditing(0.0f);
+        return true;
+    }
+
+private:
+    bool IsListed(const Object* object) const
+    {
+        const std::vector<Object*>& level = m_simulator.GetLevelObjects();
+        return std::find(level.begin(), level.end(), object) != level.end();
+    }
+
+    Simulator& m_simulator;
+    ReplayLevel* m_level;
+    Object* m_hero = nullptr;
+    bool m_heroes = false;
+};
+
+// Installs a script host over the Simulator for one run and puts the previous
+// one back.
+class RunHostScope
+{
+public:
+    explicit RunHostScope(CollectiblesGroup* collectibles)
+        : m_host(collectibles), m_previous(GameScript::GetInstalledHost())
+    {
+        GameScript::SetHost(&m_host);
+    }
+    ~RunHostScope() { GameScript::SetHost(m_previous); }
+    RunHostScope(const RunHostScope&) = delete;
+    RunHostScope& operator=(const RunHostScope&) = delete;
+
+private:
+    SimulatorScriptHost m_host;
+    GameScriptHost* m_previous;
+};
 } // namespace
 
-bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator)
+ReplayLevel::ReplayLevel() : m_collectibles(std::make_unique<CollectiblesGroup>()) {}
+
+ReplayLevel::~ReplayLevel()
 {
-    LuaTable table;
-    if (!table.LoadDataFile(path))
-    {
-        Warning("Could not load level %s.", path.ToSystemPath().c_str());
-        return false;
-    }
-    if (!table.RequireTable("Level"))
-        return false;
-    int version = 0;
-    if (!table.GetInt("Version", &version) || version != 1000)
-    {
-        Warning("Cannot load level %s. Wrong version!", path.ToSystemPath().c_str());
-        table.PopTable();
-        return false;
-    }
-    if (!table.RequireTable("Properties"))
-    {
-        table.PopTable();
-        return false;
-    }
-    ReadProperties(table, simulator);
-    table.PopTable();
-    if (!table.RequireTable("Objects"))
-    {
-        table.PopTable();
-        return false;
-    }
-    Object* hero = nullptr;
-    for (int i = 1; i <= kMaxLevelObjects; ++i)
-    {
-        if (!table.PushTable(i))
-            continue;
-        Object* object = ReadObject(table, simulator);
-        if (object && !hero && object->GetName() == "hero")
-            hero = object;
-        table.PopTable();
-    }
-    table.PopTable();
-    table.PopTable();
-    simulator.SetHero(hero);
-    simulator.UpdateEditing(0.0f);
-    return true;
+    Clear();
+}
+
+EmotionManager& ReplayLevel::TakeHeroes()
+{
+    if (!m_heroes)
+        m_heroes = std::make_unique<EmotionManager>();
+    return *m_heroes;
+}
+
+void ReplayLevel::Clear()
+{
+    if (m_heroes)
+        m_heroes->DestroyObjects();
+    m_collectibles->Clear();
+}
+
+bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator, ReplayLevel* level)
+{
+    ReplayLevelSink sink(simulator, level);
+    return LoadLevelFile(path, sink);
 }
 
 bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder)
@@ -131,9 +160,13 @@ bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder)
     return loaded;
 }
 
-ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder)
+ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLevel* level)
 {
     ReplayResult result;
+    CollectiblesGroup* collectibles = level ? &level->GetCollectibles() : nullptr;
+    RunHostScope host(collectibles);
+    if (collectibles)
+        collectibles->Reset();
     simulator.StartSimulation(std::shared_ptr<InputRecorder>(&recorder, [](InputRecorder*) {}));
     while (recorder.NextFrame())
     {
@@ -142,6 +175,7 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder)
     }
     result.hash = simulator.ComputeStateHash();
     result.won = simulator.IsWinFlagSet();
+    result.collected = collectibles ? collectibles->CountCollected() : 0;
     simulator.StopSimulation();
     return result;
 }
@@ -155,19 +189,22 @@ int RunReplayCommand(const std::string& levelPath, const std::string& replayPath
     int status = 2;
     Simulator* simulator = Simulator::GetInstance();
     InputRecorder recorder;
-    if (simulator && LoadLevelForReplay(Filepath::Path(levelPath), *simulator) &&
-        LoadReplayFile(Filepath::Path(replayPath), recorder))
     {
-        const ReplayResult result = PlayReplay(*simulator, recorder);
-        std::printf("state hash %016" PRIx64 "\nsteps %u\nwon %s\n", result.hash, result.steps,
-                    result.won ? "yes" : "no");
-        status = 0;
+        ReplayLevel level;
+        if (simulator && LoadLevelForReplay(Filepath::Path(levelPath), *simulator, &level) &&
+            LoadReplayFile(Filepath::Path(replayPath), recorder))
+        {
+            const ReplayResult result = PlayReplay(*simulator, recorder, &level);
+            std::printf("state hash %016" PRIx64 "\nsteps %u\ncollected %d\nwon %s\n", result.hash,
+                        result.steps, result.collected, result.won ? "yes" : "no");
+            status = 0;
+        }
+        else
+            std::printf("replay failed: the level or the replay could not be read\n");
+        std::fflush(stdout);
+        if (simulator)
+            simulator->Clear();
     }
-    else
-        std::printf("replay failed: the level or the replay could not be read\n");
-    std::fflush(stdout);
-    if (simulator)
-        simulator->Clear();
     FinalizeHeadlessModules();
     return status;
 }

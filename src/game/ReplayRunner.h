@@ -1,27 +1,59 @@
-// Running a level from a recorded replay with no window: the "-replay" command and the level
-// reader it uses until the Creator's level files are read here.
+// Running a level from a recorded replay with no window: the "-replay" command
+// and the level loading it uses.
 #pragma once
 
 #include "util/Filepath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class CollectiblesGroup;
+class EmotionManager;
 class InputRecorder;
+class Object;
 class Simulator;
 
-// Reads the level file at the path into the (empty) Simulator: its "Level" table's
-// "Properties" (pictures and ambient preset) and "Objects" ({blueprint, Object = {posx, posy,
-// flipped}}); the first object of the blueprint "hero" becomes the hero. The file is read as
-// data. Broken objects are skipped with a warning; false when the file or its tables are
-// missing (the Simulator then holds what was read).
-// The one entry point for loading a level outside the Creator: replaceable by the Creator's
-// level reader.
-bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator);
+// What a headless run keeps of a level besides the Simulator's lists: its
+// collectibles tray and, when the Simulator has no emotion manager of its own,
+// the level's three heroes. Main thread only; it must outlive the run, and the
+// Simulator is cleared before it goes.
+class ReplayLevel
+{
+public:
+    ReplayLevel();
+    ~ReplayLevel();
+    ReplayLevel(const ReplayLevel&) = delete;
+    ReplayLevel& operator=(const ReplayLevel&) = delete;
 
-// Reads "ReplayData" from the file (a data file holding that table at its top level, or
-// inside a "Level" table) into the recorder's playback. False with a warning when it is
-// missing or broken.
+    CollectiblesGroup& GetCollectibles() { return *m_collectibles; }
+    // The heroes read from "EmotionManager" when the Simulator keeps none; null
+    // otherwise.
+    EmotionManager* GetHeroes() const { return m_heroes.get(); }
+    // Made on first use.
+    EmotionManager& TakeHeroes();
+    // Removes the heroes this level made (those the Simulator still lists go with
+    // its Clear).
+    void Clear();
+
+private:
+    std::unique_ptr<CollectiblesGroup> m_collectibles;
+    std::unique_ptr<EmotionManager> m_heroes;
+};
+
+// Reads the level file at the path into the (empty) Simulator through the
+// game's level reader (LoadLevelFile): its pictures, ambient preset and
+// objects; the hero is the current one of the level's "EmotionManager", else
+// (older levels) the first object of the blueprint "hero". Without `level` the
+// "EmotionManager" heroes are only read when the Simulator keeps its own
+// emotion manager. Broken objects are skipped with a warning; false when the
+// file or its tables are missing (the Simulator then holds what was read).
+bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator,
+                        ReplayLevel* level = nullptr);
+
+// Reads "ReplayData" from the file (a data file holding that table at its top
+// level, or inside a "Level" table) into the recorder's playback. False with a
+// warning when it is missing or broken.
 bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder);
 
 struct ReplayResult
@@ -29,13 +61,21 @@ struct ReplayResult
     uint64_t hash = 0;
     bool won = false;
     uint32_t steps = 0;
+    // The level's collectibles collected during the run (0 without a
+    // ReplayLevel).
+    int collected = 0;
 };
 
-// Plays the replay on the loaded level: a run from the start, one step per recorded frame,
-// then the state hash and the win flag of the last step; the run is stopped afterwards.
-ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder);
+// Plays the replay on the loaded level: a run from the start, one step per
+// recorded frame, then the state hash, the win flag and the collectibles of the
+// last step; the run is stopped afterwards. The level's scripts reach the
+// Simulator through a script host installed for the run (the one installed
+// before comes back afterwards).
+ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder,
+                        ReplayLevel* level = nullptr);
 
-// The command: services with no window, the common pack, the level and the replay; prints
-// "state hash <16 hex digits>", "steps <n>" and "won <yes|no>". Returns the process status:
-// 0 played, 2 the level or the replay could not be read.
+// The command: services with no window, the common pack, the level and the
+// replay; prints "state hash <16 hex digits>", "steps <n>", "collected <n>" and
+// "won <yes|no>". Returns the process status: 0 played, 2 the level or the
+// replay could not be read.
 int RunReplayCommand(const std::string& levelPath, const std::string& replayPath);

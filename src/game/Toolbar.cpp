@@ -3,6 +3,11 @@
 
 #include "animation/MotionModel.h"
 #include "extensions/CollectibleExtension.h"
+#include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ListBoxExt.h"
+#include "gui/ObjectExt.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
@@ -16,7 +21,78 @@ Toolbar::Toolbar() = default;
 
 Toolbar::~Toolbar()
 {
+    m_listClicks.Disconnect();
     Clear();
+}
+
+void Toolbar::BindList(GUIScreen* screen, const char* listName)
+{
+    m_listClicks.Disconnect();
+    if (!screen || !listName || !screen->FindWidget(listName))
+        return;
+    m_list.Bind(screen, listName);
+    m_scrollBar.Bind(screen, "ScrollBar");
+    m_bottomBar.Bind(screen, "BottomBar");
+    m_bottomBarBehind.Bind(screen, "BottomBarBehind");
+    m_bottomBarVertical.Bind(screen, "BottomBarVertical");
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        m_listClicks = list->ConnectSelectionChanged(
+            [this](Widget*, unsigned index)
+            {
+                const Vector2F cursor = m_services.cursor ? m_services.cursor() : Vector2F();
+                ClickItem(static_cast<int>(index), cursor);
+            });
+    RefreshScrollBar();
+}
+
+Widget* Toolbar::GetItemWidget(size_t index)
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    return list ? list->GetItem(static_cast<int>(index)) : nullptr;
+}
+
+void Toolbar::RefreshListItem(size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    if (Widget* widget = GetItemWidget(index))
+        if (ButtonExt* button = widget->GetExt<ButtonExt>())
+            button->SetHighlighted(!m_editorMode && m_items[index].highlighted);
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->UpdateLayout();
+}
+
+void Toolbar::RefreshScrollBar()
+{
+    Widget* bar = m_scrollBar.GetBoundWidget();
+    if (!bar)
+        return;
+    const ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (m_visible && list && list->IsScrollBarVisible())
+        bar->ClearFlags(WF_Hidden);
+    else
+        bar->AddFlags(WF_Hidden);
+}
+
+void Toolbar::SetVisible(bool visible)
+{
+    m_visible = visible;
+    if (Widget* list = m_list.GetBoundWidget())
+    {
+        if (visible)
+            list->ClearFlags(WF_Hidden | WF_Disabled);
+        else
+            list->AddFlags(WF_Hidden | WF_Disabled);
+    }
+    for (ProxyWidget* bar : {&m_bottomBar, &m_bottomBarBehind, &m_bottomBarVertical})
+        if (Widget* widget = bar->GetBoundWidget())
+        {
+            if (visible)
+                widget->ClearFlags(WF_Hidden);
+            else
+                widget->AddFlags(WF_Hidden);
+        }
+    RefreshScrollBar();
 }
 
 bool Toolbar::IsUnlocked(const std::string& blueprint) const
@@ -56,8 +132,19 @@ void Toolbar::AddItem(const char* blueprint, int index)
     item.collectible = object->GetExtension<CollectibleExtension>() != nullptr;
     const auto at = index < 0 || index > static_cast<int>(m_items.size()) ? m_items.end()
                                                                           : m_items.begin() + index;
+    const size_t position = static_cast<size_t>(at - m_items.begin());
     Item& added = *m_items.insert(at, item);
     SetAvailable(added, !m_editorMode || IsUnlocked(added.blueprint));
+    // The list item shows the object; the toolbar keeps its handle and removes it at Clear.
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+    {
+        // The whole slot takes the click, however thin the item's picture.
+        if (Widget* widget = list->AddObjectItem(object, static_cast<int>(position)))
+            if (ObjectExt* shown = widget->GetExt<ObjectExt>())
+                shown->SetUsesHitRegion(false);
+        RefreshListItem(position);
+    }
+    RefreshScrollBar();
 }
 
 void Toolbar::Clear()
@@ -67,7 +154,10 @@ void Toolbar::Clear()
         if (Object* object = item.object.Get(); object && manager)
             manager->RemoveObject(object);
     m_items.clear();
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->Clear();
     m_collectibleSlots = kCollectibleSlots;
+    RefreshScrollBar();
 }
 
 Object* Toolbar::GetItemObject(int index) const
@@ -94,14 +184,17 @@ bool Toolbar::Save(LuaTable& table) const
 {
     if (!table.NewTable("ToolbarItems") || !table.PushTable("ToolbarItems"))
         return false;
-    for (size_t i = 0; i < m_items.size(); ++i)
+    // Integer keys from 1, consecutive: the reader visits them in list order.
+    int key = 0;
+    for (const Item& item : m_items)
     {
-        if (!m_items[i].object)
+        if (!item.object)
             continue;
-        const std::string key = std::to_string(i);
-        table.NewTable(key.c_str());
-        table.PushTable(key.c_str());
-        table.SetString("blueprint", m_items[i].blueprint.c_str());
+        ++key;
+        table.NewTable(key);
+        if (!table.PushTable(key))
+            continue;
+        table.SetString("blueprint", item.blueprint.c_str());
         table.PopTable();
     }
     table.PopTable();
@@ -182,6 +275,7 @@ void Toolbar::TakeItemAt(int index)
     {
         SetAvailable(item, false);
         item.highlighted = false;
+        RefreshListItem(static_cast<size_t>(index));
         return;
     }
     if (!item.collectible)
@@ -265,6 +359,7 @@ void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool w
     }
     SetAvailable(*slot, true);
     slot->highlighted = true;
+    RefreshListItem(static_cast<size_t>(slot - m_items.data()));
     if (withEffect)
     {
         if (m_visible && m_services.hintEffect)

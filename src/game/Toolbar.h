@@ -3,15 +3,19 @@
 // kind of object that never runs out (collectibles excepted).
 #pragma once
 
+#include "gui/ProxyWidget.h"
 #include "math/Vector2F.h"
 #include "object/ObjectHandle.h"
+#include "util/Signal.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class GUIScreen;
 class LuaTable;
 class Object;
+class Widget;
 
 class Toolbar
 {
@@ -42,6 +46,8 @@ public:
         // The effect "World/hint" at an item and the sound of a return.
         std::function<void(Object*)> hintEffect;
         std::function<void(const char*)> playSound;
+        // The cursor in level units (where a clicked item gives out its clone).
+        std::function<Vector2F()> cursor;
     };
 
     Toolbar();
@@ -50,6 +56,11 @@ public:
     Toolbar& operator=(const Toolbar&) = delete;
 
     void SetServices(Services services) { m_services = std::move(services); }
+    // Shows the items in the screen's list box `listName` (and its scroll bar and bottom bars):
+    // each item a list item showing its object; a click on one is ClickItem at the cursor.
+    // Without the list the toolbar keeps its items alone (headless).
+    void BindList(GUIScreen* screen, const char* listName);
+    bool IsListBound() const { return m_list.IsBound(); }
     void SetEditorMode(bool editor) { m_editorMode = editor; }
     bool IsEditorMode() const { return m_editorMode; }
 
@@ -57,7 +68,7 @@ public:
     void AddItem(const char* blueprint, int index);
     // Removes every item and its object; collectible slots back to 3.
     void Clear();
-    void SetVisible(bool visible) { m_visible = visible; }
+    void SetVisible(bool visible);
     bool IsVisible() const { return m_visible; }
     unsigned GetItemCount() const { return static_cast<unsigned>(m_items.size()); }
     Object* GetItemObject(int index) const;
@@ -66,7 +77,7 @@ public:
     unsigned CountAvailable() const;
     int GetCollectibleSlots() const { return m_collectibleSlots; }
 
-    // "ToolbarItems" = { [i] = { blueprint = name } } in list order, 0-based.
+    // "ToolbarItems" = { [i] = { blueprint = name } } in list order, keys from 1.
     bool Save(LuaTable& table) const;
     // Reads "ToolbarItems" when present; an entry without a text "blueprint" is skipped.
     bool LoadFromLua(LuaTable& table);
@@ -86,10 +97,20 @@ public:
 private:
     void SetAvailable(Item& item, bool available);
     bool IsUnlocked(const std::string& blueprint) const;
+    // The list item of an item (null without the list).
+    Widget* GetItemWidget(size_t index);
+    void RefreshListItem(size_t index);
+    void RefreshScrollBar();
 
     std::vector<Item> m_items;
     Services m_services;
     bool m_editorMode = false;
     bool m_visible = true;
     int m_collectibleSlots = kCollectibleSlots;
+    ProxyWidget m_list;
+    ProxyWidget m_scrollBar;
+    ProxyWidget m_bottomBar;
+    ProxyWidget m_bottomBarBehind;
+    ProxyWidget m_bottomBarVertical;
+    Util::Connection m_listClicks;
 };

@@ -12,6 +12,7 @@
 #include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/WorldGameState.h"
+#include "game/WorldScriptHost.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
 #include "game/ui/ScreenViewer.h"
@@ -129,6 +130,10 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
     g_previousGameState = GameUtil::GetGameState();
     GameUtil::SetGameState(m_gameState.get());
     gfx::SetLoadingScreenTick(&World::OnLoadProgress);
+
+    m_scriptHost = std::make_unique<WorldScriptHost>(*this);
+    m_previousScriptHost = GameScript::GetInstalledHost();
+    GameScript::SetHost(m_scriptHost.get());
 }
 
 World::~World()
@@ -152,6 +157,9 @@ World::~World()
     m_puzzleMap.reset();
     m_mainMenu.reset();
     Anim::Animation::SetHighResolution(g_previousAnimationResolution);
+    // Scripts run while the screens and the Creator go; the host leaves last.
+    if (GameScript::GetInstalledHost() == m_scriptHost.get())
+        GameScript::SetHost(m_previousScriptHost);
 }
 
 // ---- Requests ----

@@ -12,6 +12,7 @@
 #include <string>
 
 class Creator;
+class GameScriptHost;
 class MainMenu;
 class Object;
 class PuzzleMap;
@@ -249,6 +250,9 @@ private:
     std::unique_ptr<WorldTour> m_tour;
     // A screen file shown on its own in place of the game's screens ("-screen <name>").
     std::unique_ptr<ScreenViewer> m_viewer;
+    // What the game's scripts reach of the World: installed for the World's whole life.
+    std::unique_ptr<GameScriptHost> m_scriptHost;
+    GameScriptHost* m_previousScriptHost = nullptr;
 
     ProcedureState m_procedures[kProcCount];
     Filepath::Path m_reloadLevel;    // the level a creator switch carries over

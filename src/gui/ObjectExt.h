@@ -47,6 +47,8 @@ public:
     bool HitTest(const Vector2& point) const;
     bool IsHittable() const { return m_mouseEvents; }
     bool UsesHitRegion() const { return m_hitRegion; }
+    // False: the widget's hit rectangle alone decides (a palette slot), not the object's shape.
+    void SetUsesHitRegion(bool on) { m_hitRegion = on; }
     void PlayHoverMotion(const char* name, bool loop, bool hold);
     void PlayClickMotion();
 

@@ -1,31 +1,42 @@
 #!/usr/bin/env bash
-# Plays every level's solution through the headless runner and checks the win; then plays each
+# Plays every level's solution through the headless runner and checks the win, the collectibles
+# collected and the final state hash against the table beside the solutions; then plays each
 # level as shipped (nothing placed) for as many steps and checks it is not won, so no level
 # solves itself. A solution holds its run ("ReplayData") beside the level's tables.
 # Usage: level_solutions.sh <vrik2> <level folder> <solution folder> <work folder>
+# The table (<solution folder>/expected.txt) has one line per level: name, collectibles, hash.
 set -u
 exe="$1"
 levels="$2"
 solutions="$3"
 work="$4"
+table="$solutions/expected.txt"
 
 rm -rf "$work"
 mkdir -p "$work/xdg"
 export XDG_DATA_HOME="$work/xdg"
 unset DISPLAY
 
-# Prints the runner's "won" answer for a level and a replay, or "failed" when it did not play.
+# Runs a level with a replay; prints "<won> <collected> <hash>", or "failed" when it did not play.
 play() {
     local level="$1" replay="$2" log="$3"
     if ! "$exe" -replay "$level" "$replay" > "$log" 2>&1; then
         echo failed
         return
     fi
-    sed -n 's/^won \(yes\|no\)$/\1/p' "$log"
+    local won collected hash
+    won=$(sed -n 's/^won \(yes\|no\)$/\1/p' "$log")
+    collected=$(sed -n 's/^collected \([0-9]*\)$/\1/p' "$log")
+    hash=$(sed -n 's/^state hash \([0-9a-f]*\)$/\1/p' "$log")
+    echo "${won:-?} ${collected:-?} ${hash:-?}"
 }
 
 status=0
 count=0
+if [ ! -f "$table" ]; then
+    echo "no table of expected results: $table"
+    status=1
+fi
 for solution in "$solutions"/*.vrk; do
     name=$(basename "$solution" .vrk)
     level="$levels/$name.vrk"
@@ -35,9 +46,9 @@ for solution in "$solutions"/*.vrk; do
         status=1
         continue
     fi
-    solved=$(play "$solution" "$solution" "$work/$name.solved.log")
-    shipped=$(play "$level" "$solution" "$work/$name.shipped.log")
-    echo "$name: solved won $solved, as shipped won $shipped"
+    read -r solved collected hash <<< "$(play "$solution" "$solution" "$work/$name.solved.log")"
+    read -r shipped _ _ <<< "$(play "$level" "$solution" "$work/$name.shipped.log")"
+    echo "$name: solved won $solved with $collected collected, hash $hash; as shipped won $shipped"
     if [ "$solved" != "yes" ]; then
         echo "$name: the solution does not win"
         tail -5 "$work/$name.solved.log"
@@ -46,6 +57,11 @@ for solution in "$solutions"/*.vrk; do
     if [ "$shipped" != "no" ]; then
         echo "$name: the level as shipped must play and not win"
         tail -5 "$work/$name.shipped.log"
+        status=1
+    fi
+    expected=$(awk -v n="$name" '$1 == n { print $2, $3 }' "$table" 2>/dev/null)
+    if [ "$expected" != "$collected $hash" ]; then
+        echo "$name: expected '${expected:-no line in the table}', got '$collected $hash'"
         status=1
     fi
 done

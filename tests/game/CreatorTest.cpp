@@ -263,9 +263,12 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
         EXPECT_EQ(builder.GetDeathCount(), 1);
         EXPECT_TRUE(builder.GetScreen().HasOpenModal());
         EXPECT_TRUE(Simulator::GetInstance()->IsPaused());
-        // The dead dialog closes into the end of the run.
+        // The dead dialog closes into the end of the run, once the screen has faded out.
         builder.OnVrikDeadDialogClosed();
         builder.UpdateGUI(1.0f / 62.0f);
+        EXPECT_TRUE(Simulator::GetInstance()->IsSimulating()) << "not before the fade";
+        for (int i = 0; i < 13; ++i) // the fade's 0.2 s
+            builder.UpdateGUI(1.0f / 62.0f);
         EXPECT_FALSE(Simulator::GetInstance()->IsSimulating());
         EXPECT_TRUE(builder.IsPlayable());
         EXPECT_EQ(builder.GetHeroDeadCountdown(), Creator::kHeroDeadDelay);

@@ -264,7 +264,7 @@ TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
         {{crate, platform}, false, false, true, true}, // several: only copy changes
         {{crate, hero}, false, false, false, true},
     };
-    StandInScreen& screen = editor.GetScreen();
+    CreatorScreen& screen = editor.GetScreen();
     for (const Case& c : cases)
     {
         editor.ClearSelection();

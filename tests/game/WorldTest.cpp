@@ -6,12 +6,13 @@
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/Builder.h"
+#include "game/GameScriptHost.h"
 #include "game/GameTestPlayer.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
+#include "game/WorldServices.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/PuzzleMap.h"
-#include "game/WorldServices.h"
 #include "object/LuaLibObject.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
@@ -749,5 +750,35 @@ TEST_F(WorldTest, LeavingAPackForgetsTheEffectFilesReadFromIt)
 
     ShutdownFXEngine();
     LuaLibManager::Destroy();
+}
+
+TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
+{
+    GameScriptHost* host = GameScript::GetInstalledHost();
+    ASSERT_NE(host, nullptr);
+    world->Start();
+    Settle();
+    EXPECT_TRUE(host->IsInMainMenu());
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kNoCreator);
+    EXPECT_NE(host->GetLevelManager(), nullptr);
+    host->SetGameSpeed(2);
+    EXPECT_EQ(world->GetGameSpeed(), 2);
+    host->SetGameSpeed(1);
+
+    world->RequestLevelEditor(Filepath::Path("Mine", "mine.vrk"));
+    Settle();
+    EXPECT_FALSE(host->IsInMainMenu());
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kLevelEditor);
+    EXPECT_EQ(host->GetCreatorLevel().name, "Mine");
+    EXPECT_EQ(host->GetCreatorLevel().filename, "mine.vrk");
+    EXPECT_TRUE(host->IsCustomLevel());
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Settle();
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kBuilder);
+    EXPECT_FALSE(host->IsCustomLevel()) << "a level of the story hubs";
+
+    World::DestroyInstance();
+    world = nullptr;
+    EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the host leaves with the World";
 }
 } // namespace

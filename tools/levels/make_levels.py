@@ -7,7 +7,9 @@ Every level is a ".vrk" level file without a preview (the text alone) under
 data/loose/data/levels/game/, the game's level folder (LEVELS:Game). Its solution, with the
 toolbar items placed where the player puts them and the number of steps a run needs, goes to
 tests/data/solutions/; solutions are test data and are not shipped. The hub order and level
-lists are in data/loose/data/levels/puzzlemap.lua.
+lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must reach (treats
+collected and final state hash) is pinned in tests/data/solutions/expected.txt: after changing a
+level, run tests/e2e/level_solutions.sh and copy the new values there.
 
 Coordinates are those of the level (1024 x 768 on screen, y down). A terrain piece is placed by
 its centre: floor 400 x 40, ramp20 200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200,

@@ -5,6 +5,8 @@ ObjectData = {
     DoesNotAnimate = true,
     Extensions = {
         PositionExtension = {},
+        -- Its shape only: the hero's overlap with it is checked; nothing collides with it.
+        PhysicsExtension = {},
     },
     MotionModel = {
         Motions = {
@@ -19,6 +21,7 @@ help_text_header = "Goal"
 help_text = "Bring the hero here to finish the level."
 
 function OnInit()
+    this:EnableCollisions(false)
 end
 
 function Update()

@@ -6,6 +6,8 @@ ObjectData = {
     Extensions = {
         CollectibleExtension = {},
         PositionExtension = {},
+        -- Its shape only: the hero's overlap with it is checked; nothing collides with it.
+        PhysicsExtension = {},
     },
     MotionModel = {
         Motions = {
@@ -20,6 +22,7 @@ help_text_header = "Treat"
 help_text = "Collect all three treats in a level to earn unlock credits."
 
 function OnInit()
+    this:EnableCollisions(false)
 end
 
 function Update()

@@ -1,6 +1,9 @@
--- The dialogs of the Creator's screen (loaded after its own screen file): the in-game menu with
--- options and credits, the win dialog with its unlock panel, the unlock-item and bonus dialogs,
--- and the new item dialog, with their tuning keys.
+-- The dialogs of the Creator's screens (loaded before the mode's own screen file, so the screen's
+-- message box binds to the "MessageBox" here): the in-game menu with options and credits, the win
+-- dialog with its unlock panel, the unlock-item and bonus dialogs, and the new item dialog, with
+-- their tuning keys.
+miscellaneous = { screen_bounds = { 1024, 768 } }
+
 local ink = { r = 60, g = 30, b = 10, alpha = 255 }
 local light = { r = 255, g = 250, b = 235, alpha = 255 }
 

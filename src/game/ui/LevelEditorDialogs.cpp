@@ -1,10 +1,11 @@
 #include "game/ui/LevelEditorDialogs.h"
 
 #include "game/LevelEditor.h"
+#include "gui/GUIScreen.h"
 
 LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
-    : m_editor(editor), m_properties(screen, &editor), m_platform(screen), m_images(screen),
-      m_help(screen, "LevelEditorHelpBox")
+    : m_editor(editor), m_winHost(editor), m_properties(screen, &editor), m_platform(screen),
+      m_images(screen), m_help(screen, "LevelEditorHelpBox")
 {
     LevelEditor::Dialogs& hooks = editor.GetDialogs();
     hooks.showHelpBox = [this] { m_help.Show(); };
@@ -15,6 +16,13 @@ LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
         m_platform.Show();
     };
 
+    if (screen && screen->FindWidget("WinDialog"))
+    {
+        m_win = std::make_unique<WinDialog>(screen, "WinDialog", false, &m_winHost);
+        m_win->AddCloseHandler([this](int result) { m_editor.OnWinDialogClosed(result); }, 0,
+                               false);
+        hooks.showWinDialog = [this] { m_win->Show(); };
+    }
     m_properties.AddCloseHandler(
         [this](int result)
         {
@@ -67,4 +75,12 @@ void LevelEditorDialogs::OnImagesClosed(int result)
         return;
     }
     m_properties.OnEndSelectImage(m_images);
+}
+
+std::vector<IWinDialogHost::Collectible> LevelEditorDialogs::WinHost::GetCollectibles() const
+{
+    std::vector<Collectible> out;
+    for (const auto& item : m_editor.GetCollectibles().GetItems())
+        out.push_back({item.name, item.collected});
+    return out;
 }

@@ -5,7 +5,10 @@
 
 #include "game/ui/LevelPropertiesDialog.h"
 #include "game/ui/PlatformPropertiesDialog.h"
+#include "game/ui/WinDialog.h"
 #include "gui/ModalDialog.h"
+
+#include <memory>
 
 class GUIScreen;
 class LevelEditor;
@@ -24,10 +27,28 @@ public:
     PlatformPropertiesDialog& GetPlatform() { return m_platform; }
     ModalDialog& GetHelpBox() { return m_help; }
 
+    // Null when the screen has no win dialog.
+    WinDialog* GetWinDialog() const { return m_win.get(); }
+
 private:
+    // The test play's win dialog shows the level's collectibles; no campaign progress.
+    class WinHost : public IWinDialogHost
+    {
+    public:
+        explicit WinHost(LevelEditor& editor) : m_editor(editor) {}
+        bool IsCampaignBuilder() const override { return false; }
+        std::vector<Collectible> GetCollectibles() const override;
+        void HideCollectibles() override {}
+
+    private:
+        LevelEditor& m_editor;
+    };
+
     void OnImagesClosed(int result);
 
     LevelEditor& m_editor;
+    WinHost m_winHost;
+    std::unique_ptr<WinDialog> m_win;
     LevelPropertiesDialog m_properties;
     PlatformPropertiesDialog m_platform;
     ImageSelectDialog m_images;

@@ -1,0 +1,119 @@
+-- The Builder's screen (a level of the player's own, a shared level or the editor's test run):
+-- the toolbar of the level's items along the bottom, play and stop, the game speed, the menu,
+-- the hint button, the radial menu of a selected item, the collectibles of a run, the item
+-- tooltip and the dialog shown when the hero is lost. The creator dialogs file is loaded with
+-- it.
+miscellaneous = { screen_bounds = { 1024, 768 } }
+
+local ink = { r = 60, g = 30, b = 10, alpha = 255 }
+local light = { r = 255, g = 250, b = 235, alpha = 255 }
+
+local function button(name, x, y, label, extra)
+    local w = {
+        name = name, position = { x, y }, width = 160, height = 48,
+        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
+        button_ext = { over_growth = 1.1 },
+        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
+        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
+        sound_ext = { click = { patch = "vrik2/GUI/click" } },
+    }
+    for k, v in pairs(extra or {}) do w[k] = v end
+    return w
+end
+
+-- A small button (speed, radial menu).
+local function small(name, x, y, label)
+    return button(name, x, y, label, {
+        width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
+        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false,
+                     additional_scale = 0.6 },
+    })
+end
+
+local function pip(name, x, y)
+    return { name = name, position = { x, y }, width = 12, height = 12, visible = false,
+             sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
+end
+
+-- The template of an item's tooltip (made on a toolbar item whose blueprint has help text).
+ItemTooltip = { offset = { 0, -70 }, delay = 0.4 }
+
+widgets = {
+    -- The toolbar: its top is the drop line's reference (an item dropped 80 below it goes back).
+    {
+        name = "BottomGroup", position = { 0, 608 }, width = 1024, height = 160, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            { name = "ConveyerListBox", position = { 0, 120 }, width = 1024, height = 80, hit_top_left = { 0, -40 }, hit_bottom_right = { 1024, 40 },
+              parent_ext = { children = {} },
+              listbox_ext = { horizontal = true, item_offset = { 80, 0 }, item_width = 90, item_height = 70,
+                              item_repeat_offset = 20, can_select = false } },
+            { name = "ScrollBar", position = { 1000, 120 }, width = 12, height = 70, visible = false },
+            { name = "BottomBarVertical", position = { 0, 120 }, width = 8, height = 80,
+              sprite_ext = { sprite = "DATA:animations/gui/track.png", scale = { 0.67, 0.27 } } },
+            { name = "BottomBar", position = { 512, 82 }, width = 1024, height = 6,
+              sprite_ext = { sprite = "DATA:animations/gui/field.png", scale = { 3.2, 0.17 } } },
+            { name = "BottomBarBehind", position = { 512, 120 }, width = 1024, height = 80,
+              sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 4.66, 0.27 } } },
+        } },
+    },
+    -- Play and stop share a place; stop stays on show while the run hides the rest.
+    button("StopButton", 930, 40, "$1951", { visible = false }),
+    {
+        name = "CreatorButtonsGroup", position = { 0, 0 }, width = 1024, height = 100, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            button("PlayButton", 930, 40, "$1950"),
+            button("TestButton", 750, 40, "$1957", { visible = false }),
+            button("ShowHintablesButton", 580, 40, "$1953", { visible = false }),
+        } },
+    },
+    button("MenuButton", 94, 40, "$1952"),
+    { name = "MenuButtonBadge", position = { 160, 22 }, width = 20, height = 20, visible = false,
+      text_ext = { font = "default", text = "0", style = "centre centy", colour = light } },
+    small("SpeedSlowButton", 250, 40, "$1954"),
+    small("SpeedMediumButton", 350, 40, "$1955"),
+    small("SpeedFastButton", 450, 40, "$1956"),
+    pip("SpeedSlowButtonActive", 250, 68),
+    pip("SpeedMediumButtonActive", 350, 68),
+    pip("SpeedFastButtonActive", 450, 68),
+    -- The radial menu of a selection (moved next to it by the level).
+    {
+        name = "RadialMenu", position = { 512, 300 }, width = 10, height = 10, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            small("RadialFlipButton", -60, -60, "$1960"),
+            small("RadialRotateButton", 60, -60, "$1961"),
+            small("RadialBringForwardButton", -60, 60, "$1962"),
+            small("RadialSendBackwardButton", 60, 60, "$1963"),
+        } },
+    },
+    -- The level's collectibles during a run.
+    {
+        name = "CollectiblesGroup", position = { 512, 100 }, width = 200, height = 50, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            pip("CollectiblesGroupSlot1", -40, 0),
+            pip("CollectiblesGroupSlot2", 0, 0),
+            pip("CollectiblesGroupSlot3", 40, 0),
+        } },
+    },
+    {
+        name = "ItemTooltipContainer", position = { 512, 560 }, width = 300, height = 80, visible = false,
+        parent_ext = { children = {
+            { name = "ItemTTHeader", position = { 0, -20 }, width = 280, height = 24,
+              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+            { name = "ItemTTBody", position = { 0, 12 }, width = 280, height = 40,
+              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+        } },
+        tooltip_ext = {},
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 0.75, 0.3 } },
+    },
+    {
+        name = "VrikDeadDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
+        hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },
+        parent_ext = { children = {
+            { name = "VrikDeadDialogText", position = { 0, -40 }, width = 10, height = 10,
+              text_ext = { font = "title", text = "$1959", style = "centre centy", colour = ink } },
+            button("VrikDeadDialogTryAgain", 0, 50, "$1958"),
+        } },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    },
+}
