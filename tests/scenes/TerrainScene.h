@@ -268,7 +268,7 @@ private:
             for (size_t k = 0; k < m_open.ids.size(); ++k)
             {
                 m_candidates[found] = k;
-                found += (r1 >= m_open.left[k]) & (m_open.right[k] >= l1);
+                found += size_t(r1 >= m_open.left[k]) & size_t(m_open.right[k] >= l1);
             }
             m_candidates.resize(found);
             for (size_t k : m_candidates)
