@@ -419,7 +419,12 @@ TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
     editor.OnWinDialogClosed(LevelEditor::kWinCancel);
     EXPECT_TRUE(editor.IsPlayable());
     EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandStopTest);
-    editor.UpdateButtons();
+    // The command waits for the screen's fade, then runs once.
+    for (int i = 0; i < 400 && editor.GetPendingCommand() != LevelEditor::kCommandNone; ++i)
+    {
+        editor.GetScreen().Update(0.05f);
+        editor.UpdateButtons();
+    }
     EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
     editor.OnWinDialogClosed(4);
     EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
