@@ -44,6 +44,8 @@ public:
     void Reset() override;
 
     bool IsLocked() const { return m_locked; }
+    // The blueprint's parameters declare the object locked (the editor offers no lock).
+    bool IsLockedByBlueprint() const { return m_lockedAsLoaded; }
     bool IsImmobile() const { return m_immobile; }
     bool IsSelected() const { return m_selected; }
     bool IsHintable() const { return m_hintable; }

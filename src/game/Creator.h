@@ -166,6 +166,8 @@ public:
     void FinishCurrentAction();
     CreatorAction* GetCurrentAction() const { return m_currentAction.get(); }
     void SelectObject(Object* object);
+    // Takes one object out of the selection (the level editor's selection rectangle).
+    void DeselectObject(Object* object);
     void ClearSelection();
     bool IsSelected(const Object* object) const;
     const std::vector<Object*>& GetSelection() const { return m_selection; }

@@ -49,6 +49,8 @@ public:
     const Vector2F& GetOffset() const { return m_offset; }
     const Vector2F& GetLastValidOffset() const { return m_lastValidOffset; }
     bool HasValidSpot() const { return m_hasValidSpot; }
+    // The next drop is judged afresh (a paste may now block the last valid spot).
+    void ForgetValidSpot() { m_hasValidSpot = false; }
     Object* GetAttachTarget() const { return m_attachTarget; }
 
 protected:

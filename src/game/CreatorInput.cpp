@@ -299,6 +299,17 @@ void Creator::SelectObject(Object* object)
     m_radialDirty = true;
 }
 
+void Creator::DeselectObject(Object* object)
+{
+    const auto it = std::find(m_selection.begin(), m_selection.end(), object);
+    if (it == m_selection.end())
+        return;
+    m_selection.erase(it);
+    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+        editor->SetSelected(false);
+    m_radialDirty = true;
+}
+
 void Creator::ClearSelection()
 {
     for (Object* object : CurrentObjects())

@@ -1,38 +1,150 @@
-// The LevelEditor: the edit mode of the Creator. Until its own commands join it edits with the
-// Creator's selection, actions and undo history and writes the level back to its folder.
+// The LevelEditor: the edit mode of the Creator. The author takes any object from the toolbar
+// (the catalogue "DATA:AllObjects.lua"), edits the selection through the radial menu (lock,
+// hint, emotion, copy, platform picture, plus the Creator's rotate, flip and drawing order),
+// selects with a rectangle, copies and pastes groups, test-plays the level and undoes.
 #pragma once
 
+#include "extensions/EmotionManager.h"
 #include "game/Creator.h"
+#include "math/Vector2.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LevelEditorDialogs;
 
 class LevelEditor : public Creator
 {
 public:
-    LevelEditor() : Creator(0, "DATA:GUI/LevelEditor_Screen.lua")
+    // What runs once the screen's fade is over (after the win dialog of a test play).
+    enum PendingCommand
     {
-        GetToolbar().SetEditorMode(true);
-    }
-    ~LevelEditor() override { ResetLevel(); }
+        kCommandNone = 0,
+        kCommandSaveAndLeave = 1,
+        kCommandStopTest = 3,
+    };
+    // Results the win dialog closes with.
+    static constexpr int kWinCancel = 1;
+    static constexpr int kWinMenu = 7;
+    static constexpr int kHeroGuidFirst = 1; // angry 1, happy 2, scared 3
+    static constexpr const char* kCatalogue = "DATA:AllObjects.lua";
+    static constexpr const char* kDefaultBackground = "forest1.png";
 
-    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>*) override
+    // How the editor opens its dialogs (src/game/ui, LevelEditorDialogs fills them on the
+    // editor's screen). An empty hook opens the screen's plain dialog of that name.
+    struct Dialogs
     {
-        return action.HasEffect();
-    }
-    bool RefreshToolbarItems(LuaTable&) override { return true; }
-    void OnSimulationEnded(bool) override { m_playable = false; }
+        std::function<void()> showHelpBox;
+        std::function<void()> showLevelProperties;
+        // The platform picture dialog, opened for a platform's current picture.
+        std::function<void(const std::string& image)> showPlatformProperties;
+        std::function<void()> showWinDialog;
+    };
+
+    LevelEditor();
+    ~LevelEditor() override;
+
+    // ---- What the mode decides ----
+    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    void OnSelectionChanged() override;
+    bool RefreshToolbarItems(LuaTable& level) override;
+    void OnSimulationEnded(bool skip) override;
     bool CanSelectObject(Object*) override { return true; }
+    void RenderPass(int pass) override;
     bool IsEditor() const override { return true; }
-    void UpdateButtons() override {}
+    void OnMouseEvent(const InputEvent& event) override;
+    void RefreshCollectibles(const char* levelName) override;
+    void UpdateButtons() override;
     void ClearPlacedItems() override {}
-    void OnStartSimulation() override {}
-    void OnStopSimulation() override {}
-    bool CanTestLevel() override { return true; }
+    void OnStartSimulation() override;
+    void OnStopSimulation() override;
+    bool CanTestLevel() override;
 
-    // Starts an empty level with no file.
-    void NewLevel()
-    {
-        m_levelFile.Clear();
-        ++newLevels;
-    }
+    // ---- Commands ----
+    // A level with nothing but the hero (happy, GUID 2, locked, at (200, 200)) and the full
+    // catalogue in the toolbar.
+    void NewLevel();
+    // Every object of the level joins the selection (nothing while the level runs).
+    void SelectAll();
+    // Fills the toolbar from the catalogue; false when it cannot be read.
+    bool FillToolbarFromCatalogue();
+    // The radial menu's buttons.
+    void OnLockButton();
+    void OnHintButton();
+    void OnEmotionButton();
+    void OnPlatformButton();
+    void OnUndoButton() { Undo(); }
+    void OnPropertiesButton();
+    void OnHelpButton();
+    // The help box's close button: it is not shown again at the next start.
+    void OnHelpBoxClosed();
+    // The platform dialog closed: on OK (0) the selection takes the chosen picture.
+    void OnPlatformDialogClosed(int result, const std::string& image);
+    // The win dialog of a test play closed with a result.
+    void OnWinDialogClosed(int result);
+    int GetPendingCommand() const { return m_pendingCommand; }
 
+    // ---- Copy and paste (LevelEditorClipboard.cpp) ----
+    // The selection's clones hang under the cursor as a "Copy" drag.
+    void CopySelection();
+    // While a copy is dragged: another set of clones is placed where the copies are and
+    // recorded as a "Paste"; the drag goes on.
+    void PasteItems();
+    // The split of a list: its leading entries that are platforms met in the level's platform
+    // block, in order; the index of the first entry that breaks this.
+    static size_t SplitPlatforms(const std::vector<Object*>& objects);
+
+    // Saves into a folder kind; a failure is shown to the author. Returns success.
+    bool SaveToFolder(const Filepath::Path& level, int directory);
+
+    // ---- State tests and the screen read ----
+    EmotionManager& GetEmotions();
+    bool IsSelectionRectActive() const { return m_rectActive; }
+    Vector2 GetRectStart() const { return m_rectStart; }
+    Vector2 GetRectCorner() const { return m_rectCorner; }
+    const std::string& GetHintAnimation() const { return m_hintAnimation; }
+    const std::string& GetLockAnimation() const { return m_lockAnimation; }
+    bool IsUndoEnabled() const { return m_undoEnabled; }
+    int GetMusicTheme() const { return m_musicTheme; }
+    Dialogs& GetDialogs() { return m_dialogs; }
+    LevelEditorDialogs* GetDialogSet() const { return m_dialogSet.get(); }
+    // New levels made (the World's tests count them).
     int newLevels = 0;
+
+    // The collectible limit of a level built in the editor.
+    static constexpr int kMaxCollectibles = 3;
+
+private:
+    void MakeHeroes();
+    void ShowHelpUnlessSeen();
+    // Builds the action over the selection, makes it current and ends the drag at once.
+    void RunRadialCommand(std::unique_ptr<CreatorAction> action);
+    void RefreshFlagAnimations();
+    void UpdateSelectionRect();
+    void InstallHeroLinks();
+    // Collectibles in the level now.
+    int CountCollectibles() const;
+    // The platform part of a list of fresh clones: its leading platforms.
+    static size_t SplitPlatformClones(const std::vector<Object*>& clones);
+    // Clones an object (with its holder when it is attached) into the list.
+    void CloneInto(Object* object, std::vector<Object*>& clones);
+
+    int m_musicTheme = 0;
+    Dialogs m_dialogs;
+    int m_pendingCommand = kCommandNone;
+    bool m_undoEnabled = false;
+    std::string m_hintAnimation;
+    std::string m_lockAnimation;
+    // The selection rectangle: a left press on empty space arms it; it becomes active with the
+    // first motion and ends with the release.
+    bool m_leftDown = false;
+    bool m_rectArmed = false;
+    bool m_rectActive = false;
+    Vector2 m_rectStart;
+    Vector2 m_rectCorner;
+    std::unique_ptr<LevelEditorDialogs> m_dialogSet;
+    // The level's hero lives in the Simulator's emotion manager when it has one; else here.
+    EmotionManager m_ownEmotions;
 };

@@ -1,0 +1,522 @@
+#include "game/LevelEditor.h"
+
+#include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "extensions/SimulationView.h"
+#include "game/CreatorActions.h"
+#include "game/CreatorLinks.h"
+#include "game/Simulator.h"
+#include "game/World.h"
+#include "game/ui/LevelEditorDialogs.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "gui/InputEvent.h"
+#include "gui/InputKey.h"
+#include "gui/InputManager.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "platform/SoundInterpreter.h"
+#include "script/GlobalSettings.h"
+#include "script/LuaTable.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+#include "util/StringPool.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* kHeroBlueprints[3] = {"vrik_angry", "vrik_happy", "vrik_scared"};
+constexpr float kHeroStart = 200.0f;
+
+bool IsHero(Object* object)
+{
+    return object && object->GetExtension<EmotionExtension>() != nullptr;
+}
+
+void PlaySound(const char* name)
+{
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const Vector2 origin;
+        sound->PlayPatch(name, 0, 0.0f, &origin);
+    }
+}
+
+bool InRect(const Vector2& at, const Vector2& a, const Vector2& b)
+{
+    return at.x >= std::min(a.x, b.x) && at.x <= std::max(a.x, b.x) && at.y >= std::min(a.y, b.y) &&
+           at.y <= std::max(a.y, b.y);
+}
+
+Vector2 PositionOf(const Object* object)
+{
+    return Vector2(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+}
+} // namespace
+
+LevelEditor::LevelEditor() : Creator(0, "DATA:GUI/LevelEditor_Screen.lua")
+{
+    GetToolbar().SetEditorMode(true);
+    InstallHeroLinks();
+    m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+}
+
+LevelEditor::~LevelEditor()
+{
+    m_dialogSet.reset();
+    ResetLevel();
+    m_ownEmotions.DestroyObjects();
+    CreatorLinks& links = CreatorLinks::Get();
+    links.isHero = nullptr;
+    links.currentEmotion = nullptr;
+    links.heroOf = nullptr;
+    links.setEmotion = nullptr;
+}
+
+EmotionManager& LevelEditor::GetEmotions()
+{
+    if (EmotionManager* shared = SimulationQuery::Emotions())
+        return *shared;
+    return m_ownEmotions;
+}
+
+void LevelEditor::InstallHeroLinks()
+{
+    CreatorLinks& links = CreatorLinks::Get();
+    links.isHero = [this](Object& object)
+    { return GetEmotions().IsHero(&object) || object.GetExtension<EmotionExtension>(); };
+    links.currentEmotion = [this] { return GetEmotions().GetCurrentEmotion(); };
+    links.heroOf = [this](int emotion) { return GetEmotions().GetObject(emotion); };
+    links.setEmotion = [this](int emotion) { GetEmotions().SetEmotion(emotion); };
+}
+
+// ---- The mode's decisions ----
+
+bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)
+{
+    const bool move =
+        action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
+    const InputManager* input = InputManager::GetInstance();
+    const bool shift = input && input->IsKeyDown(KEY_LShift);
+    if (!move || shift || !IsAnyObjectOverToolbar(action.GetObjects()))
+        return action.HasEffect();
+    for (Object* object : action.GetObjects())
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        // The hero never goes into the toolbar.
+        if (IsHero(object) || GetEmotions().IsHero(object) || (editor && editor->IsMainCharacter()))
+            return action.HasEffect();
+    }
+    if (const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar; makeReturn && ret)
+        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), nullptr);
+    return action.HasEffect();
+}
+
+void LevelEditor::OnSelectionChanged()
+{
+    const std::vector<Object*>& selection = GetSelection();
+    CreatorScreen& screen = GetScreen();
+    if (selection.size() == 1)
+    {
+        Object* object = selection.front();
+        const bool hero = IsHero(object);
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        screen.SetVisible("RadialEmotionButton", hero);
+        RefreshFlagAnimations();
+        const bool lockable = !(editor && editor->IsLockedByBlueprint());
+        screen.SetVisible("RadialLockButton", lockable);
+        screen.SetVisible("RadialSetHintableButton", lockable);
+        screen.SetVisible("RadialCopyButton", !hero);
+        auto* platform = object->GetExtension<PlatformExtension>();
+        const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
+                           platform->GetCustomBaseImage().empty();
+        screen.SetVisible("RadialPlatformPropertiesButton", plain);
+        screen.SetVisible("RadialSendBackwardButton", plain);
+        screen.SetVisible("RadialBringForwardButton", plain);
+        return;
+    }
+    if (selection.size() > 1)
+    {
+        const bool withHero = std::any_of(selection.begin(), selection.end(), IsHero);
+        screen.SetVisible("RadialCopyButton", !withHero);
+    }
+}
+
+void LevelEditor::RefreshFlagAnimations()
+{
+    if (GetSelection().empty())
+        return;
+    auto* editor = GetSelection().front()->GetExtension<LevelEditorExtension>();
+    const bool hintable = editor && editor->IsHintable();
+    const bool locked = editor && editor->IsLocked();
+    m_hintAnimation =
+        hintable ? "gui/in_game/radial_hint.anim" : "gui/in_game/radial_hint_off.anim";
+    m_lockAnimation = locked ? "gui/in_game/radial_lock.anim" : "gui/in_game/radial_unlock.anim";
+}
+
+bool LevelEditor::FillToolbarFromCatalogue()
+{
+    Toolbar& toolbar = GetToolbar();
+    toolbar.Clear();
+    LuaTable table;
+    if (!table.LoadDataResource(kCatalogue) || !table.PushTable("allobjects"))
+    {
+        Warning("LevelEditor: cannot read the object catalogue %s\n", kCatalogue);
+        return false;
+    }
+    for (int index = 1; table.PushTable(index); ++index)
+    {
+        char name[255] = {};
+        if (table.GetStringBuffer("object", name, sizeof name) && name[0])
+            toolbar.AddItem(name, -1);
+        table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+bool LevelEditor::RefreshToolbarItems(LuaTable&)
+{
+    FillToolbarFromCatalogue();
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            GetToolbar().TakeItem(object->GetName().c_str());
+    if (Simulator* simulator = Simulator::GetInstance())
+        m_musicTheme = simulator->GetTheme();
+    ShowHelpUnlessSeen();
+    return true;
+}
+
+void LevelEditor::OnSimulationEnded(bool)
+{
+    // The test play was won.
+    m_playable = false;
+    if (m_dialogs.showWinDialog)
+        m_dialogs.showWinDialog();
+    else
+        GetScreen().OpenModal("WinDialog");
+}
+
+void LevelEditor::RenderPass(int pass)
+{
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    if (pass != 1 || !m_rectActive || !engine)
+        return;
+    const Colour black(0, 0, 0, 255);
+    const Vector2 a = m_rectStart, b = m_rectCorner;
+    engine->DrawLine(a, Vector2(b.x, a.y), black, 1.0f);
+    engine->DrawLine(Vector2(b.x, a.y), b, black, 1.0f);
+    engine->DrawLine(b, Vector2(a.x, b.y), black, 1.0f);
+    engine->DrawLine(Vector2(a.x, b.y), a, black, 1.0f);
+}
+
+void LevelEditor::RefreshCollectibles(const char*)
+{
+    CollectiblesGroup& group = GetCollectibles();
+    group.Clear();
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            group.AddItem(HashString(object->GetName().c_str()), object->GetName().c_str());
+}
+
+void LevelEditor::UpdateButtons()
+{
+    const bool wanted = GetUndoCount() > 0;
+    if (wanted != m_undoEnabled)
+    {
+        m_undoEnabled = wanted;
+        GetScreen().SetVisible("UndoButtonEnabled", wanted);
+    }
+    if (m_pendingCommand == kCommandNone || GetScreen().GetFadeValue() != 0.0f)
+        return;
+    const int command = m_pendingCommand;
+    m_pendingCommand = kCommandNone;
+    GetScreen().SetInputEnabled(true);
+    if (command == kCommandSaveAndLeave)
+    {
+        SaveToFolder(GetLevelFile(), GetFolderKind());
+        if (World* world = World::GetInstance())
+            world->RequestPuzzleMap(world->GetCurrentHub().c_str());
+    }
+    else if (command == kCommandStopTest)
+    {
+        StopSimulation();
+        GetScreen().FadeIn(255);
+    }
+}
+
+void LevelEditor::OnStartSimulation()
+{
+    if (Simulator* simulator = Simulator::GetInstance(); simulator)
+        if (simulator->GetTheme() != m_musicTheme)
+        {
+            PlayBuildMusic();
+            m_musicTheme = simulator->GetTheme();
+        }
+    GetScreen().SetVisible("CreatorButtonsGroup", false);
+    GetScreen().SetVisible("EditorButtonsGroup", false);
+    RefreshCollectibles(nullptr);
+}
+
+void LevelEditor::OnStopSimulation()
+{
+    GetScreen().SetVisible("CreatorButtonsGroup", true);
+    GetScreen().SetVisible("EditorButtonsGroup", true);
+}
+
+bool LevelEditor::CanTestLevel()
+{
+    if (IsDirty())
+    {
+        Warning("This level is dirty! Save first.\n");
+        return false;
+    }
+    if (GetLevelName().empty())
+    {
+        Warning("This level has not been saved yet. Ignoring...\n");
+        return false;
+    }
+    return true;
+}
+
+// ---- Input: the selection rectangle ----
+
+void LevelEditor::OnMouseEvent(const InputEvent& event)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    const bool running = simulator && simulator->IsSimulating();
+    // Whether the press lands on empty space is decided before the Creator picks anything up.
+    const bool pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
+                              !GetScreen().HasOpenModal() && !GetObjectUnderMouse();
+    Creator::OnMouseEvent(event);
+    if (event.type == IET_ButtonDown && event.button == 1)
+    {
+        m_leftDown = true;
+        // Any point, (0, 0) included, can start a rectangle.
+        m_rectArmed = pressOnEmpty && !GetCurrentAction();
+        m_rectActive = false;
+        m_rectStart = m_rectCorner = GetCursor();
+    }
+    else if (event.type == IET_ButtonUp && event.button == 1)
+    {
+        m_leftDown = false;
+        m_rectArmed = m_rectActive = false;
+    }
+    else if (event.type == IET_Motion && !running && !GetCurrentAction() && m_leftDown &&
+             m_rectArmed)
+    {
+        m_rectActive = true;
+        UpdateSelectionRect();
+    }
+}
+
+void LevelEditor::UpdateSelectionRect()
+{
+    m_rectCorner = GetCursor();
+    const std::vector<Object*> selected = GetSelection();
+    for (Object* object : selected)
+        if (!InRect(PositionOf(object), m_rectStart, m_rectCorner))
+            DeselectObject(object);
+    for (Object* object : CurrentObjects())
+    {
+        if (!object->IsVisible() || IsSelected(object) ||
+            !InRect(PositionOf(object), m_rectStart, m_rectCorner))
+            continue;
+        SelectObject(object);
+        PlaySound("vrik2/GUI/pickup");
+    }
+}
+
+// ---- Commands ----
+
+void LevelEditor::MakeHeroes()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (!manager)
+        return;
+    EmotionManager& emotions = GetEmotions();
+    Object* heroes[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        heroes[i] = manager->CreateObject(kHeroBlueprints[i], 5000);
+        if (!heroes[i])
+        {
+            Warning("LevelEditor: cannot make the hero %s\n", kHeroBlueprints[i]);
+            continue;
+        }
+        Object::SetGUID(heroes[i], kHeroGuidFirst + i);
+        ApplyCreatorShape(heroes[i]);
+        if (auto* editor = heroes[i]->GetExtension<LevelEditorExtension>())
+            editor->SetLocked(true);
+    }
+    // The manager files them as angry, happy, scared.
+    for (Object* hero : heroes)
+        if (hero)
+            emotions.AddObject(hero);
+    emotions.SetPosition(Vector2F(Fixed(200), Fixed(200)));
+    emotions.SetEmotion(EMOTION_Happy);
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && heroes[1])
+    {
+        simulator->AddObject(heroes[1]);
+        simulator->MergePendingObjects();
+    }
+    (void)kHeroStart;
+}
+
+void LevelEditor::NewLevel()
+{
+    ++newLevels;
+    World::OnLoadProgress();
+    ResetLevel();
+    m_ownEmotions.DestroyObjects();
+    m_levelFile.Clear();
+    MakeHeroes();
+    FillToolbarFromCatalogue();
+    SetBackgroundPicture(kDefaultBackground);
+    SetForegroundPicture(nullptr);
+    if (Simulator* simulator = Simulator::GetInstance())
+    {
+        simulator->SetAmbientPreset("");
+        m_musicTheme = simulator->GetTheme();
+    }
+    PlayBuildMusic();
+    MarkDirty();
+    ShowHelpUnlessSeen();
+    GetScreen().FadeIn(255);
+}
+
+void LevelEditor::SelectAll()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && simulator->IsSimulating())
+        return;
+    for (Object* object : CurrentObjects())
+        SelectObject(object);
+}
+
+void LevelEditor::ShowHelpUnlessSeen()
+{
+    // Without the settings there is nowhere to remember the help was read: it stays closed.
+    const GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (!settings || settings->leveleditor_help_shown)
+        return;
+    OnHelpButton();
+}
+
+void LevelEditor::OnHelpButton()
+{
+    if (m_dialogs.showHelpBox)
+        m_dialogs.showHelpBox();
+    else
+        GetScreen().OpenModal("LevelEditorHelpBox");
+}
+
+void LevelEditor::OnHelpBoxClosed()
+{
+    if (GlobalSettings* settings = GlobalSettings::GetInstance())
+    {
+        settings->leveleditor_help_shown = true;
+        settings->Save();
+    }
+    if (!m_dialogs.showHelpBox)
+        GetScreen().CloseModal();
+}
+
+void LevelEditor::OnPropertiesButton()
+{
+    if (m_dialogs.showLevelProperties)
+        m_dialogs.showLevelProperties();
+}
+
+void LevelEditor::RunRadialCommand(std::unique_ptr<CreatorAction> action)
+{
+    if (!action || GetCurrentAction())
+        return;
+    BeginAction(std::move(action));
+    FinishCurrentAction();
+}
+
+void LevelEditor::OnLockButton()
+{
+    if (GetSelection().empty())
+        return;
+    RunRadialCommand(std::make_unique<LockAction>(this, GetSelection()));
+    RefreshFlagAnimations();
+}
+
+void LevelEditor::OnHintButton()
+{
+    if (GetSelection().empty())
+        return;
+    RunRadialCommand(std::make_unique<SetHintableAction>(this, GetSelection()));
+    RefreshFlagAnimations();
+}
+
+void LevelEditor::OnEmotionButton()
+{
+    if (GetSelection().empty())
+        return;
+    const int next = (GetEmotions().GetCurrentEmotion() + 1) % 3;
+    RunRadialCommand(std::make_unique<ChangeEmotionAction>(this, GetSelection(), next));
+    ClearSelection();
+    SelectObject(GetEmotions().GetObject(GetEmotions().GetCurrentEmotion()));
+}
+
+void LevelEditor::OnPlatformButton()
+{
+    if (GetSelection().empty())
+        return;
+    std::string image;
+    if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
+        image = platform->GetImageSystemPath();
+    if (m_dialogs.showPlatformProperties)
+        m_dialogs.showPlatformProperties(image);
+    else
+        GetScreen().OpenModal("PlatformPropertiesDialog");
+}
+
+void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
+{
+    if (result != 0 || GetSelection().empty())
+        return;
+    RecordAction(std::make_unique<ChangePlatformAction>(this, GetSelection(), image));
+}
+
+void LevelEditor::OnWinDialogClosed(int result)
+{
+    m_playable = true;
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->ClearWinFlag();
+    if (result == kWinCancel)
+        m_pendingCommand = kCommandStopTest;
+    else if (result == kWinMenu)
+        m_pendingCommand = kCommandSaveAndLeave;
+    else
+        return;
+    GetScreen().SetInputEnabled(false);
+    GetScreen().FadeOut(0);
+}
+
+bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory)
+{
+    if (SaveLevelToFolder(level, directory, true))
+        return true;
+    // The old file is untouched (levels are written through a temporary file); say so.
+    const StringPool* strings = StringPool::GetInstance();
+    const char* text = strings ? strings->Resolve("$02050") : nullptr;
+    GetScreen().ShowMessage(text && *text ? text : "The level could not be saved.");
+    return false;
+}
+
+int LevelEditor::CountCollectibles() const
+{
+    int count = 0;
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            ++count;
+    return count;
+}
