@@ -9,6 +9,11 @@ target_include_directories(vrik_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
 if(VRIK_SANITIZE)
     target_compile_options(vrik_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(vrik_flags INTERFACE -fsanitize=address,undefined)
+    # GCC's flow warnings misread the sanitizers' instrumented copies of std::string and
+    # std::vector as overlapping or out of bounds; the sanitizers themselves check those copies.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(vrik_flags INTERFACE -Wno-restrict -Wno-array-bounds)
+    endif()
 endif()
 
 # vrik_library(<folder> [EXCLUDE file...] [DEPS target...])

@@ -97,8 +97,8 @@ void AppendString(std::string& out, const char* text, size_t length)
     size_t level = 0;
     for (;; ++level)
     {
-        const std::string close = "]" + std::string(level, '=') + "]";
-        const std::string tail = "]" + std::string(level, '=');
+        const std::string tail = std::string(1, ']').append(level, '=');
+        const std::string close = tail + ']';
         const bool endsWithTail =
             s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
         // A "[[" inside a level-0 string is an error in this Lua version.
@@ -107,12 +107,12 @@ void AppendString(std::string& out, const char* text, size_t length)
             break;
     }
     const std::string equals(level, '=');
-    out += "[" + equals + "[";
+    out.append(1, '[').append(equals).append(1, '[');
     // The lexer skips a line end right after the opening bracket.
     if (!s.empty() && s[0] == '\n')
         out += '\n';
     out.append(text, length);
-    out += "]" + equals + "]";
+    out.append(1, ']').append(equals).append(1, ']');
 }
 
 void AppendIndent(std::string& out, int depth)
