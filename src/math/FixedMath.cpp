@@ -2,7 +2,6 @@
 #include "math/FixedMath.h"
 
 #include <cstddef>
-#include <utility>
 
 namespace
 {
@@ -20,40 +19,6 @@ constexpr Raw MulShift(Raw a, Raw b, int shift)
 {
     return static_cast<Raw>((static_cast<__int128>(a) * b) >> shift);
 }
-
-// The Newton step of the two lower ranges, N(t) = (t + X / (t >> 16)) >> 1 with X = x << 16.
-// While t stays in one block of 2^16 raw units the divisor t >> 16 does not change, so each
-// step is (t + q) >> 1 = q + ((t - q) >> 1) with the same quotient q: the distance to q halves,
-// rounding down, and the values run monotonically toward q (toward q - 1 from below). When the
-// end of that halving lies in the block of t, every later step stays in the block, and the rest
-// of the iteration follows without dividing again.
-class SqrtNewton
-{
-public:
-    explicit SqrtNewton(Raw raw) : m_scaled(raw << 16) {}
-    // X / (t >> 16). The two latest quotients are kept: near the end t often swings between
-    // two neighbouring blocks.
-    Raw Quotient(Raw t)
-    {
-        const Raw divisor = t >> 16;
-        if (divisor == m_divisor[0])
-            return m_quotient[0];
-        if (divisor != m_divisor[1])
-        {
-            m_divisor[1] = divisor;
-            m_quotient[1] = m_scaled / divisor;
-        }
-        std::swap(m_divisor[0], m_divisor[1]);
-        std::swap(m_quotient[0], m_quotient[1]);
-        return m_quotient[0];
-    }
-    Raw Step(Raw t) { return (t + Quotient(t)) >> 1; }
-
-private:
-    Raw m_scaled;
-    Raw m_divisor[2] = {0, 0}; // 0: no quotient yet (every divisor here is positive)
-    Raw m_quotient[2] = {0, 0};
-};
 
 constexpr Raw AbsRaw(Raw v)
 {
@@ -82,46 +47,96 @@ struct SqrtMemo
 };
 thread_local SqrtMemo t_sqrtMemo;
 
-// The Newton loop of the two lower ranges (0 < raw < 32768.0).
-Raw NewtonRoot(Raw raw)
+// The Newton step of the two lower ranges is N(t) = (t + X / (t >> 16)) >> 1 with X = x << 16.
+// While t stays in one block of 2^16 raw units the divisor t >> 16 does not change, so each
+// step is (t + q) >> 1 = q + ((t - q) >> 1) with the same quotient q: the distance to q halves,
+// rounding down, and the values run monotonically toward q (toward q - 1 from below). When the
+// end of that halving lies in the block of t, every later step stays in the block, and the rest
+// of the iteration follows without dividing again. The division is the cost of every step, so a
+// quotient is reused while its divisor comes back.
+
+// The start (x + 1) / 2 of both ranges and the quotient of the first step from it.
+constexpr Raw Start(Raw raw)
 {
-    SqrtNewton newton(raw);
-    Raw t = (raw + kOne) >> 1;
-    if (raw <= kOne)
+    return (raw + kOne) >> 1;
+}
+Raw FirstQuotient(Raw raw)
+{
+    return (raw << 16) / (Start(raw) >> 16);
+}
+
+// Up to 1.0: eight steps from the start, given the first quotient.
+Raw SmallRoot(Raw raw, Raw firstQuotient)
+{
+    const Raw scaled = raw << 16;
+    Raw t = Start(raw);
+    Raw lastDivisor = t >> 16, lastQuotient = firstQuotient;
+    for (int left = 8; left > 0; --left)
     {
-        // Eight steps. After `left` halvings toward q, t would be q + ((t - q) >> left): when
-        // that lies in the block of t, so does every step on the way, and it is the result.
-        for (int left = 8; left > 0; --left)
-        {
-            const Raw q = newton.Quotient(t);
-            const Raw end = q + ((t - q) >> left);
-            if ((end >> 16) == (t >> 16))
-                return end;
-            t = (t + q) >> 1;
-        }
-        return t;
+        const Raw divisor = t >> 16;
+        if (divisor != lastDivisor)
+            lastDivisor = divisor, lastQuotient = scaled / divisor;
+        const Raw q = lastQuotient;
+        // After `left` halvings toward q, t would be q + ((t - q) >> left): when that lies in the
+        // block of t, so does every step on the way, and it is the result.
+        const Raw end = q + ((t - q) >> left);
+        if ((end >> 16) == divisor)
+            return end;
+        t = (t + q) >> 1;
     }
-    Raw t1 = newton.Step(t);
-    Raw t2 = newton.Step(t1);
-    Raw t3 = newton.Step(t2);
-    while (AbsRaw(t2 - t3) < AbsRaw(t1 - t2))
+    return t;
+}
+
+// The second step of the middle range from the first, t1 = (start + first quotient) >> 1.
+Raw SecondStep(Raw raw, Raw t1)
+{
+    return (t1 + (raw << 16) / (t1 >> 16)) >> 1;
+}
+
+// Above 1.0 and below 32768.0: steps until one moves as far as the step before it or further,
+// given the first two. The first steps come down from far above the root.
+Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
+{
+    const Raw scaled = raw << 16;
+    // The two latest quotients: near the end t often swings between two neighbouring blocks.
+    Raw divisorA = t2 >> 16, quotientA = scaled / divisorA;
+    Raw divisorB = 0, quotientB = 0;
+    Raw t3 = (t2 + quotientA) >> 1;
+    Raw before = AbsRaw(t1 - t2); // |t1 - t2|
+    Raw last = AbsRaw(t2 - t3);   // |t2 - t3|
+    while (last < before)
     {
-        const Raw q = newton.Quotient(t3);
+        const Raw divisor = t3 >> 16;
+        if (divisor != divisorA)
+        {
+            const Raw q = divisor == divisorB ? quotientB : scaled / divisor;
+            divisorB = divisorA, quotientB = quotientA;
+            divisorA = divisor, quotientA = q;
+        }
+        const Raw q = quotientA;
         const Raw t4 = (t3 + q) >> 1;
         // Where halving the distance to q ends: q from above, q - 1 from below.
         const Raw end = t3 < q ? q - 1 : q;
-        if ((end >> 16) == (t3 >> 16))
+        if ((end >> 16) == divisor)
         {
             // From t3 on the steps are halvings and shrink strictly until the distance is 2
             // or less, where the loop stops at the end of the halving. Only the comparison
             // of the first of them with the step into t3 can stop it before, at t4.
-            return AbsRaw(t3 - t4) < AbsRaw(t2 - t3) ? end : t4;
+            return AbsRaw(t3 - t4) < last ? end : t4;
         }
-        t1 = t2;
-        t2 = t3;
+        before = last;
+        last = AbsRaw(t3 - t4);
         t3 = t4;
     }
     return t3;
+}
+Raw LowerRangesRoot(Raw raw)
+{
+    const Raw q0 = FirstQuotient(raw);
+    if (raw <= kOne)
+        return SmallRoot(raw, q0);
+    const Raw t1 = (Start(raw) + q0) >> 1;
+    return MiddleRoot(raw, t1, SecondStep(raw, t1));
 }
 } // namespace
 
@@ -136,7 +151,7 @@ Fixed sqrt(Fixed x)
     {
         SqrtMemo::Entry& entry = t_sqrtMemo.entries[SqrtMemo::Slot(raw)];
         if (entry.input != raw)
-            entry = {raw, NewtonRoot(raw)};
+            entry = {raw, LowerRangesRoot(raw)};
         return Fixed::FromRaw(entry.root);
     }
     // (x + 1) / 2 in unsigned arithmetic: the sum no longer overflows for x >= 2147483647,
