@@ -56,8 +56,6 @@ Creator::~Creator()
 {
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->Clear();
-    if (m_heroes)
-        m_heroes->DestroyObjects();
     ClearUndoHistory();
     if (s_current == this)
     {

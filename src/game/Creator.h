@@ -258,8 +258,6 @@ private:
 
     CreatorScreen m_screen;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
-    // The level's heroes (one per emotion; only the current one is in play).
-    std::unique_ptr<EmotionManager> m_heroes;
     std::unique_ptr<LuaTable> m_levelScript;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;

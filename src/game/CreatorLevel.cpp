@@ -80,13 +80,14 @@ public:
         if (!table.PushTable("EmotionManager"))
             return;
         table.PopTable();
-        if (!m_creator.m_heroes)
-            m_creator.m_heroes = std::make_unique<EmotionManager>();
-        if (!m_creator.m_heroes->Load(table))
+        // The Simulator keeps the heroes (it swaps them when the emotion changes and deletes
+        // them with the level). Only the hero of the current emotion plays; the others wait
+        // outside the lists.
+        Simulator* simulator = Simulator::GetInstance();
+        if (!simulator || !simulator->GetEmotions().Load(table))
             return;
-        // Only the hero of the current emotion plays; the others wait outside the lists.
-        m_hero = m_creator.m_heroes->GetCurrentObject();
-        if (Simulator* simulator = Simulator::GetInstance(); simulator && m_hero)
+        m_hero = simulator->GetEmotions().GetCurrentObject();
+        if (m_hero)
             simulator->AddObject(m_hero);
     }
 
@@ -268,8 +269,6 @@ void Creator::ResetLevel()
     ClearUndoHistory();
     if (simulator)
         simulator->Clear();
-    if (m_heroes)
-        m_heroes->DestroyObjects();
     World::OnLoadProgress();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();

@@ -44,18 +44,11 @@ public:
         if (!table.PushTable("EmotionManager"))
             return;
         table.PopTable();
-        EmotionManager* heroes = m_simulator.GetEmotionManager();
-        if (!heroes && m_level)
-            heroes = &m_level->TakeHeroes();
-        if (!heroes)
-        {
-            Warning("The level's heroes are not read: nothing keeps them");
-            return;
-        }
-        if (!heroes->Load(table))
+        EmotionManager& heroes = m_simulator.GetEmotions();
+        if (!heroes.Load(table))
             return;
         m_heroes = true;
-        m_hero = heroes->GetCurrentObject();
+        m_hero = heroes.GetCurrentObject();
         // Only the hero of the current emotion plays; the others wait outside the
         // lists.
         if (m_hero && !m_simulator.IsPendingAddition(m_hero) && !IsListed(m_hero))
@@ -120,17 +113,8 @@ ReplayLevel::~ReplayLevel()
     Clear();
 }
 
-EmotionManager& ReplayLevel::TakeHeroes()
-{
-    if (!m_heroes)
-        m_heroes = std::make_unique<EmotionManager>();
-    return *m_heroes;
-}
-
 void ReplayLevel::Clear()
 {
-    if (m_heroes)
-        m_heroes->DestroyObjects();
     m_collectibles->Clear();
 }
 

@@ -9,15 +9,13 @@
 #include <string>
 
 class CollectiblesGroup;
-class EmotionManager;
 class InputRecorder;
 class Object;
 class Simulator;
 
-// What a headless run keeps of a level besides the Simulator's lists: its
-// collectibles tray and, when the Simulator has no emotion manager of its own,
-// the level's three heroes. Main thread only; it must outlive the run, and the
-// Simulator is cleared before it goes.
+// What a headless run keeps of a level besides the Simulator's lists and its
+// emotion manager (which holds the three heroes): the collectibles tray. Main
+// thread only; it must outlive the run.
 class ReplayLevel
 {
 public:
@@ -27,26 +25,18 @@ public:
     ReplayLevel& operator=(const ReplayLevel&) = delete;
 
     CollectiblesGroup& GetCollectibles() { return *m_collectibles; }
-    // The heroes read from "EmotionManager" when the Simulator keeps none; null
-    // otherwise.
-    EmotionManager* GetHeroes() const { return m_heroes.get(); }
-    // Made on first use.
-    EmotionManager& TakeHeroes();
-    // Removes the heroes this level made (those the Simulator still lists go with
-    // its Clear).
     void Clear();
 
 private:
     std::unique_ptr<CollectiblesGroup> m_collectibles;
-    std::unique_ptr<EmotionManager> m_heroes;
 };
 
 // Reads the level file at the path into the (empty) Simulator through the
 // game's level reader (LoadLevelFile): its pictures, ambient preset and
-// objects; the hero is the current one of the level's "EmotionManager", else
-// (older levels) the first object of the blueprint "hero". Without `level` the
-// "EmotionManager" heroes are only read when the Simulator keeps its own
-// emotion manager. Broken objects are skipped with a warning; false when the
+// objects; the heroes of the level's "EmotionManager" go to the Simulator's
+// emotion manager and the current one plays; older levels without that table
+// play the first object of the blueprint "hero". Without `level` the
+// collectibles are not counted. Broken objects are skipped with a warning; false when the
 // file or its tables are missing (the Simulator then holds what was read).
 bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator,
                         ReplayLevel* level = nullptr);

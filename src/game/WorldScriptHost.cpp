@@ -127,8 +127,9 @@ unsigned SimulatorScriptHost::GetCurrentEmotion() const
 Object* SimulatorScriptHost::GetHero(unsigned emotion) const
 {
     if (const EmotionManager* emotions = GetEmotions())
-        return emotions->GetObject(static_cast<int>(emotion));
-    // A level without an emotion manager has one hero, the happy one.
+        if (Object* hero = emotions->GetObject(static_cast<int>(emotion)))
+            return hero;
+    // A level whose emotion manager holds no heroes has one hero, the happy one.
     const Simulator* simulator = GetSimulator();
     return simulator && emotion == EMOTION_Happy ? simulator->GetHero() : nullptr;
 }

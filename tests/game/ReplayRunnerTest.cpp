@@ -45,7 +45,7 @@ protected:
         InputRecorder recorder;
         EXPECT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
         EXPECT_TRUE(LoadReplayFile(replay, recorder));
-        EXPECT_NE(kept.GetHeroes(), nullptr);
+        EXPECT_NE(Sim().GetEmotions().GetCurrentObject(), nullptr);
         EXPECT_EQ(3u, kept.GetCollectibles().GetItems().size());
         if (!HasFailure())
             result = PlayReplay(Sim(), recorder, &kept);
@@ -76,14 +76,14 @@ TEST_F(ReplayRunnerTest, HeroesComeFromTheEmotionManagerAndTheHappyOnePlays)
 {
     ReplayLevel kept;
     ASSERT_TRUE(LoadLevelForReplay(Solution("forest_02"), Sim(), &kept));
-    ASSERT_NE(kept.GetHeroes(), nullptr);
-    Object* happy = kept.GetHeroes()->GetObject(EMOTION_Happy);
+    EmotionManager& heroes = Sim().GetEmotions();
+    Object* happy = heroes.GetObject(EMOTION_Happy);
     ASSERT_NE(happy, nullptr);
     EXPECT_EQ("vrik_happy", happy->GetName());
     const auto& level = Sim().GetLevelObjects();
     EXPECT_EQ(1, std::count(level.begin(), level.end(), happy));
     for (const int other : {EMOTION_Scared, EMOTION_Angry})
-        EXPECT_EQ(0, std::count(level.begin(), level.end(), kept.GetHeroes()->GetObject(other)))
+        EXPECT_EQ(0, std::count(level.begin(), level.end(), heroes.GetObject(other)))
             << "only the current hero is in the level's list";
     Sim().StartSimulation(nullptr);
     EXPECT_EQ(happy, Sim().GetHero());
@@ -91,14 +91,13 @@ TEST_F(ReplayRunnerTest, HeroesComeFromTheEmotionManagerAndTheHappyOnePlays)
     Sim().Clear();
 }
 
-TEST_F(ReplayRunnerTest, WithoutAKeeperTheHeroesAreLeftOutWithAWarning)
+TEST_F(ReplayRunnerTest, WithoutAKeeperTheHeroesStillPlay)
 {
-    TestSupport::LogCapture log;
     ASSERT_TRUE(LoadLevelForReplay(Solution("forest_01"), Sim()));
-    if (!Sim().GetEmotionManager())
-    {
-        EXPECT_TRUE(log.Contains("heroes are not read"));
-    }
+    Object* happy = Sim().GetEmotions().GetObject(EMOTION_Happy);
+    ASSERT_NE(happy, nullptr) << "the Simulator keeps the heroes, not the caller";
+    const auto& level = Sim().GetLevelObjects();
+    EXPECT_EQ(1, std::count(level.begin(), level.end(), happy));
     Sim().Clear();
 }
 } // namespace
