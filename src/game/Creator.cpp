@@ -396,8 +396,13 @@ void Creator::OnTestButton()
 
 Object* Creator::GetCurrentHero() const
 {
-    // The hero is the level's main character (the emotion manager's current object once the
-    // emotions join the level).
+    // While a run goes the hero is the Simulator's (the emotion manager's current hero, which
+    // changes with the emotion); otherwise, or for a level whose hero is not filed there, the
+    // object the level marks as its main character.
+    if (Simulator* simulator = Simulator::GetInstance())
+        if (simulator->IsSimulating())
+            if (Object* hero = simulator->GetHero())
+                return hero;
     for (Object* object : CurrentObjects())
         if (auto* editor = object->GetExtension<LevelEditorExtension>())
             if (editor->IsMainCharacter())

@@ -86,9 +86,15 @@ void Simulator::RenderPicture(const std::string& folder, const std::string& name
     SpriteManager* sprites = SpriteManager::GetInstance();
     if (!graphics || !sprites)
         return;
-    if (SpritePtr sprite = sprites->GetSprite(folder + name))
-        graphics->DrawSprite(Vector2(0, 0), *sprite, 0.0f, Vector2(0, 0), 1.0f, false,
-                             Colour(255, 255, 255, 255));
+    // A whole-texture sprite is drawn centred on its position: the picture is centred on the
+    // virtual 1024 x 768 screen and stretched over all of it, whatever its own size.
+    SpritePtr sprite = sprites->GetSprite(folder + name);
+    if (!sprite || sprite->GetWidth() <= 0 || sprite->GetHeight() <= 0)
+        return;
+    const Vector2 scale(1024.0f / static_cast<float>(sprite->GetWidth()),
+                        768.0f / static_cast<float>(sprite->GetHeight()));
+    graphics->DrawSprite(Vector2(512.0f, 384.0f), *sprite, 0.0f, scale, 1.0f, false,
+                         Colour(255, 255, 255, 255));
 }
 
 // The layer's image over the whole 1024 x 768 screen.

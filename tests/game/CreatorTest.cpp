@@ -275,6 +275,33 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
     }
 }
 
+TEST_F(CreatorTest, DeathCountdownFollowsTheSimulatorsHero)
+{
+    // A hero the level does not mark as its main character: the Simulator files it.
+    WriteLevel("cloud/custom levels/plain.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "locked", 70) + "} }");
+    Builder builder(true);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(builder.GetCurrentHero(), nullptr);
+    Simulator* simulator = Simulator::GetInstance();
+    ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u);
+    Object* hero = simulator->GetCurrentObjects()[0];
+    builder.StartSimulation();
+    simulator->SetHero(hero);
+    ASSERT_EQ(builder.GetCurrentHero(), hero);
+    hero->Destroy(false);
+    int updates = 0;
+    while (builder.IsPlayable() && updates < 200)
+    {
+        builder.Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 90);
+    EXPECT_EQ(builder.GetDeathCount(), 1);
+    simulator->SetHero(nullptr);
+}
+
 TEST_F(CreatorTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 {
     WriteLevel("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +

@@ -137,3 +137,33 @@ TEST_F(SimulatorLayerTest, WithoutTheLayerPlatformsAreDrawnOneByOne)
     EXPECT_FALSE(Lit(shown, 300, 330));
     EXPECT_EQ(0, Sim().GetLayerRedrawCount());
 }
+
+TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
+{
+    // The meadow picture: sky blue along the top, grass green along the bottom.
+    ASSERT_TRUE(Sim().SetBackgroundPicture("forest_meadow.png"));
+    const std::vector<uint8_t> shown = Frame();
+    ASSERT_TRUE(Sim().SetBackgroundPicture(""));
+    const struct
+    {
+        int x, y;
+        bool sky;
+    } probes[] = {{10, 10, true},     {1013, 10, true}, {10, 757, false},
+                  {1013, 757, false}, {768, 60, true},  {768, 700, false}};
+    for (const auto& p : probes)
+    {
+        const uint8_t* pixel = &shown[(size_t(kWindowH - 1 - p.y) * kWindowW + p.x) * 4];
+        if (p.sky)
+        {
+            EXPECT_TRUE(pixel[2] > 200 && pixel[2] > pixel[0] + 60)
+                << "sky at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1])
+                << " " << int(pixel[2]);
+        }
+        else
+        {
+            EXPECT_TRUE(pixel[1] > 140 && pixel[1] > pixel[2] + 40)
+                << "grass at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1])
+                << " " << int(pixel[2]);
+        }
+    }
+}
