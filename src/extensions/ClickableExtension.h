@@ -66,6 +66,7 @@ public:
     bool SetHotkey(int key);
     int GetHotkey() const { return m_hotKey; }
     void SetShowHighlightEffect(bool on) { m_showHighlight = on; }
+    bool IsShowingHighlightEffect() const { return m_showHighlight; }
     void SetShowPointerEffect(bool on) { m_showPointer = on; }
     void SetShowClickEffect(bool on) { m_showClickEffect = on; }
     bool GetShowClickEffect() const { return m_showClickEffect; }

@@ -16,6 +16,7 @@
 #include "extensions/HoldingExtension.h"
 #include "extensions/InternalForceExtension.h"
 #include "extensions/LevelEditorExtension.h"
+#include "extensions/LuaLibExtensions.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "extensions/PositionExtension.h"
@@ -88,6 +89,7 @@ void InstallGameplayExtensions()
         const auto* physics = object->GetExtension<PhysicsExtension>();
         return physics && physics->IsCollisionEnabled();
     };
+    script.pushCollisionReports = &PushCollisionReports;
     script.setAltCollision = [](Object* object, const std::string& name)
     {
         if (auto* alt = object->GetExtension<AltCollisionExtension>())
@@ -112,6 +114,7 @@ void UninstallGameplayExtensions()
     ObjectScriptHooks& script = GetObjectScriptHooks();
     script.setCollisionsEnabled = nullptr;
     script.isCollisionEnabled = nullptr;
+    script.pushCollisionReports = nullptr;
     script.setAltCollision = nullptr;
     script.canCollide = nullptr;
 }

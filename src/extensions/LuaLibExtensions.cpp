@@ -8,6 +8,7 @@
 #include "extensions/FlyingExtension.h"
 #include "extensions/HoldingExtension.h"
 #include "extensions/InternalForceExtension.h"
+#include "extensions/PhysicsExtension.h"
 #include "extensions/PositionExtension.h"
 #include "extensions/RollingExtension.h"
 #include "extensions/WalkingExtension.h"
@@ -15,6 +16,8 @@
 #include "script/Bind.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+
+#include <vector>
 
 namespace
 {
@@ -115,8 +118,7 @@ void RegisterExtensionClasses(lua_State* L)
         .Def<&PositionExtension::SetIsForeground>("SetIsForeground")
         .Def<&PositionExtension::SetIsBackground>("SetIsBackground");
 
-    Script::Class<InternalForceExtension, ObjectExtensionBase>(L, "InternalForceExtension",
-                                                               checks)
+    Script::Class<InternalForceExtension, ObjectExtensionBase>(L, "InternalForceExtension", checks)
         .Def<&InternalForceExtension::GetCounteractCoefficient>("GetCounteractCoefficient")
         .Def<&InternalForceExtension::SetCounteractCoefficient>("SetCounteractCoefficient");
 
@@ -155,4 +157,27 @@ void InstallLuaLibExtensions()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
         manager->SetLibrary(std::make_unique<LuaLibExtensions>(), LuaLibManager::kExtensions);
+}
+
+void PushCollisionReports(lua_State* L, Object* object)
+{
+    auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
+    std::vector<WorldCollisionReport> reports;
+    if (physics)
+    {
+        const PhysicsExtension::Reports& kept = physics->ReadCollisionReports();
+        reports.assign(kept.begin(), kept.end());
+    }
+    // The iterator walks its own copy: the script may remove the object (and its reports)
+    // inside the loop.
+    using Reports = std::vector<WorldCollisionReport>;
+    using State = Script::detail::RangeState<Reports::const_iterator, Reports>;
+    Script::detail::PushRangeState<State>(
+        L, 0,
+        [&](void* memory)
+        {
+            auto* state = new (memory) State{std::move(reports), {}, {}};
+            state->current = state->container.cbegin();
+            state->end = state->container.cend();
+        });
 }

@@ -2,7 +2,15 @@
 // Object library's extension getters, with their methods and class-scope constants.
 #pragma once
 
+class Object;
+struct lua_State;
+
 // Creates the library and places it in slot 2 of the script-library registry (installed last
 // of the seven, so it registers after the others in every new state). Needs the registry;
 // does nothing without it.
 void InstallLuaLibExtensions();
+
+// Marks the object's physics collision reports read and pushes a generic-for iterator over a
+// copy of the kept ones (as "CollisionReport" values); an empty iterator without the extension.
+// The object script hook of GetCollisionReports.
+void PushCollisionReports(lua_State* L, Object* object);

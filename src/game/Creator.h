@@ -175,6 +175,8 @@ public:
     // True as soon as one object lies at or below the toolbar's line.
     bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const;
     void StopAllSlides();
+    // Every clickable of the current list shows (true) or hides its highlight effect.
+    void ShowClickables(bool show);
     void AddObjectFromToolbar(Object* object, const Vector2F& returnPosition);
     // The object under the cursor; null while a dialog is open.
     Object* GetObjectUnderMouse() const;

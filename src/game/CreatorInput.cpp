@@ -1,5 +1,6 @@
 // The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
 // line and the action in progress.
+#include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -385,6 +386,13 @@ void Creator::StopAllSlides()
             editor->StopSlide();
             editor->CheckDropOnToolbar();
         }
+}
+
+void Creator::ShowClickables(bool show)
+{
+    for (Object* object : CurrentObjects())
+        if (auto* clickable = object->GetExtension<ClickableExtension>())
+            clickable->SetShowHighlightEffect(show);
 }
 
 void Creator::AddObjectFromToolbar(Object* object, const Vector2F& returnPosition)

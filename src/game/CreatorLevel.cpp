@@ -86,6 +86,9 @@ public:
         Simulator* simulator = Simulator::GetInstance();
         if (!simulator || !simulator->GetEmotions().Load(table))
             return;
+        for (int emotion = 0; emotion < EMOTION_Count; ++emotion)
+            if (Object* hero = simulator->GetEmotions().GetObject(emotion))
+                m_creator.ApplyCreatorShape(hero);
         m_hero = simulator->GetEmotions().GetCurrentObject();
         if (m_hero)
             simulator->AddObject(m_hero);
@@ -173,9 +176,19 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         data.properties.ambientPreset = simulator->GetAmbientPreset();
     }
     data.properties.music = m_music;
+    // A level with its three heroes has them written by their manager; the current one is
+    // also in the level's list and must not be written twice (it would load as a fourth,
+    // unmanaged hero). Without all three (a level from an older tool) the objects are
+    // written as they are.
+    EmotionManager* heroes = simulator ? &simulator->GetEmotions() : nullptr;
+    if (heroes && !heroes->HasAllHeroes())
+        heroes = nullptr;
     for (Object* object : CurrentObjects())
-        if (object->GetVisibility() && !(simulator && simulator->IsPendingRemoval(object)))
+        if (object->GetVisibility() && !(simulator && simulator->IsPendingRemoval(object)) &&
+            !(heroes && heroes->IsHero(object)))
             data.objects.push_back(object);
+    if (heroes)
+        data.saveHeroes = [heroes](LuaTable& level) { heroes->Save(level); };
     std::string text;
     if (!BuildLevelText(data, &text))
         return false;

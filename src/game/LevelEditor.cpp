@@ -68,7 +68,6 @@ LevelEditor::~LevelEditor()
 {
     m_dialogSet.reset();
     ResetLevel();
-    m_ownEmotions.DestroyObjects();
     CreatorLinks& links = CreatorLinks::Get();
     links.isHero = nullptr;
     links.currentEmotion = nullptr;
@@ -76,21 +75,35 @@ LevelEditor::~LevelEditor()
     links.setEmotion = nullptr;
 }
 
-EmotionManager& LevelEditor::GetEmotions()
+EmotionManager* LevelEditor::GetEmotions()
 {
-    if (EmotionManager* shared = SimulationQuery::Emotions())
-        return *shared;
-    return m_ownEmotions;
+    return SimulationQuery::Emotions();
 }
 
 void LevelEditor::InstallHeroLinks()
 {
     CreatorLinks& links = CreatorLinks::Get();
     links.isHero = [this](Object& object)
-    { return GetEmotions().IsHero(&object) || object.GetExtension<EmotionExtension>(); };
-    links.currentEmotion = [this] { return GetEmotions().GetCurrentEmotion(); };
-    links.heroOf = [this](int emotion) { return GetEmotions().GetObject(emotion); };
-    links.setEmotion = [this](int emotion) { GetEmotions().SetEmotion(emotion); };
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return (emotions && emotions->IsHero(&object)) ||
+               object.GetExtension<EmotionExtension>() != nullptr;
+    };
+    links.currentEmotion = [this]
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return emotions ? emotions->GetCurrentEmotion() : static_cast<int>(EMOTION_Happy);
+    };
+    links.heroOf = [this](int emotion)
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return emotions ? emotions->GetObject(emotion) : nullptr;
+    };
+    links.setEmotion = [this](int emotion)
+    {
+        if (EmotionManager* emotions = GetEmotions())
+            emotions->SetEmotion(emotion);
+    };
 }
 
 // ---- The mode's decisions ----
@@ -107,7 +120,9 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
         // The hero never goes into the toolbar.
-        if (IsHero(object) || GetEmotions().IsHero(object) || (editor && editor->IsMainCharacter()))
+        const EmotionManager* emotions = GetEmotions();
+        if (IsHero(object) || (emotions && emotions->IsHero(object)) ||
+            (editor && editor->IsMainCharacter()))
             return action.HasEffect();
     }
     if (const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar; makeReturn && ret)
@@ -335,9 +350,10 @@ void LevelEditor::UpdateSelectionRect()
 void LevelEditor::MakeHeroes()
 {
     ObjectManager* manager = ObjectManager::GetInstance();
-    if (!manager)
+    EmotionManager* levelHeroes = GetEmotions();
+    if (!manager || !levelHeroes)
         return;
-    EmotionManager& emotions = GetEmotions();
+    EmotionManager& emotions = *levelHeroes;
     Object* heroes[3] = {};
     for (int i = 0; i < 3; ++i)
     {
@@ -372,7 +388,6 @@ void LevelEditor::NewLevel()
     ++newLevels;
     World::OnLoadProgress();
     ResetLevel();
-    m_ownEmotions.DestroyObjects();
     m_levelFile.Clear();
     MakeHeroes();
     FillToolbarFromCatalogue();
@@ -458,12 +473,13 @@ void LevelEditor::OnHintButton()
 
 void LevelEditor::OnEmotionButton()
 {
-    if (GetSelection().empty())
+    EmotionManager* emotions = GetEmotions();
+    if (GetSelection().empty() || !emotions)
         return;
-    const int next = (GetEmotions().GetCurrentEmotion() + 1) % 3;
+    const int next = (emotions->GetCurrentEmotion() + 1) % 3;
     RunRadialCommand(std::make_unique<ChangeEmotionAction>(this, GetSelection(), next));
     ClearSelection();
-    SelectObject(GetEmotions().GetObject(GetEmotions().GetCurrentEmotion()));
+    SelectObject(emotions->GetObject(emotions->GetCurrentEmotion()));
 }
 
 void LevelEditor::OnPlatformButton()

@@ -100,7 +100,8 @@ public:
     bool SaveToFolder(const Filepath::Path& level, int directory);
 
     // ---- State tests and the screen read ----
-    EmotionManager& GetEmotions();
+    // The level's heroes: the Simulator's emotion manager; null without a Simulator.
+    EmotionManager* GetEmotions();
     bool IsSelectionRectActive() const { return m_rectActive; }
     Vector2 GetRectStart() const { return m_rectStart; }
     Vector2 GetRectCorner() const { return m_rectCorner; }
@@ -145,6 +146,4 @@ private:
     Vector2 m_rectStart;
     Vector2 m_rectCorner;
     std::unique_ptr<LevelEditorDialogs> m_dialogSet;
-    // The level's hero lives in the Simulator's emotion manager when it has one; else here.
-    EmotionManager m_ownEmotions;
 };

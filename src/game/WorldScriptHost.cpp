@@ -5,6 +5,7 @@
 #include "game/Builder.h"
 #include "game/CollectiblesGroup.h"
 #include "game/Creator.h"
+#include "game/LevelEditor.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "game/WorldProgress.h"
@@ -256,6 +257,41 @@ void WorldScriptHost::LoadLevel(const FileListEntry& key, int directory)
 {
     if (Creator* creator = GetCreator())
         creator->LoadLevel(Filepath::Path(key.name, key.filename), directory);
+}
+
+LevelEditor* WorldScriptHost::GetLevelEditor() const
+{
+    return dynamic_cast<LevelEditor*>(GetCreator());
+}
+
+void WorldScriptHost::CopySelection()
+{
+    if (LevelEditor* editor = GetLevelEditor())
+        editor->CopySelection();
+}
+
+void WorldScriptHost::PasteItems()
+{
+    if (LevelEditor* editor = GetLevelEditor())
+        editor->PasteItems();
+}
+
+void WorldScriptHost::SelectAll()
+{
+    if (LevelEditor* editor = GetLevelEditor())
+        editor->SelectAll();
+}
+
+void WorldScriptHost::ShowClickables(bool show)
+{
+    if (Creator* creator = GetCreator())
+        creator->ShowClickables(show);
+}
+
+void WorldScriptHost::ShowNewItem(const char* item, const char* title, const char* text)
+{
+    if (Creator* creator = GetCreator())
+        creator->ShowNewItem(item ? item : "", title ? title : "", text ? text : "");
 }
 
 void WorldScriptHost::UnlockToolbar()

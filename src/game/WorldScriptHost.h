@@ -7,6 +7,7 @@
 class CollectiblesGroup;
 class Creator;
 class EmotionManager;
+class LevelEditor;
 class Simulator;
 class World;
 
@@ -74,6 +75,11 @@ public:
     bool IsCustomLevel() const override;
     void SaveLevelToFolder(const char* name, int directory, int flag) override;
     void LoadLevel(const FileListEntry& key, int directory) override;
+    void CopySelection() override;
+    void PasteItems() override;
+    void SelectAll() override;
+    void ShowClickables(bool show) override;
+    void ShowNewItem(const char* item, const char* title, const char* text) override;
     void UnlockToolbar() override;
     void Undo() override;
     void ReloadLevel() override;
@@ -82,6 +88,8 @@ public:
 
 private:
     Creator* GetCreator() const;
+    // The current Creator when it is the level editor; null otherwise.
+    LevelEditor* GetLevelEditor() const;
 
     World& m_world;
 };

@@ -6,10 +6,8 @@
 set -u
 exe="$1"
 work="$2"
-# Not served yet: scripts' collision reports need the Game library to hand the physics
-# extension's kept reports to scripts.
+# Not served yet: none.
 expected_neutral=(
-    "script hook pushCollisionReports"
 )
 
 rm -rf "$work"

@@ -11,6 +11,10 @@
 #include "game/CreatorActions.h"
 #include "game/CreatorLinks.h"
 #include "game/GameUtil.h"
+#include "game/InputRecorder.h"
+#include "game/LevelFile.h"
+#include "game/LuaLibGame.h"
+#include "game/ReplayRunner.h"
 #include "game/Simulator.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionRegistry.h"
@@ -24,6 +28,7 @@
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -55,6 +60,8 @@ protected:
         m_dir = TestSupport::MakeScratchDir("editor-" + name);
         std::filesystem::create_directories(m_dir + "data/objects");
         Filepath::RegisterAlias("DATA", m_dir + "data");
+        std::filesystem::create_directories(m_dir + "cloud/custom levels");
+        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
         GuidPool::ResetAll();
         LuaLibManager::Create();
         InstallLuaLibObject();
@@ -168,7 +175,7 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     EXPECT_EQ(hero->GetID(), 2);
     EXPECT_TRUE(hero->GetExtension<LevelEditorExtension>()->IsLocked());
     EXPECT_EQ(hero->GetPosition(), At(200, 200));
-    EmotionManager& emotions = editor.GetEmotions();
+    EmotionManager& emotions = *editor.GetEmotions();
     EXPECT_TRUE(emotions.HasAllHeroes());
     EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
     EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
@@ -184,7 +191,7 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     // A second new level starts over with one hero.
     editor.NewLevel();
     EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
-    EXPECT_EQ(editor.GetEmotions().GetCurrentObject()->GetID(), 2);
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
 }
 
 TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
@@ -316,7 +323,7 @@ TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
         editor.OnUndoButton();
     editor.UpdateButtons();
     EXPECT_FALSE(editor.IsUndoEnabled());
-    EXPECT_EQ(editor.GetEmotions().GetCurrentEmotion(), EMOTION_Happy);
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentEmotion(), EMOTION_Happy);
 }
 
 TEST_F(LevelEditorTest, TestPlayNeedsASavedCleanLevel)
@@ -441,6 +448,40 @@ TEST_F(LevelEditorTest, AFailedSaveIsShownToTheAuthor)
     EXPECT_FALSE(editor.GetScreen().messages.empty());
 }
 
+TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* crate = Make("crate", 300, 300);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(editor.SaveLevel("CLOUD:custom levels/heroes.vrk", L"Heroes", nullptr));
+    std::ifstream in(m_dir + "cloud/custom levels/heroes.vrk", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("EmotionManager"), std::string::npos);
+    EXPECT_EQ(text.find("vrik_happy"), text.rfind("vrik_happy"))
+        << "the current hero is written once, by its manager";
+
+    editor.NewLevel();
+    editor.ResetLevel();
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject(), nullptr) << "the reset drops the heroes";
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Heroes", "heroes.vrk"), GameUtil::LD_User));
+    EmotionManager& emotions = *editor.GetEmotions();
+    ASSERT_TRUE(emotions.HasAllHeroes());
+    EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
+    Object* happy = emotions.GetCurrentObject();
+    EXPECT_EQ(happy->GetName(), "vrik_happy");
+    EXPECT_EQ(happy->GetID(), 2);
+    EXPECT_EQ(happy->GetPosition(), At(200, 200));
+    EXPECT_TRUE(happy->GetExtension<LevelEditorExtension>()->IsLocked());
+    EXPECT_EQ(Order(), (std::vector<std::string>{"vrik_happy", "crate"}));
+    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    for (const int other : {EMOTION_Scared, EMOTION_Angry})
+        EXPECT_EQ(std::count(level.begin(), level.end(), emotions.GetObject(other)), 0)
+            << "only the current hero is in the level's list";
+    EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
+    EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
+}
+
 // The game's own data: real pictures and collision shapes, the catalogue, the heroes.
 class LevelEditorDataTest : public SimulatorTest::SimulatorFixture
 {
@@ -450,6 +491,7 @@ protected:
         SimulatorFixture::SetUp();
         GameUtil::SetGameState(&m_game);
         InstallCreatorActions();
+        InstallLuaLibGame();
     }
     void TearDown() override
     {
@@ -492,6 +534,49 @@ TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
         const std::string name = entry.path().stem().string();
         EXPECT_EQ(listed.count(name), heroes.count(name) ? 0u : 1u) << name;
     }
+}
+
+TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)
+{
+    const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"));
+    const auto run = [this](const Filepath::Path& level)
+    {
+        ReplayResult result;
+        ReplayLevel kept;
+        InputRecorder recorder;
+        EXPECT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+        EXPECT_TRUE(LoadReplayFile(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"),
+                                   recorder));
+        if (!::testing::Test::HasFailure())
+            result = PlayReplay(Sim(), recorder, &kept);
+        Sim().Clear();
+        return result;
+    };
+    const ReplayResult original = run(solution);
+    ASSERT_TRUE(original.won);
+
+    {
+        LevelEditor editor;
+        std::string text;
+        ASSERT_TRUE(ReadLevelFileText(solution, &text));
+        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        ASSERT_TRUE(editor.GetEmotions()->HasAllHeroes());
+        ASSERT_TRUE(editor.SaveLevel("DATA:resaved.vrk", L"Resaved", nullptr));
+        editor.ResetLevel();
+    }
+    std::string resaved;
+    ASSERT_TRUE(ReadLevelFileText("DATA:resaved.vrk", &resaved));
+    EXPECT_NE(resaved.find("EmotionManager"), std::string::npos);
+
+    ReplayLevel kept;
+    ASSERT_TRUE(LoadLevelForReplay("DATA:resaved.vrk", Sim(), &kept));
+    EXPECT_TRUE(Sim().GetEmotions().HasAllHeroes());
+    Sim().Clear();
+    const ReplayResult again = run("DATA:resaved.vrk");
+    EXPECT_TRUE(again.won);
+    EXPECT_EQ(again.collected, original.collected);
+    EXPECT_EQ(again.steps, original.steps);
+    EXPECT_EQ(again.hash, original.hash);
 }
 
 } // namespace

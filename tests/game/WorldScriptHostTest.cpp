@@ -3,6 +3,7 @@
 #include "game/WorldScriptHost.h"
 
 #include "SimulatorTestSupport.h"
+#include "extensions/PhysicsExtension.h"
 #include "game/CollectiblesGroup.h"
 #include "game/InputRecorder.h"
 #include "game/LuaLibGame.h"
@@ -93,5 +94,33 @@ TEST_F(ScriptHostTest, TheWinFlagIsSetOnlyWhileSimulating)
     EXPECT_TRUE(log.Contains("World_SetWinFlag called when not simulating!"));
     ASSERT_TRUE(caller->CallScriptFunction("Boom"));
     EXPECT_TRUE(Sim().GetExplosionQueue().empty()) << "no explosion outside a run";
+}
+
+// A script walks the physics extension's kept reports, which are then marked read.
+TEST_F(ScriptHostTest, ScriptsWalkTheKeptCollisionReports)
+{
+    WriteBlueprint(
+        "bumper", "ObjectData = { DoesNotAnimate = true, Extensions = { PhysicsExtension = {} } }\n"
+                  "function Walk() seen = 0 others = 0\n"
+                  "  for r in this:GetCollisionReports() do\n"
+                  "    seen = seen + 1 others = others + r.id_2 end end\n");
+    Object* bumper = Add("bumper", Vector2F(Fixed(100), Fixed(100)));
+    auto* physics = bumper->GetExtension<PhysicsExtension>();
+    ASSERT_NE(physics, nullptr);
+    for (uint32_t other : {4u, 9u})
+    {
+        WorldCollisionReport report;
+        report.id_1 = bumper->GetID();
+        report.id_2 = other;
+        physics->AddCollisionReport(report);
+    }
+    ASSERT_TRUE(bumper->CallScriptFunction("Walk"));
+    int seen = -1, others = -1;
+    bumper->GetScript().GetInt("seen", &seen);
+    bumper->GetScript().GetInt("others", &others);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(others, 13);
+    physics->ClearCollisionReports();
+    EXPECT_TRUE(physics->GetKeptCollisionReports().empty()) << "read reports are dropped";
 }
 } // namespace

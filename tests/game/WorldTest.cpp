@@ -3,6 +3,8 @@
 // screen's dance, hub choice, creator switches, resolution switches and the game speed.
 #include "game/World.h"
 
+#include "extensions/ClickableExtension.h"
+#include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "game/Builder.h"
@@ -11,15 +13,22 @@
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
 #include "game/LevelManager.h"
+#include "game/LuaLibGame.h"
+#include "game/Simulator.h"
 #include "game/WorldServices.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MenuProgress.h"
 #include "game/ui/PuzzleMap.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
 #include "platform/SoundInterpreter.h"
 #include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
 #include "support/TestSupport.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -860,5 +869,74 @@ TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
     World::DestroyInstance();
     world = nullptr;
     EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the host leaves with the World";
+}
+
+// Level scripts reach the real editor through the World's host: select all, copy and the
+// clickables' highlights.
+TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
+{
+    TestSupport::AliasTableScope aliases;
+    TestSupport::RandomStateScope random;
+    const std::string data = TestSupport::MakeScratchDir("world_editor_script");
+    std::filesystem::create_directories(data + "objects");
+    std::ofstream(data + "objects/crate.lua")
+        << "ObjectData = { Extensions = { LevelEditorExtension = {} } }\n";
+    std::ofstream(data + "objects/switch.lua")
+        << "ObjectData = { Extensions = { ClickableExtension = { use_zone_one = true }, "
+           "LevelEditorExtension = {} } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    GuidPool::ResetAll();
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    InstallLuaLibGame();
+    CreateObjectManager();
+    CreateExtensionRegistry();
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    InitSimulatorModule();
+    {
+        Reach(World::kCreator, true);
+        auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+        ASSERT_NE(editor, nullptr);
+        Simulator& simulator = *Simulator::GetInstance();
+        Object* crate = ObjectManager::GetInstance()->CreateObject("crate");
+        Object* clickable = ObjectManager::GetInstance()->CreateObject("switch");
+        ASSERT_NE(crate, nullptr);
+        ASSERT_NE(clickable, nullptr);
+        crate->ForcePosition(Vector2F(Fixed(300), Fixed(300)));
+        clickable->ForcePosition(Vector2F(Fixed(400), Fixed(300)));
+        simulator.AddObject(crate);
+        simulator.AddObject(clickable);
+        simulator.MergePendingObjects();
+        auto* highlight = clickable->GetExtension<ClickableExtension>();
+        ASSERT_NE(highlight, nullptr);
+
+        LuaTable script;
+        script.CreateState({LuaLibManager::kObject, LuaLibManager::kGame});
+        ASSERT_TRUE(script.RunString("World_ShowClickables(false)"));
+        EXPECT_FALSE(highlight->IsShowingHighlightEffect());
+        ASSERT_TRUE(script.RunString("World_ShowClickables(true)"));
+        EXPECT_TRUE(highlight->IsShowingHighlightEffect());
+
+        ASSERT_TRUE(script.RunString("World_SelectAll()"));
+        EXPECT_EQ(editor->GetSelection().size(), 2u);
+        ASSERT_TRUE(script.RunString("World_CopyItem()"));
+        ASSERT_NE(editor->GetCurrentAction(), nullptr) << "the copies follow the cursor";
+        simulator.MergePendingObjects();
+        EXPECT_EQ(simulator.GetCurrentObjects().size(), 4u);
+        ASSERT_TRUE(script.RunString("World_PasteItem()"));
+        EXPECT_NE(editor->GetCurrentAction(), nullptr) << "a paste keeps the copies in hand";
+        // A new-item dialog is the campaign Builder's alone.
+        ASSERT_TRUE(script.RunString("World_ShowNewItem('switch', 'a', 'b')"));
+        EXPECT_FALSE(editor->GetScreen().HasOpenModal());
+    }
+    World::DestroyInstance();
+    world = nullptr;
+    ShutdownSimulatorModule();
+    DestroyExtensionRegistry();
+    UninstallGameplayExtensions();
+    DestroyObjectManager();
+    LuaLibManager::Destroy();
+    GuidPool::ResetAll();
 }
 } // namespace
