@@ -105,8 +105,11 @@ profile_records_win() {
     local profile
     profile=$(find "$work/xdg" -name 'profile.prf' | head -n 1)
     [ -n "$profile" ] || return 1
-    # The first level is complete in the saved hubs.
-    tr -d '\n' < "$profile" | grep -q -E 'forest_01[^}]*complete = true'
+    # The profile is a checked container of compiled Lua, so its strings are read: the win's
+    # credits bought the first unlockable, and the last level played is the second one.
+    local texts
+    texts=$(strings "$profile")
+    echo "$texts" | grep -q -x 'Balloons' && echo "$texts" | grep -q -x 'forest_02.vrk'
 }
 
 # ---- First run: a new player ----
@@ -136,9 +139,14 @@ wait_log "the win" 'Level complete|completed|Unlock credits earned' 1
 wait_for "win dialog" 330 330 8 8 'r > 220 && g > 210'
 sleep 3
 shot win_dialog
-# The first win pays for an unlockable: its dialog comes over the win dialog; OK, then Next.
+# The first win pays for an unlockable: its dialog comes over the win dialog (its OK button
+# covers the cream panel); OK reveals the item and closes it, then Next.
+wait_for "unlock dialog" 460 466 20 8 'r > 200 && b < 170'
+sleep 1
+shot unlock_dialog
 click 512 481
-sleep 2
+wait_for "unlock dialog closed" 460 466 20 8 'b > 190'
+wait_for "Next button" 668 490 10 6 'r > 200 && b < 170'
 click 632 504
 wait_log "second level" 'World: entered the creator' 2
 wait_for "second level's toolbar" 500 750 20 8 'r > 150 && g > 120'
@@ -155,7 +163,7 @@ shot hub_list_again
 profile_records_win || fail "the profile lost the first level after a restart"
 stop_game
 
-for s in main_menu hub_list level_map builder item_placed win_dialog second_level hub_list_again; do
+for s in main_menu hub_list level_map builder item_placed win_dialog unlock_dialog second_level hub_list_again; do
     [ -s "$work/$s.ppm" ] || { echo "FAIL: screenshot $s missing" >&2; exit 1; }
 done
 echo "PASS"
