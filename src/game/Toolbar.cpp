@@ -57,7 +57,12 @@ void Toolbar::RefreshListItem(size_t index)
         return;
     if (Widget* widget = GetItemWidget(index))
         if (ButtonExt* button = widget->GetExt<ButtonExt>())
-            button->SetHighlighted(!m_editorMode && m_items[index].highlighted);
+        {
+            // The list box enables only highlighted items. A Builder slot is highlighted while
+            // it holds its item; an editor item never runs out, so it always takes clicks (a
+            // locked or exhausted one answers with its message).
+            button->SetHighlighted(m_editorMode || m_items[index].highlighted);
+        }
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
         list->UpdateLayout();
 }

@@ -1,0 +1,159 @@
+// The level editor on its real screen file with the shipped catalogue: the toolbar holds every
+// catalogue object, and a press on an item gives one out that follows the drag into the level.
+#include "ScreenTestSupport.h"
+#include "extensions/ExtensionSetup.h"
+#include "game/CreatorActions.h"
+#include "game/GameUtil.h"
+#include "game/LevelEditor.h"
+#include "game/Simulator.h"
+#include "gui/InputEvent.h"
+#include "gui/ListBoxExt.h"
+#include "gui/Widget.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "script/LuaLibManager.h"
+
+#include <filesystem>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+class EditorState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return "Forest"; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+};
+
+class LevelEditorScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        GuidPool::ResetAll();
+        LuaLibManager::Create();
+        InstallLuaLibObject();
+        CreateObjectManager();
+        CreateExtensionRegistry();
+        InstallGameplayExtensions();
+        InitializeRegisterExtensionsModule();
+        InitSimulatorModule();
+        GameUtil::SetGameState(&state);
+        InstallCreatorActions();
+        std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    }
+    void TearDown() override
+    {
+        GameUtil::SetGameState(nullptr);
+        ShutdownSimulatorModule();
+        DestroyExtensionRegistry();
+        UninstallGameplayExtensions();
+        DestroyObjectManager();
+        LuaLibManager::Destroy();
+        GuidPool::ResetAll();
+        CreatorActionFactory::Get() = CreatorActionFactory();
+        ScreenFixture::TearDown();
+    }
+    void Use(LevelEditor& editor)
+    {
+        target = [&editor](const InputEvent& e)
+        {
+            editor.HandleInput(e);
+            return true;
+        };
+        tick = [&editor](float dt) { editor.UpdateGUI(dt); };
+    }
+    static void Send(LevelEditor& editor, int type, float x, float y)
+    {
+        InputEvent e;
+        e.Clear();
+        e.type = type;
+        e.button = type == IET_Motion ? 0 : 1;
+        e.x = static_cast<int>(x);
+        e.y = static_cast<int>(y);
+        editor.HandleInput(e);
+    }
+    // The index of the toolbar item showing `blueprint`, or -1.
+    static int ItemOf(const ListBoxExt& list, const char* blueprint)
+    {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (const Object* object = list.GetItemObject(i);
+                object && object->GetName() == blueprint)
+                return i;
+        return -1;
+    }
+    // Objects of the level with that blueprint.
+    static size_t CountInLevel(const char* blueprint)
+    {
+        Simulator* simulator = Simulator::GetInstance();
+        simulator->MergePendingObjects();
+        size_t n = 0;
+        for (const Object* object : simulator->GetCurrentObjects())
+            n += object->GetName() == blueprint;
+        return n;
+    }
+
+    EditorState state;
+};
+
+// Press on a catalogue item, drag it into the level and release: the object is placed where it
+// was let go, the catalogue item stays for the next one, and the step is undoable.
+TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30); // past the level's fade-in
+    Widget* listWidget = editor.GetScreen().GetGUI().FindWidget("ConveyerListBox");
+    ASSERT_NE(listWidget, nullptr);
+    ListBoxExt* list = listWidget->GetExt<ListBoxExt>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetItemCount(), 2);
+
+    struct Case
+    {
+        const char* blueprint;
+        Vector2 drop;
+    };
+    const Case cases[] = {{"platform", Vector2(500.0f, 300.0f)},
+                          {"treat", Vector2(300.0f, 250.0f)}};
+    size_t undo = editor.GetUndoCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blueprint);
+        int index = ItemOf(*list, c.blueprint);
+        ASSERT_GE(index, 0);
+        // Scroll the list until the item is on show.
+        for (int guard = 0; guard < 100 && list->GetItem(index)->IsHidden(); ++guard)
+        {
+            list->ScrollNext(true);
+            list->UpdateLayout();
+        }
+        Widget* item = list->GetItem(index);
+        ASSERT_FALSE(item->IsHidden());
+        const Vector2 at = CentreOf(item);
+        const size_t before = CountInLevel(c.blueprint);
+        Send(editor, IET_Motion, at.x, at.y);
+        Send(editor, IET_ButtonDown, at.x, at.y);
+        ASSERT_NE(editor.GetCurrentAction(), nullptr) << "the press gave out an object";
+        for (int i = 1; i <= 10; ++i)
+            Send(editor, IET_Motion, at.x + (c.drop.x - at.x) * i / 10.0f,
+                 at.y + (c.drop.y - at.y) * i / 10.0f);
+        Send(editor, IET_ButtonUp, c.drop.x, c.drop.y);
+        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        EXPECT_EQ(CountInLevel(c.blueprint), before + 1);
+        EXPECT_EQ(ItemOf(*list, c.blueprint), index) << "the catalogue keeps its item";
+        EXPECT_EQ(editor.GetUndoCount(), ++undo);
+    }
+}
+} // namespace
