@@ -1,6 +1,7 @@
 // Reading and writing the ".vrk" level file.
 #include "game/LevelFile.h"
 
+#include "extensions/LevelEditorExtension.h"
 #include "game/CustomLevelLibrary.h"
 #include "graphicsengine/Thumbnail.h"
 #include "object/Object.h"
@@ -55,6 +56,28 @@ std::vector<int> SortedIndices(LuaTable& table)
     return indices;
 }
 
+// An object saved without editor state (a level written by the level tools, or by the editor
+// before the object's blueprint could be edited) is a fixed part of its level: it is locked, so
+// the Builder leaves it in place instead of handing it to the player. Every level the editor
+// saves carries the state, and its lock, of each object.
+void FixWithoutEditorState(LuaTable& table, Object& object)
+{
+    auto* editor = object.GetExtension<LevelEditorExtension>();
+    if (!editor || !table.PushTable("Object"))
+        return;
+    bool saved = false;
+    if (table.PushTable("Extensions"))
+    {
+        saved = table.PushTable("LevelEditor");
+        if (saved)
+            table.PopTable();
+        table.PopTable();
+    }
+    table.PopTable();
+    if (!saved)
+        editor->SetLocked(true);
+}
+
 // Creates and loads the object of entry `index` of the current "Objects" table.
 Object* LoadObject(LuaTable& table, int index)
 {
@@ -73,6 +96,8 @@ Object* LoadObject(LuaTable& table, int index)
         manager->RemoveObject(object);
         object = nullptr;
     }
+    if (object)
+        FixWithoutEditorState(table, *object);
     table.PopTable();
     if (!object)
         Warning("Failed to load object in level: %s", blueprint.c_str());

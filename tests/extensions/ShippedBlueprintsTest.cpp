@@ -23,17 +23,18 @@ TEST_F(ShippedBlueprintsTest, LoadWithTheirExtensionsAndPhysicsLast)
         std::vector<int> extensions;
     };
     const Case cases[] = {
-        {"hero", {ET_Walking, ET_AltCollision, ET_Flippable, ET_Position, ET_Physics}},
-        {"roller", {ET_Walking, ET_Rolling, ET_Position, ET_Physics}},
-        {"flyer", {ET_Flying, ET_InternalForce, ET_Position, ET_Physics}},
-        {"balloon", {ET_InternalForce, ET_Position, ET_Physics}},
-        {"shifter", {ET_AltCollision, ET_Position, ET_Physics}},
-        {"terrain_floor", {ET_Platform, ET_Position, ET_Physics}},
-        {"terrain_ramp20", {ET_Platform, ET_Position, ET_Physics}},
-        {"terrain_ramp44", {ET_Platform, ET_Position, ET_Physics}},
-        {"terrain_ramp46", {ET_Platform, ET_Position, ET_Physics}},
-        {"terrain_wall", {ET_Platform, ET_Position, ET_Physics}},
-        {"terrain_cliff", {ET_Platform, ET_Position, ET_Physics}},
+        {"hero",
+         {ET_LevelEditor, ET_Walking, ET_AltCollision, ET_Flippable, ET_Position, ET_Physics}},
+        {"roller", {ET_LevelEditor, ET_Walking, ET_Rolling, ET_Position, ET_Physics}},
+        {"flyer", {ET_LevelEditor, ET_Flying, ET_InternalForce, ET_Position, ET_Physics}},
+        {"balloon", {ET_LevelEditor, ET_InternalForce, ET_Position, ET_Physics}},
+        {"shifter", {ET_LevelEditor, ET_AltCollision, ET_Position, ET_Physics}},
+        {"terrain_floor", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
+        {"terrain_ramp20", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
+        {"terrain_ramp44", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
+        {"terrain_ramp46", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
+        {"terrain_wall", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
+        {"terrain_cliff", {ET_LevelEditor, ET_Platform, ET_Position, ET_Physics}},
     };
     LogCapture log;
     for (const Case& c : cases)

@@ -561,6 +561,94 @@ TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
     }
 }
 
+// Every catalogue object carries the editor state, so the author can pick it up again, lock it
+// and mark it as a hint (no blueprint declares it locked); platforms turn; the heroes are the
+// level's main characters.
+TEST_F(LevelEditorDataTest, CatalogueObjectsAndHeroesCarryTheEditorState)
+{
+    LevelEditor editor;
+    ASSERT_TRUE(editor.FillToolbarFromCatalogue());
+    ASSERT_GT(editor.GetToolbar().GetItemCount(), 0u);
+    for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
+    {
+        Object* object = editor.GetToolbar().GetItemObject(static_cast<int>(i));
+        ASSERT_NE(object, nullptr);
+        SCOPED_TRACE(object->GetName());
+        const auto* state = object->GetExtension<LevelEditorExtension>();
+        ASSERT_NE(state, nullptr);
+        EXPECT_FALSE(state->IsLockedByBlueprint());
+        EXPECT_FALSE(state->IsLocked());
+        EXPECT_FALSE(state->IsMainCharacter());
+        EXPECT_FALSE(state->IsImmobile());
+    }
+    for (const char* name : {"platform", "terrain_floor", "box"})
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->GetExtension<LevelEditorExtension>()->CanRotate()) << name;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+    for (const char* name : {"hero", "vrik_angry", "vrik_happy", "vrik_scared"})
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        const auto* state = object->GetExtension<LevelEditorExtension>();
+        ASSERT_NE(state, nullptr) << name;
+        EXPECT_TRUE(state->IsMainCharacter()) << name;
+        EXPECT_FALSE(state->CanRotate()) << name;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+}
+
+// A level saved without editor state (the shipped levels) keeps every object fixed in place;
+// once the editor has saved it, each object keeps the lock the author gave it.
+TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
+{
+    const auto locks = []
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            if (const auto* state = object->GetExtension<LevelEditorExtension>();
+                state && !state->IsMainCharacter())
+                out.emplace_back(object->GetName(), state->IsLocked());
+        return out;
+    };
+    const Filepath::Path shipped(
+        TestSupport::SourcePath("data/loose/data/levels/game/forest_02.vrk"));
+    std::string text;
+    ASSERT_TRUE(ReadLevelFileText(shipped, &text));
+    ASSERT_EQ(text.find("LevelEditor"), std::string::npos) << "the fixture has no editor state";
+    LevelEditor editor;
+    ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+    const auto loaded = locks();
+    ASSERT_GE(loaded.size(), 3u);
+    for (const auto& [name, locked] : loaded)
+        EXPECT_TRUE(locked) << name;
+
+    // The author frees the first treat; saved and read back, only it is free.
+    Object* freed = nullptr;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        if (object->GetName() == "treat")
+        {
+            freed = object;
+            break;
+        }
+    ASSERT_NE(freed, nullptr);
+    freed->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    ASSERT_TRUE(editor.SaveLevel("DATA:freed.vrk", L"Freed", nullptr));
+    editor.ResetLevel();
+    std::string saved;
+    ASSERT_TRUE(ReadLevelFileText("DATA:freed.vrk", &saved));
+    ASSERT_TRUE(editor.ReadLevel(saved, nullptr));
+    const auto reread = locks();
+    ASSERT_EQ(reread.size(), loaded.size());
+    size_t free = 0;
+    for (const auto& [name, locked] : reread)
+        free += !locked;
+    EXPECT_EQ(free, 1u);
+    editor.ResetLevel();
+}
+
 TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)
 {
     const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"));

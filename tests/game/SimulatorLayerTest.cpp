@@ -2,6 +2,7 @@
 // the layer's image, the image drawn as one sprite, holes carved by explosions and the redraw
 // that brings the platforms back when the run stops.
 #include "SimulatorTestSupport.h"
+#include "extensions/LevelEditorExtension.h"
 #include "game/InputRecorder.h"
 #include "game/Simulator.h"
 #include "graphicsengine/GLFunctions.h"
@@ -86,9 +87,10 @@ protected:
 
 TEST_F(SimulatorLayerTest, PlatformsAreDrawnIntoTheLayerAndHolesCarvedOutOfIt)
 {
-    // Plain platforms: 200 x 24 pictures centred on their positions.
-    Add("platform", Vector2F(Fixed(300), Fixed(300)));
-    Add("platform", Vector2F(Fixed(700), Fixed(500)));
+    // Plain platforms: 200 x 24 pictures centred on their positions, fixed parts of the level
+    // (locked, as a level read from its file has them): only those are drawn into the layer.
+    for (const Vector2F& at : {Vector2F(Fixed(300), Fixed(300)), Vector2F(Fixed(700), Fixed(500))})
+        Add("platform", at)->GetExtension<LevelEditorExtension>()->SetLocked(true);
     Sim().SetUsePlatformsLayer(true);
     ASSERT_NE(nullptr, Sim().GetPlatformsLayer());
     EXPECT_EQ(1, Sim().GetLayerRedrawCount());

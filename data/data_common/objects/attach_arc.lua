@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         CanBeAttachedExtension = { attacheable_type = "holder_arc", must_be_attached = true, force_facing = true },
         PositionExtension = {},
         PhysicsExtension = {},

@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         RollingExtension = {},
         PhysicsExtension = { mass = 4.0, restitution = 0.6 },
     },

@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         InternalForceExtension = { counteractGravityPercent = 1.25 },
         PositionExtension = {},
         PhysicsExtension = { mass = 1.0, restitution = 0.3 },

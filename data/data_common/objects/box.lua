@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },
     },
 }

@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = false,
     Extensions = {
+        LevelEditorExtension = {},
         EaterExtension = {
             sucks_food = true,
             length_forward = 0.0,

@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = false,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         PlatformExtension = {},
         EmotionPlatformExtension = { emotions = { "happy.png", "scared.png", "angry.png" } },
         PositionExtension = {},

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         FlyingExtension = { speed = 3.0, flip_when_collide = true },
         InternalForceExtension = {},
         PositionExtension = {},

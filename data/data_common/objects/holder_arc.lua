@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         CanHaveThingsAttachedExtension = { attacheable_type = "arc", shape = "arc", x_radius = 40.0, y_radius = 40.0, start_angle = 0.0, end_angle = 3.1415927 },
         PositionExtension = {},
         PhysicsExtension = {},

@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         CanHaveThingsAttachedExtension = { attacheable_type = "line", shape = "line", y_radius = 10.0 },
         PositionExtension = {},
         PhysicsExtension = {},

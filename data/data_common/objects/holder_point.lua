@@ -3,6 +3,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         CanHaveThingsAttachedExtension = { attacheable_type = "point", shape = "point", attachment_distance = 40.0 },
         PositionExtension = {},
         PhysicsExtension = {},

@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         ClickableExtension = { use_zone_one = true },
         PositionExtension = { foreground = true },
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         PhysicsExtension = {},
         PlatformExtension = { base_image = "DATA:images/platforms/plain.png" },
     },

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = false,
     Extensions = {
+        LevelEditorExtension = {},
         WalkingExtension = {
             speed = 2.0,
             walking_offset = 16.0,

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         AltCollisionExtension = {},
         PositionExtension = {},
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },

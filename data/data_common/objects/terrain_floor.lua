@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0, rotateable_only_in_editor = true },
         PlatformExtension = { base_image = "DATA:images/terrain/floor.png" },
         PositionExtension = {},
         PhysicsExtension = {},

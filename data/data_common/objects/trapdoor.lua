@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = { rotate_divisions = 0 },
         ClickableExtension = { use_zone_one = true },
         PositionExtension = {},
         PhysicsExtension = { mass = 50.0, restitution = 0.0 },

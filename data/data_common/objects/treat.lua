@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         CollectibleExtension = {},
         PositionExtension = {},
         -- Its shape only: the hero's overlap with it is checked; nothing collides with it.

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         CollectibleExtension = {},
         EdibleExtension = { Eaters = { "cart" } },
         PositionExtension = {},

@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         EdibleExtension = {
             Eaters = { "vrik_happy", "vrik_scared", "vrik_angry" },
             emotion_name = "happy",

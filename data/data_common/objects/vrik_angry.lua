@@ -8,6 +8,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = false,
     Extensions = {
+        LevelEditorExtension = { main_character = true },
         WalkingExtension = {
             speed = 2.0,
             walking_offset = 28.0,

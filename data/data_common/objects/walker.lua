@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = false,
     Extensions = {
+        LevelEditorExtension = {},
         WalkingExtension = {},
         PhysicsExtension = { mass = 6.0, restitution = 0.1 },
     },
