@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the level editor like an author with xdotool: from the main menu into the editor's
 # level map, a new level under a name, the editor with its help box, the creator's buttons and
-# the catalogue in the toolbar (scrolled with the wheel), leaving through the menu (which saves
+# the catalogue in the toolbar (scrolled with the wheel), a platform and a treat dragged from
+# the toolbar into the level, leaving through the menu (which saves
 # the level), the level's tile on the map, and a second visit that leaves the saved level as it
 # was. Screenshots of each step go into the output folder.
 # Usage: level_editor.sh <vrik2> <work folder>
@@ -57,6 +58,21 @@ after=$(sample 60 700 160 60)
 [ "$before" != "$after" ] || fail "the toolbar did not scroll ($before)"
 shot toolbar_scrolled
 
+# Objects come from the toolbar: the platform (the first item on show after 14 steps) and,
+# four steps further, the treat are dragged into the level.
+drag 125 728 500 420
+sleep 0.5
+shot platform_added
+move 500 728
+for _ in $(seq 1 4); do
+    xdotool click 5
+    sleep 0.1
+done
+sleep 1.5
+drag 895 728 300 300
+sleep 0.5
+shot treat_added
+
 # Leaving through the menu saves the level and shows the map again.
 click 94 40
 wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
@@ -67,7 +83,9 @@ wait_for "the level's tile with its picture" 330 330 20 10 'g > 150 && g > r + 3
 shot level_map_again
 level_objects > "$work/objects1.txt"
 grep -q 'vrik_happy' "$work/objects1.txt" || fail "the saved level has no hero"
-[ "$(grep -c blueprint "$work/objects1.txt")" -eq 3 ] || fail "the saved level's objects: $(cat "$work/objects1.txt")"
+grep -q '\[platform\]' "$work/objects1.txt" || fail "the saved level has no platform: $(cat "$work/objects1.txt")"
+grep -q '\[treat\]' "$work/objects1.txt" || fail "the saved level has no treat: $(cat "$work/objects1.txt")"
+[ "$(grep -c blueprint "$work/objects1.txt")" -eq 5 ] || fail "the saved level's objects: $(cat "$work/objects1.txt")"
 
 # A second visit leaves the level as it was.
 click 402 350
@@ -84,5 +102,6 @@ diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
 
 stop_game
 check_shots main_menu level_map name_dialog level_tile help_box editor toolbar_scrolled \
+    platform_added treat_added \
     game_menu level_map_again editor_again
 echo "PASS"
