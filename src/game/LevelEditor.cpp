@@ -12,9 +12,11 @@
 #include "game/World.h"
 #include "game/ui/LevelEditorDialogs.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "gui/ButtonExt.h"
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
@@ -239,11 +241,19 @@ void LevelEditor::RefreshCollectibles(const char*)
 
 void LevelEditor::UpdateButtons()
 {
+    // The undo button is enabled (and highlighted) exactly while the history holds a step; the
+    // screen file starts it disabled.
     const bool wanted = GetUndoCount() > 0;
-    if (wanted != m_undoEnabled)
+    m_undoEnabled = wanted;
+    if (Widget* undo = GetScreen().GetGUI().FindWidget("UndoButton");
+        undo && undo->IsDisabled() == wanted)
     {
-        m_undoEnabled = wanted;
-        GetScreen().SetVisible("UndoButtonEnabled", wanted);
+        if (ButtonExt* button = undo->GetExt<ButtonExt>())
+            button->SetHighlighted(wanted);
+        if (wanted)
+            undo->ClearFlags(WF_Disabled);
+        else
+            undo->AddFlags(WF_Disabled);
     }
     if (m_pendingCommand == kCommandNone || GetScreen().GetFadeValue() != 0.0f)
         return;

@@ -106,7 +106,7 @@ protected:
 };
 
 // Press on a catalogue item, drag it into the level and release: the object is placed where it
-// was let go, the catalogue item stays for the next one, and the step is undoable.
+// was let go, the catalogue item stays for the next one, and the undo button takes it back.
 TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 {
     LevelEditor editor;
@@ -155,5 +155,20 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
         EXPECT_EQ(ItemOf(*list, c.blueprint), index) << "the catalogue keeps its item";
         EXPECT_EQ(editor.GetUndoCount(), ++undo);
     }
+
+    // The undo button, disabled in the screen file, takes clicks while the history holds a step:
+    // one click takes the treat back.
+    Widget* undoButton = editor.GetScreen().GetGUI().FindWidget("UndoButton");
+    ASSERT_NE(undoButton, nullptr);
+    editor.UpdateButtons();
+    EXPECT_FALSE(undoButton->IsDisabled());
+    ClickWidget(undoButton);
+    EXPECT_EQ(editor.GetUndoCount(), undo - 1);
+    EXPECT_EQ(CountInLevel("treat"), 0u);
+    EXPECT_EQ(CountInLevel("platform"), 1u);
+    editor.OnUndoButton();
+    editor.UpdateButtons();
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_TRUE(undoButton->IsDisabled());
 }
 } // namespace
