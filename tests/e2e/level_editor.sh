@@ -2,7 +2,7 @@
 # Drives the level editor like an author with xdotool: from the main menu into the editor's
 # level map, a new level under a name, the editor with its help box, the creator's buttons and
 # the catalogue in the toolbar (scrolled with the wheel), a platform and a treat dragged from
-# the toolbar into the level (a second treat undone), leaving through the menu (which saves
+# the toolbar into the level (a second treat undone), a run by Play and Stop, leaving through the menu (which saves
 # the level), the level's tile on the map, and a second visit that leaves the saved level as it
 # was. Screenshots of each step go into the output folder.
 # Usage: level_editor.sh <vrik2> <work folder>
@@ -78,6 +78,15 @@ sleep 0.5
 click 930 100
 sleep 0.5
 shot undone
+# Play runs the level (the treat falls; stopped before the hero is lost) and Stop puts
+# everything back where it was built.
+click 930 40
+sleep 0.6
+shot playing
+click 930 40
+sleep 1.5
+wait_for "Play button after the stop" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+shot stopped
 
 # Leaving through the menu saves the level and shows the map again.
 click 94 40
@@ -91,6 +100,8 @@ level_objects > "$work/objects1.txt"
 grep -q 'vrik_happy' "$work/objects1.txt" || fail "the saved level has no hero"
 grep -q '\[platform\]' "$work/objects1.txt" || fail "the saved level has no platform: $(cat "$work/objects1.txt")"
 [ "$(grep -c '\[treat\]' "$work/objects1.txt")" -eq 1 ] || fail "the saved level's treats (one undone): $(cat "$work/objects1.txt")"
+grep -A2 '\[treat\]' "$work/objects1.txt" | grep -q 'posy = 300\.0' ||
+    fail "the treat is not back where it was built: $(cat "$work/objects1.txt")"
 [ "$(grep -c blueprint "$work/objects1.txt")" -eq 5 ] || fail "the saved level's objects: $(cat "$work/objects1.txt")"
 
 # A second visit leaves the level as it was.
@@ -108,6 +119,6 @@ diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
 
 stop_game
 check_shots main_menu level_map name_dialog level_tile help_box editor toolbar_scrolled \
-    platform_added treat_added undone \
+    platform_added treat_added undone playing stopped \
     game_menu level_map_again editor_again
 echo "PASS"
