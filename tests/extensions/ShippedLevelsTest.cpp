@@ -194,7 +194,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
 {
     const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
     const auto solutions = FilesIn("tests/data/solutions", ".vrk");
-    ASSERT_GE(levels.size(), 18u);
+    ASSERT_GE(levels.size(), 34u);
     std::set<std::string> levelNames;
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));
@@ -300,16 +300,23 @@ TEST_F(ShippedLevelsTest, PuzzleMapNamesEveryLevelOnceWithLocalizedHubTitles)
         map.PopTable();
         map.PopTable();
     }
-    const std::vector<std::string> expected = {"Forest", "Desert",      "Cave",
+    const std::vector<std::string> expected = {"Forest", "Desert",      "Cave",    "Peaks",
                                                "Bonus",  "LevelEditor", "Workshop"};
     EXPECT_EQ(expected, hubs);
-    for (const char* story : {"Forest", "Desert", "Cave"})
+    int storyLevels = 0;
+    for (const char* story : {"Forest", "Desert", "Cave", "Peaks"})
+    {
         EXPECT_GE(levelsPerHub[story], 5) << story;
+        storyLevels += levelsPerHub[story];
+    }
+    // Three treats a level: the story hubs and the bonus hub hold the 100 treats an
+    // achievement asks for.
+    EXPECT_GE(3 * (storyLevels + levelsPerHub["Bonus"]), 100);
     EXPECT_GE(levelsPerHub["Bonus"], 1);
     EXPECT_EQ(0, levelsPerHub["LevelEditor"]);
     EXPECT_EQ(0, levelsPerHub["Workshop"]);
     // Winning a hub opens the next story hub.
-    EXPECT_EQ((std::set<std::string>{"Desert", "Cave"}), unlockTargets);
+    EXPECT_EQ((std::set<std::string>{"Desert", "Cave", "Peaks"}), unlockTargets);
     // Every shipped level is on the map.
     for (const fs::path& file : FilesIn("data/loose/data/levels/game", ".vrk"))
         EXPECT_TRUE(listed.count(file.stem().string())) << file.filename();
