@@ -7,6 +7,7 @@ allobjects = {
     { object = "attach_point" },
     { object = "ball" },
     { object = "balloon" },
+    { object = "bomb" },
     { object = "box" },
     { object = "cart" },
     { object = "emotion_platform" },

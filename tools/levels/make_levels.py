@@ -21,7 +21,8 @@ an emotion ledge (solid only while the hero has its emotion; cross it walking ri
 treats (three eaten in a row change the hero), a post or rail with the part that snaps onto it
 (the part turns the hero back; a bare holder does not), a trapdoor held at the hero's chest as a
 gate (opened by a click or the left shift key; it does not carry the hero, so it is never a
-floor), and a cart (it rolls down a slope and turns the hero back). A solution that needs clicks
+floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
+or the left control key, it blows a hole through a wall). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
@@ -114,12 +115,22 @@ def gate(x, top=G):
     return ("trapdoor", x, top - 20)
 
 
-SHIFT = 10  # the left shift key's index in the key table
+def bomb(x, y):
+    """A bomb stuck on a wall or the ground: set off, it blows a hole 48 units round."""
+    return ("bomb", x, y)
+
+
+SHIFT = 10  # the left shift key's index in the key table (it opens trapdoors)
+CONTROL = 12  # the left control key's (it sets bombs off)
+
+
+def press(key, step):
+    """A hot key pressed at a step and released five steps later."""
+    return [(step, {"type": 32, "button": key}), (step + 5, {"type": 33, "button": key})]
 
 
 def press_shift(step):
-    """The left shift key pressed at a step and released five steps later."""
-    return [(step, {"type": 32, "button": SHIFT}), (step + 5, {"type": 33, "button": SHIFT})]
+    return press(SHIFT, step)
 
 
 def click(step, x, y):
@@ -242,7 +253,11 @@ LEVELS = [
          pieces=[floor(100), cliff(560), cliff(920)],
          objects=[ledge(380, SCARED), ledge(740, HAPPY)] + berries(SCARED, [110, 170, 230]),
          toolbar=berries(HAPPY, [490, 550, 610]), steps=1200),
-    # ---- Peaks: ledges, moods, gates, holders and carts together ----
+    dict(name="cave_09", title="Blast Through", theme="cave",
+         hero=(100, 570), goal=on(800), treats=[on(60), on(300), on(700)],
+         pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
+         toolbar=[bomb(500, 560)], steps=1200, input=press(CONTROL, 400)),
+    # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
          hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(740)],
          pieces=[floor(100), cliff(560), cliff(920)],
@@ -278,6 +293,11 @@ LEVELS = [
          pieces=[floor(100), cliff(560), cliff(920)], objects=[ledge(380, SCARED)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(HAPPY, [490, 550, 610])
          + [ledge(740), decoy("treat_spicy")], steps=1000),
+    dict(name="peaks_09", title="Demolition", theme="peaks",
+         hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
+         pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
+         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 560)], steps=1200,
+         input=click(400, 330, 560)),
     # ---- Bonus: opened by treats ----
     dict(name="bonus_01", title="Summit Stroll", theme="peaks",
          hero=(60, 570), goal=on(960, G - 146), treats=[on(150), on(500, G - 73), on(880, G - 146)],

@@ -17,6 +17,7 @@ DrawingOrder = {
     { name = "attach_arc" },
     { name = "attach_line" },
     { name = "trapdoor" },
+    { name = "bomb" },
     { name = "box" },
     { name = "shifter" },
     { name = "jumper" },

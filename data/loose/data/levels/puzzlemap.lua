@@ -9,7 +9,8 @@
 -- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
 -- the desert adds steps and steep faces, two pieces at once, the emotion treats and the rolling
 -- cart; the cave combines them and adds the gate opened with the left shift key, the rail with its
--- slider and a change of mood; the peaks combine ledges, moods, gates, holders and carts.
+-- slider, a change of mood and the bomb that blows a hole through a wall; the peaks combine
+-- ledges, moods, gates, holders, carts and bombs.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -53,6 +54,7 @@ PuzzlePieces = {
             { name = "cave_06" },
             { name = "cave_07" },
             { name = "cave_08" },
+            { name = "cave_09" },
         },
     },
     {
@@ -67,6 +69,7 @@ PuzzlePieces = {
             { name = "peaks_06" },
             { name = "peaks_07" },
             { name = "peaks_08" },
+            { name = "peaks_09" },
         },
     },
     {
