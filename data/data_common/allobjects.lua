@@ -11,6 +11,7 @@ allobjects = {
     { object = "box" },
     { object = "cart" },
     { object = "emotion_platform" },
+    { object = "fan" },
     { object = "flyer" },
     { object = "goal" },
     { object = "holder_arc" },

@@ -194,7 +194,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
 {
     const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
     const auto solutions = FilesIn("tests/data/solutions", ".vrk");
-    ASSERT_GE(levels.size(), 36u);
+    ASSERT_GE(levels.size(), 37u);
     std::set<std::string> levelNames;
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));

@@ -22,7 +22,8 @@ treats (three eaten in a row change the hero), a post or rail with the part that
 (the part turns the hero back; a bare holder does not), a trapdoor held at the hero's chest as a
 gate (opened by a click or the left shift key; it does not carry the hero, so it is never a
 floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
-or the left control key, it blows a hole through a wall). A solution that needs clicks
+or the left control key, it blows a hole through a wall), and a fan (lying on the ground, it
+blows the hero that walks over it up onto a cliff). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
@@ -120,6 +121,11 @@ def bomb(x, y):
     return ("bomb", x, y)
 
 
+def fan(x, top=G):
+    """A fan lying on the ground: it lifts the hero that walks over it up to about 200 units."""
+    return ("fan", x, top - 6)
+
+
 SHIFT = 10  # the left shift key's index in the key table (it opens trapdoors)
 CONTROL = 12  # the left control key's (it sets bombs off)
 
@@ -204,7 +210,8 @@ LEVELS = [
          hero=(60, 570), goal=on(980, G - 146), treats=[on(200), on(600, G - 73), on(900, G - 146)],
          pieces=[floor(100), cliff(600, G - 73), floor(1100, G - 146)],
          toolbar=[ramp20(300), ramp20(700, G - 73)], steps=900),
-    # Emotion treats turn the hero, and the ledge of that emotion holds it; a cart rolls downhill.
+    # Emotion treats turn the hero, and the ledge of that emotion holds it; a cart rolls downhill;
+    # a fan blows the hero up a cliff.
     dict(name="desert_06", title="Bitter Berries", theme="desert",
          hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED)],
@@ -218,6 +225,10 @@ LEVELS = [
          hero=(300, 570), goal=on(60), treats=[on(450), on(560), on(150)],
          pieces=[floor(200), floor(600), ramp20(800)],
          toolbar=[("cart", 920, 520)], steps=1200),
+    dict(name="desert_09", title="Updraft", theme="desert",
+         hero=(100, 570), goal=on(850, G - 100), treats=[on(300), (460, 420), on(720, G - 100)],
+         pieces=[floor(200), cliff(600, G - 100), floor(900, G - 100), wall(-10)],
+         toolbar=[fan(460)], steps=1000),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],

@@ -18,6 +18,7 @@ DrawingOrder = {
     { name = "attach_line" },
     { name = "trapdoor" },
     { name = "bomb" },
+    { name = "fan" },
     { name = "box" },
     { name = "shifter" },
     { name = "jumper" },

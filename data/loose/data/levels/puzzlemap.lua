@@ -7,10 +7,10 @@
 --                ".vrk"; "filename" names the file when it differs
 -- Each story level teaches one thing, then the hubs combine them: the forest bridges gaps,
 -- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
--- the desert adds steps and steep faces, two pieces at once, the emotion treats and the rolling
--- cart; the cave combines them and adds the gate opened with the left shift key, the rail with its
--- slider, a change of mood and the bomb that blows a hole through a wall; the peaks combine
--- ledges, moods, gates, holders, carts and bombs.
+-- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
+-- cart and the fan that blows the hero up; the cave combines them and adds the gate opened with
+-- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
+-- through a wall; the peaks combine ledges, moods, gates, holders, carts and bombs.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -39,6 +39,7 @@ PuzzlePieces = {
             { name = "desert_06" },
             { name = "desert_07" },
             { name = "desert_08" },
+            { name = "desert_09" },
         },
     },
     {
