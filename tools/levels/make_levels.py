@@ -117,7 +117,9 @@ def gate(x, top=G):
 
 
 def bomb(x, y):
-    """A bomb stuck on a wall or the ground: set off, it blows a hole 48 units round."""
+    """A bomb stuck on a wall or the ground: set off, it blows a hole 56 units round. Stuck on a
+    wall 35 to 60 above the ground (at the hero's chest) the hole lets the hero through; lower,
+    the crater in the ground traps it."""
     return ("bomb", x, y)
 
 
@@ -267,7 +269,7 @@ LEVELS = [
     dict(name="cave_09", title="Blast Through", theme="cave",
          hero=(100, 570), goal=on(800), treats=[on(60), on(300), on(700)],
          pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
-         toolbar=[bomb(500, 560)], steps=1200, input=press(CONTROL, 400)),
+         toolbar=[bomb(500, 555)], steps=1200, input=press(CONTROL, 400)),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
          hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(740)],
@@ -307,8 +309,8 @@ LEVELS = [
     dict(name="peaks_09", title="Demolition", theme="peaks",
          hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
-         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 560)], steps=1200,
-         input=click(400, 330, 560)),
+         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 552)], steps=1200,
+         input=click(400, 330, 552)),
     # ---- Bonus: opened by treats ----
     dict(name="bonus_01", title="Summit Stroll", theme="peaks",
          hero=(60, 570), goal=on(960, G - 146), treats=[on(150), on(500, G - 73), on(880, G - 146)],

@@ -29,7 +29,7 @@ end
 
 function OnClick1()
     if this:GetVisibility() then
-        World_CreateExplosion(this:GetPosition(), fixed_float(48), fixed_float(100),
+        World_CreateExplosion(this:GetPosition(), fixed_float(56), fixed_float(100),
             fixed_float(1000), fixed_float(0))
         this:SetVisibility(false)
     end
