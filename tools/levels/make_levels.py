@@ -11,10 +11,11 @@ lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must
 collected and final state hash) is pinned in tests/data/solutions/expected.txt: after changing a
 level, run tests/e2e/level_solutions.sh and copy the new values there.
 
-Coordinates are those of the level (1024 x 768 on screen, y down). A terrain piece is placed by
-its centre: floor 400 x 40, ramp20 200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200,
-cliff 200 x 160. The hero stands 28 units above the ground it walks on and walks on by itself,
-turning back at walls and steps and jumping at edges (a jump clears about 60 units).
+Coordinates are those of the level (1024 x 768 on screen, y down); the player can only place
+items wholly on the screen. A terrain piece is placed by its centre: floor 400 x 40, ramp20
+200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200, cliff 200 x 160. The hero stands
+28 units above the ground it walks on and walks on by itself, turning back at walls and steps
+and jumping at edges (a jump clears about 60 units).
 
 Besides terrain the levels use what the hero meets on its walk, each checked with the runner:
 an emotion ledge (solid only while the hero has its emotion; cross it walking right), emotion
@@ -78,7 +79,10 @@ EMOTION_TREATS = {HAPPY: "treat_happy", SCARED: "treat_scary", ANGRY: "treat_spi
 
 def ledge(x, emotion=HAPPY, top=G):
     """An emotion platform (160 x 16), solid only while the hero has its emotion; with its top
-    at `top` it bridges a gap up to 160 wide that the hero cannot jump."""
+    at `top` it bridges a gap the hero cannot jump. A ledge in the level fills a gap 160 wide; one
+    the player places goes into a gap 170 wide, so that placing it by eye is enough: the hero
+    crosses it anywhere from 5 left to 4 right of the middle and from 2 above to 5 below the
+    ground's top."""
     if emotion == HAPPY:
         return ("emotion_platform", x, top + 8)
     return ("emotion_platform", x, top + 8,
@@ -184,9 +188,9 @@ LEVELS = [
          toolbar=[wall(560)], steps=800),
     # Emotion ledges and holders: a ledge the hero crosses while happy, a part snapped onto a post.
     dict(name="forest_06", title="Happy Ledge", theme="forest",
-         hero=(60, 570), goal=on(880), treats=[on(250), on(480), on(700)],
-         pieces=[floor(200), floor(760)],
-         toolbar=[ledge(480)], steps=700),
+         hero=(60, 570), goal=on(880), treats=[on(250), on(485), on(700)],
+         pieces=[floor(200), floor(770)],
+         toolbar=[ledge(483)], steps=700),
     dict(name="forest_07", title="Post Stop", theme="forest",
          hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
          pieces=[floor(200), floor(400), post(560)],
@@ -254,9 +258,9 @@ LEVELS = [
          toolbar=[wall(140), floor(560), ramp20(620)], steps=1200, hero_left=True),
     # A gate opened with the left shift key, a slider on a rail, and a change of mood.
     dict(name="cave_06", title="Shift Gate", theme="cave",
-         hero=(100, 570), goal=on(900), treats=[on(40), on(450), on(750)],
+         hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000)], objects=[gate(600)],
-         toolbar=[wall(-10)], steps=1200, input=press_shift(600)),
+         toolbar=[wall(25)], steps=1200, input=press_shift(600)),
     dict(name="cave_07", title="Rail Stop", theme="cave",
          hero=(300, 570), goal=on(950, G - 73), treats=[on(220), on(600, G - 36), on(850, G - 73)],
          pieces=[floor(300), floor(900, G - 73), rail(160)],
@@ -272,9 +276,9 @@ LEVELS = [
          toolbar=[bomb(500, 555)], steps=1200, input=press(CONTROL, 400)),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
-         hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(740)],
-         pieces=[floor(100), cliff(560), cliff(920)],
-         toolbar=[ledge(380), ledge(740)], steps=900),
+         hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],
+         pieces=[floor(100), cliff(570), cliff(940)],
+         toolbar=[ledge(383), ledge(753)], steps=900),
     dict(name="peaks_02", title="Click the Gate", theme="peaks",
          hero=(100, 570), goal=on(900), treats=[on(70), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000), post(30)], objects=[gate(600)],
@@ -284,9 +288,9 @@ LEVELS = [
          pieces=[floor(100), cliff(560), cliff(960, G - 73)], objects=[ledge(380, ANGRY)],
          toolbar=berries(ANGRY, [100, 160, 220]) + [ramp20(660)], steps=1000),
     dict(name="peaks_04", title="Cart Brake", theme="peaks",
-         hero=(300, 570), goal=on(880), treats=[on(100), on(480), on(700)],
-         pieces=[floor(200), floor(760)],
-         toolbar=[("cart", 60, 590), ledge(480)], steps=1100, hero_left=True),
+         hero=(300, 570), goal=on(880), treats=[on(100), on(485), on(700)],
+         pieces=[floor(200), floor(770)],
+         toolbar=[("cart", 60, 590), ledge(483)], steps=1100, hero_left=True),
     dict(name="peaks_05", title="Rail Gate", theme="peaks",
          hero=(100, 570), goal=on(900), treats=[on(130), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000), rail(80)], objects=[gate(600)],
@@ -297,15 +301,15 @@ LEVELS = [
          objects=[ledge(380, SCARED), ledge(740, ANGRY)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(ANGRY, [490, 550, 610]), steps=1000),
     dict(name="peaks_07", title="Gate of Fear", theme="peaks",
-         hero=(100, 570), goal=on(900), treats=[on(40), on(480), on(800)],
+         hero=(120, 570), goal=on(900), treats=[on(75), on(480), on(800)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED), gate(660)],
-         toolbar=berries(SCARED, [150, 220, 290]) + [wall(-10)], steps=1400,
+         toolbar=berries(SCARED, [150, 220, 290]) + [wall(25)], steps=1400,
          input=press_shift(800)),
     dict(name="peaks_08", title="Summit", theme="peaks",
-         hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(740)],
-         pieces=[floor(100), cliff(560), cliff(920)], objects=[ledge(380, SCARED)],
+         hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(745)],
+         pieces=[floor(100), cliff(560), cliff(930)], objects=[ledge(380, SCARED)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(HAPPY, [490, 550, 610])
-         + [ledge(740), decoy("treat_spicy")], steps=1000),
+         + [ledge(743), decoy("treat_spicy")], steps=1000),
     dict(name="peaks_09", title="Demolition", theme="peaks",
          hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
