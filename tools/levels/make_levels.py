@@ -327,7 +327,7 @@ LEVELS = [
     dict(name="bonus_03", title="Cliffhanger", theme="peaks",
          hero=(500, 570), goal=on(80), treats=[on(660), on(400), on(160)],
          pieces=[floor(500), floor(-40)],
-         toolbar=[wall(680), floor(100)], steps=1000),
+         toolbar=[wall(680), floor(205)], steps=1000),
 ]
 
 
