@@ -8,6 +8,7 @@
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "game/CreatorLinks.h"
 #include "game/GameUtil.h"
 #include "game/InputRecorder.h"
 #include "game/Simulator.h"
@@ -50,6 +51,8 @@ Creator::Creator(int mode, const char* screenFile)
     LoadPreloadList();
     World::OnLoadProgress();
     InstallServices();
+    // The hooks borrow the screen: they are cleared again before the Creator goes.
+    CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
 }
 
 Creator::~Creator()
@@ -61,6 +64,7 @@ Creator::~Creator()
     {
         s_current = nullptr;
         LevelEditorServices::Get() = LevelEditorServices();
+        CreatorLinks::Get().ClearExtensionHooks();
     }
 }
 
