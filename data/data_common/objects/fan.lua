@@ -13,6 +13,11 @@ ObjectData = {
         Motions = {
             { Name = "show", Animations = {
                 { Path = "DATA:images/fan.anim", Name = "fan", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/fan.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/fan.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
     },
