@@ -94,15 +94,18 @@ void GUIScreen::DisposeListener(std::unique_ptr<UIEventListener> listener)
         FlushGraveyard();
 }
 
-bool GUIScreen::LoadScreen(const char* path)
+bool GUIScreen::LoadScreen(const char* path, const char* basePath)
 {
     if (!path)
         return false;
     m_lua.CreateState({});
-    if (!m_lua.RunFile(Filepath::Path(path)))
+    for (const char* file : {basePath, path})
     {
-        Warning("GUI: Failed to load screen '%s'", path);
-        return false;
+        if (file && !m_lua.RunFile(Filepath::Path(file)))
+        {
+            Warning("GUI: Failed to load screen '%s'", file);
+            return false;
+        }
     }
     bool bounds = false;
     if (m_lua.PushTable("miscellaneous"))
