@@ -155,6 +155,8 @@ private:
     friend class Guard;
 
     void FlushGraveyard();
+    // The roots queued for removal and the widgets given up move to the graveyard.
+    void BuryPendingRemovals();
     void PruneCaptures();
     void DispatchToRoots(int code);
     Widget* FindRoot(const std::string& name) const;
