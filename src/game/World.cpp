@@ -8,13 +8,13 @@
 #include "game/Builder.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
-#include "game/ui/MainMenu.h"
-#include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/WorldGameState.h"
 #include "game/WorldScriptHost.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/ui/ScreenViewer.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "math/Vector2F.h"
@@ -469,23 +469,7 @@ void World::ChooseHub()
 bool World::WorkLevelEditor()
 {
     BeginCountedLoadingScreen(kProcLevelEditor);
-    bool ready = true;
-    switch (m_state)
-    {
-    case kMainMenu:
-        ready = UnloadTitlePacks() && LoadGamePacks();
-        break;
-    case kPuzzleMap:
-        ready = UnloadFrontEndPacks() && LoadGamePacks();
-        break;
-    case kCreator:
-        ready = ClearCreatorLevel() && ReloadGamePacks();
-        break;
-    default:
-        ready = LoadGamePacks();
-        break;
-    }
-    if (!ready)
+    if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
     auto editor = std::make_unique<LevelEditor>();
@@ -584,23 +568,7 @@ bool World::LevelFileHasContent(const Filepath::Path& level, int directory) cons
 
 bool World::CreateBuilder(bool custom)
 {
-    bool ready = true;
-    switch (m_state)
-    {
-    case kMainMenu:
-        ready = UnloadTitlePacks() && LoadGamePacks();
-        break;
-    case kPuzzleMap:
-        ready = UnloadFrontEndPacks() && LoadGamePacks();
-        break;
-    case kCreator:
-        ready = ReloadGamePacks();
-        break;
-    default:
-        ready = LoadGamePacks();
-        break;
-    }
-    if (!ready)
+    if (!EnterGamePacks(false))
         return false;
     const Builder* builder = dynamic_cast<const Builder*>(m_creator.get());
     if (!builder || builder->IsCustom() != custom)
@@ -734,6 +702,21 @@ bool World::LoadGamePacks()
     loaded = LoadPack(kGamePack) && loaded;
     loaded = LoadPack(Variant(kGamePack).c_str()) && loaded;
     return loaded;
+}
+
+bool World::EnterGamePacks(bool clearCreatorLevel)
+{
+    switch (m_state)
+    {
+    case kMainMenu:
+        return UnloadTitlePacks() && LoadGamePacks();
+    case kPuzzleMap:
+        return UnloadFrontEndPacks() && LoadGamePacks();
+    case kCreator:
+        return (!clearCreatorLevel || ClearCreatorLevel()) && ReloadGamePacks();
+    default:
+        return LoadGamePacks();
+    }
 }
 
 bool World::ReloadGamePacks()

@@ -205,6 +205,10 @@ private:
     bool UnloadGamePacks();
     bool LoadGamePacks();
     bool ReloadGamePacks();
+    // The game's packs in place for a Creator, coming from the current state: the title or
+    // front-end packs go; a running Creator reloads them, after clearing its level when
+    // `clearCreatorLevel`.
+    bool EnterGamePacks(bool clearCreatorLevel);
     bool ApplyResolution(bool* changed);
     bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);
