@@ -3,6 +3,7 @@
 
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
+#include "game/CreatorLinks.h"
 #include "game/CustomLevelLibrary.h"
 #include "game/GameUtil.h"
 #include "game/Simulator.h"
@@ -130,6 +131,8 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     Simulator* simulator = Simulator::GetInstance();
     ObjectManager* manager = ObjectManager::GetInstance();
     std::vector<Object*> doomed;
+    std::vector<Object*> attached;
+    const CreatorLinks& links = CreatorLinks::Get();
     Object* hero = GetCurrentHero();
     for (Object* object : CurrentObjects())
     {
@@ -151,6 +154,20 @@ bool Builder::RefreshToolbarItems(LuaTable&)
             simulator->QueueRemoveObject(object);
         GetToolbar().AddItem(object->GetName().c_str(), -1);
         doomed.push_back(object);
+        if (links.AttachedTo(*object) != 0 || !links.AttachedIds(*object).empty())
+            attached.push_back(object);
+    }
+    // Objects that go into the toolbar leave their holders, and what they held is let go, so
+    // nothing in the level names an object that no longer exists.
+    for (Object* object : attached)
+    {
+        links.AttachTo(*object, nullptr);
+        for (int id : links.AttachedIds(*object))
+        {
+            if (Object* held = simulator ? simulator->GetObjectByID(id) : nullptr)
+                links.AttachTo(*held, nullptr);
+            links.RemoveAttached(*object, id);
+        }
     }
     if (simulator)
         simulator->FlushPendingRemovals();

@@ -8,6 +8,7 @@
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "game/CreatorLinks.h"
 #include "game/GameUtil.h"
 #include "game/InputRecorder.h"
 #include "game/Simulator.h"
@@ -51,6 +52,8 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
     LoadPreloadList();
     World::OnLoadProgress();
     InstallServices();
+    // The hooks borrow the screen: they are cleared again before the Creator goes.
+    CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
 }
 
 Creator::~Creator()
@@ -62,6 +65,7 @@ Creator::~Creator()
     {
         s_current = nullptr;
         LevelEditorServices::Get() = LevelEditorServices();
+        CreatorLinks::Get().ClearExtensionHooks();
     }
 }
 

@@ -614,12 +614,6 @@ bool ChangePropertiesAction::Undo()
 
 // ---------------------------------------------------------------------------------------------
 
-CreatorLinks& CreatorLinks::Get()
-{
-    static CreatorLinks links;
-    return links;
-}
-
 void InstallCreatorActions()
 {
     CreatorActionFactory& factory = CreatorActionFactory::Get();

@@ -230,7 +230,9 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
 {
     if (level.IsEmpty() || !IsEditor() || !Filepath::IsContainedName(level.GetPath()))
         return false;
-    if (Simulator* simulator = Simulator::GetInstance())
+    // Only a running simulation stops: stopping restores the start states, which would put
+    // every object back where the last run (or its creation) left it and save that instead.
+    if (Simulator* simulator = Simulator::GetInstance(); simulator && simulator->IsSimulating())
         simulator->StopSimulation();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class GUIScreen;
 class Object;
 
 struct CreatorLinks
@@ -54,6 +55,13 @@ struct CreatorLinks
     std::function<bool(const Vector2&)> isOnButton;
 
     static CreatorLinks& Get();
+
+    // Fills the attachment and platform hooks from the objects' extensions and the button hook
+    // from `screen` (borrowed: whoever installs the hooks clears them before the screen goes;
+    // null answers "no button"). The Creator installs them for its lifetime.
+    void InstallExtensionHooks(GUIScreen* screen);
+    // Empties every hook InstallExtensionHooks fills; the hero's hooks stay.
+    void ClearExtensionHooks();
 
     // Neutral-answer wrappers the actions call.
     bool IsAttachable(Object& o) const { return isAttachable && isAttachable(o); }

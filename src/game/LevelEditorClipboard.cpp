@@ -223,6 +223,15 @@ void LevelEditor::PasteItems()
     // other part of the level, from its own drop test on.
     for (Object* object : pasted)
         SetCollisions(object, true);
+    // A copy without a physics part cannot switch its collisions off: it steps aside (hidden)
+    // while the paste is placed and judged, so no copy ever blocks the set stamped from it.
+    std::vector<Object*> hidden;
+    for (size_t i = split; i < dragged.size(); ++i)
+        if (dragged[i]->IsVisible() && !dragged[i]->GetExtension<PhysicsExtension>())
+        {
+            dragged[i]->SetVisibility(false);
+            hidden.push_back(dragged[i]);
+        }
     if (!pasted.empty())
     {
         auto paste = std::make_unique<AddObjectAction>(this, pasted, SplitPlatformClones(pasted));
@@ -248,6 +257,9 @@ void LevelEditor::PasteItems()
                 ret->Discard();
         }
     }
+
+    for (Object* object : hidden)
+        object->SetVisibility(true);
 
     Simulator* simulator = Simulator::GetInstance();
     unsigned lastPlatform = INT_MAX;

@@ -6,55 +6,9 @@
 set -u
 exe="$1"
 work="$2"
-probe="window_probe"
-[ -n "${VRIK_WINDOW_PROBE:-}" ] && probe="$VRIK_WINDOW_PROBE"
-
-rm -rf "$work"
-mkdir -p "$work/xdg"
-export XDG_DATA_HOME="$work/xdg"
-export ALSOFT_DRIVERS=null
-log="$work/stderr.log"
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no DISPLAY: run under xvfb-run" >&2
-    exit 1
-fi
-
-"$exe" > "$work/stdout.log" 2> "$log" &
-pid=$!
-W=""
-for _ in $(seq 1 300); do
-    W=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
-    [ -n "$W" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-fail() {
-    echo "FAIL: $*" >&2
-    "$probe" "$W" dump "$work/last_frame.ppm" 2>/dev/null
-    echo "last frame: $work/last_frame.ppm" >&2
-    tail -n 30 "$log" >&2
-    kill "$pid" 2>/dev/null
-    exit 1
-}
-[ -n "$W" ] || fail "no game window appeared"
-
-# Waits (up to 30 s) until a rectangle's mean colour (r g b) and dark-pixel count (d) meet
-# the awk condition: wait_for "what" X Y W H 'condition'.
-wait_for() {
-    local what="$1" x="$2" y="$3" w="$4" h="$5" cond="$6" values=""
-    for _ in $(seq 1 150); do
-        values=$("$probe" "$W" "$x" "$y" "$w" "$h" 2>/dev/null)
-        if [ -n "$values" ] && echo "$values" | awk "{ r = \$1; g = \$2; b = \$3; d = \$4; exit !($cond) }"; then
-            echo "ok: $what ($values)"
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "$what: got '$values'"
-}
-shot() { "$probe" "$W" dump "$work/$1.ppm" || fail "no screenshot $1"; }
-move() { xdotool mousemove --window "$W" "$1" "$2"; sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin
+start_game ""
 
 # The main menu: a sky-blue back with the sand-coloured Start button.
 wait_for "main menu sky" 60 700 20 20 'b > r + 40 && b > g + 20'
@@ -97,18 +51,6 @@ wait_for "options closed" 330 280 20 10 'b > r + 40'
 
 # Exit through the menu.
 click 512 600
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    kill -9 "$pid"
-    fail "Exit did not end the game"
-fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status" >&2; tail -n 30 "$log" >&2; exit 1; }
-for s in main_menu hub_list level_map options options_music_off; do
-    [ -s "$work/$s.ppm" ] || { echo "FAIL: screenshot $s missing" >&2; exit 1; }
-done
+wait_exit "Exit did not end the game"
+check_shots main_menu hub_list level_map options options_music_off
 echo "PASS"

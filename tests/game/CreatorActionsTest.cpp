@@ -314,9 +314,9 @@ TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 
 TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
 {
-    FakeAttachments fake;
-    fake.Install();
     LevelEditor editor;
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -347,9 +347,9 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
     };
     for (const Case& c : cases)
     {
+        LevelEditor editor;
         FakeAttachments fake;
         fake.Install();
-        LevelEditor editor;
         Object* holder = Make("holder", 300, 300);
         Object* item = Make("crate", 100, 100);
         fake.holders.insert(holder->GetID());
@@ -441,9 +441,9 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
 
 TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 {
-    FakeAttachments fake;
-    fake.Install();
     Builder builder(true);
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
     Object* a = Make("crate", 100, 100);
     Object* holder = Make("holder", 300, 300);
     Object* b = Make("crate", 300, 280);
@@ -637,9 +637,9 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 
 TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 {
-    FakeAttachments fake;
-    fake.Install();
     LevelEditor editor;
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);

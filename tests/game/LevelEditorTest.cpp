@@ -482,6 +482,31 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
     EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
 }
 
+// Saving into the level folder outside a run keeps every object where the author left it: the
+// heroes of a new level and an object moved since it was placed.
+TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* crate = Make("crate", 300, 300);
+    crate->ForcePosition(At(400, 320));
+    Object* hero = editor.GetEmotions()->GetCurrentObject();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(
+        editor.SaveLevelToFolder(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User, false));
+    EXPECT_EQ(hero->GetPosition(), At(200, 200));
+    EXPECT_EQ(crate->GetPosition(), At(400, 320));
+    editor.ResetLevel();
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
+    ASSERT_NE(editor.GetEmotions()->GetCurrentObject(), nullptr);
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetPosition(), At(200, 200));
+    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    const auto moved = std::find_if(level.begin(), level.end(),
+                                    [](const Object* o) { return o->GetName() == "crate"; });
+    ASSERT_NE(moved, level.end());
+    EXPECT_EQ((*moved)->GetPosition(), At(400, 320));
+}
+
 // The game's own data: real pictures and collision shapes, the catalogue, the heroes.
 class LevelEditorDataTest : public SimulatorTest::SimulatorFixture
 {

@@ -19,11 +19,14 @@
 #include "game/ui/MainMenu.h"
 #include "game/ui/MenuProgress.h"
 #include "game/ui/PuzzleMap.h"
+#include "gui/InputEvent.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
 #include "platform/SoundInterpreter.h"
@@ -905,9 +908,24 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         ASSERT_NE(clickable, nullptr);
         crate->ForcePosition(Vector2F(Fixed(300), Fixed(300)));
         clickable->ForcePosition(Vector2F(Fixed(400), Fixed(300)));
+        // Solid squares: the editor places only objects with a shape inside the play area.
+        // Neither blueprint has a physics part, so their copies cannot switch collisions off.
+        for (Object* object : {crate, clickable})
+        {
+            PixelCollision& collision = object->GetModel()->GetCollision();
+            collision.SetOffset(Vector2F(Fixed(-5), Fixed(-5)));
+            collision.SetSize(10, 10);
+            for (int i = 0; i < 100; ++i)
+                collision.GetMask()->Put(i % 10, i / 10, true);
+        }
         simulator.AddObject(crate);
         simulator.AddObject(clickable);
         simulator.MergePendingObjects();
+        InputEvent motion;
+        motion.type = IET_Motion;
+        motion.x = 500;
+        motion.y = 400;
+        editor->OnInputEvent(motion);
         auto* highlight = clickable->GetExtension<ClickableExtension>();
         ASSERT_NE(highlight, nullptr);
 
@@ -926,6 +944,9 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         EXPECT_EQ(simulator.GetCurrentObjects().size(), 4u);
         ASSERT_TRUE(script.RunString("World_PasteItem()"));
         EXPECT_NE(editor->GetCurrentAction(), nullptr) << "a paste keeps the copies in hand";
+        ASSERT_EQ(editor->GetUndoCount(), 1u) << "the copies do not block their own paste";
+        EXPECT_STREQ(editor->GetUndoEntry(0)->GetName(), "Paste");
+        EXPECT_EQ(simulator.GetCurrentObjects().size(), 6u);
         // A new-item dialog is the campaign Builder's alone.
         ASSERT_TRUE(script.RunString("World_ShowNewItem('switch', 'a', 'b')"));
         EXPECT_FALSE(editor->GetScreen().HasOpenModal());

@@ -1,10 +1,11 @@
--- An attachable of the type "arc": it must be fixed onto a "arc" holder, takes its place
--- (and facing) on the holder's shape, and never collides with its holder.
+-- An attachable for the "holder_arc" holders (its attachment type names their blueprint):
+-- it must be fixed onto one, takes its place (and facing) on the holder's shape, and never
+-- collides with its holder.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        CanBeAttachedExtension = { attacheable_type = "arc", must_be_attached = true, force_facing = true },
+        CanBeAttachedExtension = { attacheable_type = "holder_arc", must_be_attached = true, force_facing = true },
         PositionExtension = {},
         PhysicsExtension = {},
     },

@@ -1,10 +1,11 @@
--- An attachable of the type "line": it must be fixed onto a "line" holder, takes its place
--- (and facing) on the holder's shape, and never collides with its holder.
+-- An attachable for the "holder_line" holders (its attachment type names their blueprint):
+-- it must be fixed onto one, takes its place (and facing) on the holder's shape, and never
+-- collides with its holder.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        CanBeAttachedExtension = { attacheable_type = "line", must_be_attached = true, force_facing = true },
+        CanBeAttachedExtension = { attacheable_type = "holder_line", must_be_attached = true, force_facing = true },
         PositionExtension = {},
         PhysicsExtension = {},
     },

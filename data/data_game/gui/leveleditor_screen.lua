@@ -2,7 +2,10 @@
 -- the editor buttons and undo, the radial menu's editor buttons, the help box, the level
 -- properties and image select dialogs, the platform picture dialog and the test play's win
 -- dialog, with the platform pictures each hub offers.
+miscellaneous = { screen_bounds = { 1024, 768 } }
+
 local ink = { r = 60, g = 30, b = 10, alpha = 255 }
+local light = { r = 255, g = 250, b = 235, alpha = 255 }
 
 local function button(name, x, y, label, extra)
     local w = {
@@ -15,6 +18,20 @@ local function button(name, x, y, label, extra)
     }
     for k, v in pairs(extra or {}) do w[k] = v end
     return w
+end
+
+-- A small button (speed).
+local function small(name, x, y, label)
+    return button(name, x, y, label, {
+        width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
+        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false,
+                     additional_scale = 0.6 },
+    })
+end
+
+local function pip(name, x, y)
+    return { name = name, position = { x, y }, width = 12, height = 12, visible = false,
+             sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
 end
 
 local function radialButton(name, animation)
@@ -80,14 +97,65 @@ PlatformPropertiesTabScale = 0.8
 PlatformPropertiesTabSelectedScale = 1.0
 
 widgets = {
+    -- The creator's own widgets, as in the Builder: the toolbar (here the whole catalogue) along
+    -- the bottom, play and stop, the test run, the menu and the game speed.
+    {
+        name = "BottomGroup", position = { 0, 608 }, width = 1024, height = 160, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            { name = "ConveyerListBox", position = { 0, 120 }, width = 1024, height = 80, hit_top_left = { 0, -40 }, hit_bottom_right = { 1024, 40 },
+              parent_ext = { children = {} },
+              listbox_ext = { horizontal = true, item_offset = { 80, 0 }, item_width = 90, item_height = 70,
+                              item_repeat_offset = 20, can_select = false } },
+            { name = "ScrollBar", position = { 1000, 120 }, width = 12, height = 70, visible = false },
+            { name = "BottomBar", position = { 512, 82 }, width = 1024, height = 6,
+              sprite_ext = { sprite = "DATA:animations/gui/field.png", scale = { 3.2, 0.17 } } },
+            { name = "BottomBarBehind", position = { 512, 120 }, width = 1024, height = 80,
+              sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 4.66, 0.27 } } },
+        } },
+    },
+    button("StopButton", 930, 40, "$1951", { visible = false }),
+    {
+        name = "CreatorButtonsGroup", position = { 0, 0 }, width = 1024, height = 100, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            button("PlayButton", 930, 40, "$1950"),
+            button("TestButton", 750, 40, "$1957"),
+        } },
+    },
+    button("MenuButton", 94, 40, "$1952"),
+    small("SpeedSlowButton", 250, 40, "$1954"),
+    small("SpeedMediumButton", 350, 40, "$1955"),
+    small("SpeedFastButton", 450, 40, "$1956"),
+    pip("SpeedSlowButtonActive", 250, 68),
+    pip("SpeedMediumButtonActive", 350, 68),
+    pip("SpeedFastButtonActive", 450, 68),
+    {
+        name = "CollectiblesGroup", position = { 512, 100 }, width = 200, height = 50, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+        parent_ext = { children = {
+            pip("CollectiblesGroupSlot1", -40, 0),
+            pip("CollectiblesGroupSlot2", 0, 0),
+            pip("CollectiblesGroupSlot3", 40, 0),
+        } },
+    },
+    {
+        name = "VrikDeadDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
+        hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },
+        parent_ext = { children = {
+            { name = "VrikDeadDialogText", position = { 0, -40 }, width = 10, height = 10,
+              text_ext = { font = "title", text = "$1959", style = "centre centy", colour = ink } },
+            button("VrikDeadDialogTryAgain", 0, 50, "$1958"),
+        } },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    },
+    -- The editor's own buttons, in a second row.
     {
         name = "EditorButtonsGroup", position = { 0, 0 }, width = 10, height = 10,
         parent_ext = { children = {
-            button("PropertiesButton", 110, 40, "$2051"),
-            button("HelpButton", 280, 40, "$2052"),
+            button("PropertiesButton", 94, 100, "$2051"),
+            button("HelpButton", 264, 100, "$2052"),
         } },
     },
-    button("UndoButton", 914, 40, "$2053", { enabled = false }),
+    button("UndoButton", 930, 100, "$2053", { enabled = false }),
     {
         name = "RadialMenu", position = { 512, 384 }, width = 10, height = 10, visible = false,
         parent_ext = { children = {

@@ -1,0 +1,135 @@
+# Helpers shared by the end-to-end scripts that drive the game's window with xdotool. Source it
+# after setting `exe` (the game) and `work` (the test's output folder):
+#     . "$(dirname "$0")/lib.sh"
+# The window probe and the closer are found on the PATH unless VRIK_WINDOW_PROBE and
+# VRIK_CLOSE_WINDOW name them.
+probe="${VRIK_WINDOW_PROBE:-window_probe}"
+close_window="${VRIK_CLOSE_WINDOW:-close_window}"
+pid=""
+W=""
+log=""
+
+# A fresh output folder that is also the game's home (settings, profile, custom levels).
+e2e_begin() {
+    rm -rf "$work"
+    mkdir -p "$work/xdg"
+    export XDG_DATA_HOME="$work/xdg"
+    export ALSOFT_DRIVERS=null
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "no DISPLAY: run under xvfb-run" >&2
+        exit 1
+    fi
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "$W" ] && "$probe" "$W" dump "$work/last_frame.ppm" 2>/dev/null
+    echo "last frame: $work/last_frame.ppm" >&2
+    [ -n "$log" ] && tail -n 30 "$log" >&2
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+# Starts the game (its logs are named with the run tag $1, which may be empty) with the
+# arguments that follow, and finds its window by its process.
+start_game() {
+    local run="$1"
+    shift
+    log="$work/stderr$run.log"
+    "$exe" "$@" > "$work/stdout$run.log" 2> "$log" &
+    pid=$!
+    W=""
+    for _ in $(seq 1 300); do
+        W=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
+        [ -n "$W" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    [ -n "$W" ] || fail "no game window appeared"
+}
+
+# Waits (up to 30 s) until a rectangle's mean colour (r g b) and dark-pixel count (d) meet
+# the awk condition: wait_for "what" X Y W H 'condition'.
+wait_for() {
+    local what="$1" x="$2" y="$3" w="$4" h="$5" cond="$6" values=""
+    for _ in $(seq 1 150); do
+        values=$("$probe" "$W" "$x" "$y" "$w" "$h" 2>/dev/null)
+        if [ -n "$values" ] && echo "$values" | awk "{ r = \$1; g = \$2; b = \$3; d = \$4; exit !($cond) }"; then
+            echo "ok: $what ($values)"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "$what: got '$values'"
+}
+
+# The mean colour and dark-pixel count of a rectangle now: sample X Y W H.
+sample() { "$probe" "$W" "$1" "$2" "$3" "$4" 2>/dev/null; }
+
+# Waits (up to 60 s) until the log holds a line matching the pattern $2 at least $3 times.
+wait_log() {
+    for _ in $(seq 1 300); do
+        [ "$(grep -c -E "$2" "$log")" -ge "$3" ] && { echo "ok: $1"; return 0; }
+        sleep 0.2
+    done
+    fail "$1: no line '$2' (x$3) in the log"
+}
+
+# A screenshot of the window into the output folder: shot name.
+shot() { "$probe" "$W" dump "$work/$1.ppm" || fail "no screenshot $1"; }
+move() { xdotool mousemove --window "$W" "$1" "$2"; sleep 0.15; }
+click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+key() { xdotool key --window "$W" "$@"; sleep 0.2; }
+
+# Presses at ($1,$2), moves in steps to ($3,$4) and releases there.
+drag() {
+    move "$1" "$2"
+    xdotool mousedown 1
+    sleep 0.3
+    local i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove --window "$W" $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10))
+        sleep 0.08
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.4
+}
+
+# Waits (up to 10 s) for the game to end by itself and checks its exit status.
+wait_exit() {
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        fail "${1:-the game did not end}"
+    fi
+    wait "$pid"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    pid=""
+}
+
+# Closes the window like a user (asking again every 3 s, for a game still busy) and checks
+# that the game ends cleanly.
+stop_game() {
+    local attempt
+    for attempt in $(seq 1 20); do
+        "$close_window" "$W" 2>/dev/null
+        for _ in $(seq 1 30); do
+            kill -0 "$pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    wait_exit "closing the window did not end the game"
+}
+
+# Every named screenshot exists and is not empty: check_shots name...
+check_shots() {
+    local s
+    for s in "$@"; do
+        [ -s "$work/$s.ppm" ] || { echo "FAIL: screenshot $s missing" >&2; exit 1; }
+    done
+}
