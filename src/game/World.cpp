@@ -648,52 +648,40 @@ void World::UnloadPackPair(const char* base)
     UnloadPack(Variant(base));
 }
 
-bool World::UnloadTitlePacks()
+bool World::UnloadScreenPacks(bool screenWasOpen, const char* base, bool reloadOnlyIfChanged)
 {
-    if (m_mainMenu)
+    if (screenWasOpen)
     {
-        m_mainMenu.reset();
         StopAllEffects();
         m_services->ReleaseTextures();
     }
-    UnloadPackPair(kTitlePack);
+    UnloadPackPair(base);
     bool changed = false;
     const bool applied = ApplyResolution(&changed);
-    if (applied && changed)
+    if (applied && (changed || !reloadOnlyIfChanged))
         m_services->ReloadDefaultImage();
     return applied;
+}
+
+bool World::UnloadTitlePacks()
+{
+    const bool open = m_mainMenu != nullptr;
+    m_mainMenu.reset();
+    return UnloadScreenPacks(open, kTitlePack, true);
 }
 
 bool World::UnloadFrontEndPacks()
 {
-    if (m_puzzleMap)
-    {
-        m_puzzleMap.reset();
-        StopAllEffects();
-        m_services->ReleaseTextures();
-    }
-    UnloadPackPair(kFrontEndPack);
-    bool changed = false;
-    const bool applied = ApplyResolution(&changed);
-    if (applied)
-        m_services->ReloadDefaultImage();
-    return applied;
+    const bool open = m_puzzleMap != nullptr;
+    m_puzzleMap.reset();
+    return UnloadScreenPacks(open, kFrontEndPack, false);
 }
 
 bool World::UnloadGamePacks()
 {
-    if (m_creator)
-    {
-        m_creator.reset();
-        StopAllEffects();
-        m_services->ReleaseTextures();
-    }
-    UnloadPackPair(kGamePack);
-    bool changed = false;
-    const bool applied = ApplyResolution(&changed);
-    if (applied)
-        m_services->ReloadDefaultImage();
-    return applied;
+    const bool open = m_creator != nullptr;
+    m_creator.reset();
+    return UnloadScreenPacks(open, kGamePack, false);
 }
 
 bool World::LoadGamePacks()
