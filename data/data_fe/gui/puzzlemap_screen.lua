@@ -27,7 +27,7 @@ local function label(name, x, y, text, font, colour)
 end
 
 -- The story hubs the map shows; each gets a group in the hub list.
-Hubs = { "Forest", "Desert", "Cave", "Bonus" }
+Hubs = { "Forest", "Desert", "Cave", "Peaks", "Bonus" }
 
 local hubItems = {}
 for i, hub in ipairs(Hubs) do
