@@ -6,8 +6,6 @@
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/TextureMesh.h"
 
-#include <cmath>
-
 namespace
 {
 void AppendList(std::vector<TextVertex>& out, const MeshList* list, const Matrix4x3& model,
@@ -45,25 +43,8 @@ void FXSpriteBatch::Add(const Vector2& position, const Sprite& sprite, const Vec
     }
 
     // The model and colour of IGraphicsEngine::DrawSprite.
-    float sx = scale.x, sy = scale.y;
-    if (scale == Vector2(0, 0))
-    {
-        sx = flip ? -1.0f : 1.0f;
-        sy = 1.0f;
-    }
-    else if (flip)
-        sx = -sx;
-    Matrix4x3 model = gfx::Scale(sx, sy);
-    const float rotation = DirectionToRotation(direction);
-    if (rotation != 0.0f)
-        gfx::Multiply(model, Matrix4x3::CreateRotation(-rotation));
-    gfx::Multiply(model, gfx::Translation(position.x, position.y));
-    Colour c = colour;
-    if (alphaFactor != 1.0f)
-    {
-        const float a = float(colour.a) * alphaFactor;
-        c.a = a >= 255.0f ? 255 : a <= 0.0f || std::isnan(a) ? 0 : uint8_t(int(a));
-    }
+    const Matrix4x3 model = gfx::SpriteModel(position, DirectionToRotation(direction), scale, flip);
+    const Colour c = gfx::FadedColour(colour, alphaFactor);
     AppendList(m_vertices, mesh->Opaque(), model, c);
     AppendList(m_vertices, mesh->Translucent(), model, c);
 }

@@ -41,7 +41,7 @@ Builder::Progress& Builder::Progress::Get()
 }
 
 Builder::Builder(bool custom)
-    : Creator(1, custom ? "DATA:GUI/Builder_Screen.lua" : "DATA:GUI/Story_Builder_Screen.lua"),
+    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile),
       m_freeLevel(custom)
 {
     World::OnLoadProgress();

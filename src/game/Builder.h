@@ -33,6 +33,9 @@ public:
         kWinMenu = 7,
     };
     static constexpr float kWinDelay = 0.3f; // seconds before a story level's win dialog
+    // The free Builder's screen; the story Builder's file holds only what it changes of it.
+    static constexpr const char* kScreenFile = "DATA:GUI/Builder_Screen.lua";
+    static constexpr const char* kStoryScreenFile = "DATA:GUI/Story_Builder_Screen.lua";
 
     // What a win needs of the level manager; the World installs it. Every member may be empty.
     struct Progress

@@ -37,8 +37,9 @@ constexpr int kMusicStep = 50;
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
-Creator::Creator(int mode, const char* screenFile)
-    : m_screen(screenFile), m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
+Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
+    : m_screen(screenFile, layoutFile), m_inputRecorder(std::make_shared<InputRecorder>()),
+      m_mode(mode)
 {
     s_current = this;
     World::OnLoadProgress();

@@ -49,8 +49,9 @@ public:
         kFadeEndRun = 2,
     };
 
-    // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder).
-    Creator(int mode, const char* screenFile);
+    // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
+    // build on a layout file shared with another mode (see CreatorScreen).
+    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr);
     virtual ~Creator();
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;

@@ -8,6 +8,7 @@
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "gui/InputEvent.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "platform/SoundInterpreter.h"
 
@@ -15,6 +16,10 @@
 
 namespace
 {
+// Virtual units the radial menu's centre keeps from the screen's edges and the toolbar, so
+// its buttons (up to 80 units out) stay on screen.
+constexpr float kRadialMargin = 90.0f;
+
 // Key indices of key-down events (the input manager's key table).
 enum CreatorKey
 {
@@ -326,6 +331,11 @@ bool Creator::IsSelected(const Object* object) const
 
 void Creator::UpdateRadialMenu()
 {
+    // The draw-order buttons act on a selection: without one they are never shown, whatever
+    // the radial menu's own state.
+    if (m_selection.empty())
+        for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
+            m_screen.SetVisible(name, false);
     if (m_selection.empty() || m_currentAction)
     {
         if (m_radialVisible)
@@ -345,6 +355,24 @@ void Creator::UpdateRadialMenu()
             return;
     m_radialVisible = true;
     m_screen.SetVisible("RadialMenu", true);
+    // The menu opens round the selection (kept on screen, above the toolbar); a level script
+    // may still move it on "OnCreateRadial".
+    if (Widget* radial = m_screen.GetGUI().FindWidget("RadialMenu"))
+    {
+        float x = 0.0f, y = 0.0f;
+        for (const Object* object : m_selection)
+        {
+            x += object->GetPosition().x.ToFloat();
+            y += object->GetPosition().y.ToFloat();
+        }
+        const float n = static_cast<float>(m_selection.size());
+        radial->SetPosition(
+            Vector2(std::clamp(x / n, kRadialMargin, 1024.0f - kRadialMargin),
+                    std::clamp(y / n, kRadialMargin, m_toolbarTop - kRadialMargin)));
+    }
+    // One object can move in the drawing order; the mode may narrow that further.
+    for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
+        m_screen.SetVisible(name, m_selection.size() == 1);
     if (m_selection.size() == 1)
     {
         Object* object = m_selection.front();

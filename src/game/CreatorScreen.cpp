@@ -27,7 +27,7 @@ bool ScreenFileExists(const char* path)
 }
 } // namespace
 
-CreatorScreen::CreatorScreen(const char* screenFile)
+CreatorScreen::CreatorScreen(const char* screenFile, const char* layoutFile)
     : m_gui(std::make_unique<GUIScreen>(SoundInterpreter::GetInstance())),
       m_file(screenFile ? screenFile : "")
 {
@@ -36,7 +36,7 @@ CreatorScreen::CreatorScreen(const char* screenFile)
     const bool dialogs = ScreenFileExists(kDialogsFile) && m_gui->LoadScreen(kDialogsFile);
     if (ScreenFileExists(screenFile))
     {
-        m_loaded = m_gui->LoadScreen(screenFile);
+        m_loaded = m_gui->LoadScreen(screenFile, layoutFile);
         if (!m_loaded)
             Warning("The creator screen %s could not be loaded", screenFile);
     }

@@ -21,8 +21,9 @@ public:
     static constexpr const char* kDialogsFile = "DATA:gui/creator_dialogs.lua";
 
     // Loads `screenFile` (may be null) and the dialogs file; a file that cannot be run is
-    // logged and skipped.
-    explicit CreatorScreen(const char* screenFile);
+    // logged and skipped. With `layoutFile`, the mode's file runs on top of that shared layout
+    // (see GUIScreen::LoadScreen).
+    explicit CreatorScreen(const char* screenFile, const char* layoutFile = nullptr);
     ~CreatorScreen();
     CreatorScreen(const CreatorScreen&) = delete;
     CreatorScreen& operator=(const CreatorScreen&) = delete;

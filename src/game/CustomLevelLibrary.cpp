@@ -3,6 +3,7 @@
 
 #include "object/BlueprintName.h"
 #include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -22,29 +23,6 @@ std::string Lower(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The numeric keys of the current table, in ascending order.
-std::vector<int> ArrayIndices(LuaTable& table)
-{
-    std::vector<int> indices;
-    if (!table.BeginIteration())
-        return indices;
-    do
-    {
-        char key[64];
-        if (table.GetKeyText(key, sizeof key))
-        {
-            char* end = nullptr;
-            const double value = std::strtod(key, &end);
-            if (end != key && *end == 0 && value >= 1 && value <= INT_MAX &&
-                value == static_cast<int>(value))
-                indices.push_back(static_cast<int>(value));
-        }
-    } while (table.NextIteration());
-    table.EndIteration();
-    std::sort(indices.begin(), indices.end());
-    return indices;
 }
 
 // The "timestamp" text as the index has always read it: at most 10 characters, base 0
@@ -128,7 +106,7 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
         m_entries.clear();
         return false;
     }
-    for (int index : ArrayIndices(table))
+    for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
     {
         if (!table.PushTable(index))
             continue;
@@ -148,7 +126,7 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
         entry.collectibles.clear();
         if (table.PushTable("Collectibles"))
         {
-            for (int c : ArrayIndices(table))
+            for (int c : Script::WholeNumberKeys(table, 1, INT_MAX))
             {
                 if (!table.PushTable(c))
                     continue;

@@ -2,10 +2,10 @@
 #include "game/InputRecorder.h"
 
 #include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
 #include "util/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -13,23 +13,8 @@ namespace
 // not part of the recording and are skipped.
 std::vector<uint32_t> TableIndices(LuaTable& table)
 {
-    std::vector<uint32_t> indices;
-    if (!table.BeginIteration())
-        return indices;
-    do
-    {
-        char key[64];
-        if (!table.GetKeyText(key, sizeof key))
-            continue;
-        char* end = nullptr;
-        const double value = std::strtod(key, &end);
-        if (end != key && *end == 0 && value >= 0 && value < 16777216.0 &&
-            value == static_cast<double>(static_cast<uint32_t>(value)))
-            indices.push_back(static_cast<uint32_t>(value));
-    } while (table.NextIteration());
-    table.EndIteration();
-    std::sort(indices.begin(), indices.end());
-    return indices;
+    const std::vector<int> keys = Script::WholeNumberKeys(table, 0, 16777215);
+    return std::vector<uint32_t>(keys.begin(), keys.end());
 }
 
 void SetNonZero(LuaTable& table, const char* key, int value)

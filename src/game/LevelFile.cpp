@@ -9,6 +9,7 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -31,29 +31,6 @@ void AnimateLoadingScreen()
 {
     if (GetObjectHooks().updateLoadingScreen)
         GetObjectHooks().updateLoadingScreen();
-}
-
-// The integer keys of the current table in ascending order; other keys are ignored.
-std::vector<int> SortedIndices(LuaTable& table)
-{
-    std::vector<int> indices;
-    if (!table.BeginIteration())
-        return indices;
-    do
-    {
-        char key[64];
-        if (table.GetKeyText(key, sizeof key))
-        {
-            char* end = nullptr;
-            const double value = std::strtod(key, &end);
-            if (end != key && *end == 0 && value >= 1 && value <= INT_MAX &&
-                value == static_cast<int>(value))
-                indices.push_back(static_cast<int>(value));
-        }
-    } while (table.NextIteration());
-    table.EndIteration();
-    std::sort(indices.begin(), indices.end());
-    return indices;
 }
 
 // An object saved without editor state (a level written by the level tools, or by the editor
@@ -198,7 +175,7 @@ bool ReadLevelTable(LuaTable& table, LevelSink& sink)
         table.PopTable();
         return false;
     }
-    for (int index : SortedIndices(table))
+    for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
     {
         if (Object* object = LoadObject(table, index))
         {

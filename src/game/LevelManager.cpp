@@ -411,22 +411,28 @@ void LevelManager::SetLastPlayed(const FileListEntry& level, const char* hub)
 
 // ---- Completion ----
 
+int LevelManager::FindCurrentHubLevel(const FileListEntry& key, Hub** hub)
+{
+    *hub = FindHub(m_currentHub);
+    if (!*hub)
+    {
+        Warning("Invalid current hub: %s!", m_currentHub.c_str());
+        return -1;
+    }
+    const int index = FindLevel((*hub)->levels, key);
+    if (index < 0)
+        Warning("Invalid level [%s] in hub [%s]!", key.name.c_str(), m_currentHub.c_str());
+    return index;
+}
+
 void LevelManager::CompleteLevel(const FileListEntry& key,
                                  const std::vector<CollectibleRecord>& collectibles, int seconds)
 {
     m_bonusLevelsUnlocked = 0;
-    Hub* hub = FindHub(m_currentHub);
-    if (!hub)
-    {
-        Warning("Invalid current hub: %s!", m_currentHub.c_str());
-        return;
-    }
-    const int index = FindLevel(hub->levels, key);
+    Hub* hub = nullptr;
+    const int index = FindCurrentHubLevel(key, &hub);
     if (index < 0)
-    {
-        Warning("Invalid level [%s] in hub [%s]!", key.name.c_str(), m_currentHub.c_str());
         return;
-    }
     HubLevel& level = hub->levels[static_cast<size_t>(index)];
     level.complete = true;
 
@@ -526,18 +532,10 @@ void LevelManager::CompleteLevel(const FileListEntry& key,
 
 void LevelManager::MarkCurrentLevelComplete(const FileListEntry& key)
 {
-    Hub* hub = FindHub(m_currentHub);
-    if (!hub)
-    {
-        Warning("Invalid current hub: %s!", m_currentHub.c_str());
-        return;
-    }
-    const int index = FindLevel(hub->levels, key);
+    Hub* hub = nullptr;
+    const int index = FindCurrentHubLevel(key, &hub);
     if (index < 0)
-    {
-        Warning("Invalid level [%s] in hub [%s]!", key.name.c_str(), m_currentHub.c_str());
         return;
-    }
     hub->levels[static_cast<size_t>(index)].complete = true;
     const size_t next = static_cast<size_t>(index) + 1;
     if (next < hub->levels.size())

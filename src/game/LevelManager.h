@@ -220,6 +220,9 @@ private:
     const Hub* FindHub(const std::string& name) const;
     // Index of the key in the levels, or -1.
     static int FindLevel(const std::vector<HubLevel>& levels, const FileListEntry& key);
+    // Index of the key in the current hub's levels, with that hub in *hub; -1 (warned) when
+    // the hub or the level is unknown.
+    int FindCurrentHubLevel(const FileListEntry& key, Hub** hub);
     Unlockable* UnlockableAt(size_t position);
     // The positive integer keys of the current table in ascending order: profile arrays may
     // have holes, and an element is placed by its contents, not its position.

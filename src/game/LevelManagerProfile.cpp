@@ -2,12 +2,12 @@
 #include "game/LevelManager.h"
 #include "game/ProfileContainer.h"
 #include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -24,23 +24,7 @@ Filepath::Path LevelManager::GetProfilePath() const
 
 std::vector<int> LevelManager::ElementIndices(LuaTable& table)
 {
-    std::vector<int> indices;
-    if (!table.BeginIteration())
-        return indices;
-    do
-    {
-        char key[64];
-        if (table.GetType() == LuaTable::VT_Table && table.GetKeyText(key, sizeof key))
-        {
-            char* end = nullptr;
-            const double value = std::strtod(key, &end);
-            if (end != key && *end == 0 && value >= 1 && value <= 1e9 &&
-                value == static_cast<int>(value))
-                indices.push_back(static_cast<int>(value));
-        }
-    } while (table.NextIteration());
-    table.EndIteration();
-    std::sort(indices.begin(), indices.end());
+    std::vector<int> indices = Script::WholeNumberKeys(table, 1, 1000000000, true);
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     return indices;
 }

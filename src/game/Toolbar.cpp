@@ -12,10 +12,8 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
 #include "util/Log.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 Toolbar::Toolbar() = default;
 
@@ -211,25 +209,7 @@ bool Toolbar::LoadFromLua(LuaTable& table)
     if (!table.PushTable("ToolbarItems"))
         return true;
     // Read by ascending index so the saved order comes back.
-    std::vector<int> indices;
-    if (table.BeginIteration())
-    {
-        do
-        {
-            char key[64];
-            if (table.GetKeyText(key, sizeof key))
-            {
-                char* end = nullptr;
-                const double value = std::strtod(key, &end);
-                if (end != key && *end == 0 && value >= 0 && value < 1e6 &&
-                    value == static_cast<int>(value))
-                    indices.push_back(static_cast<int>(value));
-            }
-        } while (table.NextIteration());
-        table.EndIteration();
-    }
-    std::sort(indices.begin(), indices.end());
-    for (int index : indices)
+    for (int index : Script::WholeNumberKeys(table, 0, 999999))
     {
         std::string blueprint;
         const bool entered = table.PushTable(index);

@@ -8,13 +8,13 @@
 #include "game/Builder.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
-#include "game/ui/MainMenu.h"
-#include "game/ui/PuzzleMap.h"
 #include "game/Simulator.h"
 #include "game/WorldGameState.h"
 #include "game/WorldScriptHost.h"
 #include "game/WorldServices.h"
 #include "game/WorldTour.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/PuzzleMap.h"
 #include "game/ui/ScreenViewer.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "math/Vector2F.h"
@@ -469,23 +469,7 @@ void World::ChooseHub()
 bool World::WorkLevelEditor()
 {
     BeginCountedLoadingScreen(kProcLevelEditor);
-    bool ready = true;
-    switch (m_state)
-    {
-    case kMainMenu:
-        ready = UnloadTitlePacks() && LoadGamePacks();
-        break;
-    case kPuzzleMap:
-        ready = UnloadFrontEndPacks() && LoadGamePacks();
-        break;
-    case kCreator:
-        ready = ClearCreatorLevel() && ReloadGamePacks();
-        break;
-    default:
-        ready = LoadGamePacks();
-        break;
-    }
-    if (!ready)
+    if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
     auto editor = std::make_unique<LevelEditor>();
@@ -584,23 +568,7 @@ bool World::LevelFileHasContent(const Filepath::Path& level, int directory) cons
 
 bool World::CreateBuilder(bool custom)
 {
-    bool ready = true;
-    switch (m_state)
-    {
-    case kMainMenu:
-        ready = UnloadTitlePacks() && LoadGamePacks();
-        break;
-    case kPuzzleMap:
-        ready = UnloadFrontEndPacks() && LoadGamePacks();
-        break;
-    case kCreator:
-        ready = ReloadGamePacks();
-        break;
-    default:
-        ready = LoadGamePacks();
-        break;
-    }
-    if (!ready)
+    if (!EnterGamePacks(false))
         return false;
     const Builder* builder = dynamic_cast<const Builder*>(m_creator.get());
     if (!builder || builder->IsCustom() != custom)
@@ -680,52 +648,40 @@ void World::UnloadPackPair(const char* base)
     UnloadPack(Variant(base));
 }
 
-bool World::UnloadTitlePacks()
+bool World::UnloadScreenPacks(bool screenWasOpen, const char* base, bool reloadOnlyIfChanged)
 {
-    if (m_mainMenu)
+    if (screenWasOpen)
     {
-        m_mainMenu.reset();
         StopAllEffects();
         m_services->ReleaseTextures();
     }
-    UnloadPackPair(kTitlePack);
+    UnloadPackPair(base);
     bool changed = false;
     const bool applied = ApplyResolution(&changed);
-    if (applied && changed)
+    if (applied && (changed || !reloadOnlyIfChanged))
         m_services->ReloadDefaultImage();
     return applied;
+}
+
+bool World::UnloadTitlePacks()
+{
+    const bool open = m_mainMenu != nullptr;
+    m_mainMenu.reset();
+    return UnloadScreenPacks(open, kTitlePack, true);
 }
 
 bool World::UnloadFrontEndPacks()
 {
-    if (m_puzzleMap)
-    {
-        m_puzzleMap.reset();
-        StopAllEffects();
-        m_services->ReleaseTextures();
-    }
-    UnloadPackPair(kFrontEndPack);
-    bool changed = false;
-    const bool applied = ApplyResolution(&changed);
-    if (applied)
-        m_services->ReloadDefaultImage();
-    return applied;
+    const bool open = m_puzzleMap != nullptr;
+    m_puzzleMap.reset();
+    return UnloadScreenPacks(open, kFrontEndPack, false);
 }
 
 bool World::UnloadGamePacks()
 {
-    if (m_creator)
-    {
-        m_creator.reset();
-        StopAllEffects();
-        m_services->ReleaseTextures();
-    }
-    UnloadPackPair(kGamePack);
-    bool changed = false;
-    const bool applied = ApplyResolution(&changed);
-    if (applied)
-        m_services->ReloadDefaultImage();
-    return applied;
+    const bool open = m_creator != nullptr;
+    m_creator.reset();
+    return UnloadScreenPacks(open, kGamePack, false);
 }
 
 bool World::LoadGamePacks()
@@ -734,6 +690,21 @@ bool World::LoadGamePacks()
     loaded = LoadPack(kGamePack) && loaded;
     loaded = LoadPack(Variant(kGamePack).c_str()) && loaded;
     return loaded;
+}
+
+bool World::EnterGamePacks(bool clearCreatorLevel)
+{
+    switch (m_state)
+    {
+    case kMainMenu:
+        return UnloadTitlePacks() && LoadGamePacks();
+    case kPuzzleMap:
+        return UnloadFrontEndPacks() && LoadGamePacks();
+    case kCreator:
+        return (!clearCreatorLevel || ClearCreatorLevel()) && ReloadGamePacks();
+    default:
+        return LoadGamePacks();
+    }
 }
 
 bool World::ReloadGamePacks()

@@ -200,11 +200,19 @@ private:
     std::string Variant(const char* base) const;
     void UnloadPack(const std::string& path);
     void UnloadPackPair(const char* base);
+    // After the screen that used a pack pair has gone (its effects stopped and textures
+    // released when it was open): the pair goes, the resolution is applied again and the
+    // default image reloaded, only when the resolution changed with `reloadOnlyIfChanged`.
+    bool UnloadScreenPacks(bool screenWasOpen, const char* base, bool reloadOnlyIfChanged);
     bool UnloadTitlePacks();
     bool UnloadFrontEndPacks();
     bool UnloadGamePacks();
     bool LoadGamePacks();
     bool ReloadGamePacks();
+    // The game's packs in place for a Creator, coming from the current state: the title or
+    // front-end packs go; a running Creator reloads them, after clearing its level when
+    // `clearCreatorLevel`.
+    bool EnterGamePacks(bool clearCreatorLevel);
     bool ApplyResolution(bool* changed);
     bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);

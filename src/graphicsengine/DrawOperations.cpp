@@ -182,35 +182,9 @@ void GLGraphicsEngine::DrawSpriteShifted(const Vector2& position, const Sprite& 
                                          bool flip, const Colour& colour, float shiftX,
                                          float shiftY)
 {
-    float sx = scale.x, sy = scale.y;
-    if (scale == Vector2(0, 0))
-    {
-        sx = flip ? -1.0f : 1.0f;
-        sy = 1.0f;
-    }
-    else if (flip)
-    {
-        sx = -sx;
-    }
-    // A zero shift leaves the model exactly the plain scale, rotation and translation.
-    Matrix4x3 model = gfx::Scale(sx, sy);
-    if (shiftX != 0.0f || shiftY != 0.0f)
-    {
-        model = gfx::Translation(shiftX, shiftY);
-        gfx::Multiply(model, gfx::Scale(sx, sy));
-    }
-    if (rotation != 0.0f)
-        gfx::Multiply(model, Matrix4x3::CreateRotation(-rotation));
-    gfx::Multiply(model, gfx::Translation(position.x, position.y));
-    Colour c = colour;
-    if (alphaFactor != 1.0f)
-    {
-        // Saturates: a factor above 1 never wraps the byte around.
-        const float a = float(colour.a) * alphaFactor;
-        c.a = a >= 255.0f ? 255 : a <= 0.0f || std::isnan(a) ? 0 : uint8_t(int(a));
-    }
+    const Matrix4x3 model = gfx::SpriteModel(position, rotation, scale, flip, shiftX, shiftY);
     if (const TexturePtr& texture = sprite.GetTexture())
-        RenderSpriteAt(*texture, c, model, m_projection);
+        RenderSpriteAt(*texture, gfx::FadedColour(colour, alphaFactor), model, m_projection);
 }
 
 bool GLGraphicsEngine::DrawSpriteDirected(const Vector2& position, const Sprite& sprite,
@@ -333,17 +307,8 @@ void GLGraphicsEngine::DrawBitMask(const Vector2& position, const CollisionBitma
     if (v.empty())
         return;
     Matrix4x3 model = gfx::Translation(offset.x, offset.y);
-    float sx = scale.x, sy = scale.y;
-    if (scale == Vector2(0, 0))
-    {
-        sx = flip ? -1.0f : 1.0f;
-        sy = 1.0f;
-    }
-    else if (flip)
-    {
-        sx = -sx;
-    }
-    gfx::Multiply(model, gfx::Scale(sx, sy));
+    const Vector2 s = gfx::SpriteScale(scale, flip);
+    gfx::Multiply(model, gfx::Scale(s.x, s.y));
     if (direction != Vector2(0, 0))
     {
         if (direction.y != 0.0f)

@@ -1,6 +1,8 @@
 // Matrix operations of the draw paths.
 #include "graphicsengine/RenderMath.h"
 
+#include <cmath>
+
 namespace gfx
 {
 const Matrix4x3 kIdentity{};
@@ -58,5 +60,38 @@ void ToGL(const Matrix4x3& m, float out[16])
         out[i * 4 + 2] = m.m[i][2];
         out[i * 4 + 3] = i == 3 ? 1.0f : 0.0f;
     }
+}
+Vector2 SpriteScale(const Vector2& scale, bool flip)
+{
+    if (scale == Vector2(0, 0))
+        return Vector2(flip ? -1.0f : 1.0f, 1.0f);
+    return Vector2(flip ? -scale.x : scale.x, scale.y);
+}
+
+Matrix4x3 SpriteModel(const Vector2& position, float rotation, const Vector2& scale, bool flip,
+                      float shiftX, float shiftY)
+{
+    const Vector2 s = SpriteScale(scale, flip);
+    Matrix4x3 model = Scale(s.x, s.y);
+    if (shiftX != 0.0f || shiftY != 0.0f)
+    {
+        model = Translation(shiftX, shiftY);
+        Multiply(model, Scale(s.x, s.y));
+    }
+    if (rotation != 0.0f)
+        Multiply(model, Matrix4x3::CreateRotation(-rotation));
+    Multiply(model, Translation(position.x, position.y));
+    return model;
+}
+
+Colour FadedColour(const Colour& colour, float alphaFactor)
+{
+    Colour c = colour;
+    if (alphaFactor != 1.0f)
+    {
+        const float a = float(colour.a) * alphaFactor;
+        c.a = a >= 255.0f ? 255 : a <= 0.0f || std::isnan(a) ? 0 : uint8_t(int(a));
+    }
+    return c;
 }
 } // namespace gfx

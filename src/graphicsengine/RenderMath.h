@@ -21,6 +21,18 @@ Vector2 Transform(const Matrix4x3& m, const Vector2& p);
 // Column-major 4 x 4 as the shaders take it (the translation applied last).
 void ToGL(const Matrix4x3& m, float out[16]);
 
+// The x and y scale a sprite is drawn with: a scale of (0, 0) stands for (1, 1); `flip`
+// mirrors x.
+Vector2 SpriteScale(const Vector2& scale, bool flip);
+// A sprite's model: moved by (shiftX, shiftY), scaled (SpriteScale), turned by `rotation`
+// (radians, none when 0) and placed at `position`. A zero shift leaves exactly the plain
+// scale, rotation and translation.
+Matrix4x3 SpriteModel(const Vector2& position, float rotation, const Vector2& scale, bool flip,
+                      float shiftX = 0.0f, float shiftY = 0.0f);
+// The colour with its alpha times the factor; saturates (a factor above 1 never wraps the byte
+// around) and a NaN gives 0.
+Colour FadedColour(const Colour& colour, float alphaFactor);
+
 inline Colour White()
 {
     return Colour(255, 255, 255, 255);

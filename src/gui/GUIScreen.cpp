@@ -94,15 +94,18 @@ void GUIScreen::DisposeListener(std::unique_ptr<UIEventListener> listener)
         FlushGraveyard();
 }
 
-bool GUIScreen::LoadScreen(const char* path)
+bool GUIScreen::LoadScreen(const char* path, const char* basePath)
 {
     if (!path)
         return false;
     m_lua.CreateState({});
-    if (!m_lua.RunFile(Filepath::Path(path)))
+    for (const char* file : {basePath, path})
     {
-        Warning("GUI: Failed to load screen '%s'", path);
-        return false;
+        if (file && !m_lua.RunFile(Filepath::Path(file)))
+        {
+            Warning("GUI: Failed to load screen '%s'", file);
+            return false;
+        }
     }
     bool bounds = false;
     if (m_lua.PushTable("miscellaneous"))
@@ -158,19 +161,7 @@ void GUIScreen::Update(float dt)
     for (size_t i = 0; i < m_roots.size(); ++i)
         m_roots[i]->Update(dt);
 
-    std::vector<Widget*> removals;
-    removals.swap(m_pendingRemovals);
-    for (Widget* widget : removals)
-    {
-        auto it = FindIn(m_roots, widget);
-        if (it == m_roots.end())
-            continue;
-        m_graveyard.push_back(std::move(*it));
-        m_roots.erase(it);
-    }
-    for (auto& widget : m_pendingDeletes)
-        m_graveyard.push_back(std::move(widget));
-    m_pendingDeletes.clear();
+    BuryPendingRemovals();
 
     std::vector<Util::WeakHandle<Widget>> toFront;
     toFront.swap(m_pendingToFront);
@@ -432,12 +423,8 @@ void GUIScreen::BringToFront(Widget* widget)
         m_pendingToFront.push_back(widget->GetHandle());
 }
 
-void GUIScreen::FlushRemovals()
+void GUIScreen::BuryPendingRemovals()
 {
-    BusyScope busy(*this);
-    for (size_t i = 0; i < m_roots.size(); ++i)
-        if (ParentExt* parent = m_roots[i]->GetExt<ParentExt>())
-            parent->ApplyPendingRemovals();
     std::vector<Widget*> removals;
     removals.swap(m_pendingRemovals);
     for (Widget* widget : removals)
@@ -451,6 +438,15 @@ void GUIScreen::FlushRemovals()
     for (auto& widget : m_pendingDeletes)
         m_graveyard.push_back(std::move(widget));
     m_pendingDeletes.clear();
+}
+
+void GUIScreen::FlushRemovals()
+{
+    BusyScope busy(*this);
+    for (size_t i = 0; i < m_roots.size(); ++i)
+        if (ParentExt* parent = m_roots[i]->GetExt<ParentExt>())
+            parent->ApplyPendingRemovals();
+    BuryPendingRemovals();
 }
 
 Widget* GUIScreen::FindWidget(const std::string& name) const

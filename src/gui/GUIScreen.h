@@ -37,8 +37,11 @@ public:
     GUIScreen& operator=(const GUIScreen&) = delete;
 
     // Runs the screen file in the screen's Lua state and adds its "widgets"; roots accumulate
-    // over several files. False (the screen unchanged) when the file cannot be run.
-    bool LoadScreen(const char* path);
+    // over several files. With `basePath`, the base file runs first into the same fresh state,
+    // so a screen that shares its layout with others holds only what it changes of it (it
+    // reads and alters the base's tables). False (the screen unchanged) when either file
+    // cannot be run.
+    bool LoadScreen(const char* path, const char* basePath = nullptr);
     // Deletes every widget and the message box, forgets listeners and captures and recreates
     // the Lua state.
     void Clear();
@@ -152,6 +155,8 @@ private:
     friend class Guard;
 
     void FlushGraveyard();
+    // The roots queued for removal and the widgets given up move to the graveyard.
+    void BuryPendingRemovals();
     void PruneCaptures();
     void DispatchToRoots(int code);
     Widget* FindRoot(const std::string& name) const;

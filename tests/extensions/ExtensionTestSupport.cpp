@@ -18,7 +18,6 @@
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
 #include "script/LuaLibManager.h"
-#include "util/Filepath.h"
 
 #include <cctype>
 #include <filesystem>
@@ -41,14 +40,7 @@ void RecordingSound::PlayPatch(const char* event, int, float level, const Vector
 void ExtensionFixture::SetUp()
 {
     SetDebugOutputEnabled(false);
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_dataDir = TestSupport::MakeScratchDir("ext-" + name);
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(TestSupport::SourcePath("data/data_common"), m_dataDir, options);
-    std::filesystem::copy(TestSupport::SourcePath("data/loose/data"), m_dataDir, options);
-    m_aliases = std::make_unique<TestSupport::AliasTableScope>();
-    Filepath::RegisterAlias("DATA", m_dataDir);
+    m_dataDir = UseGameDataCopy("ext");
     GuidPool::ResetAll();
     LuaLibManager::Create();
     InstallLuaLibAnimation();
@@ -98,7 +90,6 @@ void ExtensionFixture::TearDown()
     StopRendering();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
-    m_aliases.reset();
 }
 
 void ExtensionFixture::StartRendering()

@@ -4,6 +4,7 @@
 
 #include "fxengine/FXManager.h"
 #include "platform/SoundInterpreter.h"
+#include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
@@ -50,7 +51,7 @@ struct RequestLog
 // out), plus whatever a test writes; the script libraries, the object manager, the texture
 // and sprite managers and the registry with this library's real extension classes exist for
 // the test; the effect manager runs the game's effect files, the sound service records.
-class ExtensionFixture : public ::testing::Test
+class ExtensionFixture : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override;
@@ -77,7 +78,6 @@ protected:
     void WriteFrameList(const std::string& name, const std::vector<Frame>& frames);
 
     std::string m_dataDir;
-    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
     // The sound service (installed for the test) and the effect manager playing through it.
     RecordingSound* m_sound = nullptr;
     std::unique_ptr<SoundInterpreterScope> m_soundScope;

@@ -5,6 +5,7 @@
 #include "extensions/EmotionManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
@@ -95,10 +96,20 @@ std::vector<std::string> StringsOf(LuaTable& table, const char* name)
     return texts;
 }
 
+// One object of a level file: its blueprint and the box its collision shape covers.
+struct PlacedObject
+{
+    std::string blueprint;
+    bool hasBounds = false;
+    Vector2F min;
+    Vector2F max;
+};
+
 // What one level file holds, as read through the object library.
 struct LevelContents
 {
     std::map<std::string, int> counts;
+    std::map<int, PlacedObject> byId;
     std::vector<std::string> toolbar;
     std::vector<std::string> collectibles;
     std::string background;
@@ -169,6 +180,12 @@ protected:
             if (object)
             {
                 EXPECT_TRUE(object->Load(table)) << name << ": " << blueprint;
+                PlacedObject& placed = contents.byId[object->GetID()];
+                placed.blueprint = blueprint;
+                // The shape's box about the object's position, in level coordinates.
+                placed.hasBounds = object->GetModel()->GetBounds(placed.min, placed.max);
+                placed.min = object->GetPosition() + placed.min;
+                placed.max = object->GetPosition() + placed.max;
             }
             ++contents.counts[blueprint];
             ++contents.objects;
@@ -194,7 +211,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
 {
     const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
     const auto solutions = FilesIn("tests/data/solutions", ".vrk");
-    ASSERT_GE(levels.size(), 18u);
+    ASSERT_GE(levels.size(), 37u);
     std::set<std::string> levelNames;
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));
@@ -258,6 +275,18 @@ TEST_F(ShippedLevelsTest, SolutionsAreTheLevelWithItsToolbarItemsPlaced)
         }
         EXPECT_GT(placed, 0) << name;
         EXPECT_EQ(level.objects + placed, solution.objects) << name;
+        // The player drops items only wholly on the screen: so does every solution.
+        for (const auto& [id, object] : solution.byId)
+        {
+            if (level.byId.count(id))
+                continue;
+            SCOPED_TRACE(name + ": placed " + object.blueprint);
+            ASSERT_TRUE(object.hasBounds);
+            EXPECT_GT(object.min.x, Fixed(0));
+            EXPECT_GT(object.min.y, Fixed(0));
+            EXPECT_LT(object.max.x, Fixed(1024));
+            EXPECT_LT(object.max.y, Fixed(768));
+        }
         EXPECT_NE(
             std::string::npos,
             ReadText(TestSupport::SourcePath("tests/data/solutions/" + name)).find("ReplayData"))
@@ -300,16 +329,23 @@ TEST_F(ShippedLevelsTest, PuzzleMapNamesEveryLevelOnceWithLocalizedHubTitles)
         map.PopTable();
         map.PopTable();
     }
-    const std::vector<std::string> expected = {"Forest", "Desert",      "Cave",
+    const std::vector<std::string> expected = {"Forest", "Desert",      "Cave",    "Peaks",
                                                "Bonus",  "LevelEditor", "Workshop"};
     EXPECT_EQ(expected, hubs);
-    for (const char* story : {"Forest", "Desert", "Cave"})
+    int storyLevels = 0;
+    for (const char* story : {"Forest", "Desert", "Cave", "Peaks"})
+    {
         EXPECT_GE(levelsPerHub[story], 5) << story;
+        storyLevels += levelsPerHub[story];
+    }
+    // Three treats a level: the story hubs and the bonus hub hold the 100 treats an
+    // achievement asks for.
+    EXPECT_GE(3 * (storyLevels + levelsPerHub["Bonus"]), 100);
     EXPECT_GE(levelsPerHub["Bonus"], 1);
     EXPECT_EQ(0, levelsPerHub["LevelEditor"]);
     EXPECT_EQ(0, levelsPerHub["Workshop"]);
     // Winning a hub opens the next story hub.
-    EXPECT_EQ((std::set<std::string>{"Desert", "Cave"}), unlockTargets);
+    EXPECT_EQ((std::set<std::string>{"Desert", "Cave", "Peaks"}), unlockTargets);
     // Every shipped level is on the map.
     for (const fs::path& file : FilesIn("data/loose/data/levels/game", ".vrk"))
         EXPECT_TRUE(listed.count(file.stem().string())) << file.filename();

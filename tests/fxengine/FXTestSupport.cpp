@@ -7,7 +7,6 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
-#include "util/Filepath.h"
 #include "util/Random.h"
 
 #include <cctype>
@@ -42,7 +41,7 @@ void FXFixture::SetUp()
     std::filesystem::create_directories(m_dataDir + "effects");
     std::filesystem::create_directories(m_dataDir + "objects");
     std::ofstream(m_dataDir + "objects/thing.lua") << "ObjectData = {}\n";
-    Filepath::RegisterAlias("DATA", m_dataDir);
+    SetDataFolder(m_dataDir);
     GuidPool::ResetAll();
     LuaLibManager::Create();
     InstallLuaLibObject();

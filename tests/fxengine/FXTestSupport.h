@@ -8,6 +8,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/SoundEventSystem.h"
 #include "platform/SoundInterpreter.h"
+#include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ std::string EffectText(const std::string& type, const std::string& data,
 // A particle table with the given keys (fade "none" unless given).
 std::string Particle(const std::string& keys = "");
 
-class FXFixture : public ::testing::Test
+class FXFixture : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override;
@@ -72,8 +73,6 @@ protected:
 
     RecordingSound m_sound;
     std::string m_dataDir;
-    // DATA: is put back after each test.
-    TestSupport::AliasTableScope m_aliases;
 
 private:
     bool m_simulating = false;

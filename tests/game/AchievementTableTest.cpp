@@ -161,19 +161,16 @@ TEST_F(ShippedProgressAchievementTest, EveryProgressAchievementIsReachable)
         }
     }
     lm.SaveProfile();
-    const int maxTreats = 3 * storyLevels;
-    std::vector<std::string> expected = {"UnlockFirstItem",
-                                         "UnlockBonusLevel",
-                                         "CompleteLevelInEveryWorld",
-                                         "CompleteAllLevelsInWorld",
-                                         "CompleteAllLevels",
-                                         "Get50Treats",
-                                         "GetAllTreats"};
-    if (maxTreats >= 100)
-        expected.push_back("Get100Treats");
-    else
-        // The game holds fewer than 100 treats: that one waits for more levels.
-        EXPECT_EQ(reached.count("Get100Treats"), 0u);
+    // The game holds enough levels for the hundred treats.
+    EXPECT_GE(3 * storyLevels, 100);
+    const std::vector<std::string> expected = {"UnlockFirstItem",
+                                               "UnlockBonusLevel",
+                                               "CompleteLevelInEveryWorld",
+                                               "CompleteAllLevelsInWorld",
+                                               "CompleteAllLevels",
+                                               "Get50Treats",
+                                               "Get100Treats",
+                                               "GetAllTreats"};
     for (const std::string& name : expected)
         EXPECT_EQ(reached.count(name), 1u) << name << " is never reached";
 }

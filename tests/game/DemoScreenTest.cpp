@@ -12,8 +12,8 @@
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
+#include "support/AliasFixture.h"
 #include "support/TestSupport.h"
-#include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +21,13 @@
 
 namespace
 {
-class DemoScreenTest : public ::testing::Test
+class DemoScreenTest : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override
     {
         SetDebugOutputEnabled(false);
-        m_aliases = std::make_unique<TestSupport::AliasTableScope>();
-        Filepath::RegisterAlias("DATA", TestSupport::SourcePath("data/data_common/"));
+        SetDataFolder(TestSupport::SourcePath("data/data_common/"));
         GuidPool::ResetAll();
         LuaLibManager::Create();
         InstallLuaLibObject();
@@ -51,11 +50,7 @@ protected:
         DestroyObjectManager();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
-        m_aliases.reset();
     }
-
-private:
-    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
 };
 
 TEST_F(DemoScreenTest, LoadsEveryExtensionWithoutAWarning)

@@ -20,8 +20,9 @@ protected:
         LevelManagerFixture::SetUp();
         Filepath::AddAlias("DATA", TestSupport::SourcePath("data/loose/data/").c_str());
     }
-    // What the player sees of the progress: each hub's state, complete levels and treats, then
-    // the credits and the bonus levels opened.
+    // What the player sees of the progress: each hub's state, complete levels and treats (the
+    // bonus hub's levels show which the treats opened), then the credits. The count of bonus
+    // levels the last win opened is left out: it only feeds that win's message.
     static std::string Summary(LevelManager& levels)
     {
         std::ostringstream out;
@@ -38,8 +39,7 @@ protected:
             }
             out << " ";
         }
-        out << "credits " << levels.GetUnlockCredits() << " bonus "
-            << levels.GetBonusLevelsUnlocked();
+        out << "credits " << levels.GetUnlockCredits();
         return out.str();
     }
     // The summary a new process gives from the saved profile alone.
@@ -107,6 +107,8 @@ TEST_F(HubProgressTest, WinningTheFirstHubEarnsCreditsAndSurvivesARestart)
     EXPECT_TRUE(levels.GetHub(nextHub.c_str()).unlocked);
     EXPECT_TRUE(levels.GetHub(nextHub.c_str()).levels.front().unlocked);
     EXPECT_EQ(static_cast<int>(3 * count), levels.GetUnlockCredits()) << "a credit per treat";
+    EXPECT_TRUE(levels.GetHub(LevelManager::kBonusHub).levels.front().unlocked)
+        << "the first hub's treats open a bonus level";
     EXPECT_FALSE(levels.GetHub(nextHub.c_str()).levels.at(1).unlocked)
         << "the next hub starts at its first level";
 

@@ -15,6 +15,7 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -50,19 +51,14 @@ struct ShippedLevelSink : LevelSink
     std::vector<Object*> objects;
 };
 
-class ShippedLevelFileTest : public ::testing::Test
+class ShippedLevelFileTest : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override
     {
         SetDebugOutputEnabled(false);
         // DATA: as the game serves it, the common archive and the loose data folder together.
-        m_dir = TestSupport::MakeScratchDir("shipped-level-files");
-        const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-        fs::copy(TestSupport::SourcePath("data/data_common"), m_dir, options);
-        fs::copy(TestSupport::SourcePath("data/loose/data"), m_dir, options);
-        m_aliases = std::make_unique<TestSupport::AliasTableScope>();
-        Filepath::RegisterAlias("DATA", m_dir);
+        UseGameDataCopy("shipped-level-files");
         Filepath::RegisterAlias("LEVELS", TestSupport::SourcePath(""));
         GuidPool::ResetAll();
         LuaLibManager::Create();
@@ -87,7 +83,6 @@ protected:
         DestroyTextureManager();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
-        m_aliases.reset();
     }
 
     // The level files of a source folder, as paths below LEVELS:.
@@ -100,9 +95,6 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
-
-    std::string m_dir;
-    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
 };
 } // namespace
 

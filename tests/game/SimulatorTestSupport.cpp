@@ -14,7 +14,6 @@
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
-#include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
@@ -32,14 +31,7 @@ void SimulatorFixture::SetUp()
         RandomModeScope deterministic(true);
         m_savedSeed = Random::GetSeed("GET RANDOM SEED simulator test :");
     }
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_dataDir = TestSupport::MakeScratchDir("sim-" + name);
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(TestSupport::SourcePath("data/data_common"), m_dataDir, options);
-    std::filesystem::copy(TestSupport::SourcePath("data/loose/data"), m_dataDir, options);
-    m_aliases = std::make_unique<TestSupport::AliasTableScope>();
-    Filepath::RegisterAlias("DATA", m_dataDir);
+    m_dataDir = UseGameDataCopy("sim");
     GuidPool::ResetAll();
     LuaLibManager::Create();
     InstallLuaLibAnimation();
@@ -72,7 +64,6 @@ void SimulatorFixture::TearDown()
     DestroyTextureManager();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
-    m_aliases.reset();
     RandomModeScope deterministic(true);
     Random::SetSeed("SET RANDOM SEED simulator test :", m_savedSeed);
     SetDebugOutputEnabled(true);

@@ -3,7 +3,7 @@
 // real extension classes, a physics world, the message router and the Simulator.
 #pragma once
 
-#include "support/TestSupport.h"
+#include "support/AliasFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,7 +15,7 @@ struct Vector2F;
 
 namespace SimulatorTest
 {
-class SimulatorFixture : public ::testing::Test
+class SimulatorFixture : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override;
@@ -33,7 +33,6 @@ protected:
     Simulator& Sim() { return *m_simulator; }
 
     std::string m_dataDir;
-    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
     Simulator* m_simulator = nullptr;
     unsigned m_savedSeed = 0;
 };

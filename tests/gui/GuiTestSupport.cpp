@@ -9,7 +9,6 @@
 #include "platform/AudioOutput.h"
 #include "platform/SoundTestSupport.h"
 #include "script/LuaTable.h"
-#include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <cmath>
@@ -81,8 +80,7 @@ std::unique_ptr<Widget> LoadWidget(GUIScreen* screen, Widget* parent, const std:
 void GuiFixture::SetUp()
 {
     SetDebugOutputEnabled(false);
-    m_aliases = std::make_unique<TestSupport::AliasTableScope>();
-    Filepath::RegisterAlias("DATA", TestSupport::SourcePath("tests/gui/data/"));
+    SetDataFolder(TestSupport::SourcePath("tests/gui/data/"));
     if (!TextureManager::GetInstance())
     {
         CreateTextureManager();
@@ -118,7 +116,6 @@ void GuiFixture::TearDown()
         DestroySpriteManager();
         DestroyTextureManager();
     }
-    m_aliases.reset();
 }
 
 bool GuiFixture::Load(const std::string& name)

@@ -6,6 +6,7 @@
 #include "gui/InputManager.h"
 #include "gui/WidgetExt.h"
 #include "platform/SoundInterpreter.h"
+#include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -74,7 +75,7 @@ public:
 std::unique_ptr<Widget> LoadWidget(GUIScreen* screen, Widget* parent, const std::string& lua,
                                    bool* valid = nullptr);
 
-class GuiFixture : public ::testing::Test
+class GuiFixture : public TestSupport::AliasFixture
 {
 protected:
     void SetUp() override;
@@ -106,7 +107,6 @@ protected:
     InputManager* input = nullptr;
 
 private:
-    std::unique_ptr<TestSupport::AliasTableScope> m_aliases;
     bool m_ownPrinter = false;
     bool m_ownTextures = false;
 };

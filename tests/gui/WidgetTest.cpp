@@ -110,6 +110,27 @@ TEST_F(WidgetTest, SearchFindsChildrenBeforeTheirParentIgnoringCase)
     EXPECT_EQ(Find("nothing"), nullptr);
 }
 
+TEST_F(WidgetTest, AScreenFileRunsOnTopOfItsBaseLayout)
+{
+    ASSERT_TRUE(screen->LoadScreen("DATA:gui/widgets_override.lua", "DATA:gui/widgets.lua"));
+    ASSERT_NE(Find("Added"), nullptr);
+    ASSERT_NE(Find("Hidden"), nullptr);
+    EXPECT_FALSE(Find("Hidden")->IsHidden()) << "the override changed the base's table";
+    EXPECT_NE(Find("Under"), nullptr);
+    EXPECT_EQ(screen->GetScreenBounds(), Vector2(1024, 768)) << "from the base";
+}
+
+TEST_F(WidgetTest, AScreenWhoseBaseOrOverrideFailsLoadsNothing)
+{
+    LogCapture log;
+    EXPECT_FALSE(screen->LoadScreen("DATA:gui/widgets_override.lua")) << "no base to change";
+    EXPECT_FALSE(screen->LoadScreen("DATA:gui/widgets_override.lua", "DATA:gui/missing.lua"));
+    EXPECT_TRUE(log.Contains("missing.lua"));
+    EXPECT_FALSE(screen->LoadScreen("DATA:gui/missing.lua", "DATA:gui/widgets.lua"));
+    EXPECT_TRUE(screen->GetRoots().empty());
+    EXPECT_EQ(screen->GetPendingCount(), 0u);
+}
+
 TEST_F(WidgetTest, OneExtensionPerType)
 {
     auto w = LoadWidget(screen.get(), nullptr,

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of the eating, emotion, platform, holding, attachment and clickable
 # data under data/ (the three heroes with their eat motion, treats, the emotion platform, the
-# cart, holders and attachables, the trapdoor, platform pictures and key pictures) with the
-# project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
+# cart, holders and attachables, the trapdoor, the bomb and fan, platform and key pictures)
+# with the project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
@@ -56,6 +56,14 @@ centred "$common/images/attach/attach_line.png" 24 12
 # The trapdoor the player clicks (or opens with left shift).
 "$conv" block "$common/images/trapdoor.png" 64 10 120 80 40
 centred "$common/images/trapdoor.png" 64 10
+
+# The bomb the player sets off (click or left control): a dark ball.
+"$conv" disc "$common/images/bomb.png" 24 50 50 60
+centred "$common/images/bomb.png" 24 24
+
+# The fan that blows straight up: a pale blue grille lying on the ground.
+"$conv" block "$common/images/fan.png" 40 12 90 160 200
+centred "$common/images/fan.png" 40 12
 
 # The emotion platform: one picture per emotion and a pale "inactive" one.
 plat="$common/animations/platforms"

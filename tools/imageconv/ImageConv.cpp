@@ -17,22 +17,27 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
-                 "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
-                 "                 [--image DATA-relative-name] [--origin X Y]\n"
-                 "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
-                 "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
-                 "  vrik_imageconv disc OUT.png SIZE R G B\n"
-                 "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
-                 "  vrik_imageconv block OUT.png W H R G B    (a solid terrain block)\n"
-                 "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
-                 "                 (a terrain ramp rising to the right, BASE rows under it)\n"
-                 "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
-                 "                 glow dust star ring cross ray arrow lock drop swirl)\n"
-                 "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
-                 "                 (a rounded rectangle with a two-unit border, for the interface)\n");
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  vrik_imageconv qoxa IN.png OUT [--kind 0-3] [--mips]\n"
+        "  vrik_imageconv qoxt IN.png OUT [--kind 0-3] [--mips] [--cell N]\n"
+        "                 [--image DATA-relative-name] [--origin X Y]\n"
+        "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
+        "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
+        "  vrik_imageconv disc OUT.png SIZE R G B\n"
+        "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
+        "  vrik_imageconv block OUT.png W H R G B    (a solid terrain block)\n"
+        "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
+        "                 (a terrain ramp rising to the right, BASE rows under it)\n"
+        "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
+        "                 glow dust star ring cross ray arrow lock drop swirl)\n"
+        "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
+        "                 (a rounded rectangle with a two-unit border, for the interface)\n"
+        "  vrik_imageconv outline IN.png OUT.png R G B [WIDTH]\n"
+        "                 (the edge of a picture's shape, WIDTH pixels wide, in one colour)\n"
+        "  vrik_imageconv silhouette IN.png OUT.png R G B [ALPHA]\n"
+        "                 (a picture's shape filled with one colour)\n");
     return 2;
 }
 
@@ -371,6 +376,41 @@ int main(int argc, char** argv)
                 Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
             }
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if ((command == "outline" || command == "silhouette") && argc >= 7)
+    {
+        gfx::RgbaPicture in;
+        if (!ReadPicture(argv[2], in))
+            return 1;
+        const uint8_t r = uint8_t(std::atoi(argv[4])), g = uint8_t(std::atoi(argv[5])),
+                      b = uint8_t(std::atoi(argv[6]));
+        const int extra = argc >= 8 ? std::atoi(argv[7]) : (command == "outline" ? 2 : 255);
+        const auto solid = [&in](int x, int y)
+        {
+            return x >= 0 && y >= 0 && x < in.width && y < in.height &&
+                   in.pixels[(size_t(y) * in.width + x) * 4 + 3] >= 128;
+        };
+        gfx::RgbaPicture p = Blank(in.width, in.height);
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+            {
+                if (command == "silhouette")
+                {
+                    const uint8_t a = in.pixels[(size_t(y) * in.width + x) * 4 + 3];
+                    Put(p, x, y, r, g, b, uint8_t(a * std::min(255, std::max(0, extra)) / 255));
+                    continue;
+                }
+                // A solid pixel within WIDTH of a clear one (or of the picture's edge) is edge.
+                if (!solid(x, y))
+                    continue;
+                bool edge = false;
+                for (int dy = -extra; dy <= extra && !edge; ++dy)
+                    for (int dx = -extra; dx <= extra && !edge; ++dx)
+                        edge = !solid(x + dx, y + dy);
+                if (edge)
+                    Put(p, x, y, r, g, b, 255);
+            }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
     return Usage();
 }

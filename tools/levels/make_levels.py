@@ -11,10 +11,21 @@ lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must
 collected and final state hash) is pinned in tests/data/solutions/expected.txt: after changing a
 level, run tests/e2e/level_solutions.sh and copy the new values there.
 
-Coordinates are those of the level (1024 x 768 on screen, y down). A terrain piece is placed by
-its centre: floor 400 x 40, ramp20 200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200,
-cliff 200 x 160. The hero stands 28 units above the ground it walks on and walks on by itself,
-turning back at walls and steps and jumping at edges (a jump clears about 60 units).
+Coordinates are those of the level (1024 x 768 on screen, y down); the player can only place
+items wholly on the screen. A terrain piece is placed by its centre: floor 400 x 40, ramp20
+200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200, cliff 200 x 160. The hero stands
+28 units above the ground it walks on and walks on by itself, turning back at walls and steps
+and jumping at edges (a jump clears about 60 units).
+
+Besides terrain the levels use what the hero meets on its walk, each checked with the runner:
+an emotion ledge (solid only while the hero has its emotion; cross it walking right), emotion
+treats (three eaten in a row change the hero), a post or rail with the part that snaps onto it
+(the part turns the hero back; a bare holder does not), a trapdoor held at the hero's chest as a
+gate (opened by a click or the left shift key; it does not carry the hero, so it is never a
+floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
+or the left control key, it blows a hole through a wall), and a fan (lying on the ground, it
+blows the hero that walks over it up onto a cliff). A solution that needs clicks
+or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
 import os
@@ -61,6 +72,84 @@ def wall(x, bottom=G):
     return ("terrain_wall", x, bottom - 100)
 
 
+# The hero's emotions as the level file numbers them.
+HAPPY, SCARED, ANGRY = 0, 1, 2
+EMOTION_TREATS = {HAPPY: "treat_happy", SCARED: "treat_scary", ANGRY: "treat_spicy"}
+
+
+def ledge(x, emotion=HAPPY, top=G):
+    """An emotion platform (160 x 16), solid only while the hero has its emotion; with its top
+    at `top` it bridges a gap the hero cannot jump. A ledge in the level fills a gap 160 wide; one
+    the player places goes into a gap 170 wide, so that placing it by eye is enough: the hero
+    crosses it anywhere from 5 left to 4 right of the middle and from 2 above to 5 below the
+    ground's top."""
+    if emotion == HAPPY:
+        return ("emotion_platform", x, top + 8)
+    return ("emotion_platform", x, top + 8,
+            {"extensions": "EmotionPlatform = { current_emotion = %d }" % emotion})
+
+
+def berries(emotion, xs, top=G):
+    """Emotion treats lying on the ground: three eaten in a row give the hero their emotion."""
+    return [(EMOTION_TREATS[emotion], x, top - 10) for x in xs]
+
+
+def post(x, top=G):
+    """A holder post (8 x 24) standing on the ground."""
+    return ("holder_point", x, top - 12)
+
+
+def stop_on_post(x, top=G):
+    """The part that snaps onto a post: it sits at the post's centre, in the hero's way."""
+    return ("attach_point", x, top - 12)
+
+
+def rail(x, top=G):
+    """A holder rail (120 x 8) held just above the ground; the hero walks over it."""
+    return ("holder_line", x, top - 10)
+
+
+def slider_on_rail(x, top=G):
+    """The part that snaps on ten units above a rail, in the hero's way."""
+    return ("attach_line", x, top - 20)
+
+
+def gate(x, top=G):
+    """A trapdoor held across the hero's way at its chest: it turns the hero back until it is
+    opened by a click or the left shift key."""
+    return ("trapdoor", x, top - 20)
+
+
+def bomb(x, y):
+    """A bomb stuck on a wall or the ground: set off, it blows a hole 56 units round. Stuck on a
+    wall 35 to 60 above the ground (at the hero's chest) the hole lets the hero through; lower,
+    the crater in the ground traps it."""
+    return ("bomb", x, y)
+
+
+def fan(x, top=G):
+    """A fan lying on the ground: it lifts the hero that walks over it up to about 200 units."""
+    return ("fan", x, top - 6)
+
+
+SHIFT = 10  # the left shift key's index in the key table (it opens trapdoors)
+CONTROL = 12  # the left control key's (it sets bombs off)
+
+
+def press(key, step):
+    """A hot key pressed at a step and released five steps later."""
+    return [(step, {"type": 32, "button": key}), (step + 5, {"type": 33, "button": key})]
+
+
+def press_shift(step):
+    return press(SHIFT, step)
+
+
+def click(step, x, y):
+    """A left click at a point of the level."""
+    return [(step, {"type": 5, "button": 1, "x": x, "y": y})]
+
+
 def decoy(blueprint):
     """A toolbar item the solution leaves unused."""
     return (blueprint, None, None)
@@ -97,6 +186,15 @@ LEVELS = [
          hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
          pieces=[floor(200), floor(400)],
          toolbar=[wall(560)], steps=800),
+    # Emotion ledges and holders: a ledge the hero crosses while happy, a part snapped onto a post.
+    dict(name="forest_06", title="Happy Ledge", theme="forest",
+         hero=(60, 570), goal=on(880), treats=[on(250), on(485), on(700)],
+         pieces=[floor(200), floor(770)],
+         toolbar=[ledge(483)], steps=700),
+    dict(name="forest_07", title="Post Stop", theme="forest",
+         hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
+         pieces=[floor(200), floor(400), post(560)],
+         toolbar=[stop_on_post(560)], steps=800),
     # ---- Desert: steps and steep faces, then two pieces at once ----
     dict(name="desert_01", title="Dune Step", theme="desert",
          hero=(60, 570), goal=on(760, G - 30), treats=[on(160), on(300, G - 36), on(560, G - 30)],
@@ -118,6 +216,25 @@ LEVELS = [
          hero=(60, 570), goal=on(980, G - 146), treats=[on(200), on(600, G - 73), on(900, G - 146)],
          pieces=[floor(100), cliff(600, G - 73), floor(1100, G - 146)],
          toolbar=[ramp20(300), ramp20(700, G - 73)], steps=900),
+    # Emotion treats turn the hero, and the ledge of that emotion holds it; a cart rolls downhill;
+    # a fan blows the hero up a cliff.
+    dict(name="desert_06", title="Bitter Berries", theme="desert",
+         hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
+         pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED)],
+         toolbar=berries(SCARED, [170, 240, 310]), steps=800),
+    dict(name="desert_07", title="Hot Peppers", theme="desert",
+         hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
+         pieces=[floor(200), floor(760)], objects=[ledge(480, ANGRY)],
+         toolbar=berries(ANGRY, [170, 240, 310]) + [decoy("treat_scary"), decoy("treat_happy")],
+         steps=800),
+    dict(name="desert_08", title="Runaway Cart", theme="desert",
+         hero=(300, 570), goal=on(60), treats=[on(450), on(560), on(150)],
+         pieces=[floor(200), floor(600), ramp20(800)],
+         toolbar=[("cart", 920, 520)], steps=1200),
+    dict(name="desert_09", title="Updraft", theme="desert",
+         hero=(100, 570), goal=on(850, G - 100), treats=[on(300), (460, 420), on(720, G - 100)],
+         pieces=[floor(200), cliff(600, G - 100), floor(900, G - 100), wall(-10)],
+         toolbar=[fan(460)], steps=1000),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],
@@ -139,6 +256,65 @@ LEVELS = [
          hero=(300, 570), goal=on(960, G - 73), treats=[on(200), on(560), on(900, G - 73)],
          pieces=[floor(300), cliff(720), floor(1020, G - 73)],
          toolbar=[wall(140), floor(560), ramp20(620)], steps=1200, hero_left=True),
+    # A gate opened with the left shift key, a slider on a rail, and a change of mood.
+    dict(name="cave_06", title="Shift Gate", theme="cave",
+         hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(750)],
+         pieces=[floor(200), floor(600), floor(1000)], objects=[gate(600)],
+         toolbar=[wall(25)], steps=1200, input=press_shift(600)),
+    dict(name="cave_07", title="Rail Stop", theme="cave",
+         hero=(300, 570), goal=on(950, G - 73), treats=[on(220), on(600, G - 36), on(850, G - 73)],
+         pieces=[floor(300), floor(900, G - 73), rail(160)],
+         toolbar=[slider_on_rail(160), ramp20(500)], steps=1200, hero_left=True),
+    dict(name="cave_08", title="Mood Swing", theme="cave",
+         hero=(40, 570), goal=on(960), treats=[on(250), on(560), on(740)],
+         pieces=[floor(100), cliff(560), cliff(920)],
+         objects=[ledge(380, SCARED), ledge(740, HAPPY)] + berries(SCARED, [110, 170, 230]),
+         toolbar=berries(HAPPY, [490, 550, 610]), steps=1200),
+    dict(name="cave_09", title="Blast Through", theme="cave",
+         hero=(100, 570), goal=on(800), treats=[on(60), on(300), on(700)],
+         pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
+         toolbar=[bomb(500, 555)], steps=1200, input=press(CONTROL, 400)),
+    # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
+    dict(name="peaks_01", title="Sky Bridge", theme="peaks",
+         hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],
+         pieces=[floor(100), cliff(570), cliff(940)],
+         toolbar=[ledge(383), ledge(753)], steps=900),
+    dict(name="peaks_02", title="Click the Gate", theme="peaks",
+         hero=(100, 570), goal=on(900), treats=[on(70), on(450), on(750)],
+         pieces=[floor(200), floor(600), floor(1000), post(30)], objects=[gate(600)],
+         toolbar=[stop_on_post(30)], steps=1300, input=click(600, 600, 580)),
+    dict(name="peaks_03", title="Pepper Climb", theme="peaks",
+         hero=(40, 570), goal=on(960, G - 73), treats=[on(380), on(560), on(760, G - 36)],
+         pieces=[floor(100), cliff(560), cliff(960, G - 73)], objects=[ledge(380, ANGRY)],
+         toolbar=berries(ANGRY, [100, 160, 220]) + [ramp20(660)], steps=1000),
+    dict(name="peaks_04", title="Cart Brake", theme="peaks",
+         hero=(300, 570), goal=on(880), treats=[on(100), on(485), on(700)],
+         pieces=[floor(200), floor(770)],
+         toolbar=[("cart", 60, 590), ledge(483)], steps=1100, hero_left=True),
+    dict(name="peaks_05", title="Rail Gate", theme="peaks",
+         hero=(100, 570), goal=on(900), treats=[on(130), on(450), on(750)],
+         pieces=[floor(200), floor(600), floor(1000), rail(80)], objects=[gate(600)],
+         toolbar=[slider_on_rail(80)], steps=1300, input=press_shift(600)),
+    dict(name="peaks_06", title="Two Moods", theme="peaks",
+         hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(740)],
+         pieces=[floor(100), cliff(560), cliff(920)],
+         objects=[ledge(380, SCARED), ledge(740, ANGRY)],
+         toolbar=berries(SCARED, [90, 150, 210]) + berries(ANGRY, [490, 550, 610]), steps=1000),
+    dict(name="peaks_07", title="Gate of Fear", theme="peaks",
+         hero=(120, 570), goal=on(900), treats=[on(75), on(480), on(800)],
+         pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED), gate(660)],
+         toolbar=berries(SCARED, [150, 220, 290]) + [wall(25)], steps=1400,
+         input=press_shift(800)),
+    dict(name="peaks_08", title="Summit", theme="peaks",
+         hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(745)],
+         pieces=[floor(100), cliff(560), cliff(930)], objects=[ledge(380, SCARED)],
+         toolbar=berries(SCARED, [90, 150, 210]) + berries(HAPPY, [490, 550, 610])
+         + [ledge(743), decoy("treat_spicy")], steps=1000),
+    dict(name="peaks_09", title="Demolition", theme="peaks",
+         hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
+         pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
+         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 552)], steps=1200,
+         input=click(400, 330, 552)),
     # ---- Bonus: opened by treats ----
     dict(name="bonus_01", title="Summit Stroll", theme="peaks",
          hero=(60, 570), goal=on(960, G - 146), treats=[on(150), on(500, G - 73), on(880, G - 146)],
@@ -151,7 +327,7 @@ LEVELS = [
     dict(name="bonus_03", title="Cliffhanger", theme="peaks",
          hero=(500, 570), goal=on(80), treats=[on(660), on(400), on(160)],
          pieces=[floor(500), floor(-40)],
-         toolbar=[wall(680), floor(100)], steps=1000),
+         toolbar=[wall(680), floor(205)], steps=1000),
 ]
 
 
@@ -164,10 +340,44 @@ def number(value):
 FIRST_ID = 1000
 
 
-def object_line(index, blueprint, x, y, flipped=False):
-    extra = ", flipped = true" if flipped else ""
+def object_line(index, blueprint, x, y, options=None):
+    """One object of the level. `options` may hold "flipped" (faces left) and "extensions" (the
+    text of the object's saved extension tables, such as an emotion platform's emotion)."""
+    options = options or {}
+    extra = ", flipped = true" if options.get("flipped") else ""
+    if options.get("extensions"):
+        extra += ", Extensions = { %s }" % options["extensions"]
     return "        [%d] = { blueprint = \"%s\", Object = { id = %d, posx = %s, posy = %s%s } },\n" % (
         index, blueprint, FIRST_ID + index, number(x), number(y), extra)
+
+
+def item(entry):
+    """A piece or toolbar entry: (blueprint, x, y) or (blueprint, x, y, options)."""
+    blueprint, x, y = entry[0], entry[1], entry[2]
+    return blueprint, x, y, (entry[3] if len(entry) > 3 else None)
+
+
+def event_text(event):
+    return "{ " + ", ".join("%s = %s" % (k, v) for k, v in sorted(event.items())) + " }"
+
+
+def replay_text(level):
+    """The recorded run: the steps and, per step, the clicks and hot keys the solution needs.
+    Each input is (step, event) with the event as the recorder writes it: a left click at a
+    point is { type = 5, button = 1, x, y }, a hot key { type = 32 (down) or 33 (up), button =
+    the key's index }."""
+    frames = {}
+    for step, event in level.get("input", []):
+        frames.setdefault(step, []).append(event)
+    out = "    ReplayData = { frame_count = %d, Frames = {" % level["steps"]
+    if not frames:
+        return out + "} },\n"
+    out += "\n"
+    for n, step in enumerate(sorted(frames)):
+        events = ", ".join("[%d] = %s" % (i, event_text(dict(e, input_index=i)))
+                           for i, e in enumerate(frames[step]))
+        out += "        [%d] = { frame = %d, InputEvents = { %s } },\n" % (n, step, events)
+    return out + "    } },\n"
 
 
 def level_text(level, solved):
@@ -183,20 +393,22 @@ def level_text(level, solved):
     out += "        Music = \"PlayBuildMusic_%s\",\n" % theme
     out += "    },\n"
     out += "    Objects = {\n"
-    objects = list(level["pieces"])
     index = 1
-    for blueprint, x, y in objects:
-        out += object_line(index, blueprint, x, y)
+    for entry in level["pieces"]:
+        out += object_line(index, *item(entry))
         index += 1
     out += object_line(index, "goal", *level["goal"])
     index += 1
     for tx, ty in level["treats"]:
         out += object_line(index, "treat", tx, ty)
         index += 1
+    for entry in level.get("objects", []):
+        out += object_line(index, *item(entry))
+        index += 1
     if solved:
-        for blueprint, x, y in level["toolbar"]:
-            if x is not None:
-                out += object_line(index, blueprint, x, y)
+        for entry in level["toolbar"]:
+            if entry[1] is not None:
+                out += object_line(index, *item(entry))
                 index += 1
     out += "    },\n"
     # The hero: its three emotion objects in one place, the happy one in play.
@@ -213,12 +425,13 @@ def level_text(level, solved):
     out += "        emotionenum = 0,\n"
     out += "    },\n"
     if solved:
-        # The run the solution is proved with: no clicks, as many steps as the hero needs.
-        out += "    ReplayData = { frame_count = %d, Frames = {} },\n" % level["steps"]
+        # The run the solution is proved with: as many steps as the hero needs, with the
+        # clicks and keys the solution uses.
+        out += replay_text(level)
     else:
         out += "    ToolbarItems = {\n"
-        for i, (blueprint, _, _) in enumerate(level["toolbar"]):
-            out += "        [%d] = { blueprint = \"%s\" },\n" % (i, blueprint)
+        for i, entry in enumerate(level["toolbar"]):
+            out += "        [%d] = { blueprint = \"%s\" },\n" % (i, entry[0])
         out += "    },\n"
     out += "}"
     return out

@@ -14,6 +14,11 @@ ObjectData = {
         Motions = {
             { Name = "part", Animations = {
                 { Path = "DATA:images/attach/attach_arc.anim", Name = "part", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/attach/attach_arc.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/attach_arc.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "part",
     },

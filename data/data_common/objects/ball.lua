@@ -7,6 +7,18 @@ ObjectData = {
         RollingExtension = {},
         PhysicsExtension = { mass = 4.0, restitution = 0.6 },
     },
+    MotionModel = {
+        Motions = {
+            { Name = "show", Animations = {
+                { Path = "DATA:images/ball_small.anim", Name = "body", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/ball_small.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/ball_small.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "show",
+    },
 }
 
 help_text_header = "Ball"

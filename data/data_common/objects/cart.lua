@@ -26,6 +26,11 @@ ObjectData = {
             -- Its only frame is the scoop, always open: "eat" on frame 0 lets it suck food in.
             { Name = "eat", Animations = {
                 { Path = "DATA:images/cart.anim", Name = "tub", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/cart.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/cart.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "eat",
     },

@@ -17,6 +17,11 @@ ObjectData = {
                 { Path = "DATA:animations/platforms/happy.anim", Name = "ledge", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "inactive", Animations = {
                 { Path = "DATA:animations/platforms/inactive.anim", Name = "faded", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:animations/platforms/happy.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/happy.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "platform",
     },

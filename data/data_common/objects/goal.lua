@@ -13,6 +13,11 @@ ObjectData = {
         Motions = {
             { Name = "show", Animations = {
                 { Path = "DATA:images/goal.anim", Name = "star", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/goal.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/goal.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
     },
@@ -29,4 +34,11 @@ function Update()
     if World_CheckGoal(this) then
         World_SetWinFlag()
     end
+end
+
+-- A treat is being collected: the goal counts it through the level, so it only listens.
+function OnBeginCollecting()
+end
+
+function OnEndCollecting()
 end

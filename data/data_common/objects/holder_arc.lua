@@ -12,6 +12,11 @@ ObjectData = {
         Motions = {
             { Name = "holder", Animations = {
                 { Path = "DATA:images/attach/holder_arc.anim", Name = "holder", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/attach/holder_arc.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/holder_arc.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "holder",
     },

@@ -27,6 +27,11 @@ ObjectData = {
                 { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "walking", Animations = {
                 { Path = "DATA:images/roller.anim", Name = "ball", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/roller.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/roller.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "standing",
     },

@@ -16,6 +16,11 @@ ObjectData = {
             { Name = "alt_collision", Animations = {
                 { Path = "DATA:images/shifter_flat.anim", Name = "flat", MinFreq = 0, MaxFreq = 0 },
                 { Path = "DATA:images/shifter_tall.anim", Name = "tall", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/shifter.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/shifter.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
     },

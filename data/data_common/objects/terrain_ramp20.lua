@@ -14,6 +14,11 @@ ObjectData = {
         Motions = {
             { Name = "piece", Animations = {
                 { Path = "DATA:images/terrain/ramp20.anim", Name = "ramp20", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/terrain/ramp20.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/ramp20.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "piece",
     },

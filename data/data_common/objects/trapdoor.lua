@@ -13,6 +13,11 @@ ObjectData = {
         Motions = {
             { Name = "shut", Animations = {
                 { Path = "DATA:images/trapdoor.anim", Name = "door", MinFreq = 0, MaxFreq = 0 } } },
+            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            { Name = "toolbar", Animations = {
+                { Path = "DATA:images/trapdoor.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+            { Name = "outline", Animations = {
+                { Path = "DATA:images/outlines/trapdoor.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "shut",
     },

@@ -27,7 +27,7 @@ local function label(name, x, y, text, font, colour)
 end
 
 -- The story hubs the map shows; each gets a group in the hub list.
-Hubs = { "Forest", "Desert", "Cave", "Bonus" }
+Hubs = { "Forest", "Desert", "Cave", "Peaks", "Bonus" }
 
 local hubItems = {}
 for i, hub in ipairs(Hubs) do
@@ -61,7 +61,7 @@ local function tile(extra, children)
     kids[#kids + 1] = { name = "Thumbnail", position = { 0, -5 }, width = 189, height = 142,
                         sprite_ext = { sprite = "" } }
     local w = {
-        width = 200, height = 170, hit_top_left = { -100, -85 }, hit_bottom_right = { 100, 85 },
+        name = "LevelTile", width = 200, height = 170, hit_top_left = { -100, -85 }, hit_bottom_right = { 100, 85 },
         button_ext = { over_growth = 1.05 },
         parent_ext = { children = kids },
         sprite_ext = { sprite = "DATA:animations/gui/tile.png" },

@@ -2,7 +2,8 @@
 -- the toolbar of the level's items along the bottom, play and stop, the game speed, the menu,
 -- the hint button, the radial menu of a selected item, the collectibles of a run, the item
 -- tooltip and the dialog shown when the hero is lost. The creator dialogs file is loaded with
--- it.
+-- it. It is also the layout of the story hubs' Builder screen, whose file runs after this one
+-- into the same table and holds only what it changes.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
 local ink = { r = 60, g = 30, b = 10, alpha = 255 }

@@ -4,9 +4,9 @@
 --   name            display name ("$<number>" from localize.dat)
 --   cost            credits to pay (not negative; 0 or absent: owned from the start)
 --   items           blueprint names of the toolbar items it opens
--- The story levels need only terrain pieces, which no unlockable lists, so every level can be
--- solved before anything is bought. The 15 story levels hold 45 treats: enough for all three
--- bonus levels and every unlockable.
+-- The story levels need only terrain pieces, ledges, treats, holders, gates, carts, bombs and
+-- fans, which no unlockable lists, so every level can be solved before anything is bought. The
+-- 34 story levels hold 102 treats: enough for all three bonus levels and every unlockable.
 BonusLevelCost = 10
 
 Unlockables = {

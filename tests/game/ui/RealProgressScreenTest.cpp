@@ -134,8 +134,11 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         const char* hub;
         const char* count;
     };
-    const Case cases[] = {
-        {"Forest", "5/15"}, {"Desert", "0/15"}, {"Cave", "0/15"}, {"Bonus", "0/9"}};
+    const Case cases[] = {{"Forest", "5/21"},
+                          {"Desert", "0/27"},
+                          {"Cave", "0/27"},
+                          {"Peaks", "0/27"},
+                          {"Bonus", "0/9"}};
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)
@@ -186,8 +189,10 @@ TEST_F(RealProgressScreenTest,
         const char* first;
         bool firstOpen;
     };
-    const Case cases[] = {
-        {"Desert", "desert_01", true}, {"Cave", "cave_01", true}, {"Bonus", "bonus_01", false}};
+    const Case cases[] = {{"Desert", "desert_01", true},
+                          {"Cave", "cave_01", true},
+                          {"Peaks", "peaks_01", true},
+                          {"Bonus", "bonus_01", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hub);

@@ -6,8 +6,11 @@
 --   puzzles      the levels in order: "name" is the level file under LEVELS:Game without
 --                ".vrk"; "filename" names the file when it differs
 -- Each story level teaches one thing, then the hubs combine them: the forest bridges gaps,
--- climbs slopes and turns the hero round; the desert adds steps and steep faces and asks for
--- two pieces at once; the cave combines them all.
+-- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
+-- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
+-- cart and the fan that blows the hero up; the cave combines them and adds the gate opened with
+-- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
+-- through a wall; the peaks combine ledges, moods, gates, holders, carts and bombs.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -19,6 +22,8 @@ PuzzlePieces = {
             { name = "forest_03" },
             { name = "forest_04" },
             { name = "forest_05" },
+            { name = "forest_06" },
+            { name = "forest_07" },
         },
     },
     {
@@ -31,17 +36,41 @@ PuzzlePieces = {
             { name = "desert_03" },
             { name = "desert_04" },
             { name = "desert_05" },
+            { name = "desert_06" },
+            { name = "desert_07" },
+            { name = "desert_08" },
+            { name = "desert_09" },
         },
     },
     {
         name = "Cave",
         title = "$1802",
+        unlock_hubs = { "Peaks" },
         puzzles = {
             { name = "cave_01" },
             { name = "cave_02" },
             { name = "cave_03" },
             { name = "cave_04" },
             { name = "cave_05" },
+            { name = "cave_06" },
+            { name = "cave_07" },
+            { name = "cave_08" },
+            { name = "cave_09" },
+        },
+    },
+    {
+        name = "Peaks",
+        title = "$2400",
+        puzzles = {
+            { name = "peaks_01" },
+            { name = "peaks_02" },
+            { name = "peaks_03" },
+            { name = "peaks_04" },
+            { name = "peaks_05" },
+            { name = "peaks_06" },
+            { name = "peaks_07" },
+            { name = "peaks_08" },
+            { name = "peaks_09" },
         },
     },
     {

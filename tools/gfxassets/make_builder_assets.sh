@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Regenerates the pictures the Builder and its dialogs name beside the level's own objects:
+# the blank picture, the preloaded effect and speed-button animations, the loading screen and
+# its dances, the win dialog's collectible slots, and every toolbar item's "toolbar" and
+# "outline" looks. Usage: tools/gfxassets/make_builder_assets.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j2 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+common=data/data_common
+animations=$common/animations
+mkdir -p "$animations/world" "$animations/effects" "$animations/gui/in_game" \
+    "$animations/gui/loading" "$animations/loading_dances" "$common/images/outlines"
+
+# A one-frame list of a picture with its origin at the picture's centre (integer halves).
+centred() {
+    local picture="$1" width="$2" height="$3"
+    "$anim" anim "${picture%.png}.anim" -t "${picture#$common/}:$((width / 2)):$((height / 2))"
+}
+# The width and height of a PNG picture.
+size_of() {
+    python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"
+}
+
+# The blank picture: one clear frame, shown where a dialog has nothing to show.
+"$conv" silhouette "$common/images/treat.png" "$animations/world/blank.png" 0 0 0 0
+centred "$animations/world/blank.png" 20 20
+
+# The effect animations the Builder keeps resident: the effects' own pictures, listed again
+# under animations/effects (an animation names its pictures below DATA, so none is copied).
+for effect in small_dust rotate_item moveable_item lock_small clickable_pointer click spark_fx \
+    shine_ray x; do
+    cp "$common/effects/$effect.anim" "$animations/effects/$effect.anim"
+done
+
+# The speed buttons' pictures: one, two or three chevrons on a cream key; gold when active.
+for speed in "slow 1" "medium 2" "fast 3"; do
+    set -- $speed
+    for state in "" "_active"; do
+        fill="250 236 200 255"
+        [ "$state" ] && fill="250 200 90 255"
+        "$conv" panel "$animations/gui/in_game/button_speed_$1$state.png" 64 32 8 $fill 110 80 50
+        centred "$animations/gui/in_game/button_speed_$1$state.png" 64 32
+    done
+done
+
+# The loading screen: the loading colour over the whole screen with a darker frame.
+"$conv" panel "$animations/gui/loading/loading1.png" 1024 768 24 251 166 24 255 200 120 20
+centred "$animations/gui/loading/loading1.png" 1024 768
+
+# The loading dances: short loops of the game's own creatures, each frame's origin the body.
+dance() { # name folder first-frame... (frames below animations/, origin 24:20)
+    local name="$1"
+    shift
+    local records=()
+    for frame in "$@"; do records+=("animations/$frame.png:24:20"); done
+    "$anim" anim "$animations/loading_dances/${name}_dance.anim" "${records[@]}"
+}
+dance vrik hero/walking0 hero/walking1 hero/walking2 hero/walking3
+dance whale vrik_scared/walking0 vrik_scared/walking1 vrik_scared/walking2 vrik_scared/walking3
+dance pig vrik_angry/walking0 vrik_angry/walking1 vrik_angry/walking2 vrik_angry/walking3
+dance plumpo vrik_happy/eat0 vrik_happy/eat2 vrik_happy/eat4 vrik_happy/eat6
+dance fan hero/switch0 hero/switch1 hero/switch2 hero/switch1
+dance brain vrik_happy/walking0 vrik_happy/walking1 vrik_happy/walking2 vrik_happy/walking3
+dance black_hole vrik_scared/knock0 vrik_scared/knock1 vrik_scared/knock2 vrik_scared/knock1
+dance furball hero/rise0 hero/rise1 hero/rise2 hero/rise1
+dance troll vrik_angry/knock0 vrik_angry/knock1 vrik_angry/knock2 vrik_angry/knock1
+
+# The win dialog's slots of each collectible (and of the bonus hub's goal): "empty" is the
+# shape's outline, "filled" the collectible itself, "white" its flash as it lands.
+win_slots() { # blueprint size r g b [particle shape]
+    local name="$1" size="$2" folder="$animations/$1"
+    mkdir -p "$folder"
+    if [ "${6:-}" ]; then
+        "$conv" particle "$6" "$folder/${name}_win_filled.png" "$size" "$size" "$3" "$4" "$5"
+    else
+        "$conv" disc "$folder/${name}_win_filled.png" "$size" "$3" "$4" "$5"
+    fi
+    "$conv" outline "$folder/${name}_win_filled.png" "$folder/${name}_win_empty.png" 120 90 60 2
+    "$conv" silhouette "$folder/${name}_win_filled.png" "$folder/${name}_win_white.png" 255 255 255
+    for kind in filled empty white; do
+        centred "$folder/${name}_win_$kind.png" "$size" "$size"
+    done
+}
+win_slots treat 40 250 110 170
+win_slots treat_collectible 40 255 200 0
+win_slots goal 44 250 200 40 star
+
+# The ball: a small rubber ball.
+"$conv" disc "$common/images/ball_small.png" 24 230 80 40
+centred "$common/images/ball_small.png" 24 24
+
+# Every toolbar item's "outline": the edge of its picture in the toolbar's ink, shown when the
+# item is in the level or not yet unlocked.
+outline() { # picture below DATA, origin x y
+    local picture="$1" name
+    name="$(basename "${picture%.png}")"
+    "$conv" outline "$common/$picture" "$common/images/outlines/$name.png" 110 80 50 2
+    "$anim" anim "$common/images/outlines/$name.anim" -t "images/outlines/$name.png:$2:$3"
+}
+for picture in images/attach/attach_arc.png images/attach/attach_line.png \
+    images/attach/attach_point.png images/attach/holder_arc.png images/attach/holder_line.png \
+    images/attach/holder_point.png images/ball_small.png images/balloon.png \
+    images/bomb.png images/cart.png images/fan.png animations/platforms/happy.png images/flyer.png images/goal.png \
+    images/shifter.png images/platforms/plain.png images/roller.png images/terrain/cliff.png \
+    images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
+    images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \
+    images/treats/treat_collectible.png images/treats/treat_happy.png \
+    images/treats/treat_scary.png images/treats/treat_spicy.png; do
+    read -r width height < <(size_of "$common/$picture")
+    outline "$picture" $((width / 2)) $((height / 2))
+done
+echo "Builder pictures written under $animations and $common/images/outlines"
