@@ -58,13 +58,13 @@ after=$(sample 60 700 160 60)
 [ "$before" != "$after" ] || fail "the toolbar did not scroll ($before)"
 shot toolbar_scrolled
 
-# Objects come from the toolbar: the platform (the first item on show after 14 steps) and,
-# four steps further, the treat are dragged into the level.
-drag 125 728 500 420
+# Objects come from the toolbar: the platform (the third item on show after 14 steps) and,
+# six steps further, the treat are dragged into the level.
+drag 345 728 500 420
 sleep 0.5
 shot platform_added
 move 500 728
-for _ in $(seq 1 4); do
+for _ in $(seq 1 6); do
     xdotool click 5
     sleep 0.1
 done

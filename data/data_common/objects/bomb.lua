@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         ClickableExtension = { use_zone_one = true },
         PositionExtension = {},
         -- Its shape only: nothing collides with it.

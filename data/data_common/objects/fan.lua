@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
+        LevelEditorExtension = {},
         PositionExtension = {},
         -- Its shape only: nothing collides with it.
         PhysicsExtension = {},

@@ -6,6 +6,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
 #include "game/Builder.h"
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
@@ -254,6 +255,8 @@ TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
         if (object->GetName() == "treat")
             treat = object;
     ASSERT_NE(treat, nullptr);
+    // The level's own objects are fixed (locked); this one is made a piece the player may move.
+    treat->GetExtension<LevelEditorExtension>()->SetLocked(false);
     builder.SelectObject(treat);
     builder.Update();
     EXPECT_TRUE(Shown(Find(builder, "RadialMenu")));
