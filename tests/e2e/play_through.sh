@@ -55,9 +55,10 @@ wait_for "unlock dialog" 460 466 20 8 'r > 200 && b < 170'
 sleep 1
 shot unlock_dialog
 click 512 481
-wait_for "unlock dialog closed" 460 466 20 8 'b > 190'
+# Closed: the cream win panel shows again where the unlock dialog's OK button was.
+wait_for "unlock dialog closed" 512 468 12 4 'b > 190'
 wait_for "Next button" 668 490 10 6 'r > 200 && b < 170'
-click 632 504
+click 672 504
 wait_log "second level" 'World: entered the creator' 2
 wait_for "second level's toolbar" 500 750 20 8 'r > 150 && g > 120'
 shot second_level

@@ -5,7 +5,6 @@
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
 local ink = { r = 60, g = 30, b = 10, alpha = 255 }
-local light = { r = 255, g = 250, b = 235, alpha = 255 }
 
 local function button(name, x, y, label, extra)
     local w = {
@@ -31,7 +30,8 @@ local function dialog(name, w, h, children, extra)
         hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
         parent_ext = { children = children },
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+        -- The panel picture (400 x 260) stretched over the whole dialog.
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
     }
     for k, v in pairs(extra or {}) do d[k] = v end
     return d
@@ -70,8 +70,8 @@ UnlockItemTemplate = { name = "UnlockItem", width = 96, height = 96, object_ext 
 
 local winChildren = {
     label("WinDialogTitle", 0, -150, "$1680", "title"),
-    button("WinDialogNextButton", 120, 120, "$1681"),
-    button("WinDialogRestartButton", -120, 120, "$1682"),
+    button("WinDialogNextButton", 160, 120, "$1681"),
+    button("WinDialogRestartButton", -160, 120, "$1682"),
     button("WinDialogMenuButton", 0, 120, "$1683"),
     {
         name = "WinDialogProgressGroup", position = { 0, 260 }, width = 300, height = 90, visible = false,
@@ -80,11 +80,12 @@ local winChildren = {
             { name = "WinDialogProgressChest", position = { -90, 0 }, width = 64, height = 64,
               anim_ext = { animation = "gui/chest.anim", do_not_animate = true, auto_hitregion = false } },
             { name = "WinDialogProgressText", position = { 40, -10 }, width = 10, height = 10,
-              text_ext = { font = "title", text = "0", colour = light } },
+              text_ext = { font = "title", text = "0", colour = ink } },
             { name = "WinDialogProgressCostText", position = { 90, -10 }, width = 10, height = 10,
-              text_ext = { font = "default", text = "0", colour = light } },
+              text_ext = { font = "default", text = "0", colour = ink } },
         } },
-        sprite_ext = { sprite = "DATA:animations/gui/list.png" },
+        -- The list picture (220 x 300) fitted to the group.
+        sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 300 / 220, 90 / 300 } },
     },
 }
 for _, w in ipairs(slot(1, -110, -40)) do winChildren[#winChildren + 1] = w end
