@@ -228,9 +228,13 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
             EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
             EXPECT_TRUE(level.heroes) << name;
             EXPECT_EQ(1, level.counts.count("goal") ? level.counts.at("goal") : 0) << name;
-            EXPECT_EQ(3, level.counts.count("treat") ? level.counts.at("treat") : 0) << name;
-            EXPECT_EQ((std::vector<std::string>{"treat", "treat", "treat"}), level.collectibles)
-                << name;
+            // Three collectibles: treats the hero picks up, or golden treats a cart brings in.
+            const auto countOf = [&level](const char* blueprint)
+            { return level.counts.count(blueprint) ? level.counts.at(blueprint) : 0; };
+            EXPECT_EQ(3, countOf("treat") + countOf("treat_collectible")) << name;
+            std::vector<std::string> expected(countOf("treat"), "treat");
+            expected.resize(3, "treat_collectible");
+            EXPECT_EQ(expected, level.collectibles) << name;
             for (const std::string& item : level.toolbar)
                 EXPECT_TRUE(BlueprintExists(item)) << name << ": toolbar item " << item;
             EXPECT_TRUE(fs::is_regular_file(TestSupport::SourcePath(

@@ -68,6 +68,11 @@ def ramp46(left, bottom=G):
     return ("terrain_ramp46", left + 60, bottom + 8 - 66.5)
 
 
+def ramp20_down(left, bottom=G):
+    """A ramp20 turned round: it falls 73 from its left end to `bottom` at its right end."""
+    return ("terrain_ramp20", left + 100, bottom + 8 - 40.5, {"flipped": True})
+
+
 def wall(x, bottom=G):
     return ("terrain_wall", x, bottom - 100)
 
@@ -118,6 +123,14 @@ def gate(x, top=G):
     """A trapdoor held across the hero's way at its chest: it turns the hero back until it is
     opened by a click or the left shift key."""
     return ("trapdoor", x, top - 20)
+
+
+def jumper(x, top=G, facing_left=False):
+    """A jumper crate (32 x 32) standing on the ground: clicked, it hops forward, the way it
+    faces, about 100 units."""
+    if facing_left:
+        return ("jumper", x, top - 16, {"flipped": True})
+    return ("jumper", x, top - 16)
 
 
 def bomb(x, y):
@@ -235,6 +248,17 @@ LEVELS = [
          hero=(100, 570), goal=on(850, G - 100), treats=[on(300), (460, 420), on(720, G - 100)],
          pieces=[floor(200), cliff(600, G - 100), floor(900, G - 100), wall(-10)],
          toolbar=[fan(460)], steps=1000),
+    # A golden treat the hero cannot touch: the cart scoops it up and carries it to the goal.
+    dict(name="desert_10", title="Golden Ride", theme="desert",
+         hero=(60, 570), goal=on(960), treats=[on(250), on(600, G - 73)],
+         golden=[(880, G - 8)],
+         pieces=[floor(200), cliff(600, G - 73), ramp20_down(700), floor(1000)],
+         toolbar=[ramp20(300), ("cart", 730, 520)], steps=1000),
+    # A crate in the way that hops forward when clicked, over a narrow hole it drops into.
+    dict(name="desert_11", title="Hop Aside", theme="desert",
+         hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(780)],
+         pieces=[floor(200), floor(470), floor(920)], objects=[jumper(560)],
+         toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],
@@ -385,7 +409,10 @@ def level_text(level, solved):
     out = "Level = \n{\n"
     out += "    Version = 1000,\n"
     out += "    Name = \"%s\",\n" % level["title"]
-    out += "    Collectibles = { c1 = \"treat\", c2 = \"treat\", c3 = \"treat\" },\n"
+    collectibles = ["treat"] * len(level["treats"]) + ["treat_collectible"] * len(
+        level.get("golden", []))
+    out += "    Collectibles = { %s },\n" % ", ".join(
+        "c%d = \"%s\"" % (i + 1, name) for i, name in enumerate(collectibles))
     out += "    Properties = {\n"
     out += "        BackgroundPicture = \"%s\",\n" % BACKGROUNDS[theme]
     out += "        ForegroundPicture = \"\",\n"
@@ -401,6 +428,9 @@ def level_text(level, solved):
     index += 1
     for tx, ty in level["treats"]:
         out += object_line(index, "treat", tx, ty)
+        index += 1
+    for gx, gy in level.get("golden", []):
+        out += object_line(index, "treat_collectible", gx, gy)
         index += 1
     for entry in level.get("objects", []):
         out += object_line(index, *item(entry))

@@ -1,6 +1,7 @@
 -- A cart: a tub on the ground that rolls with the slope and scoops up the treats that come
 -- within reach of its front (an eater that sucks its food in), carrying them inside until the
--- player clicks it, which tips them out.
+-- player clicks it, which tips them out. A golden treat it carries to the goal counts as
+-- collected, as if the hero had picked it up.
 ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = false,
@@ -37,9 +38,21 @@ ObjectData = {
 }
 
 help_text_header = "Cart"
-help_text = "Rolls along and scoops up treats. Click it to tip them out."
+help_text = "Rolls along and scoops up treats. Bring a golden treat to the goal in it. Click it to tip them out."
+
+-- How near the goal's centre the cart's centre must come for its load to count.
+goal_reach = fixed_float(48)
 
 function OnInit()
+end
+
+function Update()
+    local holding = this:GetHoldingExtension()
+    if holding:IsHoldingAny() and World_ScanForGoal(this, goal_reach, false) then
+        for carried in holding:GetHolds() do
+            carried:CallFunction("OnCarriedToGoal")
+        end
+    end
 end
 
 function OnEat(guid)

@@ -1,12 +1,13 @@
--- A jumper: a crate that the player can click while the level runs. Each click makes it hop,
--- a little to the left or right; now and then it shuffles by itself. Both choices come from
--- the simulation's random numbers, so a replay of the same clicks repeats them exactly.
+-- A jumper: a crate that hops when the player clicks it while the level runs: up and forward,
+-- the way it faces (to the right, or to the left once flipped), far enough to clear the spot
+-- it stood on. It never moves by itself, so the player knows where it will land.
 ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
         LevelEditorExtension = {},
         ClickableExtension = { use_zone_one = true },
+        FlippableExtension = {},
         PositionExtension = { foreground = true },
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },
     },
@@ -20,7 +21,11 @@ ObjectData = {
 }
 
 help_text_header = "Jumper"
-help_text = "Click it while the level runs and it hops."
+help_text = "Click it while the level runs and it hops forward, the way it faces."
+
+-- The push of one hop: forward along its facing, and up.
+hop_forward = 2800
+hop_up = -6000
 
 hops = 0
 
@@ -32,15 +37,11 @@ function OnReset()
     hops = 0
 end
 
-function Update()
-    if fixed_math.random_int_range(1, 40) == 1 then
-        local shuffle = fixed_math.random_int_range(-1, 1)
-        this:ApplyImpulse(Vector2(fixed_float(shuffle * 300), fixed_float(0)))
-    end
-end
-
 function OnClick1()
     hops = hops + 1
-    local sideways = fixed_math.random_int_range(-4, 4)
-    this:ApplyImpulse(Vector2(fixed_float(sideways * 250), fixed_float(-6000)))
+    local forward = hop_forward
+    if this:GetFlipped() then
+        forward = -forward
+    end
+    this:ApplyImpulse(Vector2(fixed_float(forward), fixed_float(hop_up)))
 end

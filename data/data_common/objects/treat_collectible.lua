@@ -1,5 +1,6 @@
--- The level's collectible treat: the heroes cannot touch it while the level runs, so it must be
--- brought to the goal some other way, such as in the cart, which scoops it up.
+-- The level's golden treat, a collectible: the heroes cannot touch it while the level runs, so it
+-- must be brought to the goal some other way: the cart scoops it up, and the cart that reaches
+-- the goal with it inside collects it (once a run).
 ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
@@ -27,5 +28,23 @@ ObjectData = {
 help_text_header = "Golden treat"
 help_text = "A collectible. The hero cannot carry it; the cart can."
 
+counted = false
+
 function OnInit()
+    counted = false
+end
+
+function OnReset()
+    counted = false
+end
+
+-- Called by the cart that carries this treat to the goal.
+function OnCarriedToGoal()
+    if counted then
+        return
+    end
+    counted = true
+    local hash = this:GetBlueprintHash()
+    World_BeginCollectItem(hash)
+    World_EndCollectItem(hash)
 end

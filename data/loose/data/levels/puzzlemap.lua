@@ -40,6 +40,8 @@ PuzzlePieces = {
             { name = "desert_07" },
             { name = "desert_08" },
             { name = "desert_09" },
+            { name = "desert_10" },
+            { name = "desert_11" },
         },
     },
     {
