@@ -153,7 +153,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         {
             if (!IsPlainPlatform(object))
                 m_customPlatforms.push_back(object);
-            if (Has(object, ET_EmotionPlatform))
+            if (Has(object, ET_EmotionPlatform) || simkind::IsClickablePlatform(object))
                 m_active.push_back(object);
             continue;
         }
@@ -196,6 +196,7 @@ void Simulator::Step()
                  object->CollectScriptGarbage(false);
          });
     ApplyExplosions();
+    SwitchClickablePlatforms();
     ResolveCollisions(m_stepLength);
     Walk(m_active, [](Object* object) { object->CheckAtRest(); });
     if (MessageRouter* router = MessageRouter::GetInstance())

@@ -133,6 +133,9 @@ public:
     void CollidePair(Object& a, Object& b, Fixed dt);
     static void DeliverCollisionReport(Object& object, WorldCollisionReport report);
     void BuildTerrainMask();
+    // Takes a clickable platform (a trapdoor) out of the terrain when it has been hidden or its
+    // collisions switched off during the step, or puts it back, and wakes what rests on it.
+    void SwitchClickablePlatforms();
     const PixelCollision* GetLevelCollision() const override { return m_terrain.get(); }
     PixelCollision& GetTerrainMask() { return *m_terrain; }
 
@@ -316,6 +319,8 @@ private:
     std::map<Object*, int> m_deadCountdowns;
     std::unique_ptr<EmotionManager> m_emotions;
     std::unique_ptr<PixelCollision> m_terrain;
+    // GUIDs of the clickable platforms in play that are not stamped into the terrain.
+    std::vector<int> m_openPlatforms;
     std::vector<Object*> m_active;
     std::vector<Object*> m_spawned;
     std::vector<Object*> m_level;

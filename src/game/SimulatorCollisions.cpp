@@ -222,6 +222,7 @@ void Simulator::ResolveCollisions(Fixed dt)
 void Simulator::BuildTerrainMask()
 {
     m_terrain->ResetLevelMask();
+    m_openPlatforms.clear();
     for (Object* object : GetCurrentObjects())
     {
         if (!simkind::IsPlatform(object) || simkind::IsDecor(object))
@@ -235,9 +236,59 @@ void Simulator::BuildTerrainMask()
             continue;
         }
         const auto* physics = object->GetExtension<PhysicsExtension>();
-        if ((!physics || physics->IsCollisionEnabled()) &&
-            object->GetModel()->GetCollision().GetMask())
+        const bool shut = (!physics || physics->IsCollisionEnabled()) &&
+                          (!simkind::IsClickablePlatform(object) || object->IsVisible());
+        if (shut && object->GetModel()->GetCollision().GetMask())
             m_terrain->Stamp(object->GetModel()->GetCollision(), true);
+        else if (!shut && simkind::IsClickablePlatform(object))
+            m_openPlatforms.push_back(object->GetID());
+    }
+}
+
+void Simulator::SwitchClickablePlatforms()
+{
+    for (Object* platform : m_active)
+    {
+        if (!simkind::IsClickablePlatform(platform) || simkind::IsDecor(platform))
+            continue;
+        const auto* physics = platform->GetExtension<PhysicsExtension>();
+        const bool shut = platform->IsVisible() && (!physics || physics->IsCollisionEnabled());
+        const auto open =
+            std::find(m_openPlatforms.begin(), m_openPlatforms.end(), platform->GetID());
+        if (shut == (open == m_openPlatforms.end()))
+            continue;
+        if (shut)
+            m_openPlatforms.erase(open);
+        else
+            m_openPlatforms.push_back(platform->GetID());
+        const PixelCollision& shape = platform->GetModel()->GetCollision();
+        if (!shape.GetMask())
+            continue;
+        m_terrain->Stamp(shape, shut);
+        // What rests on it, or lies in it, moves again; walkers find their ground gone (or
+        // back) on their next probe.
+        const Fixed margin(4);
+        const Fixed left = shape.position.x + shape.GetOffset().x - margin;
+        const Fixed top = shape.position.y + shape.GetOffset().y - margin;
+        const Fixed right = left + Fixed(shape.GetMask()->GetWidth()) + margin * 2;
+        const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight()) + margin * 2;
+        for (Object* object : m_active)
+        {
+            if (!object || object == platform || simkind::IsPlatform(object) ||
+                !object->IsVisible())
+                continue;
+            Model& body = *object->GetModel();
+            const PixelCollision& other = body.GetCollision();
+            if (!other.GetMask())
+                continue;
+            const Fixed l = other.position.x + other.GetOffset().x;
+            const Fixed t = other.position.y + other.GetOffset().y;
+            if (l > right || t > bottom || l + Fixed(other.GetMask()->GetWidth()) < left ||
+                t + Fixed(other.GetMask()->GetHeight()) < top)
+                continue;
+            if (body.IsPhysicsEnabled() || body.IsAtRest())
+                body.WakeUp(0);
+        }
     }
 }
 

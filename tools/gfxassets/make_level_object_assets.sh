@@ -54,8 +54,8 @@ centred "$common/images/attach/attach_arc.png" 16 16
 centred "$common/images/attach/attach_line.png" 24 12
 
 # The trapdoor the player clicks (or opens with left shift).
-"$conv" block "$common/images/trapdoor.png" 64 10 120 80 40
-centred "$common/images/trapdoor.png" 64 10
+"$conv" block "$common/images/trapdoor.png" 96 12 120 80 40
+centred "$common/images/trapdoor.png" 96 12
 
 # The bomb the player sets off (click or left control): a dark ball.
 "$conv" disc "$common/images/bomb.png" 24 50 50 60

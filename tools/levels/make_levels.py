@@ -20,11 +20,13 @@ and jumping at edges (a jump clears about 60 units).
 Besides terrain the levels use what the hero meets on its walk, each checked with the runner:
 an emotion ledge (solid only while the hero has its emotion; cross it walking right), emotion
 treats (three eaten in a row change the hero), a post or rail with the part that snaps onto it
-(the part turns the hero back; a bare holder does not), a trapdoor held at the hero's chest as a
-gate (opened by a click or the left shift key; it does not carry the hero, so it is never a
-floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
-or the left control key, it blows a hole through a wall), and a fan (lying on the ground, it
-blows the hero that walks over it up onto a cliff). A solution that needs clicks
+(the part turns the hero back; a bare holder does not), a trapdoor (while shut it is ground: flush in
+a gap it carries the hero across, held at the hero's chest it is a gate; a click or the left
+shift key opens it), a cart (it rolls down a slope and turns the hero back; a golden treat it
+scoops up counts once the cart reaches the goal), a jumper crate (in the hero's way until a
+click makes it hop forward), a bomb (set off by a click or the left control key, it blows a
+hole through a wall), and a fan (lying on the ground, it blows the hero that walks over it up
+onto a cliff). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
@@ -131,6 +133,12 @@ def jumper(x, top=G, facing_left=False):
     if facing_left:
         return ("jumper", x, top - 16, {"flipped": True})
     return ("jumper", x, top - 16)
+
+
+def trapdoor(x, top=G):
+    """A trapdoor (96 x 12) lying flush in the ground, its top at `top`: shut, it is ground the
+    hero walks on and things rest on; a gap 100 wide takes it placed by eye."""
+    return ("trapdoor", x, top + 6)
 
 
 def bomb(x, y):
@@ -259,6 +267,11 @@ LEVELS = [
          hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(780)],
          pieces=[floor(200), floor(470), floor(920)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
+    # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
+    dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
+         hero=(60, 570), goal=on(780), treats=[on(200), on(400), on(620)],
+         pieces=[floor(150), floor(650)],
+         toolbar=[trapdoor(400)], steps=800),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],
@@ -352,6 +365,12 @@ LEVELS = [
          hero=(500, 570), goal=on(80), treats=[on(660), on(400), on(160)],
          pieces=[floor(500), floor(-40)],
          toolbar=[wall(680), floor(205)], steps=1000),
+    # The cart brings the golden treat down the slope and over a trapdoor to the goal.
+    dict(name="bonus_04", title="Golden Bridge", theme="desert",
+         hero=(40, 570), goal=on(880), treats=[on(200), on(450, G - 73)],
+         golden=[(730, G - 8)],
+         pieces=[floor(100), cliff(450, G - 73), ramp20_down(550), floor(560), floor(1060)],
+         toolbar=[ramp20(150), ("cart", 580, 520), trapdoor(810)], steps=1100),
 ]
 
 

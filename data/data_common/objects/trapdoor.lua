@@ -1,11 +1,14 @@
--- A trapdoor: a ledge that opens (and lets what stands on it fall) when the player clicks it or
--- presses left shift.
+-- A trapdoor: a ledge that is part of the ground while it is shut, so the hero walks across it
+-- and things rest on it; it opens (and lets what stands on it fall) when the player clicks it or
+-- presses left shift. A new run shuts it again.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
         LevelEditorExtension = { rotate_divisions = 0 },
         ClickableExtension = { use_zone_one = true },
+        -- Its picture is its shape in the ground; being clickable keeps it in play.
+        PlatformExtension = { base_image = "DATA:images/trapdoor.png" },
         PositionExtension = {},
         PhysicsExtension = { mass = 50.0, restitution = 0.0 },
     },
@@ -24,7 +27,7 @@ ObjectData = {
 }
 
 help_text_header = "Trapdoor"
-help_text = "Click it, or press left shift, to open it."
+help_text = "A ledge to walk on. Click it, or press left shift, to open it."
 
 function OnInit()
     this:GetClickableExtension():SetHotkey(ClickableExtension.KEY_LShift)

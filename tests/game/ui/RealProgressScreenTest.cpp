@@ -135,10 +135,10 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         const char* count;
     };
     const Case cases[] = {{"Forest", "5/21"},
-                          {"Desert", "0/33"},
+                          {"Desert", "0/36"},
                           {"Cave", "0/27"},
                           {"Peaks", "0/27"},
-                          {"Bonus", "0/9"}};
+                          {"Bonus", "0/12"}};
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)

@@ -8,7 +8,8 @@
 -- Each story level teaches one thing, then the hubs combine them: the forest bridges gaps,
 -- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
 -- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
--- cart and the fan that blows the hero up; the cave combines them and adds the gate opened with
+-- cart, the fan that blows the hero up, the cart that brings a golden treat to the goal, the
+-- crate that hops out of the way when clicked and the trapdoor that carries the hero; the cave combines them and adds the gate opened with
 -- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
 -- through a wall; the peaks combine ledges, moods, gates, holders, carts and bombs.
 PuzzlePieces = {
@@ -42,6 +43,7 @@ PuzzlePieces = {
             { name = "desert_09" },
             { name = "desert_10" },
             { name = "desert_11" },
+            { name = "desert_12" },
         },
     },
     {
@@ -82,6 +84,7 @@ PuzzlePieces = {
             { name = "bonus_01" },
             { name = "bonus_02" },
             { name = "bonus_03" },
+            { name = "bonus_04" },
         },
     },
     { name = "LevelEditor", title = "$1804", puzzles = {} },

@@ -1,0 +1,104 @@
+// The trapdoor with the game's own blueprint: shut, it is part of the ground, so the hero walks
+// across it and a body rests on it; opened by a click it leaves the ground and what it carried
+// falls; a new run shuts it again.
+#include "SimulatorTestSupport.h"
+#include "extensions/LuaLibExtensions.h"
+#include "game/InputRecorder.h"
+#include "game/LuaLibGame.h"
+#include "game/Simulator.h"
+#include "object/Object.h"
+#include "physics/PixelCollision.h"
+
+#include <memory>
+
+using SimulatorTest::SimulatorFixture;
+
+namespace
+{
+class TrapdoorTest : public SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        InstallLuaLibGame();
+        InstallLuaLibExtensions();
+    }
+
+    // Two floors with their tops at y 600 and a gap from 350 to 450 that the trapdoor fills.
+    Object* BuildGap()
+    {
+        Add("terrain_floor", Vector2F(Fixed(150), Fixed(620)));
+        Add("terrain_floor", Vector2F(Fixed(650), Fixed(620)));
+        Object* door = Add("trapdoor", Vector2F(Fixed(400), Fixed(606)));
+        EXPECT_NE(nullptr, door);
+        return door;
+    }
+
+    // Runs the steps; clicks the door's middle on the step given (none when negative).
+    void Run(int steps, int clickStep)
+    {
+        auto recorder = std::make_shared<InputRecorder>();
+        Sim().StartSimulation(recorder);
+        for (int step = 0; step < steps; ++step)
+        {
+            recorder->NextFrame();
+            if (step == clickStep)
+            {
+                InputEvent click(IET_ButtonDown);
+                click.button = 1;
+                click.x = 400;
+                click.y = 606;
+                recorder->RecordEvent(click);
+            }
+            Sim().Step();
+            m_solidAtDoor = SolidAt(400, 603);
+        }
+    }
+
+    bool SolidAt(int x, int y)
+    {
+        const PixelCollision& terrain = Sim().GetTerrainMask();
+        return terrain.GetMask()->Get(x - terrain.position.x.ToInt(),
+                                      y - terrain.position.y.ToInt());
+    }
+
+    bool m_solidAtDoor = false;
+};
+
+TEST_F(TrapdoorTest, TheHeroWalksAcrossAShutDoor)
+{
+    BuildGap();
+    Object* hero = Add("hero", Vector2F(Fixed(200), Fixed(572)));
+    ASSERT_NE(nullptr, hero);
+    Run(250, -1);
+    EXPECT_TRUE(m_solidAtDoor);
+    EXPECT_GT(hero->GetPosition().x, Fixed(520)) << "carried over the gap";
+    EXPECT_LT(hero->GetPosition().y, Fixed(580));
+    EXPECT_GT(hero->GetPosition().y, Fixed(560));
+    Sim().StopSimulation();
+}
+
+TEST_F(TrapdoorTest, AnOpenedDoorDropsWhatItCarriedAndShutsForTheNextRun)
+{
+    Object* door = BuildGap();
+    // The jumper crate serves as a plain body here: it is never clicked.
+    Object* box = Add("jumper", Vector2F(Fixed(400), Fixed(580)));
+    ASSERT_NE(nullptr, box);
+    Run(60, -1);
+    const Fixed resting = box->GetPosition().y;
+    EXPECT_LT(resting, Fixed(600)) << "the crate rests on the shut door";
+    Sim().StopSimulation();
+
+    Run(60, 30);
+    EXPECT_FALSE(door->IsVisible());
+    EXPECT_FALSE(m_solidAtDoor) << "the open door is no ground";
+    EXPECT_GT(box->GetPosition().y, Fixed(640)) << "the crate fell through";
+    Sim().StopSimulation();
+
+    Run(2, -1);
+    EXPECT_TRUE(door->IsVisible());
+    EXPECT_TRUE(m_solidAtDoor) << "a new run starts with the door shut";
+    Sim().StopSimulation();
+}
+} // namespace
