@@ -26,6 +26,7 @@ struct InPlayAchievement
 
 const InPlayAchievement kInPlay[] = {
     {"MoveTreatWithCart", "desert_10"},
+    {"InhalePigBarf", "desert_13"},
 };
 
 class ShippedAchievementsTest : public SimulatorFixture

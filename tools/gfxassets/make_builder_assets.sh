@@ -108,7 +108,8 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
     images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \
     images/treats/treat_collectible.png images/treats/treat_happy.png \
-    images/treats/treat_scary.png images/treats/treat_spicy.png; do
+    images/treats/treat_scary.png images/treats/treat_spicy.png images/whale.png \
+    images/yakky.png; do
     read -r width height < <(size_of "$common/$picture")
     outline "$picture" $((width / 2)) $((height / 2))
 done

@@ -57,6 +57,13 @@ centred "$common/images/attach/attach_line.png" 24 12
 "$conv" block "$common/images/trapdoor.png" 96 12 120 80 40
 centred "$common/images/trapdoor.png" 96 12
 
+# The whale that breathes a yakky in and blows it out far ahead: a big blue-grey body; the
+# yakky, a green blob of pig barf.
+"$conv" panel "$common/images/whale.png" 80 40 16 70 110 170 255 40 60 110
+centred "$common/images/whale.png" 80 40
+"$conv" disc "$common/images/yakky.png" 24 120 170 60
+centred "$common/images/yakky.png" 24 24
+
 # The bomb the player sets off (click or left control): a dark ball.
 "$conv" disc "$common/images/bomb.png" 24 50 50 60
 centred "$common/images/bomb.png" 24 24

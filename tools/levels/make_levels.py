@@ -24,7 +24,8 @@ treats (three eaten in a row change the hero), a post or rail with the part that
 a gap it carries the hero across, held at the hero's chest it is a gate; a click or the left
 shift key opens it), a cart (it rolls down a slope and turns the hero back; a golden treat it
 scoops up counts once the cart reaches the goal), a jumper crate (in the hero's way until a
-click makes it hop forward), a bomb (set off by a click or the left control key, it blows a
+click makes it hop forward), a yakky (a blob the hero turns back from) with the whale that
+breathes it in and blows it far ahead, a bomb (set off by a click or the left control key, it blows a
 hole through a wall), and a fan (lying on the ground, it blows the hero that walks over it up
 onto a cliff). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
@@ -139,6 +140,17 @@ def trapdoor(x, top=G):
     """A trapdoor (96 x 12) lying flush in the ground, its top at `top`: shut, it is ground the
     hero walks on and things rest on; a gap 100 wide takes it placed by eye."""
     return ("trapdoor", x, top + 6)
+
+
+def yakky(x, top=G):
+    """A yakky (a blob 24 across) lying on the ground: the hero turns back from it."""
+    return ("yakky", x, top - 12)
+
+
+def whale(x, top=G):
+    """A whale (80 x 40) lying on the ground in the background, facing right: it breathes in a
+    yakky whose centre is 14 to 86 ahead of its own and blows it 420 further on."""
+    return ("whale", x, top - 20)
 
 
 def bomb(x, y):
@@ -272,6 +284,11 @@ LEVELS = [
          hero=(60, 570), goal=on(780), treats=[on(200), on(400), on(620)],
          pieces=[floor(150), floor(650)],
          toolbar=[trapdoor(400)], steps=800),
+    # A yakky in the way: a whale placed just behind it breathes it in and blows it far off.
+    dict(name="desert_13", title="Big Breath", theme="desert",
+         hero=(60, 570), goal=on(700), treats=[on(200), on(330), on(560)],
+         pieces=[floor(200), floor(600), floor(1000)], objects=[yakky(420)],
+         toolbar=[whale(370)], steps=800),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],

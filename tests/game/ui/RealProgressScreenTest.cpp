@@ -135,7 +135,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         const char* count;
     };
     const Case cases[] = {{"Forest", "5/21"},
-                          {"Desert", "0/36"},
+                          {"Desert", "0/39"},
                           {"Cave", "0/27"},
                           {"Peaks", "0/27"},
                           {"Bonus", "0/12"}};

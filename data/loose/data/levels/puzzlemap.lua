@@ -9,7 +9,8 @@
 -- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
 -- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
 -- cart, the fan that blows the hero up, the cart that brings a golden treat to the goal, the
--- crate that hops out of the way when clicked and the trapdoor that carries the hero; the cave combines them and adds the gate opened with
+-- crate that hops out of the way when clicked, the trapdoor that carries the hero and the
+-- whale that blows a yakky out of the hero's way; the cave combines them and adds the gate opened with
 -- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
 -- through a wall; the peaks combine ledges, moods, gates, holders, carts and bombs.
 PuzzlePieces = {
@@ -44,6 +45,7 @@ PuzzlePieces = {
             { name = "desert_10" },
             { name = "desert_11" },
             { name = "desert_12" },
+            { name = "desert_13" },
         },
     },
     {
