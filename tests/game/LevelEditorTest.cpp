@@ -635,6 +635,31 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     editor.ResetLevel();
 }
 
+// Every catalogue object has a layer, so the collision filter never has to guess one while an
+// object is dragged past another.
+TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(At(500, 300));
+    Sim().AddObject(platform);
+    Sim().MergePendingObjects();
+
+    LogCapture log;
+    Send(editor, IET_Motion, 500, 300);
+    Send(editor, IET_ButtonDown, 500, 300, 1);
+    for (int x = 480; x >= 200; x -= 20)
+        Send(editor, IET_Motion, x, 250);
+    Send(editor, IET_ButtonUp, 200, 250, 1);
+    EXPECT_NE(platform->GetPosition(), At(500, 300)) << "the platform was dragged";
+    EXPECT_FALSE(log.Contains("PositionExtension"));
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
+    editor.ResetLevel();
+}
+
 TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)
 {
     const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"));
