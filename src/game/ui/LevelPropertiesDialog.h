@@ -6,6 +6,7 @@
 
 #include "gui/ModalDialog.h"
 #include "gui/ProxyWidget.h"
+#include "math/Colour.h"
 
 #include <functional>
 #include <string>
@@ -65,8 +66,15 @@ public:
     // An entry was highlighted: chosen := its name plus the extension (empty stays empty).
     void Choose(const std::string& name);
 
+    // The screen's global click colour (the table "ClickColour" = { r, g, b, alpha }, each key
+    // optional over `colour`); false, `colour` unchanged, when the screen has none. The theme
+    // separators of the list are drawn in it.
+    bool GetClickColour(Colour& colour) const;
+
 private:
     void OnItemSelected(Widget* item, unsigned index);
+    // A separator item: drawn in the click colour and never highlighted.
+    void MarkSeparator(Widget& item) const;
 
     ProxyWidget m_list;
     ProxyWidget m_maskTop;

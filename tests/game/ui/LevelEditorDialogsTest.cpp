@@ -9,9 +9,19 @@
 #include "game/Simulator.h"
 #include "game/ui/LevelPropertiesDialog.h"
 #include "game/ui/PlatformPropertiesDialog.h"
+#include "gui/ButtonExt.h"
+#include "gui/ListBoxExt.h"
+#include "gui/ObjectExt.h"
+#include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "object/Object.h"
+#include "support/CreatorServicesScope.h"
+#include "util/ArchiveWriter.h"
+#include "util/RepoBrowser.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -216,5 +226,159 @@ TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
         PlatformPropertiesDialog::LayoutTabs({120, 120, 101}, 1, 8.0f, 0.8f, 1.0f);
     // 8 + 48 = 56; then 8 + 96 + 8 + 60 = 172; then 172 + 60 + 8 + 40.4 = 280.4 -> 280.
     EXPECT_EQ(centres, (std::vector<float>{56.0f, 172.0f, 280.0f}));
+}
+
+// The editor's screen file with a test file of `lines` run before it (`first`) or after it.
+std::unique_ptr<GUIScreen> EditorScreenWith(const std::string& scratch, RecordingSound* sound,
+                                            const std::string& lines, bool first)
+{
+    // A new name each time: script files are cached by path.
+    static int files = 0;
+    const std::string name = "gui/test_lines" + std::to_string(++files) + ".lua";
+    std::ofstream(scratch + "/data/" + name) << lines << "\n";
+    auto screen = std::make_unique<GUIScreen>(sound);
+    const std::string editor = "DATA:gui/leveleditor_screen.lua";
+    const std::string test = "DATA:" + name;
+    EXPECT_TRUE(first ? screen->LoadScreen(editor.c_str(), test.c_str())
+                      : screen->LoadScreen(test.c_str(), editor.c_str()))
+        << lines;
+    return screen;
+}
+
+// The image list filled from a packed folder of pictures, on a screen whose base file may set
+// the click colour.
+TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
+{
+    const std::string archive = scratch + "/pictures.zelp";
+    std::vector<Util::ArchiveFile> files;
+    for (const char* name : {"misc_night", "forest1", "forest2", "desert1"})
+        files.push_back({std::string("background/background/") + name + ".png", {0}});
+    std::string error;
+    ASSERT_TRUE(Util::WriteArchive(archive, files, error)) << error;
+    // The repository lives for this test alone, however it ends.
+    struct RepositoryScope
+    {
+        RepositoryScope() { InitializeRepoBrowserModule(); }
+        ~RepositoryScope() { FinalizeRepoBrowserModule(); }
+    } repository;
+    ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
+
+    const Colour ink(60, 30, 10, 255); // the image list's own text colour
+    struct Case
+    {
+        const char* base; // the lines of the base screen file
+        bool clickColour;
+        Colour separator;
+    };
+    const Case cases[] = {
+        {"ClickColour = { r = 1, g = 2, b = 3, alpha = 4 }", true, Colour(1, 2, 3, 4)},
+        {"ClickColour = { r = 200 }", true, Colour(200, 30, 10, 255)}, // only what it names
+        {"", false, ink},                                              // none: the list's own
+        {"ClickColour = 7", false, ink},                               // not a table
+    };
+    for (const Case& c : cases)
+    {
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.base, true);
+        ImageSelectDialog images(editorScreen.get());
+        Colour read = ink;
+        EXPECT_EQ(images.GetClickColour(read), c.clickColour) << c.base;
+        images.SetFolder(LevelPropertiesDialog::kBackgroundFolder);
+        images.SetExtension(".png");
+        images.OnShow();
+        const ListBoxExt* list =
+            editorScreen->FindWidget("ImageSelectListBox")->GetExt<ListBoxExt>();
+        const auto& entries = images.GetEntries();
+        ASSERT_EQ(list->GetItemCount(), static_cast<int>(entries.size())) << c.base;
+        int separators = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            Widget* item = list->GetItem(static_cast<int>(i));
+            const TextExt* text = item->GetExt<TextExt>();
+            ASSERT_NE(text, nullptr);
+            if (!entries[i].separator)
+            {
+                EXPECT_EQ(text->GetColour(), ink) << c.base << " " << entries[i].label;
+                continue;
+            }
+            ++separators;
+            EXPECT_EQ(text->GetColour(), c.separator) << c.base;
+            if (c.clickColour)
+            {
+                EXPECT_EQ(text->GetHoverColour(), c.separator) << c.base;
+            }
+            if (const ButtonExt* button = item->GetExt<ButtonExt>())
+            {
+                EXPECT_FALSE(button->IsHighlighted()) << c.base;
+            }
+        }
+        EXPECT_EQ(separators, 2) << c.base; // misc | forest | desert
+    }
+    // The creator screens share one: the dialogs' file names it.
+    GUIScreen shipped(sound);
+    ASSERT_TRUE(
+        shipped.LoadScreen("DATA:gui/leveleditor_screen.lua", "DATA:gui/creator_dialogs.lua"));
+    Colour shippedColour = ink;
+    EXPECT_TRUE(ImageSelectDialog(&shipped).GetClickColour(shippedColour));
+    EXPECT_NE(shippedColour, ink);
+}
+
+// The platform dialog over the editor's screen with live sample platforms.
+class PlatformSamplesTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        m_services.emplace(nullptr);
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+TEST_F(PlatformSamplesTest, SamplesAreScaledByThePlatformMapScaleAndChooseTheirPicture)
+{
+    struct Case
+    {
+        const char* line; // run after the editor's own file
+        float scale;
+    };
+    const Case cases[] = {
+        {"PlatformMapScale = 0.5", 0.5f},
+        {"PlatformMapScale = 2", 2.0f},
+        {"PlatformMapScale = nil", 1.0f}, // missing: 1
+        {"PlatformMapScale = {}", 1.0f},  // not a number: 1
+    };
+    for (const Case& c : cases)
+    {
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.line, false);
+        PlatformPropertiesDialog dialog(editorScreen.get());
+        EXPECT_EQ(dialog.GetSampleScale(), c.scale) << c.line;
+        const Vector2F expected(Fixed(c.scale), Fixed(c.scale));
+        int samples = 0;
+        for (int n = 1;; ++n)
+        {
+            Widget* sample = editorScreen->FindWidget("PlatformSample" + std::to_string(n));
+            if (!sample)
+                break;
+            Object* object = sample->GetExt<ObjectExt>()->GetObject();
+            ASSERT_NE(object, nullptr) << n;
+            EXPECT_EQ(object->GetScale(), expected) << c.line << " sample " << n;
+            ++samples;
+        }
+        EXPECT_GT(samples, 3) << c.line;
+        // The desert hub's first sample shows its picture, keeps the scale and chooses it.
+        dialog.SelectTab(1);
+        dialog.Update(0.0f);
+        dialog.Update(0.0f);
+        Widget* first = editorScreen->FindWidget("PlatformSample1");
+        EXPECT_EQ(first->GetExt<ObjectExt>()->GetObject()->GetScale(), expected) << c.line;
+        first->GetExt<ButtonExt>()->ActivateLeft();
+        EXPECT_EQ(dialog.GetChosenImage(), dialog.GetHubImages()[1].at("PlatformSample1"))
+            << c.line;
+    }
 }
 } // namespace
