@@ -220,6 +220,31 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
     EXPECT_FALSE(editor.GetDialogs().showLevelProperties) << "hooks cleared with the set";
 }
 
+TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
+{
+    LevelEditor editor;
+    LevelEditorDialogs dialogs(screen.get(), editor);
+    dialogs.GetHelpBox().SetInstant(true);
+    const size_t before = input->GetCallbackCount();
+    editor.OnHelpButton();
+    ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
+    EXPECT_EQ(input->GetCallbackCount(), before + 1);
+    SDL_Event back = {};
+    back.type = SDL_MOUSEBUTTONDOWN;
+    back.button.button = SDL_BUTTON_X1;
+    input->HandleSDLEvent(&back);
+    input->BeginFrame();
+    Tick(0.1f, 3);
+    EXPECT_FALSE(dialogs.GetHelpBox().IsOpen());
+    EXPECT_EQ(input->GetCallbackCount(), before) << "the callback goes with the close";
+    // Shown again and closed by its own button: no callback is left behind either.
+    editor.OnHelpButton();
+    ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
+    dialogs.GetHelpBox().Close(0);
+    Tick(0.1f, 3);
+    EXPECT_EQ(input->GetCallbackCount(), before);
+}
+
 TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
 {
     const std::vector<float> centres =
