@@ -205,12 +205,36 @@ void ImageSelectDialog::OnItemSelected(Widget* item, unsigned index)
     if (ListBoxExt* list = m_list.GetListBoxExt())
     {
         // A highlighted item partly under a mask scrolls into view one step at a time.
-        if (static_cast<int>(index) <= list->GetFirst())
+        const int side = MaskSide(*item);
+        if (side < 0)
             list->ScrollPrev(true);
-        else if (static_cast<int>(index) >= list->GetLast())
+        else if (side > 0)
             list->ScrollNext(true);
     }
     Choose(item->GetName());
+}
+
+int ImageSelectDialog::MaskOverlap(float itemTop, float itemBottom, float topMaskBottom,
+                                   float bottomMaskTop)
+{
+    if (itemTop < topMaskBottom)
+        return -1;
+    if (itemBottom > bottomMaskTop)
+        return 1;
+    return 0;
+}
+
+int ImageSelectDialog::MaskSide(const Widget& item)
+{
+    const Widget* top = m_maskTop.GetBoundWidget();
+    const Widget* bottom = m_maskBottom.GetBoundWidget();
+    if (!top || !bottom)
+        return 0;
+    // Vertical extents on screen: each widget's hit rectangle around its position.
+    const float at = item.GetScreenPosition().y;
+    return MaskOverlap(at + item.GetHitTopLeft().y, at + item.GetHitBottomRight().y,
+                       top->GetScreenPosition().y + top->GetHitBottomRight().y,
+                       bottom->GetScreenPosition().y + bottom->GetHitTopLeft().y);
 }
 
 // ---- LevelPropertiesDialog ----

@@ -71,8 +71,16 @@ public:
     // separators of the list are drawn in it.
     bool GetClickColour(Colour& colour) const;
 
+    // Where an item of these vertical screen extents stands against the list's masks: -1 when
+    // it reaches above the lower edge of the top mask (partly hidden there), 1 when it reaches
+    // below the upper edge of the bottom mask, else 0.
+    static int MaskOverlap(float itemTop, float itemBottom, float topMaskBottom,
+                           float bottomMaskTop);
+
 private:
     void OnItemSelected(Widget* item, unsigned index);
+    // MaskOverlap for a list item on the screen; 0 without both masks.
+    int MaskSide(const Widget& item);
     // A separator item: drawn in the click colour and never highlighted.
     void MarkSeparator(Widget& item) const;
 

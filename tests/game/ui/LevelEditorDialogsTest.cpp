@@ -47,6 +47,25 @@ protected:
     std::unique_ptr<GUIScreen> screen;
 };
 
+// A repository serving a packed folder of background pictures (one byte each) for the life of
+// the test, however it ends.
+struct PictureRepository
+{
+    PictureRepository(const std::string& scratch, const std::vector<std::string>& names)
+    {
+        InitializeRepoBrowserModule();
+        const std::string archive = scratch + "/pictures.zelp";
+        std::vector<Util::ArchiveFile> files;
+        for (const std::string& name : names)
+            files.push_back({"background/background/" + name + ".png", {0}});
+        std::string error;
+        loaded = Util::WriteArchive(archive, files, error) &&
+                 RepoBrowser::GetInstance()->LoadArchive(archive.c_str());
+    }
+    ~PictureRepository() { FinalizeRepoBrowserModule(); }
+    bool loaded = false;
+};
+
 TEST_F(LevelEditorDialogsTest, TheScreenHoldsEveryWidgetTheEditorBinds)
 {
     for (const char* name : {"EditorButtonsGroup",
@@ -245,6 +264,64 @@ TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
     EXPECT_EQ(input->GetCallbackCount(), before);
 }
 
+TEST(ImageListMasks, AnItemPartlyUnderAMaskScrollsTowardIt)
+{
+    struct Case
+    {
+        float top, bottom;
+        int side;
+    };
+    // The top mask ends at 100, the bottom mask starts at 400.
+    const Case cases[] = {
+        {120, 140, 0}, // in view
+        {100, 120, 0}, // touching the top mask is still in view
+        {380, 400, 0}, // and so is touching the bottom mask
+        {90, 110, -1}, // partly under the top mask
+        {60, 80, -1},  // wholly above it
+        {390, 410, 1}, // partly under the bottom mask
+        {90, 410, -1}, // taller than the view: the top edge first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageSelectDialog::MaskOverlap(c.top, c.bottom, 100, 400), c.side)
+            << c.top << ".." << c.bottom;
+}
+
+TEST_F(LevelEditorDialogsTest, ClickingAnItemUnderTheBottomMaskScrollsOneStep)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("misc_" + std::to_string(100 + i));
+    PictureRepository repository(scratch, names);
+    ASSERT_TRUE(repository.loaded);
+    ImageSelectDialog images(screen.get());
+    images.SetFolder(LevelPropertiesDialog::kBackgroundFolder);
+    images.SetExtension(".png");
+    images.OnShow();
+    ListBoxExt* list = screen->FindWidget("ImageSelectListBox")->GetExt<ListBoxExt>();
+    ASSERT_EQ(list->GetItemCount(), 30);
+    const Widget* bottomMask = screen->FindWidget("ImageSelectListBoxMaskBottom");
+    const float maskTop = bottomMask->GetScreenPosition().y + bottomMask->GetHitTopLeft().y;
+    // The first item reaching under the bottom mask, and one wholly in view.
+    int under = -1;
+    for (int i = 0; i < list->GetItemCount() && under < 0; ++i)
+    {
+        const Widget* item = list->GetItem(i);
+        if (item->GetScreenPosition().y + item->GetHitBottomRight().y > maskTop)
+            under = i;
+    }
+    ASSERT_GT(under, 1) << "the list is longer than its view";
+    const int first = list->GetFirst();
+    list->OnItemClicked(list->GetItem(1));
+    EXPECT_EQ(list->GetFirst(), first) << "an item in view stays where it is";
+    EXPECT_EQ(images.GetChosen(), names[1] + ".png");
+    list->OnItemClicked(list->GetItem(under));
+    EXPECT_EQ(list->GetFirst(), first + 1) << "one step toward the hidden item";
+    EXPECT_EQ(images.GetChosen(), names[under] + ".png");
+    // The first item in view now stands wholly below the top mask: it stays too.
+    list->OnItemClicked(list->GetItem(list->GetFirst()));
+    EXPECT_EQ(list->GetFirst(), first + 1);
+}
+
 TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
 {
     const std::vector<float> centres =
@@ -274,19 +351,8 @@ std::unique_ptr<GUIScreen> EditorScreenWith(const std::string& scratch, Recordin
 // the click colour.
 TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
 {
-    const std::string archive = scratch + "/pictures.zelp";
-    std::vector<Util::ArchiveFile> files;
-    for (const char* name : {"misc_night", "forest1", "forest2", "desert1"})
-        files.push_back({std::string("background/background/") + name + ".png", {0}});
-    std::string error;
-    ASSERT_TRUE(Util::WriteArchive(archive, files, error)) << error;
-    // The repository lives for this test alone, however it ends.
-    struct RepositoryScope
-    {
-        RepositoryScope() { InitializeRepoBrowserModule(); }
-        ~RepositoryScope() { FinalizeRepoBrowserModule(); }
-    } repository;
-    ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
+    PictureRepository repository(scratch, {"misc_night", "forest1", "forest2", "desert1"});
+    ASSERT_TRUE(repository.loaded);
 
     const Colour ink(60, 30, 10, 255); // the image list's own text colour
     struct Case
