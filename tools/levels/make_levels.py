@@ -25,8 +25,9 @@ gate (opened by a click or the left shift key; it does not carry the hero, so it
 floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
 or the left control key, it blows a hole through a wall), and a fan (lying on the ground, it
 blows the hero that walks over it up onto a cliff), a vortex (set on the ground, it pulls berries
-from up to 200 units round to its foot and holds them there) and an anti-gravity switch (clicked or with right shift, the hero
-stops and floats straight up; again, it falls). A solution that needs clicks
+from up to 200 units round to its foot and holds them there), an anti-gravity switch (clicked or
+with right shift, the hero stops and floats straight up; again, it falls) and a ball (the hero
+pushes it about 100 units, then turns back). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
@@ -284,6 +285,12 @@ LEVELS = [
          pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110), floor(325, 700)],
          objects=[ledge(830, SCARED)] + [("treat_scary", x, 690) for x in (313, 325, 337)],
          toolbar=[("vortex", 435, 596)], steps=900),
+    # A ball on the ground is pushed along by the hero (about 100 units) before it turns the
+    # hero back; set too near the edge, it rolls off and the hero follows it.
+    dict(name="cave_11", title="Rolling Stop", theme="cave",
+         hero=(300, 570), goal=on(80), treats=[on(560), on(250), on(150)],
+         pieces=[floor(200), floor(600)],
+         toolbar=[("ball", 650, 588)], steps=900),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
          hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],

@@ -136,7 +136,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
     };
     const Case cases[] = {{"Forest", "5/21"},
                           {"Desert", "0/27"},
-                          {"Cave", "0/30"},
+                          {"Cave", "0/33"},
                           {"Peaks", "0/33"},
                           {"Bonus", "0/9"}};
     for (const Case& c : cases)

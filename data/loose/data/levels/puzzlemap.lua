@@ -10,8 +10,9 @@
 -- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
 -- cart and the fan that blows the hero up; the cave combines them and adds the gate opened with
 -- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
--- through a wall, and the vortex that pulls berries out of a pit; the peaks combine ledges, moods,
--- gates, holders, carts and bombs, and add the anti-gravity switch, then with the fan.
+-- through a wall, the vortex that pulls berries out of a pit and the ball the hero pushes; the
+-- peaks combine ledges, moods, gates, holders, carts and bombs, and add the anti-gravity
+-- switch, alone and after the fan.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -58,6 +59,7 @@ PuzzlePieces = {
             { name = "cave_08" },
             { name = "cave_09" },
             { name = "cave_10" },
+            { name = "cave_11" },
         },
     },
     {
