@@ -8,7 +8,6 @@ ObjectData = {
         PositionExtension = {},
         PhysicsExtension = {},
         PlatformExtension = { base_image = "DATA:images/platforms/plain.png" },
-        PositionExtension = {},
     },
     MotionModel = {
         Motions = {
