@@ -35,6 +35,8 @@ allobjects = {
     { object = "treat_scary" },
     { object = "treat_spicy" },
     { object = "walker" },
+    { object = "vortex" },
+    { object = "antigravity" },
     { object = "whale" },
     { object = "yakky" },
 }
