@@ -17,6 +17,12 @@ ObjectData = {
         },
         DefaultAnimation = "show",
     },
+    -- Its looks where it is offered (the toolbar, dialogs): the crate with an arrow up. They are
+    -- not motions of the jumper in the level, whose random hops must not shift with its art.
+    Looks = {
+        toolbar = "DATA:images/jumper.anim",
+        outline = "DATA:images/outlines/jumper.anim",
+    },
 }
 
 help_text_header = "Jumper"

@@ -6,4 +6,10 @@ ObjectData = {
     Extensions = {
         LevelEditorExtension = {},
     },
+    -- Its looks where it is offered (the toolbar, dialogs): a small slope of earth. In the
+    -- level the terrain is drawn from the level's own picture.
+    Looks = {
+        toolbar = "DATA:images/terrain/terrain.anim",
+        outline = "DATA:images/outlines/terrain.anim",
+    },
 }
