@@ -22,7 +22,9 @@ centred() {
 # star's shape is the plain star's); the treat: a small pink sweet.
 "$conv" particle star "$images/goal.png" 48 48 250 200 40
 "$conv" halo "$images/goal.png" "$images/goal.png" 255 215 60 2
-"$conv" halo "$images/goal.png" "$images/goal.png" 70 25 5 4 && centred "$images/goal.png" 48 48
+"$conv" halo "$images/goal.png" "$images/goal.png" 70 25 5 4
+# Blended, not cut at half alpha (no -t), so the rims show.
+"$anim" anim "$images/goal.anim" "images/goal.png:24:24"
 "$conv" disc "$images/treat.png" 20 250 110 170 && centred "$images/treat.png" 20 20
 
 # Backgrounds, one per hub theme; the name's first word picks the hub's build music.
