@@ -13,7 +13,7 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "show", Animations = {
-                { Path = "DATA:images/shifter.anim", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/jumper.anim", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
     },
