@@ -64,7 +64,7 @@ TEST_F(ShippedDataTest, BlueprintsLoadWithTheirFlagsAndExtensions)
         {"ball", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Rolling, ET_LevelEditor, ET_Physics}},
         {"platform",
          OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
-         {ET_Platform, ET_LevelEditor, ET_Physics}},
+         {ET_Platform, ET_Position, ET_LevelEditor, ET_Physics}},
         {"terrain",
          OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
          {ET_LevelEditor}},

@@ -7,6 +7,7 @@ ObjectData = {
         LevelEditorExtension = { rotate_divisions = 0 },
         PhysicsExtension = {},
         PlatformExtension = { base_image = "DATA:images/platforms/plain.png" },
+        PositionExtension = {},
     },
     MotionModel = {
         Motions = {
