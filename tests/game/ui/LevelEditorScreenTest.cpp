@@ -1,11 +1,13 @@
 // The level editor on its real screen file with the shipped catalogue: the toolbar holds every
-// catalogue object, and a press on an item gives one out that follows the drag into the level.
+// catalogue object, and a press on an item gives one out that follows the drag into the level;
+// the radial menu's buttons sit apart round the selection wherever it is.
 #include "ScreenTestSupport.h"
 #include "extensions/ExtensionSetup.h"
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
 #include "game/Simulator.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/ListBoxExt.h"
 #include "gui/Widget.h"
@@ -17,6 +19,9 @@
 #include "script/LuaLibManager.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -170,5 +175,64 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
     editor.UpdateButtons();
     EXPECT_EQ(editor.GetUndoCount(), 0u);
     EXPECT_TRUE(undoButton->IsDisabled());
+}
+
+// The radial menu of a selected platform and of a treat, in the middle and near each edge of
+// the screen: the shown buttons' rectangles lie on screen above the toolbar, apart from each
+// other and from the selected object's picture.
+TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSelection)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    GUIScreen& gui = editor.GetScreen().GetGUI();
+    const char* const buttons[] = {"RadialRotateButton",
+                                   "RadialCopyButton",
+                                   "RadialFlipButton",
+                                   "RadialLockButton",
+                                   "RadialSetHintableButton",
+                                   "RadialEmotionButton",
+                                   "RadialPlatformPropertiesButton",
+                                   "RadialBringForwardButton",
+                                   "RadialSendBackwardButton"};
+    const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
+                              {512, 660}, {40, 40},  {984, 650}};
+    for (const char* blueprint : {"platform", "treat"})
+        for (const Vector2& at : places)
+        {
+            SCOPED_TRACE(testing::Message() << blueprint << " at " << at.x << ", " << at.y);
+            Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+            ASSERT_NE(object, nullptr);
+            object->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
+            Simulator::GetInstance()->AddObject(object);
+            Simulator::GetInstance()->MergePendingObjects();
+            editor.ClearSelection();
+            editor.SelectObject(object);
+            editor.UpdateRadialMenu();
+            ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
+            const float w = object->GetWidth().ToFloat() * 0.5f;
+            const float h = object->GetHeight().ToFloat() * 0.5f;
+            std::vector<std::pair<Vector2, Vector2>> shown;
+            for (const char* name : buttons)
+            {
+                const Widget* button = gui.FindWidget(name);
+                ASSERT_NE(button, nullptr) << name;
+                if (button->IsHidden())
+                    continue;
+                const Vector2 c = button->GetScreenPosition();
+                const Vector2 a(c.x - 24.0f, c.y - 24.0f), b(c.x + 24.0f, c.y + 24.0f);
+                EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= 1024.0f && b.y <= 688.0f)
+                    << name << " off screen at " << c.x << ", " << c.y;
+                EXPECT_FALSE(a.x < at.x + w && at.x - w < b.x && a.y < at.y + h && at.y - h < b.y)
+                    << name << " covers the selection";
+                for (const auto& [oa, ob] : shown)
+                    EXPECT_FALSE(a.x < ob.x && oa.x < b.x && a.y < ob.y && oa.y < b.y)
+                        << name << " overlaps another button";
+                shown.emplace_back(a, b);
+            }
+            EXPECT_GE(shown.size(), std::string(blueprint) == "platform" ? 6u : 3u);
+        }
 }
 } // namespace
