@@ -18,6 +18,7 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -234,5 +235,76 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             }
             EXPECT_GE(shown.size(), std::string(blueprint) == "platform" ? 6u : 3u);
         }
+}
+
+// The radial rotate button turns the selection while it is held (the drag turns it, the release
+// records the turn) and its right click sets a single object upright again.
+TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClickResets)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(400)));
+    Simulator::GetInstance()->AddObject(platform);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.SelectObject(platform);
+    editor.UpdateRadialMenu();
+    Tick(1.0f / 60.0f, 30);
+    const Widget* rotate = editor.GetScreen().GetGUI().FindWidget("RadialRotateButton");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 at = rotate->GetScreenPosition();
+    const size_t undo = editor.GetUndoCount();
+
+    Send(editor, IET_Motion, at.x, at.y);
+    Send(editor, IET_ButtonDown, at.x, at.y);
+    ASSERT_NE(editor.GetCurrentAction(), nullptr);
+    EXPECT_STREQ(editor.GetCurrentAction()->GetName(), "Rotate");
+    // A quarter turn round the platform, from above it to its right.
+    for (int i = 1; i <= 10; ++i)
+    {
+        const float angle = 1.5707963f * float(i) / 10.0f;
+        Send(editor, IET_Motion, 500.0f + (400.0f - at.y) * std::sin(angle),
+             400.0f - (400.0f - at.y) * std::cos(angle));
+        editor.Update();
+    }
+    Send(editor, IET_ButtonUp, 500.0f + (400.0f - at.y), 400.0f);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+    EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";
+
+    // A turned platform, selected: the right click sets it upright.
+    Object* turned = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(turned, nullptr);
+    turned->ForcePosition(Vector2F(Fixed(700), Fixed(300)));
+    turned->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
+    Simulator::GetInstance()->AddObject(turned);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.ClearSelection();
+    editor.SelectObject(turned);
+    editor.UpdateRadialMenu();
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 again = rotate->GetScreenPosition();
+    InputEvent right;
+    right.Clear();
+    right.type = IET_Motion;
+    right.x = int(again.x);
+    right.y = int(again.y);
+    editor.HandleInput(right);
+    right.type = IET_ButtonDown;
+    right.button = 2;
+    const size_t beforeRight = editor.GetUndoCount();
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetUndoCount(), beforeRight + 1);
+    right.type = IET_ButtonUp;
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    editor.StopAllSlides(); // the slide to the reset facing arrives
+    EXPECT_EQ(turned->GetRawFacing().y, Fixed(0)) << "upright again";
+    EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
 }
 } // namespace
