@@ -35,4 +35,6 @@ allobjects = {
     { object = "treat_scary" },
     { object = "treat_spicy" },
     { object = "walker" },
+    { object = "vortex" },
+    { object = "antigravity" },
 }

@@ -2,6 +2,7 @@
 // cleanly with the real blueprints and extensions, names only blueprints that exist, holds the
 // three heroes, one goal and three treats, and every hub, level and text the map names is there.
 #include "ExtensionTestSupport.h"
+#include "extensions/CollisionRules.h"
 #include "extensions/EmotionManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -211,7 +212,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
 {
     const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
     const auto solutions = FilesIn("tests/data/solutions", ".vrk");
-    ASSERT_GE(levels.size(), 37u);
+    ASSERT_GE(levels.size(), 41u);
     std::set<std::string> levelNames;
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));
@@ -393,4 +394,30 @@ TEST_F(ShippedLevelsTest, UnlockablesNameExistingItemsAndAreAffordable)
     for (const fs::path& level : FilesIn("data/loose/data/levels/game", ".vrk"))
         for (const std::string& item : ReadLevel(level).toolbar)
             EXPECT_FALSE(lockedItems.count(item)) << level.filename() << ": " << item;
+}
+
+// Every catalogue object meets the hero's other objects in the collision filter without the
+// filter falling back to default layers (which warns on every query, every step).
+TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
+{
+    const std::string catalogue =
+        ReadText(TestSupport::SourcePath("data/data_common/allobjects.lua"));
+    std::vector<std::string> names;
+    const std::string key = "object = \"";
+    for (size_t at = catalogue.find(key); at != std::string::npos; at = catalogue.find(key, at))
+    {
+        at += key.size();
+        names.push_back(catalogue.substr(at, catalogue.find('"', at) - at));
+    }
+    ASSERT_GE(names.size(), 30u);
+    Object* hero = Create("vrik_happy");
+    ASSERT_NE(nullptr, hero);
+    for (const std::string& name : names)
+    {
+        Object* object = Create(name.c_str());
+        ASSERT_NE(nullptr, object) << name;
+        LogCapture log;
+        GameUtil::CanCollide(object, hero);
+        EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
+    }
 }

@@ -21,6 +21,7 @@
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
 #include "script/LuaLibManager.h"
+#include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace
@@ -118,16 +120,7 @@ protected:
         m_dir = TestSupport::MakeScratchDir("actions-" + name);
         std::filesystem::create_directories(m_dir + "data/objects");
         Filepath::RegisterAlias("DATA", m_dir + "data");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&m_game);
-        InstallCreatorActions();
+        m_services.emplace(&m_game);
         Blueprint("crate", "");
         Blueprint("platform", "");
         Blueprint("hero", "main_character = true");
@@ -141,16 +134,7 @@ protected:
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        Builder::Progress::Get() = Builder::Progress();
-        CreatorActionFactory::Get() = CreatorActionFactory();
-        CreatorLinks::Get() = CreatorLinks();
+        m_services.reset();
         SetDebugOutputEnabled(true);
     }
     void Blueprint(const std::string& name, const std::string& params)
@@ -197,6 +181,7 @@ protected:
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
     Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
 

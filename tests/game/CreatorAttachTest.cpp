@@ -21,12 +21,14 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -76,30 +78,13 @@ protected:
         Filepath::RegisterAlias("DATA", m_dir);
         CreateTextureManager();
         CreateSpriteManager();
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&m_game);
-        InstallCreatorActions();
+        m_services.emplace(&m_game);
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
+        m_services.reset();
         DestroySpriteManager();
         DestroyTextureManager();
-        CreatorActionFactory::Get() = CreatorActionFactory();
-        CreatorLinks::Get() = CreatorLinks();
         SetDebugOutputEnabled(true);
     }
     static Object* Make(const char* blueprint, int x, int y)
@@ -159,6 +144,7 @@ protected:
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
     Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
 

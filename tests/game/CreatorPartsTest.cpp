@@ -11,6 +11,7 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 #include "util/HashString.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -101,13 +103,7 @@ protected:
         m_dir = TestSupport::MakeScratchDir("toolbar-" + name);
         std::filesystem::create_directories(m_dir + "objects");
         Filepath::RegisterAlias("DATA", m_dir);
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
+        m_services.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false, false});
         for (const char* blueprint : {"box", "ball"})
             std::ofstream(m_dir + "objects/" + blueprint + ".lua") << "ObjectData = {}\n";
         std::ofstream(m_dir + "objects/gem.lua")
@@ -116,11 +112,7 @@ protected:
     void TearDown() override
     {
         m_toolbar.reset();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
+        m_services.reset();
         SetDebugOutputEnabled(true);
     }
     std::vector<std::string> Slots() const
@@ -138,6 +130,7 @@ protected:
     TestSupport::RandomStateScope m_random;
     std::string m_dir;
     std::unique_ptr<Toolbar> m_toolbar = std::make_unique<Toolbar>();
+    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 TEST_F(ToolbarTest, BuilderReturnsIntoTheNearestEmptySlotFromTheLeft)

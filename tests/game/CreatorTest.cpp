@@ -17,6 +17,7 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 namespace
 {
@@ -95,15 +97,7 @@ protected:
         Filepath::RegisterAlias("DATA", m_dir + "data");
         Filepath::RegisterAlias("LEVELS", m_dir + "levels");
         Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&m_game);
+        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true, false});
         Blueprint("crate", "");
         Blueprint("ball", "");
         Blueprint("locked", "locked = true");
@@ -112,15 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        Builder::Progress::Get() = Builder::Progress();
-        CreatorActionFactory::Get() = CreatorActionFactory();
+        m_services.reset();
         SetDebugOutputEnabled(true);
     }
     void Blueprint(const std::string& name, const std::string& params)
@@ -151,6 +137,7 @@ protected:
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
     Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
 

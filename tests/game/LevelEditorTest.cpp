@@ -25,6 +25,7 @@
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
 #include "script/LuaLibManager.h"
+#include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace
@@ -62,16 +64,7 @@ protected:
         Filepath::RegisterAlias("DATA", m_dir + "data");
         std::filesystem::create_directories(m_dir + "cloud/custom levels");
         Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&m_game);
-        InstallCreatorActions();
+        m_services.emplace(&m_game);
         Blueprint("crate", "", "PhysicsExtension = {},");
         Blueprint("platform", "", "PlatformExtension = {},");
         Blueprint("anchor", "locked = true", "");
@@ -85,15 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        CreatorActionFactory::Get() = CreatorActionFactory();
-        CreatorLinks::Get() = CreatorLinks();
+        m_services.reset();
         SetDebugOutputEnabled(true);
     }
     void Blueprint(const std::string& name, const std::string& editorParams,
@@ -161,6 +146,7 @@ protected:
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
     Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
 
@@ -646,6 +632,31 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     for (const auto& [name, locked] : reread)
         free += !locked;
     EXPECT_EQ(free, 1u);
+    editor.ResetLevel();
+}
+
+// Every catalogue object has a layer, so the collision filter never has to guess one while an
+// object is dragged past another.
+TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(At(500, 300));
+    Sim().AddObject(platform);
+    Sim().MergePendingObjects();
+
+    LogCapture log;
+    Send(editor, IET_Motion, 500, 300);
+    Send(editor, IET_ButtonDown, 500, 300, 1);
+    for (int x = 480; x >= 200; x -= 20)
+        Send(editor, IET_Motion, x, 250);
+    Send(editor, IET_ButtonUp, 200, 250, 1);
+    EXPECT_NE(platform->GetPosition(), At(500, 300)) << "the platform was dragged";
+    EXPECT_FALSE(log.Contains("PositionExtension"));
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
     editor.ResetLevel();
 }
 

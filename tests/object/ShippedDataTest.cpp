@@ -60,14 +60,16 @@ TEST_F(ShippedDataTest, BlueprintsLoadWithTheirFlagsAndExtensions)
         std::vector<int> order;
     };
     const Case cases[] = {
-        {"box", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_LevelEditor, ET_Physics}},
-        {"ball", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Rolling, ET_LevelEditor, ET_Physics}},
+        {"box", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Position, ET_LevelEditor, ET_Physics}},
+        {"ball",
+         OF_DoesNotAnimate | OF_NoScriptUpdate,
+         {ET_Rolling, ET_Position, ET_LevelEditor, ET_Physics}},
         {"platform",
          OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
-         {ET_Platform, ET_LevelEditor, ET_Physics}},
+         {ET_Platform, ET_Position, ET_LevelEditor, ET_Physics}},
         {"terrain",
          OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
-         {ET_LevelEditor}},
+         {ET_Position, ET_LevelEditor}},
     };
     LogCapture log;
     for (const Case& c : cases)

@@ -104,6 +104,7 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     images/attach/attach_point.png images/attach/holder_arc.png images/attach/holder_line.png \
     images/attach/holder_point.png images/ball_small.png images/balloon.png \
     images/bomb.png images/cart.png images/fan.png animations/platforms/happy.png images/flyer.png images/goal.png \
+    images/vortex.png images/antigravity.png \
     images/shifter.png images/platforms/plain.png images/roller.png images/terrain/cliff.png \
     images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
     images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \
@@ -112,4 +113,6 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     read -r width height < <(size_of "$common/$picture")
     outline "$picture" $((width / 2)) $((height / 2))
 done
+# The vortex's outline keeps the item's origin near its foot.
+"$anim" anim "$common/images/outlines/vortex.anim" -t "images/outlines/vortex.png:24:44"
 echo "Builder pictures written under $animations and $common/images/outlines"

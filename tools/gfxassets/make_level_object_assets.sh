@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of the eating, emotion, platform, holding, attachment and clickable
 # data under data/ (the three heroes with their eat motion, treats, the emotion platform, the
-# cart, holders and attachables, the trapdoor, the bomb and fan, platform and key pictures)
+# cart, holders and attachables, the trapdoor, the bomb, fan, vortex and
+# anti-gravity switch, platform and key pictures)
 # with the project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -64,6 +65,13 @@ centred "$common/images/bomb.png" 24 24
 # The fan that blows straight up: a pale blue grille lying on the ground.
 "$conv" block "$common/images/fan.png" 40 12 90 160 200
 centred "$common/images/fan.png" 40 12
+
+# The vortex: a violet swirl whose origin, where it gathers berries, is just above its foot, so
+# that a swirl set on the ground holds them on the ground. The anti-gravity switch: a green ring.
+"$conv" particle swirl "$common/images/vortex.png" 48 48 170 90 230
+"$anim" anim "$common/images/vortex.anim" -t "images/vortex.png:24:44"
+"$conv" particle ring "$common/images/antigravity.png" 40 40 80 220 140
+centred "$common/images/antigravity.png" 40 40
 
 # The emotion platform: one picture per emotion and a pale "inactive" one.
 plat="$common/animations/platforms"

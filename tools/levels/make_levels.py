@@ -24,7 +24,10 @@ treats (three eaten in a row change the hero), a post or rail with the part that
 gate (opened by a click or the left shift key; it does not carry the hero, so it is never a
 floor), a cart (it rolls down a slope and turns the hero back), and a bomb (set off by a click
 or the left control key, it blows a hole through a wall), and a fan (lying on the ground, it
-blows the hero that walks over it up onto a cliff). A solution that needs clicks
+blows the hero that walks over it up onto a cliff), a vortex (set on the ground, it pulls berries
+from up to 200 units round to its foot and holds them there), an anti-gravity switch (clicked or
+with right shift, the hero stops and floats straight up; again, it falls) and a ball (the hero
+pushes it about 100 units, then turns back). A solution that needs clicks
 or keys lists them as "input"; the level as shipped, run with the same input, must not win.
 """
 
@@ -133,6 +136,7 @@ def fan(x, top=G):
 
 
 SHIFT = 10  # the left shift key's index in the key table (it opens trapdoors)
+RIGHT_SHIFT = 11  # the right shift key's (it switches anti-gravity on and off)
 CONTROL = 12  # the left control key's (it sets bombs off)
 
 
@@ -274,6 +278,19 @@ LEVELS = [
          hero=(100, 570), goal=on(800), treats=[on(60), on(300), on(700)],
          pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
          toolbar=[bomb(500, 555)], steps=1200, input=press(CONTROL, 400)),
+    # A vortex set on the ground past a pit pulls the berries up out of it and holds them where
+    # the hero walks; eaten, they let it cross the scared ledge.
+    dict(name="cave_10", title="Berry Pull", theme="cave",
+         hero=(60, 570), goal=on(960), treats=[on(200), on(600), on(830)],
+         pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110), floor(325, 700)],
+         objects=[ledge(830, SCARED)] + [("treat_scary", x, 690) for x in (313, 325, 337)],
+         toolbar=[("vortex", 435, 596)], steps=900),
+    # A ball on the ground is pushed along by the hero (about 100 units) before it turns the
+    # hero back; set too near the edge, it rolls off and the hero follows it.
+    dict(name="cave_11", title="Rolling Stop", theme="cave",
+         hero=(300, 570), goal=on(80), treats=[on(560), on(250), on(150)],
+         pieces=[floor(200), floor(600)],
+         toolbar=[("ball", 650, 588)], steps=900),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
          hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],
@@ -315,6 +332,20 @@ LEVELS = [
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
          toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 552)], steps=1200,
          input=click(400, 330, 552)),
+    # Anti-gravity, switched on with the right shift key as the hero passes under the goal
+    # hanging above the walled yard: the hero stops walking and floats straight up into it.
+    dict(name="peaks_10", title="Float Up", theme="peaks",
+         hero=(200, 570), goal=(440, 320), treats=[on(300), (440, 480), (440, 400)],
+         pieces=[floor(300), wall(120), wall(480)],
+         toolbar=[("antigravity", 300, 200)], steps=400, input=press(RIGHT_SHIFT, 130)),
+    # The fan blows the hero up onto the cliff; there, anti-gravity floats it up to the goal
+    # hanging over the walled cliff top.
+    dict(name="peaks_11", title="Lift and Float", theme="peaks",
+         hero=(100, 570), goal=(760, 260), treats=[on(300), (460, 420), (760, 380)],
+         pieces=[floor(200), cliff(600, G - 100), floor(900, G - 100), wall(-10),
+                 wall(880, G - 100)],
+         toolbar=[fan(460), ("antigravity", 300, 200)], steps=700,
+         input=press(RIGHT_SHIFT, 318)),
     # ---- Bonus: opened by treats ----
     dict(name="bonus_01", title="Summit Stroll", theme="peaks",
          hero=(60, 570), goal=on(960, G - 146), treats=[on(150), on(500, G - 73), on(880, G - 146)],

@@ -5,6 +5,7 @@ ObjectData = {
     Extensions = {
         LevelEditorExtension = {},
         RollingExtension = {},
+        PositionExtension = {},
         PhysicsExtension = { mass = 4.0, restitution = 0.6 },
     },
     MotionModel = {

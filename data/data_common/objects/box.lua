@@ -4,6 +4,7 @@ ObjectData = {
     DoesNotAnimate = true,
     Extensions = {
         LevelEditorExtension = { rotate_divisions = 0 },
+        PositionExtension = {},
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },
     },
 }

@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotAnimate = true,
     Extensions = {
         LevelEditorExtension = { rotate_divisions = 0 },
+        PositionExtension = {},
         PhysicsExtension = {},
         PlatformExtension = { base_image = "DATA:images/platforms/plain.png" },
     },

@@ -5,5 +5,6 @@ ObjectData = {
     DoesNotUpdateCollisionZone = true,
     Extensions = {
         LevelEditorExtension = {},
+        PositionExtension = {},
     },
 }

@@ -5,6 +5,7 @@ ObjectData = {
     DoesNotAnimate = false,
     Extensions = {
         LevelEditorExtension = {},
+        PositionExtension = {},
         WalkingExtension = {},
         PhysicsExtension = { mass = 6.0, restitution = 0.1 },
     },

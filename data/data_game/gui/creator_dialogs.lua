@@ -6,6 +6,10 @@ miscellaneous = { screen_bounds = { 1024, 768 } }
 
 local ink = { r = 60, g = 30, b = 10, alpha = 255 }
 
+-- The creator screens' click colour: list texts that take no click (the image list's theme
+-- separators) are drawn in it.
+ClickColour = { r = 150, g = 120, b = 90, alpha = 255 }
+
 local function button(name, x, y, label, extra)
     local w = {
         name = name, position = { x, y }, width = 160, height = 48,

@@ -147,6 +147,7 @@ local editorWidgets = {
           hit_top_left = { -190, -15 }, hit_bottom_right = { 190, 15 } },
         {
             name = "ImageSelectListBox", position = { -190, -200 }, width = 380, height = 370,
+            parent_ext = { children = {} },
             listbox_ext = { item_offset = { 190, 18 }, item_repeat_offset = 6, font = "default", colour = ink,
                             hover_colour = { r = 180, g = 60, b = 20 }, selected_colour = { r = 200, g = 40, b = 10 } },
         },

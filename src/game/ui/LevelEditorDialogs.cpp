@@ -2,13 +2,23 @@
 
 #include "game/LevelEditor.h"
 #include "gui/GUIScreen.h"
+#include "gui/ModalExt.h"
+#include "gui/Widget.h"
 
 LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
     : m_editor(editor), m_winHost(editor), m_properties(screen, &editor), m_platform(screen),
       m_images(screen), m_help(screen, "LevelEditorHelpBox")
 {
     LevelEditor::Dialogs& hooks = editor.GetDialogs();
-    hooks.showHelpBox = [this] { m_help.Show(); };
+    hooks.showHelpBox = [this]
+    {
+        // The player's back request closes the help box as cancelled (it shows again at the
+        // next start: only its close button marks it as read).
+        if (Widget* box = m_help.GetProxy().GetBoundWidget())
+            if (ModalExt* modal = box->GetExt<ModalExt>())
+                modal->RegisterCancelCallback();
+        m_help.Show();
+    };
     hooks.showLevelProperties = [this] { m_properties.Show(); };
     hooks.showPlatformProperties = [this](const std::string& image)
     {

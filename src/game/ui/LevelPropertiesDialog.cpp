@@ -4,7 +4,9 @@
 #include "game/CreatorActions.h"
 #include "game/Simulator.h"
 #include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
+#include "gui/LuaRead.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "util/Log.h"
@@ -18,6 +20,7 @@ namespace
 constexpr int kNoPreviousTheme = 5; // the first entry is compared against this
 constexpr const char* kSeparatorText = ". . .";
 constexpr const char* kNoneTextId = "$00317";
+constexpr const char* kClickColourKey = "ClickColour";
 
 bool EndsWith(const std::string& text, const std::string& ending)
 {
@@ -151,11 +154,35 @@ void ImageSelectDialog::OnShow()
             continue;
         item->SetName(entry.name);
         if (entry.separator)
-            if (ButtonExt* button = item->GetExt<ButtonExt>())
-                button->SetHighlighted(false);
+            MarkSeparator(*item);
     }
     for (int i = 0; i < m_preselect; ++i)
         list->ScrollNext(true);
+}
+
+bool ImageSelectDialog::GetClickColour(Colour& colour) const
+{
+    if (!m_screen)
+        return false;
+    return gui::ReadColourTable(m_screen->GetLuaTable(), kClickColourKey, colour);
+}
+
+void ImageSelectDialog::MarkSeparator(Widget& item) const
+{
+    if (TextExt* text = item.GetExt<TextExt>())
+    {
+        // Starts from the item's own colour, so a partial table changes only what it names.
+        Colour colour = text->GetColour();
+        if (GetClickColour(colour))
+        {
+            // The hover colour too: a separator is no choice and must not light up under the
+            // cursor as one.
+            text->SetColour(colour);
+            text->SetHoverColour(colour);
+        }
+    }
+    if (ButtonExt* button = item.GetExt<ButtonExt>())
+        button->SetHighlighted(false);
 }
 
 int ImageSelectDialog::GetScrollPosition()
@@ -178,12 +205,36 @@ void ImageSelectDialog::OnItemSelected(Widget* item, unsigned index)
     if (ListBoxExt* list = m_list.GetListBoxExt())
     {
         // A highlighted item partly under a mask scrolls into view one step at a time.
-        if (static_cast<int>(index) <= list->GetFirst())
+        const int side = MaskSide(*item);
+        if (side < 0)
             list->ScrollPrev(true);
-        else if (static_cast<int>(index) >= list->GetLast())
+        else if (side > 0)
             list->ScrollNext(true);
     }
     Choose(item->GetName());
+}
+
+int ImageSelectDialog::MaskOverlap(float itemTop, float itemBottom, float topMaskBottom,
+                                   float bottomMaskTop)
+{
+    if (itemTop < topMaskBottom)
+        return -1;
+    if (itemBottom > bottomMaskTop)
+        return 1;
+    return 0;
+}
+
+int ImageSelectDialog::MaskSide(const Widget& item)
+{
+    const Widget* top = m_maskTop.GetBoundWidget();
+    const Widget* bottom = m_maskBottom.GetBoundWidget();
+    if (!top || !bottom)
+        return 0;
+    // Vertical extents on screen: each widget's hit rectangle around its position.
+    const float at = item.GetScreenPosition().y;
+    return MaskOverlap(at + item.GetHitTopLeft().y, at + item.GetHitBottomRight().y,
+                       top->GetScreenPosition().y + top->GetHitBottomRight().y,
+                       bottom->GetScreenPosition().y + bottom->GetHitTopLeft().y);
 }
 
 // ---- LevelPropertiesDialog ----

@@ -6,6 +6,7 @@
 
 #include "gui/ModalDialog.h"
 #include "gui/ProxyWidget.h"
+#include "math/Colour.h"
 
 #include <functional>
 #include <string>
@@ -65,8 +66,23 @@ public:
     // An entry was highlighted: chosen := its name plus the extension (empty stays empty).
     void Choose(const std::string& name);
 
+    // The screen's global click colour (the table "ClickColour" = { r, g, b, alpha }, each key
+    // optional over `colour`); false, `colour` unchanged, when the screen has none. The theme
+    // separators of the list are drawn in it.
+    bool GetClickColour(Colour& colour) const;
+
+    // Where an item of these vertical screen extents stands against the list's masks: -1 when
+    // it reaches above the lower edge of the top mask (partly hidden there), 1 when it reaches
+    // below the upper edge of the bottom mask, else 0.
+    static int MaskOverlap(float itemTop, float itemBottom, float topMaskBottom,
+                           float bottomMaskTop);
+
 private:
     void OnItemSelected(Widget* item, unsigned index);
+    // MaskOverlap for a list item on the screen; 0 without both masks.
+    int MaskSide(const Widget& item);
+    // A separator item: drawn in the click colour and never highlighted.
+    void MarkSeparator(Widget& item) const;
 
     ProxyWidget m_list;
     ProxyWidget m_maskTop;

@@ -29,7 +29,9 @@ PlatformPropertiesDialog::PlatformPropertiesDialog(GUIScreen* screen)
         table.GetFloat("PlatformPropertiesTabScale", &m_tabScale);
         table.GetFloat("PlatformPropertiesTabSelectedScale", &m_selectedTabScale);
         m_hubs = ReadHubImages(table);
+        table.GetFloat("PlatformMapScale", &m_sampleScale);
     }
+    BindSamples();
     if (RadioExt* radio =
             m_tabs.GetBoundWidget() ? m_tabs.GetBoundWidget()->GetExt<RadioExt>() : nullptr)
         m_tabConnection = radio->ConnectSelectionChanged([this](int index) { SelectTab(index); });
@@ -75,6 +77,10 @@ void PlatformPropertiesDialog::BindSamples()
         if (!samples)
             continue;
         for (const auto& sample : samples->GetChildren())
+        {
+            if (ObjectExt* shown = sample->GetExt<ObjectExt>())
+                if (Object* object = shown->GetObject())
+                    object->SetScale(Vector2F(Fixed(m_sampleScale), Fixed(m_sampleScale)));
             BindButtonCallback(m_screen, sample->GetName().c_str(),
                                [this](Widget* clicked)
                                {
@@ -86,6 +92,7 @@ void PlatformPropertiesDialog::BindSamples()
                                    if (platform)
                                        ChooseSample(platform->GetImageSystemPath());
                                });
+        }
     }
 }
 

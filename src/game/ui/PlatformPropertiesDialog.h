@@ -48,9 +48,12 @@ public:
     void ChooseSample(const std::string& image);
     void Cancel();
     const std::string& GetChosenImage() const { return m_chosenImage; }
+    // The scale of the sample platforms ("PlatformMapScale", 1 when the screen has none).
+    float GetSampleScale() const { return m_sampleScale; }
 
 private:
-    // Each sample's click chooses the picture its platform shows.
+    // Each sample's click chooses the picture its platform shows; each sample's platform is
+    // drawn at the screen's "PlatformMapScale".
     void BindSamples();
     void LayOutTabs();
     void RefillList(int tab);
@@ -65,6 +68,7 @@ private:
     float m_tabSpacing = 0.0f;
     float m_tabScale = 1.0f;
     float m_selectedTabScale = 1.0f;
+    float m_sampleScale = 1.0f;
     bool m_refreshPending = false;
     bool m_listShown = true;
     HubImages m_hubs;

@@ -19,8 +19,10 @@
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "support/CreatorServicesScope.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,28 +90,11 @@ protected:
         fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
                                      scratch + "/levels/game");
         fs::create_directories(scratch + "/cloud/custom levels");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&state);
-        InstallCreatorActions();
+        m_services.emplace(&state);
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        Builder::Progress::Get() = Builder::Progress();
-        CreatorActionFactory::Get() = CreatorActionFactory();
+        m_services.reset();
         ScreenFixture::TearDown();
     }
     // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
@@ -156,6 +141,7 @@ protected:
     }
 
     StoryState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 // The warning and error lines of a log, joined; plain progress lines are left out.

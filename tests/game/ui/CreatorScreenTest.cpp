@@ -17,9 +17,11 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
+#include "support/CreatorServicesScope.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -43,30 +45,13 @@ protected:
     void SetUp() override
     {
         SetUpScreens("data_game");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&state);
-        InstallCreatorActions();
+        m_services.emplace(&state);
         std::filesystem::create_directories(scratch + "/levels/game");
         std::filesystem::create_directories(scratch + "/cloud/custom levels");
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        Builder::Progress::Get() = Builder::Progress();
-        CreatorActionFactory::Get() = CreatorActionFactory();
+        m_services.reset();
         ScreenFixture::TearDown();
     }
     // A level with a floor (not an item: it cannot be placed) and, in the toolbar, one box.
@@ -93,6 +78,7 @@ protected:
     }
 
     StoryState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)

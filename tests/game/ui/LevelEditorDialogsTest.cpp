@@ -9,9 +9,19 @@
 #include "game/Simulator.h"
 #include "game/ui/LevelPropertiesDialog.h"
 #include "game/ui/PlatformPropertiesDialog.h"
+#include "gui/ButtonExt.h"
+#include "gui/ListBoxExt.h"
+#include "gui/ObjectExt.h"
+#include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "object/Object.h"
+#include "support/CreatorServicesScope.h"
+#include "util/ArchiveWriter.h"
+#include "util/RepoBrowser.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -36,6 +46,25 @@ protected:
         ScreenFixture::TearDown();
     }
     std::unique_ptr<GUIScreen> screen;
+};
+
+// A repository serving a packed folder of background pictures (one byte each) for the life of
+// the test, however it ends.
+struct PictureRepository
+{
+    PictureRepository(const std::string& scratch, const std::vector<std::string>& names)
+    {
+        InitializeRepoBrowserModule();
+        const std::string archive = scratch + "/pictures.zelp";
+        std::vector<Util::ArchiveFile> files;
+        for (const std::string& name : names)
+            files.push_back({"background/background/" + name + ".png", {0}});
+        std::string error;
+        loaded = Util::WriteArchive(archive, files, error) &&
+                 RepoBrowser::GetInstance()->LoadArchive(archive.c_str());
+    }
+    ~PictureRepository() { FinalizeRepoBrowserModule(); }
+    bool loaded = false;
 };
 
 TEST_F(LevelEditorDialogsTest, TheScreenHoldsEveryWidgetTheEditorBinds)
@@ -211,11 +240,237 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
     EXPECT_FALSE(editor.GetDialogs().showLevelProperties) << "hooks cleared with the set";
 }
 
+TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
+{
+    LevelEditor editor;
+    LevelEditorDialogs dialogs(screen.get(), editor);
+    dialogs.GetHelpBox().SetInstant(true);
+    const size_t before = input->GetCallbackCount();
+    editor.OnHelpButton();
+    ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
+    EXPECT_EQ(input->GetCallbackCount(), before + 1);
+    SDL_Event back = {};
+    back.type = SDL_MOUSEBUTTONDOWN;
+    back.button.button = SDL_BUTTON_X1;
+    input->HandleSDLEvent(&back);
+    input->BeginFrame();
+    Tick(0.1f, 3);
+    EXPECT_FALSE(dialogs.GetHelpBox().IsOpen());
+    EXPECT_EQ(input->GetCallbackCount(), before) << "the callback goes with the close";
+    // Shown again and closed by its own button: no callback is left behind either.
+    editor.OnHelpButton();
+    ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
+    dialogs.GetHelpBox().Close(0);
+    Tick(0.1f, 3);
+    EXPECT_EQ(input->GetCallbackCount(), before);
+}
+
+TEST(ImageListMasks, AnItemPartlyUnderAMaskScrollsTowardIt)
+{
+    struct Case
+    {
+        float top, bottom;
+        int side;
+    };
+    // The top mask ends at 100, the bottom mask starts at 400.
+    const Case cases[] = {
+        {120, 140, 0}, // in view
+        {100, 120, 0}, // touching the top mask is still in view
+        {380, 400, 0}, // and so is touching the bottom mask
+        {90, 110, -1}, // partly under the top mask
+        {60, 80, -1},  // wholly above it
+        {390, 410, 1}, // partly under the bottom mask
+        {90, 410, -1}, // taller than the view: the top edge first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageSelectDialog::MaskOverlap(c.top, c.bottom, 100, 400), c.side)
+            << c.top << ".." << c.bottom;
+}
+
+TEST_F(LevelEditorDialogsTest, ClickingAnItemUnderTheBottomMaskScrollsOneStep)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("misc_" + std::to_string(100 + i));
+    PictureRepository repository(scratch, names);
+    ASSERT_TRUE(repository.loaded);
+    ImageSelectDialog images(screen.get());
+    images.SetFolder(LevelPropertiesDialog::kBackgroundFolder);
+    images.SetExtension(".png");
+    images.OnShow();
+    ListBoxExt* list = screen->FindWidget("ImageSelectListBox")->GetExt<ListBoxExt>();
+    ASSERT_EQ(list->GetItemCount(), 30);
+    const Widget* bottomMask = screen->FindWidget("ImageSelectListBoxMaskBottom");
+    const float maskTop = bottomMask->GetScreenPosition().y + bottomMask->GetHitTopLeft().y;
+    // The first item reaching under the bottom mask, and one wholly in view.
+    int under = -1;
+    for (int i = 0; i < list->GetItemCount() && under < 0; ++i)
+    {
+        const Widget* item = list->GetItem(i);
+        if (item->GetScreenPosition().y + item->GetHitBottomRight().y > maskTop)
+            under = i;
+    }
+    ASSERT_GT(under, 1) << "the list is longer than its view";
+    const int first = list->GetFirst();
+    list->OnItemClicked(list->GetItem(1));
+    EXPECT_EQ(list->GetFirst(), first) << "an item in view stays where it is";
+    EXPECT_EQ(images.GetChosen(), names[1] + ".png");
+    list->OnItemClicked(list->GetItem(under));
+    EXPECT_EQ(list->GetFirst(), first + 1) << "one step toward the hidden item";
+    EXPECT_EQ(images.GetChosen(), names[under] + ".png");
+    // The first item in view now stands wholly below the top mask: it stays too.
+    list->OnItemClicked(list->GetItem(list->GetFirst()));
+    EXPECT_EQ(list->GetFirst(), first + 1);
+}
+
 TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
 {
     const std::vector<float> centres =
         PlatformPropertiesDialog::LayoutTabs({120, 120, 101}, 1, 8.0f, 0.8f, 1.0f);
     // 8 + 48 = 56; then 8 + 96 + 8 + 60 = 172; then 172 + 60 + 8 + 40.4 = 280.4 -> 280.
     EXPECT_EQ(centres, (std::vector<float>{56.0f, 172.0f, 280.0f}));
+}
+
+// The editor's screen file with a test file of `lines` run before it (`first`) or after it.
+std::unique_ptr<GUIScreen> EditorScreenWith(const std::string& scratch, RecordingSound* sound,
+                                            const std::string& lines, bool first)
+{
+    // A new name each time: script files are cached by path.
+    static int files = 0;
+    const std::string name = "gui/test_lines" + std::to_string(++files) + ".lua";
+    std::ofstream(scratch + "/data/" + name) << lines << "\n";
+    auto screen = std::make_unique<GUIScreen>(sound);
+    const std::string editor = "DATA:gui/leveleditor_screen.lua";
+    const std::string test = "DATA:" + name;
+    EXPECT_TRUE(first ? screen->LoadScreen(editor.c_str(), test.c_str())
+                      : screen->LoadScreen(test.c_str(), editor.c_str()))
+        << lines;
+    return screen;
+}
+
+// The image list filled from a packed folder of pictures, on a screen whose base file may set
+// the click colour.
+TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
+{
+    PictureRepository repository(scratch, {"misc_night", "forest1", "forest2", "desert1"});
+    ASSERT_TRUE(repository.loaded);
+
+    const Colour ink(60, 30, 10, 255); // the image list's own text colour
+    struct Case
+    {
+        const char* base; // the lines of the base screen file
+        bool clickColour;
+        Colour separator;
+    };
+    const Case cases[] = {
+        {"ClickColour = { r = 1, g = 2, b = 3, alpha = 4 }", true, Colour(1, 2, 3, 4)},
+        {"ClickColour = { r = 200 }", true, Colour(200, 30, 10, 255)}, // only what it names
+        {"", false, ink},                                              // none: the list's own
+        {"ClickColour = 7", false, ink},                               // not a table
+    };
+    for (const Case& c : cases)
+    {
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.base, true);
+        ImageSelectDialog images(editorScreen.get());
+        Colour read = ink;
+        EXPECT_EQ(images.GetClickColour(read), c.clickColour) << c.base;
+        images.SetFolder(LevelPropertiesDialog::kBackgroundFolder);
+        images.SetExtension(".png");
+        images.OnShow();
+        const ListBoxExt* list =
+            editorScreen->FindWidget("ImageSelectListBox")->GetExt<ListBoxExt>();
+        const auto& entries = images.GetEntries();
+        ASSERT_EQ(list->GetItemCount(), static_cast<int>(entries.size())) << c.base;
+        int separators = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            Widget* item = list->GetItem(static_cast<int>(i));
+            const TextExt* text = item->GetExt<TextExt>();
+            ASSERT_NE(text, nullptr);
+            if (!entries[i].separator)
+            {
+                EXPECT_EQ(text->GetColour(), ink) << c.base << " " << entries[i].label;
+                continue;
+            }
+            ++separators;
+            EXPECT_EQ(text->GetColour(), c.separator) << c.base;
+            if (c.clickColour)
+            {
+                EXPECT_EQ(text->GetHoverColour(), c.separator) << c.base;
+            }
+            if (const ButtonExt* button = item->GetExt<ButtonExt>())
+            {
+                EXPECT_FALSE(button->IsHighlighted()) << c.base;
+            }
+        }
+        EXPECT_EQ(separators, 2) << c.base; // misc | forest | desert
+    }
+    // The creator screens share one: the dialogs' file names it.
+    GUIScreen shipped(sound);
+    ASSERT_TRUE(
+        shipped.LoadScreen("DATA:gui/leveleditor_screen.lua", "DATA:gui/creator_dialogs.lua"));
+    Colour shippedColour = ink;
+    EXPECT_TRUE(ImageSelectDialog(&shipped).GetClickColour(shippedColour));
+    EXPECT_NE(shippedColour, ink);
+}
+
+// The platform dialog over the editor's screen with live sample platforms.
+class PlatformSamplesTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        m_services.emplace(nullptr);
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+TEST_F(PlatformSamplesTest, SamplesAreScaledByThePlatformMapScaleAndChooseTheirPicture)
+{
+    struct Case
+    {
+        const char* line; // run after the editor's own file
+        float scale;
+    };
+    const Case cases[] = {
+        {"PlatformMapScale = 0.5", 0.5f},
+        {"PlatformMapScale = 2", 2.0f},
+        {"PlatformMapScale = nil", 1.0f}, // missing: 1
+        {"PlatformMapScale = {}", 1.0f},  // not a number: 1
+    };
+    for (const Case& c : cases)
+    {
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.line, false);
+        PlatformPropertiesDialog dialog(editorScreen.get());
+        EXPECT_EQ(dialog.GetSampleScale(), c.scale) << c.line;
+        const Vector2F expected(Fixed(c.scale), Fixed(c.scale));
+        int samples = 0;
+        for (int n = 1;; ++n)
+        {
+            Widget* sample = editorScreen->FindWidget("PlatformSample" + std::to_string(n));
+            if (!sample)
+                break;
+            Object* object = sample->GetExt<ObjectExt>()->GetObject();
+            ASSERT_NE(object, nullptr) << n;
+            EXPECT_EQ(object->GetScale(), expected) << c.line << " sample " << n;
+            ++samples;
+        }
+        EXPECT_GT(samples, 3) << c.line;
+        // The desert hub's first sample shows its picture, keeps the scale and chooses it.
+        dialog.SelectTab(1);
+        dialog.Update(0.0f);
+        dialog.Update(0.0f);
+        Widget* first = editorScreen->FindWidget("PlatformSample1");
+        EXPECT_EQ(first->GetExt<ObjectExt>()->GetObject()->GetScale(), expected) << c.line;
+        first->GetExt<ButtonExt>()->ActivateLeft();
+        EXPECT_EQ(dialog.GetChosenImage(), dialog.GetHubImages()[1].at("PlatformSample1"))
+            << c.line;
+    }
 }
 } // namespace

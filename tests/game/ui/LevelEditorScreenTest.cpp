@@ -17,9 +17,11 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "script/LuaLibManager.h"
+#include "support/CreatorServicesScope.h"
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,28 +47,12 @@ protected:
     void SetUp() override
     {
         SetUpScreens("data_game");
-        GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        InitSimulatorModule();
-        GameUtil::SetGameState(&state);
-        InstallCreatorActions();
+        m_services.emplace(&state);
         std::filesystem::create_directories(scratch + "/cloud/custom levels");
     }
     void TearDown() override
     {
-        GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
-        DestroyExtensionRegistry();
-        UninstallGameplayExtensions();
-        DestroyObjectManager();
-        LuaLibManager::Destroy();
-        GuidPool::ResetAll();
-        CreatorActionFactory::Get() = CreatorActionFactory();
+        m_services.reset();
         ScreenFixture::TearDown();
     }
     void Use(LevelEditor& editor)
@@ -109,6 +95,7 @@ protected:
     }
 
     EditorState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 // Press on a catalogue item, drag it into the level and release: the object is placed where it

@@ -136,8 +136,8 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
     };
     const Case cases[] = {{"Forest", "5/21"},
                           {"Desert", "0/27"},
-                          {"Cave", "0/27"},
-                          {"Peaks", "0/27"},
+                          {"Cave", "0/33"},
+                          {"Peaks", "0/33"},
                           {"Bonus", "0/9"}};
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),

@@ -10,7 +10,9 @@
 -- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
 -- cart and the fan that blows the hero up; the cave combines them and adds the gate opened with
 -- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
--- through a wall; the peaks combine ledges, moods, gates, holders, carts and bombs.
+-- through a wall, the vortex that pulls berries out of a pit and the ball the hero pushes; the
+-- peaks combine ledges, moods, gates, holders, carts and bombs, and add the anti-gravity
+-- switch, alone and after the fan.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -56,6 +58,8 @@ PuzzlePieces = {
             { name = "cave_07" },
             { name = "cave_08" },
             { name = "cave_09" },
+            { name = "cave_10" },
+            { name = "cave_11" },
         },
     },
     {
@@ -71,6 +75,8 @@ PuzzlePieces = {
             { name = "peaks_07" },
             { name = "peaks_08" },
             { name = "peaks_09" },
+            { name = "peaks_10" },
+            { name = "peaks_11" },
         },
     },
     {

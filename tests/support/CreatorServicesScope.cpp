@@ -1,0 +1,59 @@
+// Starting and stopping the services of a Creator for a test.
+#include "support/CreatorServicesScope.h"
+
+#include "extensions/ExtensionSetup.h"
+#include "game/Builder.h"
+#include "game/CreatorAction.h"
+#include "game/CreatorActions.h"
+#include "game/CreatorLinks.h"
+#include "game/GameUtil.h"
+#include "game/Simulator.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/ObjectManager.h"
+#include "script/LuaLibManager.h"
+
+namespace TestSupport
+{
+CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game)
+    : CreatorServicesScope(game, Options())
+{
+}
+
+CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options options)
+    : m_options(options)
+{
+    GuidPool::ResetAll();
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    CreateObjectManager();
+    CreateExtensionRegistry();
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    if (m_options.simulator)
+    {
+        InitSimulatorModule();
+        GameUtil::SetGameState(game);
+    }
+    if (m_options.creatorActions)
+        InstallCreatorActions();
+}
+
+CreatorServicesScope::~CreatorServicesScope()
+{
+    if (m_options.simulator)
+    {
+        GameUtil::SetGameState(nullptr);
+        ShutdownSimulatorModule();
+    }
+    DestroyExtensionRegistry();
+    UninstallGameplayExtensions();
+    DestroyObjectManager();
+    LuaLibManager::Destroy();
+    GuidPool::ResetAll();
+    Builder::Progress::Get() = Builder::Progress();
+    CreatorActionFactory::Get() = CreatorActionFactory();
+    CreatorLinks::Get() = CreatorLinks();
+}
+} // namespace TestSupport

@@ -1,0 +1,36 @@
+// The services a Creator stands on, for the tests that build one: started in the order the game
+// starts them and stopped in reverse.
+#pragma once
+
+namespace GameUtil
+{
+class IGameState;
+}
+
+namespace TestSupport
+{
+// While it lives: a fresh GUID pool, the script libraries with the Object library, the object
+// manager, the extension registry with the gameplay extensions, the Simulator module, the
+// game state (borrowed; it must outlive the scope) and the creator actions. Going, it stops them
+// in reverse and empties the tables a Creator fills (Builder progress, action makers, creator
+// links), so the next test starts clean. A fixture makes it in SetUp, once its DATA: folder is
+// in place, and drops it in TearDown.
+class CreatorServicesScope
+{
+public:
+    struct Options
+    {
+        bool simulator = true;      // the Simulator module and the game state
+        bool creatorActions = true; // InstallCreatorActions
+    };
+
+    explicit CreatorServicesScope(GameUtil::IGameState* game);
+    CreatorServicesScope(GameUtil::IGameState* game, Options options);
+    ~CreatorServicesScope();
+    CreatorServicesScope(const CreatorServicesScope&) = delete;
+    CreatorServicesScope& operator=(const CreatorServicesScope&) = delete;
+
+private:
+    Options m_options;
+};
+} // namespace TestSupport
