@@ -4,8 +4,18 @@
 -- test button on show, the editor buttons and undo, the radial menu with the editor's buttons,
 -- the help box, the level properties and image select dialogs and the platform picture dialog,
 -- with the platform pictures each hub offers.
-local base = BuilderLayout
-local ink, button = base.ink, base.button
+-- Loaded on its own (without the layout, as the dialogs' tests do), the file still makes the
+-- editor's own widgets, with plain buttons.
+local base = BuilderLayout or {}
+local ink = base.ink or { r = 60, g = 30, b = 10, alpha = 255 }
+local button = base.button or function(name, x, y, label, extra)
+    local w = { name = name, position = { x, y }, width = 160, height = 48,
+                hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 }, button_ext = {},
+                text_ext = { font = "default", text = label, style = "centre centy", colour = ink } }
+    for k, v in pairs(extra or {}) do w[k] = v end
+    return w
+end
+widgets = widgets or {}
 
 -- The widget of that name in a widget list (searching children too), with its list and index.
 local function find(list, name)
@@ -95,7 +105,8 @@ PlatformPropertiesTabScale = 0.8
 PlatformPropertiesTabSelectedScale = 1.0
 
 -- The author tests the level from here.
-find(widgets, "TestButton").visible = nil
+local test = find(widgets, "TestButton")
+if test then test.visible = nil end
 
 -- The radial menu: every button the editor may show, in ring order.
 local radialItems = {
