@@ -398,7 +398,9 @@ bool DestroyImageManagersModule()
 }
 
 // The services a level needs to run with no window, no sound and no network: scripts, files,
-// messages, images for the objects' frames and masks, objects, physics and the Simulator.
+// messages, images for the objects' frames and masks, objects, physics and the Simulator, with
+// the same hooks into the Simulator as in the game (its running state, terrain and objects in
+// play), so a script that casts over the terrain plays as it does in the game.
 const ModuleEntry kHeadlessModules[] = {
     {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
     {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
@@ -411,7 +413,7 @@ const ModuleEntry kHeadlessModules[] = {
     {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
     {"Register Extensions", InitializeRegisterExtensions, nullptr},
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
-    {"Simulator", InitSimulatorModule, ShutdownSimulatorModule},
+    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
     {nullptr, nullptr, nullptr},
 };
 

@@ -125,6 +125,8 @@ void Toolbar::AddItem(const char* blueprint, int index)
     if (!object)
         return;
     Object::SetGUIDAfter(object, kToolbarGuid);
+    // Blueprints whose looks are not among their motions lend them to their toolbar object.
+    object->AddShownLooks();
     object->SetScale(Vector2F(Fixed(1), Fixed(1)));
     if (Model* body = object->GetModel())
         body->DisablePhysics();

@@ -74,6 +74,8 @@ void ObjectExt::SetObject(Object* object)
     if (Model* model = object->GetModel())
         model->DisablePhysics();
     object->SetUpdate(false);
+    // An object a widget shows is made for showing: it may wear its blueprint's shown looks.
+    object->AddShownLooks();
 }
 
 void ObjectExt::ConnectMotionFinished(std::function<void(const char*)> callback)

@@ -34,7 +34,7 @@ public:
     void GrowBounds() override;
 
     // Shows an object of the object manager (the previous one is removed): physics off,
-    // update switch off.
+    // update switch off, its blueprint's shown looks added (Object::AddShownLooks).
     void SetObject(Object* object);
     Object* GetObject() const { return m_object.Get(); }
     // A one-shot callback for the end of the shown object's current animation.

@@ -503,6 +503,39 @@ Fixed Object::GetHeight() const
     return m_scale.y == Fixed(0) ? size : size * m_scale.y;
 }
 
+void Object::AddShownLooks()
+{
+    if (!m_motionModel || !m_script)
+        return;
+    // The draws of the new entries come from this object's own sequence, never from whatever
+    // sequence happens to be current.
+    ObjectRandomScope scope(this);
+    if (!m_script->PushTable("ObjectData"))
+        return;
+    const bool wasEmpty = m_motionModel->GetCurrentMotion() == nullptr;
+    const char* firstAdded = nullptr;
+    if (m_script->PushTable("Looks"))
+    {
+        for (const char* name : {"toolbar", "outline"})
+        {
+            std::string path;
+            if (m_motionModel->GetMotion(name) || !m_script->GetString(name, &path))
+                continue;
+            path.resize(std::min(path.size(), Anim::Motion::kMaxNameLength));
+            m_motionModel->AddMotion(name, nullptr);
+            if (Anim::Motion* motion = m_motionModel->GetMotion(name))
+                motion->AddAnimation(name, path.c_str(), 0, 0, Anim::Animation::kForward);
+            if (!firstAdded)
+                firstAdded = name;
+        }
+        m_script->PopTable();
+    }
+    m_script->PopTable();
+    // The first look added to an empty model went on its stack before it had an animation.
+    if (firstAdded && wasEmpty)
+        m_motionModel->SetDefaultMotion(firstAdded);
+}
+
 void Object::SetMotion(const char* name)
 {
     if (m_motionModel && name)

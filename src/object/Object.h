@@ -102,6 +102,13 @@ public:
     // The animation state, created by InitScript from "ObjectData.MotionModel"; null before
     // (or when the blueprint could not be run). Owned by the object.
     Anim::MotionModel* GetMotionModel() const { return m_motionModel.get(); }
+    // Gives an object made only to be shown (a toolbar item, a dialog's picture) the looks its
+    // blueprint lists in "ObjectData.Looks" ({ toolbar = path, outline = path }) as motions of
+    // those names, each missing one with a single animation. The level's objects never get
+    // them: a motion draws from the object's random sequence and its frames make the body's
+    // shape, so looks for display only must not change how the blueprint plays. A model that
+    // was empty shows "toolbar" afterwards. Calling it again adds nothing.
+    void AddShownLooks();
     // Plays the named motion once (not looping, not holding its last frame); nothing without a
     // motion model.
     void SetMotion(const char* name);

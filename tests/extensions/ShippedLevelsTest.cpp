@@ -4,6 +4,7 @@
 #include "ExtensionTestSupport.h"
 #include "extensions/CollisionRules.h"
 #include "extensions/EmotionManager.h"
+#include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
@@ -398,7 +399,8 @@ TEST_F(ShippedLevelsTest, UnlockablesNameExistingItemsAndAreAffordable)
 
 // Every catalogue object meets the hero's other objects in the collision filter without the
 // filter falling back to default layers (which warns on every query, every step).
-TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
+// The blueprint names the level editor's catalogue lists, in its order.
+std::vector<std::string> CatalogueNames()
 {
     const std::string catalogue =
         ReadText(TestSupport::SourcePath("data/data_common/allobjects.lua"));
@@ -409,6 +411,12 @@ TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
         at += key.size();
         names.push_back(catalogue.substr(at, catalogue.find('"', at) - at));
     }
+    return names;
+}
+
+TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
+{
+    const std::vector<std::string> names = CatalogueNames();
     ASSERT_GE(names.size(), 30u);
     Object* hero = Create("vrik_happy");
     ASSERT_NE(nullptr, hero);
@@ -419,5 +427,23 @@ TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
         LogCapture log;
         GameUtil::CanCollide(object, hero);
         EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
+    }
+}
+
+// A catalogue object with a body that moves must have a shape to collide with: a body without
+// one falls through the ground and everything on it.
+TEST_F(ShippedLevelsTest, EveryMovingCatalogueObjectHasACollisionShape)
+{
+    for (const std::string& name : CatalogueNames())
+    {
+        Object* object = Create(name.c_str());
+        ASSERT_NE(nullptr, object) << name;
+        auto* physics = object->GetExtension<PhysicsExtension>();
+        if (!physics || object->HasFlag(OF_DoesNotMove))
+            continue;
+        physics->UpdateCollisionShape();
+        Vector2F min;
+        Vector2F max;
+        EXPECT_TRUE(object->GetModel()->GetBounds(min, max)) << name;
     }
 }

@@ -1,5 +1,6 @@
 // The Creator's parts on their own: the preload list and its closure, the toolbar's slots and
 // sub-table, and the collectible tray.
+#include "animation/MotionModel.h"
 #include "extensions/ExtensionSetup.h"
 #include "game/CollectiblesGroup.h"
 #include "game/CreatorPreload.h"
@@ -153,6 +154,28 @@ TEST_F(ToolbarTest, BuilderReturnsIntoTheNearestEmptySlotFromTheLeft)
     m_toolbar->ReturnItem("gem", &near, false);
     EXPECT_EQ(m_toolbar->GetItemCount(), 5u);
     EXPECT_EQ(m_toolbar->GetItem(4)->blueprint, "gem");
+}
+
+// A blueprint whose looks are kept apart from its motions lends them to its toolbar item (and
+// only to it): the item shows "toolbar" while available and "outline" once taken.
+TEST_F(ToolbarTest, ItemsWearTheLooksTheirBlueprintLends)
+{
+    std::ofstream(m_dir + "objects/crate.lua")
+        << "ObjectData = { Looks = { toolbar = 'DATA:crate.anim', outline = 'DATA:edge.anim' } }\n";
+    m_toolbar->AddItem("crate", -1);
+    Object* item = m_toolbar->GetItemObject(0);
+    ASSERT_NE(item, nullptr);
+    Anim::MotionModel* model = item->GetMotionModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetDefaultMotionName(), "toolbar");
+    EXPECT_STREQ(model->GetCurrentMotionName(), "toolbar");
+    m_toolbar->TakeItemAt(0);
+    EXPECT_STREQ(model->GetDefaultMotionName(), "outline");
+
+    Object* placed = ObjectManager::GetInstance()->CreateObject("crate");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetMotionModel()->GetMotion("toolbar"), nullptr);
+    ObjectManager::GetInstance()->RemoveObject(placed);
 }
 
 TEST_F(ToolbarTest, EditorLimitsCollectiblesAndExplainsRefusedClicks)

@@ -17,6 +17,7 @@
 #include "script/LuaTable.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
+#include "util/Random.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -264,6 +265,69 @@ TEST_F(ObjectAnimationTest, CloneGetsAModelOfItsOwn)
     ObjectManager::GetInstance()->RemoveObject(object);
     clone->Update(FrameTime());
     EXPECT_EQ(FrameWidth(*clone), 3);
+}
+
+// Looks a blueprint keeps apart from its motions ("Looks") become motions of the objects made
+// to be shown only: a level object of the blueprint draws from its random sequence exactly as
+// one without them, and a blueprint without motions keeps no frame (so no shape) in the level.
+TEST_F(ObjectAnimationTest, ShownLooksAreMotionsOfShownObjectsOnly)
+{
+    const std::string looks = "Looks = { toolbar = 'DATA:animations/t/wave.anim', "
+                              "outline = 'DATA:animations/t/still.anim' },";
+    WriteBlueprint("looker", Blueprint(looks));
+    WriteBlueprint("plain", "ObjectData = { DoesNotMove = true, " + looks + " }");
+    ObjectManager* manager = ObjectManager::GetInstance();
+    // The seed each blueprint leaves after its start, from the same GUID.
+    const auto seedAfterStart = [&](const char* name)
+    {
+        Object* object = manager->CreateObject(name);
+        EXPECT_NE(object, nullptr);
+        if (!object)
+            return 0u;
+        Object::SetGUID(object, 700);
+        object->OnInit(false);
+        EXPECT_EQ(object->GetMotionModel()->GetMotion("toolbar"), nullptr) << name;
+        const unsigned seed = object->GetSeed();
+        manager->RemoveObject(object);
+        return seed;
+    };
+    EXPECT_EQ(seedAfterStart("looker"), seedAfterStart("mover"));
+
+    Object* level = Create("plain");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetCurrentFrame(), nullptr);
+
+    struct Case
+    {
+        const char* blueprint;
+        const char* shownMotion;
+        size_t motions;
+    };
+    const Case cases[] = {{"looker", "idle", 5u}, {"plain", "toolbar", 2u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blueprint);
+        Object* shown = Create(c.blueprint);
+        ASSERT_NE(shown, nullptr);
+        const unsigned shared = []
+        {
+            RandomModeScope deterministic(true);
+            return Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED"));
+        }();
+        shown->AddShownLooks();
+        shown->AddShownLooks();
+        {
+            RandomModeScope deterministic(true);
+            EXPECT_EQ(Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED")), shared);
+        }
+        Anim::MotionModel* model = shown->GetMotionModel();
+        EXPECT_EQ(model->GetMotions().size(), c.motions);
+        EXPECT_EQ(MotionName(*shown), c.shownMotion);
+        model->SetDefaultMotion("toolbar");
+        EXPECT_EQ(FrameWidth(*shown), 7);
+        model->SetDefaultMotion("outline");
+        EXPECT_EQ(FrameWidth(*shown), 2);
+    }
 }
 
 TEST_F(ObjectAnimationTest, ScriptsGetAWorkingMotionModelHandle)

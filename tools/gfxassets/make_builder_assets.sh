@@ -92,6 +92,18 @@ win_slots goal 44 250 200 40 star
 "$conv" disc "$common/images/ball_small.png" 24 230 80 40
 centred "$common/images/ball_small.png" 24 24
 
+# The pictures of the items that wear their looks only where they are offered ("Looks" in
+# their blueprints): the box is a braced wooden crate, the jumper the crate with an arrow up
+# (it hops when clicked), the walker stands as it does when it catches its breath, and the
+# level terrain (drawn by the level itself) is a small slope of earth.
+"$conv" icon crate "$common/images/box.png" 32
+centred "$common/images/box.png" 32 32
+"$conv" icon hopper "$common/images/jumper.png" 32
+centred "$common/images/jumper.png" 32 32
+"$anim" anim "$common/images/walker.anim" -t "animations/walker/idle0.png:24:24"
+"$conv" ramp "$common/images/terrain/terrain.png" 40 30 12 150 110 60
+centred "$common/images/terrain/terrain.png" 40 36
+
 # Every toolbar item's "outline": the edge of its picture in the toolbar's ink, shown when the
 # item is in the level or not yet unlocked.
 outline() { # picture below DATA, origin x y
@@ -109,10 +121,14 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
     images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \
     images/treats/treat_collectible.png images/treats/treat_happy.png \
-    images/treats/treat_scary.png images/treats/treat_spicy.png; do
+    images/treats/treat_scary.png images/treats/treat_spicy.png images/box.png \
+    images/jumper.png images/terrain/terrain.png; do
     read -r width height < <(size_of "$common/$picture")
     outline "$picture" $((width / 2)) $((height / 2))
 done
 # The vortex's outline keeps the item's origin near its foot.
 "$anim" anim "$common/images/outlines/vortex.anim" -t "images/outlines/vortex.png:24:44"
+# The walker's outline is named after the item, not after its standing frame.
+"$conv" outline "$animations/walker/idle0.png" "$common/images/outlines/walker.png" 110 80 50 2
+"$anim" anim "$common/images/outlines/walker.anim" -t "images/outlines/walker.png:24:24"
 echo "Builder pictures written under $animations and $common/images/outlines"

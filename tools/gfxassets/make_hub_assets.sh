@@ -17,8 +17,14 @@ centred() {
     "$anim" anim "${picture%.png}.anim" -t "${picture#data/data_common/}:$((width / 2)):$((height / 2))"
 }
 
-# The goal: a golden star the hero walks into; the treat: a small pink sweet.
-"$conv" particle star "$images/goal.png" 48 48 250 200 40 && centred "$images/goal.png" 48 48
+# The goal: a golden star the hero walks into, drawn thicker by a golden rim and set off by a
+# dark one so it reads on every hub's background (both rims stay below the solid alpha: the
+# star's shape is the plain star's); the treat: a small pink sweet.
+"$conv" particle star "$images/goal.png" 48 48 250 200 40
+"$conv" halo "$images/goal.png" "$images/goal.png" 255 215 60 2
+"$conv" halo "$images/goal.png" "$images/goal.png" 70 25 5 4
+# Blended, not cut at half alpha (no -t), so the rims show.
+"$anim" anim "$images/goal.anim" "images/goal.png:24:24"
 "$conv" disc "$images/treat.png" 20 250 110 170 && centred "$images/treat.png" 20 20
 
 # Backgrounds, one per hub theme; the name's first word picks the hub's build music.

@@ -40,7 +40,10 @@ int Usage()
         "  vrik_imageconv outline IN.png OUT.png R G B [WIDTH]\n"
         "                 (the edge of a picture's shape, WIDTH pixels wide, in one colour)\n"
         "  vrik_imageconv silhouette IN.png OUT.png R G B [ALPHA]\n"
-        "                 (a picture's shape filled with one colour)\n");
+        "                 (a picture's shape filled with one colour)\n"
+        "  vrik_imageconv icon SHAPE OUT.png SIZE  (item pictures: crate hopper)\n"
+        "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
+        "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n");
     return 2;
 }
 
@@ -204,6 +207,58 @@ float ParticleShape(const std::string& shape, float x, float y, int w, int h)
         return dx > 0.0f && dy < 0.0f ? 0.0f : ring;
     }
     return -1.0f;
+}
+
+// An item picture of SIZE x SIZE: "crate" is a wooden box of planks with a diagonal brace,
+// "hopper" the same box with a bright arrow pointing up (the crate that hops when clicked).
+bool DrawIcon(const std::string& shape, int size, gfx::RgbaPicture& p)
+{
+    if (shape != "crate" && shape != "hopper")
+        return false;
+    p = Blank(size, size);
+    const float plank = size / 4.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const bool border = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            // The brace runs from the bottom left corner to the top right one.
+            const float brace = std::fabs(float(x) - float(size - 1 - y)) * 0.70710678f;
+            const bool seam = (y % int(plank)) == 0;
+            const float grain = 0.92f + 0.08f * float((x * 5 + y * 3) % 7) / 6.0f;
+            uint8_t r = uint8_t(205 * grain), g = uint8_t(150 * grain), b = uint8_t(85 * grain);
+            if (seam)
+                r = 150, g = 100, b = 55;
+            if (brace < 2.2f && !border)
+                r = uint8_t(175 * grain), g = uint8_t(120 * grain), b = uint8_t(65 * grain);
+            if (brace >= 2.2f && brace < 3.0f && !border)
+                r = 120, g = 78, b = 40;
+            if (border)
+                r = 100, g = 62, b = 30;
+            Put(p, x, y, r, g, b, 255);
+        }
+    if (shape == "hopper")
+    {
+        // The arrow: a head over the upper half, a stem below it, with a dark rim.
+        const float cx = size * 0.5f, top = size * 0.12f, mid = size * 0.5f, bottom = size * 0.88f;
+        const auto inside = [&](float x, float y, float grow)
+        {
+            if (y >= top - grow && y < mid)
+                return std::fabs(x - cx) <= (y - top) / (mid - top) * size * 0.38f + grow;
+            if (y >= mid && y <= bottom + grow)
+                return std::fabs(x - cx) <= size * 0.13f + grow;
+            return false;
+        };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (inside(px, py, 0.0f))
+                    Put(p, x, y, 255, 215, 60, 255);
+                else if (inside(px, py, 1.6f))
+                    Put(p, x, y, 60, 35, 10, 255);
+            }
+    }
+    return true;
 }
 } // namespace
 
@@ -388,6 +443,57 @@ int main(int argc, char** argv)
                 Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
             }
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "icon" && argc >= 5)
+    {
+        const int size = std::atoi(argv[4]);
+        gfx::RgbaPicture p;
+        if (size < 8 || size > 1024 || !DrawIcon(argv[2], size, p))
+            return Usage();
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "halo" && argc >= 7)
+    {
+        // Every clear pixel near the shape gets the colour at an alpha that fades at the rim's
+        // edge and never reaches the solid alpha, so only what is drawn changes. A pixel that is
+        // already more opaque keeps its own colour, so rims laid one after another nest.
+        gfx::RgbaPicture in;
+        if (!ReadPicture(argv[2], in))
+            return 1;
+        const uint8_t r = uint8_t(std::atoi(argv[4])), g = uint8_t(std::atoi(argv[5])),
+                      b = uint8_t(std::atoi(argv[6]));
+        const int reach = argc >= 8 ? std::max(1, std::min(16, std::atoi(argv[7]))) : 4;
+        const uint8_t ceiling = HitMask::kSolidAlpha - 1;
+        gfx::RgbaPicture p = in;
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+            {
+                uint8_t* px = &p.pixels[(size_t(y) * in.width + x) * 4];
+                if (px[3] >= HitMask::kSolidAlpha)
+                    continue;
+                float nearest = float(reach + 1);
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                    {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= in.width || sy >= in.height)
+                            continue;
+                        if (in.pixels[(size_t(sy) * in.width + sx) * 4 + 3] >= HitMask::kSolidAlpha)
+                            nearest = std::fmin(nearest, std::sqrt(float(dx * dx + dy * dy)));
+                    }
+                if (nearest > float(reach))
+                    continue;
+                // Full strength up to one pixel short of the reach, half on the last ring.
+                const float t = std::fmin(1.0f, (float(reach) + 1.0f - nearest) * 0.5f);
+                const uint8_t a = uint8_t(float(ceiling) * std::fmax(t, 0.0f));
+                if (a <= px[3])
+                    continue;
+                px[0] = r;
+                px[1] = g;
+                px[2] = b;
+                px[3] = a;
+            }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
     if ((command == "outline" || command == "silhouette") && argc >= 7)
     {

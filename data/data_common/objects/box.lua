@@ -7,6 +7,19 @@ ObjectData = {
         PositionExtension = {},
         PhysicsExtension = { mass = 10.0, restitution = 0.1 },
     },
+    -- The crate it shows is also its collision shape: a solid square.
+    MotionModel = {
+        Motions = {
+            { Name = "show", Animations = {
+                { Path = "DATA:images/box.anim", Name = "body", MinFreq = 0, MaxFreq = 0 } } },
+        },
+        DefaultAnimation = "show",
+    },
+    -- Its looks where it is offered (the toolbar, dialogs).
+    Looks = {
+        toolbar = "DATA:images/box.anim",
+        outline = "DATA:images/outlines/box.anim",
+    },
 }
 
 help_text_header = "Box"

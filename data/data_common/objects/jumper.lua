@@ -13,9 +13,15 @@ ObjectData = {
     MotionModel = {
         Motions = {
             { Name = "show", Animations = {
-                { Path = "DATA:images/shifter.anim", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/jumper.anim", Name = "crate", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "show",
+    },
+    -- Its looks where it is offered (the toolbar, dialogs): the crate with an arrow up. They are
+    -- not motions of the jumper in the level, whose random hops must not shift with its art.
+    Looks = {
+        toolbar = "DATA:images/jumper.anim",
+        outline = "DATA:images/outlines/jumper.anim",
     },
 }
 

@@ -7,4 +7,10 @@ ObjectData = {
         LevelEditorExtension = {},
         PositionExtension = {},
     },
+    -- Its looks where it is offered (the toolbar, dialogs): a small slope of earth. In the
+    -- level the terrain is drawn from the level's own picture.
+    Looks = {
+        toolbar = "DATA:images/terrain/terrain.anim",
+        outline = "DATA:images/outlines/terrain.anim",
+    },
 }

@@ -35,6 +35,13 @@ ObjectData = {
         },
         DefaultAnimation = "walk",
     },
+    -- Its looks where it is offered (the toolbar, dialogs): the walker standing. They are not
+    -- motions of the walker in the level, whose random picks of idle animations (and with them
+    -- its shape) must not shift with its art.
+    Looks = {
+        toolbar = "DATA:images/walker.anim",
+        outline = "DATA:images/outlines/walker.anim",
+    },
 }
 
 help_text_header = "Walker"

@@ -189,9 +189,6 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
     ASSERT_TRUE(LevelManager::LoadDataTable(catalogue, Filepath::Path("DATA:AllObjects.lua")));
     const std::vector<std::string> items = Texts(catalogue, "allobjects", "object");
     ASSERT_GE(items.size(), 20u);
-    // Items whose motion lists stay as they are: "terrain" takes its picture from the level,
-    // and a new motion would change the draws of the two that pick at random.
-    const std::set<std::string> plain = {"terrain", "box", "jumper", "walker"};
     ObjectManager* manager = ObjectManager::GetInstance();
     for (const std::string& name : items)
     {
@@ -199,27 +196,28 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
         LogCapture log;
         Object* object = manager->CreateObject(name.c_str());
         ASSERT_NE(object, nullptr);
+        // As the toolbar makes its items: looks the blueprint keeps apart from its motions are
+        // lent to the shown object.
+        object->AddShownLooks();
         Anim::MotionModel* model = object->GetMotionModel();
-        if (plain.count(name) == 0)
+        ASSERT_NE(model, nullptr);
+        for (const char* look : {"toolbar", "outline"})
         {
-            ASSERT_NE(model, nullptr);
-            for (const char* look : {"toolbar", "outline"})
+            Anim::Motion* motion = model->GetMotion(look);
+            ASSERT_NE(motion, nullptr) << look;
+            motion->ReloadSprites();
+            ASSERT_GT(motion->GetEntryCount(), 0u) << look;
+            for (const auto& [entryName, entry] : motion->GetEntries())
             {
-                Anim::Motion* motion = model->GetMotion(look);
-                ASSERT_NE(motion, nullptr) << look;
-                motion->ReloadSprites();
-                ASSERT_GT(motion->GetEntryCount(), 0u) << look;
-                for (const auto& [entryName, entry] : motion->GetEntries())
-                {
-                    ASSERT_NE(entry->animation, nullptr) << look;
-                    EXPECT_GT(entry->animation->FrameCount(), 0u) << look;
-                    for (const SpritePtr& frame : entry->animation->GetFrames())
-                        EXPECT_NE(frame, nullptr) << look;
-                }
+                ASSERT_NE(entry->animation, nullptr) << look;
+                EXPECT_GT(entry->animation->FrameCount(), 0u) << look;
+                for (const SpritePtr& frame : entry->animation->GetFrames())
+                    EXPECT_NE(frame, nullptr) << look;
             }
         }
-        else if (model)
-            model->ReloadSprites(nullptr);
+        // The item shows something in the toolbar, however its level instance looks.
+        model->SetDefaultMotion("toolbar");
+        EXPECT_NE(object->GetCurrentFrame(), nullptr);
         manager->RemoveObject(object);
         EXPECT_EQ(Problems(log.lines), "");
     }
