@@ -15,6 +15,7 @@
 #include "game/StoreWrappers.h"
 #include "game/World.h"
 #include "game/ui/GameMenuDialog.h"
+#include "gui/ButtonExt.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
 #include "gui/Widget.h"
@@ -111,6 +112,7 @@ void Creator::BindScreen()
                                OpenCreatorMenu();
                        });
     BindButtonCallback(gui, "TestButton", [this](Widget*) { OnTestButton(); });
+    BindRadialCommands(gui);
     for (int i = 0; i < 3; ++i)
         BindButtonCallback(gui, kSpeedButtons[i], [this, i](Widget*) { SetGameSpeed(i); });
     BindButtonCallback(gui, "VrikDeadDialogTryAgain",
@@ -125,6 +127,71 @@ void Creator::BindScreen()
         m_gameMenu->AddCloseHandler([this](int) { OnGameMenuClosed(); }, 0, false);
         m_screen.RegisterDialog("GameMenuDialog", m_gameMenu.get());
     }
+}
+
+void Creator::BindRadialCommands(GUIScreen* gui)
+{
+    using Make =
+        std::function<std::unique_ptr<CreatorAction>(Creator*, const std::vector<Object*>&)>;
+    // Each command acts on the selection as it is when the button goes down; the interactive
+    // rotation stays in progress while the button is held (the drag turns the objects and the
+    // release ends it), every other command ends at once. Single-object commands need exactly
+    // one selected object. The factory is read at the press (tests install their own).
+    const auto command = [this](bool finish, bool single, Make make)
+    {
+        return [this, finish, single, make = std::move(make)](Widget*)
+        {
+            if (m_currentAction || m_selection.empty() || m_screen.HasOpenModal() ||
+                (single && m_selection.size() != 1))
+                return;
+            const std::vector<Object*> objects = m_selection;
+            std::unique_ptr<CreatorAction> action = make(this, objects);
+            if (!action)
+                return;
+            BeginAction(std::move(action));
+            if (finish)
+                FinishCurrentAction();
+        };
+    };
+    const auto bind = [gui](const char* name, ButtonExt::Callback left, ButtonExt::Callback right)
+    {
+        Widget* widget = gui->FindWidget(name);
+        ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr;
+        if (!button)
+            return;
+        button->SetClickCallback(std::move(left));
+        if (right)
+            button->SetRightClickCallback(std::move(right));
+    };
+    const auto order = [command](int kind)
+    {
+        return command(true, false,
+                       [kind](Creator* creator, const std::vector<Object*>& objects)
+                       {
+                           const auto& make = CreatorActionFactory::Get().drawOrder;
+                           return make ? make(creator, objects, kind) : nullptr;
+                       });
+    };
+    const auto rotate = [command](bool interactive)
+    {
+        return command(!interactive, !interactive,
+                       [interactive](Creator* creator, const std::vector<Object*>& objects)
+                       {
+                           const auto& make = CreatorActionFactory::Get().rotate;
+                           return make ? make(creator, objects, interactive) : nullptr;
+                       });
+    };
+    bind("RadialSendBackwardButton", order(3), order(2));
+    bind("RadialBringForwardButton", order(1), order(0));
+    bind("RadialRotateButton", rotate(true), rotate(false));
+    bind("RadialFlipButton",
+         command(true, true,
+                 [](Creator* creator, const std::vector<Object*>& objects)
+                 {
+                     const auto& make = CreatorActionFactory::Get().flip;
+                     return make ? make(creator, objects) : nullptr;
+                 }),
+         nullptr);
 }
 
 void Creator::HandleInput(const InputEvent& event)

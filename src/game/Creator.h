@@ -131,6 +131,8 @@ public:
     void UpdateGUI(float dt);
     void OnFadeOutDone(int action);
     void OnTestButton();
+    // The radial menu's rotate, flip and drawing-order buttons (click and right click).
+    void BindRadialCommands(GUIScreen* gui);
     void OnVrikDeadDialogClosed();
     void OpenCreatorMenu();
     void OnGameMenuClosed();

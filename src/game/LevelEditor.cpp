@@ -8,14 +8,18 @@
 #include "extensions/SimulationView.h"
 #include "game/CreatorActions.h"
 #include "game/CreatorLinks.h"
+#include "game/LevelEditorRadial.h"
 #include "game/Simulator.h"
 #include "game/World.h"
 #include "game/ui/LevelEditorDialogs.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
+#include "gui/RadialExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -27,11 +31,16 @@
 #include "util/StringPool.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace
 {
 constexpr const char* kHeroBlueprints[3] = {"vrik_angry", "vrik_happy", "vrik_scared"};
 constexpr float kHeroStart = 200.0f;
+constexpr float kScreenWidth = 1024.0f;
+// px: an object without a picture still takes this much room under the radial menu.
+constexpr float kRadialMinObjectSize = 16.0f;
 
 bool IsHero(Object* object)
 {
@@ -59,7 +68,7 @@ Vector2 PositionOf(const Object* object)
 }
 } // namespace
 
-LevelEditor::LevelEditor() : Creator(0, "DATA:GUI/LevelEditor_Screen.lua")
+LevelEditor::LevelEditor() : Creator(0, kScreenFile, kLayoutFile)
 {
     GetToolbar().SetEditorMode(true);
     InstallHeroLinks();
@@ -134,6 +143,12 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
 
 void LevelEditor::OnSelectionChanged()
 {
+    ShowRadialItems();
+    ArrangeRadialMenu();
+}
+
+void LevelEditor::ShowRadialItems()
+{
     const std::vector<Object*>& selection = GetSelection();
     CreatorScreen& screen = GetScreen();
     if (selection.size() == 1)
@@ -172,6 +187,53 @@ void LevelEditor::RefreshFlagAnimations()
     m_hintAnimation =
         hintable ? "gui/in_game/radial_hint.anim" : "gui/in_game/radial_hint_off.anim";
     m_lockAnimation = locked ? "gui/in_game/radial_lock.anim" : "gui/in_game/radial_unlock.anim";
+    GUIScreen& gui = GetScreen().GetGUI();
+    for (const auto& [name, animation] : {std::pair{"RadialSetHintableButton", &m_hintAnimation},
+                                          std::pair{"RadialLockButton", &m_lockAnimation}})
+        if (Widget* button = gui.FindWidget(name))
+            if (AnimExt* anim = button->GetExt<AnimExt>())
+                anim->SetAnimation(animation->c_str());
+}
+
+void LevelEditor::ArrangeRadialMenu()
+{
+    const std::vector<Object*>& selection = GetSelection();
+    Widget* menu = GetScreen().GetGUI().FindWidget("RadialMenu");
+    RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr;
+    if (!ring || selection.empty())
+        return;
+    // The selection's box on screen; a turned object counts with the box round its picture.
+    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const Object* object : selection)
+    {
+        const Vector2 at = PositionOf(object);
+        const float w = std::max(object->GetWidth().ToFloat(), kRadialMinObjectSize);
+        const float h = std::max(object->GetHeight().ToFloat(), kRadialMinObjectSize);
+        const Vector2F facing = object->GetRawFacing();
+        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
+        const float length = std::hypot(c, sn);
+        if (length > 0.0f)
+            c /= length, sn /= length;
+        else
+            c = 1.0f, sn = 0.0f;
+        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
+        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
+        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
+    }
+    // The ring restarts its pop, then the shown buttons go where the layout puts them.
+    ring->Layout();
+    std::vector<Widget*> shown;
+    for (size_t i = 0; i < ring->GetItemCount(); ++i)
+        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
+            shown.push_back(item);
+    const Widget* bottom = GetScreen().GetGUI().FindWidget("BottomGroup");
+    const float floor = (bottom ? bottom->GetPosition().y : kBottomGroupTop) + kToolbarDropOffset;
+    const std::vector<Vector2> places = RadialLayout::Place(
+        low, high, shown.size(), Vector2(0.0f, 0.0f), Vector2(kScreenWidth, floor));
+    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
+    menu->SetPosition(centre);
+    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
+        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
 }
 
 bool LevelEditor::FillToolbarFromCatalogue()

@@ -31,6 +31,9 @@ public:
     static constexpr int kHeroGuidFirst = 1; // angry 1, happy 2, scared 3
     static constexpr const char* kCatalogue = "DATA:AllObjects.lua";
     static constexpr const char* kDefaultBackground = "forest1.png";
+    // The editor's screen builds on the free Builder's layout and holds what it changes of it.
+    static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
+    static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
 
     // How the editor opens its dialogs (src/game/ui, LevelEditorDialogs fills them on the
     // editor's screen). An empty hook opens the screen's plain dialog of that name.
@@ -122,7 +125,13 @@ private:
     void ShowHelpUnlessSeen();
     // Builds the action over the selection, makes it current and ends the drag at once.
     void RunRadialCommand(std::unique_ptr<CreatorAction> action);
+    // Shows the editor's radial items for the selection.
+    void ShowRadialItems();
+    // The hint and lock buttons show the first selected object's flags.
     void RefreshFlagAnimations();
+    // Puts the radial menu on the selection's centre and its shown buttons on rings round the
+    // selection, none over another or the selection, all above the toolbar.
+    void ArrangeRadialMenu();
     void UpdateSelectionRect();
     void InstallHeroLinks();
     // Collectibles in the level now.

@@ -2,9 +2,12 @@
 # Drives the level editor like an author with xdotool: from the main menu into the editor's
 # level map, a new level under a name, the editor with its help box, the creator's buttons and
 # the catalogue in the toolbar (scrolled with the wheel), a platform and a treat dragged from
-# the toolbar into the level (a second treat undone), a run by Play and Stop, leaving through the menu (which saves
-# the level), the level's tile on the map, and a second visit that leaves the saved level as it
-# was. Screenshots of each step go into the output folder.
+# the toolbar into the level, the platform's radial menu (a copy dragged off it, the platform
+# turned upright by a drag from its rotate button), a second treat undone, a run by Play and
+# Stop, a test run in the Builder and back, leaving through the menu (which saves the level),
+# the level's tile on the map, which opens the level to play in the Builder, and from there the
+# editor again, which leaves the saved level as it was. Screenshots of each step go into the
+# output folder.
 # Usage: level_editor.sh <vrik2> <work folder>
 set -u
 exe="$1"
@@ -72,6 +75,32 @@ sleep 1.5
 drag 895 728 300 300
 sleep 0.5
 shot treat_added
+# The platform's radial menu: a click selects it and round icon buttons ring it, each apart
+# from the others (rotate above it, copy to the upper right).
+click 500 420
+sleep 1.0
+shot radial_menu
+wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
+wait_for "the copy icon" 635 367 16 16 'g > r + 10'
+# A drag from the copy button takes a copy along and places it where it is let go.
+drag 643 375 760 560
+sleep 0.8
+shot copied
+wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
+# A drag from the rotate button of the platform, selected again, turns it upright.
+click 500 420
+sleep 1.0
+drag 500 348 572 420
+sleep 0.8
+shot rotated
+wait_for "the platform upright" 495 470 8 40 'r > g && g > b && r < 200'
+wait_for "no platform left of the upright one" 420 412 40 16 'g > r + 20'
+# Its lock button (lower right of the upright platform) locks it: the padlock turns gold, and
+# the platform stays in the level when it is played instead of going into the toolbar.
+click 570 461
+sleep 0.8
+wait_for "the gold padlock" 562 457 16 12 'r > b + 60'
+shot locked
 # A second treat, taken back by the Undo button.
 drag 895 728 380 300
 sleep 0.5
@@ -88,6 +117,30 @@ sleep 1.5
 wait_for "Play button after the stop" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 shot stopped
 
+# The Test button saves the level and starts a test run in the Builder (no editor buttons,
+# the test button to go back); Play runs it and Stop ends the run.
+loads=$(log_count 'World: loading screen down')
+click 750 40
+wait_log "the test run" 'World: loading screen down' $((loads + 1))
+wait_for "the test run's Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+wait_for "no Undo button in the test run" 900 92 14 8 'g > r + 20'
+wait_for "the locked platform in the test run" 495 470 8 40 'r > g && g > b && r < 200'
+shot test_run
+# The hero falls past everything: the run ends with the lost-hero dialog, whose button builds
+# again.
+click 930 40
+wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
+shot test_playing
+click 512 432
+sleep 1.5
+wait_for "Play button after the test run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+# The test button of the run goes back to the editor with the level as it was built.
+click 750 40
+wait_log "back in the editor" 'World: loading screen down' $((loads + 2))
+wait_for "the editor's Undo button" 900 92 14 8 'r > 200 && g > 160 && b < 160'
+wait_for "the upright platform after the test" 495 470 8 40 'r > g && g > b && r < 200'
+shot back_in_editor
+
 # Leaving through the menu saves the level and shows the map again.
 click 94 40
 wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
@@ -98,16 +151,43 @@ wait_for "the level's tile with its picture" 330 330 20 10 'g > 150 && g > r + 3
 shot level_map_again
 level_objects > "$work/objects1.txt"
 grep -q 'vrik_happy' "$work/objects1.txt" || fail "the saved level has no hero"
-grep -q '\[platform\]' "$work/objects1.txt" || fail "the saved level has no platform: $(cat "$work/objects1.txt")"
+[ "$(grep -c '\[platform\]' "$work/objects1.txt")" -eq 2 ] ||
+    fail "the saved level's platforms (one copied): $(cat "$work/objects1.txt")"
 [ "$(grep -c '\[treat\]' "$work/objects1.txt")" -eq 1 ] || fail "the saved level's treats (one undone): $(cat "$work/objects1.txt")"
 grep -A2 '\[treat\]' "$work/objects1.txt" | grep -q 'posy = 300\.0' ||
     fail "the treat is not back where it was built: $(cat "$work/objects1.txt")"
-[ "$(grep -c blueprint "$work/objects1.txt")" -eq 5 ] || fail "the saved level's objects: $(cat "$work/objects1.txt")"
+[ "$(grep -c blueprint "$work/objects1.txt")" -eq 6 ] || fail "the saved level's objects: $(cat "$work/objects1.txt")"
+grep -q 'locked = true' <(strings "$(level_file)" | grep -B20 'PlatformExtension') ||
+    fail "no saved platform is locked"
+# The turned platform's facing points along y: its facing particle is off its row.
+strings "$(level_file)" | awk '/blueprint = \[\[platform\]\]/ { p = 1 } p && /posy =/ { y = $3 + 0 }
+    p && /facing_particle_y =/ { if ($3 + 0 != y) turned = 1 } p && /facing_particle_x =/ { p = 0 }
+    END { exit !turned }' || fail "no saved platform is turned: $(strings "$(level_file)" | grep -E 'blueprint|pos|facing')"
+grep -A2 '\[platform\]' "$work/objects1.txt" | grep -q 'posx = 760\.0' ||
+    fail "the copy is not where it was let go: $(cat "$work/objects1.txt")"
 
-# A second visit leaves the level as it was.
+# The level's tile opens it to play in the Builder: the built level without the editor's
+# buttons; Play runs it and Stop ends the run.
 click 402 350
-wait_log "the editor again" 'World: entered the creator' 2
+wait_log "the level in the Builder" 'World: entered the creator' 2
+wait_for "the Builder's Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+wait_for "no editor buttons in the Builder" 900 92 14 8 'g > r + 20'
+wait_for "the upright platform in the Builder" 495 470 8 40 'r > g && g > b && r < 200'
+shot builder
+click 930 40
+wait_for "the lost-hero dialog in the Builder" 400 280 220 20 'r > 220 && g > 210'
+shot builder_playing
+click 512 432
+sleep 1.5
+wait_for "Play button after the run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+# The Builder's test button opens the editor on it: the level reopens as it was saved.
+loads=$(log_count 'World: loading screen down')
+click 750 40
+wait_log "the editor again" 'World: loading screen down' $((loads + 1))
+wait_for "the editor's Undo button again" 900 92 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "toolbar again" 400 752 20 8 'r > 220 && g > 220'
+wait_for "the upright platform again" 495 470 8 40 'r > g && g > b && r < 200'
+wait_for "the copy again" 700 555 100 8 'r > g && g > b && r < 200'
 shot editor_again
 click 94 40
 wait_for "game menu again" 448 392 8 6 'r > 200 && g > 160 && b < 160'
@@ -119,6 +199,6 @@ diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
 
 stop_game
 check_shots main_menu level_map name_dialog level_tile help_box editor toolbar_scrolled \
-    platform_added treat_added undone playing stopped \
-    game_menu level_map_again editor_again
+    platform_added treat_added radial_menu copied rotated locked undone playing stopped test_run \
+    test_playing back_in_editor game_menu level_map_again builder builder_playing editor_again
 echo "PASS"

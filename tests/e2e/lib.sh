@@ -133,3 +133,6 @@ check_shots() {
         [ -s "$work/$s.ppm" ] || { echo "FAIL: screenshot $s missing" >&2; exit 1; }
     done
 }
+
+# How many lines of the game's log match the pattern now: log_count 'pattern'.
+log_count() { grep -c -E "$1" "$log"; }

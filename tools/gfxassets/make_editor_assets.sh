@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the level editor's pictures with the project's own tools: the background pictures
 # the level properties dialog lists, the ambient presets' cloud, the platform pictures of each
-# hub that the platform dialog offers, and the radial menu's lock and hint buttons.
+# hub that the platform dialog offers, and the radial menu's buttons.
 # Usage: tools/gfxassets/make_editor_assets.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -45,12 +45,10 @@ plat peaks_platform_02.png 170 190 220
 plat peaks_platform_03.png 150 160 180
 plat peaks_platform_08.png 185 200 225
 
-# Radial buttons: lock and hint, each on and off.
-"$conv" particle lock "$radial/radial_lock.png" 48 48 250 210 60
-"$conv" particle lock "$radial/radial_unlock.png" 48 48 150 150 150
-"$conv" particle star "$radial/radial_hint.png" 48 48 120 200 255
-"$conv" particle star "$radial/radial_hint_off.png" 48 48 150 150 150
-for name in radial_lock radial_unlock radial_hint radial_hint_off; do
-    "$anim" anim "$radial/$name.anim" "animations/gui/in_game/$name.png:24:24"
+# Radial buttons: a round icon each; lock and hint have an on and an off look.
+icons="rotate copy flip lock unlock hint hint_off emotion properties forward backward"
+for icon in $icons; do
+    "$conv" icon "$icon" "$radial/radial_$icon.png" 48
+    "$anim" anim "$radial/radial_$icon.anim" "animations/gui/in_game/radial_$icon.png:24:24"
 done
 echo "editor pictures written under $common"

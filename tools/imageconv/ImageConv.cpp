@@ -1,5 +1,6 @@
 // vrik_imageconv: writes the engine's image, texture and atlas files from PNG pictures, and
 // draws the simple generated pictures the game data uses.
+#include "ButtonIcons.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/Texture.h"
@@ -32,6 +33,8 @@ int Usage()
         "                 (a terrain ramp rising to the right, BASE rows under it)\n"
         "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
         "                 glow dust star ring cross ray arrow lock drop swirl)\n"
+        "  vrik_imageconv icon NAME OUT.png SIZE  (a round button icon: rotate copy flip\n"
+        "                 lock unlock hint hint_off emotion properties forward backward)\n"
         "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
         "                 (a rounded rectangle with a two-unit border, for the interface)\n"
         "  vrik_imageconv outline IN.png OUT.png R G B [WIDTH]\n"
@@ -402,6 +405,15 @@ int main(int argc, char** argv)
                 const float a = ParticleShape(shape, x + 0.5f, y + 0.5f, w, h);
                 Put(p, x, y, uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a * 255.0f + 0.5f));
             }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "icon" && argc >= 5)
+    {
+        const int size = std::atoi(argv[4]);
+        if (size <= 0 || size > 512 || !IsButtonIcon(argv[2]))
+            return Usage();
+        gfx::RgbaPicture p = Blank(size, size);
+        DrawButtonIcon(argv[2], size, p.pixels);
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
     if (command == "panel" && argc >= 10)

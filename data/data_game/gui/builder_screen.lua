@@ -36,6 +36,9 @@ local function pip(name, x, y)
              sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
 end
 
+-- The layout's colours and helpers, for the screens that build on it (the level editor).
+BuilderLayout = { ink = ink, light = light, button = button, small = small, pip = pip }
+
 -- The template of an item's tooltip (made on a toolbar item whose blueprint has help text).
 ItemTooltip = { offset = { 0, -70 }, delay = 0.4 }
 

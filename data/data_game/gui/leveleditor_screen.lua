@@ -1,44 +1,37 @@
--- The level editor's own widgets (the creator's shared widgets come with the creator screen):
--- the editor buttons and undo, the radial menu's editor buttons, the help box, the level
--- properties and image select dialogs, the platform picture dialog and the test play's win
--- dialog, with the platform pictures each hub offers.
-miscellaneous = { screen_bounds = { 1024, 768 } }
-
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
-local light = { r = 255, g = 250, b = 235, alpha = 255 }
-
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
-    }
+-- The level editor's screen. It runs on top of the free Builder's layout (builder_screen.lua:
+-- toolbar, play and stop, test, menu, speed, collectibles, item tooltip and the lost-hero
+-- dialog), loaded first into the same table, and holds only what the editor changes of it: the
+-- test button on show, the editor buttons and undo, the radial menu with the editor's buttons,
+-- the help box, the level properties and image select dialogs and the platform picture dialog,
+-- with the platform pictures each hub offers.
+-- Loaded on its own (without the layout, as the dialogs' tests do), the file still makes the
+-- editor's own widgets, with plain buttons.
+local base = BuilderLayout or {}
+local ink = base.ink or { r = 60, g = 30, b = 10, alpha = 255 }
+local button = base.button or function(name, x, y, label, extra)
+    local w = { name = name, position = { x, y }, width = 160, height = 48,
+                hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 }, button_ext = {},
+                text_ext = { font = "default", text = label, style = "centre centy", colour = ink } }
     for k, v in pairs(extra or {}) do w[k] = v end
     return w
 end
+widgets = widgets or {}
 
--- A small button (speed).
-local function small(name, x, y, label)
-    return button(name, x, y, label, {
-        width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false,
-                     additional_scale = 0.6 },
-    })
+-- The widget of that name in a widget list (searching children too), with its list and index.
+local function find(list, name)
+    for i, w in ipairs(list) do
+        if w.name == name then return w, list, i end
+        local children = w.parent_ext and w.parent_ext.children
+        if children then
+            local found, within, at = find(children, name)
+            if found then return found, within, at end
+        end
+    end
 end
 
-local function pip(name, x, y)
-    return { name = name, position = { x, y }, width = 12, height = 12, visible = false,
-             sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
-end
-
-local function radialButton(name, animation)
-    return { name = name, width = 48, height = 48, hit_top_left = { -24, -24 }, hit_bottom_right = { 24, 24 },
-             button_ext = { over_growth = 1.15 },
-             anim_ext = { animation = animation, do_not_animate = true, auto_hitregion = false },
-             sound_ext = { click = { patch = "vrik2/GUI/click" } } }
+local function replace(name, widget)
+    local _, list, i = find(widgets, name)
+    if list then list[i] = widget else widgets[#widgets + 1] = widget end
 end
 
 local function label(name, x, y, text, font)
@@ -52,8 +45,23 @@ local function dialog(name, w, h, children)
         hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
         parent_ext = { children = children },
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+        -- The panel picture (400 x 260) stretched over the whole dialog.
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
     }
+end
+
+-- A radial button: a round 48 x 48 icon, its name shown as a tooltip while the cursor rests on it.
+-- The editor places the shown ones round the selection.
+local function radialButton(name, icon, tip)
+    return { name = name, width = 48, height = 48, hit_top_left = { -24, -24 }, hit_bottom_right = { 24, 24 },
+             button_ext = { over_growth = 1.15 },
+             anim_ext = { animation = "gui/in_game/" .. icon .. ".anim", do_not_animate = true, auto_hitregion = false },
+             sound_ext = { click = { patch = "vrik2/GUI/click" } },
+             tooltip_ext = {
+                 delay = 0.3, offset = { 0, -46 }, padding = { 8, 4 },
+                 widget = { name = name .. "Tip", width = 10, height = 10,
+                            text_ext = { font = "default", text = tip, style = "centre centy", colour = ink } },
+             } }
 end
 
 -- One row of the platform dialog's list: three sample platforms.
@@ -96,57 +104,32 @@ PlatformPropertiesTabSpacing = 8.0
 PlatformPropertiesTabScale = 0.8
 PlatformPropertiesTabSelectedScale = 1.0
 
-widgets = {
-    -- The creator's own widgets, as in the Builder: the toolbar (here the whole catalogue) along
-    -- the bottom, play and stop, the test run, the menu and the game speed.
-    {
-        name = "BottomGroup", position = { 0, 608 }, width = 1024, height = 160, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-        parent_ext = { children = {
-            { name = "ConveyerListBox", position = { 0, 120 }, width = 1024, height = 80, hit_top_left = { 0, -40 }, hit_bottom_right = { 1024, 40 },
-              parent_ext = { children = {} },
-              listbox_ext = { horizontal = true, item_offset = { 80, 0 }, item_width = 90, item_height = 70,
-                              item_repeat_offset = 20, can_select = false } },
-            { name = "ScrollBar", position = { 1000, 120 }, width = 12, height = 70, visible = false },
-            { name = "BottomBar", position = { 512, 82 }, width = 1024, height = 6,
-              sprite_ext = { sprite = "DATA:animations/gui/field.png", scale = { 3.2, 0.17 } } },
-            { name = "BottomBarBehind", position = { 512, 120 }, width = 1024, height = 80,
-              sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 4.66, 0.27 } } },
-        } },
-    },
-    button("StopButton", 930, 40, "$1951", { visible = false }),
-    {
-        name = "CreatorButtonsGroup", position = { 0, 0 }, width = 1024, height = 100, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-        parent_ext = { children = {
-            button("PlayButton", 930, 40, "$1950"),
-            button("TestButton", 750, 40, "$1957"),
-        } },
-    },
-    button("MenuButton", 94, 40, "$1952"),
-    small("SpeedSlowButton", 250, 40, "$1954"),
-    small("SpeedMediumButton", 350, 40, "$1955"),
-    small("SpeedFastButton", 450, 40, "$1956"),
-    pip("SpeedSlowButtonActive", 250, 68),
-    pip("SpeedMediumButtonActive", 350, 68),
-    pip("SpeedFastButtonActive", 450, 68),
-    {
-        name = "CollectiblesGroup", position = { 512, 100 }, width = 200, height = 50, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-        parent_ext = { children = {
-            pip("CollectiblesGroupSlot1", -40, 0),
-            pip("CollectiblesGroupSlot2", 0, 0),
-            pip("CollectiblesGroupSlot3", 40, 0),
-        } },
-    },
-    {
-        name = "VrikDeadDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
-        hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },
-        parent_ext = { children = {
-            { name = "VrikDeadDialogText", position = { 0, -40 }, width = 10, height = 10,
-              text_ext = { font = "title", text = "$1959", style = "centre centy", colour = ink } },
-            button("VrikDeadDialogTryAgain", 0, 50, "$1958"),
-        } },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+-- The author tests the level from here.
+local test = find(widgets, "TestButton")
+if test then test.visible = nil end
+
+-- The radial menu: every button the editor may show, in ring order.
+local radialItems = {
+    radialButton("RadialRotateButton", "radial_rotate", "$2570"),
+    radialButton("RadialCopyButton", "radial_copy", "$2571"),
+    radialButton("RadialFlipButton", "radial_flip", "$2572"),
+    radialButton("RadialLockButton", "radial_unlock", "$2573"),
+    radialButton("RadialSetHintableButton", "radial_hint_off", "$2574"),
+    radialButton("RadialEmotionButton", "radial_emotion", "$2575"),
+    radialButton("RadialPlatformPropertiesButton", "radial_properties", "$2576"),
+    radialButton("RadialBringForwardButton", "radial_forward", "$2577"),
+    radialButton("RadialSendBackwardButton", "radial_backward", "$2578"),
+}
+local radialNames = {}
+for i, w in ipairs(radialItems) do radialNames[i] = w.name end
+replace("RadialMenu", {
+    name = "RadialMenu", position = { 512, 384 }, width = 10, height = 10, visible = false,
+    hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+    parent_ext = { children = radialItems },
+    radial_ext = { radius = 80, items = radialNames },
+})
+
+local editorWidgets = {
     -- The editor's own buttons, in a second row.
     {
         name = "EditorButtonsGroup", position = { 0, 0 }, width = 10, height = 10,
@@ -156,24 +139,6 @@ widgets = {
         } },
     },
     button("UndoButton", 930, 100, "$2053", { enabled = false }),
-    {
-        name = "RadialMenu", position = { 512, 384 }, width = 10, height = 10, visible = false,
-        parent_ext = { children = {
-            radialButton("RadialRotateButton", "gui/button.anim"),
-            radialButton("RadialFlipButton", "gui/button.anim"),
-            radialButton("RadialSendBackwardButton", "gui/button.anim"),
-            radialButton("RadialBringForwardButton", "gui/button.anim"),
-            radialButton("RadialLockButton", "gui/in_game/radial_unlock.anim"),
-            radialButton("RadialSetHintableButton", "gui/in_game/radial_hint_off.anim"),
-            radialButton("RadialEmotionButton", "gui/button.anim"),
-            radialButton("RadialCopyButton", "gui/button.anim"),
-            radialButton("RadialPlatformPropertiesButton", "gui/button.anim"),
-        } },
-        radial_ext = { radius = 80, items = {
-            "RadialRotateButton", "RadialFlipButton", "RadialSendBackwardButton", "RadialBringForwardButton",
-            "RadialLockButton", "RadialSetHintableButton", "RadialEmotionButton", "RadialCopyButton",
-            "RadialPlatformPropertiesButton" } },
-    },
     dialog("LevelEditorHelpBox", 600, 400, {
         label("LevelEditorHelpBoxTitle", 0, -160, "$2065", "title"),
         { name = "LevelEditorHelpBoxText", position = { -270, -120 }, width = 540, height = 240,
@@ -218,3 +183,4 @@ widgets = {
         button("PlatformPropertiesCancelButton", 0, 170, "$2059"),
     }),
 }
+for _, w in ipairs(editorWidgets) do widgets[#widgets + 1] = w end

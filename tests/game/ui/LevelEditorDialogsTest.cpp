@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         SetUpScreens("data_game");
-        screen = std::make_unique<GUIScreen>(sound, "DATA:gui/leveleditor_screen.lua");
+        screen = std::make_unique<GUIScreen>(sound);
+        screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile);
         target = [this](const InputEvent& e) { return screen->HandleInput(e); };
         tick = [this](float dt) { screen->Update(dt); };
         InitSimulatorModule();

@@ -1,11 +1,13 @@
 // The level editor on its real screen file with the shipped catalogue: the toolbar holds every
-// catalogue object, and a press on an item gives one out that follows the drag into the level.
+// catalogue object, and a press on an item gives one out that follows the drag into the level;
+// the radial menu's buttons sit apart round the selection wherever it is.
 #include "ScreenTestSupport.h"
 #include "extensions/ExtensionSetup.h"
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
 #include "game/Simulator.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/ListBoxExt.h"
 #include "gui/Widget.h"
@@ -17,8 +19,12 @@
 #include "script/LuaLibManager.h"
 #include "support/CreatorServicesScope.h"
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -157,5 +163,135 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
     editor.UpdateButtons();
     EXPECT_EQ(editor.GetUndoCount(), 0u);
     EXPECT_TRUE(undoButton->IsDisabled());
+}
+
+// The radial menu of a selected platform and of a treat, in the middle and near each edge of
+// the screen: the shown buttons' rectangles lie on screen above the toolbar, apart from each
+// other and from the selected object's picture.
+TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSelection)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    GUIScreen& gui = editor.GetScreen().GetGUI();
+    const char* const buttons[] = {"RadialRotateButton",
+                                   "RadialCopyButton",
+                                   "RadialFlipButton",
+                                   "RadialLockButton",
+                                   "RadialSetHintableButton",
+                                   "RadialEmotionButton",
+                                   "RadialPlatformPropertiesButton",
+                                   "RadialBringForwardButton",
+                                   "RadialSendBackwardButton"};
+    const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
+                              {512, 660}, {40, 40},  {984, 650}};
+    for (const char* blueprint : {"platform", "treat"})
+        for (const Vector2& at : places)
+        {
+            SCOPED_TRACE(testing::Message() << blueprint << " at " << at.x << ", " << at.y);
+            Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+            ASSERT_NE(object, nullptr);
+            object->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
+            Simulator::GetInstance()->AddObject(object);
+            Simulator::GetInstance()->MergePendingObjects();
+            editor.ClearSelection();
+            editor.SelectObject(object);
+            editor.UpdateRadialMenu();
+            ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
+            const float w = object->GetWidth().ToFloat() * 0.5f;
+            const float h = object->GetHeight().ToFloat() * 0.5f;
+            std::vector<std::pair<Vector2, Vector2>> shown;
+            for (const char* name : buttons)
+            {
+                const Widget* button = gui.FindWidget(name);
+                ASSERT_NE(button, nullptr) << name;
+                if (button->IsHidden())
+                    continue;
+                const Vector2 c = button->GetScreenPosition();
+                const Vector2 a(c.x - 24.0f, c.y - 24.0f), b(c.x + 24.0f, c.y + 24.0f);
+                EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= 1024.0f && b.y <= 688.0f)
+                    << name << " off screen at " << c.x << ", " << c.y;
+                EXPECT_FALSE(a.x < at.x + w && at.x - w < b.x && a.y < at.y + h && at.y - h < b.y)
+                    << name << " covers the selection";
+                for (const auto& [oa, ob] : shown)
+                    EXPECT_FALSE(a.x < ob.x && oa.x < b.x && a.y < ob.y && oa.y < b.y)
+                        << name << " overlaps another button";
+                shown.emplace_back(a, b);
+            }
+            EXPECT_GE(shown.size(), std::string(blueprint) == "platform" ? 6u : 3u);
+        }
+}
+
+// The radial rotate button turns the selection while it is held (the drag turns it, the release
+// records the turn) and its right click sets a single object upright again.
+TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClickResets)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(400)));
+    Simulator::GetInstance()->AddObject(platform);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.SelectObject(platform);
+    editor.UpdateRadialMenu();
+    Tick(1.0f / 60.0f, 30);
+    const Widget* rotate = editor.GetScreen().GetGUI().FindWidget("RadialRotateButton");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 at = rotate->GetScreenPosition();
+    const size_t undo = editor.GetUndoCount();
+
+    Send(editor, IET_Motion, at.x, at.y);
+    Send(editor, IET_ButtonDown, at.x, at.y);
+    ASSERT_NE(editor.GetCurrentAction(), nullptr);
+    EXPECT_STREQ(editor.GetCurrentAction()->GetName(), "Rotate");
+    // A quarter turn round the platform, from above it to its right.
+    for (int i = 1; i <= 10; ++i)
+    {
+        const float angle = 1.5707963f * float(i) / 10.0f;
+        Send(editor, IET_Motion, 500.0f + (400.0f - at.y) * std::sin(angle),
+             400.0f - (400.0f - at.y) * std::cos(angle));
+        editor.Update();
+    }
+    Send(editor, IET_ButtonUp, 500.0f + (400.0f - at.y), 400.0f);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+    EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";
+
+    // A turned platform, selected: the right click sets it upright.
+    Object* turned = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(turned, nullptr);
+    turned->ForcePosition(Vector2F(Fixed(700), Fixed(300)));
+    turned->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
+    Simulator::GetInstance()->AddObject(turned);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.ClearSelection();
+    editor.SelectObject(turned);
+    editor.UpdateRadialMenu();
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 again = rotate->GetScreenPosition();
+    InputEvent right;
+    right.Clear();
+    right.type = IET_Motion;
+    right.x = int(again.x);
+    right.y = int(again.y);
+    editor.HandleInput(right);
+    right.type = IET_ButtonDown;
+    right.button = 2;
+    const size_t beforeRight = editor.GetUndoCount();
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetUndoCount(), beforeRight + 1);
+    right.type = IET_ButtonUp;
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    editor.StopAllSlides(); // the slide to the reset facing arrives
+    EXPECT_EQ(turned->GetRawFacing().y, Fixed(0)) << "upright again";
+    EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
 }
 } // namespace
