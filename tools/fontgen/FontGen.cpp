@@ -192,25 +192,12 @@ int main(int argc, char** argv)
         xml += line;
     }
     xml += "  </chars>\n";
-    std::string kernings;
-    int kerningCount = 0;
-    for (int a = 33; a < 127; ++a)
-        for (int b = 33; b < 127; ++b)
-        {
-            const int amount = int(std::lround(stbtt_GetCodepointKernAdvance(&font, a, b) * scale));
-            if (amount == 0)
-                continue;
-            std::snprintf(line, sizeof line,
-                          "    <kerning first=\"%d\" second=\"%d\" amount=\"%d\"/>\n", a, b,
-                          amount);
-            kernings += line;
-            ++kerningCount;
-        }
-    std::snprintf(line, sizeof line, "  <kernings count=\"%d\">\n", kerningCount);
-    xml += line + kernings + "  </kernings>\n</font>\n";
+    // No kerning pairs: the printer shifts only the second glyph of a pair, not the pen, so a
+    // tightening pair such as "Te" would open a gap after the "e". The advances carry the spacing.
+    xml += "  <kernings count=\"0\">\n  </kernings>\n</font>\n";
     if (!Util::WriteFileAtomically(base + ".fnt", xml.data(), xml.size()))
         return 1;
-    std::printf("%s: %zu glyphs, %d kerning pairs, %d quarter(s) of a %d page\n", base.c_str(),
-                glyphs.size(), kerningCount, quarter + 1, page);
+    std::printf("%s: %zu glyphs, %d quarter(s) of a %d page\n", base.c_str(), glyphs.size(),
+                quarter + 1, page);
     return 0;
 }
