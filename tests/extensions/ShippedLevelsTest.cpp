@@ -395,10 +395,14 @@ TEST_F(ShippedLevelsTest, UnlockablesNameExistingItemsAndAreAffordable)
         ++(level.stem().string().rfind("bonus", 0) == 0 ? bonusLevels : storyLevels);
     EXPECT_LE(totalCost, 3 * storyLevels);
     EXPECT_LE(bonusCost * bonusLevels, 3 * storyLevels);
-    // No story level needs an item that must be bought first.
+    // No story level needs an item that must be bought first (bonus levels may).
     for (const fs::path& level : FilesIn("data/loose/data/levels/game", ".vrk"))
+    {
+        if (level.stem().string().rfind("bonus", 0) == 0)
+            continue;
         for (const std::string& item : ReadLevel(level).toolbar)
             EXPECT_FALSE(lockedItems.count(item)) << level.filename() << ": " << item;
+    }
 }
 
 // Every catalogue object meets the hero's other objects in the collision filter without the

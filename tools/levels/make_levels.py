@@ -29,9 +29,11 @@ breathes it in and blows it far ahead, a bomb (set off by a click or the left co
 blows a hole through a wall), a fan (lying on the ground, it blows the hero that walks over it up
 onto a cliff), a vortex (set on the ground, it pulls berries from up to 200 units round to its
 foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
-and floats straight up; again, it falls) and a ball (the hero pushes it about 100 units, then
-turns back). A solution that needs clicks
-or keys lists them as "input"; the level as shipped, run with the same input, must not win.
+and floats straight up; again, it falls), a ball (the hero pushes it about 100 units, then
+turns back) and a balloon (it rises until something holds it: under an overhang whose underside
+is 60 above the ground it stops at the hero's chest and turns the hero back). A solution that
+needs clicks or keys lists them as "input"; the level as shipped, run with the same input, must
+not win.
 """
 
 import os
@@ -419,6 +421,13 @@ LEVELS = [
          golden=[(730, G - 8)],
          pieces=[floor(100), cliff(450, G - 73), ramp20_down(550), floor(560), floor(1060)],
          toolbar=[ramp20(150), ("cart", 580, 520), trapdoor(810)], steps=1100),
+    # A balloon set free under an overhang rises until the overhang holds it, at the hero's
+    # chest: the hero turns back from it before it walks off the edge. Set anywhere else it
+    # floats away.
+    dict(name="bonus_05", title="Held Aloft", theme="forest",
+         hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
+         pieces=[floor(200), floor(500), floor(620, G - 100)],
+         toolbar=[("balloon", 600, 570)], steps=900),
 ]
 
 

@@ -5,8 +5,9 @@
 --   cost            credits to pay (not negative; 0 or absent: owned from the start)
 --   items           blueprint names of the toolbar items it opens
 -- The story levels need only terrain pieces, ledges, treats, holders, gates, carts, bombs and
--- fans, which no unlockable lists, so every level can be solved before anything is bought. The
--- 34 story levels hold 102 treats: enough for all three bonus levels and every unlockable.
+-- fans, which no unlockable lists, so every story level can be solved before anything is bought
+-- (a bonus level may need a bought item, such as the balloon). The 42 story levels hold 126
+-- treats: enough for every bonus level and every unlockable.
 BonusLevelCost = 10
 
 Unlockables = {

@@ -138,7 +138,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
                           {"Desert", "0/39"},
                           {"Cave", "0/33"},
                           {"Peaks", "0/33"},
-                          {"Bonus", "0/12"}};
+                          {"Bonus", "0/15"}};
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)

@@ -93,6 +93,7 @@ PuzzlePieces = {
             { name = "bonus_02" },
             { name = "bonus_03" },
             { name = "bonus_04" },
+            { name = "bonus_05" },
         },
     },
     { name = "LevelEditor", title = "$1804", puzzles = {} },
