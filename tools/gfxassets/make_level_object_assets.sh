@@ -35,6 +35,13 @@ for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230
     "$conv" disc "$common/images/treats/$1.png" 12 "$2" "$3" "$4"
     centred "$common/images/treats/$1.png" 12 12
 done
+# Their toolbar pictures: the same colours at the size of a toolbar slot, dark-rimmed, so each
+# reads there at a glance (in the level a treat stays the small disc: its picture is its shape).
+for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230 60 40"; do
+    set -- $treat
+    "$conv" disc "$common/images/treats/$1_icon.png" 28 "$2" "$3" "$4" 2.5
+    centred "$common/images/treats/$1_icon.png" 28 28
+done
 
 # The cart: a tub that scoops treats up (its one frame is its "eat" motion).
 "$conv" block "$common/images/cart.png" 40 20 150 90 50 && centred "$common/images/cart.png" 40 20

@@ -26,7 +26,7 @@ int Usage()
         "                 [--image DATA-relative-name] [--origin X Y]\n"
         "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
         "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
-        "  vrik_imageconv disc OUT.png SIZE R G B\n"
+        "  vrik_imageconv disc OUT.png SIZE R G B [RIM]  (RIM: a dark edge that wide)\n"
         "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
         "  vrik_imageconv block OUT.png W H R G B    (a solid terrain block)\n"
         "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
@@ -380,12 +380,18 @@ int main(int argc, char** argv)
     if (command == "disc" && argc >= 7)
     {
         const int size = std::atoi(argv[3]);
+        if (size <= 0 || size > 1024)
+            return Usage();
+        // An optional rim, RIM pixels wide inside the edge, in a dark shade of the colour.
+        const float rim = argc >= 8 ? float(std::atof(argv[7])) : 0.0f;
         gfx::RgbaPicture p = Blank(size, size);
         const float c = size * 0.5f, r = size * 0.5f - 1.0f;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
             {
-                const float shade = 1.0f - 0.35f * ((x + y) / float(2 * size));
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+                const float shade =
+                    rim > 0.0f && d > r - rim ? 0.4f : 1.0f - 0.35f * ((x + y) / float(2 * size));
                 Put(p, x, y, uint8_t(std::atoi(argv[4]) * shade),
                     uint8_t(std::atoi(argv[5]) * shade), uint8_t(std::atoi(argv[6]) * shade),
                     DiscAlpha(x + 0.5f, y + 0.5f, c, c, r));
