@@ -84,6 +84,10 @@ centred "$common/images/fan.png" 40 12
 # that a swirl set on the ground holds them on the ground. The anti-gravity switch: a green ring.
 "$conv" particle swirl "$common/images/vortex.png" 48 48 170 90 230
 "$anim" anim "$common/images/vortex.anim" -t "images/vortex.png:24:44"
+# In the toolbar it sits centred in its slot (from the foot it would poke above the bar): a
+# picture of its own, as a picture's sprite keeps the first origin it was given.
+cp "$common/images/vortex.png" "$common/images/vortex_icon.png"
+"$anim" anim "$common/images/vortex_icon.anim" -t "images/vortex_icon.png:24:24"
 "$conv" particle ring "$common/images/antigravity.png" 40 40 80 220 140
 centred "$common/images/antigravity.png" 40 40
 
