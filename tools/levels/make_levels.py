@@ -27,8 +27,8 @@ it scoops up counts once the cart reaches the goal), a jumper crate (in the hero
 click makes it hop forward), a yakky (a blob the hero turns back from) with the whale that
 breathes it in and blows it far ahead, a bomb (set off by a click or the left control key, it
 blows a hole through a wall), a fan (lying on the ground, it blows the hero that walks over it up
-onto a cliff), a vortex (set on the ground, it pulls berries from up to 200 units round to its
-foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
+onto a cliff or across a gap too wide to jump), a vortex (set on the ground, it pulls berries
+from up to 200 units round to its foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
 and floats straight up; again, it falls), a ball (the hero pushes it about 100 units, then
 turns back) and a balloon (it rises until something holds it: under an overhang whose underside
 is 60 above the ground it stops at the hero's chest and turns the hero back). A solution that
@@ -295,6 +295,11 @@ LEVELS = [
          hero=(60, 570), goal=on(700), treats=[on(200), on(330), on(560)],
          pieces=[floor(200), floor(600), floor(1000)], objects=[yakky(420)],
          toolbar=[whale(370)], steps=800),
+    # A gap too wide to jump: a fan set in it lifts the hero and the hero drifts across on it.
+    dict(name="desert_14", title="Tailwind", theme="desert",
+         hero=(60, 570), goal=on(900), treats=[on(250), (500, 420), on(700)],
+         pieces=[floor(200), floor(760)],
+         toolbar=[fan(470)], steps=900),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],
