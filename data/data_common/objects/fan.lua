@@ -29,7 +29,15 @@ help_text_header = "Fan"
 help_text = "Blows straight up and lifts what comes over it."
 
 function OnInit()
+    puff = 0
     this:EnableCollisions(false)
+end
+
+-- Every sixth update it sends up a burst of wisps ("world/updraft") that shows the column.
+puff = 0
+
+function OnReset()
+    puff = 0
 end
 
 -- The column: 20 either side of the fan and 240 above it (with a margin of 10). The push, up,
@@ -37,6 +45,11 @@ end
 -- push that stayed full up the whole column, with no useful speed cap, flung the hero some 800
 -- units up, far off the top of the screen.
 function Update()
+    puff = puff + 1
+    if puff >= 6 then
+        puff = 0
+        FX_SpawnEffect("world/updraft", this:GetPosition())
+    end
     World_CreateWind(this:GetPosition(), fixed_float(0), fixed_float(-20), fixed_float(20),
         fixed_float(-240), fixed_float(0), fixed_float(100),
         Vector2(fixed_float(0), fixed_float(-1500)), fixed_float(240), fixed_float(10))
