@@ -4,12 +4,14 @@
 // the undo history. Builder.h and LevelEditor.h hold its two modes.
 #pragma once
 
+#include "fxengine/FXHandle.h"
 #include "game/CollectiblesGroup.h"
 #include "game/CreatorAction.h"
 #include "game/CreatorPreload.h"
 #include "game/CreatorScreen.h"
 #include "game/Toolbar.h"
 #include "math/Vector2.h"
+#include "object/ObjectHandle.h"
 #include "util/Filepath.h"
 
 #include <deque>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class ClickableExtension;
 class CustomLevelLibrary;
 class EmotionManager;
 class GameMenuDialog;
@@ -183,6 +186,8 @@ public:
     void AddObjectFromToolbar(Object* object, const Vector2F& returnPosition);
     // The object under the cursor; null while a dialog is open.
     Object* GetObjectUnderMouse() const;
+    // While playing: the clickable object lit up (or pressed) under the cursor; null when none.
+    Object* GetHoveredObject() const { return m_hoveredClickable.Get(); }
     // The cursor in virtual screen units, as the last input event left it.
     Vector2 GetCursor() const { return m_cursor; }
     // Fires the level script's "OnObjectReturned" with the blueprint name.
@@ -247,6 +252,9 @@ protected:
     void SendLevelScriptEvent(const char* name, float value);
     void SendLevelScriptEvent(const char* name, const char* text);
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
+    // The clickable under the cursor while playing returns to its normal highlight and the
+    // hover is forgotten (a dialog opens, the run ends or is won).
+    void ClearHover();
 
     Filepath::Path m_levelFile;
     bool m_playable = true;
@@ -257,7 +265,9 @@ private:
     void CollectFromObject(Object* object, std::set<uint32_t>& present,
                            std::set<uint32_t>& dependencies);
     void PreloadAnimation(const std::string& name);
-    void ClearHover();
+    // The cursor over the clickables while playing: hover highlight, click effects.
+    void OnPlayingMouseEvent(const InputEvent& event);
+    ClickableExtension* GetHoveredClickable() const;
     void InstallServices();
     void BindScreen();
 
@@ -273,6 +283,12 @@ private:
     Vector2 m_pressStart;
     Vector2 m_pressCurrent;
     std::vector<Object*> m_dragHighlights;
+    // The clickable under the cursor while playing (by its owner), and how it shows.
+    ObjectHandle m_hoveredClickable;
+    bool m_clickPressed = false;
+    bool m_hoverHighlighted = false;
+    // Live click effects, newest first.
+    std::deque<FXHandle> m_clickEffects;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;

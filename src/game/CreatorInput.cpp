@@ -20,6 +20,9 @@ namespace
 // its buttons (up to 80 units out) stay on screen.
 constexpr float kRadialMargin = 90.0f;
 
+// Click effects kept alive at once while playing; a new one stops the oldest.
+constexpr size_t kMaxClickEffects = 3;
+
 // Key indices of key-down events (the input manager's key table).
 enum CreatorKey
 {
@@ -60,7 +63,65 @@ bool IsPlatform(const Object& object)
 }
 } // namespace
 
-void Creator::ClearHover() {}
+void Creator::ClearHover()
+{
+    if (!m_clickPressed && !m_hoverHighlighted)
+        return;
+    if (ClickableExtension* hovered = GetHoveredClickable())
+        hovered->SetHighlightNormal();
+    m_hoveredClickable = ObjectHandle();
+    m_clickPressed = false;
+    m_hoverHighlighted = false;
+}
+
+ClickableExtension* Creator::GetHoveredClickable() const
+{
+    Object* owner = m_hoveredClickable.Get();
+    return owner ? owner->GetExtension<ClickableExtension>() : nullptr;
+}
+
+void Creator::OnPlayingMouseEvent(const InputEvent& event)
+{
+    Object* picked = GetObjectUnderMouse();
+    ClickableExtension* clickable = picked ? picked->GetExtension<ClickableExtension>() : nullptr;
+    if (!clickable)
+    {
+        ClearHover();
+        return;
+    }
+    if (event.type == IET_ButtonDown && event.button == 1)
+    {
+        m_clickPressed = true;
+        m_hoverHighlighted = false;
+        if (clickable->GetShowClickEffect())
+            if (FXManager* effects = FXManager::GetInstance())
+            {
+                m_clickEffects.push_front(
+                    effects->TrySpawnEffect("world/click", nullptr, &m_cursor));
+                if (m_clickEffects.size() > kMaxClickEffects)
+                {
+                    m_clickEffects.back().Stop(false);
+                    m_clickEffects.pop_back();
+                }
+            }
+        m_hoveredClickable = picked->GetHandle();
+        return;
+    }
+    ClickableExtension* previous = GetHoveredClickable();
+    if (clickable == previous && !(event.type == IET_ButtonUp && event.button == 1))
+        return;
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const Vector2 origin;
+        sound->PlayPatch("vrik2/GUI/mouseOver", 0, 0.0f, &origin);
+    }
+    if (previous)
+        previous->SetHighlightNormal();
+    clickable->SetHighlightActive();
+    m_clickPressed = false;
+    m_hoverHighlighted = true;
+    m_hoveredClickable = picked->GetHandle();
+}
 
 void Creator::OnInputEvent(const InputEvent& event)
 {
@@ -113,7 +174,12 @@ void Creator::OnMouseEvent(const InputEvent& event)
 {
     Simulator* simulator = Simulator::GetInstance();
     if (simulator && simulator->IsSimulating())
-        return; // clickable objects answer through their own extension while playing
+    {
+        // The clicks themselves reach the clickables through the Simulator's recorded input;
+        // here the cursor only lights them up.
+        OnPlayingMouseEvent(event);
+        return;
+    }
     switch (event.type)
     {
     case IET_KeyDown:

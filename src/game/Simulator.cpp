@@ -516,14 +516,32 @@ void Simulator::SetGravity(const Vector2F& gravity)
     m_gravity->SetGravity(gravity);
 }
 
-void Simulator::WakeUpNearbyObjects(Object* object)
+void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
 {
     if (!object)
         return;
     const Model& body = *object->GetModel();
+    Vector2F lo, hi;
+    if (!body.GetBounds(lo, hi))
+        return;
+    const Vector2F pad(margin, margin);
+    lo = body.GetPosition() + lo - pad;
+    hi = body.GetPosition() + hi + pad;
     for (Object* other : GetCurrentObjects())
-        if (other != object && ModelsOverlapBounds(body, *other->GetModel()))
-            other->GetModel()->WakeUp(0);
+    {
+        if (!other || other == object || !other->IsVisible())
+            continue;
+        Model& near = *other->GetModel();
+        Vector2F otherLo, otherHi;
+        if (!(near.IsPhysicsEnabled() || near.IsAtRest()) || !near.GetBounds(otherLo, otherHi))
+            continue;
+        otherLo = near.GetPosition() + otherLo;
+        otherHi = near.GetPosition() + otherHi;
+        // Boxes that only touch count as overlapping.
+        if (otherLo.x > hi.x || otherLo.y > hi.y || otherHi.x < lo.x || otherHi.y < lo.y)
+            continue;
+        near.WakeUp(0);
+    }
 }
 
 // ---- Lists ----

@@ -84,7 +84,9 @@ public:
     const Vector2F& GetGravity() const;
     Vector2F GetAppliedGravity() const override;
     void SetGravity(const Vector2F& gravity);
-    void WakeUpNearbyObjects(Object* object);
+    // Wakes every other visible body of the current list, moving or at rest, whose mask box
+    // overlaps (or touches) the object's mask box grown by the margin on every side.
+    void WakeUpNearbyObjects(Object* object, Fixed margin = Fixed(0));
 
     // ---- Lists ----
     // Joins at the next merge (initialised at once while simulating).

@@ -267,28 +267,7 @@ void Simulator::SwitchClickablePlatforms()
         m_terrain->Stamp(shape, shut);
         // What rests on it, or lies in it, moves again; walkers find their ground gone (or
         // back) on their next probe.
-        const Fixed margin(4);
-        const Fixed left = shape.position.x + shape.GetOffset().x - margin;
-        const Fixed top = shape.position.y + shape.GetOffset().y - margin;
-        const Fixed right = left + Fixed(shape.GetMask()->GetWidth()) + margin * 2;
-        const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight()) + margin * 2;
-        for (Object* object : m_active)
-        {
-            if (!object || object == platform || simkind::IsPlatform(object) ||
-                !object->IsVisible())
-                continue;
-            Model& body = *object->GetModel();
-            const PixelCollision& other = body.GetCollision();
-            if (!other.GetMask())
-                continue;
-            const Fixed l = other.position.x + other.GetOffset().x;
-            const Fixed t = other.position.y + other.GetOffset().y;
-            if (l > right || t > bottom || l + Fixed(other.GetMask()->GetWidth()) < left ||
-                t + Fixed(other.GetMask()->GetHeight()) < top)
-                continue;
-            if (body.IsPhysicsEnabled() || body.IsAtRest())
-                body.WakeUp(0);
-        }
+        WakeUpNearbyObjects(platform, Fixed(4));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/LuaLibGame.h"
 #include "game/Simulator.h"
 #include "object/Object.h"
+#include "physics/Model.h"
 #include "physics/PixelCollision.h"
 
 #include <memory>
@@ -99,6 +100,42 @@ TEST_F(TrapdoorTest, AnOpenedDoorDropsWhatItCarriedAndShutsForTheNextRun)
     Run(2, -1);
     EXPECT_TRUE(door->IsVisible());
     EXPECT_TRUE(m_solidAtDoor) << "a new run starts with the door shut";
+    Sim().StopSimulation();
+}
+
+// The door's box is 352..448 by 600..612; crates of 32 rest on the floor beside it with their
+// bottoms a fifth of a pixel above the door's top. Waking by the door reaches what lies within
+// the margin of its box, boxes that only touch included, and nothing further.
+TEST_F(TrapdoorTest, WakingByTheDoorReachesWhatLiesWithinTheMargin)
+{
+    Object* door = BuildGap();
+    Object* near = Add("jumper", Vector2F(Fixed(466), Fixed(560))); // 2 px right of the door
+    Object* far = Add("jumper", Vector2F(Fixed(476), Fixed(560)));  // 12 px right of it
+    ASSERT_NE(nullptr, near);
+    ASSERT_NE(nullptr, far);
+    Run(200, -1);
+    ASSERT_TRUE(near->GetModel()->IsAtRest());
+    ASSERT_TRUE(far->GetModel()->IsAtRest());
+
+    Sim().WakeUpNearbyObjects(door);
+    EXPECT_TRUE(near->GetModel()->IsAtRest()) << "no margin: the crate sits apart";
+    near->SetVisibility(false);
+    Sim().WakeUpNearbyObjects(door, Fixed(4));
+    EXPECT_TRUE(near->GetModel()->IsAtRest()) << "a hidden crate is left alone";
+    near->SetVisibility(true);
+    Sim().WakeUpNearbyObjects(door, Fixed(4));
+    EXPECT_FALSE(near->GetModel()->IsAtRest());
+    EXPECT_TRUE(far->GetModel()->IsAtRest());
+    // A margin that makes the boxes meet exactly.
+    Vector2F lo, hi, farLo, farHi;
+    ASSERT_TRUE(door->GetModel()->GetBounds(lo, hi));
+    ASSERT_TRUE(far->GetModel()->GetBounds(farLo, farHi));
+    const Fixed gap = far->GetPosition().x + farLo.x - (door->GetPosition().x + hi.x);
+    ASSERT_GT(gap, Fixed(4));
+    Sim().WakeUpNearbyObjects(door, gap - Fixed::FromRaw(1));
+    EXPECT_TRUE(far->GetModel()->IsAtRest());
+    Sim().WakeUpNearbyObjects(door, gap);
+    EXPECT_FALSE(far->GetModel()->IsAtRest()) << "touching boxes count";
     Sim().StopSimulation();
 }
 } // namespace

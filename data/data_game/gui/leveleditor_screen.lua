@@ -4,18 +4,11 @@
 -- test button on show, the editor buttons and undo, the radial menu with the editor's buttons,
 -- the help box, the level properties and image select dialogs and the platform picture dialog,
 -- with the platform pictures each hub offers.
--- Loaded on its own (without the layout, as the dialogs' tests do), the file still makes the
--- editor's own widgets, with plain buttons.
-local base = BuilderLayout or {}
-local ink = base.ink or { r = 60, g = 30, b = 10, alpha = 255 }
-local button = base.button or function(name, x, y, label, extra)
-    local w = { name = name, position = { x, y }, width = 160, height = 48,
-                hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 }, button_ext = {},
-                text_ext = { font = "default", text = label, style = "centre centy", colour = ink } }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
+local base = BuilderLayout
+if type(base) ~= "table" then
+    error("the level editor's screen needs the Builder's layout (builder_screen.lua) loaded first")
 end
-widgets = widgets or {}
+local ink, button = base.ink, base.button
 
 -- The widget of that name in a widget list (searching children too), with its list and index.
 local function find(list, name)

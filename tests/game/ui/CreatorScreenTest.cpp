@@ -1,6 +1,6 @@
 // The Builder on its real screen files: the widgets it binds, the toolbar as a list of live
 // objects, a drag from the toolbar into the level, play and stop by their buttons, the menu
-// on Escape and the win dialog after a story win.
+// on Escape, the win dialog after a story win and the hover over clickables while playing.
 #include "ScreenTestSupport.h"
 #include "extensions/ExtensionSetup.h"
 #include "game/Builder.h"
@@ -242,5 +242,53 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
     Tick(1.0f / 60.0f, 60);
     EXPECT_FALSE(builder.IsWinDialogOpen());
     EXPECT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
+}
+
+// While playing, the clickable under the cursor lights up; the light goes when the cursor
+// leaves it, and a won run clears it before the win dialog opens.
+TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRunIsWon)
+{
+    std::ofstream(scratch + "/levels/game/hover.vrk", std::ios::binary)
+        << "Level = { Version = 1000, Properties = {}, Objects = {"
+           "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 620 } }, "
+           "[2] = { blueprint = 'trapdoor', Object = { id = 2, posx = 700, posy = 400 } } "
+           "} }";
+    Builder::Progress& hooks = Builder::Progress::Get();
+    hooks.completeLevel = [](const std::string&, int, int64_t) { return 0; };
+    Builder builder(false);
+    Use(builder);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
+    Tick(1.0f / 60.0f, 30); // past the level's fade-in
+    builder.StartSimulation();
+    Simulator* simulator = Simulator::GetInstance();
+    ASSERT_TRUE(simulator->IsSimulating());
+    Object* door = simulator->GetObjectByID(2);
+    ASSERT_NE(door, nullptr);
+    auto send = [&](int type, float x, float y)
+    {
+        InputEvent e;
+        e.Clear();
+        e.type = type;
+        e.button = type == IET_Motion ? 0 : 1;
+        e.x = static_cast<int>(x);
+        e.y = static_cast<int>(y);
+        builder.HandleInput(e);
+    };
+
+    send(IET_Motion, 700.0f, 400.0f);
+    EXPECT_EQ(builder.GetHoveredObject(), door);
+    send(IET_Motion, 100.0f, 100.0f); // empty space
+    EXPECT_EQ(builder.GetHoveredObject(), nullptr);
+    // A press keeps the object as the hovered one; its release lights it up again.
+    send(IET_Motion, 700.0f, 400.0f);
+    send(IET_ButtonDown, 700.0f, 400.0f);
+    send(IET_ButtonUp, 700.0f, 400.0f);
+    EXPECT_EQ(builder.GetHoveredObject(), door);
+
+    simulator->SetWinFlag();
+    for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+        builder.Update();
+    ASSERT_TRUE(builder.IsWinDialogOpen());
+    EXPECT_EQ(builder.GetHoveredObject(), nullptr) << "the won run let go of the hover";
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/ui/LevelEditorDialogs.h"
 
 #include "ScreenTestSupport.h"
+#include "game/CreatorScreen.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
 #include "game/Simulator.h"
@@ -331,25 +332,36 @@ TEST(PlatformTabLayout, TabsAreScaledSpacedAndRounded)
     EXPECT_EQ(centres, (std::vector<float>{56.0f, 172.0f, 280.0f}));
 }
 
-// The editor's screen file with a test file of `lines` run before it (`first`) or after it.
+// The editor's screen (on the Builder's layout, as the game loads it) with a test file of
+// `lines` run into its table afterwards.
 std::unique_ptr<GUIScreen> EditorScreenWith(const std::string& scratch, RecordingSound* sound,
-                                            const std::string& lines, bool first)
+                                            const std::string& lines)
 {
     // A new name each time: script files are cached by path.
     static int files = 0;
     const std::string name = "gui/test_lines" + std::to_string(++files) + ".lua";
     std::ofstream(scratch + "/data/" + name) << lines << "\n";
     auto screen = std::make_unique<GUIScreen>(sound);
-    const std::string editor = "DATA:gui/leveleditor_screen.lua";
-    const std::string test = "DATA:" + name;
-    EXPECT_TRUE(first ? screen->LoadScreen(editor.c_str(), test.c_str())
-                      : screen->LoadScreen(test.c_str(), editor.c_str()))
-        << lines;
+    EXPECT_TRUE(screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile));
+    EXPECT_TRUE(screen->GetLuaTable().RunFile(Filepath::Path("DATA:" + name))) << lines;
     return screen;
 }
 
-// The image list filled from a packed folder of pictures, on a screen whose base file may set
-// the click colour.
+// The editor's screen builds on the Builder's layout (its buttons and colours): without it the
+// load fails with a logged error instead of making widgets of its own.
+TEST_F(LevelEditorDialogsTest, TheEditorScreenNeedsTheBuilderLayout)
+{
+    GUIScreen alone(sound);
+    EXPECT_FALSE(alone.LoadScreen(LevelEditor::kScreenFile));
+    EXPECT_EQ(alone.FindWidget("UndoButton"), nullptr);
+    GUIScreen layered(sound);
+    ASSERT_TRUE(layered.LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile));
+    EXPECT_NE(layered.FindWidget("UndoButton"), nullptr);
+    EXPECT_NE(layered.FindWidget("TestButton"), nullptr);
+}
+
+// The image list filled from a packed folder of pictures, on a screen whose table may hold the
+// click colour.
 TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
 {
     PictureRepository repository(scratch, {"misc_night", "forest1", "forest2", "desert1"});
@@ -358,7 +370,7 @@ TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
     const Colour ink(60, 30, 10, 255); // the image list's own text colour
     struct Case
     {
-        const char* base; // the lines of the base screen file
+        const char* base; // lines run into the screen's table
         bool clickColour;
         Colour separator;
     };
@@ -370,7 +382,7 @@ TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
     };
     for (const Case& c : cases)
     {
-        const auto editorScreen = EditorScreenWith(scratch, sound, c.base, true);
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.base);
         ImageSelectDialog images(editorScreen.get());
         Colour read = ink;
         EXPECT_EQ(images.GetClickColour(read), c.clickColour) << c.base;
@@ -407,8 +419,8 @@ TEST_F(LevelEditorDialogsTest, ThemeSeparatorsAreDrawnInTheClickColour)
     }
     // The creator screens share one: the dialogs' file names it.
     GUIScreen shipped(sound);
-    ASSERT_TRUE(
-        shipped.LoadScreen("DATA:gui/leveleditor_screen.lua", "DATA:gui/creator_dialogs.lua"));
+    ASSERT_TRUE(shipped.LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile));
+    ASSERT_TRUE(shipped.GetLuaTable().RunFile(Filepath::Path(CreatorScreen::kDialogsFile)));
     Colour shippedColour = ink;
     EXPECT_TRUE(ImageSelectDialog(&shipped).GetClickColour(shippedColour));
     EXPECT_NE(shippedColour, ink);
@@ -446,7 +458,7 @@ TEST_F(PlatformSamplesTest, SamplesAreScaledByThePlatformMapScaleAndChooseTheirP
     };
     for (const Case& c : cases)
     {
-        const auto editorScreen = EditorScreenWith(scratch, sound, c.line, false);
+        const auto editorScreen = EditorScreenWith(scratch, sound, c.line);
         PlatformPropertiesDialog dialog(editorScreen.get());
         EXPECT_EQ(dialog.GetSampleScale(), c.scale) << c.line;
         const Vector2F expected(Fixed(c.scale), Fixed(c.scale));

@@ -12,9 +12,10 @@
 -- treat to the goal, the crate that hops out of the way when clicked, the trapdoor that carries
 -- the hero and the whale that blows a yakky out of the hero's way; the cave combines them and adds
 -- the gate opened with the left shift key, the rail with its slider, a change of mood and the bomb
--- that blows a hole through a wall, the vortex that pulls berries out of a pit and the ball the
--- hero pushes; the peaks combine ledges, moods, gates, holders, carts and bombs, and add the
--- anti-gravity switch, alone and after the fan.
+-- that blows a hole through a wall, the vortex that pulls berries out of a pit, the ball the hero
+-- pushes and the reflector that turns a nest's flyer into a ball on a shelf; the peaks combine
+-- ledges, moods, gates, holders, carts and bombs, and add the anti-gravity switch, alone and after
+-- the fan.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -67,6 +68,7 @@ PuzzlePieces = {
             { name = "cave_09" },
             { name = "cave_10" },
             { name = "cave_11" },
+            { name = "cave_12" },
         },
     },
     {
