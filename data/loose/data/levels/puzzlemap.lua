@@ -5,17 +5,17 @@
 --   unlock_hubs  hubs opened when the hub's last level is won
 --   puzzles      the levels in order: "name" is the level file under LEVELS:Game without
 --                ".vrk"; "filename" names the file when it differs
--- Each story level teaches one thing, then the hubs combine them: the forest bridges gaps,
--- climbs slopes, turns the hero round, and brings the emotion ledge and the post with its part;
--- the desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling
--- cart, the fan that blows the hero up, the cart that brings a golden treat to the goal, the
--- crate that hops out of the way when clicked, the trapdoor that carries the hero and the
--- whale that blows a yakky out of the hero's way; the cave combines them and adds the gate opened with
--- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
--- through a wall, the vortex that pulls berries out of a pit, the ball the hero pushes and the
--- reflector that turns a nest's flyer into a ball on a shelf; the
--- peaks combine ledges, moods, gates, holders, carts and bombs, and add the anti-gravity
--- switch, alone and after the fan.
+-- Each story level teaches one thing, then the hubs combine them: the forest bridges gaps, climbs
+-- slopes, turns the hero round, and brings the emotion ledge and the post with its part; the
+-- desert adds steps and steep faces, two pieces at once, the emotion treats, the rolling cart, the
+-- fan that blows the hero up a cliff and then across a wide gap, the cart that brings a golden
+-- treat to the goal, the crate that hops out of the way when clicked, the trapdoor that carries
+-- the hero and the whale that blows a yakky out of the hero's way; the cave combines them and adds
+-- the gate opened with the left shift key, the rail with its slider, a change of mood and the bomb
+-- that blows a hole through a wall, the vortex that pulls berries out of a pit, the ball the hero
+-- pushes and the reflector that turns a nest's flyer into a ball on a shelf; the peaks combine
+-- ledges, moods, gates, holders, carts and bombs, and add the anti-gravity switch, alone and after
+-- the fan.
 PuzzlePieces = {
     {
         name = "Forest",
@@ -45,6 +45,7 @@ PuzzlePieces = {
             { name = "desert_07" },
             { name = "desert_08" },
             { name = "desert_09" },
+            { name = "desert_14" },
             { name = "desert_10" },
             { name = "desert_11" },
             { name = "desert_12" },
