@@ -37,6 +37,8 @@ allobjects = {
     { object = "walker" },
     { object = "vortex" },
     { object = "antigravity" },
+    { object = "reflector" },
+    { object = "nest" },
     { object = "whale" },
     { object = "yakky" },
 }

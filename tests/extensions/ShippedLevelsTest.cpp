@@ -213,7 +213,7 @@ TEST_F(ShippedLevelsTest, EveryLevelAndSolutionLoadsWithoutAWarning)
 {
     const auto levels = FilesIn("data/loose/data/levels/game", ".vrk");
     const auto solutions = FilesIn("tests/data/solutions", ".vrk");
-    ASSERT_GE(levels.size(), 41u);
+    ASSERT_GE(levels.size(), 48u);
     std::set<std::string> levelNames;
     for (const fs::path& file : levels)
         levelNames.insert(LevelName(file));

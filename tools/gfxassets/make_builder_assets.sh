@@ -116,7 +116,7 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     images/attach/attach_point.png images/attach/holder_arc.png images/attach/holder_line.png \
     images/attach/holder_point.png images/ball_small.png images/balloon.png \
     images/bomb.png images/cart.png images/fan.png animations/platforms/happy.png images/flyer.png images/goal.png \
-    images/vortex.png images/antigravity.png \
+    images/vortex.png images/antigravity.png images/reflector.png images/nest.png \
     images/shifter.png images/platforms/plain.png images/roller.png images/terrain/cliff.png \
     images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
     images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of the eating, emotion, platform, holding, attachment and clickable
 # data under data/ (the three heroes with their eat motion, treats, the emotion platform, the
-# cart, holders and attachables, the trapdoor, the bomb, fan, vortex and
-# anti-gravity switch, platform and key pictures)
+# cart, holders and attachables, the trapdoor, the bomb, fan, vortex,
+# anti-gravity switch, reflector and nest, platform and key pictures)
 # with the project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -79,6 +79,13 @@ centred "$common/images/fan.png" 40 12
 "$anim" anim "$common/images/vortex.anim" -t "images/vortex.png:24:44"
 "$conv" particle ring "$common/images/antigravity.png" 40 40 80 220 140
 centred "$common/images/antigravity.png" 40 40
+
+# The reflector that turns flyers: a steel plate with an arrow pointing the way it sends them.
+"$conv" icon reflector "$common/images/reflector.png" 28
+centred "$common/images/reflector.png" 28 28
+# The nest that lets a flyer out: a brown bowl of twigs.
+"$conv" panel "$common/images/nest.png" 32 20 8 160 115 60 255 90 60 30
+centred "$common/images/nest.png" 32 20
 
 # The emotion platform: one picture per emotion and a pale "inactive" one.
 plat="$common/animations/platforms"

@@ -41,7 +41,7 @@ int Usage()
         "                 (the edge of a picture's shape, WIDTH pixels wide, in one colour)\n"
         "  vrik_imageconv silhouette IN.png OUT.png R G B [ALPHA]\n"
         "                 (a picture's shape filled with one colour)\n"
-        "  vrik_imageconv icon SHAPE OUT.png SIZE  (item pictures: crate hopper)\n"
+        "  vrik_imageconv icon SHAPE OUT.png SIZE  (item pictures: crate hopper reflector)\n"
         "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
         "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n");
     return 2;
@@ -209,10 +209,55 @@ float ParticleShape(const std::string& shape, float x, float y, int w, int h)
     return -1.0f;
 }
 
+// A round steel plate with a bright arrow pointing right (+x): the way the item sends what it
+// turns, so the arrow turns and mirrors with the item.
+void DrawReflector(int size, gfx::RgbaPicture& p)
+{
+    const float c = size * 0.5f, r = c - 0.5f;
+    const float tail = size * 0.2f, neck = size * 0.52f, tip = size * 0.84f;
+    const float stem = size * 0.09f, head = size * 0.26f;
+    const auto arrow = [&](float x, float y, float grow)
+    {
+        const float dy = std::fabs(y - c);
+        if (x >= tail - grow && x < neck)
+            return dy <= stem + grow;
+        if (x >= neck && x <= tip + grow)
+            return dy <= (tip - x) / (tip - neck) * head + grow;
+        return false;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float d = std::hypot(px - c, py - c);
+            if (d > r)
+                continue;
+            const float alpha = std::fmin(1.0f, r - d + 0.5f);
+            // A lit upper left and a darker lower right make the plate read as metal.
+            const float light = 0.8f + 0.2f * ((c - px) + (c - py)) / size;
+            uint8_t red = uint8_t(120 * light), green = uint8_t(175 * light),
+                    blue = uint8_t(200 * light);
+            if (d > r - 2.5f)
+                red = 40, green = 60, blue = 80;
+            else if (arrow(px, py, 0.0f))
+                red = 255, green = 240, blue = 120;
+            else if (arrow(px, py, 1.5f))
+                red = 40, green = 60, blue = 80;
+            Put(p, x, y, red, green, blue, uint8_t(alpha * 255.0f));
+        }
+}
+
 // An item picture of SIZE x SIZE: "crate" is a wooden box of planks with a diagonal brace,
-// "hopper" the same box with a bright arrow pointing up (the crate that hops when clicked).
+// "hopper" the same box with a bright arrow pointing up (the crate that hops when clicked),
+// "reflector" a steel plate with an arrow pointing right.
 bool DrawIcon(const std::string& shape, int size, gfx::RgbaPicture& p)
 {
+    if (shape == "reflector")
+    {
+        p = Blank(size, size);
+        DrawReflector(size, p);
+        return true;
+    }
     if (shape != "crate" && shape != "hopper")
         return false;
     p = Blank(size, size);
@@ -407,10 +452,11 @@ int main(int argc, char** argv)
             }
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
-    if (command == "icon" && argc >= 5)
+    // Button icons first; any other name is an item picture (below).
+    if (command == "icon" && argc >= 5 && IsButtonIcon(argv[2]))
     {
         const int size = std::atoi(argv[4]);
-        if (size <= 0 || size > 512 || !IsButtonIcon(argv[2]))
+        if (size <= 0 || size > 512)
             return Usage();
         gfx::RgbaPicture p = Blank(size, size);
         DrawButtonIcon(argv[2], size, p.pixels);

@@ -30,8 +30,10 @@ blows a hole through a wall), a fan (lying on the ground, it blows the hero that
 onto a cliff), a vortex (set on the ground, it pulls berries from up to 200 units round to its
 foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
 and floats straight up; again, it falls), a ball (the hero pushes it about 100 units, then
-turns back) and a balloon (it rises until something holds it: under an overhang whose underside
-is 60 above the ground it stops at the hero's chest and turns the hero back). A solution that
+turns back), a balloon (it rises until something holds it: under an overhang whose underside
+is 60 above the ground it stops at the hero's chest and turns the hero back) and a nest that
+lets out a flyer when the level runs, with reflectors that turn the flyer (it flies on at 3
+units a step and pushes what it meets). A solution that
 needs clicks or keys lists them as "input"; the level as shipped, run with the same input, must
 not win.
 """
@@ -168,6 +170,28 @@ def bomb(x, y):
 def fan(x, top=G):
     """A fan lying on the ground: it lifts the hero that walks over it up to about 200 units."""
     return ("fan", x, top - 6)
+
+
+def shelf(x, top):
+    """A floor piece (400 x 40) with its top at `top`: a ledge above the hero's way."""
+    return ("terrain_floor", x, top + 20)
+
+
+# The ways a reflector sends a flyer, as the unit vector it faces.
+RIGHT, LEFT, UP, DOWN = (1, 0), (-1, 0), (0, -1), (0, 1)
+
+
+def reflector(x, y, facing=RIGHT):
+    """A reflector: a flyer that comes within 16 units of (x, y) flies on from there the way
+    the reflector faces (right as it comes from the toolbar)."""
+    if facing == RIGHT:
+        return ("reflector", x, y)
+    return ("reflector", x, y, {"facing": facing})
+
+
+def nest(x, y):
+    """A nest: when the level runs it lets out a flyer at (x, y), flying right."""
+    return ("nest", x, y)
 
 
 SHIFT = 10  # the left shift key's index in the key table (it opens trapdoors)
@@ -347,6 +371,14 @@ LEVELS = [
          hero=(300, 570), goal=on(80), treats=[on(560), on(250), on(150)],
          pieces=[floor(200), floor(600)],
          toolbar=[("ball", 650, 588)], steps=900),
+    # The flyer a nest lets out is turned down by the cave's own reflector and shuttles between
+    # it and a shelf; a reflector set in that shuttle sends it along the shelf, where it knocks
+    # the ball down into the hero's way: the ball turns the hero back from the pit to the goal.
+    dict(name="cave_12", title="Flyer Knock", theme="cave",
+         hero=(900, 570), goal=on(980), treats=[on(700), on(520), on(940)],
+         pieces=[floor(300), floor(700), floor(1000), shelf(200, G - 180)],
+         objects=[nest(120, 300), reflector(240, 300, DOWN), ("ball", 388, G - 192)],
+         toolbar=[reflector(240, 400)], steps=1200, hero_left=True),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
     dict(name="peaks_01", title="Sky Bridge", theme="peaks",
          hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],
@@ -441,10 +473,13 @@ FIRST_ID = 1000
 
 
 def object_line(index, blueprint, x, y, options=None):
-    """One object of the level. `options` may hold "flipped" (faces left) and "extensions" (the
-    text of the object's saved extension tables, such as an emotion platform's emotion)."""
+    """One object of the level. `options` may hold "flipped" (faces left), "facing" (the unit
+    vector (x, y) it faces, for an item turned round) and "extensions" (the text of the object's
+    saved extension tables, such as an emotion platform's emotion)."""
     options = options or {}
     extra = ", flipped = true" if options.get("flipped") else ""
+    if options.get("facing"):
+        extra += ", facingx = %s, facingy = %s" % tuple(number(v) for v in options["facing"])
     if options.get("extensions"):
         extra += ", Extensions = { %s }" % options["extensions"]
     return "        [%d] = { blueprint = \"%s\", Object = { id = %d, posx = %s, posy = %s%s } },\n" % (

@@ -24,3 +24,7 @@ ObjectData = {
 
 help_text_header = "Box"
 help_text = "A wooden box. It falls and can be pushed."
+
+-- Placed: nothing to set up; the engine calls it on every object it places.
+function OnInit()
+end

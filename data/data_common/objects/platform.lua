@@ -25,3 +25,7 @@ ObjectData = {
 
 help_text_header = "Platform"
 help_text = "A fixed ledge to stand on."
+
+-- Placed: nothing to set up; the engine calls it on every object it places.
+function OnInit()
+end

@@ -14,3 +14,7 @@ ObjectData = {
         outline = "DATA:images/outlines/terrain.anim",
     },
 }
+
+-- Placed: nothing to set up; the engine calls it on every object it places.
+function OnInit()
+end

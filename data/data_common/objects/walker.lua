@@ -46,3 +46,7 @@ ObjectData = {
 
 help_text_header = "Walker"
 help_text = "A small creature that walks until something stops it."
+
+-- Placed: nothing to set up; the engine calls it on every object it places.
+function OnInit()
+end

@@ -136,7 +136,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
     };
     const Case cases[] = {{"Forest", "5/21"},
                           {"Desert", "0/39"},
-                          {"Cave", "0/33"},
+                          {"Cave", "0/36"},
                           {"Peaks", "0/33"},
                           {"Bonus", "0/15"}};
     for (const Case& c : cases)

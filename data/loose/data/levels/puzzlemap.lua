@@ -13,7 +13,8 @@
 -- crate that hops out of the way when clicked, the trapdoor that carries the hero and the
 -- whale that blows a yakky out of the hero's way; the cave combines them and adds the gate opened with
 -- the left shift key, the rail with its slider, a change of mood and the bomb that blows a hole
--- through a wall, the vortex that pulls berries out of a pit and the ball the hero pushes; the
+-- through a wall, the vortex that pulls berries out of a pit, the ball the hero pushes and the
+-- reflector that turns a nest's flyer into a ball on a shelf; the
 -- peaks combine ledges, moods, gates, holders, carts and bombs, and add the anti-gravity
 -- switch, alone and after the fan.
 PuzzlePieces = {
@@ -67,6 +68,7 @@ PuzzlePieces = {
             { name = "cave_09", title = "$2828" },
             { name = "cave_10", title = "$2829" },
             { name = "cave_11", title = "$2830" },
+            { name = "cave_12", title = "$2847" },
         },
     },
     {
