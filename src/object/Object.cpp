@@ -1,6 +1,7 @@
 // Game object: lifecycle, script calls, body forwarding, start state and save tables.
 #include "object/Object.h"
 
+#include "animation/Animation.h"
 #include "animation/MotionModel.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/Sprite.h"
@@ -125,6 +126,13 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     // A clone runs InitScript again: the new model replaces any earlier one.
     m_motionModel = std::make_unique<Anim::MotionModel>();
     m_motionModel->Load(*m_script);
+    m_backdrop.reset();
+    m_backdropPath.clear();
+    if (m_script->PushTable("Looks"))
+    {
+        m_script->GetString("backdrop", &m_backdropPath);
+        m_script->PopTable();
+    }
     if (withExtensions)
         AddExtensions(*m_script);
     m_script->PopTable();
@@ -505,6 +513,9 @@ Fixed Object::GetHeight() const
 
 void Object::AddShownLooks()
 {
+    // A picture shown on its own (a toolbar slot, a dialog) keeps to its own size.
+    m_backdropPath.clear();
+    m_backdrop.reset();
     if (!m_motionModel || !m_script)
         return;
     // The draws of the new entries come from this object's own sequence, never from whatever
@@ -534,6 +545,16 @@ void Object::AddShownLooks()
     // The first look added to an empty model went on its stack before it had an animation.
     if (firstAdded && wasEmpty)
         m_motionModel->SetDefaultMotion(firstAdded);
+}
+
+SpritePtr Object::GetBackdropFrame()
+{
+    if (m_backdropPath.empty())
+        return SpritePtr();
+    // A path that does not load leaves an animation without frames, tried once.
+    if (!m_backdrop)
+        m_backdrop = std::make_unique<Anim::Animation>(m_backdropPath);
+    return m_backdrop->GetCurrentSprite();
 }
 
 void Object::SetMotion(const char* name)
@@ -756,6 +777,9 @@ void Object::Render(float a, float b, float frameFraction)
                  Vector2(current.x.ToFloat(), current.y.ToFloat()), frameFraction);
     const Vector2 size(m_scale.x.ToFloat() * m_drawScaleFactor,
                        m_scale.y.ToFloat() * m_drawScaleFactor);
+    if (const SpritePtr backdrop = GetBackdropFrame())
+        engine->DrawImage(position, *backdrop, direction, size, a, m_flipped, false,
+                          backdrop->GetColour());
     // Placed by the frame's origin, so the picture lies over the frame's hit mask.
     engine->DrawImage(position, *frame, direction, size, a, m_flipped, m_highlight,
                       frame->GetColour());

@@ -20,8 +20,9 @@ class Sprite;
 using SpritePtr = std::shared_ptr<Sprite>;
 namespace Anim
 {
+class Animation;
 class MotionModel;
-}
+} // namespace Anim
 
 // Flags set by InitScript from the blueprint's "ObjectData" table.
 enum ObjectFlag : uint8_t
@@ -109,6 +110,12 @@ public:
     // shape, so looks for display only must not change how the blueprint plays. A model that
     // was empty shows "toolbar" afterwards. Calling it again adds nothing.
     void AddShownLooks();
+    // The picture drawn behind the frame wherever this object is shown in a level: the
+    // blueprint's "ObjectData.Looks.backdrop" (the goal's glow). It is drawn only: it never
+    // becomes a motion, a shape or a size, so the level plays alike with or without it. Loaded
+    // on first use; null without one, and for objects made only to be shown (AddShownLooks),
+    // whose pictures stay their own size.
+    SpritePtr GetBackdropFrame();
     // Plays the named motion once (not looping, not holding its last frame); nothing without a
     // motion model.
     void SetMotion(const char* name);
@@ -203,6 +210,8 @@ private:
     float m_drawScaleFactor = 1.0f;
     std::unique_ptr<Model> m_body;
     std::unique_ptr<Anim::MotionModel> m_motionModel;
+    std::string m_backdropPath;
+    std::unique_ptr<Anim::Animation> m_backdrop;
     const Sprite* m_customImage = nullptr;
     std::unique_ptr<LuaTable> m_script;
     int m_guid;

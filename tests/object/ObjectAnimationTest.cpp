@@ -330,6 +330,53 @@ TEST_F(ObjectAnimationTest, ShownLooksAreMotionsOfShownObjectsOnly)
     }
 }
 
+// A backdrop look is drawn behind a level object and nothing more: it is not a motion, it does
+// not change the object's frame or size (so not its shape), it draws nothing from the object's
+// random sequence, and an object made only to be shown has none.
+TEST_F(ObjectAnimationTest, BackdropIsDrawnOnlyBehindLevelObjects)
+{
+    WriteBlueprint("glowing", Blueprint("Looks = { backdrop = 'DATA:animations/t/wave.anim' },"));
+    const auto seedAfterStart = [](const char* name)
+    {
+        ObjectManager* manager = ObjectManager::GetInstance();
+        Object* object = manager->CreateObject(name);
+        EXPECT_NE(object, nullptr);
+        if (!object)
+            return 0u;
+        Object::SetGUID(object, 701);
+        object->OnInit(false);
+        object->GetBackdropFrame();
+        const unsigned seed = object->GetSeed();
+        manager->RemoveObject(object);
+        return seed;
+    };
+    EXPECT_EQ(seedAfterStart("glowing"), seedAfterStart("mover"));
+
+    Object* level = Create("glowing");
+    ASSERT_NE(level, nullptr);
+    const SpritePtr backdrop = level->GetBackdropFrame();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->GetWidth(), 7);
+    EXPECT_EQ(MotionName(*level), "idle");
+    EXPECT_EQ(FrameWidth(*level), 2);
+    EXPECT_EQ(level->GetWidth(), Fixed(2));
+    EXPECT_EQ(level->GetHeight(), Fixed(5));
+    EXPECT_EQ(level->GetMotionModel()->GetMotions().size(), 3u);
+
+    Object* shown = Create("glowing");
+    ASSERT_NE(shown, nullptr);
+    shown->AddShownLooks();
+    EXPECT_EQ(shown->GetBackdropFrame(), nullptr);
+    Object* plain = Create();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetBackdropFrame(), nullptr);
+
+    // A clone reads its blueprint again and keeps the backdrop.
+    Object* clone = ObjectManager::GetInstance()->CloneObject(*level);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->GetBackdropFrame(), nullptr);
+}
+
 TEST_F(ObjectAnimationTest, ScriptsGetAWorkingMotionModelHandle)
 {
     Object* object = Create();

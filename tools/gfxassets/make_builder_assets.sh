@@ -126,8 +126,14 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     read -r width height < <(size_of "$common/$picture")
     outline "$picture" $((width / 2)) $((height / 2))
 done
-# The vortex's outline keeps the item's origin near its foot.
-"$anim" anim "$common/images/outlines/vortex.anim" -t "images/outlines/vortex.png:24:44"
+# The emotion treats show their toolbar pictures, so their outlines follow those.
+for treat in treat_happy treat_scary treat_spicy; do
+    "$conv" outline "$common/images/treats/${treat}_icon.png" \
+        "$common/images/outlines/$treat.png" 110 80 50 2
+    "$anim" anim "$common/images/outlines/$treat.anim" -t "images/outlines/$treat.png:14:14"
+done
+# The vortex's outline is centred like its toolbar picture.
+"$anim" anim "$common/images/outlines/vortex.anim" -t "images/outlines/vortex.png:24:24"
 # The walker's outline is named after the item, not after its standing frame.
 "$conv" outline "$animations/walker/idle0.png" "$common/images/outlines/walker.png" 110 80 50 2
 "$anim" anim "$common/images/outlines/walker.anim" -t "images/outlines/walker.png:24:24"

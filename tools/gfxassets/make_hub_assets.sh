@@ -25,6 +25,10 @@ centred() {
 "$conv" halo "$images/goal.png" "$images/goal.png" 70 25 5 4
 # Blended, not cut at half alpha (no -t), so the rims show.
 "$anim" anim "$images/goal.anim" "images/goal.png:24:24"
+# Drawn behind the goal wherever a level shows it (the blueprint's backdrop look), so the
+# goal reads at a glance on every hub; being drawn only, the star alone stays its shape.
+"$conv" beacon "$images/goal_glow.png" 112 255 225 90
+"$anim" anim "$images/goal_glow.anim" "images/goal_glow.png:56:56"
 "$conv" disc "$images/treat.png" 20 250 110 170 && centred "$images/treat.png" 20 20
 
 # Backgrounds, one per hub theme; the name's first word picks the hub's build music.

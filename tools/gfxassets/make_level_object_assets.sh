@@ -35,6 +35,13 @@ for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230
     "$conv" disc "$common/images/treats/$1.png" 12 "$2" "$3" "$4"
     centred "$common/images/treats/$1.png" 12 12
 done
+# Their toolbar pictures: the same colours at the size of a toolbar slot, dark-rimmed, so each
+# reads there at a glance (in the level a treat stays the small disc: its picture is its shape).
+for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230 60 40"; do
+    set -- $treat
+    "$conv" disc "$common/images/treats/$1_icon.png" 28 "$2" "$3" "$4" 2.5
+    centred "$common/images/treats/$1_icon.png" 28 28
+done
 
 # The cart: a tub that scoops treats up (its one frame is its "eat" motion).
 "$conv" block "$common/images/cart.png" 40 20 150 90 50 && centred "$common/images/cart.png" 40 20
@@ -77,6 +84,10 @@ centred "$common/images/fan.png" 40 12
 # that a swirl set on the ground holds them on the ground. The anti-gravity switch: a green ring.
 "$conv" particle swirl "$common/images/vortex.png" 48 48 170 90 230
 "$anim" anim "$common/images/vortex.anim" -t "images/vortex.png:24:44"
+# In the toolbar it sits centred in its slot (from the foot it would poke above the bar): a
+# picture of its own, as a picture's sprite keeps the first origin it was given.
+cp "$common/images/vortex.png" "$common/images/vortex_icon.png"
+"$anim" anim "$common/images/vortex_icon.anim" -t "images/vortex_icon.png:24:24"
 "$conv" particle ring "$common/images/antigravity.png" 40 40 80 220 140
 centred "$common/images/antigravity.png" 40 40
 

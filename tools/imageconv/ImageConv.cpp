@@ -26,7 +26,7 @@ int Usage()
         "                 [--image DATA-relative-name] [--origin X Y]\n"
         "  vrik_imageconv atlas IN OUT        (IN: any image file, kept as it is)\n"
         "  vrik_imageconv checker OUT.png W H  (the default texture)\n"
-        "  vrik_imageconv disc OUT.png SIZE R G B\n"
+        "  vrik_imageconv disc OUT.png SIZE R G B [RIM]  (RIM: a dark edge that wide)\n"
         "  vrik_imageconv strip OUT.png FRAME COUNT  (frames of a turning bar)\n"
         "  vrik_imageconv block OUT.png W H R G B    (a solid terrain block)\n"
         "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
@@ -42,6 +42,8 @@ int Usage()
         "  vrik_imageconv silhouette IN.png OUT.png R G B [ALPHA]\n"
         "                 (a picture's shape filled with one colour)\n"
         "  vrik_imageconv icon SHAPE OUT.png SIZE  (item pictures: crate hopper reflector)\n"
+        "  vrik_imageconv beacon OUT.png SIZE R G B  (a glow drawn behind a small item so it\n"
+        "                 reads on any background: a dark disc, a bright rimmed ring, rays)\n"
         "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
         "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n");
     return 2;
@@ -305,6 +307,58 @@ bool DrawIcon(const std::string& shape, int size, gfx::RgbaPicture& p)
     }
     return true;
 }
+// A SIZE x SIZE beacon in the colour (R, G, B): a dark translucent disc that sets a small
+// bright item off on a light background, a ring in the colour edged in a dark shade that reads
+// on a dark one, and eight short rays in the colour around it. Layers blend over each other.
+gfx::RgbaPicture DrawBeacon(int size, int r, int g, int b)
+{
+    gfx::RgbaPicture p = Blank(size, size);
+    const float c = size * 0.5f, outer = c - 1.0f;
+    const float disc = outer * 0.52f, ring = outer * 0.68f, ringHalf = outer * 0.045f;
+    const float rayStart = outer * 0.78f;
+    const auto clamp01 = [](float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); };
+    const float dark[3] = {r * 0.18f, g * 0.12f, b * 0.25f + 20.0f};
+    const float bright[3] = {float(r), float(g), float(b)};
+    const float rim[3] = {r * 0.3f, g * 0.2f, b * 0.1f};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float colour[3] = {0, 0, 0};
+            float alpha = 0.0f;
+            const auto over = [&](const float* layer, float a)
+            {
+                const float out = a + alpha * (1.0f - a);
+                if (out <= 0.0f)
+                    return;
+                for (int i = 0; i < 3; ++i)
+                    colour[i] = (layer[i] * a + colour[i] * alpha * (1.0f - a)) / out;
+                alpha = out;
+            };
+            // The disc, darkest in the middle, soft at its edge.
+            over(dark, 0.6f * clamp01((disc - d) / (disc * 0.35f)));
+            // The ring's dark edge, then the ring.
+            const float fromRing = std::fabs(d - ring);
+            over(rim, 0.85f * clamp01(ringHalf + 2.0f - fromRing + 0.5f));
+            over(bright, clamp01(ringHalf - fromRing + 0.5f));
+            // Eight rays, narrowing outwards, fading at the picture's edge.
+            if (d > rayStart && d < outer)
+            {
+                const float angle = std::atan2(dy, dx);
+                const float step = 6.2831853f / 8.0f;
+                const float off = std::fabs(std::remainder(angle, step)) * d;
+                const float along = (d - rayStart) / (outer - rayStart);
+                const float half = (1.0f - along) * outer * 0.07f + 0.5f;
+                const float a = clamp01(half - off + 0.5f) * (1.0f - along * 0.6f);
+                over(rim, 0.8f * clamp01(half + 1.2f - off + 0.5f) * (1.0f - along * 0.6f));
+                over(bright, a);
+            }
+            Put(p, x, y, uint8_t(colour[0] + 0.5f), uint8_t(colour[1] + 0.5f),
+                uint8_t(colour[2] + 0.5f), uint8_t(alpha * 255.0f + 0.5f));
+        }
+    return p;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -371,12 +425,18 @@ int main(int argc, char** argv)
     if (command == "disc" && argc >= 7)
     {
         const int size = std::atoi(argv[3]);
+        if (size <= 0 || size > 1024)
+            return Usage();
+        // An optional rim, RIM pixels wide inside the edge, in a dark shade of the colour.
+        const float rim = argc >= 8 ? float(std::atof(argv[7])) : 0.0f;
         gfx::RgbaPicture p = Blank(size, size);
         const float c = size * 0.5f, r = size * 0.5f - 1.0f;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
             {
-                const float shade = 1.0f - 0.35f * ((x + y) / float(2 * size));
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+                const float shade =
+                    rim > 0.0f && d > r - rim ? 0.4f : 1.0f - 0.35f * ((x + y) / float(2 * size));
                 Put(p, x, y, uint8_t(std::atoi(argv[4]) * shade),
                     uint8_t(std::atoi(argv[5]) * shade), uint8_t(std::atoi(argv[6]) * shade),
                     DiscAlpha(x + 0.5f, y + 0.5f, c, c, r));
@@ -497,6 +557,15 @@ int main(int argc, char** argv)
         if (size < 8 || size > 1024 || !DrawIcon(argv[2], size, p))
             return Usage();
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "beacon" && argc >= 7)
+    {
+        const int size = std::atoi(argv[3]);
+        if (size < 16 || size > 1024)
+            return Usage();
+        const gfx::RgbaPicture p =
+            DrawBeacon(size, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }
     if (command == "halo" && argc >= 7)
     {

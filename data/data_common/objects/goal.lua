@@ -21,6 +21,11 @@ ObjectData = {
         },
         DefaultAnimation = "show",
     },
+    -- A glow drawn behind the star wherever the level shows it, so the goal reads at a glance
+    -- on every background. Drawn only: the star alone is the shape the hero must reach.
+    Looks = {
+        backdrop = "DATA:images/goal_glow.anim",
+    },
 }
 
 help_text_header = "Goal"

@@ -20,7 +20,7 @@ ObjectData = {
                 { Path = "DATA:images/treats/treat_scary.anim", Name = "treat", MinFreq = 0, MaxFreq = 0 } } },
             -- The toolbar's looks: the item itself, and its outline once it is taken.
             { Name = "toolbar", Animations = {
-                { Path = "DATA:images/treats/treat_scary.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/treats/treat_scary_icon.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "outline", Animations = {
                 { Path = "DATA:images/outlines/treat_scary.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },

@@ -17,7 +17,7 @@ ObjectData = {
                 { Path = "DATA:images/vortex.anim", Name = "swirl", MinFreq = 0, MaxFreq = 0 } } },
             -- The toolbar's looks: the item itself, and its outline once it is taken.
             { Name = "toolbar", Animations = {
-                { Path = "DATA:images/vortex.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/vortex_icon.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "outline", Animations = {
                 { Path = "DATA:images/outlines/vortex.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
