@@ -4,12 +4,41 @@
 #include "util/Filepath.h"
 #include "util/Random.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace TestSupport
 {
+namespace
+{
+// The scratch folders this process made, removed when it exits (set VRIK_KEEP_TEST_TMP to keep
+// them for a look after a failure). Only the process that made them removes them, so a forked
+// child that exits normally leaves its parent's folders alone.
+struct ScratchDirs
+{
+    pid_t owner = getpid();
+    std::vector<std::filesystem::path> dirs;
+
+    ~ScratchDirs()
+    {
+        if (getpid() != owner || std::getenv("VRIK_KEEP_TEST_TMP"))
+            return;
+        std::error_code ec;
+        for (const std::filesystem::path& dir : dirs)
+            std::filesystem::remove_all(dir, ec);
+    }
+};
+
+ScratchDirs& Scratch()
+{
+    static ScratchDirs made;
+    return made;
+}
+} // namespace
+
 std::string MakeScratchDir(const std::string& name)
 {
     const char* base = std::getenv("VRIK_TEST_TMP");
@@ -19,6 +48,9 @@ std::string MakeScratchDir(const std::string& name)
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);
+    std::vector<std::filesystem::path>& made = Scratch().dirs;
+    if (std::find(made.begin(), made.end(), dir) == made.end())
+        made.push_back(dir);
     return dir.string() + "/";
 }
 

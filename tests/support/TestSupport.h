@@ -14,7 +14,7 @@
 namespace TestSupport
 {
 // A fresh, empty folder for one test, under the build tree; removed at the next call with
-// the same name.
+// the same name and when the process exits.
 std::string MakeScratchDir(const std::string& name);
 // Path of a file under the source tree.
 std::string SourcePath(const std::string& relative);
