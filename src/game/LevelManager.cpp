@@ -95,6 +95,7 @@ void LevelManager::LoadPuzzlePieces()
                 std::string fileName;
                 if (table.GetRawString("filename", &fileName))
                     level.key.filename = fileName;
+                table.GetRawString("title", &level.title);
                 if (FindLevel(hub.levels, level.key) >= 0)
                     Warning("Level %s is listed twice in hub %s; kept once", level.key.name.c_str(),
                             name.c_str());
@@ -590,6 +591,7 @@ std::vector<MenuHubLevel> LevelManager::GetCurrentHubMenuLevels() const
         MenuHubLevel menu;
         menu.name = level.key.name;
         menu.fileName = level.key.filename;
+        menu.title = level.title;
         menu.unlocked = level.unlocked;
         menu.complete = level.complete;
         for (const CollectibleRecord& record : level.collectibles)

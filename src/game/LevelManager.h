@@ -30,6 +30,8 @@ struct CollectibleRecord
 struct HubLevel
 {
     FileListEntry key; // name (file name without extension) and file name
+    std::string title; // display title from the puzzle map ("$<id>" or text); empty if none;
+                       // shown only, never saved (the profile keys levels by name)
     bool unlocked = false;
     bool complete = false;
     std::vector<CollectibleRecord> collectibles; // as of the best recorded win

@@ -296,7 +296,7 @@ private:
     void RenderPlatforms(bool editorView);
     void RenderPlatformsLayer() const;
     void RenderBackgroundObjects(bool editorView);
-    void RenderForegroundObjects(bool editorView, float fraction);
+    void RenderForegroundObjects(float fraction);
     void RenderSimulationObjects(float fraction);
     // Layer image work (in world units, which the layer maps onto its pixels).
     void CarveLayerHole(const TerrainHole& hole);

@@ -69,9 +69,12 @@ void Simulator::Render(float fraction)
         RenderPlatformsLayer();
     else
         RenderPlatforms(editorView || !m_layer);
+    // Objects other than static platforms are drawn whether or not the editor locks them: the
+    // items the player placed and the hero are unlocked, and leaving them out of a run hid them
+    // exactly while they moved.
     RenderBackgroundObjects(editorView);
     RenderEffects(FXL_Midground, fraction);
-    RenderForegroundObjects(editorView, fraction);
+    RenderForegroundObjects(fraction);
     RenderEffects(FXL_Foreground, fraction);
     RenderSimulationObjects(fraction);
     RenderImages(m_foregroundImages, fraction);
@@ -139,19 +142,18 @@ void Simulator::RenderBackgroundObjects(bool editorView)
                 Draw(object, 1.0f);
             continue;
         }
-        if ((editorView || IsLocked(object)) && simkind::IsInBackground(object))
+        if (simkind::IsInBackground(object))
             Draw(object, 1.0f);
     }
 }
 
-void Simulator::RenderForegroundObjects(bool editorView, float fraction)
+void Simulator::RenderForegroundObjects(float fraction)
 {
     const uint32_t goal = HashString("goal");
     bool goalLayerDrawn = false;
     for (Object* object : GetCurrentObjects())
     {
-        if (!object || IsStaticPlatform(object) || !(editorView || IsLocked(object)) ||
-            !simkind::IsInForeground(object))
+        if (!object || IsStaticPlatform(object) || !simkind::IsInForeground(object))
             continue;
         if (!goalLayerDrawn && HashString(object->GetName().c_str()) == goal)
         {

@@ -2,6 +2,8 @@
 // and the record of a won level.
 #include "LevelManagerFixture.h"
 #include "game/CustomLevelLibrary.h"
+#include "script/LuaTable.h"
+#include "util/StringPool.h"
 
 using namespace GameTest;
 
@@ -499,5 +501,82 @@ TEST_F(LevelManagerTest, ShippedDataReads)
     EXPECT_TRUE(lm.HasHub("Workshop"));
     EXPECT_FALSE(lm.GetUnlockOrder().empty());
     EXPECT_GT(lm.GetBonusLevelCost(), 0);
+}
+} // namespace
+
+namespace
+{
+// A level's title comes with its record and its menu entry, for showing only: the profile
+// keeps levels by name.
+TEST_F(LevelManagerTest, LevelTitlesAreShownButNeverSaved)
+{
+    WriteData(R"(
+PuzzlePieces = {
+    { name = "Forest", puzzles = { { name = "f1", title = "$2800" },
+                                   { name = "f2", title = "Plain Words" }, { name = "f3" } } },
+})",
+              UnlockablesText(10));
+    LevelManager& lm = Make();
+    EXPECT_EQ(Level("Forest", 0).title, "$2800");
+    EXPECT_EQ(Level("Forest", 1).title, "Plain Words");
+    EXPECT_EQ(Level("Forest", 2).title, "");
+    lm.SetCurrentHub("Forest");
+    const std::vector<MenuHubLevel> menu = lm.GetCurrentHubMenuLevels();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[0].title, "$2800");
+    EXPECT_EQ(menu[1].title, "Plain Words");
+    EXPECT_EQ(menu[2].title, "");
+
+    lm.CompleteLevel(Key("f1"), {Treat(true)}, 3);
+    ASSERT_TRUE(lm.SaveProfile());
+    // New titles over the saved profile: the progress stays with the level names, and the
+    // titles shown are the puzzle map's.
+    WriteData(R"(
+PuzzlePieces = {
+    { name = "Forest", puzzles = { { name = "f1", title = "Renamed" }, { name = "f2" },
+                                   { name = "f3" } } },
+})",
+              UnlockablesText(10));
+    Make();
+    EXPECT_TRUE(Level("Forest", 0).complete);
+    EXPECT_EQ(Level("Forest", 0).title, "Renamed");
+    EXPECT_EQ(Level("Forest", 1).title, "");
+}
+
+// Every shipped story level has a title in the strings file, and it is the same text as the
+// level file's own name, so the two cannot drift apart.
+TEST_F(LevelManagerTest, ShippedLevelTitlesMatchTheLevelFiles)
+{
+    Filepath::AddAlias("DATA", TestSupport::SourcePath("data/loose/data/").c_str());
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    StringPool strings;
+    ASSERT_TRUE(strings.Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+    int levels = 0;
+    for (const std::string& hubName : lm.GetHubOrder())
+    {
+        for (const HubLevel& level : lm.GetHub(hubName.c_str()).levels)
+        {
+            SCOPED_TRACE(level.key.name);
+            ++levels;
+            ASSERT_FALSE(level.title.empty());
+            ASSERT_EQ(level.title[0], '$') << "a title is a strings-file entry";
+            const std::string title = strings.Resolve(level.title.c_str());
+            EXPECT_FALSE(title.empty());
+            EXPECT_NE(title, StringPool::kMissingText);
+
+            LuaTable file;
+            const std::string path =
+                TestSupport::SourcePath("data/loose/data/levels/game/") + level.key.filename;
+            ASSERT_TRUE(file.LoadDataFile(Filepath::Path(path)));
+            ASSERT_TRUE(file.PushTable("Level"));
+            std::string name;
+            EXPECT_TRUE(file.GetString("Name", &name));
+            EXPECT_EQ(title, name);
+            file.PopTable();
+        }
+    }
+    EXPECT_GE(levels, 47);
+    EXPECT_FALSE(log.Contains("localization")) << "every line of the strings file reads";
 }
 } // namespace

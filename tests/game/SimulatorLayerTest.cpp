@@ -140,6 +140,25 @@ TEST_F(SimulatorLayerTest, WithoutTheLayerPlatformsAreDrawnOneByOne)
     EXPECT_EQ(0, Sim().GetLayerRedrawCount());
 }
 
+TEST_F(SimulatorLayerTest, ItemsThePlayerPlacedAreDrawnWhileTheLevelRuns)
+{
+    // Two fans (pale blue bars): one the player placed (unlocked), one fixed by the level.
+    Object* placed = Add("fan", Vector2F(Fixed(500), Fixed(400)));
+    Add("fan", Vector2F(Fixed(700), Fixed(400)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    ASSERT_FALSE(placed->GetExtension<LevelEditorExtension>()->IsLocked());
+    const std::vector<uint8_t> editing = Frame();
+    EXPECT_TRUE(Lit(editing, 500, 400));
+    EXPECT_TRUE(Lit(editing, 700, 400));
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    const std::vector<uint8_t> running = Frame();
+    EXPECT_TRUE(Lit(running, 500, 400)) << "the placed item is drawn while the level runs";
+    EXPECT_TRUE(Lit(running, 700, 400)) << "and so is the level's own";
+    EXPECT_FALSE(Lit(running, 600, 400));
+    Sim().StopSimulation();
+}
+
 TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
 {
     // The meadow picture: sky blue along the top, grass green along the bottom.

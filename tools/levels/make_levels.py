@@ -27,8 +27,8 @@ it scoops up counts once the cart reaches the goal), a jumper crate (in the hero
 click makes it hop forward), a yakky (a blob the hero turns back from) with the whale that
 breathes it in and blows it far ahead, a bomb (set off by a click or the left control key, it
 blows a hole through a wall), a fan (lying on the ground, it blows the hero that walks over it up
-onto a cliff), a vortex (set on the ground, it pulls berries from up to 200 units round to its
-foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
+onto a cliff or across a gap too wide to jump), a vortex (set on the ground, it pulls berries
+from up to 200 units round to its foot and holds them there), an anti-gravity switch (clicked or with right shift, the hero stops
 and floats straight up; again, it falls), a ball (the hero pushes it about 100 units, then
 turns back), a balloon (it rises until something holds it: under an overhang whose underside
 is 60 above the ground it stops at the hero's chest and turns the hero back) and a nest that
@@ -168,7 +168,7 @@ def bomb(x, y):
 
 
 def fan(x, top=G):
-    """A fan lying on the ground: it lifts the hero that walks over it up to about 200 units."""
+    """A fan lying on the ground: it lifts the hero that walks over it about 250 units."""
     return ("fan", x, top - 6)
 
 
@@ -319,6 +319,11 @@ LEVELS = [
          hero=(60, 570), goal=on(700), treats=[on(200), on(330), on(560)],
          pieces=[floor(200), floor(600), floor(1000)], objects=[yakky(420)],
          toolbar=[whale(370)], steps=800),
+    # A gap too wide to jump: a fan set in it lifts the hero and the hero drifts across on it.
+    dict(name="desert_14", title="Tailwind", theme="desert",
+         hero=(60, 570), goal=on(900), treats=[on(250), (500, 420), on(700)],
+         pieces=[floor(200), floor(760)],
+         toolbar=[fan(470)], steps=900),
     # ---- Cave: the ideas combined ----
     dict(name="cave_01", title="Into the Dark", theme="cave",
          hero=(60, 412), goal=on(950), treats=[on(150, G - 160), on(500), on(760)],
@@ -420,20 +425,21 @@ LEVELS = [
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
          toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 552)], steps=1200,
          input=click(400, 330, 552)),
-    # Anti-gravity, switched on with the right shift key as the hero passes under the goal
-    # hanging above the walled yard: the hero stops walking and floats straight up into it.
+    # Anti-gravity: the hero drops from the shelf into the narrow well under the goal and paces
+    # there until the right shift key switches it on; then it floats straight up into the goal.
     dict(name="peaks_10", title="Float Up", theme="peaks",
-         hero=(200, 570), goal=(440, 320), treats=[on(300), (440, 480), (440, 400)],
-         pieces=[floor(300), wall(120), wall(480)],
-         toolbar=[("antigravity", 300, 200)], steps=400, input=press(RIGHT_SHIFT, 130)),
-    # The fan blows the hero up onto the cliff; there, anti-gravity floats it up to the goal
-    # hanging over the walled cliff top.
+         hero=(150, 370), goal=(427, 250), treats=[on(280, G - 200), (427, 480), (427, 370)],
+         pieces=[cliff(100, G - 200), cliff(300, G - 200), wall(380), floor(500), wall(470),
+                 wall(470, G - 200)],
+         toolbar=[("antigravity", 300, 200)], steps=400, input=press(RIGHT_SHIFT, 200)),
+    # The fan blows the hero up onto the cliff; from there it drops into the well under the goal
+    # and paces until anti-gravity floats it up into the goal.
     dict(name="peaks_11", title="Lift and Float", theme="peaks",
-         hero=(100, 570), goal=(760, 260), treats=[on(300), (460, 420), (760, 380)],
-         pieces=[floor(200), cliff(600, G - 100), floor(900, G - 100), wall(-10),
-                 wall(880, G - 100)],
+         hero=(100, 570), goal=(725, 250), treats=[on(300), (460, 420), (725, 370)],
+         pieces=[floor(200), cliff(600, G - 100), wall(680, G + 100), floor(740, G + 100),
+                 wall(770, G + 100), wall(770, G - 100), wall(-10)],
          toolbar=[fan(460), ("antigravity", 300, 200)], steps=700,
-         input=press(RIGHT_SHIFT, 318)),
+         input=press(RIGHT_SHIFT, 360)),
     # ---- Bonus: opened by treats ----
     dict(name="bonus_01", title="Summit Stroll", theme="peaks",
          hero=(60, 570), goal=on(960, G - 146), treats=[on(150), on(500, G - 73), on(880, G - 146)],

@@ -1,6 +1,7 @@
 -- A fan: lying on the ground it blows straight up, in a column as wide as itself and 240 units
--- high, strongly near the fan and fading with height. What walks or falls into the column is
--- lifted; a hero that walks over it rises and drifts on the way it was going.
+-- high, strongly near the fan and fading to nothing at the column's top. What walks or falls into
+-- the column is lifted; a hero that walks over it rises about 250 units, drifting on the way it
+-- was going, and comes down again in view.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
@@ -28,13 +29,28 @@ help_text_header = "Fan"
 help_text = "Blows straight up and lifts what comes over it."
 
 function OnInit()
+    puff = 0
     this:EnableCollisions(false)
 end
 
--- The column: 20 either side of the fan and 240 above it (with a margin of 10); the push, up,
--- is strongest at the fan and weaker with height; speeds in it stay under 400.
+-- Every sixth update it sends up a burst of wisps ("world/updraft") that shows the column.
+puff = 0
+
+function OnReset()
+    puff = 0
+end
+
+-- The column: 20 either side of the fan and 240 above it (with a margin of 10). The push, up,
+-- fades from the fan to nothing 250 above it, and speeds in the column are held to 10 a step: a
+-- push that stayed full up the whole column, with no useful speed cap, flung the hero some 800
+-- units up, far off the top of the screen.
 function Update()
+    puff = puff + 1
+    if puff >= 6 then
+        puff = 0
+        FX_SpawnEffect("world/updraft", this:GetPosition())
+    end
     World_CreateWind(this:GetPosition(), fixed_float(0), fixed_float(-20), fixed_float(20),
         fixed_float(-240), fixed_float(0), fixed_float(100),
-        Vector2(fixed_float(0), fixed_float(-900)), fixed_float(240), fixed_float(400))
+        Vector2(fixed_float(0), fixed_float(-1500)), fixed_float(240), fixed_float(10))
 end

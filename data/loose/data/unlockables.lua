@@ -7,7 +7,7 @@
 -- The story levels need only terrain pieces, ledges, treats, holders, gates, carts, bombs,
 -- fans and reflectors, which no unlockable lists, so every story level can be solved before
 -- anything is bought (a bonus level may need a bought item, such as the balloon; a story level
--- may hold one placed in the level itself, as a nest). The 43 story levels hold 129 treats:
+-- may hold one placed in the level itself, as a nest). The 44 story levels hold 132 treats:
 -- enough for every bonus level and every unlockable. The flyers come with the nest that lets
 -- one out while the level runs, the only flyer a reflector turns.
 BonusLevelCost = 10

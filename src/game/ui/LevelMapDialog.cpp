@@ -5,6 +5,7 @@
 #include "game/LevelFileOps.h"
 #include "game/VrikWorkshop.h"
 #include "game/ui/ScreenFlow.h"
+#include "graphicsengine/TextEncoding.h"
 #include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
@@ -366,6 +367,8 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             if (level)
             {
                 display = ToU16(GameUtil::GetLevelDisplayName(kind, level->name.c_str()));
+                if (display.empty() && record && !record->title.empty())
+                    display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
                 if (display.empty())
                     display = ToU16(Filepath::ToWide(level->name));
             }

@@ -17,6 +17,7 @@ struct MenuHubLevel
     bool unlocked = false;
     bool complete = false;
     std::vector<CustomLevelCollectible> collectibles;
+    std::string title; // display title ("$<id>" or text); empty shows the name
 };
 
 // An unlockable as the win dialog counts credits into it.

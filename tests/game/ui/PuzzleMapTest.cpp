@@ -8,6 +8,7 @@
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "util/FileIO.h"
+#include "util/StringPool.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,11 @@ protected:
         progress.order = {"Forest", "Desert", "Cave", "Bonus", "LevelEditor", "Workshop"};
         progress.counts["Forest"] = {4, 9};
         progress.levels = {
-            {"first", "first.vrk", true, true, {{true, "cherry"}}},
-            {"second", "second.vrk", true, false, {}},
-            {"third", "third.vrk", false, false, {}},
-            {"fourth", "fourth.vrk", false, false, {}},
-            {"fifth", "fifth.vrk", false, false, {}},
+            {"first", "first.vrk", true, true, {{true, "cherry"}}, ""},
+            {"second", "second.vrk", true, false, {}, ""},
+            {"third", "third.vrk", false, false, {}, ""},
+            {"fourth", "fourth.vrk", false, false, {}, ""},
+            {"fifth", "fifth.vrk", false, false, {}, ""},
         };
         Make();
     }
@@ -131,6 +132,52 @@ TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)
     }
     EXPECT_TRUE(levels.FindLevelItem("third")->IsDisabled()) << "locked";
     EXPECT_FALSE(levels.FindLevelItem("second")->IsDisabled());
+}
+
+// A story tile shows the level's title from the strings file, or plain title text as it is;
+// a level without a title shows its file name.
+TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
+{
+    // The strings of a running game, made here (and removed at the end) when none is in place.
+    struct PoolScope
+    {
+        bool own = StringPool::GetInstance() == nullptr;
+        PoolScope()
+        {
+            if (own)
+                InitializeStringPoolModule();
+        }
+        ~PoolScope()
+        {
+            if (own)
+                FinalizeStringPoolModule();
+        }
+    } scope;
+    StringPool* pool = StringPool::GetInstance();
+    ASSERT_NE(pool, nullptr);
+    pool->Set(2899, "Titled Level");
+    progress.levels[0].title = "$2899";
+    progress.levels[1].title = "Plain Words";
+    flow.hub = "Forest";
+    map->OpenHub("Forest");
+    Settle();
+    struct Case
+    {
+        const char* level;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"first", "Titled Level"}, {"second", "Plain Words"}, {"fourth", "fourth"}};
+    for (const Case& c : cases)
+    {
+        Widget* item = map->GetLevelMap().FindLevelItem(c.level);
+        ASSERT_NE(item, nullptr) << c.level;
+        const ParentExt* parent = item->GetExt<ParentExt>();
+        Widget* name = parent ? FindWidgetInList(parent->GetChildren(), "Name") : nullptr;
+        ASSERT_NE(name, nullptr) << c.level;
+        EXPECT_EQ(Utf8(name->GetExt<TextExt>()->GetText()), c.shown) << c.level;
+    }
+    map.reset();
 }
 
 TEST_F(PuzzleMapTest, ChoosingAStoryLevelRequestsIt)

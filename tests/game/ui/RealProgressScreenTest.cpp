@@ -135,7 +135,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         const char* count;
     };
     const Case cases[] = {{"Forest", "5/21"},
-                          {"Desert", "0/39"},
+                          {"Desert", "0/42"},
                           {"Cave", "0/36"},
                           {"Peaks", "0/33"},
                           {"Bonus", "0/15"}};
