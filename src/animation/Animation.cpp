@@ -143,7 +143,7 @@ std::unique_ptr<Animation> Animation::Clone() const
 
 void Animation::Register()
 {
-    if (m_path.empty() || m_registered)
+    if (m_path.empty() || m_registered || m_framesReplaced)
         return;
     Registry()[HashPath(m_path)].insert(this);
     m_registered = true;
@@ -192,6 +192,7 @@ void Animation::CopyFrom(const Animation& source)
     m_frameDuration = source.m_frameDuration;
     m_path = source.m_path;
     m_playback = source.m_playback;
+    m_framesReplaced = source.m_framesReplaced;
     Register();
     ResetPlayState();
 }
@@ -202,6 +203,7 @@ void Animation::Load(const std::string& rawPath, int playback, bool keepNames)
     m_frames.clear();
     m_frameNames.clear();
     m_path.clear();
+    m_framesReplaced = false;
     m_playback = kForward;
     m_frameDuration = Fixed::FromRaw(kDefaultFrameDurationRaw);
     ResetPlayState();
@@ -251,6 +253,7 @@ void Animation::LoadFromBytes(const std::string& path, const void* data, size_t 
     m_frames.clear();
     m_frameNames.clear();
     m_path.clear();
+    m_framesReplaced = false;
     m_playback = kForward;
     m_frameDuration = Fixed::FromRaw(kDefaultFrameDurationRaw);
     ResetPlayState();
@@ -782,6 +785,8 @@ void Animation::ReplaceSprite(const SpritePtr& sprite)
         return;
     }
     m_frames[std::min<size_t>(m_currentFrame, m_frames.size() - 1)] = sprite;
+    m_framesReplaced = true;
+    Unregister();
 }
 
 bool Animation::AddDistortion(uint32_t first, uint32_t last, Fixed time)
@@ -829,6 +834,7 @@ void Animation::Clear()
     Unregister();
     UnloadSprites();
     m_frames.clear();
+    m_framesReplaced = false;
     if (SpriteManager* sprites = SpriteManager::GetInstance())
         for (const std::string& name : m_frameNames)
             sprites->ReleaseSprite(name);

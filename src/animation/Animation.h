@@ -93,6 +93,8 @@ public:
     const std::vector<SpritePtr>& GetFrames() const { return m_frames; }
     const std::vector<std::string>& GetFrameNames() const { return m_frameNames; }
 
+    // Puts the sprite in place of the current frame. The animation then no longer shows its
+    // file, so later loads of the same path read the file's frames, not this one's.
     void ReplaceSprite(const SpritePtr& sprite);
 
     // step := (last - first + 1) / time (Fixed::Divide; time 0 gives 0). A range with
@@ -148,6 +150,8 @@ private:
     bool m_finished = false;
     std::string m_path;
     bool m_registered = false;
+    // A frame was replaced: the frames differ from the file's and are never lent to a new load.
+    bool m_framesReplaced = false;
     Util::LifeToken m_life;
 };
 } // namespace Anim

@@ -203,6 +203,32 @@ TEST(Animation, SamePathSharesFramesWithOwnPlayState)
     EXPECT_EQ(Animation::RegisteredCount(Animation::HashPath(c.GetPath())), 2u);
 }
 
+// A replaced frame stays with its animation: later loads of the path, and the animation's
+// clones' loads, show the file's frames; animations loaded before keep theirs.
+TEST(Animation, ReplacedFramesAreNeverLentToLaterLoads)
+{
+    Environment env;
+    env.Add("DATA:abc.anim", animtest::AddNumberedFrames(env, 3));
+    env.Add("DATA:frames/other.png", animtest::Png(9, 2));
+    const SpritePtr other = SpriteManager::GetInstance()->GetSprite("DATA:frames/other.png");
+    Animation before("DATA:abc.anim");
+    Animation replaced("DATA:abc.anim");
+    replaced.ReplaceSprite(other);
+    EXPECT_EQ(Widths(replaced), (std::vector<int>{9, 2, 3}));
+    EXPECT_EQ(Widths(before), (std::vector<int>{1, 2, 3}));
+    std::unique_ptr<Animation> clone = replaced.Clone();
+    EXPECT_EQ(Widths(*clone), (std::vector<int>{9, 2, 3}));
+    for (int i = 0; i < 3; ++i)
+    {
+        Animation later("DATA:abc.anim");
+        EXPECT_EQ(Widths(later), (std::vector<int>{1, 2, 3})) << "load " << i;
+    }
+    // Loading again makes the animation show (and lend) its file's frames.
+    replaced.Load("DATA:abc.anim", 0, false);
+    EXPECT_EQ(Widths(replaced), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Animation::RegisteredCount(Animation::HashPath(replaced.GetPath())), 2u);
+}
+
 TEST(Animation, PathsWithEqualHashesNeverShareFrames)
 {
     Environment env;

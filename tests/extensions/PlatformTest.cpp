@@ -10,6 +10,7 @@
 #include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PlatformExtension.h"
+#include "graphicsengine/Texture.h"
 #include "object/Object.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
@@ -339,8 +340,45 @@ TEST_F(EmotionPlatformTest, OnlyPlatformsOfTheHerosEmotionCollide)
     scene.Emotions().ChangeEmotion(EMOTION_Angry);
     EXPECT_FALSE(happy->GetExtension<PhysicsExtension>()->IsCollisionEnabled());
     EXPECT_TRUE(angry->GetExtension<PhysicsExtension>()->IsCollisionEnabled());
-    EXPECT_FALSE(MaskBitAtPoint(*scene.Terrain().GetMask(), scene.Terrain().position,
-                                Vector2F(200, 400)));
-    EXPECT_TRUE(MaskBitAtPoint(*scene.Terrain().GetMask(), scene.Terrain().position,
-                               Vector2F(400, 400)));
+    EXPECT_FALSE(
+        MaskBitAtPoint(*scene.Terrain().GetMask(), scene.Terrain().position, Vector2F(200, 400)));
+    EXPECT_TRUE(
+        MaskBitAtPoint(*scene.Terrain().GetMask(), scene.Terrain().position, Vector2F(400, 400)));
+}
+
+// A platform's picture stays in its own frame: objects made after it that show the same
+// animation file (another platform's toolbar look, a crate) show the file's frames, not the
+// platform's picture nor the default one.
+TEST_F(EmotionPlatformTest, LaterObjectsShowTheFileNotAPlatformsPicture)
+{
+    const auto solid = [](int, int) { return true; };
+    WritePicture("images/default.png", 8, 8, solid);
+    WriteBlueprint("plain_mood", R"(
+ObjectData = {
+    DoesNotMove = true,
+    Extensions = {
+        PlatformExtension = {},
+        EmotionPlatformExtension = { emotions = { "t_happy.png", "t_scared.png", "t_angry.png" } },
+        PositionExtension = {},
+        PhysicsExtension = {},
+    },
+    MotionModel = { Motions = {
+        { Name = "platform", Animations = {
+            { Path = "DATA:images/p/start.anim", Name = "ledge", MinFreq = 0, MaxFreq = 0 } } } },
+        DefaultAnimation = "platform" },
+}
+)");
+    for (int i = 0; i < 3; ++i)
+    {
+        Object* ledge = Create("plain_mood");
+        ASSERT_NE(ledge, nullptr);
+        ASSERT_TRUE(Mood(ledge).SetCurrentEmotion(EMOTION_Scared));
+        EXPECT_EQ(ShownWidth(ledge), 40) << "platform " << i << " shows its emotion";
+        Object* crate = Create("crate");
+        ASSERT_NE(crate, nullptr);
+        const SpritePtr frame = crate->GetCurrentFrame();
+        ASSERT_TRUE(frame && frame->GetTexture());
+        EXPECT_EQ(frame->GetTexture()->GetSourcePath(), "DATA:images/p/start.png")
+            << "object made after platform " << i;
+    }
 }
