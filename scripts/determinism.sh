@@ -27,9 +27,9 @@ run() {
         status=1
     fi
     local pinned replay
-    pinned=$(tr -d '[:space:]' < tests/game/data/first_steps_replay.hash)
+    pinned=$(tr -d '[:space:]' < tests/simulator/data/first_steps_replay.hash)
     replay=$(env -u DISPLAY XDG_DATA_HOME="$PWD/$dir/replay-xdg" "$dir/game/vrik2" -replay \
-        "$dir/game/data/levels/first_steps.vrk" tests/game/data/first_steps_replay.lua 2>&1 |
+        "$dir/game/data/levels/first_steps.vrk" tests/simulator/data/first_steps_replay.lua 2>&1 |
         sed -n 's/^state hash \([0-9a-f]*\)$/\1/p')
     if [ "$replay" = "$pinned" ]; then
         echo "$cxx $type: replay hash $replay ok"

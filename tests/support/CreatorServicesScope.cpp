@@ -1,18 +1,18 @@
 // Starting and stopping the services of a Creator for a test.
 #include "support/CreatorServicesScope.h"
 
+#include "creator/Builder.h"
+#include "creator/CreatorAction.h"
+#include "creator/CreatorActions.h"
+#include "creator/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
-#include "game/Builder.h"
-#include "game/CreatorAction.h"
-#include "game/CreatorActions.h"
-#include "game/CreatorLinks.h"
-#include "game/GameUtil.h"
-#include "game/Simulator.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
 
 namespace TestSupport
 {

@@ -1,0 +1,513 @@
+// The Builder: puzzle set-up, hints, the win and what follows it.
+#include "creator/Builder.h"
+
+#include "creator/CreatorLinks.h"
+#include "extensions/LevelEditorExtension.h"
+#include "fxengine/FXManager.h"
+#include "graphicsengine/ResourceAccess.h"
+#include "gui/ModalDialog.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "platform/SoundInterpreter.h"
+#include "progress/CustomLevelLibrary.h"
+#include "progress/GameUtil.h"
+#include "screens/NewItemDialog.h"
+#include "screens/ScreenFlow.h"
+#include "simulator/Simulator.h"
+#include "util/FileSystem.h"
+#include "util/Log.h"
+#include "web/Metrics.h"
+
+#include <ctime>
+
+namespace
+{
+int64_t Now()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+Metrics* EnabledMetrics()
+{
+    Metrics* metrics = Metrics::GetInstance();
+    return metrics && metrics->IsEnabled() ? metrics : nullptr;
+}
+} // namespace
+
+Builder::Progress& Builder::Progress::Get()
+{
+    static Progress progress;
+    return progress;
+}
+
+Builder::Builder(bool custom)
+    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile),
+      m_freeLevel(custom)
+{
+    gfx::TickLoadingScreen();
+    GetToolbar().SetEditorMode(false);
+    m_pickupRespectsLocks = true;
+    BindDialogs();
+}
+
+Builder::~Builder()
+{
+    ResetLevel();
+    GetScreen().RegisterDialog("WinDialog", nullptr);
+    GetScreen().RegisterDialog("NewItemDialog", nullptr);
+}
+
+void Builder::BindDialogs()
+{
+    GUIScreen* gui = &GetScreen().GetGUI();
+    BindButtonCallback(gui, "ShowHintablesButton", [this](Widget*) { ShowHints(); });
+    if (gui->FindWidget("WinDialog"))
+    {
+        IWinDialogHost* host = this;
+        m_winDialog = std::make_unique<WinDialog>(gui, "WinDialog", !m_freeLevel, host);
+        m_winDialog->AddCloseHandler([this](int result) { OnWinDialogClosed(result); }, 0, false);
+        GetScreen().RegisterDialog("WinDialog", m_winDialog.get());
+    }
+    if (!m_freeLevel && gui->FindWidget("NewItemDialog"))
+    {
+        m_newItemDialog = std::make_unique<NewItemDialog>(gui);
+        m_newItemDialog->AddCloseHandler([this](int) { OnNewItemDialogClosed(); }, 0, false);
+        GetScreen().RegisterDialog("NewItemDialog", m_newItemDialog.get());
+    }
+}
+
+std::vector<IWinDialogHost::Collectible> Builder::GetCollectibles() const
+{
+    std::vector<Collectible> out;
+    for (const auto& item : const_cast<Builder*>(this)->Creator::GetCollectibles().GetItems())
+        out.push_back({item.name, item.collected});
+    return out;
+}
+
+void Builder::HideCollectibles()
+{
+    Creator::GetCollectibles().SetVisible(false);
+}
+
+void Builder::ShowNewItem(const char* item, const char* title, const char* text)
+{
+    if (m_freeLevel || GetScreen().HasOpenModal())
+        return;
+    Simulator* simulator = Simulator::GetInstance();
+    m_pausedBeforeNewItem = simulator && simulator->IsPaused();
+    if (simulator)
+        simulator->SetPaused(true);
+    if (m_newItemDialog)
+        m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
+    GetScreen().OpenModal("NewItemDialog");
+}
+
+void Builder::OnNewItemDialogClosed()
+{
+    if (GetScreen().openModal == "NewItemDialog")
+        GetScreen().CloseModal();
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetPaused(m_pausedBeforeNewItem);
+}
+
+bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)
+{
+    const bool move =
+        action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
+    const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar;
+    if (move && makeReturn && IsAnyObjectOverToolbar(action.GetObjects()))
+    {
+        const Vector2F* from =
+            action.GetKind() == CreatorAction::kAddObject && action.GetAddKind() == 0
+                ? action.GetReturnPosition()
+                : nullptr;
+        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), from);
+    }
+    return action.HasEffect();
+}
+
+bool Builder::RefreshToolbarItems(LuaTable&)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    ObjectManager* manager = ObjectManager::GetInstance();
+    std::vector<Object*> doomed;
+    std::vector<Object*> attached;
+    const CreatorLinks& links = CreatorLinks::Get();
+    Object* hero = GetCurrentHero();
+    for (Object* object : CurrentObjects())
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        // Locked objects stay; the hero is never a toolbar item. An object without the
+        // level-editor extension cannot be placed by the player, so it is part of the level.
+        if (!editor || editor->IsLocked() || object == hero || editor->IsMainCharacter())
+            continue;
+        if (editor && editor->IsHintable() && manager)
+            if (Object* ghost = manager->CloneObject(*object))
+            {
+                if (Model* body = ghost->GetModel())
+                    body->DisablePhysics();
+                HintRecord hint;
+                hint.ghost = ghost;
+                m_hints.push_back(std::move(hint));
+            }
+        if (simulator)
+            simulator->QueueRemoveObject(object);
+        GetToolbar().AddItem(object->GetName().c_str(), -1);
+        doomed.push_back(object);
+        if (links.AttachedTo(*object) != 0 || !links.AttachedIds(*object).empty())
+            attached.push_back(object);
+    }
+    // Objects that go into the toolbar leave their holders, and what they held is let go, so
+    // nothing in the level names an object that no longer exists.
+    for (Object* object : attached)
+    {
+        links.AttachTo(*object, nullptr);
+        for (int id : links.AttachedIds(*object))
+        {
+            if (Object* held = simulator ? simulator->GetObjectByID(id) : nullptr)
+                links.AttachTo(*held, nullptr);
+            links.RemoveAttached(*object, id);
+        }
+    }
+    if (simulator)
+        simulator->FlushPendingRemovals();
+    if (manager)
+        for (Object* object : doomed)
+            manager->RemoveObject(object);
+    OnLevelStarted();
+    return true;
+}
+
+bool Builder::OnLevelStarted()
+{
+    m_startTime = Now();
+    CreatorScreen& screen = GetScreen();
+    if (GameUtil::IsWorkshopHub())
+        screen.SetVisible("TestButton", false);
+    else if (m_freeLevel)
+        screen.SetVisible("TestButton", true);
+    else
+    {
+        if (const auto& save = Progress::Get().saveProfile)
+            save();
+        screen.SetVisible("TestButton", false);
+    }
+    screen.SetVisible("ShowHintablesButton", !m_hints.empty());
+    return true;
+}
+
+bool Builder::CanSelectObject(Object* object)
+{
+    const auto* editor = object ? object->GetExtension<LevelEditorExtension>() : nullptr;
+    return !editor || (!editor->IsLocked() && !editor->IsImmobile());
+}
+
+void Builder::ShowHints()
+{
+    for (HintRecord& hint : m_hints)
+    {
+        hint.glow = 1.0f;
+        hint.wiggle = 30.0f;
+        hint.effect.Stop(false);
+        if (FXManager* effects = FXManager::GetInstance())
+            hint.effect = effects->TrySpawnEffect("World/hint", hint.ghost);
+    }
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const Vector2 origin;
+        sound->PlayPatch("vrik2/GUI/hint", 0, 0.0f, &origin);
+    }
+    if (!m_freeLevel)
+        if (Metrics* metrics = EnabledMetrics())
+            metrics->SendEvent("Level", "ShowHint", GetLevelName(), 0);
+    CallTutorialFunction("OnGiveHelpButton");
+}
+
+void Builder::RenderPass(int pass)
+{
+    if (pass != 1)
+        return;
+    for (HintRecord& hint : m_hints)
+    {
+        if (!hint.ghost)
+            continue;
+        if (hint.wiggle > 0.0f)
+            hint.ghost->Render(1.0f, 1.0f, 1.0f);
+        else if (hint.glow > 0.0f)
+        {
+            hint.glow -= 1.0f / 30.0f;
+            hint.ghost->Render(hint.glow, 1.0f, 1.0f);
+        }
+    }
+}
+
+void Builder::UpdateButtons()
+{
+    if (m_pendingWinChoice != kChoiceNone && GetScreen().GetFadeValue() == 0.0f)
+    {
+        const int choice = m_pendingWinChoice;
+        m_pendingWinChoice = kChoiceNone;
+        RunWinChoice(choice);
+    }
+    for (HintRecord& hint : m_hints)
+    {
+        if (hint.wiggle <= 0.0f || !hint.ghost)
+            continue;
+        if (auto* editor = hint.ghost->GetExtension<LevelEditorExtension>())
+        {
+            editor->SetHoverRotateExtent(hint.wiggle);
+            editor->SetHoverRotateSpeed(15.0f);
+            editor->UpdateInactive(Fixed(1) / Fixed(30));
+        }
+        hint.wiggle = std::max(0.0f, hint.wiggle - 2.0f / 3.0f);
+    }
+    if (m_winDelayActive)
+    {
+        m_winDelay -= 1.0f / 30.0f;
+        if (m_winDelay <= 0.0f)
+        {
+            m_winDelayActive = false;
+            OpenWinDialog();
+        }
+    }
+}
+
+void Builder::OpenWinDialog()
+{
+    m_playable = false;
+    ClearHover();
+    m_winDialogOpen = true;
+    if (m_winDialog)
+        m_winDialog->SetEarnedCredits(m_earnedCredits);
+    GetScreen().OpenModal("WinDialog");
+}
+
+void Builder::ClearPlacedItems()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (HintRecord& hint : m_hints)
+    {
+        hint.effect.Stop(false);
+        if (manager && hint.ghost)
+            manager->RemoveObject(hint.ghost);
+    }
+    m_hints.clear();
+}
+
+void Builder::OnStartSimulation()
+{
+    GetScreen().SetVisible("CreatorButtonsGroup", false);
+}
+
+void Builder::OnStopSimulation()
+{
+    GetScreen().SetVisible("CreatorButtonsGroup", true);
+}
+
+void Builder::OnLevelFailed()
+{
+    SendFailedMetrics();
+}
+
+void Builder::SendCompletedMetrics()
+{
+    if (Metrics* metrics = EnabledMetrics())
+    {
+        metrics->SetField("action", "completed");
+        metrics->SetIntField("stars", Creator::GetCollectibles().CountCollected());
+        metrics->SetField("level", GetLevelName());
+        metrics->Flush();
+    }
+}
+
+void Builder::SendFailedMetrics()
+{
+    if (Metrics* metrics = EnabledMetrics())
+    {
+        metrics->SetField("action", "failed");
+        metrics->SetField("level", GetLevelName());
+        metrics->Flush();
+    }
+}
+
+void Builder::UnlockWinAchievements()
+{
+    std::vector<std::string> achievements;
+    if (GameUtil::IsStoryHub())
+    {
+        const unsigned left = GetToolbar().CountAvailable();
+        if (left >= 2)
+            achievements.push_back("TwoUnusedItems");
+        if (left >= 1)
+            achievements.push_back("OneUnusedItem");
+    }
+    else if (GameUtil::IsWorkshopHub())
+        achievements.push_back("CompleteSharedLevel");
+    if (!achievements.empty() && Progress::Get().unlockAchievements)
+        Progress::Get().unlockAchievements(achievements);
+}
+
+void Builder::OnSimulationEnded(bool skip)
+{
+    SendCompletedMetrics();
+    IScreenFlow* game = GetGameScreenFlow();
+    const std::string hub = game ? game->GetSelectedHub() : std::string();
+    if (m_freeLevel)
+    {
+        const int hubType = GameUtil::GetHubType(hub);
+        CustomLevelLibrary* library = nullptr;
+        if (hubType == 1)
+            library = GameUtil::GetLevelLibrary(0);
+        else if (hubType == 2)
+            library = GameUtil::GetLevelLibrary(4);
+        else
+            Warning("Unsupported hub type");
+        CustomLevelEntry* entry =
+            library ? library->FindEntry(GetLevelFile().GetBaseName()) : nullptr;
+        if (entry)
+        {
+            const auto& items = Creator::GetCollectibles().GetItems();
+            int entryCollected = 0;
+            for (const CustomLevelCollectible& c : entry->collectibles)
+                entryCollected += c.collected ? 1 : 0;
+            bool differs = entry->collectibles.size() != items.size();
+            for (size_t i = 0; !differs && i < items.size(); ++i)
+                differs = entry->collectibles[i].blueprint != items[i].name;
+            if (differs || Creator::GetCollectibles().CountCollected() >= entryCollected)
+            {
+                entry->collectibles.clear();
+                for (const auto& item : items)
+                    entry->collectibles.push_back({item.collected, item.name});
+                library->Save();
+            }
+        }
+        UnlockWinAchievements();
+        m_playable = false;
+        OpenWinDialog();
+        return;
+    }
+    if (GameUtil::IsStoryHub())
+    {
+        const Progress& progress = Progress::Get();
+        if (skip)
+        {
+            if (progress.markComplete)
+                progress.markComplete(GetLevelName());
+            if (game)
+                game->ShowPuzzleMap(hub.c_str());
+            return;
+        }
+        // A wall clock that moved back counts as no time played.
+        m_startTime = std::max<int64_t>(0, Now() - m_startTime);
+        m_earnedCredits = 0;
+        if (progress.completeLevel)
+            m_earnedCredits = progress.completeLevel(
+                GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
+        if (Metrics* metrics = EnabledMetrics())
+        {
+            metrics->SendEvent("Level", "PressPlay", GetLevelName(), GetPlayCount());
+            metrics->SendEvent("Level", "VrikDead", GetLevelName(), GetDeathCount());
+        }
+        UnlockWinAchievements();
+    }
+    m_winDelayActive = true;
+    m_winDelay = kWinDelay;
+}
+
+void Builder::OnWinDialogClosed(int result)
+{
+    m_winDialogOpen = false;
+    if (GetScreen().openModal == "WinDialog")
+        GetScreen().CloseModal();
+    m_playable = true;
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->ClearWinFlag();
+    IScreenFlow* game = GetGameScreenFlow();
+    const std::string hub = game ? game->GetSelectedHub() : std::string();
+    const Progress& progress = Progress::Get();
+    switch (result)
+    {
+    case kWinRestart:
+        BeginWinChoice(kChoiceRestart);
+        break;
+    case kWinNext:
+        if (progress.isNextLevelUnlocked && progress.isNextLevelUnlocked(GetLevelName()))
+            BeginWinChoice(kChoiceNextLevel);
+        else if (progress.isHubComplete && progress.isHubComplete(hub) && !GameUtil::IsBonusHub())
+            BeginWinChoice(kChoiceNextHub);
+        else
+            BeginWinChoice(kChoiceHubMap);
+        break;
+    case kWinMenu:
+        BeginWinChoice(kChoiceHubMap);
+        break;
+    default:
+        break;
+    }
+}
+
+void Builder::BeginWinChoice(int choice)
+{
+    GetScreen().SetInputEnabled(false);
+    GetScreen().FadeOut(255.0f);
+    m_pendingWinChoice = choice;
+}
+
+void Builder::RunWinChoice(int choice)
+{
+    GetScreen().SetInputEnabled(true);
+    IScreenFlow* game = GetGameScreenFlow();
+    const Progress& progress = Progress::Get();
+    const std::string hub = game ? game->GetSelectedHub() : std::string();
+    switch (choice)
+    {
+    case kChoiceNextLevel:
+    {
+        Filepath::Path next;
+        std::string nextHub;
+        const bool found =
+            progress.findNextLevel && progress.findNextLevel(GetLevelName(), &next, &nextHub);
+        if (found && !nextHub.empty() && nextHub != hub && progress.enterHub)
+            progress.enterHub(nextHub);
+        Filepath::Path folder;
+        GameUtil::GetLevelDirectory(&folder, GameUtil::LD_Game);
+        const bool exists =
+            found && Filepath::FileExists(Filepath::Path(folder.ToString() + next.GetPath()));
+        if (!game)
+            break;
+        if (exists)
+        {
+            game->PlayLevel(next, GameUtil::LD_Game);
+            if (Metrics* metrics = EnabledMetrics())
+                metrics->SendView("StartLevel/" + GetLevelName(), "InGame");
+        }
+        else
+        {
+            // Without the next level's file the hub's map is the way on, not a replay.
+            game->ShowPuzzleMap(hub.c_str());
+        }
+        break;
+    }
+    case kChoiceNextHub:
+        if (game)
+        {
+            const std::string next = progress.nextHub ? progress.nextHub() : hub;
+            game->ShowPuzzleMap(next.c_str());
+        }
+        break;
+    case kChoiceHubMap:
+        if (game)
+            game->ShowPuzzleMap(hub.c_str());
+        break;
+    case kChoiceRestart:
+        StopSimulation();
+        GetScreen().FadeIn(255.0f);
+        if (!m_freeLevel)
+            if (Metrics* metrics = EnabledMetrics())
+                metrics->SendView("RestartLevel/" + GetLevelName(), "InGame");
+        break;
+    default:
+        break;
+    }
+}

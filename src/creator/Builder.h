@@ -1,0 +1,131 @@
+// The Builder: the play mode of the Creator. The level's loose items wait in the toolbar, the
+// player places them and presses Play; the Builder offers hints, sees the win, records
+// progress and offers what comes next.
+#pragma once
+
+#include "creator/Creator.h"
+#include "fxengine/FXHandle.h"
+#include "screens/WinDialog.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class NewItemDialog;
+
+class Builder : public Creator, private IWinDialogHost
+{
+public:
+    // The choices after a win, run once the screen has faded out.
+    enum WinChoice
+    {
+        kChoiceNone = 0,
+        kChoiceNextLevel = 1,
+        kChoiceNextHub = 2,
+        kChoiceHubMap = 3,
+        kChoiceRestart = 5,
+    };
+    // Results the win dialog closes with.
+    enum WinResult
+    {
+        kWinRestart = 1,
+        kWinNext = 4,
+        kWinMenu = 7,
+    };
+    static constexpr float kWinDelay = 0.3f; // seconds before a story level's win dialog
+    // The free Builder's screen; the story Builder's file holds only what it changes of it.
+    static constexpr const char* kScreenFile = "DATA:GUI/Builder_Screen.lua";
+    static constexpr const char* kStoryScreenFile = "DATA:GUI/Story_Builder_Screen.lua";
+
+    // What a win needs of the level manager; the World installs it. Every member may be empty.
+    struct Progress
+    {
+        std::function<bool(const std::string& level)> isNextLevelUnlocked;
+        std::function<bool(const std::string& hub)> isHubComplete;
+        // The next level's designation (alias = name, path = file) and its hub.
+        std::function<bool(const std::string& level, Filepath::Path* next, std::string* hub)>
+            findNextLevel;
+        std::function<std::string()> nextHub;
+        std::function<void(const std::string& hub)> enterHub;
+        // Records the win: level, collectibles collected, seconds; returns the credits earned.
+        std::function<int(const std::string& level, int collected, int64_t seconds)> completeLevel;
+        std::function<void(const std::string& level)> markComplete;
+        std::function<void()> saveProfile;
+        std::function<void(const std::vector<std::string>&)> unlockAchievements;
+        static Progress& Get();
+    };
+
+    // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
+    // test run; the other one plays a level of the game's story hubs.
+    explicit Builder(bool custom);
+    ~Builder() override;
+
+    bool IsCustom() const { return m_freeLevel; }
+    using Creator::GetCollectibles;
+
+    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    bool RefreshToolbarItems(LuaTable& level) override;
+    bool OnLevelStarted() override;
+    void OnSimulationEnded(bool skip) override;
+    bool CanSelectObject(Object* object) override;
+    void OnLevelFailed() override;
+    void RenderPass(int pass) override;
+    bool IsEditor() const override { return false; }
+    void UpdateButtons() override;
+    void ClearPlacedItems() override;
+    void OnStartSimulation() override;
+    void OnStopSimulation() override;
+    bool CanTestLevel() override { return true; }
+    void ShowNewItem(const char* item, const char* title, const char* text) override;
+
+    WinDialog* GetWinDialog() const { return m_winDialog.get(); }
+    NewItemDialog* GetNewItemDialog() const { return m_newItemDialog.get(); }
+    // Credits the last story win earned (shown by the win dialog).
+    int GetEarnedCredits() const { return m_earnedCredits; }
+
+    // The hint button.
+    void ShowHints();
+    // The win dialog closed with a result (kWin...).
+    void OnWinDialogClosed(int result);
+    void RunWinChoice(int choice);
+    int GetPendingWinChoice() const { return m_pendingWinChoice; }
+    bool IsWinDialogOpen() const { return m_winDialogOpen; }
+    bool IsWinDelayActive() const { return m_winDelayActive; }
+    size_t GetHintCount() const { return m_hints.size(); }
+    // Seconds played after a win.
+    int64_t GetPlayedSeconds() const { return m_startTime; }
+
+private:
+    struct HintRecord
+    {
+        float wiggle = 0.0f;
+        float glow = 0.0f;
+        Object* ghost = nullptr; // owned: destroyed with the hints
+        FXHandle effect;
+    };
+
+    // What the win dialog asks of its host.
+    bool IsCampaignBuilder() const override { return !m_freeLevel; }
+    std::vector<Collectible> GetCollectibles() const override;
+    void HideCollectibles() override;
+    void BindDialogs();
+    void OnNewItemDialogClosed();
+
+    void SendCompletedMetrics();
+    void SendFailedMetrics();
+    void UnlockWinAchievements();
+    void OpenWinDialog();
+    void BeginWinChoice(int choice);
+
+    bool m_freeLevel;
+    std::vector<HintRecord> m_hints;
+    bool m_winDelayActive = false;
+    float m_winDelay = 0.0f;
+    int64_t m_startTime = 0;
+    int m_pendingWinChoice = kChoiceNone;
+    bool m_winDialogOpen = false;
+    int m_earnedCredits = 0;
+    bool m_pausedBeforeNewItem = false;
+    std::unique_ptr<WinDialog> m_winDialog;
+    std::unique_ptr<NewItemDialog> m_newItemDialog;
+};

@@ -1,0 +1,651 @@
+// The Creator: construction, the simulation switch, the creator and interface updates,
+// drawing, the hero's death, speed, menu and music.
+#include "creator/Creator.h"
+
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "creator/CreatorLinks.h"
+#include "creator/GameMenuDialog.h"
+#include "extensions/AltCollisionExtension.h"
+#include "extensions/EmotionManager.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "graphicsengine/ResourceAccess.h"
+#include "gui/ButtonExt.h"
+#include "gui/InputManager.h"
+#include "gui/ModalDialog.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
+#include "progress/StoreWrappers.h"
+#include "screens/ScreenFlow.h"
+#include "script/LuaTable.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/Simulator.h"
+#include "util/Log.h"
+#include "web/Metrics.h"
+
+#include <algorithm>
+
+Creator* Creator::s_current = nullptr;
+
+namespace
+{
+constexpr int kDimmedMusic = -1500; // millibels while a dialog asks for quiet
+constexpr int kNormalMusic = -300;
+constexpr int kMusicStep = 50;
+
+const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
+} // namespace
+
+Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
+    : m_screen(screenFile, layoutFile), m_inputRecorder(std::make_shared<InputRecorder>()),
+      m_mode(mode)
+{
+    s_current = this;
+    gfx::TickLoadingScreen();
+    BindScreen();
+    m_screen.SetVisible("StopButton", false);
+    m_screen.SetVisible("RadialMenu", false);
+    m_collectibles.SetVisible(false);
+    if (const std::optional<int> speed = GetGameFlow().GetRunSpeed())
+        SetGameSpeed(*speed);
+    LoadPreloadList();
+    gfx::TickLoadingScreen();
+    InstallServices();
+    // The hooks borrow the screen: they are cleared again before the Creator goes.
+    CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
+}
+
+Creator::~Creator()
+{
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->Clear();
+    ClearUndoHistory();
+    if (s_current == this)
+    {
+        s_current = nullptr;
+        LevelEditorServices::Get() = LevelEditorServices();
+        CreatorLinks::Get().ClearExtensionHooks();
+    }
+}
+
+void Creator::InstallServices()
+{
+    LevelEditorServices& services = LevelEditorServices::Get();
+    services.creatorKind = [] { return s_current ? s_current->GetMode() : -1; };
+    services.isOverToolbar = [](Object* object)
+    { return s_current && s_current->IsAnyObjectOverToolbar({object}); };
+    services.returnToToolbar = [](Object* object)
+    {
+        if (s_current)
+            s_current->ReturnObjectToToolbar(object);
+    };
+    Toolbar::Services toolbar;
+    toolbar.showMessage = [this](const char* text) { m_screen.ShowMessage(text); };
+    toolbar.giveOut = [this](Object* clone, const Vector2F& from)
+    { AddObjectFromToolbar(clone, from); };
+    toolbar.playSound = [](const char* event)
+    {
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        {
+            const Vector2 origin;
+            sound->PlayPatch(event, 0, 0.0f, &origin);
+        }
+    };
+    toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
+    m_toolbar.SetServices(std::move(toolbar));
+}
+
+void Creator::BindScreen()
+{
+    GUIScreen* gui = &m_screen.GetGUI();
+    m_toolbar.BindList(gui, kToolbarList);
+    if (const Widget* bottom = gui->FindWidget("BottomGroup"))
+        m_toolbarTop = bottom->GetPosition().y;
+    BindButtonCallback(gui, "PlayButton", [this](Widget*) { OnPlayStopButton(); });
+    BindButtonCallback(gui, "StopButton", [this](Widget*) { OnPlayStopButton(); });
+    BindButtonCallback(gui, "MenuButton",
+                       [this](Widget*)
+                       {
+                           if (!m_screen.HasOpenModal() && !m_currentAction)
+                               OpenCreatorMenu();
+                       });
+    BindButtonCallback(gui, "TestButton", [this](Widget*) { OnTestButton(); });
+    BindRadialCommands(gui);
+    for (int i = 0; i < 3; ++i)
+        BindButtonCallback(gui, kSpeedButtons[i], [this, i](Widget*) { SetGameSpeed(i); });
+    BindButtonCallback(gui, "VrikDeadDialogTryAgain",
+                       [this](Widget*)
+                       {
+                           if (m_screen.openModal == "VrikDeadDialog")
+                               OnVrikDeadDialogClosed();
+                       });
+    if (gui->FindWidget("GameMenuDialog"))
+    {
+        m_gameMenu = std::make_unique<GameMenuDialog>(gui, this);
+        m_gameMenu->AddCloseHandler([this](int) { OnGameMenuClosed(); }, 0, false);
+        m_screen.RegisterDialog("GameMenuDialog", m_gameMenu.get());
+    }
+}
+
+void Creator::BindRadialCommands(GUIScreen* gui)
+{
+    using Make =
+        std::function<std::unique_ptr<CreatorAction>(Creator*, const std::vector<Object*>&)>;
+    // Each command acts on the selection as it is when the button goes down; the interactive
+    // rotation stays in progress while the button is held (the drag turns the objects and the
+    // release ends it), every other command ends at once. Single-object commands need exactly
+    // one selected object. The factory is read at the press (tests install their own).
+    const auto command = [this](bool finish, bool single, Make make)
+    {
+        return [this, finish, single, make = std::move(make)](Widget*)
+        {
+            if (m_currentAction || m_selection.empty() || m_screen.HasOpenModal() ||
+                (single && m_selection.size() != 1))
+                return;
+            const std::vector<Object*> objects = m_selection;
+            std::unique_ptr<CreatorAction> action = make(this, objects);
+            if (!action)
+                return;
+            BeginAction(std::move(action));
+            if (finish)
+                FinishCurrentAction();
+        };
+    };
+    const auto bind = [gui](const char* name, ButtonExt::Callback left, ButtonExt::Callback right)
+    {
+        Widget* widget = gui->FindWidget(name);
+        ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr;
+        if (!button)
+            return;
+        button->SetClickCallback(std::move(left));
+        if (right)
+            button->SetRightClickCallback(std::move(right));
+    };
+    const auto order = [command](int kind)
+    {
+        return command(true, false,
+                       [kind](Creator* creator, const std::vector<Object*>& objects)
+                       {
+                           const auto& make = CreatorActionFactory::Get().drawOrder;
+                           return make ? make(creator, objects, kind) : nullptr;
+                       });
+    };
+    const auto rotate = [command](bool interactive)
+    {
+        return command(!interactive, !interactive,
+                       [interactive](Creator* creator, const std::vector<Object*>& objects)
+                       {
+                           const auto& make = CreatorActionFactory::Get().rotate;
+                           return make ? make(creator, objects, interactive) : nullptr;
+                       });
+    };
+    bind("RadialSendBackwardButton", order(3), order(2));
+    bind("RadialBringForwardButton", order(1), order(0));
+    bind("RadialRotateButton", rotate(true), rotate(false));
+    bind("RadialFlipButton",
+         command(true, true,
+                 [](Creator* creator, const std::vector<Object*>& objects)
+                 {
+                     const auto& make = CreatorActionFactory::Get().flip;
+                     return make ? make(creator, objects) : nullptr;
+                 }),
+         nullptr);
+}
+
+void Creator::HandleInput(const InputEvent& event)
+{
+    const Simulator* simulator = Simulator::GetInstance();
+    const bool running = simulator && simulator->IsSimulating() && !simulator->IsPaused();
+    if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
+        m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
+    const CreatorAction* before = m_currentAction.get();
+    const bool taken = m_screen.HandleInput(event);
+    // An action that was in progress before this event (a drag that began on a toolbar item)
+    // follows every motion and ends at the release, whichever widget the cursor is over.
+    const bool follows = before && before == m_currentAction.get() &&
+                         (event.type == IET_Motion || event.type == IET_ButtonUp);
+    if (!taken || follows)
+        OnInputEvent(event);
+    if (running && !taken)
+        m_inputRecorder->RecordEvent(event);
+}
+
+std::vector<Object*> Creator::CurrentObjects() const
+{
+    Simulator* simulator = Simulator::GetInstance();
+    return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+}
+
+void Creator::ApplyCreatorShape(Object* object)
+{
+    if (!object)
+        return;
+    auto* alt = object->GetExtension<AltCollisionExtension>();
+    Anim::MotionModel* model = object->GetMotionModel();
+    Anim::Motion* motion = model ? model->GetMotion("alt_collision") : nullptr;
+    if (!alt || !motion || !motion->HasAnimation("creator"))
+        return;
+    alt->SetAltCollision("creator");
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+}
+
+// ---- The simulation switch ----
+
+void Creator::StartSimulation()
+{
+    if (m_currentAction)
+    {
+        Warning("Trying to start the simulation while in action! Ignoring...");
+        return;
+    }
+    ClearSelection();
+    UpdateRadialMenu();
+    StopAllSlides();
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->ResetState();
+    m_inputRecorder->Reset();
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->StartSimulation(m_inputRecorder);
+    m_toolbar.SetVisible(false);
+    m_collectibles.SetVisible(true);
+    m_screen.SetVisible("StopButton", true);
+    m_screen.SetVisible("PlayButton", false);
+    m_screen.Reset(true);
+    SendLevelScriptEvent("OnStartSimulation");
+    OnStartSimulation();
+    ++m_playCount;
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->SetMusicMode(1);
+}
+
+void Creator::StopSimulation()
+{
+    ClearHover();
+    if (Simulator* simulator = Simulator::GetInstance(); simulator && simulator->IsSimulating())
+        simulator->StopSimulation();
+    for (Object* object : CurrentObjects())
+        ApplyCreatorShape(object);
+    m_toolbar.SetVisible(true);
+    m_collectibles.SetVisible(false);
+    m_collectibles.Reset();
+    m_screen.SetVisible("StopButton", false);
+    m_screen.SetVisible("PlayButton", true);
+    m_screen.Reset(true);
+    m_heroDeadCountdown = kHeroDeadDelay;
+    SendLevelScriptEvent("OnStopSimulation");
+    OnStopSimulation();
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->SetMusicMode(0);
+}
+
+void Creator::SendPressMetric(const char* action)
+{
+    Metrics* metrics = Metrics::GetInstance();
+    if (!metrics || !metrics->IsEnabled())
+        return;
+    metrics->SetIntField("user", static_cast<int64_t>(GetStoreUserId()));
+    metrics->SetField("action", action);
+    metrics->SetField("level", GetLevelName());
+    metrics->Flush();
+}
+
+void Creator::OnPlayStopButton()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    const bool simulating = simulator && simulator->IsSimulating();
+    if (!simulating)
+    {
+        if (m_mode == 1 && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
+        {
+            m_screen.ShowMessage("$01610");
+            return;
+        }
+        SendPressMetric("pressstart");
+        StartSimulation();
+        return;
+    }
+    if (!m_playable || simulator->IsPaused())
+        return;
+    simulator->SetPaused(true);
+    SendPressMetric("pressstop");
+    m_screen.FadeOut(0.0f);
+    m_pendingFadeAction = kFadeEndRun;
+}
+
+// ---- The creator update ----
+
+void Creator::Update()
+{
+    ++updates;
+    Simulator* simulator = Simulator::GetInstance();
+    if (m_cancelPending)
+    {
+        if (--m_cancelCountdown <= 0)
+        {
+            m_cancelPending = false;
+            if (m_currentAction)
+            {
+                for (Object* object : m_currentAction->GetObjects())
+                {
+                    object->SetBlockedMark(0);
+                    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+                        editor->ShowXMark(false);
+                }
+                m_currentAction->Undo();
+                m_currentAction.reset();
+            }
+        }
+        return;
+    }
+
+    if (InputManager* input = InputManager::GetInstance())
+    {
+        InputEvent event;
+        while (input->PollEvent(event))
+            HandleInput(event);
+    }
+
+    if (simulator && simulator->IsSimulating() && !simulator->IsPaused())
+    {
+        if (!m_inputRecorder->NextFrame())
+            simulator->SetWinFlag();
+        Object* hero = GetCurrentHero();
+        if (!m_screen.HasOpenModal() && hero && hero->IsDead())
+        {
+            if (m_heroDeadCountdown > 0)
+                --m_heroDeadCountdown;
+            if (m_heroDeadCountdown == 0 && !m_collectibles.IsAnimating())
+            {
+                if (m_playable)
+                {
+                    SendLevelScriptEvent("OnVrikDead");
+                    OnHeroDied();
+                }
+                return;
+            }
+        }
+    }
+
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const int volume = sound->GetMusicVolume();
+        if (m_screen.HasOpenModal())
+        {
+            if (volume != kDimmedMusic)
+                sound->SetMusicVolume(kDimmedMusic);
+        }
+        else if (volume < kNormalMusic)
+        {
+            sound->SetMusicVolume(std::min(volume + kMusicStep, kNormalMusic));
+        }
+    }
+
+    if (simulator)
+        simulator->Step();
+
+    const bool simulating = simulator && simulator->IsSimulating();
+    if (!simulating)
+    {
+        for (Object* object : CurrentObjects())
+            if (auto* editor = object->GetExtension<LevelEditorExtension>())
+                editor->CheckDropOnToolbar();
+    }
+    else if (m_playable && simulator->IsWinFlagSet() && !simulator->IsPaused() &&
+             !m_collectibles.IsAnimating())
+    {
+        simulator->SetPaused(true);
+        OnSimulationEnded(false);
+    }
+
+    if (!simulating)
+        for (Object* object : CurrentObjects())
+            if (!simulator->IsPendingRemoval(object))
+                object->CallScriptFunctionIfDefined("OnCreatorUpdate");
+
+    UpdateButtons();
+    if (!simulating)
+        UpdateRadialMenu();
+
+    const float step = 1.0f / 30.0f;
+    if (m_screen.HasOpenModal())
+        SendLevelScriptEvent("OnUpdateInModal", step);
+    else if (simulating)
+        SendLevelScriptEvent("OnUpdatePlaying", step);
+    else
+        SendLevelScriptEvent("OnUpdateNotPlaying", step);
+}
+
+// ---- The interface update ----
+
+void Creator::UpdateGUI(float dt)
+{
+    ++guiUpdates;
+    m_screen.Update(dt);
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->UpdateEditing(dt);
+    SendLevelScriptEvent("OnUpdateGUI", dt);
+    if (m_pendingFadeAction != kFadeNothing && m_screen.GetFadeValue() == 0.0f)
+    {
+        const int action = m_pendingFadeAction;
+        m_pendingFadeAction = kFadeNothing;
+        OnFadeOutDone(action);
+    }
+}
+
+void Creator::OnFadeOutDone(int action)
+{
+    if (action == kFadeTestLevel)
+    {
+        if (m_mode == 0)
+            SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+        GetGameFlow().ReloadCurrentLevel();
+    }
+    else if (action == kFadeEndRun)
+    {
+        StopSimulation();
+        m_playable = true;
+        m_screen.SetInputEnabled(true);
+        m_screen.FadeIn(255.0f);
+    }
+}
+
+void Creator::OnTestButton()
+{
+    if (m_mode == 0 && IsDirty())
+        SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+    if (!CanTestLevel())
+        return;
+    m_screen.FadeOut(0.0f);
+    m_pendingFadeAction = kFadeTestLevel;
+}
+
+// ---- The hero ----
+
+Object* Creator::GetCurrentHero() const
+{
+    // While a run goes the hero is the Simulator's (the emotion manager's current hero, which
+    // changes with the emotion); otherwise, or for a level whose hero is not filed there, the
+    // object the level marks as its main character.
+    if (Simulator* simulator = Simulator::GetInstance())
+        if (simulator->IsSimulating())
+            if (Object* hero = simulator->GetHero())
+                return hero;
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            if (editor->IsMainCharacter())
+                return object;
+    return nullptr;
+}
+
+bool Creator::CheckHeroAliveShort()
+{
+    Object* hero = GetCurrentHero();
+    if (hero && !hero->IsDead())
+        m_heroDeadCountdown = kHeroDeadDelayShort;
+    return hero && hero->IsDead();
+}
+
+bool Creator::CheckHeroAliveLong()
+{
+    Object* hero = GetCurrentHero();
+    if (hero && !hero->IsDead())
+        m_heroDeadCountdown = kHeroDeadDelayLong;
+    return hero && hero->IsDead();
+}
+
+void Creator::OnHeroDied()
+{
+    OnLevelFailed();
+    m_playable = false;
+    ClearHover();
+    m_screen.OpenModal("VrikDeadDialog");
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetPaused(true);
+    ++m_deathCount;
+}
+
+void Creator::OnVrikDeadDialogClosed()
+{
+    m_screen.CloseModal();
+    m_screen.SetInputEnabled(false);
+    m_screen.FadeOut(255.0f);
+    m_pendingFadeAction = kFadeEndRun;
+}
+
+// ---- Menu, speed, music ----
+
+void Creator::OpenCreatorMenu()
+{
+    m_screen.SetVisible("MenuButton", false);
+    m_menuOpen = true;
+    m_screen.OpenModal("GameMenuDialog");
+}
+
+void Creator::OnGameMenuClosed()
+{
+    m_screen.SetVisible("MenuButton", true);
+    m_menuOpen = false;
+    m_screen.CloseModal();
+}
+
+void Creator::OnWindowMinimized()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && simulator->IsSimulating() && !simulator->IsPaused() &&
+        !m_screen.HasOpenModal())
+    {
+        m_screen.Reset(false);
+        OpenCreatorMenu();
+    }
+}
+
+void Creator::SetGameSpeed(int speed)
+{
+    GetGameFlow().SetRunSpeed(speed);
+    for (int i = 0; i < 3; ++i)
+        m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
+}
+
+void Creator::PlayBuildMusic()
+{
+    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    Simulator* simulator = Simulator::GetInstance();
+    if (!sound)
+        return;
+    static const char* const kThemes[] = {"", "_forest", "_desert", "_cave", "_peaks"};
+    const int theme = simulator ? simulator->GetTheme() : 0;
+    const std::string name =
+        std::string("PlayBuildMusic") + (theme >= 1 && theme <= 4 ? kThemes[theme] : "");
+    sound->PlayMusic(name.c_str(), simulator && simulator->IsSimulating() ? 1 : 0);
+}
+
+void Creator::SetBackgroundPicture(const char* name)
+{
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetBackgroundPicture(name ? name : "");
+}
+
+void Creator::SetForegroundPicture(const char* name)
+{
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->SetForegroundPicture(name ? name : "");
+}
+
+// ---- The level script ----
+
+void Creator::CallTutorialFunction(const char* name)
+{
+    SendLevelScriptEvent(name);
+}
+
+void Creator::SendLevelScriptEvent(const char* name)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, unsigned value)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, value);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, float value)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, value);
+}
+
+void Creator::SendLevelScriptEvent(const char* name, const char* text)
+{
+    if (m_levelScript && m_levelScript->HasFunction(name))
+        m_levelScript->CallFunction(name, text);
+}
+
+// ---- Drawing ----
+
+void Creator::RefreshDragHighlights()
+{
+    m_dragHighlights.clear();
+    if (m_currentAction)
+        for (Object* object : m_currentAction->GetObjects())
+            if (object->GetVisibility())
+            {
+                object->SetVisibility(false);
+                m_dragHighlights.push_back(object);
+            }
+    if (m_screen.HasOpenModal())
+        return;
+    for (Object* object : CurrentObjects())
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        if (editor && editor->IsSliding() && object->GetVisibility())
+        {
+            object->SetVisibility(false);
+            m_dragHighlights.push_back(object);
+        }
+    }
+}
+
+void Creator::Render(int pass, float fraction)
+{
+    RenderPass(pass);
+    if (pass != 2)
+        return;
+    for (Object* object : m_dragHighlights)
+    {
+        object->SetVisibility(true);
+        object->Render(1.0f, 1.0f, fraction);
+    }
+    m_dragHighlights.clear();
+}
+
+void Creator::RenderGUI()
+{
+    m_screen.Render();
+}

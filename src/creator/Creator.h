@@ -1,0 +1,312 @@
+// The Creator: the play and edit context of one level. It reads and writes the level file,
+// switches the level between building (objects moved by hand) and playing (the Simulator
+// runs), routes the creator's input to the selection and the action in progress, and keeps
+// the undo history. Builder.h and LevelEditor.h hold its two modes.
+#pragma once
+
+#include "creator/CollectiblesGroup.h"
+#include "creator/CreatorAction.h"
+#include "creator/CreatorPreload.h"
+#include "creator/CreatorScreen.h"
+#include "creator/Toolbar.h"
+#include "fxengine/FXHandle.h"
+#include "math/Vector2.h"
+#include "object/ObjectHandle.h"
+#include "util/Filepath.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ClickableExtension;
+class CustomLevelLibrary;
+class EmotionManager;
+class GameMenuDialog;
+class InputRecorder;
+class LuaTable;
+class Object;
+struct InputEvent;
+
+// Main thread only. The World creates one mode, loads a level into it and drives it from its
+// frame scheduler: Update on the simulation timer, UpdateGUI and the drawing calls on the
+// interface timer.
+class Creator
+{
+public:
+    static constexpr int kHeroDeadDelay = 90;     // creator updates before a dead hero ends a run
+    static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
+    static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
+    static constexpr size_t kUndoLimit = 50;      // actions the history keeps
+    static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
+    static constexpr int kMaxClickEffects = 3;
+    static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
+    static constexpr int kNoFileKind = 5;              // folder kind of a level without a file
+    static constexpr float kBottomGroupTop = 608.0f;   // screen y of the toolbar's group
+
+    // What to do when the screen has faded out.
+    enum FadeAction
+    {
+        kFadeNothing = 0,
+        kFadeTestLevel = 1,
+        kFadeEndRun = 2,
+    };
+
+    // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
+    // build on a layout file shared with another mode (see CreatorScreen).
+    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr);
+    virtual ~Creator();
+    Creator(const Creator&) = delete;
+    Creator& operator=(const Creator&) = delete;
+
+    // ---- What the modes decide ----
+    // At the end of an action: may build a return to the toolbar into *ret; returns whether
+    // the action has an effect.
+    virtual bool CheckReturnToToolbar(CreatorAction& action,
+                                      std::unique_ptr<CreatorAction>* ret) = 0;
+    // The radial menu was rebuilt for a new selection.
+    virtual void OnSelectionChanged() {}
+    // After the level was read, with the "Level" table current; false fails the read.
+    virtual bool RefreshToolbarItems(LuaTable& level) = 0;
+    virtual bool OnLevelStarted() { return true; }
+    // A run was won (the Creator passes false).
+    virtual void OnSimulationEnded(bool skip) = 0;
+    virtual bool CanSelectObject(Object* object) = 0;
+    // The hero died.
+    virtual void OnLevelFailed() {}
+    // Extra drawing of the mode in passes 1 and 2.
+    virtual void RenderPass(int pass) { (void)pass; }
+    virtual bool IsEditor() const = 0;
+    // Input that no screen took.
+    virtual void OnMouseEvent(const InputEvent& event);
+    // Before a full save.
+    virtual void RefreshCollectibles(const char* levelName) { (void)levelName; }
+    // Once per creator update.
+    virtual void UpdateButtons() = 0;
+    // At every level reset.
+    virtual void ClearPlacedItems() = 0;
+    virtual void OnStartSimulation() = 0;
+    virtual void OnPlayLayout() { OnStartSimulation(); }
+    virtual void OnStopSimulation() = 0;
+    virtual bool CanTestLevel() = 0;
+    // The window was minimised: a run in progress opens the menu.
+    virtual void OnWindowMinimized();
+    // A level script presents an item met for the first time (campaign Builder only).
+    virtual void ShowNewItem(const char* item, const char* title, const char* text)
+    {
+        (void)item;
+        (void)title;
+        (void)text;
+    }
+
+    int GetMode() const { return m_mode; }
+
+    // ---- The level file ----
+    // Reads the level (alias = level name, path = file name) of a folder kind. False, and the
+    // level file forgotten, when it cannot be read.
+    bool LoadLevel(const Filepath::Path& level, int directory);
+    // Reads level text into the emptied level; `file` (may be null) becomes the level file.
+    bool ReadLevel(const std::string& text, const Filepath::Path* file);
+    // Writes the level to `target` with a preview when the graphics engine can capture one.
+    // `name` null or empty: the file's base name. The library's entry of the level (when
+    // given) gets the written collectibles.
+    bool SaveLevel(const Filepath::Path& target, const wchar_t* name, CustomLevelLibrary* library);
+    // Editor only: saves into a folder kind (a clean level is copied, not written again).
+    bool SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex);
+    void ReloadLevel();
+    // Empties the level; the level file is forgotten.
+    void ResetLevel();
+    const Filepath::Path& GetLevelFile() const { return m_levelFile; }
+    int GetFolderKind() const { return m_folderKind; }
+    const std::string& GetMusic() const { return m_music; }
+    const std::string& GetLevelScriptPath() const { return m_levelScriptPath; }
+
+    // ---- Building and playing ----
+    void StartSimulation();
+    void StopSimulation();
+    // The play/stop button and the space key.
+    void OnPlayStopButton();
+    bool IsPlayable() const { return m_playable; }
+    void SetPlayable(bool playable) { m_playable = playable; }
+    // The simulation tick: input, death countdown, win check, editing updates.
+    void Update();
+    // The interface tick.
+    void UpdateGUI(float dt);
+    void OnFadeOutDone(int action);
+    void OnTestButton();
+    // The radial menu's rotate, flip and drawing-order buttons (click and right click).
+    void BindRadialCommands(GUIScreen* gui);
+    void OnVrikDeadDialogClosed();
+    void OpenCreatorMenu();
+    void OnGameMenuClosed();
+    // Game speed 0 slow, 1 medium, 2 fast (the World's).
+    void SetGameSpeed(int speed);
+
+    // ---- Drawing ----
+    void RefreshDragHighlights();
+    void Render(int pass, float fraction);
+    void RenderGUI();
+    void UpdateHoverState() {}
+
+    // ---- The hero ----
+    Object* GetCurrentHero() const;
+    // A hero not yet dead ends the run after 2 (short) or 30 (long) updates; they return the
+    // hero's dead flag.
+    bool CheckHeroAliveShort();
+    bool CheckHeroAliveLong();
+    void OnHeroDied();
+    int GetHeroDeadCountdown() const { return m_heroDeadCountdown; }
+    int GetDeathCount() const { return m_deathCount; }
+    int GetPlayCount() const { return m_playCount; }
+
+    // ---- Input, selection and the action in progress ----
+    // An input record of the frame: the screen's widgets first, then (unless a widget took it)
+    // the level; a run records what reached the level.
+    void HandleInput(const InputEvent& event);
+    void OnInputEvent(const InputEvent& event);
+    void PickUpObject();
+    // Arrow keys: whole level units.
+    void NudgeSelection(int dx, int dy);
+    // Takes the action as the one in progress; the selection becomes its objects.
+    void BeginAction(std::unique_ptr<CreatorAction> action);
+    void FinishCurrentAction();
+    CreatorAction* GetCurrentAction() const { return m_currentAction.get(); }
+    void SelectObject(Object* object);
+    // Takes one object out of the selection (the level editor's selection rectangle).
+    void DeselectObject(Object* object);
+    void ClearSelection();
+    bool IsSelected(const Object* object) const;
+    const std::vector<Object*>& GetSelection() const { return m_selection; }
+    void UpdateRadialMenu();
+    // True as soon as one object lies at or below the toolbar's line.
+    bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const;
+    void StopAllSlides();
+    // Every clickable of the current list shows (true) or hides its highlight effect.
+    void ShowClickables(bool show);
+    void AddObjectFromToolbar(Object* object, const Vector2F& returnPosition);
+    // The object under the cursor; null while a dialog is open.
+    Object* GetObjectUnderMouse() const;
+    // While playing: the clickable object lit up (or pressed) under the cursor; null when none.
+    Object* GetHoveredObject() const { return m_hoveredClickable.Get(); }
+    // The cursor in virtual screen units, as the last input event left it.
+    Vector2 GetCursor() const { return m_cursor; }
+    // Fires the level script's "OnObjectReturned" with the blueprint name.
+    void NotifyObjectReturned(const char* blueprint)
+    {
+        SendLevelScriptEvent("OnObjectReturned", blueprint);
+    }
+    // The object leaves the level into the toolbar (a drop at the end of a slide).
+    void ReturnObjectToToolbar(Object* object);
+
+    // ---- Undo history ----
+    void RecordAction(std::unique_ptr<CreatorAction> action);
+    void Undo();
+    void ClearUndoHistory();
+    size_t GetUndoCount() const { return m_undoHistory.size(); }
+    const CreatorAction* GetUndoEntry(size_t newestFirst) const;
+    bool IsDirty() const { return m_dirty != 0; }
+    void MarkDirty() { m_dirty = 1; }
+    int GetSavedActionId() const { return m_savedActionId; }
+
+    // ---- Level script, music, pictures ----
+    // The level script's function of that name, when defined.
+    void CallTutorialFunction(const char* name);
+    void PlayBuildMusic();
+    void SetBackgroundPicture(const char* name);
+    void SetForegroundPicture(const char* name);
+
+    // ---- Preload ----
+    void LoadPreloadList();
+    void PreloadResources();
+    const CreatorPreload& GetPreload() const { return m_preload; }
+
+    CreatorScreen& GetScreen() { return m_screen; }
+    GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
+    // The name of the toolbar's list box in the creator screens.
+    static constexpr const char* kToolbarList = "ConveyerListBox";
+    Toolbar& GetToolbar() { return m_toolbar; }
+    CollectiblesGroup& GetCollectibles() { return m_collectibles; }
+    const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
+
+    // The Creator the World holds; null without one.
+    static Creator* GetCurrent() { return s_current; }
+
+    // Counters the World's tests read, and their knobs.
+    int loads = 0;
+    int saves = 0;
+    int resets = 0;
+    int preloads = 0;
+    int updates = 0;
+    int guiUpdates = 0;
+    int stubbornResets = 0;
+    static inline bool s_failLoads = false;
+
+protected:
+    // Sends a play or stop metric when metrics are on.
+    void SendPressMetric(const char* action);
+    // The objects of the Simulator's current list.
+    std::vector<Object*> CurrentObjects() const;
+    void ApplyCreatorShape(Object* object);
+    void SendLevelScriptEvent(const char* name);
+    void SendLevelScriptEvent(const char* name, unsigned value);
+    void SendLevelScriptEvent(const char* name, float value);
+    void SendLevelScriptEvent(const char* name, const char* text);
+    std::string GetLevelName() const { return m_levelFile.GetAlias(); }
+    // The clickable under the cursor while playing returns to its normal highlight and the
+    // hover is forgotten (a dialog opens, the run ends or is won).
+    void ClearHover();
+
+    Filepath::Path m_levelFile;
+    bool m_playable = true;
+    bool m_pickupRespectsLocks = false;
+
+private:
+    friend class CreatorLevelSink;
+    void CollectFromObject(Object* object, std::set<uint32_t>& present,
+                           std::set<uint32_t>& dependencies);
+    void PreloadAnimation(const std::string& name);
+    // The cursor over the clickables while playing: hover highlight, click effects.
+    void OnPlayingMouseEvent(const InputEvent& event);
+    ClickableExtension* GetHoveredClickable() const;
+    void InstallServices();
+    void BindScreen();
+
+    CreatorScreen m_screen;
+    std::unique_ptr<GameMenuDialog> m_gameMenu;
+    std::unique_ptr<LuaTable> m_levelScript;
+    int m_folderKind = kNoFileKind;
+    std::string m_levelScriptPath;
+    bool m_radialDirty = false;
+    bool m_radialVisible = false;
+    std::vector<Object*> m_selection;
+    bool m_pressActive = false;
+    Vector2 m_pressStart;
+    Vector2 m_pressCurrent;
+    std::vector<Object*> m_dragHighlights;
+    // The clickable under the cursor while playing (by its owner), and how it shows.
+    ObjectHandle m_hoveredClickable;
+    bool m_clickPressed = false;
+    bool m_hoverHighlighted = false;
+    // Live click effects, newest first.
+    std::deque<FXHandle> m_clickEffects;
+    Toolbar m_toolbar;
+    CollectiblesGroup m_collectibles;
+    std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
+    std::unique_ptr<CreatorAction> m_currentAction;
+    std::shared_ptr<InputRecorder> m_inputRecorder;
+    int m_heroDeadCountdown = kHeroDeadDelay;
+    int m_deathCount = 0;
+    int m_playCount = 0;
+    int m_mode;
+    std::string m_music;
+    int m_dirty = 0;
+    int m_savedActionId = -1;
+    bool m_cancelPending = false;
+    int m_cancelCountdown = 0;
+    int m_pendingFadeAction = kFadeNothing;
+    CreatorPreload m_preload;
+    Vector2 m_cursor;
+    float m_toolbarTop = kBottomGroupTop;
+    bool m_menuOpen = false;
+    static Creator* s_current;
+};

@@ -1,0 +1,58 @@
+// The action base and its sequence counter.
+#include "creator/CreatorAction.h"
+
+#include "creator/Creator.h"
+
+namespace
+{
+constexpr uint32_t kMaxSequenceId = 0x7fffffffu;
+uint32_t g_nextSequenceId = 0;
+
+uint32_t TakeSequenceId()
+{
+    const uint32_t id = g_nextSequenceId;
+    ++g_nextSequenceId;
+    if (g_nextSequenceId > kMaxSequenceId)
+        g_nextSequenceId = 0;
+    return id;
+}
+
+Fixed Truncated(float value)
+{
+    return Fixed::FromRaw(static_cast<int64_t>(static_cast<double>(value) * 4294967296.0));
+}
+} // namespace
+
+CreatorAction::CreatorAction(Creator* creator, const std::vector<Object*>& objects)
+    : m_objects(objects), m_creator(creator), m_sequenceId(TakeSequenceId())
+{
+    if (creator)
+    {
+        const Vector2 cursor = creator->GetCursor();
+        m_startCursor = Vector2F(Truncated(cursor.x), Truncated(cursor.y));
+    }
+}
+
+CreatorAction::~CreatorAction() = default;
+
+bool CreatorAction::Cancel()
+{
+    Undo();
+    return false;
+}
+
+void CreatorAction::SetNextSequenceId(uint32_t id)
+{
+    g_nextSequenceId = id > kMaxSequenceId ? 0 : id;
+}
+
+uint32_t CreatorAction::GetNextSequenceId()
+{
+    return g_nextSequenceId;
+}
+
+CreatorActionFactory& CreatorActionFactory::Get()
+{
+    static CreatorActionFactory factory;
+    return factory;
+}

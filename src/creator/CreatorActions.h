@@ -1,0 +1,310 @@
+// The Creator's actions: moving and adding objects, rotating, returning them to the toolbar,
+// flipping, the drawing order, a platform's picture, lock and hint flags, the hero's start
+// emotion and the level properties. Each follows the CreatorAction contract; the Creator's
+// factory builds them through InstallCreatorActions.
+#pragma once
+
+#include "creator/CreatorAction.h"
+#include "fxengine/FXHandle.h"
+#include "math/Fixed.h"
+#include "math/Vector2.h"
+#include "math/Vector2F.h"
+#include "object/ObjectHandle.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Toolbar;
+
+// Puts the makers of these classes into CreatorActionFactory::Get().
+void InstallCreatorActions();
+
+// The placement test of the dragging actions; true when any object is blocked.
+bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects);
+// Every holder of the current level hides its attach highlight.
+void HideAllAttachHighlights();
+// The Creator's cursor as the actions note it: each float times 2^32, truncated.
+Vector2F CreatorCursor(const Creator* creator);
+// A creator sound, at a place or at the origin.
+void PlayCreatorSound(const char* name, const Vector2* at);
+
+class MoveAction : public CreatorAction
+{
+public:
+    MoveAction(Creator* creator, const std::vector<Object*>& objects);
+
+    void SetNudgeOffset(const Vector2F& offset);
+    // Absorbs another nudge of the same objects; true when merged.
+    bool MergeWith(const MoveAction& other);
+
+    void Update() override;
+    bool Undo() override;
+    bool Cancel() override;
+    bool HasEffect() override;
+    const char* GetName() const override { return "Move"; }
+    Kind GetKind() const override { return kMove; }
+
+    const Vector2F& GetOffset() const { return m_offset; }
+    const Vector2F& GetLastValidOffset() const { return m_lastValidOffset; }
+    bool HasValidSpot() const { return m_hasValidSpot; }
+    // The next drop is judged afresh (a paste may now block the last valid spot).
+    void ForgetValidSpot() { m_hasValidSpot = false; }
+    Object* GetAttachTarget() const { return m_attachTarget; }
+
+protected:
+    // Returns whether the objects are blocked; notes the last valid spot and shows the marks.
+    bool CheckPlacement();
+    // The drop succeeded (sounds and marks included).
+    bool DropTest();
+    // Slides back to the last valid spot; true when that differs from the start.
+    bool Restore();
+    void MoveObjects(const Vector2F& by);
+
+    bool m_nudge = false;
+    Vector2F m_offset;
+    Vector2F m_startFacing;
+    Vector2F m_lastValidOffset;
+    bool m_hasValidSpot = false;
+    bool m_lastValidOverToolbar = false;
+    bool m_groupGathered = false;
+    bool m_toolbarAllowed = true;
+    std::vector<Object*> m_gathered;
+    Object* m_attachTarget = nullptr;
+    Object* m_startAttachTarget = nullptr;
+    bool m_savedHintable = false;
+    bool m_savedLocked = false;
+
+private:
+    void Gather();
+    void ApplyAttachment(Vector2F& delta);
+    void RestoreSingle();
+};
+
+class AddObjectAction : public MoveAction
+{
+public:
+    // An object taken from the toolbar at a place.
+    AddObjectAction(Creator* creator, const std::vector<Object*>& objects,
+                    const Vector2F& position);
+    // Copy and paste: the objects before `split` (platforms) go in first.
+    AddObjectAction(Creator* creator, const std::vector<Object*>& objects, size_t split);
+
+    void SetAddKind(int kind) { m_kind = kind; }
+
+    void Update() override;
+    bool Undo() override;
+    bool Cancel() override;
+    bool HasEffect() override;
+    const char* GetName() const override;
+    Kind GetKind() const override { return kAddObject; }
+    int GetAddKind() const override { return m_kind; }
+    const Vector2F* GetReturnPosition() const override { return &m_returnPosition; }
+
+private:
+    void Prepare(Object* object);
+    void RemoveAll();
+
+    Toolbar* m_toolbar = nullptr;
+    int m_kind = 0;
+    Vector2F m_returnPosition;
+};
+
+class RotateAction : public CreatorAction
+{
+public:
+    RotateAction(Creator* creator, const std::vector<Object*>& objects, bool interactive);
+
+    void Update() override;
+    bool Undo() override;
+    bool Cancel() override;
+    bool HasEffect() override;
+    const char* GetName() const override { return "Rotate"; }
+
+    struct Record
+    {
+        Object* object = nullptr;
+        Fixed angleOffset;
+        Vector2F startPosition;
+        Vector2F startFacing;
+        Vector2F freeFacing;
+        Vector2F lastValidFacing;
+        Vector2F lastValidPosition;
+    };
+    const std::vector<Record>& GetRecords() const { return m_records; }
+    const Vector2F& GetPivot() const { return m_pivot; }
+
+    // The snapped facing angle step for `divisions` steps per turn: the nearest step, a half
+    // going down. Exposed for tests.
+    static Fixed SnapAngle(Fixed angle, int divisions);
+
+private:
+    void Step(Record& record, const Vector2F& direction);
+    void Check();
+
+    Vector2F m_startCursorF;
+    Vector2F m_pivot;
+    Vector2F m_startDirection;
+    Fixed m_startAngle;
+    std::vector<Record> m_records;
+    FXHandle m_effect;
+};
+
+class ReturnAction : public CreatorAction
+{
+public:
+    ReturnAction(Creator* creator, const std::vector<Object*>& objects, Toolbar* toolbar,
+                 const Vector2F* position);
+    ~ReturnAction() override;
+
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+    const char* GetName() const override { return "Return"; }
+    void Discard() override;
+    bool DiscardWhenOldest() const override { return true; }
+    Kind GetKind() const override { return kReturn; }
+
+private:
+    std::map<int, int> m_holders;
+    std::vector<std::pair<Object*, int>> m_places;
+    Toolbar* m_toolbar;
+    // Discard destroys only the objects that are still alive.
+    std::vector<ObjectHandle> m_handles;
+};
+
+class FlipAction : public CreatorAction
+{
+public:
+    FlipAction(Creator* creator, const std::vector<Object*>& objects);
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override;
+    const char* GetName() const override { return "Flip"; }
+    Kind GetKind() const override { return kFlip; }
+    bool WasFlipped() const { return m_wasFlipped; }
+
+private:
+    void FlipAll();
+    bool m_wasFlipped = false;
+};
+
+class ChangeDrawOrderAction : public CreatorAction
+{
+public:
+    ChangeDrawOrderAction(Creator* creator, const std::vector<Object*>& objects, unsigned kind);
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+    const char* GetName() const override { return "ChangeDrawOrder"; }
+
+private:
+    Object* m_object = nullptr;
+    int m_oldIndex = -1;
+};
+
+class ChangePlatformAction : public CreatorAction
+{
+public:
+    ChangePlatformAction(Creator* creator, const std::vector<Object*>& objects,
+                         const std::string& image);
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+    const char* GetName() const override { return "Change Platform"; }
+
+private:
+    std::string m_oldImage;
+    int m_oldIndex = -1;
+};
+
+class TogglePropertyAction : public CreatorAction
+{
+public:
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+
+protected:
+    TogglePropertyAction(Creator* creator, const std::vector<Object*>& objects);
+    // Runs the toggle; called by the constructors of the derived classes.
+    void Apply();
+    // flags[0] hintable, flags[1] locked.
+    virtual void Toggle(bool* flags) const = 0;
+
+private:
+    bool m_oldHintable = false, m_oldLocked = false;
+    bool m_attachedOldHintable = false, m_attachedOldLocked = false;
+    bool m_holderOldHintable = false, m_holderOldLocked = false;
+    bool m_attachedChanged = false;
+    bool m_holderChanged = false;
+    Object* m_attached = nullptr;
+    Object* m_holder = nullptr;
+};
+
+class SetHintableAction final : public TogglePropertyAction
+{
+public:
+    SetHintableAction(Creator* creator, const std::vector<Object*>& objects)
+        : TogglePropertyAction(creator, objects)
+    {
+        Apply();
+    }
+    const char* GetName() const override { return "SetHintable"; }
+
+protected:
+    void Toggle(bool* flags) const override
+    {
+        flags[0] = !flags[0];
+        flags[1] = false;
+    }
+};
+
+class LockAction final : public TogglePropertyAction
+{
+public:
+    LockAction(Creator* creator, const std::vector<Object*>& objects)
+        : TogglePropertyAction(creator, objects)
+    {
+        Apply();
+    }
+    const char* GetName() const override { return "Lock"; }
+
+protected:
+    void Toggle(bool* flags) const override
+    {
+        flags[1] = !flags[1];
+        flags[0] = false;
+    }
+};
+
+class ChangeEmotionAction : public CreatorAction
+{
+public:
+    ChangeEmotionAction(Creator* creator, const std::vector<Object*>& objects, int emotion);
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+    const char* GetName() const override { return "Change Emotion"; }
+
+private:
+    void ApplyEmotion(int emotion);
+    int m_oldEmotion = 0;
+};
+
+class ChangePropertiesAction : public CreatorAction
+{
+public:
+    // Built after the change, with the value before it: type 0 background, 1 ambient preset.
+    ChangePropertiesAction(Creator* creator, const std::vector<Object*>& objects, int type,
+                           const char* oldValue);
+    void Update() override {}
+    bool Undo() override;
+    bool HasEffect() override { return true; }
+    const char* GetName() const override { return "Change Properties"; }
+
+private:
+    int m_type;
+    std::string m_oldValue;
+};

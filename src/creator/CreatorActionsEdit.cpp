@@ -1,0 +1,661 @@
+// The rotate action and the one-shot editing actions: flip, drawing order, platform picture,
+// lock and hint flags, the hero's start emotion and the level properties; the factory that
+// hands them to the Creator.
+#include "creator/Creator.h"
+#include "creator/CreatorActions.h"
+#include "creator/CreatorLinks.h"
+#include "extensions/FlippableExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "fxengine/FXManager.h"
+#include "math/FixedConstants.h"
+#include "math/FixedMath.h"
+#include "math/FixedMatrix3.h"
+#include "object/ExtensionType.h"
+#include "object/Object.h"
+#include "physics/Model.h"
+#include "simulator/Simulator.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+constexpr Fixed kOneDegree = Fixed::FromRaw(74961320);
+constexpr Fixed kSnapSoundAngle = Fixed::FromRaw(214748368); // 0.05 radian
+constexpr Fixed kTwoPi = FixedPi + FixedPi;
+
+LevelEditorExtension* EditorOf(Object* object)
+{
+    return object ? object->GetExtension<LevelEditorExtension>() : nullptr;
+}
+
+Fixed Atan2(const Vector2F& v)
+{
+    return fixed_math::atan2(v.y, v.x);
+}
+
+// The signed angle from unit vector `from` to unit vector `to`.
+Fixed SignedAngle(const Vector2F& from, const Vector2F& to)
+{
+    const Fixed angle = fixed_math::acos(from.Dot(to));
+    const Fixed cross = from.x * to.y - from.y * to.x;
+    return cross < Fixed(0) ? -angle : angle;
+}
+
+bool IsPlatformObject(const Object* object)
+{
+    return object && object->GetName() == "platform";
+}
+
+bool Overlap(const Object* a, const Object* b)
+{
+    return a->GetModel() && b->GetModel() && ModelsOverlap(*a->GetModel(), *b->GetModel());
+}
+
+bool IsHeroObject(Object& object)
+{
+    const CreatorLinks& links = CreatorLinks::Get();
+    return links.isHero ? links.IsHero(object) : object.GetExtension(ET_Emotion) != nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RotateAction
+
+Fixed RotateAction::SnapAngle(Fixed angle, int divisions)
+{
+    if (divisions <= 0)
+        return angle;
+    const Fixed step = kTwoPi / Fixed(divisions);
+    // The nearest whole number of steps, exactly half-way going to the lower one: k is the
+    // smallest integer with k >= angle / step - 1/2, taken on the raw values so that no
+    // rounding of a division decides a half.
+    const __int128 num = static_cast<__int128>(angle.GetRaw()) * 2 - step.GetRaw();
+    const __int128 den = static_cast<__int128>(step.GetRaw()) * 2;
+    __int128 k = num / den;
+    if (num % den != 0 && num > 0)
+        ++k;
+    return Fixed(static_cast<int>(k)) * step;
+}
+
+RotateAction::RotateAction(Creator* creator, const std::vector<Object*>& objects, bool interactive)
+    : CreatorAction(creator, objects), m_startCursorF(m_startCursor)
+{
+    Vector2F sum;
+    for (Object* object : m_objects)
+        sum += object->GetPosition();
+    if (!m_objects.empty())
+        m_pivot = sum / Fixed(static_cast<int>(m_objects.size()));
+    m_startDirection = m_startCursorF - m_pivot;
+    m_startDirection.Normalize();
+    m_startAngle = Atan2(m_startDirection);
+    for (Object* object : m_objects)
+    {
+        Record record;
+        record.object = object;
+        record.startPosition = record.lastValidPosition = object->GetPosition();
+        record.startFacing = record.freeFacing = record.lastValidFacing = object->GetFacing();
+        if (interactive)
+        {
+            record.angleOffset = SignedAngle(m_startDirection, record.startFacing);
+            Step(record, m_startDirection);
+            if (auto* editor = EditorOf(object))
+                editor->SetRotating(true);
+        }
+        else if (EditorOf(object))
+        {
+            const Vector2F facing = object->GetFacing();
+            if (facing.y != Fixed(0) || !(facing.x > Fixed(0)))
+                object->ForceFacing(Vector2F(Fixed(1), Fixed(0)));
+        }
+        m_records.push_back(record);
+    }
+    Check();
+    if (interactive)
+    {
+        if (FXManager* effects = FXManager::GetInstance())
+        {
+            const Vector2 at = m_pivot.ToFloats();
+            m_effect = effects->TrySpawnEffect("world/item_rotate", nullptr, &at);
+        }
+    }
+    else
+    {
+        HasEffect();
+    }
+}
+
+void RotateAction::Step(Record& record, const Vector2F& direction)
+{
+    Object* object = record.object;
+    LevelEditorExtension* editor = EditorOf(object);
+    if (!editor)
+        return;
+    const Fixed a = Atan2(direction);
+    const Fixed delta = fixed_math::abs(a - m_startAngle);
+    if (kOneDegree < delta && delta < kTwoPi - kOneDegree)
+    {
+        if (editor->CanRotate())
+        {
+            const Fixed angle = record.angleOffset + a;
+            const Vector2F free(fixed_math::cos(angle), fixed_math::sin(angle));
+            Vector2F shown = free;
+            if (const int n = editor->GetRotateDivisions(); n > 0)
+            {
+                const Fixed snapped = SnapAngle(angle, n);
+                shown = Vector2F(fixed_math::cos(snapped), fixed_math::sin(snapped));
+            }
+            object->ForceFacing(free);
+            record.freeFacing = object->GetFacing();
+            if (shown != free)
+                object->ForceFacing(shown);
+        }
+        // The position turns about the pivot by the cursor's angle: the row-vector transform
+        // by the negated angle is the column-vector rotation by the angle.
+        const Fixed r = SignedAngle(m_startDirection, direction);
+        const Vector2F from = record.startPosition - m_pivot;
+        const FixedVector3 turned = FixedMatrix3::Transform(FixedVector3(from.x, from.y, Fixed(0)),
+                                                            FixedMatrix3::CreateRotation(-r));
+        object->ForcePosition(
+            Vector2F((m_pivot.x + turned[0]).Round(), (m_pivot.y + turned[1]).Round()));
+    }
+    else
+    {
+        object->ForcePosition(record.startPosition);
+        object->ForceFacing(record.startFacing);
+        record.freeFacing = object->GetFacing();
+    }
+}
+
+void RotateAction::Check()
+{
+    const bool blocked = (m_creator && m_creator->IsAnyObjectOverToolbar(m_objects)) ||
+                         IsAnyObjectBlocked(m_creator, m_objects);
+    if (m_creator && m_creator->GetMode() == 0 && m_effect.IsValid())
+        m_effect.SetIsHidden(blocked);
+    for (Record& record : m_records)
+    {
+        Object* object = record.object;
+        const bool same = object->GetFacing() == record.freeFacing;
+        if (!blocked)
+        {
+            record.lastValidFacing = object->GetFacing();
+            record.lastValidPosition = object->GetPosition();
+        }
+        object->SetBlockedMark(blocked ? 1 : 0);
+        if (auto* editor = EditorOf(object))
+        {
+            editor->ShowXMark(blocked);
+            editor->ShowMoveGhost(blocked || !same, record.lastValidPosition,
+                                  record.lastValidFacing);
+        }
+        if (!same)
+            object->ForceFacing(record.freeFacing);
+    }
+}
+
+void RotateAction::Update()
+{
+    const Vector2F d = CreatorCursor(m_creator) - m_pivot;
+    if (d.x * d.x + d.y * d.y <= Fixed(25))
+        return;
+    Vector2F direction = d;
+    direction.Normalize();
+    for (Record& record : m_records)
+        Step(record, direction);
+    Check();
+}
+
+bool RotateAction::HasEffect()
+{
+    if (m_effect.IsValid())
+        m_effect.Stop(false);
+    for (Object* object : m_objects)
+        if (auto* editor = EditorOf(object))
+            editor->SetRotating(false);
+    if (IsAnyObjectBlocked(m_creator, m_objects))
+        PlayCreatorSound("vrik2/GUI/error", nullptr);
+    return false;
+}
+
+bool RotateAction::Cancel()
+{
+    if (m_effect.IsValid())
+        m_effect.Stop(false);
+    bool snapped = false;
+    bool changed = false;
+    for (Record& record : m_records)
+    {
+        Object* object = record.object;
+        LevelEditorExtension* editor = EditorOf(object);
+        if (!editor)
+            continue;
+        editor->ShowXMark(false);
+        editor->SetRotating(false);
+        if (!snapped)
+        {
+            const Fixed turn =
+                fixed_math::abs(Atan2(object->GetFacing()) - Atan2(record.lastValidFacing));
+            if (kSnapSoundAngle < turn && turn < kTwoPi - kSnapSoundAngle)
+            {
+                PlayCreatorSound("vrik2/GUI/snap", nullptr);
+                snapped = true;
+            }
+        }
+        editor->StartSlide(record.lastValidPosition, record.lastValidFacing);
+        editor->SetSlideActive(false);
+        changed = changed || record.lastValidFacing != record.startFacing ||
+                  record.lastValidPosition != record.startPosition;
+    }
+    return changed;
+}
+
+bool RotateAction::Undo()
+{
+    if (m_effect.IsValid())
+        m_effect.Stop(false);
+    for (Record& record : m_records)
+    {
+        Object* object = record.object;
+        object->ForceFacing(record.startFacing);
+        object->ForcePosition(record.startPosition);
+        if (auto* physics = object->GetExtension<PhysicsExtension>())
+            physics->UpdateCollisionShape();
+        if (auto* editor = EditorOf(object))
+        {
+            editor->ShowXMark(false);
+            editor->SetRotating(false);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FlipAction
+
+FlipAction::FlipAction(Creator* creator, const std::vector<Object*>& objects)
+    : CreatorAction(creator, objects)
+{
+    if (m_objects.empty())
+        return;
+    if (auto* flippable = m_objects[0]->GetExtension<FlippableExtension>())
+        m_wasFlipped = flippable->IsFlipped();
+    FlipAll();
+}
+
+void FlipAction::FlipAll()
+{
+    if (m_objects.empty())
+        return;
+    Object* object = m_objects[0];
+    if (IsHeroObject(*object))
+    {
+        const CreatorLinks& links = CreatorLinks::Get();
+        for (int emotion : {2, 0, 1})
+            if (Object* hero = links.HeroOf(emotion))
+                if (auto* flippable = hero->GetExtension<FlippableExtension>())
+                    flippable->Flip();
+        return;
+    }
+    if (auto* flippable = object->GetExtension<FlippableExtension>())
+        flippable->Flip();
+}
+
+bool FlipAction::Undo()
+{
+    FlipAll();
+    return true;
+}
+
+bool FlipAction::HasEffect()
+{
+    if (!m_objects.empty() && m_objects[0]->GetExtension(ET_Platform) &&
+        !m_objects[0]->GetExtension(ET_EmotionPlatform))
+        return true;
+    if (!IsAnyObjectBlocked(m_creator, m_objects))
+        return true;
+    PlayCreatorSound("Error", nullptr);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChangeDrawOrderAction
+
+ChangeDrawOrderAction::ChangeDrawOrderAction(Creator* creator, const std::vector<Object*>& objects,
+                                             unsigned kind)
+    : CreatorAction(creator, objects)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (m_objects.empty() || !simulator)
+        return;
+    m_object = m_objects[0];
+    m_oldIndex = simulator->GetObjectIndex(m_object);
+    if (m_oldIndex < 0)
+        return;
+    const std::vector<Object*> list = simulator->GetCurrentObjects();
+    const int count = static_cast<int>(list.size());
+    const bool platform = IsPlatformObject(m_object);
+    const int old = m_oldIndex;
+    int index = old;
+    switch (kind)
+    {
+    case 0:
+        index = INT_MAX;
+        break;
+    case 1:
+        index = old + 1;
+        if (platform)
+            for (int i = old + 1; i < count; ++i)
+            {
+                if (!IsPlatformObject(list[i]))
+                    break;
+                if (Overlap(m_object, list[i]))
+                {
+                    index = i;
+                    break;
+                }
+            }
+        break;
+    case 2:
+        index = 0;
+        break;
+    case 3:
+        if (old == 0)
+            return;
+        index = old - 1;
+        if (platform && old - 1 != 0)
+            for (int i = old - 1; i >= 0; --i)
+            {
+                if (IsPlatformObject(list[i]))
+                {
+                    if (Overlap(m_object, list[i]))
+                    {
+                        index = i;
+                        break;
+                    }
+                    continue;
+                }
+                index = 0;
+                for (int j = i - 1; i > 0 && j >= 0; --j)
+                    if (IsPlatformObject(list[j]))
+                    {
+                        index = j + 1;
+                        break;
+                    }
+                break;
+            }
+        break;
+    default:
+        return;
+    }
+    // Platforms are drawn first: every kind keeps the object inside its own block.
+    const int platforms =
+        static_cast<int>(std::count_if(list.begin(), list.end(), IsPlatformObject));
+    const bool blockIntact = std::all_of(list.begin(), list.begin() + platforms, IsPlatformObject);
+    if (blockIntact)
+        index = platform ? std::clamp(index, 0, std::max(platforms - 1, 0))
+                         : std::clamp(index, platforms, count - 1);
+    simulator->SetObjectIndex(m_object, index);
+}
+
+bool ChangeDrawOrderAction::Undo()
+{
+    if (Simulator* simulator = Simulator::GetInstance(); simulator && m_object && m_oldIndex >= 0)
+        simulator->SetObjectIndex(m_object, m_oldIndex);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChangePlatformAction
+
+ChangePlatformAction::ChangePlatformAction(Creator* creator, const std::vector<Object*>& objects,
+                                           const std::string& image)
+    : CreatorAction(creator, objects)
+{
+    if (m_objects.empty())
+        return;
+    const CreatorLinks& links = CreatorLinks::Get();
+    Simulator* simulator = Simulator::GetInstance();
+    Object& object = *m_objects[0];
+    if (links.platformImage)
+        m_oldImage = links.platformImage(object);
+    m_oldIndex = simulator ? simulator->GetObjectIndex(&object) : -1;
+    if (links.setPlatformImage)
+        links.setPlatformImage(object, image);
+    if (simulator)
+        simulator->SortObjects();
+}
+
+bool ChangePlatformAction::Undo()
+{
+    if (m_objects.empty())
+        return true;
+    const CreatorLinks& links = CreatorLinks::Get();
+    if (links.setPlatformImage)
+        links.setPlatformImage(*m_objects[0], m_oldImage);
+    if (Simulator* simulator = Simulator::GetInstance(); simulator && m_oldIndex >= 0)
+        simulator->SetObjectIndex(m_objects[0], m_oldIndex);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TogglePropertyAction
+
+TogglePropertyAction::TogglePropertyAction(Creator* creator, const std::vector<Object*>& objects)
+    : CreatorAction(creator, objects)
+{
+}
+
+void TogglePropertyAction::Apply()
+{
+    if (m_objects.empty())
+        return;
+    Object* object = m_objects[0];
+    LevelEditorExtension* editor = EditorOf(object);
+    if (!editor)
+        return;
+    const CreatorLinks& links = CreatorLinks::Get();
+    Simulator* simulator = Simulator::GetInstance();
+    m_oldHintable = editor->IsHintable();
+    m_oldLocked = editor->IsLocked();
+    bool flags[2] = {m_oldHintable, m_oldLocked};
+    Toggle(flags);
+    editor->SetHintable(flags[0]);
+    editor->SetLocked(flags[1]);
+
+    if (links.IsHolder(*object) && simulator)
+    {
+        const std::vector<int> ids = links.AttachedIds(*object);
+        m_attached = ids.empty() ? nullptr : simulator->GetObjectByID(ids.front());
+    }
+    if (LevelEditorExtension* attached = EditorOf(m_attached))
+    {
+        m_attachedOldHintable = attached->IsHintable();
+        m_attachedOldLocked = attached->IsLocked();
+        const bool hintable = m_attachedOldHintable && (flags[1] || flags[0]);
+        const bool locked = m_attachedOldLocked && flags[1];
+        if (hintable != m_attachedOldHintable || locked != m_attachedOldLocked)
+        {
+            attached->SetHintable(hintable);
+            attached->SetLocked(locked);
+            m_attachedChanged = true;
+        }
+    }
+    if (links.IsAttachable(*object) && simulator)
+        if (const int id = links.AttachedTo(*object); id != 0)
+            m_holder = simulator->GetObjectByID(id);
+    if (LevelEditorExtension* holder = EditorOf(m_holder))
+    {
+        m_holderOldHintable = holder->IsHintable();
+        m_holderOldLocked = holder->IsLocked();
+        bool hintable = false;
+        bool locked = false;
+        if (m_holderOldLocked || flags[1])
+            locked = true;
+        else
+            hintable = m_holderOldHintable || flags[0];
+        if (hintable != m_holderOldHintable || locked != m_holderOldLocked)
+        {
+            holder->SetHintable(hintable);
+            holder->SetLocked(locked);
+            m_holderChanged = true;
+        }
+    }
+}
+
+bool TogglePropertyAction::Undo()
+{
+    if (m_objects.empty())
+        return true;
+    if (LevelEditorExtension* editor = EditorOf(m_objects[0]))
+    {
+        editor->SetHintable(m_oldHintable);
+        editor->SetLocked(m_oldLocked);
+    }
+    if (LevelEditorExtension* attached = EditorOf(m_attached); attached && m_attachedChanged)
+    {
+        attached->SetHintable(m_attachedOldHintable);
+        attached->SetLocked(m_attachedOldLocked);
+    }
+    if (LevelEditorExtension* holder = EditorOf(m_holder); holder && m_holderChanged)
+    {
+        holder->SetHintable(m_holderOldHintable);
+        holder->SetLocked(m_holderOldLocked);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChangeEmotionAction
+
+ChangeEmotionAction::ChangeEmotionAction(Creator* creator, const std::vector<Object*>& objects,
+                                         int emotion)
+    : CreatorAction(creator, objects)
+{
+    m_oldEmotion = CreatorLinks::Get().CurrentEmotion();
+    ApplyEmotion(emotion);
+}
+
+void ChangeEmotionAction::ApplyEmotion(int emotion)
+{
+    if (emotion < 0 || emotion > 2)
+    {
+        Warning("Unknown emotion\n");
+        emotion = 0;
+    }
+    const CreatorLinks& links = CreatorLinks::Get();
+    Simulator* simulator = Simulator::GetInstance();
+    Object* oldHero = links.HeroOf(links.CurrentEmotion());
+    if (simulator && oldHero)
+        simulator->QueueRemoveObject(oldHero);
+    if (links.setEmotion)
+        links.setEmotion(emotion);
+    Object* newHero = links.HeroOf(links.CurrentEmotion());
+    if (simulator)
+    {
+        // The hero objects belong to the emotion manager: leaving the level does not delete
+        // them.
+        simulator->FlushPendingRemovals();
+        if (newHero)
+            simulator->AddObject(newHero);
+        simulator->MergePendingObjects();
+    }
+    if (oldHero == newHero || !newHero)
+        return;
+    LevelEditorExtension* newEditor = EditorOf(newHero);
+    LevelEditorExtension* oldEditor = EditorOf(oldHero);
+    if (newEditor && oldEditor)
+        newEditor->SetSelected(oldEditor->IsSelected());
+    if (oldEditor)
+    {
+        oldEditor->SetSelected(false);
+        oldEditor->StopEffects();
+    }
+    if (auto* physics = newHero->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+}
+
+bool ChangeEmotionAction::Undo()
+{
+    ApplyEmotion(m_oldEmotion);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChangePropertiesAction
+
+ChangePropertiesAction::ChangePropertiesAction(Creator* creator,
+                                               const std::vector<Object*>& objects, int type,
+                                               const char* oldValue)
+    : CreatorAction(creator, objects), m_type(type), m_oldValue(oldValue ? oldValue : "")
+{
+}
+
+bool ChangePropertiesAction::Undo()
+{
+    switch (m_type)
+    {
+    case 0:
+        if (m_creator)
+            m_creator->SetBackgroundPicture(m_oldValue.c_str());
+        break;
+    case 1:
+        if (Simulator* simulator = Simulator::GetInstance())
+            simulator->SetAmbientPreset(m_oldValue.c_str());
+        break;
+    default:
+        Warning("ChangePropertiesAction::Undo: Unknown Type!");
+        break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void InstallCreatorActions()
+{
+    CreatorActionFactory& factory = CreatorActionFactory::Get();
+    using Objects = const std::vector<Object*>&;
+    factory.move = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
+    { return std::make_unique<MoveAction>(creator, objects); };
+    factory.nudge = [](Creator* creator, Objects objects,
+                       const Vector2F& offset) -> std::unique_ptr<CreatorAction>
+    {
+        auto move = std::make_unique<MoveAction>(creator, objects);
+        move->SetNudgeOffset(offset);
+        return move;
+    };
+    factory.mergeNudge = [](CreatorAction& nudge, CreatorAction& previous)
+    {
+        auto* a = dynamic_cast<MoveAction*>(&nudge);
+        auto* b = dynamic_cast<MoveAction*>(&previous);
+        return a && b && a->GetKind() == CreatorAction::kMove &&
+               b->GetKind() == CreatorAction::kMove && a->MergeWith(*b);
+    };
+    factory.add = [](Creator* creator, Object* object,
+                     const Vector2F& position) -> std::unique_ptr<CreatorAction>
+    { return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position); };
+    factory.returnToToolbar = [](Creator* creator, Objects objects, Toolbar* toolbar,
+                                 const Vector2F* position) -> std::unique_ptr<CreatorAction>
+    { return std::make_unique<ReturnAction>(creator, objects, toolbar, position); };
+    factory.flip = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
+    {
+        if (objects.size() != 1)
+            return nullptr;
+        return std::make_unique<FlipAction>(creator, objects);
+    };
+    factory.drawOrder = [](Creator* creator, Objects objects,
+                           int kind) -> std::unique_ptr<CreatorAction> {
+        return std::make_unique<ChangeDrawOrderAction>(creator, objects,
+                                                       static_cast<unsigned>(kind));
+    };
+    factory.rotate = [](Creator* creator, Objects objects,
+                        bool interactive) -> std::unique_ptr<CreatorAction>
+    {
+        if (!interactive && objects.size() != 1)
+            return nullptr;
+        return std::make_unique<RotateAction>(creator, objects, interactive);
+    };
+}

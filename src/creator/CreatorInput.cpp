@@ -1,0 +1,510 @@
+// The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
+// line and the action in progress.
+#include "creator/Creator.h"
+#include "extensions/ClickableExtension.h"
+#include "extensions/FlippableExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "fxengine/FXManager.h"
+#include "gui/InputEvent.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "platform/SoundInterpreter.h"
+#include "screens/ScreenFlow.h"
+#include "simulator/Simulator.h"
+
+#include <algorithm>
+
+namespace
+{
+// Virtual units the radial menu's centre keeps from the screen's edges and the toolbar, so
+// its buttons (up to 80 units out) stay on screen.
+constexpr float kRadialMargin = 90.0f;
+
+// Click effects kept alive at once while playing; a new one stops the oldest.
+constexpr size_t kMaxClickEffects = 3;
+
+// Key indices of key-down events (the input manager's key table).
+enum CreatorKey
+{
+    kKeyLeft = 4,
+    kKeyRight = 5,
+    kKeyUp = 6,
+    kKeyDown = 7,
+    kKeyEscape = 9,
+    kKeyNum1 = 17,
+    kKeyNum2 = 18,
+    kKeyNum3 = 19,
+    kKey1 = 27,
+    kKey2 = 28,
+    kKey3 = 29,
+    kKeyMinus = 62,
+    kKeyEquals = 63,
+    kKeySpace = 67,
+    kKeyNumPlus = 71,
+    kKeyNumMinus = 72,
+};
+
+// The level's line height of a platform: taller platforms reach further below the line.
+float PlatformAllowance(const Object& object)
+{
+    const float height = object.GetHeight().ToFloat();
+    if (height >= 512.0f)
+        return 128.0f;
+    if (height >= 256.0f)
+        return 64.0f;
+    if (height >= 128.0f)
+        return 32.0f;
+    return 0.0f;
+}
+
+bool IsPlatform(const Object& object)
+{
+    return object.GetName() == "platform";
+}
+} // namespace
+
+void Creator::ClearHover()
+{
+    if (!m_clickPressed && !m_hoverHighlighted)
+        return;
+    if (ClickableExtension* hovered = GetHoveredClickable())
+        hovered->SetHighlightNormal();
+    m_hoveredClickable = ObjectHandle();
+    m_clickPressed = false;
+    m_hoverHighlighted = false;
+}
+
+ClickableExtension* Creator::GetHoveredClickable() const
+{
+    Object* owner = m_hoveredClickable.Get();
+    return owner ? owner->GetExtension<ClickableExtension>() : nullptr;
+}
+
+void Creator::OnPlayingMouseEvent(const InputEvent& event)
+{
+    Object* picked = GetObjectUnderMouse();
+    ClickableExtension* clickable = picked ? picked->GetExtension<ClickableExtension>() : nullptr;
+    if (!clickable)
+    {
+        ClearHover();
+        return;
+    }
+    if (event.type == IET_ButtonDown && event.button == 1)
+    {
+        m_clickPressed = true;
+        m_hoverHighlighted = false;
+        if (clickable->GetShowClickEffect())
+            if (FXManager* effects = FXManager::GetInstance())
+            {
+                m_clickEffects.push_front(
+                    effects->TrySpawnEffect("world/click", nullptr, &m_cursor));
+                if (m_clickEffects.size() > kMaxClickEffects)
+                {
+                    m_clickEffects.back().Stop(false);
+                    m_clickEffects.pop_back();
+                }
+            }
+        m_hoveredClickable = picked->GetHandle();
+        return;
+    }
+    ClickableExtension* previous = GetHoveredClickable();
+    if (clickable == previous && !(event.type == IET_ButtonUp && event.button == 1))
+        return;
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const Vector2 origin;
+        sound->PlayPatch("vrik2/GUI/mouseOver", 0, 0.0f, &origin);
+    }
+    if (previous)
+        previous->SetHighlightNormal();
+    clickable->SetHighlightActive();
+    m_clickPressed = false;
+    m_hoverHighlighted = true;
+    m_hoveredClickable = picked->GetHandle();
+}
+
+void Creator::OnInputEvent(const InputEvent& event)
+{
+    if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
+        m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
+    const bool dialogOpen = m_screen.HasOpenModal();
+    if (dialogOpen && event.type == IET_KeyDown && event.button == kKeySpace &&
+        m_screen.openModal == "VrikDeadDialog")
+    {
+        OnVrikDeadDialogClosed();
+        ClearHover();
+        return;
+    }
+    if (dialogOpen)
+    {
+        ClearHover();
+        return;
+    }
+    if (event.type == IET_KeyDown && m_playable && !m_currentAction)
+    {
+        const int key = event.button;
+        const int speed = GetGameFlow().GetRunSpeed().value_or(1);
+        if (key == kKeyEscape && m_screen.IsVisible("MenuButton"))
+        {
+            m_screen.Reset(false);
+            OpenCreatorMenu();
+            return;
+        }
+        if (key == kKey1 || key == kKeyNum1)
+            SetGameSpeed(0);
+        else if (key == kKey2 || key == kKeyNum2)
+            SetGameSpeed(1);
+        else if (key == kKey3 || key == kKeyNum3)
+            SetGameSpeed(2);
+        else if ((key == kKeyMinus || key == kKeyNumMinus) && speed > 0)
+            SetGameSpeed(speed - 1);
+        else if ((key == kKeyEquals || key == kKeyNumPlus) && speed < 2)
+            SetGameSpeed(speed + 1);
+        else if (key == kKeySpace &&
+                 (m_screen.IsVisible("PlayButton") || m_screen.IsVisible("StopButton")))
+        {
+            OnPlayStopButton();
+            return;
+        }
+    }
+    OnMouseEvent(event);
+}
+
+void Creator::OnMouseEvent(const InputEvent& event)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && simulator->IsSimulating())
+    {
+        // The clicks themselves reach the clickables through the Simulator's recorded input;
+        // here the cursor only lights them up.
+        OnPlayingMouseEvent(event);
+        return;
+    }
+    switch (event.type)
+    {
+    case IET_KeyDown:
+        switch (event.button)
+        {
+        case kKeyLeft:
+            NudgeSelection(-1, 0);
+            break;
+        case kKeyRight:
+            NudgeSelection(1, 0);
+            break;
+        case kKeyUp:
+            NudgeSelection(0, -1);
+            break;
+        case kKeyDown:
+            NudgeSelection(0, 1);
+            break;
+        default:
+            break;
+        }
+        break;
+    case IET_Motion:
+        if (m_currentAction)
+            m_currentAction->Update();
+        break;
+    case IET_ButtonDown:
+        if (event.button == 1)
+            PickUpObject();
+        break;
+    case IET_ButtonUp:
+        // Every release ends the press, whatever took it.
+        if (event.button == 1)
+        {
+            FinishCurrentAction();
+            m_pressStart = m_pressCurrent = Vector2();
+            m_pressActive = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+Object* Creator::GetObjectUnderMouse() const
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (m_screen.HasOpenModal() || !simulator)
+        return nullptr;
+    return simulator->PickObjectAt(Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)));
+}
+
+void Creator::PickUpObject()
+{
+    FinishCurrentAction();
+    m_pressStart = m_pressCurrent = m_cursor;
+    Object* picked = GetObjectUnderMouse();
+    if (!picked)
+    {
+        ClearSelection();
+        return;
+    }
+    std::vector<Object*> candidates =
+        IsSelected(picked) ? m_selection : std::vector<Object*>{picked};
+    Simulator* simulator = Simulator::GetInstance();
+    std::vector<Object*> accepted;
+    for (Object* object : candidates)
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        const bool refused = (simulator && simulator->IsPendingRemoval(object)) || !editor ||
+                             editor->IsImmobile() || (editor->IsLocked() && m_pickupRespectsLocks);
+        if (!refused)
+        {
+            accepted.push_back(object);
+            continue;
+        }
+        if (IsPlatform(*object))
+            continue;
+        if (FXManager* effects = FXManager::GetInstance())
+        {
+            const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+            effects->TrySpawnEffect("world/item_locked", nullptr, &at);
+        }
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        {
+            const Vector2 origin;
+            sound->PlayPatch("vrik2/GUI/click_no", 0, 0.0f, &origin);
+        }
+    }
+    if (accepted.empty())
+        return;
+    SendLevelScriptEvent("OnObjectPickedUp", static_cast<unsigned>(accepted.front()->GetID()));
+    if (const auto& move = CreatorActionFactory::Get().move)
+        BeginAction(move(this, accepted));
+    m_screen.SetVisible("RadialMenu", false);
+    m_radialVisible = false;
+    UpdateRadialMenu();
+}
+
+void Creator::BeginAction(std::unique_ptr<CreatorAction> action)
+{
+    m_currentAction.reset();
+    if (!action)
+        return;
+    m_currentAction = std::move(action);
+    ClearSelection();
+    StopAllSlides();
+    for (Object* object : m_currentAction->GetObjects())
+        SelectObject(object);
+}
+
+void Creator::FinishCurrentAction()
+{
+    if (!m_currentAction || m_cancelPending)
+        return;
+    std::unique_ptr<CreatorAction> ret;
+    const bool hasEffect = CheckReturnToToolbar(*m_currentAction, &ret);
+    if (hasEffect)
+    {
+        if (!m_currentAction->GetObjects().empty())
+            SendLevelScriptEvent("OnObjectAction",
+                                 static_cast<unsigned>(m_currentAction->GetObjects()[0]->GetID()));
+        RecordAction(std::move(m_currentAction));
+        // The return is newer than the move that brought the objects to the toolbar.
+        RecordAction(std::move(ret));
+    }
+    else
+    {
+        if (m_currentAction->GetKind() == CreatorAction::kFlip)
+        {
+            for (Object* object : m_currentAction->GetObjects())
+            {
+                object->SetBlockedMark(1);
+                if (auto* editor = object->GetExtension<LevelEditorExtension>())
+                    editor->ShowXMark(true);
+            }
+            m_cancelPending = true;
+            m_cancelCountdown = kRefusedFlipFrames;
+        }
+        else
+        {
+            std::unique_ptr<CreatorAction> action = std::move(m_currentAction);
+            if (action->Cancel())
+                RecordAction(std::move(action));
+        }
+        if (ret)
+            ret->Discard();
+    }
+    m_pressStart = m_pressCurrent = Vector2();
+    m_pressActive = false;
+}
+
+void Creator::NudgeSelection(int dx, int dy)
+{
+    if (m_currentAction || m_selection.empty() || (dx == 0 && dy == 0))
+        return;
+    const CreatorActionFactory& factory = CreatorActionFactory::Get();
+    if (!factory.nudge)
+        return;
+    std::unique_ptr<CreatorAction> nudge =
+        factory.nudge(this, m_selection, Vector2F(Fixed(dx), Fixed(dy)));
+    if (!nudge)
+        return;
+    nudge->Update();
+    if (nudge->HasEffect() && !IsAnyObjectOverToolbar(m_selection))
+    {
+        if (!m_undoHistory.empty() && m_undoHistory.front()->GetKind() == CreatorAction::kMove &&
+            factory.mergeNudge && factory.mergeNudge(*nudge, *m_undoHistory.front()))
+            m_undoHistory.pop_front();
+        RecordAction(std::move(nudge));
+        return;
+    }
+    for (Object* object : m_selection)
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->ShowMoveGhost(false, Vector2F(), Vector2F());
+    nudge->Undo();
+}
+
+void Creator::SelectObject(Object* object)
+{
+    if (!object || IsSelected(object) || !CanSelectObject(object))
+        return;
+    m_selection.push_back(object);
+    if (Simulator* simulator = Simulator::GetInstance())
+        std::stable_sort(m_selection.begin(), m_selection.end(),
+                         [simulator](const Object* a, const Object* b)
+                         { return simulator->GetObjectIndex(a) < simulator->GetObjectIndex(b); });
+    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+        editor->SetSelected(true);
+    m_radialDirty = true;
+}
+
+void Creator::DeselectObject(Object* object)
+{
+    const auto it = std::find(m_selection.begin(), m_selection.end(), object);
+    if (it == m_selection.end())
+        return;
+    m_selection.erase(it);
+    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+        editor->SetSelected(false);
+    m_radialDirty = true;
+}
+
+void Creator::ClearSelection()
+{
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->SetSelected(false);
+    m_selection.clear();
+}
+
+bool Creator::IsSelected(const Object* object) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
+}
+
+void Creator::UpdateRadialMenu()
+{
+    // The draw-order buttons act on a selection: without one they are never shown, whatever
+    // the radial menu's own state.
+    if (m_selection.empty())
+        for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
+            m_screen.SetVisible(name, false);
+    if (m_selection.empty() || m_currentAction)
+    {
+        if (m_radialVisible)
+        {
+            m_radialVisible = false;
+            m_screen.SetVisible("RadialMenu", false);
+            SendLevelScriptEvent("OnHideRadial");
+        }
+        return;
+    }
+    if (!m_radialDirty && m_radialVisible)
+        return;
+    m_radialDirty = false;
+    for (Object* object : m_selection)
+        if (auto* editor = object->GetExtension<LevelEditorExtension>();
+            editor && editor->IsSliding())
+            return;
+    m_radialVisible = true;
+    m_screen.SetVisible("RadialMenu", true);
+    // The menu opens round the selection (kept on screen, above the toolbar); a level script
+    // may still move it on "OnCreateRadial".
+    if (Widget* radial = m_screen.GetGUI().FindWidget("RadialMenu"))
+    {
+        float x = 0.0f, y = 0.0f;
+        for (const Object* object : m_selection)
+        {
+            x += object->GetPosition().x.ToFloat();
+            y += object->GetPosition().y.ToFloat();
+        }
+        const float n = static_cast<float>(m_selection.size());
+        radial->SetPosition(
+            Vector2(std::clamp(x / n, kRadialMargin, 1024.0f - kRadialMargin),
+                    std::clamp(y / n, kRadialMargin, m_toolbarTop - kRadialMargin)));
+    }
+    // One object can move in the drawing order; the mode may narrow that further.
+    for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
+        m_screen.SetVisible(name, m_selection.size() == 1);
+    if (m_selection.size() == 1)
+    {
+        Object* object = m_selection.front();
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        m_screen.SetVisible("RadialFlipButton", object->GetExtension<FlippableExtension>());
+        m_screen.SetVisible("RadialRotateButton",
+                            editor && editor->CanRotate() &&
+                                !(m_mode == 1 && editor->IsRotateableOnlyInEditor()));
+        OnSelectionChanged();
+        SendLevelScriptEvent("OnCreateRadial", static_cast<unsigned>(object->GetID()));
+    }
+    else
+    {
+        m_screen.SetVisible("RadialFlipButton", false);
+        m_screen.SetVisible("RadialRotateButton", true);
+        OnSelectionChanged();
+    }
+}
+
+bool Creator::IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const
+{
+    const float line = m_toolbarTop + kToolbarDropOffset;
+    for (const Object* object : objects)
+    {
+        if (!object)
+            continue;
+        const float limit = line + (IsPlatform(*object) ? PlatformAllowance(*object) : 0.0f);
+        if (object->GetPosition().y.ToFloat() >= limit)
+            return true;
+    }
+    return false;
+}
+
+void Creator::StopAllSlides()
+{
+    for (Object* object : CurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+        {
+            editor->StopSlide();
+            editor->CheckDropOnToolbar();
+        }
+}
+
+void Creator::ShowClickables(bool show)
+{
+    for (Object* object : CurrentObjects())
+        if (auto* clickable = object->GetExtension<ClickableExtension>())
+            clickable->SetShowHighlightEffect(show);
+}
+
+void Creator::AddObjectFromToolbar(Object* object, const Vector2F& returnPosition)
+{
+    if (!object)
+        return;
+    ApplyCreatorShape(object);
+    if (const auto& add = CreatorActionFactory::Get().add)
+        BeginAction(add(this, object, returnPosition));
+    SendLevelScriptEvent("OnObjectAdded", object->GetName().c_str());
+}
+
+void Creator::ReturnObjectToToolbar(Object* object)
+{
+    if (!object)
+        return;
+    const Vector2F position = object->GetPosition();
+    m_toolbar.ReturnItem(object->GetName().c_str(), &position, true);
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->RemoveObject(object);
+}

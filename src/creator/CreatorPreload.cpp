@@ -1,0 +1,151 @@
+// The preload list and its dependency closure.
+#include "creator/CreatorPreload.h"
+
+#include "graphicsengine/ResourceAccess.h"
+#include "script/LuaTable.h"
+
+namespace
+{
+const char* const kAlways[] = {
+    "effects/small_dust.anim",
+    "effects/rotate_item.anim",
+    "effects/moveable_item.anim",
+    "effects/lock_small.anim",
+    "effects/clickable_pointer.anim",
+    "effects/click.anim",
+    "GUI/in_game/button_speed_fast_active.anim",
+    "GUI/in_game/button_speed_medium_active.anim",
+    "GUI/in_game/button_speed_slow_active.anim",
+    "GUI/in_game/button_speed_fast.anim",
+    "GUI/in_game/button_speed_medium.anim",
+    "GUI/in_game/button_speed_slow.anim",
+};
+const char* const kEditor[] = {"effects/x.anim", "gui/in_game/radial_hint_off.anim",
+                               "gui/in_game/radial_hint.anim", "gui/in_game/radial_unlock.anim",
+                               "gui/in_game/radial_lock.anim"};
+const char* const kStory[] = {"effects/spark_fx.anim", "effects/shine_ray.anim"};
+const char* const kBonus[] = {"goal/goal_win_white.anim", "goal/goal_win_filled.anim",
+                              "goal/goal_win_empty.anim"};
+
+// The texts of the list `name` of the current table.
+std::vector<std::string> ReadTexts(LuaTable& table, const char* name)
+{
+    std::vector<std::string> texts;
+    if (!table.PushTable(name))
+        return texts;
+    for (int i = 1;; ++i)
+    {
+        std::string text;
+        if (!table.GetRawString(std::to_string(i).c_str(), &text))
+            break;
+        texts.push_back(text);
+    }
+    table.PopTable();
+    return texts;
+}
+} // namespace
+
+uint32_t PreloadBlueprintHash(const std::string& name)
+{
+    uint32_t h = 0;
+    for (char c : name)
+        h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    return h;
+}
+
+void CreatorPreload::Load(LuaTable* table, int mode, bool storyHub, bool bonusHub)
+{
+    m_entries.clear();
+    m_names.clear();
+    m_animations.clear();
+    gfx::TickLoadingScreen();
+    auto append = [this](const std::vector<std::string>& texts)
+    { m_animations.insert(m_animations.end(), texts.begin(), texts.end()); };
+    const bool haveTable = table && table->GetState() && table->IsAtGlobalLevel();
+    if (haveTable && table->PushTable("objects"))
+    {
+        for (int i = 1; table->PushTable(i); ++i)
+        {
+            Entry entry;
+            entry.animations = ReadTexts(*table, "animations");
+            entry.dependencies = ReadTexts(*table, "dependencies");
+            std::string blueprint;
+            if ((!entry.animations.empty() || !entry.dependencies.empty()) &&
+                table->GetRawString("blueprint", &blueprint))
+            {
+                const uint32_t hash = PreloadBlueprintHash(blueprint);
+                m_names[hash] = blueprint;
+                for (const std::string& dependency : entry.dependencies)
+                    m_names.emplace(PreloadBlueprintHash(dependency), dependency);
+                m_entries[hash] = std::move(entry);
+            }
+            table->PopTable();
+        }
+        table->PopTable();
+    }
+    if (haveTable)
+        append(ReadTexts(*table, "common"));
+    m_animations.insert(m_animations.end(), std::begin(kAlways), std::end(kAlways));
+    if (mode == 0)
+    {
+        if (haveTable)
+            append(ReadTexts(*table, "editor"));
+        m_animations.insert(m_animations.end(), std::begin(kEditor), std::end(kEditor));
+        return;
+    }
+    if (haveTable)
+        append(ReadTexts(*table, "game"));
+    if (storyHub)
+    {
+        m_animations.insert(m_animations.end(), std::begin(kStory), std::end(kStory));
+        if (bonusHub)
+            m_animations.insert(m_animations.end(), std::begin(kBonus), std::end(kBonus));
+    }
+}
+
+void CreatorPreload::LoadFile(int mode, bool storyHub, bool bonusHub)
+{
+    LuaTable table;
+    const bool loaded = table.LoadDataResource("DATA:preload.lua");
+    Load(loaded ? &table : nullptr, mode, storyHub, bonusHub);
+}
+
+const CreatorPreload::Entry* CreatorPreload::Find(uint32_t hash) const
+{
+    const auto it = m_entries.find(hash);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+std::string CreatorPreload::NameOf(uint32_t hash) const
+{
+    const auto it = m_names.find(hash);
+    return it == m_names.end() ? std::string() : it->second;
+}
+
+void CreatorPreload::CollectBlueprints(std::set<uint32_t>& present,
+                                       std::set<uint32_t>& dependencies,
+                                       const std::string& blueprint) const
+{
+    const uint32_t hash = PreloadBlueprintHash(blueprint);
+    if (present.count(hash))
+        return;
+    present.insert(hash);
+    dependencies.erase(hash);
+    Walk(present, dependencies, hash);
+}
+
+void CreatorPreload::Walk(std::set<uint32_t>& present, std::set<uint32_t>& dependencies,
+                          uint32_t hash) const
+{
+    const Entry* entry = Find(hash);
+    if (!entry)
+        return;
+    for (const std::string& name : entry->dependencies)
+    {
+        const uint32_t d = PreloadBlueprintHash(name);
+        if (present.count(d) || dependencies.count(d))
+            continue;
+        dependencies.insert(d);
+        Walk(present, dependencies, d);
+    }
+}

@@ -1,0 +1,145 @@
+// The Creator's screen: its files, dialogs by name, widget visibility, messages and fades.
+#include "creator/CreatorScreen.h"
+
+#include "gui/InputEvent.h"
+#include "gui/ModalDialog.h"
+#include "gui/Widget.h"
+#include "platform/SoundInterpreter.h"
+#include "util/FileSystem.h"
+#include "util/Filepath.h"
+#include "util/Log.h"
+#include "util/RepoBrowser.h"
+#include "util/StringPool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool ScreenFileExists(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const Filepath::Path file(path);
+    if (RepoBrowser* repo = RepoBrowser::GetInstance(); repo && repo->Exists(file))
+        return true;
+    return Filepath::FileExists(file);
+}
+} // namespace
+
+CreatorScreen::CreatorScreen(const char* screenFile, const char* layoutFile)
+    : m_gui(std::make_unique<GUIScreen>(SoundInterpreter::GetInstance())),
+      m_file(screenFile ? screenFile : "")
+{
+    // The dialogs come first: the screen's message box binds to the "MessageBox" layout of the
+    // first file. A headless Creator (tests, the replay runner) has no screen files.
+    const bool dialogs = ScreenFileExists(kDialogsFile) && m_gui->LoadScreen(kDialogsFile);
+    if (ScreenFileExists(screenFile))
+    {
+        m_loaded = m_gui->LoadScreen(screenFile, layoutFile);
+        if (!m_loaded)
+            Warning("The creator screen %s could not be loaded", screenFile);
+    }
+    // Each file runs in a fresh state: the dialogs' tuning keys are read into the state the
+    // mode's file left, so the screen's table answers the keys of both.
+    if (dialogs && m_loaded && !m_gui->GetLuaTable().RunFile(Filepath::Path(kDialogsFile)))
+        Warning("The creator dialogs' keys could not be read");
+}
+
+CreatorScreen::~CreatorScreen()
+{
+    // The plain dialogs are bound to the screen's widgets: they go first.
+    m_plainDialogs.clear();
+    m_dialogs.clear();
+}
+
+bool CreatorScreen::HandleInput(const InputEvent& event)
+{
+    return m_gui->HandleInput(event);
+}
+
+void CreatorScreen::CloseAllModals()
+{
+    openModal.clear();
+    m_gui->CloseAllModals();
+}
+
+void CreatorScreen::RegisterDialog(const std::string& name, ModalDialog* dialog)
+{
+    if (dialog)
+        m_dialogs[name] = dialog;
+    else
+        m_dialogs.erase(name);
+}
+
+bool CreatorScreen::HasOpenModal() const
+{
+    return !openModal.empty() || m_gui->HasOpenModal();
+}
+
+void CreatorScreen::OpenModal(const std::string& name)
+{
+    openModal = name;
+    ModalDialog* dialog = nullptr;
+    if (const auto it = m_dialogs.find(name); it != m_dialogs.end())
+        dialog = it->second;
+    else if (m_gui->FindWidget(name))
+    {
+        auto& plain = m_plainDialogs[name];
+        if (!plain)
+            plain = std::make_unique<ModalDialog>(m_gui.get(), name.c_str());
+        dialog = plain.get();
+    }
+    if (dialog && m_gui->FindWidget(name))
+        dialog->Show();
+}
+
+void CreatorScreen::CloseModal()
+{
+    const std::string name = std::move(openModal);
+    openModal.clear();
+    ModalDialog* dialog = nullptr;
+    if (const auto it = m_dialogs.find(name); it != m_dialogs.end())
+        dialog = it->second;
+    else if (const auto plain = m_plainDialogs.find(name); plain != m_plainDialogs.end())
+        dialog = plain->second.get();
+    if (dialog && m_gui->FindWidget(name) && dialog->IsOpen() && !dialog->IsClosing())
+        dialog->Close(0);
+}
+
+void CreatorScreen::SetVisible(const std::string& name, bool visible)
+{
+    m_hidden[name] = !visible;
+    if (Widget* widget = m_gui->FindWidget(name))
+    {
+        if (visible)
+            widget->ClearFlags(WF_Hidden);
+        else
+            widget->AddFlags(WF_Hidden);
+    }
+}
+
+bool CreatorScreen::IsVisible(const std::string& name) const
+{
+    if (const Widget* widget = m_gui->FindWidget(name))
+        return !widget->IsHidden();
+    const auto it = m_hidden.find(name);
+    return it == m_hidden.end() || !it->second;
+}
+
+void CreatorScreen::ShowMessage(const std::string& text)
+{
+    messages.push_back(text);
+    const StringPool* pool = StringPool::GetInstance();
+    m_gui->ShowMessage(pool ? pool->Resolve(text.c_str()) : text.c_str());
+}
+
+void CreatorScreen::FadeOut(float startAlpha)
+{
+    m_gui->FadeOut(static_cast<uint32_t>(std::clamp(startAlpha, 0.0f, 255.0f)));
+}
+
+void CreatorScreen::FadeIn(float startAlpha)
+{
+    m_gui->FadeIn(static_cast<uint32_t>(std::clamp(startAlpha, 0.0f, 255.0f)));
+}

@@ -1,0 +1,611 @@
+#include "creator/LevelEditor.h"
+
+#include "creator/CreatorActions.h"
+#include "creator/CreatorLinks.h"
+#include "creator/LevelEditorDialogs.h"
+#include "creator/LevelEditorRadial.h"
+#include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "extensions/SimulationView.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/ResourceAccess.h"
+#include "gui/AnimExt.h"
+#include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/InputEvent.h"
+#include "gui/InputKey.h"
+#include "gui/InputManager.h"
+#include "gui/RadialExt.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "platform/SoundInterpreter.h"
+#include "screens/ScreenFlow.h"
+#include "script/GlobalSettings.h"
+#include "script/LuaTable.h"
+#include "simulator/Simulator.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+#include "util/StringPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+constexpr const char* kHeroBlueprints[3] = {"vrik_angry", "vrik_happy", "vrik_scared"};
+constexpr float kHeroStart = 200.0f;
+constexpr float kScreenWidth = 1024.0f;
+// px: an object without a picture still takes this much room under the radial menu.
+constexpr float kRadialMinObjectSize = 16.0f;
+
+bool IsHero(Object* object)
+{
+    return object && object->GetExtension<EmotionExtension>() != nullptr;
+}
+
+void PlaySound(const char* name)
+{
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    {
+        const Vector2 origin;
+        sound->PlayPatch(name, 0, 0.0f, &origin);
+    }
+}
+
+bool InRect(const Vector2& at, const Vector2& a, const Vector2& b)
+{
+    return at.x >= std::min(a.x, b.x) && at.x <= std::max(a.x, b.x) && at.y >= std::min(a.y, b.y) &&
+           at.y <= std::max(a.y, b.y);
+}
+
+Vector2 PositionOf(const Object* object)
+{
+    return Vector2(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+}
+} // namespace
+
+LevelEditor::LevelEditor() : Creator(0, kScreenFile, kLayoutFile)
+{
+    GetToolbar().SetEditorMode(true);
+    InstallHeroLinks();
+    m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+}
+
+LevelEditor::~LevelEditor()
+{
+    m_dialogSet.reset();
+    ResetLevel();
+    CreatorLinks& links = CreatorLinks::Get();
+    links.isHero = nullptr;
+    links.currentEmotion = nullptr;
+    links.heroOf = nullptr;
+    links.setEmotion = nullptr;
+}
+
+EmotionManager* LevelEditor::GetEmotions()
+{
+    return SimulationQuery::Emotions();
+}
+
+void LevelEditor::InstallHeroLinks()
+{
+    CreatorLinks& links = CreatorLinks::Get();
+    links.isHero = [this](Object& object)
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return (emotions && emotions->IsHero(&object)) ||
+               object.GetExtension<EmotionExtension>() != nullptr;
+    };
+    links.currentEmotion = [this]
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return emotions ? emotions->GetCurrentEmotion() : static_cast<int>(EMOTION_Happy);
+    };
+    links.heroOf = [this](int emotion)
+    {
+        const EmotionManager* emotions = GetEmotions();
+        return emotions ? emotions->GetObject(emotion) : nullptr;
+    };
+    links.setEmotion = [this](int emotion)
+    {
+        if (EmotionManager* emotions = GetEmotions())
+            emotions->SetEmotion(emotion);
+    };
+}
+
+// ---- The mode's decisions ----
+
+bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)
+{
+    const bool move =
+        action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
+    const InputManager* input = InputManager::GetInstance();
+    const bool shift = input && input->IsKeyDown(KEY_LShift);
+    if (!move || shift || !IsAnyObjectOverToolbar(action.GetObjects()))
+        return action.HasEffect();
+    for (Object* object : action.GetObjects())
+    {
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        // The hero never goes into the toolbar.
+        const EmotionManager* emotions = GetEmotions();
+        if (IsHero(object) || (emotions && emotions->IsHero(object)) ||
+            (editor && editor->IsMainCharacter()))
+            return action.HasEffect();
+    }
+    if (const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar; makeReturn && ret)
+        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), nullptr);
+    return action.HasEffect();
+}
+
+void LevelEditor::OnSelectionChanged()
+{
+    ShowRadialItems();
+    ArrangeRadialMenu();
+}
+
+void LevelEditor::ShowRadialItems()
+{
+    const std::vector<Object*>& selection = GetSelection();
+    CreatorScreen& screen = GetScreen();
+    if (selection.size() == 1)
+    {
+        Object* object = selection.front();
+        const bool hero = IsHero(object);
+        auto* editor = object->GetExtension<LevelEditorExtension>();
+        screen.SetVisible("RadialEmotionButton", hero);
+        RefreshFlagAnimations();
+        const bool lockable = !(editor && editor->IsLockedByBlueprint());
+        screen.SetVisible("RadialLockButton", lockable);
+        screen.SetVisible("RadialSetHintableButton", lockable);
+        screen.SetVisible("RadialCopyButton", !hero);
+        auto* platform = object->GetExtension<PlatformExtension>();
+        const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
+                           platform->GetCustomBaseImage().empty();
+        screen.SetVisible("RadialPlatformPropertiesButton", plain);
+        screen.SetVisible("RadialSendBackwardButton", plain);
+        screen.SetVisible("RadialBringForwardButton", plain);
+        return;
+    }
+    if (selection.size() > 1)
+    {
+        const bool withHero = std::any_of(selection.begin(), selection.end(), IsHero);
+        screen.SetVisible("RadialCopyButton", !withHero);
+    }
+}
+
+void LevelEditor::RefreshFlagAnimations()
+{
+    if (GetSelection().empty())
+        return;
+    auto* editor = GetSelection().front()->GetExtension<LevelEditorExtension>();
+    const bool hintable = editor && editor->IsHintable();
+    const bool locked = editor && editor->IsLocked();
+    m_hintAnimation =
+        hintable ? "gui/in_game/radial_hint.anim" : "gui/in_game/radial_hint_off.anim";
+    m_lockAnimation = locked ? "gui/in_game/radial_lock.anim" : "gui/in_game/radial_unlock.anim";
+    GUIScreen& gui = GetScreen().GetGUI();
+    for (const auto& [name, animation] : {std::pair{"RadialSetHintableButton", &m_hintAnimation},
+                                          std::pair{"RadialLockButton", &m_lockAnimation}})
+        if (Widget* button = gui.FindWidget(name))
+            if (AnimExt* anim = button->GetExt<AnimExt>())
+                anim->SetAnimation(animation->c_str());
+}
+
+void LevelEditor::ArrangeRadialMenu()
+{
+    const std::vector<Object*>& selection = GetSelection();
+    Widget* menu = GetScreen().GetGUI().FindWidget("RadialMenu");
+    RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr;
+    if (!ring || selection.empty())
+        return;
+    // The selection's box on screen; a turned object counts with the box round its picture.
+    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const Object* object : selection)
+    {
+        const Vector2 at = PositionOf(object);
+        const float w = std::max(object->GetWidth().ToFloat(), kRadialMinObjectSize);
+        const float h = std::max(object->GetHeight().ToFloat(), kRadialMinObjectSize);
+        const Vector2F facing = object->GetRawFacing();
+        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
+        const float length = std::hypot(c, sn);
+        if (length > 0.0f)
+            c /= length, sn /= length;
+        else
+            c = 1.0f, sn = 0.0f;
+        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
+        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
+        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
+    }
+    // The ring restarts its pop, then the shown buttons go where the layout puts them.
+    ring->Layout();
+    std::vector<Widget*> shown;
+    for (size_t i = 0; i < ring->GetItemCount(); ++i)
+        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
+            shown.push_back(item);
+    const Widget* bottom = GetScreen().GetGUI().FindWidget("BottomGroup");
+    const float floor = (bottom ? bottom->GetPosition().y : kBottomGroupTop) + kToolbarDropOffset;
+    const std::vector<Vector2> places = RadialLayout::Place(
+        low, high, shown.size(), Vector2(0.0f, 0.0f), Vector2(kScreenWidth, floor));
+    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
+    menu->SetPosition(centre);
+    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
+        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
+}
+
+bool LevelEditor::FillToolbarFromCatalogue()
+{
+    Toolbar& toolbar = GetToolbar();
+    toolbar.Clear();
+    LuaTable table;
+    if (!table.LoadDataResource(kCatalogue) || !table.PushTable("allobjects"))
+    {
+        Warning("LevelEditor: cannot read the object catalogue %s\n", kCatalogue);
+        return false;
+    }
+    for (int index = 1; table.PushTable(index); ++index)
+    {
+        char name[255] = {};
+        if (table.GetStringBuffer("object", name, sizeof name) && name[0])
+            toolbar.AddItem(name, -1);
+        table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+bool LevelEditor::RefreshToolbarItems(LuaTable&)
+{
+    FillToolbarFromCatalogue();
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            GetToolbar().TakeItem(object->GetName().c_str());
+    if (Simulator* simulator = Simulator::GetInstance())
+        m_musicTheme = simulator->GetTheme();
+    ShowHelpUnlessSeen();
+    return true;
+}
+
+void LevelEditor::OnSimulationEnded(bool)
+{
+    // The test play was won.
+    m_playable = false;
+    if (m_dialogs.showWinDialog)
+        m_dialogs.showWinDialog();
+    else
+        GetScreen().OpenModal("WinDialog");
+}
+
+void LevelEditor::RenderPass(int pass)
+{
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    if (pass != 1 || !m_rectActive || !engine)
+        return;
+    const Colour black(0, 0, 0, 255);
+    const Vector2 a = m_rectStart, b = m_rectCorner;
+    engine->DrawLine(a, Vector2(b.x, a.y), black, 1.0f);
+    engine->DrawLine(Vector2(b.x, a.y), b, black, 1.0f);
+    engine->DrawLine(b, Vector2(a.x, b.y), black, 1.0f);
+    engine->DrawLine(Vector2(a.x, b.y), a, black, 1.0f);
+}
+
+void LevelEditor::RefreshCollectibles(const char*)
+{
+    CollectiblesGroup& group = GetCollectibles();
+    group.Clear();
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            group.AddItem(HashString(object->GetName().c_str()), object->GetName().c_str());
+}
+
+void LevelEditor::UpdateButtons()
+{
+    // The undo button is enabled (and highlighted) exactly while the history holds a step; the
+    // screen file starts it disabled.
+    const bool wanted = GetUndoCount() > 0;
+    m_undoEnabled = wanted;
+    if (Widget* undo = GetScreen().GetGUI().FindWidget("UndoButton");
+        undo && undo->IsDisabled() == wanted)
+    {
+        if (ButtonExt* button = undo->GetExt<ButtonExt>())
+            button->SetHighlighted(wanted);
+        if (wanted)
+            undo->ClearFlags(WF_Disabled);
+        else
+            undo->AddFlags(WF_Disabled);
+    }
+    if (m_pendingCommand == kCommandNone || GetScreen().GetFadeValue() != 0.0f)
+        return;
+    const int command = m_pendingCommand;
+    m_pendingCommand = kCommandNone;
+    GetScreen().SetInputEnabled(true);
+    if (command == kCommandSaveAndLeave)
+    {
+        SaveToFolder(GetLevelFile(), GetFolderKind());
+        IScreenFlow& game = GetGameFlow();
+        game.ShowPuzzleMap(game.GetSelectedHub().c_str());
+    }
+    else if (command == kCommandStopTest)
+    {
+        StopSimulation();
+        GetScreen().FadeIn(255);
+    }
+}
+
+void LevelEditor::OnStartSimulation()
+{
+    if (Simulator* simulator = Simulator::GetInstance(); simulator)
+        if (simulator->GetTheme() != m_musicTheme)
+        {
+            PlayBuildMusic();
+            m_musicTheme = simulator->GetTheme();
+        }
+    GetScreen().SetVisible("CreatorButtonsGroup", false);
+    GetScreen().SetVisible("EditorButtonsGroup", false);
+    RefreshCollectibles(nullptr);
+}
+
+void LevelEditor::OnStopSimulation()
+{
+    GetScreen().SetVisible("CreatorButtonsGroup", true);
+    GetScreen().SetVisible("EditorButtonsGroup", true);
+}
+
+bool LevelEditor::CanTestLevel()
+{
+    if (IsDirty())
+    {
+        Warning("This level is dirty! Save first.\n");
+        return false;
+    }
+    if (GetLevelName().empty())
+    {
+        Warning("This level has not been saved yet. Ignoring...\n");
+        return false;
+    }
+    return true;
+}
+
+// ---- Input: the selection rectangle ----
+
+void LevelEditor::OnMouseEvent(const InputEvent& event)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    const bool running = simulator && simulator->IsSimulating();
+    // Whether the press lands on empty space is decided before the Creator picks anything up.
+    const bool pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
+                              !GetScreen().HasOpenModal() && !GetObjectUnderMouse();
+    Creator::OnMouseEvent(event);
+    if (event.type == IET_ButtonDown && event.button == 1)
+    {
+        m_leftDown = true;
+        // Any point, (0, 0) included, can start a rectangle.
+        m_rectArmed = pressOnEmpty && !GetCurrentAction();
+        m_rectActive = false;
+        m_rectStart = m_rectCorner = GetCursor();
+    }
+    else if (event.type == IET_ButtonUp && event.button == 1)
+    {
+        m_leftDown = false;
+        m_rectArmed = m_rectActive = false;
+    }
+    else if (event.type == IET_Motion && !running && !GetCurrentAction() && m_leftDown &&
+             m_rectArmed)
+    {
+        m_rectActive = true;
+        UpdateSelectionRect();
+    }
+}
+
+void LevelEditor::UpdateSelectionRect()
+{
+    m_rectCorner = GetCursor();
+    const std::vector<Object*> selected = GetSelection();
+    for (Object* object : selected)
+        if (!InRect(PositionOf(object), m_rectStart, m_rectCorner))
+            DeselectObject(object);
+    for (Object* object : CurrentObjects())
+    {
+        if (!object->IsVisible() || IsSelected(object) ||
+            !InRect(PositionOf(object), m_rectStart, m_rectCorner))
+            continue;
+        SelectObject(object);
+        PlaySound("vrik2/GUI/pickup");
+    }
+}
+
+// ---- Commands ----
+
+void LevelEditor::MakeHeroes()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    EmotionManager* levelHeroes = GetEmotions();
+    if (!manager || !levelHeroes)
+        return;
+    EmotionManager& emotions = *levelHeroes;
+    Object* heroes[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        heroes[i] = manager->CreateObject(kHeroBlueprints[i], 5000);
+        if (!heroes[i])
+        {
+            Warning("LevelEditor: cannot make the hero %s\n", kHeroBlueprints[i]);
+            continue;
+        }
+        Object::SetGUID(heroes[i], kHeroGuidFirst + i);
+        ApplyCreatorShape(heroes[i]);
+        if (auto* editor = heroes[i]->GetExtension<LevelEditorExtension>())
+            editor->SetLocked(true);
+    }
+    // The manager files them as angry, happy, scared.
+    for (Object* hero : heroes)
+        if (hero)
+            emotions.AddObject(hero);
+    emotions.SetPosition(Vector2F(Fixed(200), Fixed(200)));
+    emotions.SetEmotion(EMOTION_Happy);
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && heroes[1])
+    {
+        simulator->AddObject(heroes[1]);
+        simulator->MergePendingObjects();
+    }
+    (void)kHeroStart;
+}
+
+void LevelEditor::NewLevel()
+{
+    ++newLevels;
+    gfx::TickLoadingScreen();
+    ResetLevel();
+    m_levelFile.Clear();
+    MakeHeroes();
+    FillToolbarFromCatalogue();
+    SetBackgroundPicture(kDefaultBackground);
+    SetForegroundPicture(nullptr);
+    if (Simulator* simulator = Simulator::GetInstance())
+    {
+        simulator->SetAmbientPreset("");
+        m_musicTheme = simulator->GetTheme();
+    }
+    PlayBuildMusic();
+    MarkDirty();
+    ShowHelpUnlessSeen();
+    GetScreen().FadeIn(255);
+}
+
+void LevelEditor::SelectAll()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (simulator && simulator->IsSimulating())
+        return;
+    for (Object* object : CurrentObjects())
+        SelectObject(object);
+}
+
+void LevelEditor::ShowHelpUnlessSeen()
+{
+    // Without the settings there is nowhere to remember the help was read: it stays closed.
+    const GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (!settings || settings->leveleditor_help_shown)
+        return;
+    OnHelpButton();
+}
+
+void LevelEditor::OnHelpButton()
+{
+    if (m_dialogs.showHelpBox)
+        m_dialogs.showHelpBox();
+    else
+        GetScreen().OpenModal("LevelEditorHelpBox");
+}
+
+void LevelEditor::OnHelpBoxClosed()
+{
+    if (GlobalSettings* settings = GlobalSettings::GetInstance())
+    {
+        settings->leveleditor_help_shown = true;
+        settings->Save();
+    }
+    if (!m_dialogs.showHelpBox)
+        GetScreen().CloseModal();
+}
+
+void LevelEditor::OnPropertiesButton()
+{
+    if (m_dialogs.showLevelProperties)
+        m_dialogs.showLevelProperties();
+}
+
+void LevelEditor::RunRadialCommand(std::unique_ptr<CreatorAction> action)
+{
+    if (!action || GetCurrentAction())
+        return;
+    BeginAction(std::move(action));
+    FinishCurrentAction();
+}
+
+void LevelEditor::OnLockButton()
+{
+    if (GetSelection().empty())
+        return;
+    RunRadialCommand(std::make_unique<LockAction>(this, GetSelection()));
+    RefreshFlagAnimations();
+}
+
+void LevelEditor::OnHintButton()
+{
+    if (GetSelection().empty())
+        return;
+    RunRadialCommand(std::make_unique<SetHintableAction>(this, GetSelection()));
+    RefreshFlagAnimations();
+}
+
+void LevelEditor::OnEmotionButton()
+{
+    EmotionManager* emotions = GetEmotions();
+    if (GetSelection().empty() || !emotions)
+        return;
+    const int next = (emotions->GetCurrentEmotion() + 1) % 3;
+    RunRadialCommand(std::make_unique<ChangeEmotionAction>(this, GetSelection(), next));
+    ClearSelection();
+    SelectObject(emotions->GetObject(emotions->GetCurrentEmotion()));
+}
+
+void LevelEditor::OnPlatformButton()
+{
+    if (GetSelection().empty())
+        return;
+    std::string image;
+    if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
+        image = platform->GetImageSystemPath();
+    if (m_dialogs.showPlatformProperties)
+        m_dialogs.showPlatformProperties(image);
+    else
+        GetScreen().OpenModal("PlatformPropertiesDialog");
+}
+
+void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
+{
+    if (result != 0 || GetSelection().empty())
+        return;
+    RecordAction(std::make_unique<ChangePlatformAction>(this, GetSelection(), image));
+}
+
+void LevelEditor::OnWinDialogClosed(int result)
+{
+    m_playable = true;
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->ClearWinFlag();
+    if (result == kWinCancel)
+        m_pendingCommand = kCommandStopTest;
+    else if (result == kWinMenu)
+        m_pendingCommand = kCommandSaveAndLeave;
+    else
+        return;
+    GetScreen().SetInputEnabled(false);
+    GetScreen().FadeOut(0);
+}
+
+bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory)
+{
+    if (SaveLevelToFolder(level, directory, true))
+        return true;
+    // The old file is untouched (levels are written through a temporary file); say so.
+    const StringPool* strings = StringPool::GetInstance();
+    const char* text = strings ? strings->Resolve("$02050") : nullptr;
+    GetScreen().ShowMessage(text && *text ? text : "The level could not be saved.");
+    return false;
+}
+
+int LevelEditor::CountCollectibles() const
+{
+    int count = 0;
+    for (Object* object : CurrentObjects())
+        if (object->GetExtension<CollectibleExtension>())
+            ++count;
+    return count;
+}

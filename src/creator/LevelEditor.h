@@ -1,0 +1,158 @@
+// The LevelEditor: the edit mode of the Creator. The author takes any object from the toolbar
+// (the catalogue "DATA:AllObjects.lua"), edits the selection through the radial menu (lock,
+// hint, emotion, copy, platform picture, plus the Creator's rotate, flip and drawing order),
+// selects with a rectangle, copies and pastes groups, test-plays the level and undoes.
+#pragma once
+
+#include "creator/Creator.h"
+#include "extensions/EmotionManager.h"
+#include "math/Vector2.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LevelEditorDialogs;
+
+class LevelEditor : public Creator
+{
+public:
+    // What runs once the screen's fade is over (after the win dialog of a test play).
+    enum PendingCommand
+    {
+        kCommandNone = 0,
+        kCommandSaveAndLeave = 1,
+        kCommandStopTest = 3,
+    };
+    // Results the win dialog closes with.
+    static constexpr int kWinCancel = 1;
+    static constexpr int kWinMenu = 7;
+    static constexpr int kHeroGuidFirst = 1; // angry 1, happy 2, scared 3
+    static constexpr const char* kCatalogue = "DATA:AllObjects.lua";
+    static constexpr const char* kDefaultBackground = "forest1.png";
+    // The editor's screen builds on the free Builder's layout and holds what it changes of it.
+    static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
+    static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
+
+    // How the editor opens its dialogs (src/creator, LevelEditorDialogs fills them on the
+    // editor's screen). An empty hook opens the screen's plain dialog of that name.
+    struct Dialogs
+    {
+        std::function<void()> showHelpBox;
+        std::function<void()> showLevelProperties;
+        // The platform picture dialog, opened for a platform's current picture.
+        std::function<void(const std::string& image)> showPlatformProperties;
+        std::function<void()> showWinDialog;
+    };
+
+    LevelEditor();
+    ~LevelEditor() override;
+
+    // ---- What the mode decides ----
+    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    void OnSelectionChanged() override;
+    bool RefreshToolbarItems(LuaTable& level) override;
+    void OnSimulationEnded(bool skip) override;
+    bool CanSelectObject(Object*) override { return true; }
+    void RenderPass(int pass) override;
+    bool IsEditor() const override { return true; }
+    void OnMouseEvent(const InputEvent& event) override;
+    void RefreshCollectibles(const char* levelName) override;
+    void UpdateButtons() override;
+    void ClearPlacedItems() override {}
+    void OnStartSimulation() override;
+    void OnStopSimulation() override;
+    bool CanTestLevel() override;
+
+    // ---- Commands ----
+    // A level with nothing but the hero (happy, GUID 2, locked, at (200, 200)) and the full
+    // catalogue in the toolbar.
+    void NewLevel();
+    // Every object of the level joins the selection (nothing while the level runs).
+    void SelectAll();
+    // Fills the toolbar from the catalogue; false when it cannot be read.
+    bool FillToolbarFromCatalogue();
+    // The radial menu's buttons.
+    void OnLockButton();
+    void OnHintButton();
+    void OnEmotionButton();
+    void OnPlatformButton();
+    void OnUndoButton() { Undo(); }
+    void OnPropertiesButton();
+    void OnHelpButton();
+    // The help box's close button: it is not shown again at the next start.
+    void OnHelpBoxClosed();
+    // The platform dialog closed: on OK (0) the selection takes the chosen picture.
+    void OnPlatformDialogClosed(int result, const std::string& image);
+    // The win dialog of a test play closed with a result.
+    void OnWinDialogClosed(int result);
+    int GetPendingCommand() const { return m_pendingCommand; }
+
+    // ---- Copy and paste (LevelEditorClipboard.cpp) ----
+    // The selection's clones hang under the cursor as a "Copy" drag.
+    void CopySelection();
+    // While a copy is dragged: another set of clones is placed where the copies are and
+    // recorded as a "Paste"; the drag goes on.
+    void PasteItems();
+    // The split of a list: its leading entries that are platforms met in the level's platform
+    // block, in order; the index of the first entry that breaks this.
+    static size_t SplitPlatforms(const std::vector<Object*>& objects);
+
+    // Saves into a folder kind; a failure is shown to the author. Returns success.
+    bool SaveToFolder(const Filepath::Path& level, int directory);
+
+    // ---- State tests and the screen read ----
+    // The level's heroes: the Simulator's emotion manager; null without a Simulator.
+    EmotionManager* GetEmotions();
+    bool IsSelectionRectActive() const { return m_rectActive; }
+    Vector2 GetRectStart() const { return m_rectStart; }
+    Vector2 GetRectCorner() const { return m_rectCorner; }
+    const std::string& GetHintAnimation() const { return m_hintAnimation; }
+    const std::string& GetLockAnimation() const { return m_lockAnimation; }
+    bool IsUndoEnabled() const { return m_undoEnabled; }
+    int GetMusicTheme() const { return m_musicTheme; }
+    Dialogs& GetDialogs() { return m_dialogs; }
+    LevelEditorDialogs* GetDialogSet() const { return m_dialogSet.get(); }
+    // New levels made (the World's tests count them).
+    int newLevels = 0;
+
+    // The collectible limit of a level built in the editor.
+    static constexpr int kMaxCollectibles = 3;
+
+private:
+    void MakeHeroes();
+    void ShowHelpUnlessSeen();
+    // Builds the action over the selection, makes it current and ends the drag at once.
+    void RunRadialCommand(std::unique_ptr<CreatorAction> action);
+    // Shows the editor's radial items for the selection.
+    void ShowRadialItems();
+    // The hint and lock buttons show the first selected object's flags.
+    void RefreshFlagAnimations();
+    // Puts the radial menu on the selection's centre and its shown buttons on rings round the
+    // selection, none over another or the selection, all above the toolbar.
+    void ArrangeRadialMenu();
+    void UpdateSelectionRect();
+    void InstallHeroLinks();
+    // Collectibles in the level now.
+    int CountCollectibles() const;
+    // The platform part of a list of fresh clones: its leading platforms.
+    static size_t SplitPlatformClones(const std::vector<Object*>& clones);
+    // Clones an object (with its holder when it is attached) into the list.
+    void CloneInto(Object* object, std::vector<Object*>& clones);
+
+    int m_musicTheme = 0;
+    Dialogs m_dialogs;
+    int m_pendingCommand = kCommandNone;
+    bool m_undoEnabled = false;
+    std::string m_hintAnimation;
+    std::string m_lockAnimation;
+    // The selection rectangle: a left press on empty space arms it; it becomes active with the
+    // first motion and ends with the release.
+    bool m_leftDown = false;
+    bool m_rectArmed = false;
+    bool m_rectActive = false;
+    Vector2 m_rectStart;
+    Vector2 m_rectCorner;
+    std::unique_ptr<LevelEditorDialogs> m_dialogSet;
+};

@@ -1,0 +1,283 @@
+// Copy and paste of the level editor. A copy is a stamp: the selection's clones hang under the
+// cursor as a "Copy" drag; each paste during that drag places another set where the copies are
+// and records it as its own "Paste". Platforms keep their block at the front of the level list.
+#include "creator/CreatorActions.h"
+#include "creator/CreatorLinks.h"
+#include "creator/LevelEditor.h"
+#include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
+#include "simulator/Simulator.h"
+#include "util/StringPool.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+bool IsPlainPlatform(const Object* object)
+{
+    return object && object->GetName() == "platform";
+}
+
+bool IsHeroObject(Object* object)
+{
+    return object && (object->GetExtension<EmotionExtension>() != nullptr ||
+                      CreatorLinks::Get().IsHero(*object));
+}
+
+bool HoldsAttached(Object* object)
+{
+    return !CreatorLinks::Get().AttachedIds(*object).empty();
+}
+
+void SetCollisions(Object* object, bool enabled)
+{
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->SetCollisionsEnabled(enabled);
+}
+
+// Level order for objects not yet in the level: the drawing order of their blueprints.
+void SortIntoLevelOrder(std::vector<Object*>::iterator first, std::vector<Object*>::iterator last)
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (!manager)
+        return;
+    std::stable_sort(first, last,
+                     [manager](const Object* a, const Object* b) {
+                         return manager->GetDrawingOrder(a->GetName()) <
+                                manager->GetDrawingOrder(b->GetName());
+                     });
+}
+} // namespace
+
+size_t LevelEditor::SplitPlatforms(const std::vector<Object*>& objects)
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if (!simulator)
+        return 0;
+    const std::vector<Object*>& level = simulator->GetCurrentObjects();
+    size_t split = 0;
+    size_t cursor = 0;
+    while (split < objects.size() && IsPlainPlatform(objects[split]))
+    {
+        // The entry must be met in the level's leading platform block, after the previous one.
+        while (cursor < level.size() && IsPlainPlatform(level[cursor]) &&
+               level[cursor] != objects[split])
+            ++cursor;
+        if (cursor >= level.size() || level[cursor] != objects[split])
+            break;
+        ++cursor;
+        ++split;
+    }
+    return split;
+}
+
+namespace
+{
+// A fresh clone takes its source's collision shape at once: its own shape is stamped from its
+// frame only at its first update, and the drop test of a paste runs before that.
+void CopyShape(const Object& source, Object& clone)
+{
+    const Model* from = source.GetModel();
+    Model* to = clone.GetModel();
+    if (!from || !to || !from->GetCollision().GetMask())
+        return;
+    const PixelCollision& shape = from->GetCollision();
+    shape.RotateInto(Fixed(1), Fixed(0), false, to->GetCollision());
+    to->GetCollision().SetOffset(shape.GetOffset());
+}
+} // namespace
+
+void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (!manager || !object)
+        return;
+    const CreatorLinks& links = CreatorLinks::Get();
+    auto prepare = [&links](Object* clone)
+    {
+        if (auto* editor = clone->GetExtension<LevelEditorExtension>())
+            editor->SetSelected(false);
+        for (int id : links.AttachedIds(*clone))
+            links.RemoveAttached(*clone, id);
+    };
+    Object* clone = manager->CloneObject(*object);
+    if (!clone)
+        return;
+    clones.push_back(clone);
+    CopyShape(*object, *clone);
+    prepare(clone);
+    if (const int holderId = links.AttachedTo(*object); holderId != 0)
+    {
+        if (Object* holder = manager->FindObjectByGUID(holderId))
+            if (Object* holderClone = manager->CloneObject(*holder))
+            {
+                clones.push_back(holderClone);
+                CopyShape(*holder, *holderClone);
+                prepare(holderClone);
+                links.AttachTo(*clone, holderClone);
+            }
+    }
+    ApplyCreatorShape(clone);
+}
+
+void LevelEditor::CopySelection()
+{
+    if (GetCurrentAction() || GetScreen().HasOpenModal())
+        return;
+    const std::vector<Object*> selection = GetSelection();
+    const size_t split = SplitPlatforms(selection);
+    std::vector<Object*> clones;
+    for (size_t i = 0; i < split; ++i)
+        CloneInto(selection[i], clones);
+    const size_t platformClones = clones.size();
+    // The editor's collectible limit holds for copies too.
+    int room = kMaxCollectibles - CountCollectibles();
+    bool refused = false;
+    for (size_t i = split; i < selection.size(); ++i)
+    {
+        Object* object = selection[i];
+        if (IsHeroObject(object) || (HoldsAttached(object) && selection.size() >= 2))
+            continue;
+        if (object->GetExtension<CollectibleExtension>())
+        {
+            if (room <= 0)
+            {
+                refused = true;
+                continue;
+            }
+            --room;
+        }
+        CloneInto(object, clones);
+    }
+    if (refused)
+        if (const StringPool* strings = StringPool::GetInstance())
+            GetScreen().ShowMessage(strings->Resolve("$00323"));
+    if (clones.empty())
+        return;
+    const Vector2 cursor = GetCursor();
+    const Vector2F offset =
+        Vector2F(Fixed(cursor.x), Fixed(cursor.y)) - clones.front()->GetPosition();
+    SortIntoLevelOrder(clones.begin() + static_cast<std::ptrdiff_t>(platformClones), clones.end());
+    for (Object* clone : clones)
+        clone->ForcePosition(clone->GetPosition() + offset);
+    auto copy = std::make_unique<AddObjectAction>(this, clones, SplitPlatformClones(clones));
+    copy->SetAddKind(1);
+    BeginAction(std::move(copy));
+}
+
+size_t LevelEditor::SplitPlatformClones(const std::vector<Object*>& clones)
+{
+    // Clones are not in the level yet: their platform part is their leading platforms.
+    size_t split = 0;
+    while (split < clones.size() && IsPlainPlatform(clones[split]))
+        ++split;
+    return split;
+}
+
+void LevelEditor::PasteItems()
+{
+    CreatorAction* current = GetCurrentAction();
+    if (!current || current->GetKind() != CreatorAction::kAddObject || current->GetAddKind() != 1)
+        return;
+    auto* copy = static_cast<AddObjectAction*>(current);
+    const std::vector<Object*> dragged = copy->GetObjects();
+    const size_t split = SplitPlatforms(dragged);
+    std::vector<Object*> pasted;
+    for (size_t i = 0; i < split; ++i)
+        CloneInto(dragged[i], pasted);
+    const size_t platformClones = pasted.size();
+    // The dragged copies are already in the level, so they count against the limit.
+    int room = kMaxCollectibles - CountCollectibles();
+    bool refused = false;
+    for (size_t i = split; i < dragged.size(); ++i)
+    {
+        Object* object = dragged[i];
+        // The paste must not be blocked by the copies it is stamped from.
+        SetCollisions(object, false);
+        if (HoldsAttached(object) && dragged.size() >= 2)
+            continue;
+        if (object->GetExtension<CollectibleExtension>())
+        {
+            if (room <= 0)
+            {
+                refused = true;
+                continue;
+            }
+            --room;
+        }
+        CloneInto(object, pasted);
+    }
+    if (refused)
+        if (const StringPool* strings = StringPool::GetInstance())
+            GetScreen().ShowMessage(strings->Resolve("$00323"));
+    SortIntoLevelOrder(pasted.begin() + static_cast<std::ptrdiff_t>(platformClones), pasted.end());
+
+    // The clones took the copies' switched-off collisions: a pasted set collides like any
+    // other part of the level, from its own drop test on.
+    for (Object* object : pasted)
+        SetCollisions(object, true);
+    // A copy without a physics part cannot switch its collisions off: it steps aside (hidden)
+    // while the paste is placed and judged, so no copy ever blocks the set stamped from it.
+    std::vector<Object*> hidden;
+    for (size_t i = split; i < dragged.size(); ++i)
+        if (dragged[i]->IsVisible() && !dragged[i]->GetExtension<PhysicsExtension>())
+        {
+            dragged[i]->SetVisibility(false);
+            hidden.push_back(dragged[i]);
+        }
+    if (!pasted.empty())
+    {
+        auto paste = std::make_unique<AddObjectAction>(this, pasted, SplitPlatformClones(pasted));
+        paste->SetAddKind(2);
+        std::unique_ptr<CreatorAction> ret;
+        if (CheckReturnToToolbar(*paste, &ret))
+        {
+            RecordAction(std::move(paste));
+            RecordAction(std::move(ret));
+            for (Object* object : dragged)
+                if (auto* editor = object->GetExtension<LevelEditorExtension>();
+                    editor && editor->IsSelected())
+                {
+                    editor->SetSelected(false);
+                    editor->SetSelected(true);
+                }
+        }
+        else
+        {
+            if (paste->Cancel())
+                RecordAction(std::move(paste));
+            if (ret)
+                ret->Discard();
+        }
+    }
+
+    for (Object* object : hidden)
+        object->SetVisibility(true);
+
+    Simulator* simulator = Simulator::GetInstance();
+    unsigned lastPlatform = INT_MAX;
+    if (simulator)
+    {
+        const std::vector<Object*>& level = simulator->GetCurrentObjects();
+        const auto firstOther = std::find_if(level.begin(), level.end(),
+                                             [](const Object* o) { return !IsPlainPlatform(o); });
+        if (firstOther != level.end())
+            lastPlatform = static_cast<unsigned>(
+                std::max<std::ptrdiff_t>(0, (firstOther - level.begin()) - 1));
+    }
+    for (size_t i = 0; i < dragged.size(); ++i)
+    {
+        Object* object = dragged[i];
+        SetCollisions(object, true);
+        if (simulator)
+            simulator->SetObjectIndex(object, i < split ? lastPlatform : INT_MAX);
+    }
+    copy->ForgetValidSpot();
+}

@@ -1,0 +1,96 @@
+#include "creator/LevelEditorDialogs.h"
+
+#include "creator/LevelEditor.h"
+#include "gui/GUIScreen.h"
+#include "gui/ModalExt.h"
+#include "gui/Widget.h"
+
+LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
+    : m_editor(editor), m_winHost(editor), m_properties(screen, &editor), m_platform(screen),
+      m_images(screen), m_help(screen, "LevelEditorHelpBox")
+{
+    LevelEditor::Dialogs& hooks = editor.GetDialogs();
+    hooks.showHelpBox = [this]
+    {
+        // The player's back request closes the help box as cancelled (it shows again at the
+        // next start: only its close button marks it as read).
+        if (Widget* box = m_help.GetProxy().GetBoundWidget())
+            if (ModalExt* modal = box->GetExt<ModalExt>())
+                modal->RegisterCancelCallback();
+        m_help.Show();
+    };
+    hooks.showLevelProperties = [this] { m_properties.Show(); };
+    hooks.showPlatformProperties = [this](const std::string& image)
+    {
+        m_platform.SelectHubForImage(image);
+        m_platform.Show();
+    };
+
+    if (screen && screen->FindWidget("WinDialog"))
+    {
+        m_win = std::make_unique<WinDialog>(screen, "WinDialog", false, &m_winHost);
+        m_win->AddCloseHandler([this](int result) { m_editor.OnWinDialogClosed(result); }, 0,
+                               false);
+        hooks.showWinDialog = [this] { m_win->Show(); };
+    }
+    m_properties.AddCloseHandler(
+        [this](int result)
+        {
+            if (result == 0 && m_properties.PrepareImageSelect(m_images))
+                m_images.Show();
+        },
+        1, false);
+    m_images.SetChangeHandler([this](const ImageSelectDialog& dialog)
+                              { m_properties.OnChangeImage(dialog); });
+    m_images.AddCloseHandler([this](int result) { OnImagesClosed(result); }, 1, false);
+    m_platform.AddCloseHandler(
+        [this](int result)
+        { m_editor.OnPlatformDialogClosed(result, m_platform.GetChosenImage()); },
+        1, false);
+
+    BindButtonCallback(screen, "LevelEditorHelpBoxCloseButton",
+                       [this](Widget*)
+                       {
+                           m_editor.OnHelpBoxClosed();
+                           m_help.Close(0);
+                       });
+    BindButtonCallback(screen, "UndoButton", [this](Widget*) { m_editor.OnUndoButton(); });
+    BindButtonCallback(screen, "PropertiesButton",
+                       [this](Widget*) { m_editor.OnPropertiesButton(); });
+    BindButtonCallback(screen, "HelpButton", [this](Widget*) { m_editor.OnHelpButton(); });
+    BindButtonCallback(screen, "RadialLockButton", [this](Widget*) { m_editor.OnLockButton(); });
+    BindButtonCallback(screen, "RadialSetHintableButton",
+                       [this](Widget*) { m_editor.OnHintButton(); });
+    BindButtonCallback(screen, "RadialEmotionButton",
+                       [this](Widget*) { m_editor.OnEmotionButton(); });
+    BindButtonCallback(screen, "RadialCopyButton", [this](Widget*) { m_editor.CopySelection(); });
+    BindButtonCallback(screen, "RadialPlatformPropertiesButton",
+                       [this](Widget*) { m_editor.OnPlatformButton(); });
+}
+
+LevelEditorDialogs::~LevelEditorDialogs()
+{
+    m_editor.GetDialogs() = LevelEditor::Dialogs();
+}
+
+void LevelEditorDialogs::OnImagesClosed(int result)
+{
+    if (result == 1)
+    {
+        // Cancel: the value the dialog opened with comes back, nothing is recorded, and the
+        // properties dialog offers its choice again.
+        m_images.SetChosen(m_images.GetStartValue());
+        m_properties.OnEndSelectImage(m_images);
+        m_properties.Show();
+        return;
+    }
+    m_properties.OnEndSelectImage(m_images);
+}
+
+std::vector<IWinDialogHost::Collectible> LevelEditorDialogs::WinHost::GetCollectibles() const
+{
+    std::vector<Collectible> out;
+    for (const auto& item : m_editor.GetCollectibles().GetItems())
+        out.push_back({item.name, item.collected});
+    return out;
+}

@@ -1,0 +1,56 @@
+// The level editor's dialogs on its screen, wired to the editor: the help box, the level
+// properties dialog handing over to the image select dialog (live preview; cancel restores and
+// reopens the properties), the platform picture dialog, and the editor's buttons.
+#pragma once
+
+#include "creator/LevelPropertiesDialog.h"
+#include "creator/PlatformPropertiesDialog.h"
+#include "gui/ModalDialog.h"
+#include "screens/WinDialog.h"
+
+#include <memory>
+
+class GUIScreen;
+class LevelEditor;
+
+class LevelEditorDialogs
+{
+public:
+    // Both are borrowed; the editor outlives this set (its hooks are cleared on destruction).
+    LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor);
+    ~LevelEditorDialogs();
+    LevelEditorDialogs(const LevelEditorDialogs&) = delete;
+    LevelEditorDialogs& operator=(const LevelEditorDialogs&) = delete;
+
+    LevelPropertiesDialog& GetProperties() { return m_properties; }
+    ImageSelectDialog& GetImages() { return m_images; }
+    PlatformPropertiesDialog& GetPlatform() { return m_platform; }
+    ModalDialog& GetHelpBox() { return m_help; }
+
+    // Null when the screen has no win dialog.
+    WinDialog* GetWinDialog() const { return m_win.get(); }
+
+private:
+    // The test play's win dialog shows the level's collectibles; no campaign progress.
+    class WinHost : public IWinDialogHost
+    {
+    public:
+        explicit WinHost(LevelEditor& editor) : m_editor(editor) {}
+        bool IsCampaignBuilder() const override { return false; }
+        std::vector<Collectible> GetCollectibles() const override;
+        void HideCollectibles() override {}
+
+    private:
+        LevelEditor& m_editor;
+    };
+
+    void OnImagesClosed(int result);
+
+    LevelEditor& m_editor;
+    WinHost m_winHost;
+    std::unique_ptr<WinDialog> m_win;
+    LevelPropertiesDialog m_properties;
+    PlatformPropertiesDialog m_platform;
+    ImageSelectDialog m_images;
+    ModalDialog m_help;
+};

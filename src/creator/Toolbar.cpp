@@ -1,0 +1,374 @@
+// The toolbar's items, slots and level sub-table.
+#include "creator/Toolbar.h"
+
+#include "animation/MotionModel.h"
+#include "extensions/CollectibleExtension.h"
+#include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ListBoxExt.h"
+#include "gui/ObjectExt.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
+#include "util/Log.h"
+
+Toolbar::Toolbar() = default;
+
+Toolbar::~Toolbar()
+{
+    m_listClicks.Disconnect();
+    Clear();
+}
+
+void Toolbar::BindList(GUIScreen* screen, const char* listName)
+{
+    m_listClicks.Disconnect();
+    if (!screen || !listName || !screen->FindWidget(listName))
+        return;
+    m_list.Bind(screen, listName);
+    m_scrollBar.Bind(screen, "ScrollBar");
+    m_bottomBar.Bind(screen, "BottomBar");
+    m_bottomBarBehind.Bind(screen, "BottomBarBehind");
+    m_bottomBarVertical.Bind(screen, "BottomBarVertical");
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        m_listClicks = list->ConnectSelectionChanged(
+            [this](Widget*, unsigned index)
+            {
+                const Vector2F cursor = m_services.cursor ? m_services.cursor() : Vector2F();
+                ClickItem(static_cast<int>(index), cursor);
+            });
+    RefreshScrollBar();
+}
+
+Widget* Toolbar::GetItemWidget(size_t index)
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    return list ? list->GetItem(static_cast<int>(index)) : nullptr;
+}
+
+void Toolbar::RefreshListItem(size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    if (Widget* widget = GetItemWidget(index))
+        if (ButtonExt* button = widget->GetExt<ButtonExt>())
+        {
+            // The list box enables only highlighted items. A Builder slot is highlighted while
+            // it holds its item; an editor item never runs out, so it always takes clicks (a
+            // locked or exhausted one answers with its message).
+            button->SetHighlighted(m_editorMode || m_items[index].highlighted);
+        }
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->UpdateLayout();
+}
+
+void Toolbar::RefreshScrollBar()
+{
+    Widget* bar = m_scrollBar.GetBoundWidget();
+    if (!bar)
+        return;
+    const ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (m_visible && list && list->IsScrollBarVisible())
+        bar->ClearFlags(WF_Hidden);
+    else
+        bar->AddFlags(WF_Hidden);
+}
+
+void Toolbar::SetVisible(bool visible)
+{
+    m_visible = visible;
+    if (Widget* list = m_list.GetBoundWidget())
+    {
+        if (visible)
+            list->ClearFlags(WF_Hidden | WF_Disabled);
+        else
+            list->AddFlags(WF_Hidden | WF_Disabled);
+    }
+    for (ProxyWidget* bar : {&m_bottomBar, &m_bottomBarBehind, &m_bottomBarVertical})
+        if (Widget* widget = bar->GetBoundWidget())
+        {
+            if (visible)
+                widget->ClearFlags(WF_Hidden);
+            else
+                widget->AddFlags(WF_Hidden);
+        }
+    RefreshScrollBar();
+}
+
+bool Toolbar::IsUnlocked(const std::string& blueprint) const
+{
+    return !m_services.isUnlocked || m_services.isUnlocked(blueprint);
+}
+
+void Toolbar::SetAvailable(Item& item, bool available)
+{
+    item.available = available;
+    if (Object* object = item.object.Get())
+        if (Anim::MotionModel* model = object->GetMotionModel())
+            if (model->GetMotion(available ? "toolbar" : "outline"))
+                model->SetDefaultMotion(available ? "toolbar" : "outline");
+}
+
+void Toolbar::AddItem(const char* blueprint, int index)
+{
+    if (!blueprint)
+        return;
+    if (m_editorMode)
+        for (const Item& item : m_items)
+            if (item.blueprint == blueprint)
+                return;
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* object = manager ? manager->CreateObject(blueprint) : nullptr;
+    if (!object)
+        return;
+    Object::SetGUIDAfter(object, kToolbarGuid);
+    // Blueprints whose looks are not among their motions lend them to their toolbar object.
+    object->AddShownLooks();
+    object->SetScale(Vector2F(Fixed(1), Fixed(1)));
+    if (Model* body = object->GetModel())
+        body->DisablePhysics();
+    object->SetUpdate(false);
+    Item item;
+    item.object = object->GetHandle();
+    item.blueprint = blueprint;
+    item.collectible = object->GetExtension<CollectibleExtension>() != nullptr;
+    const auto at = index < 0 || index > static_cast<int>(m_items.size()) ? m_items.end()
+                                                                          : m_items.begin() + index;
+    const size_t position = static_cast<size_t>(at - m_items.begin());
+    Item& added = *m_items.insert(at, item);
+    SetAvailable(added, !m_editorMode || IsUnlocked(added.blueprint));
+    // The list item shows the object; the toolbar keeps its handle and removes it at Clear.
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+    {
+        // The whole slot takes the click, however thin the item's picture.
+        if (Widget* widget = list->AddObjectItem(object, static_cast<int>(position)))
+            if (ObjectExt* shown = widget->GetExt<ObjectExt>())
+                shown->SetUsesHitRegion(false);
+        RefreshListItem(position);
+    }
+    RefreshScrollBar();
+}
+
+void Toolbar::Clear()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (Item& item : m_items)
+        if (Object* object = item.object.Get(); object && manager)
+            manager->RemoveObject(object);
+    m_items.clear();
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->Clear();
+    m_collectibleSlots = kCollectibleSlots;
+    RefreshScrollBar();
+}
+
+Object* Toolbar::GetItemObject(int index) const
+{
+    const Item* item = GetItem(index);
+    return item ? item->object.Get() : nullptr;
+}
+
+const Toolbar::Item* Toolbar::GetItem(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? &m_items[index] : nullptr;
+}
+
+unsigned Toolbar::CountAvailable() const
+{
+    unsigned count = 0;
+    for (const Item& item : m_items)
+        if (item.highlighted)
+            ++count;
+    return count;
+}
+
+bool Toolbar::Save(LuaTable& table) const
+{
+    if (!table.NewTable("ToolbarItems") || !table.PushTable("ToolbarItems"))
+        return false;
+    // Integer keys from 1, consecutive: the reader visits them in list order.
+    int key = 0;
+    for (const Item& item : m_items)
+    {
+        if (!item.object)
+            continue;
+        ++key;
+        table.NewTable(key);
+        if (!table.PushTable(key))
+            continue;
+        table.SetString("blueprint", item.blueprint.c_str());
+        table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+bool Toolbar::LoadFromLua(LuaTable& table)
+{
+    if (!table.PushTable("ToolbarItems"))
+        return true;
+    // Read by ascending index so the saved order comes back.
+    for (int index : Script::WholeNumberKeys(table, 0, 999999))
+    {
+        std::string blueprint;
+        const bool entered = table.PushTable(index);
+        if (entered && table.GetRawString("blueprint", &blueprint))
+            AddItem(blueprint.c_str(), -1);
+        else
+            Warning("Toolbar::LoadFromLua: Format is not correct! Ignoring this item.");
+        if (entered)
+            table.PopTable();
+    }
+    table.PopTable();
+    return true;
+}
+
+void Toolbar::ClickItem(int index, const Vector2F& cursor)
+{
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return;
+    Item& item = m_items[index];
+    Object* object = item.object.Get();
+    if (!object)
+        return;
+    if (!item.available)
+    {
+        if (m_services.showMessage)
+            m_services.showMessage(item.collectible && IsUnlocked(item.blueprint) ? "$00323"
+                                                                                  : "$00324");
+        return;
+    }
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* clone = manager ? manager->CloneObject(*object) : nullptr;
+    if (!clone)
+        return;
+    clone->ForcePosition(cursor);
+    clone->SetUpdate(true);
+    const Vector2F from = object->GetPosition();
+    if (m_services.giveOut)
+        m_services.giveOut(clone, from);
+    TakeItemAt(index);
+}
+
+void Toolbar::TakeItemAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return;
+    Item& item = m_items[index];
+    if (!m_editorMode)
+    {
+        SetAvailable(item, false);
+        item.highlighted = false;
+        RefreshListItem(static_cast<size_t>(index));
+        return;
+    }
+    if (!item.collectible)
+        return;
+    if (--m_collectibleSlots > 0)
+        return;
+    for (Item& other : m_items)
+        if (other.collectible && other.available)
+            SetAvailable(other, false);
+}
+
+void Toolbar::TakeItem(const char* blueprint)
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].blueprint == blueprint)
+        {
+            TakeItemAt(static_cast<int>(i));
+            return;
+        }
+}
+
+void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool withEffect)
+{
+    if (!blueprint)
+        return;
+    Item* slot = nullptr;
+    if (m_editorMode)
+    {
+        for (Item& item : m_items)
+            if (item.blueprint == blueprint)
+            {
+                slot = &item;
+                break;
+            }
+    }
+    else
+    {
+        Fixed best;
+        for (Item& item : m_items)
+        {
+            Object* object = item.object.Get();
+            Fixed d;
+            if (position && object)
+            {
+                d = position->x - object->GetPosition().x;
+                if (d < Fixed(0))
+                    d = -d;
+            }
+            if (slot && !(d < best))
+                break;
+            if (item.blueprint == blueprint && !item.highlighted)
+            {
+                slot = &item;
+                best = d;
+            }
+        }
+    }
+    if (!slot)
+    {
+        AddItem(blueprint, -1);
+        return;
+    }
+    if (m_editorMode)
+    {
+        if (!slot->collectible)
+            return;
+        if (m_collectibleSlots++ != 0)
+            return;
+        bool changed = false;
+        for (Item& item : m_items)
+            if (item.collectible && !item.available && IsUnlocked(item.blueprint))
+            {
+                SetAvailable(item, true);
+                changed = true;
+                if (withEffect && m_services.hintEffect)
+                    m_services.hintEffect(item.object.Get());
+            }
+        if (changed && withEffect && m_services.playSound)
+            m_services.playSound("vrik2/GUI/remove");
+        return;
+    }
+    SetAvailable(*slot, true);
+    slot->highlighted = true;
+    RefreshListItem(static_cast<size_t>(slot - m_items.data()));
+    if (withEffect)
+    {
+        if (m_visible && m_services.hintEffect)
+            m_services.hintEffect(slot->object.Get());
+        else if (!m_visible && m_services.playSound)
+            m_services.playSound("vrik2/GUI/remove");
+    }
+}
+
+void Toolbar::UnlockAll()
+{
+    if (!m_editorMode)
+        return;
+    bool changed = false;
+    for (Item& item : m_items)
+        if (!item.available && !IsUnlocked(item.blueprint))
+        {
+            SetAvailable(item, true);
+            changed = true;
+            if (m_visible && m_services.hintEffect)
+                m_services.hintEffect(item.object.Get());
+        }
+    if (changed && m_services.playSound)
+        m_services.playSound("vrik2/GUI/remove");
+}

@@ -1,0 +1,333 @@
+// Custom-level index: reading, writing and reconciling "levels.vlq" with its folder.
+#include "progress/CustomLevelLibrary.h"
+
+#include "object/BlueprintName.h"
+#include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
+#include "util/CloudStorage.h"
+#include "util/FileIO.h"
+#include "util/FileSystem.h"
+#include "util/LevelFileHead.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The "timestamp" text as the index has always read it: at most 10 characters, base 0
+// (a leading "0x" reads hexadecimal, a leading "0" octal), saturating at 32 bits.
+uint32_t ParseTimestamp(const std::string& text)
+{
+    const std::string digits = text.substr(0, 10);
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 0);
+    return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+uint64_t ParseId(const std::string& text)
+{
+    if (text.empty() || text.size() > 20 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+} // namespace
+
+bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    uint64_t size = 0;
+    if (path.IsCloud())
+    {
+        Util::CloudStorage* cloud = Util::GetCloudStorage();
+        if (cloud == nullptr || !cloud->CloudExists(path.GetPath()))
+            return false;
+        size = cloud->CloudFileSize(path.GetPath());
+    }
+    else
+    {
+        std::error_code error;
+        const std::string system = path.ToSystemPath();
+        if (system.empty() || !std::filesystem::is_regular_file(system, error))
+            return false;
+        size = std::filesystem::file_size(system, error);
+        if (error)
+            return false;
+    }
+    if (size > CustomLevelLibrary::kMaxLevelFileSize)
+    {
+        Warning("Level file %s is too large (%llu bytes)", path.ToString().c_str(),
+                static_cast<unsigned long long>(size));
+        return false;
+    }
+    Util::FileHandle file = Util::FileOpen(path, "rb");
+    if (!file)
+        return false;
+    bytes = file->Contents();
+    Util::FileClose(file);
+    return bytes.size() <= CustomLevelLibrary::kMaxLevelFileSize;
+}
+
+std::string_view LevelTextOf(const std::vector<uint8_t>& bytes)
+{
+    const Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
+                            bytes.size() - layout.textOffset);
+}
+
+Filepath::Path CustomLevelLibrary::GetFolder() const
+{
+    return Filepath::Path(m_indexPath.GetAlias(), Filepath::GetDirectory(m_indexPath.GetPath()));
+}
+
+bool CustomLevelLibrary::Load(const Filepath::Path& folder)
+{
+    m_indexPath = folder / "levels.vlq";
+    m_entries.clear();
+    m_order.clear();
+    m_newCount = 0;
+    if (!Filepath::Exists(m_indexPath))
+        return true;
+
+    LuaTable table;
+    if (!table.LoadDataFile(m_indexPath) || !table.PushTable("Levels"))
+    {
+        Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
+        m_entries.clear();
+        return false;
+    }
+    for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
+    {
+        if (!table.PushTable(index))
+            continue;
+        std::string key;
+        if (!table.GetRawString("filename", &key) || key.empty())
+        {
+            table.PopTable();
+            continue;
+        }
+        key = Lower(key);
+        // A name listed twice keeps its first place; the later element's values win.
+        if (m_entries.find(key) == m_entries.end())
+            m_order.push_back(key);
+        CustomLevelEntry& entry = m_entries[key];
+        std::string raw;
+        entry.name = table.GetRawString("name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+        entry.collectibles.clear();
+        if (table.PushTable("Collectibles"))
+        {
+            for (int c : Script::WholeNumberKeys(table, 1, INT_MAX))
+            {
+                if (!table.PushTable(c))
+                    continue;
+                CustomLevelCollectible collectible;
+                table.GetBool("collected", &collectible.collected);
+                table.GetRawString("blueprint", &collectible.blueprint);
+                entry.collectibles.push_back(collectible);
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        bool isNew = false;
+        entry.isNew = table.GetBool("new", &isNew) && isNew;
+        std::string text;
+        entry.timestamp = table.GetRawString("timestamp", &text) ? ParseTimestamp(text) : 0;
+        entry.publishedId = table.GetRawString("publishedfileid", &text) ? ParseId(text) : 0;
+        table.PopTable();
+    }
+    table.PopTable();
+    for (const std::string& key : m_order)
+        m_newCount += m_entries[key].isNew ? 1 : 0;
+    return true;
+}
+
+bool CustomLevelLibrary::Save()
+{
+    Filepath::CreateParentDirectories(m_indexPath);
+    LuaTable table;
+    if (!table.CreateFile(m_indexPath, {}) || !table.NewTable("Levels") ||
+        !table.PushTable("Levels"))
+        return false;
+    m_newCount = 0;
+    int index = 1;
+    for (const std::string& key : m_order)
+    {
+        const CustomLevelEntry& entry = m_entries[key];
+        table.NewTable(index);
+        table.PushTable(index);
+        ++index;
+        table.SetString("filename", key.c_str());
+        if (!entry.name.empty())
+            table.SetWideString("name", entry.name.c_str());
+        if (!entry.collectibles.empty())
+        {
+            table.NewTable("Collectibles");
+            table.PushTable("Collectibles");
+            int c = 1;
+            for (const CustomLevelCollectible& collectible : entry.collectibles)
+            {
+                table.NewTable(c);
+                table.PushTable(c);
+                ++c;
+                table.SetBool("collected", collectible.collected);
+                table.SetString("blueprint", collectible.blueprint.c_str());
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        if (entry.isNew)
+        {
+            table.SetBool("new", true);
+            ++m_newCount;
+        }
+        if (entry.timestamp != 0)
+            table.SetString("timestamp", std::to_string(entry.timestamp).c_str());
+        if (entry.publishedId != 0)
+            table.SetString("publishedfileid", std::to_string(entry.publishedId).c_str());
+        table.PopTable();
+    }
+    table.PopTable();
+    return table.SaveTable(m_indexPath, "Levels");
+}
+
+CustomLevelEntry* CustomLevelLibrary::FindEntry(const std::string& fileName)
+{
+    auto it = m_entries.find(fileName);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+const CustomLevelEntry* CustomLevelLibrary::FindEntry(const std::string& fileName) const
+{
+    auto it = m_entries.find(fileName);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+CustomLevelEntry* CustomLevelLibrary::AddEntry(const std::string& fileName)
+{
+    if (m_entries.count(fileName) != 0)
+        return nullptr;
+    CustomLevelEntry& entry = m_entries[fileName];
+    entry.isNew = true;
+    m_order.insert(m_order.begin(), fileName);
+    return &entry;
+}
+
+bool CustomLevelLibrary::RemoveEntry(const std::string& fileName)
+{
+    if (m_entries.erase(fileName) == 0)
+        return false;
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), fileName), m_order.end());
+    return true;
+}
+
+bool CustomLevelLibrary::RenameEntry(const std::string& from, const std::string& to)
+{
+    auto it = m_entries.find(from);
+    if (it == m_entries.end() || m_entries.count(to) != 0)
+        return false;
+    m_entries[to] = it->second;
+    m_entries.erase(from);
+    std::replace(m_order.begin(), m_order.end(), from, to);
+    return true;
+}
+
+bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& fileName)
+{
+    if (!Filepath::IsContainedName(fileName) || fileName.find('/') != std::string::npos)
+        return false;
+    // The file keeps the case it has in the folder; only the key is lower-case.
+    const Filepath::Path file(m_indexPath.GetAlias(),
+                              Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
+    std::vector<uint8_t> bytes;
+    if (!ReadLevelFileBytes(file, bytes))
+        return false;
+    const std::string_view text = LevelTextOf(bytes);
+    if (text.empty())
+        return false;
+    LuaTable table;
+    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()) ||
+        !table.PushTable("Level"))
+        return false;
+
+    CustomLevelEntry* entry = AddEntry(key);
+    if (entry == nullptr)
+        entry = FindEntry(key);
+    Printf("Importing custom level: %s\n", (key + ".vrk").c_str());
+    std::string raw;
+    entry->name = table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+    entry->collectibles.clear();
+    if (table.PushTable("Collectibles"))
+    {
+        for (int i = 1; i <= kMaxCollectibles; ++i)
+        {
+            std::string blueprint;
+            if (!table.GetRawString(("c" + std::to_string(i)).c_str(), &blueprint))
+                break;
+            if (!IsSafeBlueprintName(blueprint))
+            {
+                Warning("Custom level %s: ignoring collectible '%s'", fileName.c_str(),
+                        blueprint.c_str());
+                continue;
+            }
+            entry->collectibles.push_back({false, blueprint});
+        }
+        table.PopTable();
+    }
+    return true;
+}
+
+void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
+{
+    for (FileListEntry& file : files)
+        file.name = Lower(file.name);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+    {
+        const std::string& key = it->first;
+        const bool listed = std::any_of(files.begin(), files.end(),
+                                        [&](const FileListEntry& f) { return f.name == key; });
+        if (listed)
+        {
+            ++it;
+            continue;
+        }
+        Printf("Custom level no longer exists: %s\n", (key + ".vrk").c_str());
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), key), m_order.end());
+        it = m_entries.erase(it);
+    }
+    for (size_t i = files.size(); i-- > 0;)
+    {
+        if (FindEntry(files[i].name) != nullptr)
+            continue;
+        if (!ImportLevel(files[i].name, files[i].filename))
+        {
+            Printf("Failed to import custom level: %s\n", files[i].filename.c_str());
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [this](const FileListEntry& a, const FileListEntry& b)
+                     { return Rank(a.name) < Rank(b.name); });
+}
+
+size_t CustomLevelLibrary::Rank(const std::string& fileName) const
+{
+    auto it = std::find(m_order.begin(), m_order.end(), fileName);
+    return static_cast<size_t>(it - m_order.begin());
+}
+
+bool CustomLevelLibrary::ComesBefore(const std::string& a, const std::string& b) const
+{
+    if (a == b)
+        return false;
+    return Rank(a) <= Rank(b);
+}

@@ -1,0 +1,248 @@
+// Level manager: saving and loading the player profile.
+#include "progress/LevelManager.h"
+#include "progress/ProfileContainer.h"
+#include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
+#include "util/FileIO.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* Text(const char* name)
+{
+    return name ? name : "";
+}
+} // namespace
+
+Filepath::Path LevelManager::GetProfilePath() const
+{
+    return Filepath::Path(kProfileFolder).Append(m_profileFileName);
+}
+
+std::vector<int> LevelManager::ElementIndices(LuaTable& table)
+{
+    std::vector<int> indices = Script::WholeNumberKeys(table, 1, 1000000000, true);
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+bool LevelManager::SaveProfile()
+{
+    if (m_profileFileName.empty())
+        return false;
+    const Filepath::Path path = GetProfilePath();
+    // Without its folder the path would name a file in the working folder.
+    if (!path.IsCloud() && !Filepath::HasAlias(path.GetAlias()))
+    {
+        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        return false;
+    }
+    if (!m_guard.MaySave())
+        return false;
+    Filepath::CreateParentDirectories(path);
+    LuaTable table;
+    if (!table.CreateFile(path, {}))
+    {
+        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        return false;
+    }
+    table.NewTable("Profile");
+    table.PushTable("Profile");
+    const uint32_t version = kProfileVersion;
+    table.SetUnsigned("Version", &version);
+    table.SetString("last_played_level", m_lastPlayedLevel.filename.c_str());
+    table.SetString("last_played_hub", m_lastPlayedHub.c_str());
+    SaveUnlocks(table);
+    SaveHubs(table);
+    table.PopTable();
+
+    // The text form replaces the old profile first (in one step), then the container replaces
+    // the text (in one step): whenever the process stops, the file is a whole profile.
+    std::vector<char> bytes;
+    bool saved = table.SaveCompiledTable(bytes, path, "Profile") && !bytes.empty();
+    if (saved)
+    {
+        ProfileContainer container;
+        saved = container.Wrap(static_cast<uint32_t>(bytes.size()), bytes.data()) &&
+                container.Write(path);
+    }
+    if (!saved)
+        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+    CheckAchievements();
+    return saved;
+}
+
+void LevelManager::SaveHubs(LuaTable& table)
+{
+    table.NewTable("Hubs");
+    table.PushTable("Hubs");
+    // Positions count every hub and every level, written or not; readers place an element by
+    // its "hub" and "level_index" alone.
+    int i = 1;
+    for (const std::string& name : m_hubOrder)
+    {
+        const Hub& hub = m_hubs.at(name);
+        if (hub.unlocked)
+        {
+            table.NewTable(i);
+            table.PushTable(i);
+            table.SetString("hub", name.c_str());
+            table.NewTable("Levels");
+            table.PushTable("Levels");
+            int j = 1;
+            for (const HubLevel& level : hub.levels)
+            {
+                if (level.unlocked)
+                {
+                    table.NewTable(j);
+                    table.PushTable(j);
+                    const uint32_t index = static_cast<uint32_t>(j - 1);
+                    table.SetUnsigned("level_index", &index);
+                    table.SetBool("complete", level.complete);
+                    table.NewTable("Collectibles");
+                    table.PushTable("Collectibles");
+                    int k = 1;
+                    for (const CollectibleRecord& record : level.collectibles)
+                    {
+                        table.NewTable(k);
+                        table.PushTable(k);
+                        ++k;
+                        table.SetBool("collected", record.collected);
+                        table.SetString("blueprint", record.blueprint.c_str());
+                        table.PopTable();
+                    }
+                    table.PopTable();
+                    table.PopTable();
+                }
+                ++j;
+            }
+            table.PopTable();
+            table.PopTable();
+        }
+        ++i;
+    }
+    table.PopTable();
+}
+
+bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
+{
+    ResetProgress();
+    m_profileName = Text(displayName);
+    m_profileFileName = Text(fileName);
+    const Filepath::Path path = GetProfilePath();
+    const std::string name = path.ToString();
+
+    // The compiled form is taken only from a whole container, and only when it does nothing
+    // but build the table; anything else is read as text through the data mode.
+    LuaTable table;
+    bool loaded = false;
+    ProfileContainer container;
+    std::string reason;
+    if (container.Read(path, &reason))
+    {
+        if (!IsPlainTableChunk(container.GetData(), container.GetDataSize(), &reason))
+            Warning("Profile %s refused: %s", name.c_str(), reason.c_str());
+        else
+        {
+            Script::DataLimits limits;
+            limits.allowCompiled = true;
+            loaded = table.LoadDataBuffer(reinterpret_cast<const char*>(container.GetData()),
+                                          container.GetDataSize(), name.c_str(), limits);
+        }
+    }
+    else if (Filepath::Exists(path))
+        loaded = table.LoadDataFile(path);
+    // A file without the table "Profile" (an empty one, say) is a fresh game as well.
+    if (!loaded || !table.PushTable("Profile"))
+    {
+        // A file that is there but gave no profile is kept until it has been copied aside.
+        m_guard.SetStatus(Filepath::Exists(path) ? ProfileGuard::Status::Unreadable
+                                                 : ProfileGuard::Status::NotRead,
+                          path);
+        Warning("Failed to load profile: %s!", m_profileFileName.c_str());
+        return false;
+    }
+
+    m_guard.SetStatus(ProfileGuard::Status::Read, path);
+    LoadUnlocks(table);
+    std::string level;
+    table.GetString("last_played_level", &level);
+    if (!level.empty() &&
+        (!Filepath::IsContainedName(level) || level.find('/') != std::string::npos ||
+         level.find('\\') != std::string::npos))
+    {
+        Warning("Profile: ignoring last played level '%s'", level.c_str());
+        level.clear();
+    }
+    Filepath::MakeFileListEntry(Filepath::Path(), level, "", m_lastPlayedLevel);
+    table.GetString("last_played_hub", &m_lastPlayedHub);
+    LoadHubs(table);
+    table.PopTable();
+    return true;
+}
+
+void LevelManager::LoadHubs(LuaTable& table)
+{
+    if (!table.PushTable("Hubs"))
+        return;
+    for (int i : ElementIndices(table))
+    {
+        if (!table.PushTable(i))
+            continue;
+        std::string name;
+        table.GetString("hub", &name);
+        Hub* hub = FindHub(name);
+        if (!hub)
+        {
+            Warning("Trying to load hub %s. Does not exist!", name.c_str());
+            table.PopTable();
+            continue;
+        }
+        hub->unlocked = true;
+        if (table.PushTable("Levels"))
+        {
+            for (int j : ElementIndices(table))
+            {
+                if (!table.PushTable(j))
+                    continue;
+                uint32_t index = 0;
+                if (!table.GetUnsigned("level_index", &index))
+                    Warning("Trying to unlock a level without index in hub %s", name.c_str());
+                else if (index >= hub->levels.size())
+                    Warning("Trying to unlock level %d in hub %s -- hub doesn't have that many "
+                            "levels!",
+                            static_cast<int>(index), name.c_str());
+                else
+                {
+                    HubLevel& level = hub->levels[index];
+                    level.unlocked = true;
+                    table.GetBool("complete", &level.complete);
+                    // A level listed twice takes the later element's collectibles only.
+                    level.collectibles.clear();
+                    if (table.PushTable("Collectibles"))
+                    {
+                        for (int k : ElementIndices(table))
+                        {
+                            if (!table.PushTable(k))
+                                continue;
+                            CollectibleRecord record;
+                            table.GetBool("collected", &record.collected);
+                            table.GetString("blueprint", &record.blueprint);
+                            record.blueprintHash = HashString(record.blueprint);
+                            level.collectibles.push_back(std::move(record));
+                            table.PopTable();
+                        }
+                        table.PopTable();
+                    }
+                }
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        table.PopTable();
+    }
+    table.PopTable();
+}

@@ -1,0 +1,96 @@
+// The guard of an unreadable profile: a copy aside before the first save replaces it.
+#include "progress/ProfileGuard.h"
+
+#include "util/FileIO.h"
+#include "util/FileSystem.h"
+#include "util/Log.h"
+
+namespace
+{
+std::string Describe(const Filepath::Path& path)
+{
+    return path.GetAlias().empty() ? path.GetPath() : path.ToString();
+}
+
+// Texts for the player (data/localize.dat).
+constexpr const char* kNoticeProfileKept = "$01400";
+constexpr const char* kNoticeProfileUntouched = "$01401";
+} // namespace
+
+void ProfileGuard::SetStatus(Status status, const Filepath::Path& path)
+{
+    m_status = status;
+    m_path = path;
+    m_backup.Clear();
+    m_decided = false;
+    m_saveAllowed = true;
+    m_notice.clear();
+}
+
+bool ProfileGuard::MaySave()
+{
+    if (m_status != Status::Unreadable)
+        return true;
+    if (!m_decided)
+    {
+        m_decided = true;
+        m_saveAllowed = Preserve();
+        if (m_saveAllowed)
+        {
+            Warning("The profile %s could not be read; it was kept as %s and a new one is saved",
+                    Describe(m_path).c_str(), Describe(m_backup).c_str());
+            m_notice = kNoticeProfileKept;
+        }
+        else
+        {
+            Warning("The profile %s could not be read nor copied aside; it is left untouched and "
+                    "progress is not saved in this session",
+                    Describe(m_path).c_str());
+            m_notice = kNoticeProfileUntouched;
+        }
+    }
+    return m_saveAllowed;
+}
+
+std::string ProfileGuard::TakeNotice()
+{
+    std::string notice;
+    notice.swap(m_notice);
+    return notice;
+}
+
+// The copy goes to a name nobody uses yet, so no earlier backup is ever replaced, and it is
+// read back before the original may be overwritten.
+bool ProfileGuard::Preserve()
+{
+    Util::FileHandle source = Util::FileOpen(m_path, "rb");
+    if (!source)
+        return false;
+    const std::vector<uint8_t> bytes = source->Contents();
+    Util::FileClose(source);
+    for (int n = 1; n <= kMaxBackups; ++n)
+    {
+        Filepath::Path candidate = m_path;
+        candidate += n == 1 ? ".bak" : (".bak" + std::to_string(n)).c_str();
+        if (Filepath::FileExists(candidate))
+            continue;
+        Util::FileHandle target = Util::FileOpen(candidate, "wb");
+        if (!target)
+            return false;
+        if (!bytes.empty() && Util::FileWrite(bytes.data(), bytes.size(), target) != bytes.size())
+        {
+            Util::FileClose(target);
+            return false;
+        }
+        if (!Util::FileClose(target))
+            return false;
+        Util::FileHandle check = Util::FileOpen(candidate, "rb");
+        const bool same = check && check->Contents() == bytes;
+        Util::FileClose(check);
+        if (!same)
+            return false;
+        m_backup = candidate;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,815 @@
+// The level map dialog: layout, selection and the player's level files.
+#include "screens/LevelMapDialog.h"
+
+#include "graphicsengine/TextEncoding.h"
+#include "gui/AnimExt.h"
+#include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ListBoxExt.h"
+#include "gui/MessageBoxDialog.h"
+#include "gui/ModalExt.h"
+#include "gui/ParentExt.h"
+#include "gui/SpriteExt.h"
+#include "gui/TextExt.h"
+#include "object/ObjectManager.h"
+#include "platform/LocalWorkshop.h"
+#include "platform/OpenUrl.h"
+#include "progress/GameUtil.h"
+#include "progress/LevelFileOps.h"
+#include "progress/VrikWorkshop.h"
+#include "screens/ScreenFlow.h"
+#include "util/FileIO.h"
+#include "util/LevelFileHead.h"
+#include "util/Log.h"
+#include "util/StringPool.h"
+#include "util/TextConversion.h"
+#include "web/Metrics.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// The list state kept between showings (and screens): where the list was and which level.
+struct RememberedList
+{
+    int first = 0;
+    int last = 0;
+    float offset = 0.0f;
+    bool valid = false;
+    std::string name;
+};
+RememberedList g_remembered;
+
+constexpr float kScreenHeight = 768.0f;
+// A level's preview picture.
+constexpr uint32_t kThumbnailWidth = 189;
+constexpr uint32_t kThumbnailHeight = 142;
+
+std::string Resolve(const char* id)
+{
+    const StringPool* pool = StringPool::GetInstance();
+    return pool ? pool->Resolve(id) : id;
+}
+
+std::u16string ToU16(const std::wstring& text)
+{
+    std::u16string out;
+    for (wchar_t c : text)
+    {
+        const uint32_t v = uint32_t(c);
+        if (v >= 0x10000 && v <= 0x10FFFF)
+        {
+            out += char16_t(0xD800 + ((v - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((v - 0x10000) & 0x3FF));
+        }
+        else
+            out += char16_t(v);
+    }
+    return out;
+}
+
+std::wstring ToWide(const std::u16string& text)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        out += wchar_t(c);
+    }
+    return out;
+}
+
+Widget* FindChild(Widget* item, const char* name)
+{
+    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
+    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
+}
+
+void Hide(Widget* widget)
+{
+    if (widget)
+        widget->AddFlags(WF_Hidden | WF_Disabled);
+}
+
+void SetText(Widget* widget, const std::string& utf8)
+{
+    if (TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr)
+        text->SetText(utf8.c_str());
+}
+
+void OnClick(Widget* widget, std::function<void(Widget*)> callback)
+{
+    if (ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr)
+        button->SetClickCallback(std::move(callback));
+}
+
+// The level file begins with a preview of the expected size, whole.
+bool HasThumbnail(const Filepath::Path& file)
+{
+    Util::FileHandle handle = Util::FileOpen(file, "rb");
+    if (!handle)
+        return false;
+    uint8_t head[Util::kLevelHeadSize] = {};
+    const size_t read = Util::FileRead(head, sizeof(head), handle);
+    const long length = Util::FileLength(handle);
+    Util::FileClose(handle);
+    if (read != sizeof(head) || length < 0)
+        return false;
+    const Util::LevelFileLayout layout = Util::ReadLevelFileLayout(head, size_t(length));
+    return layout.hasPreview && layout.width == kThumbnailWidth &&
+           layout.height == kThumbnailHeight && layout.textOffset != 0;
+}
+} // namespace
+
+LevelMapDialog::LevelMapDialog(GUIScreen* screen)
+    : ModalDialog(screen, "LevelMapDialog"), m_list(screen, "LevelListBox"),
+      m_scrollBarImage(screen, "ScrollerBarImage"), m_saveAs(screen)
+{
+    BindButtonCallback(screen, "LevelMapBackButton", [this](Widget*) { OnBack(); });
+    if (ModalExt* modal = GetProxy().FindBoundExt<ModalExt>())
+        modal->SetBackHandler([this] { OnBack(); });
+    m_saveAs.AddCloseHandler([this](int result) { OnSaveAsClosed(result); }, 0, false);
+    SetInstant(true);
+    LuaTable& table = screen->GetLuaTable();
+    table.GetInt("LevelMapItemsPerRow", &m_itemsPerRow);
+    table.GetFloat("LevelMapItemWidth", &m_itemWidth);
+    table.GetFloat("LevelMapItemHeight", &m_itemHeight);
+    if (m_itemsPerRow < 1)
+        m_itemsPerRow = 1;
+}
+
+LevelMapDialog::~LevelMapDialog()
+{
+    m_life.Kill();
+}
+
+void LevelMapDialog::ForgetListState()
+{
+    g_remembered = RememberedList();
+}
+
+Filepath::Path LevelMapDialog::GetSelectedLevel() const
+{
+    return Filepath::Path(m_selected.name, m_selected.filename);
+}
+
+Filepath::Path LevelMapDialog::Folder() const
+{
+    Filepath::Path folder;
+    GameUtil::GetLevelDirectory(&folder, m_directoryKind);
+    return folder;
+}
+
+Filepath::Path LevelMapDialog::FileOf(const std::string& name) const
+{
+    return Folder() / (name + ".vrk");
+}
+
+// ---- Filling ----
+
+void LevelMapDialog::ClearList()
+{
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->Clear();
+    m_rows.clear();
+    m_lastRowHoldsLevels = false;
+    m_files.clear();
+    UpdateScrollBarImage();
+}
+
+void LevelMapDialog::UpdateScrollBarImage()
+{
+    const ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (Widget* image = m_scrollBarImage.GetBoundWidget())
+    {
+        if (list && list->IsScrollBarVisible())
+            image->ClearFlags(WF_Hidden);
+        else
+            image->AddFlags(WF_Hidden);
+    }
+}
+
+void LevelMapDialog::AddHubTitle()
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    LuaTable& table = m_screen->GetLuaTable();
+    if (!list || !table.PushTable("LevelMapHubTitle"))
+        return;
+    auto title = std::make_unique<Widget>(m_list.GetBoundWidget());
+    title->Load(table);
+    table.PopTable();
+    const std::string hub = GetScreenFlow().GetSelectedHub();
+    SetText(FindChild(title.get(), "HubTitle"),
+            Resolve(GetMenuProgress().GetHubTitle(hub).c_str()));
+    title->SetSize(1024.0f, m_itemHeight);
+    if (title->GetName().empty())
+        title->SetName("LevelMapHubTitle");
+    Widget* added = list->AddItemWidget(std::move(title), 0);
+    if (added)
+    {
+        m_rows.push_back(added->GetHandle());
+        m_lastRowHoldsLevels = false;
+    }
+    UpdateScrollBarImage();
+}
+
+Widget* LevelMapDialog::AddRow()
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (!list)
+        return nullptr;
+    auto row = std::make_unique<Widget>(m_list.GetBoundWidget());
+    row->SetName("LevelGroup" + std::to_string(list->GetItemCount()));
+    row->AddExt(std::make_unique<ParentExt>(row.get()));
+    row->SetSize(1024.0f, m_itemHeight);
+    row->SetHitRect(Vector2(-512.0f, -m_itemHeight / 2), Vector2(512.0f, m_itemHeight / 2));
+    Widget* added = list->AddItemWidget(std::move(row), -1);
+    if (added)
+    {
+        m_rows.push_back(added->GetHandle());
+        m_lastRowHoldsLevels = true;
+    }
+    UpdateScrollBarImage();
+    return added;
+}
+
+void LevelMapDialog::PopulateStoryLevels(const std::vector<MenuHubLevel>& levels, bool keepScroll)
+{
+    ClearList();
+    AddHubTitle();
+    m_directoryKind = GameUtil::LD_Game;
+    const bool bonus = GameUtil::IsBonusHub();
+    int number = 1;
+    for (const MenuHubLevel& record : levels)
+    {
+        const char* name = !record.unlocked ? "LevelMapItemLocked"
+                           : record.complete
+                               ? (bonus ? "LevelMapBonusItemCompleted" : "LevelMapItemCompleted")
+                               : (bonus ? "LevelMapBonusItemIncomplete" : "LevelMapItemIncomplete");
+        const FileListEntry key{record.name, record.fileName};
+        m_files.push_back(key);
+        AddLevelItem(name, number++, GameUtil::LD_Game, &key, &record);
+    }
+    EndPopulate(keepScroll);
+}
+
+void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
+{
+    ClearList();
+    AddHubTitle();
+    int number = 1;
+    if (kind == GameUtil::LD_User)
+        AddLevelItem("LevelMapNewItem", number, kind, nullptr, nullptr);
+    else if (kind == GameUtil::LD_Workshop)
+        AddLevelItem("LevelMapWorkshopLink", number, kind, nullptr, nullptr);
+    m_directoryKind = kind;
+    std::vector<FileListEntry> files = Filepath::ListFilesInFolder(Folder(), ".vrk");
+    CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind);
+    if (library)
+    {
+        // Importing reads each new file as data and drops the ones that are not levels.
+        library->ImportFolder(files);
+        library->Save();
+    }
+    m_files = files;
+    for (const FileListEntry& file : m_files)
+    {
+        const CustomLevelEntry* entry = library ? library->FindEntry(file.name) : nullptr;
+        const bool isNew = entry && entry->isNew;
+        const char* name = kind == GameUtil::LD_Workshop
+                               ? (isNew ? "LevelMapWorkshopItemNew" : "LevelMapWorkshopItem")
+                               : (isNew ? "LevelMapCustomItemNew" : "LevelMapCustomItem");
+        AddLevelItem(name, number++, kind, &file, nullptr);
+    }
+    EndPopulate(keepScroll);
+}
+
+void LevelMapDialog::PopulateWorkshopLevels(bool keepScroll)
+{
+    const bool fresh = g_remembered.name.empty();
+    PopulateCustomLevels(GameUtil::LD_Workshop, keepScroll);
+    if (fresh)
+    {
+        m_workshopStep = WU_Sync;
+        if (Widget* widget = GetProxy().GetBoundWidget())
+            widget->AddFlags(WF_Disabled);
+    }
+}
+
+void LevelMapDialog::EndPopulate(bool keepScroll)
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (keepScroll)
+    {
+        if (g_remembered.valid)
+        {
+            std::string name = g_remembered.name;
+            if (m_directoryKind == GameUtil::LD_Game)
+                name = GetScreenFlow().GetLastLevelPlayed().name;
+            RestoreListState(g_remembered.name.empty() ? nullptr : FindLevelItem(name));
+        }
+    }
+    else
+        ForgetListState();
+    if (list)
+        list->UpdateLayout();
+}
+
+void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind,
+                                  const FileListEntry* level, const MenuHubLevel* record)
+{
+    Widget* row = m_rows.empty() ? nullptr : m_rows.back().Get();
+    ParentExt* rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+    int column = m_itemsPerRow;
+    if (rowParent && m_lastRowHoldsLevels)
+        column = int(rowParent->GetChildren().size() + rowParent->GetPendingAdditionCount());
+    if (column >= m_itemsPerRow)
+    {
+        row = AddRow();
+        rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+        column = 0;
+    }
+    if (!rowParent)
+        return;
+    auto item = std::make_unique<Widget>(row);
+    LuaTable& table = m_screen->GetLuaTable();
+    const Filepath::Path file = level ? (Folder() / level->filename) : Filepath::Path();
+    if (table.PushTable(templateName))
+    {
+        item->Load(table);
+        table.PopTable();
+        Widget* w = item.get();
+
+        bool thumbnailShown = false;
+        Widget* thumbnail = FindChild(w, "Thumbnail");
+        if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
+        {
+            if (level && !level->filename.empty() && HasThumbnail(file))
+                thumbnailShown = sprite->SetSprite(file.ToString());
+        }
+        if (!thumbnailShown)
+            Hide(thumbnail);
+
+        char digits[8];
+        std::snprintf(digits, 3, "%d", number);
+        SetText(FindChild(w, "Number"), digits);
+
+        if (Widget* nameWidget = FindChild(w, "Name"))
+        {
+            std::u16string display;
+            if (level)
+            {
+                display = ToU16(GameUtil::GetLevelDisplayName(kind, level->name.c_str()));
+                if (display.empty() && record && !record->title.empty())
+                    display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
+                if (display.empty())
+                    display = ToU16(Filepath::ToWide(level->name));
+            }
+            if (TextExt* text = nameWidget->GetExt<TextExt>())
+                text->SetTextFitted(display, 150.0f, 30);
+            if (level)
+            {
+                const FileListEntry copy = *level;
+                OnClick(nameWidget, [this, copy](Widget*) { OnRenameClicked(copy); });
+            }
+        }
+
+        std::vector<CustomLevelCollectible> collectibles;
+        if (record)
+            collectibles = record->collectibles;
+        else if (level)
+            if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind))
+                if (const CustomLevelEntry* entry = library->FindEntry(level->name))
+                    collectibles = entry->collectibles;
+        const ObjectManager* objects = ObjectManager::GetInstance();
+        for (int i = 0; i < 2; ++i)
+        {
+            Widget* group = FindChild(w, i == 0 ? "Collectibles" : "CollectiblesTray");
+            ParentExt* parent = group ? group->GetExt<ParentExt>() : nullptr;
+            if (!parent)
+                continue;
+            for (const std::unique_ptr<Widget>& child : parent->GetChildren())
+            {
+                AnimExt* anim = child->GetExt<AnimExt>();
+                const std::string& childName = child->GetName();
+                const int d = !childName.empty() && childName[0] >= '0' && childName[0] <= '9'
+                                  ? childName[0] - '0'
+                                  : -1;
+                bool shown = false;
+                if (d >= 0 && size_t(d) < collectibles.size() && anim)
+                {
+                    const CustomLevelCollectible& c = collectibles[size_t(d)];
+                    if (c.collected == (i == 0) && objects &&
+                        objects->HasDrawingOrder(c.blueprint.c_str()))
+                    {
+                        anim->SetAnimation(("collectiblegui/" + c.blueprint +
+                                            (c.collected ? "_filled.anim" : "_empty.anim"))
+                                               .c_str());
+                        child->ClearFlags(WF_Hidden);
+                        shown = true;
+                    }
+                }
+                if (!shown)
+                {
+                    if (anim)
+                        anim->SetAnimation("world/blank.anim");
+                    child->AddFlags(WF_Hidden);
+                }
+            }
+        }
+
+        Widget* deleteButton = FindChild(w, "DeleteButton");
+        if (level)
+        {
+            const FileListEntry copy = *level;
+            OnClick(deleteButton, [this, copy](Widget*) { OnDeleteClicked(copy); });
+        }
+        else
+            Hide(deleteButton);
+        Widget* friends = FindChild(w, "FriendsButton");
+        if (level && thumbnailShown)
+        {
+            const FileListEntry copy = *level;
+            OnClick(friends, [this, copy](Widget*) { OnPublishClicked(copy); });
+        }
+        else
+            Hide(friends);
+        OnClick(FindChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
+        OnClick(FindChild(w, "WorkshopButton"), [this](Widget* b) { OnWorkshopLinkClicked(b); });
+
+        // A tile without a level keeps its own buttons (new level, workshop page) working, so
+        // it is not disabled; it only has no click of its own.
+        if (record && !record->unlocked)
+            w->AddFlags(WF_Disabled);
+        else if (level)
+        {
+            const FileListEntry copy = *level;
+            OnClick(w, [this, copy](Widget*) { OnLevelClicked(copy); });
+        }
+    }
+    else
+        Warning("The level map has no template %s", templateName);
+
+    item->SetPosition(
+        Vector2((float(1 - m_itemsPerRow) / 2.0f + float(column)) * m_itemWidth, 0.0f));
+    item->SetName(level ? level->name : std::string(templateName) + std::to_string(number));
+    if (item->GetWidth() <= 0.0f || item->GetHeight() <= 0.0f)
+        item->SetSize(m_itemWidth > 0.0f ? m_itemWidth : 1.0f,
+                      m_itemHeight > 0.0f ? m_itemHeight : 1.0f);
+    rowParent->AddChild(std::move(item));
+}
+
+// ---- Selection and scrolling ----
+
+Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
+{
+    for (const Util::WeakHandle<Widget>& handle : m_rows)
+    {
+        Widget* row = handle.Get();
+        ParentExt* parent = row ? row->GetExt<ParentExt>() : nullptr;
+        if (!parent)
+            continue;
+        for (const std::unique_ptr<Widget>& item : parent->GetChildren())
+            if (SameWidgetName(item->GetName(), name))
+                return item.get();
+    }
+    return nullptr;
+}
+
+bool LevelMapDialog::IsCutByScreen(const Widget* item) const
+{
+    const float y = item->GetScreenPosition().y;
+    return y + item->GetHitTopLeft().y < 0.0f || y + item->GetHitBottomRight().y > kScreenHeight;
+}
+
+void LevelMapDialog::ScrollIntoView(Widget* widget, bool snap)
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (!widget || !list)
+        return;
+    const float y = widget->GetScreenPosition().y;
+    if (y + widget->GetHitTopLeft().y < 0.0f)
+        list->ScrollPrev(snap);
+    else if (y + widget->GetHitBottomRight().y > kScreenHeight)
+        list->ScrollNext(snap);
+}
+
+bool LevelMapDialog::SelectLevel(const std::string& name, bool scroll)
+{
+    Widget* item = FindLevelItem(name);
+    if (item && IsCutByScreen(item))
+    {
+        if (!scroll)
+            return false;
+        ScrollIntoView(item, false);
+    }
+    for (const FileListEntry& file : m_files)
+        if (file.name == name)
+        {
+            m_selected = file;
+            return true;
+        }
+    m_selected = FileListEntry{name, name + ".vrk"};
+    return true;
+}
+
+void LevelMapDialog::RememberListState(const std::string& name)
+{
+    if (const ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+    {
+        list->GetScrollState(&g_remembered.first, &g_remembered.last, &g_remembered.offset);
+        g_remembered.valid = true;
+    }
+    g_remembered.name = name;
+}
+
+void LevelMapDialog::RestoreListState(Widget* item)
+{
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    if (!list)
+        return;
+    list->ScrollTo(g_remembered.first, g_remembered.last, g_remembered.offset);
+    if (!item)
+        return;
+    list->UpdateLayout();
+    const float y = item->GetScreenPosition().y;
+    float top = y + item->GetHitTopLeft().y;
+    float bottom = y + item->GetHitBottomRight().y;
+    const float rowHeight = item->GetParent() ? item->GetParent()->GetHeight() : 0.0f;
+    if (rowHeight <= 0.0f)
+        return;
+    while (bottom > kScreenHeight && top >= rowHeight && list->ScrollNext(true))
+    {
+        top -= rowHeight;
+        bottom -= rowHeight;
+    }
+    while (top < 0.0f && list->ScrollPrev(true))
+        top += rowHeight;
+}
+
+void LevelMapDialog::ReleaseThumbnails()
+{
+    for (const Util::WeakHandle<Widget>& handle : m_rows)
+    {
+        Widget* row = handle.Get();
+        ParentExt* parent = row ? row->GetExt<ParentExt>() : nullptr;
+        if (!parent)
+            continue;
+        for (const std::unique_ptr<Widget>& item : parent->GetChildren())
+            if (Widget* thumbnail = FindChild(item.get(), "Thumbnail"))
+                thumbnail->ReleaseResources();
+    }
+}
+
+// ---- Showing ----
+
+void LevelMapDialog::OnShow()
+{
+    m_screen->FadeIn(255);
+}
+
+void LevelMapDialog::OnClose(int)
+{
+    ReleaseThumbnails();
+    ClearList();
+    ResetWorkshop();
+}
+
+void LevelMapDialog::Update(float dt)
+{
+    if (m_screen->IsFading())
+        return;
+    if (m_pendingClose != 0)
+    {
+        const int result = m_pendingClose == 1 ? 1 : 0;
+        m_pendingClose = 0;
+        Close(result);
+        return;
+    }
+    if (m_workshopStep == WU_Running || m_workshopStep == WU_Done)
+    {
+        MessageBoxDialog* box = m_screen->GetMessageBox();
+        if (!box || !box->IsOpen() || box->IsOpening() || box->IsClosing())
+        {
+            m_percentTimer = kPercentStep;
+            return;
+        }
+        if (m_percent < 100)
+        {
+            if (m_percentTimer > 0.0f)
+                m_percentTimer -= dt;
+            else
+            {
+                const int target = m_workshop ? int(m_workshop->GetProgress()) : 100;
+                if (m_percent < target)
+                    m_percent += std::max(1, (target - m_percent) / 2);
+                m_percentTimer = kPercentStep;
+            }
+            char percent[16];
+            std::snprintf(percent, sizeof(percent), "%d%%", m_percent);
+            box->SetText((m_messagePrefix + percent).c_str());
+        }
+        if (m_percent >= 100 && m_workshopStep == WU_Done && m_onPercentDone)
+        {
+            SetWorkshopStep(WU_Idle);
+            std::function<void()> done = m_onPercentDone;
+            done();
+        }
+        return;
+    }
+    switch (m_workshopStep)
+    {
+    case WU_SubmissionFound:
+        OnSubmissionFound();
+        break;
+    case WU_Publish:
+        StartPublish();
+        break;
+    case WU_PublishFinished:
+        OnPublishFinished();
+        break;
+    case WU_Sync:
+        StartSync();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Buttons ----
+
+void LevelMapDialog::OnLevelClicked(const FileListEntry& level)
+{
+    Widget* item = FindLevelItem(level.name);
+    if (item && IsCutByScreen(item))
+        return;
+    m_selected = level;
+    if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
+    {
+        CustomLevelEntry* entry = library->FindEntry(level.name);
+        if (entry && entry->isNew)
+        {
+            entry->isNew = false;
+            library->Save();
+        }
+    }
+    RememberListState(level.name);
+    m_screen->FadeOut(0);
+    m_pendingClose = 2;
+}
+
+void LevelMapDialog::OnBack()
+{
+    m_selected = FileListEntry();
+    ForgetListState();
+    m_screen->FadeOut(0);
+    m_pendingClose = 1;
+}
+
+void LevelMapDialog::OnNewClicked(Widget* button)
+{
+    ScrollIntoView(button, false);
+    m_selected = FileListEntry();
+    m_saveAs.SetText(u"");
+    m_saveAs.Show();
+}
+
+void LevelMapDialog::OnRenameClicked(const FileListEntry& level)
+{
+    SelectLevel(level.name, true);
+    std::u16string display =
+        ToU16(GameUtil::GetLevelDisplayName(m_directoryKind, level.name.c_str()));
+    if (display.empty())
+        display = ToU16(Filepath::ToWide(level.name));
+    m_saveAs.SetText(display);
+    m_saveAs.Show();
+}
+
+void LevelMapDialog::OnDeleteClicked(const FileListEntry& level)
+{
+    SelectLevel(level.name, true);
+    m_screen->ShowMessageWithCallback(Resolve("$00316").c_str(),
+                                      [this](int result) { OnDeleteConfirmed(result); });
+}
+
+void LevelMapDialog::OnDeleteConfirmed(int result)
+{
+    if (result == 0 && !m_selected.name.empty())
+    {
+        if (Widget* item = FindLevelItem(m_selected.name))
+            if (Widget* thumbnail = FindChild(item, "Thumbnail"))
+                thumbnail->ReleaseResources();
+        const Filepath::Path file = FileOf(m_selected.name);
+        if (Filepath::Exists(file))
+            Filepath::Delete(file);
+        if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
+            if (library->RemoveEntry(m_selected.name))
+                library->Save();
+        RememberListState(std::string());
+        PopulateCustomLevels(m_directoryKind, true);
+        m_screen->Reset(true);
+    }
+    m_selected = FileListEntry();
+}
+
+std::string LevelMapDialog::GetWorkshopPageUrl()
+{
+    return "https://steamcommunity.com/sharedfiles/browse/?appid=" +
+           std::to_string(LocalWorkshop::kAppId);
+}
+
+void LevelMapDialog::OnWorkshopLinkClicked(Widget* button)
+{
+    ScrollIntoView(button, false);
+    OpenURL(GetWorkshopPageUrl(), false);
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->SendView("OnSteamWorkshopLinkButton", "LevelMap");
+}
+
+void LevelMapDialog::OnPublishClicked(const FileListEntry& level)
+{
+    SelectLevel(level.name, true);
+    StartFindSubmission();
+}
+
+void LevelMapDialog::OnSaveAsClosed(int result)
+{
+    if (result != 0)
+    {
+        m_selected = FileListEntry();
+        return;
+    }
+    const std::u16string text = m_saveAs.GetText();
+    const Filepath::Path folder = Folder();
+    CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind);
+    if (m_selected.name.empty())
+    {
+        std::string name = LevelFileOps::MakeFileName(text);
+        if (!LevelFileOps::MakeUniqueFileName(folder, name, ".vrk"))
+        {
+            Warning("Cannot resolve duplicate filenames.");
+            return;
+        }
+        const Filepath::Path file = folder / (name + ".vrk");
+        Filepath::CreateParentDirectories(file);
+        Util::FileHandle handle = Util::FileOpen(file, "wb");
+        const bool created = handle != nullptr;
+        Util::FileClose(handle);
+        if (created && library)
+            if (CustomLevelEntry* entry = library->AddEntry(name))
+            {
+                entry->name = ToWide(text);
+                entry->isNew = false;
+            }
+        RememberListState(name);
+        PopulateCustomLevels(m_directoryKind, true);
+        m_screen->Reset(true);
+        return;
+    }
+
+    const std::string oldName = m_selected.name;
+    Widget* item = FindLevelItem(oldName);
+    if (TextExt* nameText =
+            item ? (FindChild(item, "Name") ? FindChild(item, "Name")->GetExt<TextExt>() : nullptr)
+                 : nullptr)
+        nameText->SetTextFitted(text, 150.0f, 30);
+    if (library)
+        if (CustomLevelEntry* entry = library->FindEntry(oldName))
+            entry->name = ToWide(text);
+    LevelFileOps::RenameLevelInFile(FileOf(oldName), ToWide(text));
+    std::string newName = LevelFileOps::MakeFileName(text);
+    if (newName != oldName && LevelFileOps::MakeUniqueFileName(folder, newName, ".vrk"))
+    {
+        Widget* thumbnail = item ? FindChild(item, "Thumbnail") : nullptr;
+        const bool thumbnailShown = thumbnail && !thumbnail->IsHidden();
+        if (thumbnail)
+            thumbnail->ReleaseResources();
+        if (Filepath::Rename(FileOf(oldName), FileOf(newName)))
+        {
+            for (FileListEntry& file : m_files)
+                if (file.name == oldName)
+                    file = FileListEntry{newName, newName + ".vrk"};
+            if (library)
+                library->RenameEntry(oldName, newName);
+            if (item)
+                item->SetName(newName);
+            if (thumbnailShown)
+            {
+                SpriteExt* sprite = thumbnail->GetExt<SpriteExt>();
+                if (!sprite || !HasThumbnail(FileOf(newName)) ||
+                    !sprite->SetSprite(FileOf(newName).ToString()))
+                    Hide(thumbnail);
+            }
+        }
+    }
+    if (library)
+        library->Save();
+    m_selected = FileListEntry();
+}

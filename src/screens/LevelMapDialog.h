@@ -1,0 +1,131 @@
+// LevelMapDialog: the level browser of one hub on the puzzle map. It lays the hub's levels out
+// as tiles in rows of a list box: a story hub's levels (locked, complete or not, with their
+// collectibles), the player's own levels (with a tile for a new level, rename, delete and
+// publish) or the downloaded workshop levels (with a tile for the workshop page and a
+// subscription sync on entry). Choosing a level closes it with 0, Back with 1.
+#pragma once
+
+#include "gui/ModalDialog.h"
+#include "progress/MenuProgress.h"
+#include "screens/SaveLevelDialog.h"
+#include "util/FileSystem.h"
+#include "util/WeakHandle.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VrikWorkshop;
+
+class LevelMapDialog : public ModalDialog
+{
+public:
+    // The steps of a workshop operation, driven by Update.
+    enum WorkshopUpdate
+    {
+        WU_Idle = 0,
+        WU_Running = 1, // an operation runs; the message shows its percentage
+        WU_Done = 2,    // it ended; the percentage runs up to 100
+        WU_SubmissionFound = 3,
+        WU_Publish = 4,
+        WU_PublishFinished = 5,
+        WU_Sync = 6,
+    };
+    static constexpr float kPercentStep = 1.9f / 60.0f;
+
+    explicit LevelMapDialog(GUIScreen* screen);
+    ~LevelMapDialog() override;
+
+    void PopulateStoryLevels(const std::vector<MenuHubLevel>& levels, bool keepScroll);
+    void PopulateCustomLevels(int kind, bool keepScroll);
+    void PopulateWorkshopLevels(bool keepScroll);
+
+    // After a close with 0: the folder kind and the level (alias = name, path = file name).
+    int GetDirectoryKind() const { return m_directoryKind; }
+    Filepath::Path GetSelectedLevel() const;
+
+    void OnShow() override;
+    void OnClose(int result) override;
+    void Update(float dt) override;
+
+    // Buttons (public for the screen's callbacks and tests).
+    void OnLevelClicked(const FileListEntry& level);
+    void OnBack();
+    void OnNewClicked(Widget* button);
+    void OnRenameClicked(const FileListEntry& level);
+    void OnDeleteClicked(const FileListEntry& level);
+    void OnDeleteConfirmed(int result);
+    void OnWorkshopLinkClicked(Widget* button);
+    void OnPublishClicked(const FileListEntry& level);
+    void OnSaveAsClosed(int result);
+
+    // The level item of that name (case ignored), or null.
+    Widget* FindLevelItem(const std::string& name) const;
+    const std::vector<FileListEntry>& GetFiles() const { return m_files; }
+    size_t GetRowCount() const { return m_rows.size(); }
+    // The row widgets (the first is the hub title); null for a row already gone.
+    Widget* GetRow(size_t index) const { return m_rows[index].Get(); }
+    int GetItemsPerRow() const { return m_itemsPerRow; }
+    float GetItemWidth() const { return m_itemWidth; }
+    SaveLevelDialog& GetSaveAs() { return m_saveAs; }
+    int GetWorkshopStep() const { return m_workshopStep; }
+    int GetPercent() const { return m_percent; }
+    // The workshop page of the product (OpenURL refuses anything but http and https).
+    static std::string GetWorkshopPageUrl();
+    // Forgets the remembered list state and level name (process-wide).
+    static void ForgetListState();
+
+private:
+    void ClearList();
+    void AddHubTitle();
+    Widget* AddRow();
+    void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
+                      const MenuHubLevel* record);
+    void EndPopulate(bool keepScroll);
+    void UpdateScrollBarImage();
+    bool SelectLevel(const std::string& name, bool scroll);
+    void RestoreListState(Widget* item);
+    void RememberListState(const std::string& name);
+    void ReleaseThumbnails();
+    bool IsCutByScreen(const Widget* item) const;
+    void ScrollIntoView(Widget* widget, bool snap);
+    Filepath::Path Folder() const;
+    Filepath::Path FileOf(const std::string& name) const;
+
+    // Workshop flow.
+    VrikWorkshop& Workshop();
+    void SetWorkshopStep(int step);
+    void ShowWorkshopMessage(const char* id, int buttons, int nextStep);
+    void OnWorkshopMessageClosed(int nextStep, int result);
+    void OnWorkshopDone(uint64_t id);
+    void StartFindSubmission();
+    void OnSubmissionFound();
+    void StartPublish();
+    void OnPublishFinished();
+    void StartSync();
+    void OnSyncFinished();
+    void ResetWorkshop();
+
+    ProxyWidget m_list;
+    ProxyWidget m_scrollBarImage;
+    std::vector<Util::WeakHandle<Widget>> m_rows;
+    bool m_lastRowHoldsLevels = false;
+    int m_itemsPerRow = 1;
+    float m_itemWidth = 0.0f;
+    float m_itemHeight = 0.0f;
+    int m_directoryKind = 1;
+    FileListEntry m_selected;
+    std::vector<FileListEntry> m_files;
+    SaveLevelDialog m_saveAs;
+    std::unique_ptr<VrikWorkshop> m_workshop;
+    std::string m_messagePrefix;
+    uint64_t m_workshopId = 0;
+    int m_percent = 0;
+    float m_percentTimer = kPercentStep;
+    int m_workshopStep = WU_Idle;
+    std::function<void()> m_onPercentDone;
+    int m_pendingClose = 0;
+    Util::LifeToken m_life;
+};

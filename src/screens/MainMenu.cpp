@@ -1,0 +1,205 @@
+// The title screen.
+#include "screens/MainMenu.h"
+
+#include "graphicsengine/ResourceAccess.h"
+#include "gui/AnimExt.h"
+#include "gui/ParentExt.h"
+#include "platform/QuitRequest.h"
+#include "platform/SoundInterpreter.h"
+#include "screens/ScreenFlow.h"
+#include "util/Log.h"
+#include "util/StringPool.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+// The rows of the rope table the art fixes; the rows between follow them in a straight line.
+struct RopeAnchor
+{
+    int frame;
+    MainMenu::RopeRow row;
+};
+const RopeAnchor kRopeAnchors[] = {
+    {0, {0.0f, 0.0f, 30.0f}},         {6, {5.425f, -10.0f, 30.26f}},
+    {11, {18.25f, -33.575f, 31.17f}}, {17, {27.55f, -102.1f, 38.25f}},
+    {27, {41.2f, -110.975f, 40.01f}}, {33, {31.075f, -85.725f, 37.78f}},
+    {39, {0.65f, -10.0f, 31.48f}},
+};
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+uint64_t s_built = 0;
+
+void PlayMenuMusic()
+{
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->PlayMusic("FEMusic", 0);
+}
+} // namespace
+
+MainMenu::RopeRow MainMenu::GetRopeRow(int frame)
+{
+    frame = std::clamp(frame, 0, kRopeRows - 1);
+    for (size_t i = 1; i < std::size(kRopeAnchors); ++i)
+    {
+        const RopeAnchor& a = kRopeAnchors[i - 1];
+        const RopeAnchor& b = kRopeAnchors[i];
+        if (frame > b.frame)
+            continue;
+        if (frame == b.frame)
+            return b.row;
+        const float t = float(frame - a.frame) / float(b.frame - a.frame);
+        return {a.row.x + (b.row.x - a.row.x) * t, a.row.y + (b.row.y - a.row.y) * t,
+                a.row.degrees + (b.row.degrees - a.row.degrees) * t};
+    }
+    return kRopeAnchors[std::size(kRopeAnchors) - 1].row;
+}
+
+MainMenu::MainMenu()
+    : m_screen(SoundInterpreter::GetInstance(), kScreenPath), m_ground(&m_screen, "Ground"),
+      m_light(&m_screen, "MainMenuLight"), m_rope(&m_screen, "Rope"), m_cake(&m_screen, "Cake"),
+      m_options(&m_screen), m_credits(&m_screen), m_serial(++s_built)
+{
+    gfx::TickLoadingScreen();
+    m_options.AddCloseHandler(
+        [this](int result)
+        {
+            if (result == OptionsDialog::kResultCredits)
+                m_credits.Show();
+        },
+        0, false);
+    BindButtonCallback(&m_screen, "StartButton", [this](Widget*) { StartAction(kStart); });
+    BindButtonCallback(&m_screen, "EditorButton", [this](Widget*) { StartAction(kEditor); });
+    BindButtonCallback(&m_screen, "WorkshopButton", [this](Widget*) { StartAction(kWorkshop); });
+    BindButtonCallback(&m_screen, "OptionsButton", [this](Widget*) { m_options.Show(); });
+    BindButtonCallback(&m_screen, "ExitButton", [this](Widget*) { Exit(); });
+    ReadRotation("GroundRotationParams", m_groundRotation);
+    ReadRotation("LightRotationParams", m_lightRotation);
+}
+
+MainMenu::~MainMenu() = default;
+
+void MainMenu::ReadRotation(const char* name, RotationParams& out)
+{
+    out = RotationParams();
+    LuaTable& table = m_screen.GetLuaTable();
+    if (!table.PushTable(name))
+        return;
+    table.GetFloat("slice_angle", &out.slice_angle);
+    table.GetFloat("rotate_offset", &out.rotate_offset);
+    table.GetFloat("rotate_delta", &out.rotate_delta);
+    table.PopTable();
+}
+
+void MainMenu::OnEnter()
+{
+    m_screen.Reset(true);
+    m_screen.FadeIn(255);
+    PlayMenuMusic();
+    m_notice = GetScreenFlow().TakeMenuNotice();
+    if (!m_notice.empty())
+    {
+        const StringPool* pool = StringPool::GetInstance();
+        m_screen.ShowMessage(pool ? pool->Resolve(m_notice.c_str()) : m_notice.c_str());
+    }
+}
+
+void MainMenu::StartAction(int action)
+{
+    m_screen.FadeOut(0);
+    m_pendingAction = action;
+}
+
+void MainMenu::RunAction(int action)
+{
+    IScreenFlow& flow = GetScreenFlow();
+    switch (action)
+    {
+    case kStart:
+        flow.ShowPuzzleMap(nullptr);
+        break;
+    case kEditor:
+        flow.SelectHub("LevelEditor");
+        flow.ShowPuzzleMap("LevelEditor");
+        break;
+    case kWorkshop:
+        flow.SelectHub("Workshop");
+        flow.ShowPuzzleMap("Workshop");
+        break;
+    default:
+        break;
+    }
+}
+
+void MainMenu::Exit()
+{
+    // The quit goes through the main loop's event queue, like closing the window.
+    const uint32_t type = QuitRequest::GetEventType();
+    SDL_Event event{};
+    event.type = type;
+    if (type == 0 || type == uint32_t(-1) || SDL_PushEvent(&event) < 0)
+    {
+        Warning("The quit request could not be queued; the World stops instead");
+        GetScreenFlow().QuitGame();
+    }
+}
+
+void MainMenu::StepRotation(RotationParams& p, ProxyWidget& group)
+{
+    p.angle += p.rotate_delta;
+    if (p.rotate_delta > 0.0f && p.angle >= p.slice_angle)
+        p.angle -= p.slice_angle;
+    else if (p.rotate_delta <= 0.0f && p.angle <= -p.slice_angle)
+        p.angle += p.slice_angle;
+    ParentExt* parent = group.FindBoundExt<ParentExt>();
+    if (!parent)
+        return;
+    int k = 0;
+    for (const std::unique_ptr<Widget>& child : parent->GetChildren())
+    {
+        if (AnimExt* anim = child->GetExt<AnimExt>())
+        {
+            const float a = p.angle + p.rotate_offset + float(k) * p.slice_angle;
+            anim->SetFacing(Vector2(std::cos(a), std::sin(a)));
+        }
+        ++k;
+    }
+}
+
+void MainMenu::Update(float dt)
+{
+    if (m_pendingAction != kNone && !m_screen.IsFading())
+    {
+        const int action = m_pendingAction;
+        m_pendingAction = kNone;
+        RunAction(action);
+    }
+    StepRotation(m_groundRotation, m_ground);
+    StepRotation(m_lightRotation, m_light);
+    AnimExt* rope = m_rope.FindBoundExt<AnimExt>();
+    AnimExt* cake = m_cake.FindBoundExt<AnimExt>();
+    if (rope && cake)
+    {
+        const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
+        m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));
+        rope->SetFacing(
+            Vector2(std::cos(row.degrees * kDegrees), std::sin(row.degrees * kDegrees)));
+    }
+    m_screen.Update(dt);
+    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    if (sound && sound->GetMusicVolume() < -300)
+        sound->SetMusicVolume(sound->GetMusicVolume() + 50);
+}
+
+void MainMenu::Render()
+{
+    m_screen.Render(false, false);
+}
+
+bool MainMenu::HandleInput(const InputEvent& event)
+{
+    return m_screen.HandleInput(event);
+}

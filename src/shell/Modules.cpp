@@ -1,0 +1,449 @@
+// The two module tables and the init and finalize steps of each service.
+#include "animation/LuaLibAnimation.h"
+#include "creator/CreatorActions.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/LuaLibExtensions.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Image.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "gui/InputManager.h"
+#include "object/ExtensionRegistry.h"
+#include "object/LuaLibObject.h"
+#include "object/ObjectHooks.h"
+#include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
+#include "platform/CrashHandler.h"
+#include "platform/LuaLibSound.h"
+#include "platform/PersistentStorage.h"
+#include "platform/SaveRoot.h"
+#include "platform/SoundInterpreter.h"
+#include "platform/StoreClient.h"
+#include "progress/VrikGameService.h"
+#include "script/AliasFile.h"
+#include "script/GlobalSettings.h"
+#include "script/LuaHost.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaObjectManager.h"
+#include "shell/ModuleRegistry.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "util/Filepath.h"
+#include "util/Log.h"
+#include "util/MessageRouter.h"
+#include "util/RepoBrowser.h"
+#include "util/StringPool.h"
+#include "web/HttpClient.h"
+#include "web/Metrics.h"
+#include "world/World.h"
+
+#include <SDL2/SDL.h>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+bool Succeed()
+{
+    return true;
+}
+
+// ---- Core modules ----
+
+// APPDATA and CLOUD name the save root, then the entries of alias.lua, then LOG.
+bool InitializeFilepathAliasesModule()
+{
+    const std::string root = PersistentStorage::GetInstance()
+                                 ? PersistentStorage::GetInstance()->GetSaveRoot()
+                                 : GetSaveRoot();
+    return Filepath::InitializeAliasTable(root);
+}
+
+std::unique_ptr<FileDump> g_gameLog;
+std::unique_ptr<FileDump> g_datedLog;
+
+// Both files start with the lines logged before they existed; a fatal signal's line goes to
+// game.log from now on.
+bool InitializeFiledumpModule()
+{
+    g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
+    SetCrashLogPath(g_gameLog->GetPath().c_str());
+    char name[1024];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
+        g_datedLog = std::make_unique<FileDump>(name, "wt");
+    ReleaseEarlyLogLines();
+    return true;
+}
+
+bool FinalizeFiledumpModule()
+{
+    if (!g_datedLog)
+        return true;
+    SetCrashLogPath(nullptr);
+    g_datedLog.reset();
+    g_gameLog.reset();
+    return true;
+}
+
+bool InitializeMessagingSystemModule()
+{
+    return InitializeMessageRouter();
+}
+
+bool FinalizeMessagingSystemModule()
+{
+    return MessageRouter::Destroy();
+}
+
+void SendScriptErrorMetric(const std::string& text)
+{
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->SendRawMetrics(text);
+}
+
+bool InitializeMetricsSystemModule()
+{
+    if (!CreateMetricsInstance())
+        return false;
+    Script::SetScriptErrorMetricHook(&SendScriptErrorMetric);
+    return true;
+}
+
+bool FinalizeMetricsSystemModule()
+{
+    Script::SetScriptErrorMetricHook(nullptr);
+    return DestroyMetricsInstance();
+}
+
+// The script libraries take their slots in this order: Game (4), Animation (0), FX (6),
+// Sound (5), Performance (3), Object (1), Extensions (2). Libraries whose subsystems are not
+// built yet leave their slot empty.
+bool InitializeLuaGameLibModule()
+{
+    InstallLuaLibGame();
+    InstallLuaLibAnimation();
+    RegisterLuaLibSound();
+    InstallLuaLibFX();
+    CreateLuaLibPerformance();
+    InstallLuaLibObject();
+    InstallLuaLibExtensions();
+    return true;
+}
+
+bool IsCloudDisabledSetting()
+{
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    return settings && settings->IsCloudDisabled();
+}
+
+bool InitializeGlobalSettingsModule()
+{
+    SDL_DisplayMode mode{};
+    int width = 0, height = 0;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0)
+    {
+        width = mode.w;
+        height = mode.h;
+    }
+    if (!GlobalSettings::Create(width, height))
+        return false;
+    PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    if (!settings->workshop_folder.empty())
+        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
+    return true;
+}
+
+bool FinalizeGlobalSettingsModule()
+{
+    PersistentStorage::SetCloudDisabledQuery(nullptr);
+    return GlobalSettings::Destroy();
+}
+
+bool InitializeWebClientModule()
+{
+    return CreateWebClient();
+}
+
+bool FinalizeWebClientModule()
+{
+    DestroyWebClient();
+    return true;
+}
+
+const ModuleEntry kCoreModules[] = {
+    {"StringPool", InitializeStringPoolModule, FinalizeStringPoolModule},
+    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
+    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
+    {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
+    {"Metrics System", InitializeMetricsSystemModule, FinalizeMetricsSystemModule},
+    {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
+    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
+    {"GlobalSettings", InitializeGlobalSettingsModule, FinalizeGlobalSettingsModule},
+    {nullptr, nullptr, nullptr},
+};
+
+// ---- Game modules ----
+
+DisplaySettings LoadDisplaySettings()
+{
+    DisplaySettings display;
+    if (GlobalSettings* settings = GlobalSettings::GetInstance())
+    {
+        display.windowed = settings->windowed;
+        display.screenX = settings->screen_x;
+        display.screenY = settings->screen_y;
+        display.screenWidth = settings->screen_width;
+        display.screenHeight = settings->screen_height;
+    }
+    return display;
+}
+
+void SaveDisplaySettings(const DisplaySettings& display)
+{
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (!settings)
+        return;
+    settings->windowed = display.windowed;
+    settings->screen_x = display.screenX;
+    settings->screen_y = display.screenY;
+    settings->screen_width = display.screenWidth;
+    settings->screen_height = display.screenHeight;
+    settings->Save();
+}
+
+bool InitializeGraphicsEngineModule()
+{
+    // The cursor picture is optional: without it the system cursor stays.
+    Image cursorImage;
+    WindowImage cursor;
+    const bool haveCursor = ReadCursorImage("ROOT:cursor.png", cursorImage, cursor);
+
+    SetDisplaySettingsStore(&LoadDisplaySettings, &SaveDisplaySettings);
+    const DisplaySettings display = LoadDisplaySettings();
+    CreateGraphicsEngine(display.screenWidth, display.screenHeight, false, nullptr,
+                         haveCursor ? &cursor : nullptr);
+    if (!IsGraphicsEngineCreated())
+        return false;
+    CreateSpriteManager();
+    return true;
+}
+
+bool FinalizeGraphicsEngineModule()
+{
+    DestroySpriteManager();
+    DestroyGraphicsEngine();
+    return true;
+}
+
+bool InitializeInputManagerModule()
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    InputManager::Create(graphics->GetViewportRecord());
+    // Each resize hands the input manager the new mapping to the virtual screen.
+    graphics->SetViewportListener(
+        [](const ViewportRecord& record)
+        {
+            if (InputManager* input = InputManager::GetInstance())
+                input->SetViewport(record);
+        });
+    return true;
+}
+
+bool FinalizeInputManagerModule()
+{
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetViewportListener(nullptr);
+    InputManager::Destroy();
+    return true;
+}
+
+bool InitializeObjectManagerModule()
+{
+    CreateObjectManager();
+    ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
+    return true;
+}
+
+bool FinalizeObjectManagerModule()
+{
+    DestroyObjectManager();
+    return true;
+}
+
+// The gameplay extensions replace the registry's placeholders with their real classes.
+bool InitializeRegisterExtensions()
+{
+    InstallGameplayExtensions();
+    return InitializeRegisterExtensionsModule();
+}
+
+bool InitializeSoundInterpreterModule()
+{
+    if (!CreateSoundInterpreter())
+        return false;
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
+    SoundInterpreter::GetInstance()->SetMusicEnabled(settings ? settings->music : true);
+    return true;
+}
+
+bool InitializeFXEngineModule()
+{
+    return InitFXEngine(SoundInterpreter::GetInstance());
+}
+
+// The World's module also lets long object loads animate the loading screen.
+bool InitializeWorldModule()
+{
+    GetObjectHooks().updateLoadingScreen = &World::OnLoadProgress;
+    return InitWorldModule();
+}
+
+bool FinalizeWorldModule()
+{
+    GetObjectHooks().updateLoadingScreen = nullptr;
+    return ShutdownWorldModule();
+}
+
+// The Simulator's module also gives the Creator the makers of its actions, and the objects and
+// effects the Simulator's running state, terrain and objects in play.
+bool InitializeSimulatorModule()
+{
+    InstallCreatorActions();
+    GetObjectHooks().isSimulating = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator && simulator->IsSimulating();
+    };
+    ObjectScriptHooks& script = GetObjectScriptHooks();
+    script.terrain = []() -> const PixelCollision*
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetLevelCollision() : nullptr;
+    };
+    script.objectsInPlay = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+    };
+    return InitSimulatorModule();
+}
+
+bool FinalizeSimulatorModule()
+{
+    GetObjectHooks().isSimulating = nullptr;
+    GetObjectScriptHooks().terrain = nullptr;
+    GetObjectScriptHooks().objectsInPlay = nullptr;
+    return ShutdownSimulatorModule();
+}
+
+// Achievements that objects and extensions reach (through the Object library's hook) go to the
+// game service while it exists.
+bool InitializeGameServiceModule()
+{
+    const bool created = CreateVrikGameService();
+    GetObjectScriptHooks().unlockAchievement = [](const char* name)
+    {
+        if (VrikGameService* service = VrikGameService::GetInstance(); service && name)
+            service->UnlockAchievements({{name, 1, 1}});
+    };
+    return created;
+}
+
+bool FinalizeGameServiceModule()
+{
+    GetObjectScriptHooks().unlockAchievement = nullptr;
+    return DestroyVrikGameService();
+}
+
+const ModuleEntry kGameModules[] = {
+    {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
+    {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
+    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
+    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
+    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+    {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
+    {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
+    {"World", InitializeWorldModule, FinalizeWorldModule},
+    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
+    {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
+    {nullptr, nullptr, nullptr},
+};
+
+bool CreateImageManagersModule()
+{
+    CreateTextureManager();
+    CreateSpriteManager();
+    return true;
+}
+
+bool DestroyImageManagersModule()
+{
+    DestroySpriteManager();
+    DestroyTextureManager();
+    return true;
+}
+
+// The services a level needs to run with no window, no sound and no network: scripts, files,
+// messages, images for the objects' frames and masks, objects, physics and the Simulator, with
+// the same hooks into the Simulator as in the game (its running state, terrain and objects in
+// play), so a script that casts over the terrain plays as it does in the game.
+const ModuleEntry kHeadlessModules[] = {
+    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
+    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
+    {"Image Managers", CreateImageManagersModule, DestroyImageManagersModule},
+    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
+    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
+    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
+    {nullptr, nullptr, nullptr},
+};
+
+ModuleGroup g_coreGroup(kCoreModules);
+ModuleGroup g_headlessGroup(kHeadlessModules);
+ModuleGroup g_gameGroup(kGameModules);
+} // namespace
+
+void InitializeCoreModules()
+{
+    InitializeModuleGroup(g_coreGroup);
+}
+
+void InitializeGameModules()
+{
+    InitializeModuleGroup(g_gameGroup);
+}
+
+void FinalizeAllModules()
+{
+    FinalizeModuleGroup(g_gameGroup);
+    FinalizeModuleGroup(g_coreGroup);
+}
+
+void InitializeHeadlessModules()
+{
+    InitializeModuleGroup(g_headlessGroup);
+}
+
+void FinalizeHeadlessModules()
+{
+    FinalizeModuleGroup(g_headlessGroup);
+}

@@ -1,0 +1,202 @@
+// Application start-up, frame loop and shutdown.
+#include "shell/VrikGame.h"
+
+#include "creator/Creator.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "gui/InputManager.h"
+#include "platform/PersistentStorage.h"
+#include "platform/QuitRequest.h"
+#include "platform/SoundInterpreter.h"
+#include "platform/WindowSizing.h"
+#include "progress/StoreWrappers.h"
+#include "shell/ModuleRegistry.h"
+#include "util/Log.h"
+#include "util/Revision.h"
+#include "web/HttpClient.h"
+#include "web/Metrics.h"
+#include "world/World.h"
+
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+uint32_t g_quitRequestEvent = static_cast<uint32_t>(-1);
+
+// SDL's internal event that carries no meaning for the game.
+constexpr uint32_t kIgnoredEventType = 0x8001;
+} // namespace
+
+uint32_t VrikGame::GetQuitRequestEventType()
+{
+    return g_quitRequestEvent;
+}
+
+void SDLFatal(const char* message)
+{
+    std::printf("%s: %s\n", message, SDL_GetError());
+    std::fflush(stdout);
+    SDL_Quit();
+    std::exit(1);
+}
+
+void VrikGame::Initialize()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        SDLFatal("Unable to initialize SDL");
+    g_quitRequestEvent = QuitRequest::Register();
+    if (g_quitRequestEvent == static_cast<uint32_t>(-1))
+        SDLFatal("Unable to register user event");
+
+    Printf("------------------------------ INITIALIZING MODULES\n");
+    Printf("Initializing Store.....");
+    InitializeStore();
+    CreatePersistentStorage();
+
+    InitializeCoreModules();
+    Printf("=== Vrik2 (%s)- Revision %d ===\n", GetConfigurationName(), GetRevision());
+    InitializeGameModules();
+
+    Printf("------------------------------ INITIALIZING GAME\n");
+    IGraphicsEngine::GetInstance()->SetRenderCallback(
+        []
+        {
+            if (World* world = World::GetInstance())
+                world->Render();
+        });
+    World::GetInstance()->Start();
+    if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+    {
+        int minWidth, minHeight;
+        GetMinimumClientSize(IGraphicsEngine::GetInstance()->IsPortrait(), minWidth, minHeight);
+        SDL_SetWindowMinimumSize(window, minWidth, minHeight);
+        SDL_GetWindowSize(window, &m_lastWidth, &m_lastHeight);
+    }
+    if (Metrics* metrics = Metrics::GetInstance())
+        metrics->SendView("StartGame", "World");
+    Printf("------------------------------ VrikGame::Initialize() Complete\n");
+}
+
+void VrikGame::Run()
+{
+    while (!m_quit)
+        Update();
+}
+
+void VrikGame::HandleQuit()
+{
+    ReleaseInputGrab();
+    m_quit = true;
+}
+
+void VrikGame::ReleaseInputGrab()
+{
+    // Sticky keys need nothing on this platform; only the window grab is let go.
+    InputManager* input = InputManager::GetInstance();
+    if (input && input->IsGrabEnabled())
+    {
+        input->SetGrabEnabled(false);
+        input->SetGrabEnabled(true);
+    }
+}
+
+void VrikGame::KeepAspect(int width, int height)
+{
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (!graphics || !graphics->IsWindowed() || !graphics->GetWindow())
+        return;
+    int correctedWidth = width, correctedHeight = height;
+    CorrectWindowSize(m_lastWidth, m_lastHeight, correctedWidth, correctedHeight,
+                      graphics->IsPortrait());
+    if (correctedWidth != width || correctedHeight != height)
+        SDL_SetWindowSize(graphics->GetWindow(), correctedWidth, correctedHeight);
+    m_lastWidth = correctedWidth;
+    m_lastHeight = correctedHeight;
+}
+
+void VrikGame::Update()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_QUIT || event.type == g_quitRequestEvent)
+        {
+            HandleQuit();
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT)
+        {
+            IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+            switch (event.window.event)
+            {
+            case SDL_WINDOWEVENT_MOVED:
+                if (graphics)
+                    graphics->OnWindowMoved(event.window.data1, event.window.data2);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                KeepAspect(event.window.data1, event.window.data2);
+                if (graphics)
+                    graphics->OnWindowResized();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m_minimized = true;
+                if (World* world = World::GetInstance(); world && world->GetCreator())
+                    world->GetCreator()->OnWindowMinimized();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                m_minimized = false;
+                if (InputManager* input = InputManager::GetInstance())
+                    input->ClearState();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                SDL_SetModState(KMOD_NONE);
+                ReleaseInputGrab();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                m_quit = true;
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        if (event.type == kIgnoredEventType)
+            continue;
+        if (!m_minimized)
+        {
+            if (InputManager* input = InputManager::GetInstance())
+                input->HandleSDLEvent(&event);
+        }
+    }
+
+    if (m_minimized)
+    {
+        // Nothing runs while minimised; do not spin the processor.
+        SDL_Delay(10);
+        return;
+    }
+
+    if (InputManager* input = InputManager::GetInstance())
+        input->BeginFrame();
+    World* world = World::GetInstance();
+    world->Update();
+    if (world->IsQuitRequested())
+        m_quit = true;
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->Update();
+    UpdateWebClient();
+    RunStoreCallbacks();
+}
+
+void VrikGame::Shutdown()
+{
+    if (World* world = World::GetInstance())
+        world->ResetCreator();
+    FinalizeAllModules();
+    DeletePersistentStorage();
+    ShutdownStore();
+    SDL_Quit();
+}

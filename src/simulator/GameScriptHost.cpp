@@ -1,0 +1,55 @@
+// The installed game script host and the neutral one used without it.
+#include "simulator/GameScriptHost.h"
+
+#include "extensions/SimulationView.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "simulator/ObjectAreaScene.h"
+
+namespace
+{
+GameScriptHost* s_host = nullptr;
+} // namespace
+
+void GameScriptHost::SetCameraOffset(const Vector2F& offset)
+{
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetCameraOffset(offset.ToFloats());
+}
+
+const std::vector<Object*>& GameScriptHost::GetCurrentObjects() const
+{
+    return SimulationQuery::CurrentObjects();
+}
+
+const std::vector<Object*>& GameScriptHost::GetSpawnedObjects() const
+{
+    static const std::vector<Object*> none;
+    return none;
+}
+
+std::unique_ptr<AreaScene> GameScriptHost::MakeAreaScene()
+{
+    if (!HasSimulator())
+        return nullptr;
+    return std::make_unique<ObjectAreaScene>(GetGravity(), GetCurrentObjects(),
+                                             GetSpawnedObjects());
+}
+
+namespace GameScript
+{
+void SetHost(GameScriptHost* host)
+{
+    s_host = host;
+}
+
+GameScriptHost* GetInstalledHost()
+{
+    return s_host;
+}
+
+GameScriptHost& GetHost()
+{
+    static GameScriptHost neutral;
+    return s_host ? *s_host : neutral;
+}
+} // namespace GameScript

@@ -1,0 +1,856 @@
+// The Simulator's lifecycle, step and object lists.
+//
+// Objects are owned by the object manager; the lists borrow them. Every object that enters a
+// list is watched: when it is deleted by anyone, it leaves every list (during a walk its
+// entries are nulled and the lists compacted afterwards), so no list keeps a dangling entry.
+#include "simulator/Simulator.h"
+
+#include "extensions/ClickableExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "extensions/WalkingExtension.h"
+#include "fxengine/FXManager.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
+#include "gui/InputEvent.h"
+#include "object/ExtensionType.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Force.h"
+#include "physics/Model.h"
+#include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
+#include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/SimulatorObjectKinds.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+#include "util/MessageRouter.h"
+#include "util/Random.h"
+
+#include <algorithm>
+
+Simulator* Simulator::s_instance = nullptr;
+uint32_t Simulator::s_stepCounter = 0;
+
+namespace
+{
+using simkind::Has;
+using simkind::IsDecor;
+using simkind::IsPlainPlatform;
+
+bool IsHeroObject(const Object* object)
+{
+    return simkind::IsHero(object);
+}
+
+void Erase(std::vector<Object*>& list, const Object* object)
+{
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+
+bool Contains(const std::vector<Object*>& list, const Object* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+} // namespace
+
+Simulator::Simulator()
+    : m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
+      m_emotions(std::make_unique<EmotionManager>()), m_terrain(PixelCollision::CreateLevelMask())
+{
+    m_emotions->SetSimulator(this);
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->AddForce(m_gravity.get());
+    m_previousView = GetSimulationView();
+    SetSimulationView(this);
+}
+
+Simulator::~Simulator()
+{
+    Clear();
+    m_emotions.reset();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
+    if (GetSimulationView() == this)
+        SetSimulationView(m_previousView);
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->RemoveForce(m_gravity.get());
+    DestroyPlatformsLayer();
+    for (auto& [object, id] : m_watched)
+        object->DisconnectDestroyedSignal(id);
+}
+
+// ---- Lifecycle ----
+
+void Simulator::SaveStartStates()
+{
+    for (Object* object : m_level)
+        if (object && !IsHeroObject(object))
+            object->SaveStartState();
+    m_emotions->SaveStartState();
+}
+
+void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
+{
+    if (m_simulating)
+    {
+        // A second start would save the run's state as the level's: the run ends first.
+        Warning("StartSimulation: a simulation is running; it is stopped first");
+        StopSimulation();
+    }
+    SaveStartStates();
+    m_input = std::move(input);
+    m_active = m_level;
+    m_simulating = true;
+    SetPaused(false);
+    {
+        RandomModeScope deterministic(true);
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
+    }
+    {
+        RandomModeScope standard(false);
+        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
+    }
+    RandomModeScope deterministic(true);
+    m_gravity->SetAppliedGravity(m_gravity->GetGravity());
+    m_heldKeys.reset();
+    bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
+    m_emotions->Reset();
+    Walk(m_active,
+         [&redraw](Object* object)
+         {
+             if (IsHeroObject(object))
+             {
+                 object->SetUpdate(true);
+                 return;
+             }
+             object->Reset();
+             object->SetUpdate(true);
+             object->OnInit(true);
+             object->CollectScriptGarbage(true);
+             if (!redraw && simkind::IsUnlockedStaticPlatform(object))
+                 redraw = true;
+         });
+    m_emotions->EnableObjects();
+    BuildTerrainMask();
+    if (redraw)
+        RedrawPlatformsLayer();
+
+    std::vector<Object*> remaining;
+    for (Object* object : m_active)
+        if (IsDecor(object))
+            m_decor.push_back(object);
+        else
+            remaining.push_back(object);
+    m_active.clear();
+    for (Object* object : remaining)
+    {
+        if (Has(object, ET_Platform))
+        {
+            if (!IsPlainPlatform(object))
+                m_customPlatforms.push_back(object);
+            if (Has(object, ET_EmotionPlatform) || simkind::IsClickablePlatform(object))
+                m_active.push_back(object);
+            continue;
+        }
+        m_active.push_back(object);
+        if (auto* walker = object->GetExtension<WalkingExtension>())
+            m_walkers.push_back(walker);
+    }
+}
+
+void Simulator::Step()
+{
+    if (!m_simulating || m_paused)
+        return;
+    MergePendingObjects();
+    FlushPendingRemovals();
+    ReapDeadObjects();
+    RemoveOutOfWorldObjects();
+
+    RandomModeScope deterministic(true);
+    TakeQueuedClicks();
+    ScrollImages(m_stepLength.ToFloat());
+    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
+        physics->Step(m_stepLength);
+    for (WalkingExtension* walker : m_walkers)
+        walker->ClearLastAppliedForce();
+
+    ++s_stepCounter;
+    Walk(m_active,
+         [this](Object* object)
+         {
+             object->Tick(m_stepLength);
+             if (!IsWatched(object))
+                 return; // deleted during its own update
+             if (object->IsDead())
+             {
+                 if (auto* physics = object->GetExtension<PhysicsExtension>())
+                     physics->SetCollisionsEnabled(false);
+             }
+             else if ((static_cast<uint32_t>(object->GetID()) + s_stepCounter) % 11 == 0)
+                 object->CollectScriptGarbage(false);
+         });
+    ApplyExplosions();
+    SwitchClickablePlatforms();
+    ResolveCollisions(m_stepLength);
+    Walk(m_active, [](Object* object) { object->CheckAtRest(); });
+    if (MessageRouter* router = MessageRouter::GetInstance())
+        router->DispatchMessages();
+}
+
+void Simulator::RemoveOutOfWorldObjects()
+{
+    const Object* hero = GetHero();
+    Walk(m_active,
+         [hero](Object* object)
+         {
+             const Vector2F& p = object->GetPosition();
+             if (p.x >= Fixed(kWorldLeft) && p.x <= Fixed(kWorldRight) && p.y >= Fixed(kWorldTop) &&
+                 p.y <= Fixed(kWorldBottom))
+                 return;
+             if (object == hero)
+                 GameUtil::SetHeroDeadDelayShort();
+             object->Destroy(false);
+         });
+}
+
+void Simulator::SampleHotKeys()
+{
+    if (!m_input || m_input->IsPlayingBack() || !HasKeyboard())
+        return;
+    std::bitset<kKeyCount> watched;
+    for (const Object* object : m_active)
+        if (const auto* clickable = object ? object->GetExtension<ClickableExtension>() : nullptr)
+            if (clickable->GetHotkey() > 0 && clickable->GetHotkey() < kKeyCount)
+                watched.set(static_cast<size_t>(clickable->GetHotkey()));
+    for (int key = 1; key < kKeyCount; ++key)
+    {
+        const bool down = watched.test(size_t(key)) && IsLiveKeyDown(key);
+        if (down != m_heldKeys.test(size_t(key)))
+            m_input->RecordKeyState(key, down);
+    }
+}
+
+void Simulator::TakeQueuedClicks()
+{
+    if (!m_input)
+        return;
+    SampleHotKeys();
+    InputEvent event;
+    while (m_input->NextPlaybackEvent(event))
+    {
+        if (InputRecorder::IsKeyStateEvent(event))
+        {
+            if (event.button > 0 && event.button < kKeyCount)
+                m_heldKeys.set(size_t(event.button), event.type == InputRecorder::kHotKeyDown);
+            continue;
+        }
+        if (event.type != IET_ButtonDown || event.button != 1)
+            continue;
+        Object* object =
+            PickObjectAt(Vector2F(Fixed(event.x), Fixed(event.y)), Fixed(kClickPickRadius));
+        if (auto* clickable = object ? object->GetExtension<ClickableExtension>() : nullptr)
+            clickable->OnClick();
+    }
+}
+
+bool Simulator::IsKeyDown(int key) const
+{
+    return key > 0 && key < kKeyCount && m_heldKeys.test(size_t(key));
+}
+
+void Simulator::MergePendingObjects()
+{
+    if (m_pendingAdd.empty())
+        return;
+    std::vector<Object*> pending;
+    pending.swap(m_pendingAdd);
+    if (m_simulating)
+    {
+        m_active.insert(m_active.begin(), pending.begin(), pending.end());
+        m_spawned.insert(m_spawned.begin(), pending.begin(), pending.end());
+        for (Object* object : pending)
+        {
+            Erase(m_removedDuringRun, object);
+            if (auto* walker = object->GetExtension<WalkingExtension>())
+                m_walkers.push_back(walker);
+        }
+    }
+    else
+        m_level.insert(m_level.end(), pending.begin(), pending.end());
+    SortObjects();
+}
+
+void Simulator::FlushPendingRemovals()
+{
+    if (m_pendingRemove.empty())
+        return;
+    std::vector<Object*> pending;
+    pending.swap(m_pendingRemove);
+    for (Object* object : pending)
+    {
+        if (m_simulating)
+        {
+            if (auto* walker = object->GetExtension<WalkingExtension>())
+                m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),
+                                m_walkers.end());
+            Erase(m_active, object);
+            if (Contains(m_spawned, object))
+            {
+                Erase(m_spawned, object);
+                if (!Contains(m_removedSpawned, object))
+                    m_removedSpawned.push_back(object);
+            }
+            if (!Contains(m_removedDuringRun, object))
+                m_removedDuringRun.push_back(object);
+        }
+        else
+            Erase(m_level, object);
+    }
+}
+
+void Simulator::ReapDeadObjects()
+{
+    std::vector<Object*> expired;
+    for (Object* object : m_spawned)
+    {
+        if (!object->IsDead() || IsHeroObject(object) || object->GetID() == m_heroGuid)
+            continue;
+        auto it = m_deadCountdowns.find(object);
+        if (it == m_deadCountdowns.end())
+        {
+            m_deadCountdowns[object] = kDeadCountdown;
+            continue;
+        }
+        if (--it->second <= 0)
+            expired.push_back(object);
+    }
+    for (Object* object : expired)
+        DeleteObject(object);
+}
+
+int Simulator::GetDeadCountdown(const Object* object) const
+{
+    auto it = m_deadCountdowns.find(const_cast<Object*>(object));
+    return it == m_deadCountdowns.end() ? -1 : it->second;
+}
+
+void Simulator::StopSimulation()
+{
+    m_terrain->ResetLevelMask();
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetCameraOffset(Vector2(0, 0));
+    MergePendingObjects();
+    FlushPendingRemovals();
+    bool redraw =
+        m_usePlatformsLayer && (ResizePlatformsLayer() || !m_holes.empty() || !m_regions.empty());
+    m_deadCountdowns.clear();
+    m_holes.clear();
+    m_explosions.clear();
+    m_regions.clear();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
+    std::vector<Object*> doomed;
+    for (Object* object : m_spawned)
+        if (!IsHeroObject(object))
+            doomed.push_back(object);
+    for (Object* object : m_removedSpawned)
+        if (!Contains(doomed, object))
+            doomed.push_back(object);
+    for (Object* object : doomed)
+        DeleteObject(object);
+    m_active.clear();
+    m_spawned.clear();
+    m_removedDuringRun.clear();
+    m_removedSpawned.clear();
+    m_decor.clear();
+    m_customPlatforms.clear();
+    m_walkers.clear();
+    {
+        RandomModeScope deterministic(true);
+        Walk(m_level,
+             [this, &redraw](Object* object)
+             {
+                 if (IsHeroObject(object))
+                     return;
+                 object->Reset();
+                 object->CollectScriptGarbage(true);
+                 if (m_usePlatformsLayer && !redraw && simkind::IsUnlockedStaticPlatform(object))
+                     redraw = true;
+             });
+        m_emotions->Reset();
+    }
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->StopAllSharedPatches();
+    RestoreImageOffsets();
+    m_simulating = false;
+    SetPaused(false);
+    m_winFlag = false;
+    m_gravity->SetGravity(m_baseGravity);
+    m_input.reset();
+    m_heldKeys.reset();
+    if (redraw)
+        RedrawPlatformsLayer();
+}
+
+void Simulator::SetPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        graphics->SetCameraOffset(Vector2(0, 0));
+    m_paused = paused;
+    if (!m_simulating)
+        return;
+    Walk(m_active, [paused](Object* object)
+         { object->CallScriptFunctionIfDefined(paused ? "OnPause" : "OnUnpause"); });
+}
+
+void Simulator::Clear()
+{
+    if (m_simulating)
+    {
+        m_terrain->ResetLevelMask();
+        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+            graphics->SetCameraOffset(Vector2(0, 0));
+    }
+    MergePendingObjects();
+    FlushPendingRemovals();
+    m_deadCountdowns.clear();
+    m_holes.clear();
+    m_explosions.clear();
+    m_regions.clear();
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopAllEffects();
+    // Each object is deleted once, whichever lists it stands in.
+    std::vector<Object*> doomed;
+    for (const std::vector<Object*>* list : {&m_spawned, &m_removedSpawned, &m_level})
+        for (Object* object : *list)
+            if (!Contains(doomed, object))
+                doomed.push_back(object);
+    for (Object* object : doomed)
+        DeleteObject(object);
+    m_emotions->DestroyObjects();
+    m_active.clear();
+    m_spawned.clear();
+    m_level.clear();
+    m_removedDuringRun.clear();
+    m_removedSpawned.clear();
+    m_decor.clear();
+    m_customPlatforms.clear();
+    m_walkers.clear();
+    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        sound->StopAllSharedPatches();
+    ClearImages();
+    SetForegroundPicture(nullptr);
+    SetBackgroundPicture(nullptr);
+    m_simulating = false;
+    SetPaused(false);
+    m_winFlag = false;
+    m_gravity->SetGravity(m_baseGravity);
+    m_input.reset();
+    m_usePlatformsLayer = false;
+    m_heroGuid = -1;
+    m_heldKeys.reset();
+}
+
+void Simulator::UpdateEditing(float elapsed)
+{
+    MergePendingObjects();
+    FlushPendingRemovals();
+    if (m_simulating)
+        return;
+    RandomModeScope deterministic(true);
+    const Fixed dt(elapsed);
+    Walk(m_level, [dt](Object* object) { object->UpdateInactive(dt); });
+}
+
+// ---- Gravity ----
+
+const Vector2F& Simulator::GetGravity() const
+{
+    return m_gravity->GetGravity();
+}
+
+Vector2F Simulator::GetAppliedGravity() const
+{
+    return m_gravity->GetAppliedGravity();
+}
+
+void Simulator::SetGravity(const Vector2F& gravity)
+{
+    const Vector2F old = m_gravity->GetGravity();
+    if (gravity == old)
+        return;
+    if (m_simulating)
+    {
+        const bool turned = old.y.IsNegative() != gravity.y.IsNegative();
+        for (Object* object : m_active)
+        {
+            if (!object->IsVisible() || object->IsDead())
+                continue;
+            Model& body = *object->GetModel();
+            body.WakeUp(0);
+            auto* walker = object->GetExtension<WalkingExtension>();
+            if (!walker || walker->GetState() == WES_Falling)
+                continue;
+            walker->ResetWalking();
+            if (!turned || !body.IsPhysicsEnabled())
+                continue;
+            Vector2F facing = object->GetRawFacing();
+            if (walker->GetState() != WES_Rolling)
+            {
+                facing = -facing;
+                object->SetFlipped(!object->GetFlipped());
+            }
+            else if (!object->GetFlipped())
+                facing.y = -facing.y;
+            object->SetFacing(facing);
+        }
+    }
+    m_gravity->SetGravity(gravity);
+}
+
+void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
+{
+    if (!object)
+        return;
+    const Model& body = *object->GetModel();
+    Vector2F lo, hi;
+    if (!body.GetBounds(lo, hi))
+        return;
+    const Vector2F pad(margin, margin);
+    lo = body.GetPosition() + lo - pad;
+    hi = body.GetPosition() + hi + pad;
+    for (Object* other : GetCurrentObjects())
+    {
+        if (!other || other == object || !other->IsVisible())
+            continue;
+        Model& near = *other->GetModel();
+        Vector2F otherLo, otherHi;
+        if (!(near.IsPhysicsEnabled() || near.IsAtRest()) || !near.GetBounds(otherLo, otherHi))
+            continue;
+        otherLo = near.GetPosition() + otherLo;
+        otherHi = near.GetPosition() + otherHi;
+        // Boxes that only touch count as overlapping.
+        if (otherLo.x > hi.x || otherLo.y > hi.y || otherHi.x < lo.x || otherHi.y < lo.y)
+            continue;
+        near.WakeUp(0);
+    }
+}
+
+// ---- Lists ----
+
+void Simulator::Watch(Object* object)
+{
+    if (!object || m_watched.count(object))
+        return;
+    m_watched[object] = object->ConnectDestroyedSignal([this, object]() { Forget(object); });
+}
+
+void Simulator::Forget(Object* object)
+{
+    m_watched.erase(object);
+    m_deadCountdowns.erase(object);
+    if (auto* walker = object->GetExtension<WalkingExtension>())
+        m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker), m_walkers.end());
+    for (std::vector<Object*>* list :
+         {&m_active, &m_spawned, &m_level, &m_pendingAdd, &m_pendingRemove, &m_removedDuringRun,
+          &m_removedSpawned, &m_decor, &m_customPlatforms})
+    {
+        for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list->size()) - 1; i >= 0; --i)
+        {
+            if ((*list)[static_cast<size_t>(i)] != object)
+                continue;
+            list->erase(list->begin() + i);
+            // Walks in progress over this list go on with the object after it.
+            for (WalkCursor* walk : m_walks)
+                if (walk->list == list && walk->index >= i)
+                    --walk->index;
+        }
+    }
+}
+
+void Simulator::DeleteObject(Object* object)
+{
+    if (!object)
+        return;
+    auto it = m_watched.find(object);
+    if (it != m_watched.end())
+        object->DisconnectDestroyedSignal(it->second);
+    Forget(object);
+    if (ObjectManager* manager = ObjectManager::GetInstance())
+        manager->RemoveObject(object);
+}
+
+void Simulator::AddObject(Object* object)
+{
+    if (!object)
+        return;
+    Watch(object);
+    m_pendingAdd.push_back(object);
+    if (m_simulating)
+        object->OnInit(!IsHeroObject(object));
+}
+
+void Simulator::QueueRemoveObject(Object* object)
+{
+    if (object)
+        m_pendingRemove.push_back(object);
+}
+
+void Simulator::RemoveObject(Object* object)
+{
+    if (!object)
+        return;
+    if (Contains(m_level, object))
+        Erase(m_level, object);
+    else
+        Erase(m_pendingAdd, object);
+    if (FXManager* effects = FXManager::GetInstance())
+        effects->StopObjectEffects(object);
+    DeleteObject(object);
+}
+
+void Simulator::SortObjects()
+{
+    if (!m_simulating)
+    {
+        SortLevelObjects();
+        return;
+    }
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (!manager)
+        return;
+    std::stable_sort(m_active.begin(), m_active.end(),
+                     [manager](const Object* a, const Object* b)
+                     {
+                         if (!a || !b)
+                             return false;
+                         return manager->GetDrawingOrder(a->GetName()) <
+                                manager->GetDrawingOrder(b->GetName());
+                     });
+}
+
+void Simulator::SortLevelObjects()
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    auto first = std::find_if(m_level.begin(), m_level.end(),
+                              [](const Object* o) { return !IsPlainPlatform(o); });
+    auto decor =
+        std::stable_partition(first, m_level.end(), [](const Object* o) { return !IsDecor(o); });
+    if (!manager)
+        return;
+    std::stable_sort(first, decor,
+                     [manager](const Object* a, const Object* b)
+                     {
+                         if (!a || !b)
+                             return false;
+                         return manager->GetDrawingOrder(a->GetName()) <
+                                manager->GetDrawingOrder(b->GetName());
+                     });
+}
+
+void Simulator::SortPlatformsFirst()
+{
+    std::stable_partition(m_level.begin(), m_level.end(), IsPlainPlatform);
+}
+
+void Simulator::MergePendingPlatforms()
+{
+    if (m_pendingAdd.empty())
+        return;
+    auto first = std::find_if(m_level.begin(), m_level.end(),
+                              [](const Object* o) { return !IsPlainPlatform(o); });
+    m_level.insert(first, m_pendingAdd.begin(), m_pendingAdd.end());
+    m_pendingAdd.clear();
+    SortObjects();
+}
+
+bool Simulator::SetObjectIndex(Object* object, unsigned index)
+{
+    auto it = std::find(m_level.begin(), m_level.end(), object);
+    if (m_level.empty() || !object || it == m_level.end())
+    {
+        Warning("SetObjectIndex: the object is not in the level");
+        return false;
+    }
+    index = std::min<unsigned>(index, static_cast<unsigned>(m_level.size() - 1));
+    if (GetObjectIndex(object) == index)
+        return true;
+    m_level.erase(it);
+    m_level.insert(m_level.begin() + index, object);
+    SortObjects();
+    return true;
+}
+
+const std::vector<Object*>& Simulator::GetCurrentObjects() const
+{
+    return m_simulating ? m_active : m_level;
+}
+
+Object* Simulator::GetObjectByID(int guid) const
+{
+    if (guid == -1)
+        return nullptr;
+    for (const std::vector<Object*>* list :
+         {&GetCurrentObjects(), &m_pendingAdd, &m_removedDuringRun})
+        for (Object* object : *list)
+            if (object && object->GetID() == guid)
+                return object;
+    return nullptr;
+}
+
+bool Simulator::IsPendingRemoval(const Object* object) const
+{
+    return Contains(m_pendingRemove, object);
+}
+
+bool Simulator::IsPendingAddition(const Object* object) const
+{
+    return Contains(m_pendingAdd, object);
+}
+
+unsigned Simulator::GetObjectIndex(const Object* object) const
+{
+    auto it = std::find(m_level.begin(), m_level.end(), object);
+    return static_cast<unsigned>(it - m_level.begin());
+}
+
+void Simulator::ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion, Object* newHero)
+{
+    if (oldHero)
+        QueueRemoveObject(oldHero);
+    if (newHero)
+        AddObject(newHero);
+    std::vector<const Model*> switchedOff, switchedOn;
+    std::vector<Object*> noted;
+    std::vector<WalkingExtension*> walkers;
+    for (Object* object : CurrentList())
+    {
+        if (!object)
+            continue;
+        if (auto* platform = object->GetExtension<EmotionPlatformExtension>())
+        {
+            const int emotion = platform->GetCurrentEmotion();
+            if (emotion != oldEmotion && emotion != newEmotion)
+                continue;
+            const bool on = emotion == newEmotion;
+            const PixelCollision& mask = object->GetModel()->GetCollision();
+            if (mask.GetMask())
+                m_terrain->Stamp(mask, on);
+            platform->SetActive(on);
+            (on ? switchedOn : switchedOff).push_back(object->GetModel());
+            continue;
+        }
+        if (!object->IsVisible())
+            continue;
+        const Model& body = *object->GetModel();
+        if (body.IsPhysicsEnabled() || body.IsAtRest())
+            noted.push_back(object);
+        if (auto* walker = object->GetExtension<WalkingExtension>())
+            if (walker->GetState() != WES_Falling && walker->GetState() != WES_Inactive)
+                walkers.push_back(walker);
+    }
+    if (switchedOff.empty() && switchedOn.empty())
+        return;
+    const auto overlapsAny = [](const Model& body, const std::vector<const Model*>& platforms)
+    {
+        return std::any_of(platforms.begin(), platforms.end(),
+                           [&body](const Model* platform)
+                           { return ModelsOverlapBounds(body, *platform); });
+    };
+    for (Object* object : noted)
+    {
+        Model& body = *object->GetModel();
+        const bool wake =
+            (body.IsPhysicsEnabled() && overlapsAny(body, switchedOff)) ||
+            (body.IsAtRest() && (overlapsAny(body, switchedOff) || overlapsAny(body, switchedOn)));
+        if (wake)
+            body.WakeUp(0);
+    }
+    for (WalkingExtension* walker : walkers)
+    {
+        const Model& body = *walker->GetOwner()->GetModel();
+        if (std::any_of(switchedOn.begin(), switchedOn.end(),
+                        [&body](const Model* platform) { return ModelsOverlap(body, *platform); }))
+            walker->ResetWalking();
+    }
+}
+
+void Simulator::SetHero(Object* hero)
+{
+    m_heroGuid = hero ? hero->GetID() : -1;
+}
+
+Object* Simulator::GetHero() const
+{
+    if (!m_simulating)
+        return nullptr;
+    if (Object* current = m_emotions->GetCurrentObject())
+        return current;
+    if (m_heroGuid == -1)
+        return nullptr;
+    for (Object* object : m_active)
+        if (object && object->GetID() == m_heroGuid)
+            return object;
+    return nullptr;
+}
+
+bool Simulator::IsStoryHub() const
+{
+    return GameUtil::IsStoryHub();
+}
+
+// ---- State hash ----
+
+uint64_t Simulator::ComputeStateHash() const
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Object* object : GetCurrentObjects())
+    {
+        if (!object)
+            continue;
+        mix(static_cast<uint32_t>(object->GetID()));
+        mix(object->IsDead() ? 1 : 0);
+        mix(static_cast<uint64_t>(object->GetPosition().x.GetRaw()));
+        mix(static_cast<uint64_t>(object->GetPosition().y.GetRaw()));
+        for (const Particle* p : object->GetModel()->GetParticles())
+        {
+            mix(static_cast<uint64_t>(p->GetPosition().x.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPosition().y.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPreviousPosition().x.GetRaw()));
+            mix(static_cast<uint64_t>(p->GetPreviousPosition().y.GetRaw()));
+        }
+    }
+    mix(m_winFlag ? 1 : 0);
+    return h;
+}
+
+// ---- Module ----
+
+bool InitSimulatorModule()
+{
+    if (!Simulator::s_instance)
+        Simulator::s_instance = new Simulator;
+    return Simulator::s_instance != nullptr;
+}
+
+bool ShutdownSimulatorModule()
+{
+    delete Simulator::s_instance;
+    Simulator::s_instance = nullptr;
+    return true;
+}

@@ -1,0 +1,364 @@
+// The Simulator's collision pass, its terrain mask, picking and the touch test.
+#include "extensions/CollisionRules.h"
+#include "extensions/EmotionPlatformExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "extensions/RollingExtension.h"
+#include "extensions/WalkingExtension.h"
+#include "object/ExtensionType.h"
+#include "object/Object.h"
+#include "physics/Contact.h"
+#include "physics/Model.h"
+#include "simulator/Simulator.h"
+#include "simulator/SimulatorObjectKinds.h"
+#include "util/HashString.h"
+
+#include <algorithm>
+
+namespace
+{
+bool IsRolling(const Object& object)
+{
+    const auto* rolling = object.GetExtension<RollingExtension>();
+    return rolling && rolling->IsRolling();
+}
+
+// A walker that is not a roller: the terrain and other bodies move it even with physics off.
+bool IsPlainWalker(const Object& object)
+{
+    return object.GetExtension(ET_Walking) && !object.GetExtension(ET_Rolling);
+}
+
+void HorizontalExtent(const Object& object, Fixed& left, Fixed& right)
+{
+    const PixelCollision& shape = object.GetModel()->GetCollision();
+    left = shape.position.x + shape.GetOffset().x;
+    right = left + Fixed(shape.GetMask()->GetWidth());
+}
+} // namespace
+
+void Simulator::DeliverCollisionReport(Object& object, WorldCollisionReport report)
+{
+    auto* physics = object.GetExtension<PhysicsExtension>();
+    if (!physics)
+        return;
+    const uint32_t guid = static_cast<uint32_t>(object.GetID());
+    if (report.id_1 != guid)
+    {
+        report.id_2 = report.id_1;
+        report.id_1 = guid;
+        report.relative_velocity = -report.relative_velocity;
+    }
+    physics->AddCollisionReport(report);
+}
+
+void Simulator::CollideWithTerrain(Object& object, const PixelCollision& mask, Fixed dt)
+{
+    const auto* physics = object.GetExtension<PhysicsExtension>();
+    if (object.IsDead() || (physics && !physics->IsCollisionEnabled()))
+        return;
+    const bool rolling = IsRolling(object);
+    Model& body = *object.GetModel();
+    const auto* walker = object.GetExtension<WalkingExtension>();
+    if (walker && !object.GetExtension(ET_Rolling) && walker->GetState() != WES_Standing)
+        body.SetMovableInCollision(true);
+    else if (!body.IsPhysicsEnabled())
+        return;
+    int count = 0;
+    Vector2F point, velocity;
+    const bool hit = ResolveTerrainCollision(mask, body, count, point, velocity, dt, 0, false);
+    body.SetMovableInCollision(false);
+    if (!hit)
+        return;
+    WorldCollisionReport report;
+    report.collision_point = point;
+    report.relative_velocity = velocity;
+    report.collision_count = static_cast<uint32_t>(count);
+    report.id_1 = kTerrainId;
+    report.id_2 = static_cast<uint32_t>(object.GetID());
+    DeliverCollisionReport(object, report);
+    if (rolling)
+        object.GetExtension<RollingExtension>()->TryRoll();
+    body.SetSupportDepth(99);
+}
+
+void Simulator::CollidePair(Object& a, Object& b, Fixed dt)
+{
+    if (!GameUtil::CanCollide(&a, &b))
+        return;
+    const bool rollingA = IsRolling(a), rollingB = IsRolling(b);
+    Model& ma = *a.GetModel();
+    Model& mb = *b.GetModel();
+    bool movableA = ma.IsPhysicsEnabled(), movableB = mb.IsPhysicsEnabled();
+    if (rollingA || rollingB)
+    {
+        movableA = movableA || IsPlainWalker(a);
+        movableB = movableB || IsPlainWalker(b);
+    }
+    else
+    {
+        if (IsPlainWalker(a))
+            ma.SetMovableInCollision(true), movableA = true;
+        if (IsPlainWalker(b))
+            mb.SetMovableInCollision(true), movableB = true;
+    }
+    if (!movableA && !movableB)
+    {
+        ma.SetMovableInCollision(false);
+        mb.SetMovableInCollision(false);
+        return;
+    }
+    if (!movableA && ma.GetSupportDepth() < 99)
+        ma.SetSupportDepth(99);
+    if (!movableB && mb.GetSupportDepth() < 99)
+        mb.SetSupportDepth(99);
+    const bool awakeA = movableA || ma.IsAtRest(), awakeB = movableB || mb.IsAtRest();
+    int count = 0;
+    Vector2F point, velocity;
+    bool hit;
+    if (!awakeA)
+        hit = ResolveTerrainCollision(ma.GetCollision(), mb, count, point, velocity, dt, 0, false);
+    else if (awakeB)
+        hit = ResolveModelCollision(ma, mb, count, point, velocity, dt, 0, false);
+    else
+        hit = ResolveTerrainCollision(mb.GetCollision(), ma, count, point, velocity, dt, 0, false);
+    ma.SetMovableInCollision(false);
+    mb.SetMovableInCollision(false);
+    if (hit)
+    {
+        WorldCollisionReport report;
+        report.collision_point = point;
+        report.relative_velocity = awakeB ? velocity : -velocity;
+        report.collision_count = static_cast<uint32_t>(count);
+        report.id_1 = static_cast<uint32_t>(a.GetID());
+        report.id_2 = static_cast<uint32_t>(b.GetID());
+        DeliverCollisionReport(a, report);
+        DeliverCollisionReport(b, report);
+        if (awakeA && awakeB)
+            ma.AddContact(mb), mb.AddContact(ma);
+        if (rollingA)
+            a.GetExtension<RollingExtension>()->TryRoll();
+        if (rollingB)
+            b.GetExtension<RollingExtension>()->TryRoll();
+        const int da = ma.GetSupportDepth(), db = mb.GetSupportDepth();
+        ma.SetSupportDepth(std::min(99, std::max(da + 1, db)));
+        mb.SetSupportDepth(std::min(99, std::max(db + 1, da)));
+    }
+    else if (awakeA && awakeB && ModelsOverlapBounds(ma, mb))
+        ma.AddContact(mb), mb.AddContact(ma);
+}
+
+void Simulator::ResolveCollisions(Fixed dt)
+{
+    for (Object* object : m_active)
+        if (object)
+            if (auto* physics = object->GetExtension<PhysicsExtension>())
+                physics->ClearCollisionReports();
+    m_endpoints.clear();
+    m_endpoints.reserve(m_active.size() * 2);
+    const bool negate = GetAppliedGravity().y > Fixed(0);
+    int id = 0;
+    for (Object* object : m_active)
+    {
+        // Objects without a physics extension take part in no collision.
+        const auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
+        if (!physics || object->IsDead() || !physics->IsCollisionEnabled() ||
+            object->GetExtension(ET_Platform))
+            continue;
+        const PixelCollision& shape = object->GetModel()->GetCollision();
+        if (!shape.GetMask())
+            continue;
+        const Fixed top = shape.position.y + shape.GetOffset().y;
+        const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight());
+        if (!(bottom > top))
+            continue;
+        m_endpoints.push_back({id, object, true, negate ? -bottom : top});
+        m_endpoints.push_back({id, object, false, negate ? -top : bottom});
+        object->GetModel()->SetSupportDepth(0);
+        ++id;
+    }
+    std::sort(m_endpoints.begin(), m_endpoints.end(),
+              [](const Endpoint& a, const Endpoint& b)
+              {
+                  if (a.value != b.value)
+                      return a.value < b.value;
+                  if (a.isStart != b.isStart)
+                      return a.isStart;
+                  return a.id < b.id;
+              });
+    m_open.clear();
+    for (const Endpoint& e : m_endpoints)
+    {
+        if (!e.isStart)
+        {
+            auto it = std::find_if(m_open.begin(), m_open.end(),
+                                   [&](const Endpoint& o) { return o.id == e.id; });
+            if (it != m_open.end())
+                m_open.erase(it);
+            continue;
+        }
+        CollideWithTerrain(*e.object, *m_terrain, dt);
+        Fixed l1, r1;
+        HorizontalExtent(*e.object, l1, r1);
+        for (const Endpoint& other : m_open)
+        {
+            Fixed l2, r2;
+            HorizontalExtent(*other.object, l2, r2);
+            if (r1 >= l2 && r2 >= l1)
+            {
+                if (other.id < e.id)
+                    CollidePair(*other.object, *e.object, dt);
+                else
+                    CollidePair(*e.object, *other.object, dt);
+            }
+        }
+        m_open.push_back(e);
+        Model& body = *e.object->GetModel();
+        if (body.GetSupportDepth() != 0)
+            body.SetSupportDepth(100);
+    }
+}
+
+void Simulator::BuildTerrainMask()
+{
+    m_terrain->ResetLevelMask();
+    m_openPlatforms.clear();
+    for (Object* object : GetCurrentObjects())
+    {
+        if (!simkind::IsPlatform(object) || simkind::IsDecor(object))
+            continue;
+        if (auto* emotional = object->GetExtension<EmotionPlatformExtension>())
+        {
+            if (!emotional->MatchesCurrentEmotion())
+                emotional->SetActive(false);
+            else if (object->GetModel()->GetCollision().GetMask())
+                m_terrain->Stamp(object->GetModel()->GetCollision(), true);
+            continue;
+        }
+        const auto* physics = object->GetExtension<PhysicsExtension>();
+        const bool shut = (!physics || physics->IsCollisionEnabled()) &&
+                          (!simkind::IsClickablePlatform(object) || object->IsVisible());
+        if (shut && object->GetModel()->GetCollision().GetMask())
+            m_terrain->Stamp(object->GetModel()->GetCollision(), true);
+        else if (!shut && simkind::IsClickablePlatform(object))
+            m_openPlatforms.push_back(object->GetID());
+    }
+}
+
+void Simulator::SwitchClickablePlatforms()
+{
+    for (Object* platform : m_active)
+    {
+        if (!simkind::IsClickablePlatform(platform) || simkind::IsDecor(platform))
+            continue;
+        const auto* physics = platform->GetExtension<PhysicsExtension>();
+        const bool shut = platform->IsVisible() && (!physics || physics->IsCollisionEnabled());
+        const auto open =
+            std::find(m_openPlatforms.begin(), m_openPlatforms.end(), platform->GetID());
+        if (shut == (open == m_openPlatforms.end()))
+            continue;
+        if (shut)
+            m_openPlatforms.erase(open);
+        else
+            m_openPlatforms.push_back(platform->GetID());
+        const PixelCollision& shape = platform->GetModel()->GetCollision();
+        if (!shape.GetMask())
+            continue;
+        m_terrain->Stamp(shape, shut);
+        // What rests on it, or lies in it, moves again; walkers find their ground gone (or
+        // back) on their next probe.
+        WakeUpNearbyObjects(platform, Fixed(4));
+    }
+}
+
+bool Simulator::IsObjectTouchingAny(Object* object)
+{
+    if (!object || !object->IsVisible())
+        return false;
+    auto* physics = object->GetExtension<PhysicsExtension>();
+    if (physics && !physics->IsCollisionEnabled())
+        return false;
+    if (physics)
+        physics->UpdateCollisionShape();
+    for (Object* other : GetCurrentObjects())
+        if (other && other != object && other->IsVisible() && GameUtil::CanCollide(object, other) &&
+            ModelsOverlap(*object->GetModel(), *other->GetModel()))
+            return true;
+    return false;
+}
+
+bool Simulator::IsBuilderPicking() const
+{
+    if (m_builderOverride)
+        return *m_builderOverride;
+    // The Creator in charge names its kind through the editor services (1: the Builder).
+    const auto& creatorKind = LevelEditorServices::Get().creatorKind;
+    return creatorKind && creatorKind() == 1;
+}
+
+Object* Simulator::PickObjectAt(const Vector2F& point, Fixed radius)
+{
+    struct Candidate
+    {
+        Object* object;
+        Fixed pickRadius;
+        Fixed circle;
+        Fixed distanceSquared;
+    };
+    const bool locksApart = !m_simulating && IsBuilderPicking();
+    std::vector<Candidate> groups[2];
+    for (Object* object : GetCurrentObjects())
+    {
+        if (!object || !object->IsVisible())
+            continue;
+        if (m_simulating && !object->GetExtension(ET_Clickable))
+            continue;
+        const auto* editor = object->GetExtension<LevelEditorExtension>();
+        const Fixed r = editor ? radius * Fixed(editor->GetSelectionRadiusK()) : radius;
+        const Fixed c = editor ? Fixed(editor->GetSelectionCircleRadius()) : Fixed(0);
+        const Vector2F d = object->GetPosition() - point;
+        const Fixed d2 = d.x * d.x + d.y * d.y;
+        const bool inCircle = c > Fixed(0) && d2 <= (r + c) * (r + c);
+        if (!inCircle)
+        {
+            const Fixed w = object->GetWidth() / 2 + r;
+            const Fixed h = object->GetHeight() / 2 + r;
+            if (w * w + h * h < d2)
+                continue;
+        }
+        const bool second = locksApart && simkind::IsLocked(object);
+        groups[second ? 1 : 0].push_back({object, r, c, d2});
+    }
+    // Between the leading platforms and the trailing decor, foreground objects come after the
+    // others, so that they are tried first.
+    for (std::vector<Candidate>& group : groups)
+    {
+        auto first =
+            std::find_if(group.begin(), group.end(),
+                         [](const Candidate& c) { return !simkind::IsPlainPlatform(c.object); });
+        auto last = group.end();
+        while (last != first && simkind::IsDecor((last - 1)->object))
+            --last;
+        std::stable_partition(
+            first, last, [](const Candidate& c) { return !simkind::IsInForeground(c.object); });
+    }
+    // Only the first group's objects are caught by their selection circle.
+    const auto tryGroups = [&](bool tolerance) -> Object*
+    {
+        for (int g = 0; g < 2; ++g)
+            for (auto it = groups[g].rbegin(); it != groups[g].rend(); ++it)
+            {
+                const Fixed reach = tolerance ? it->circle + it->pickRadius : it->circle;
+                if (g == 0 && it->circle > Fixed(0) && it->distanceSquared <= reach * reach)
+                    return it->object;
+                if (it->object->ContainsPoint(point, tolerance ? it->pickRadius : Fixed(0)))
+                    return it->object;
+            }
+        return nullptr;
+    };
+    if (Object* hit = tryGroups(false))
+        return hit;
+    if (radius <= Fixed(0))
+        return nullptr;
+    return tryGroups(true);
+}

@@ -1,0 +1,280 @@
+// The World: the game's state machine. It owns the screen on show (main menu, puzzle map or a
+// Creator), switches between them through requests that run as multi-frame transitions with
+// a loading screen, swaps the resource packs on the way, and drives every per-frame service
+// from its frame scheduler.
+#pragma once
+
+#include "util/Filepath.h"
+#include "world/FrameScheduler.h"
+#include "world/WorldProgress.h"
+
+#include <memory>
+#include <string>
+
+class Creator;
+class GameScriptHost;
+class MainMenu;
+class Object;
+class PuzzleMap;
+class Vector2F;
+class WorldServices;
+class ScreenViewer;
+class WorldTour;
+namespace Anim
+{
+class Animation;
+}
+namespace GameUtil
+{
+class IGameState;
+}
+
+class World
+{
+public:
+    enum State
+    {
+        kMainMenu = 0,
+        kPuzzleMap = 1,
+        kCreator = 2,
+        kInitial = 3, // only before the first transition has completed
+    };
+    enum Transition
+    {
+        kNoTransition = 0,
+        kToMainMenu = 1,
+        kToPuzzleMap = 2,
+        kToLevelEditor = 3,
+        kToLevel = 4,
+    };
+    // The resource packs: base archives; the ".hi" or ".lo" variant is loaded with each.
+    static constexpr const char* kCommonPack = "ROOT:data_common.zelp";
+    static constexpr const char* kTitlePack = "ROOT:data_title.zelp";
+    static constexpr const char* kFrontEndPack = "ROOT:data_fe.zelp";
+    static constexpr const char* kGamePack = "ROOT:data_game.zelp";
+    // A transition whose packs keep failing this long gives up with a message on screen.
+    static constexpr double kPackRetrySeconds = 10.0;
+
+    // Null before the module "World" and after its shutdown.
+    static World* GetInstance() { return s_instance; }
+    // Makes the singleton over the given services and clock (the module passes the engine's
+    // and the performance counter; tests their fakes). Does nothing when one exists.
+    static void CreateInstance(std::unique_ptr<WorldServices> services, FrameClock clock);
+    static void DestroyInstance();
+
+    // ---- Requests: each records a pending transition that the next Update runs ----
+    // The application's start: music at -300 mB, then the main menu.
+    void Start();
+    void RequestMainMenu();
+    // The hub name is copied; null shows the hub list (or the last played hub).
+    void RequestPuzzleMap(const char* hub);
+    void RequestLevelEditor(const Filepath::Path& level);
+    // Directory: a GameUtil::LevelDirectory; 1 (the game's levels) builds the story Builder,
+    // any other kind the custom one.
+    void RequestLevel(const Filepath::Path& level, int directory);
+    // The Creator is swapped for the other mode on its level (edit <-> test run).
+    void RequestReload();
+    int GetState() const { return m_state; }
+    int GetPendingTransition() const { return m_pending; }
+    bool IsCreatorSwitchPending() const { return m_switchCreator; }
+    bool IsInMainMenu() const { return m_state == kMainMenu; }
+    bool IsInCreator() const { return m_state == kCreator; }
+
+    // ---- Frames ----
+    // The per-frame entry: runs a pending transition, else feeds the screens and fires the
+    // timers (the interface timer presents the frame).
+    void Update();
+    // The graphics engine's render callback.
+    void Render();
+    bool IsQuitRequested() const { return m_quit; }
+    void RequestQuit() { m_quit = true; }
+
+    // 0 slow, 1 normal, 2 fast, 3 debug slow motion; sets the sound pitch and the simulation
+    // tick. Any other value is kept and logged but changes no pitch and runs the normal tick.
+    void SetGameSpeed(int speed);
+    int GetGameSpeed() const { return m_gameSpeed; }
+    // Seconds between simulation ticks for the current speed and simulation state: 1/60 while
+    // nothing is simulated, else 1/15, 1/37.5, 1/60 and 1/3 for speeds 0 to 3 (1/37.5 for any
+    // other speed).
+    double GetSimulationPeriod() const;
+    static double SimulationPeriod(bool simulating, int speed);
+    float GetRenderFraction() const { return m_renderFraction; }
+
+    // ---- Loading screen ----
+    // Begins (or nests) a loading screen and shows it at once.
+    void BeginLoadingScreen();
+    // Long loads call this: the loading animation advances when its tick is due.
+    void UpdateLoadingScreen();
+    // The same on the singleton: the progress callback of the pack and texture loaders.
+    static void OnLoadProgress();
+    int GetLoadingScreenCount() const { return m_loadingCount; }
+    int GetDanceLoopCount() const { return m_danceLoops; }
+    int GetTipIndex() const { return m_tipIndex; }
+    bool IsDanceMirrored() const { return m_danceMirrored; }
+    const Anim::Animation* GetDance() const { return m_dance.get(); }
+    // Picks a dance other than the last one shown (uniformly), and a tip other than the one
+    // on show; both with the C library generator.
+    void PickLoadingDance();
+    void PickLoadingTip();
+    // A uniform pick among 0..count-1 other than `previous` (-1: any), with the C library
+    // generator.
+    static int PickDifferent(int count, int previous);
+
+    // ---- Packs and resolution ----
+    // Loads an archive with its atlases unless it is loaded; false (logged) when it fails.
+    bool LoadPack(const char* path);
+    bool IsHighResolution() const { return m_highResolution; }
+    // True once a transition gave up on packs that would not load; the World then shows the
+    // message and does nothing else.
+    bool HasFailed() const { return m_failed; }
+
+    // ---- Screens and objects ----
+    Creator* GetCreator() const { return m_creator.get(); }
+    MainMenu* GetMainMenu() const { return m_mainMenu.get(); }
+    PuzzleMap* GetPuzzleMap() const { return m_puzzleMap.get(); }
+    // Loads the game packs for the current state and makes a Builder of that kind unless one
+    // runs; false when a pack failed.
+    bool CreateBuilder(bool custom);
+    // Deletes the current Creator (first thing at shutdown).
+    void ResetCreator();
+    // A new object of the blueprint at the position, added to the Simulator and updating; null
+    // when the object manager cannot make it.
+    Object* CreateObject(const char* blueprint, const Vector2F& position);
+
+    // The level manager's state as the World uses it.
+    WorldProgress& GetProgress() { return m_progress; }
+    const std::string& GetCurrentHub() const { return m_progress.GetCurrentHub(); }
+    void SetCurrentHub(const char* hub) { m_progress.SetCurrentHub(hub); }
+    // The notice the player should see on the next screen ("$<id>"), once; empty when none.
+    std::string TakePlayerNotice();
+
+    FrameScheduler& GetScheduler() { return *m_scheduler; }
+    WorldServices& GetServices() { return *m_services; }
+
+private:
+    World(std::unique_ptr<WorldServices> services, FrameClock clock);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    enum class Phase
+    {
+        Fresh,
+        Working,
+        Waiting,
+    };
+    enum Procedure
+    {
+        kProcMainMenu,
+        kProcPuzzleMap,
+        kProcLevelEditor,
+        kProcLevel,
+        kProcSwitchCreator,
+        kProcCount,
+    };
+    struct ProcedureState
+    {
+        Phase phase = Phase::Fresh;
+        int loadingScreens = 0; // loading screens this procedure began and still holds
+    };
+    template <class Work> bool RunProcedure(Procedure procedure, int target, Work work);
+    void QueueTransition(int transition);
+    static Procedure ProcedureOf(int transition);
+    void BeginCountedLoadingScreen(Procedure procedure);
+    void EndLoadingScreens(ProcedureState& state);
+    void TickLoadingAnimation();
+    void OnLoadingAnimTimer();
+    void Present();
+    bool RunPendingTransition();
+
+    bool WorkMainMenu();
+    bool WorkPuzzleMap();
+    bool WorkLevelEditor();
+    bool WorkLevel();
+    bool WorkSwitchCreator();
+    bool ReloadCreator();
+    void ChooseHub();
+    bool ClearCreatorLevel();
+    bool LevelFileHasContent(const Filepath::Path& level, int directory) const;
+
+    std::string Variant(const char* base) const;
+    void UnloadPack(const std::string& path);
+    void UnloadPackPair(const char* base);
+    // After the screen that used a pack pair has gone (its effects stopped and textures
+    // released when it was open): the pair goes, the resolution is applied again and the
+    // default image reloaded, only when the resolution changed with `reloadOnlyIfChanged`.
+    bool UnloadScreenPacks(bool screenWasOpen, const char* base, bool reloadOnlyIfChanged);
+    bool UnloadTitlePacks();
+    bool UnloadFrontEndPacks();
+    bool UnloadGamePacks();
+    bool LoadGamePacks();
+    bool ReloadGamePacks();
+    // The game's packs in place for a Creator, coming from the current state: the title or
+    // front-end packs go; a running Creator reloads them, after clearing its level when
+    // `clearCreatorLevel`.
+    bool EnterGamePacks(bool clearCreatorLevel);
+    bool ApplyResolution(bool* changed);
+    bool SwitchCommonPack();
+    void NoteTransitionOutcome(bool complete);
+    void GiveUp();
+
+    void OnScreenTimer();
+    void OnUITimer();
+    void OnSimulationTimer();
+    void OnStatsTimer();
+    void RenderLoadingScreen();
+    void RenderMessage(const char* text);
+    void OnStateEntered();
+    void ReleaseOtherStates(int target);
+
+    static World* s_instance;
+
+    float m_renderFraction = 0.0f;
+    std::unique_ptr<MainMenu> m_mainMenu;
+    std::unique_ptr<PuzzleMap> m_puzzleMap;
+    std::unique_ptr<Creator> m_creator;
+    std::unique_ptr<Anim::Animation> m_loadingPicture;
+    std::unique_ptr<Anim::Animation> m_dance;
+    bool m_danceMirrored = false;
+    int m_state = kInitial;
+    int m_pending = kNoTransition;
+    Filepath::Path m_transitionLevel;
+    int m_transitionDirectory = 0;
+    bool m_transitionHasHub = false;
+    std::string m_transitionHub;
+    int m_loadingCount = 0;
+    int m_danceLoops = -1;
+    int m_tipIndex = -1;
+    int m_lastDance = -1;
+    bool m_quit = false;
+    bool m_switchCreator = false;
+    bool m_highResolution = false;
+    int m_gameSpeed = 1;
+
+    std::unique_ptr<WorldServices> m_services;
+    std::unique_ptr<FrameScheduler> m_scheduler;
+    WorldProgress m_progress;
+    std::unique_ptr<GameUtil::IGameState> m_gameState;
+    std::unique_ptr<WorldTour> m_tour;
+    // A screen file shown on its own in place of the game's screens ("-screen <name>").
+    std::unique_ptr<ScreenViewer> m_viewer;
+    // What the game's scripts reach of the World: installed for the World's whole life.
+    std::unique_ptr<GameScriptHost> m_scriptHost;
+    GameScriptHost* m_previousScriptHost = nullptr;
+
+    ProcedureState m_procedures[kProcCount];
+    Filepath::Path m_reloadLevel;    // the level a creator switch carries over
+    int m_reloadKind = 0;            // 1 when a Builder was switched, 0 for a LevelEditor
+    std::string m_rememberedPicture; // loading media dropped by a resolution switch
+    std::string m_rememberedDance;
+    uint32_t m_rememberedDanceFrame = 0;
+    bool m_fontsStale = false;
+    bool m_presenting = false;
+    bool m_failed = false;
+    bool m_packFailed = false;   // a pack failed in the current attempt
+    int64_t m_failingSince = -1; // counter value of the first failed attempt in a row
+    std::string m_failedPack;
+};
+
+bool InitWorldModule();
+bool ShutdownWorldModule();

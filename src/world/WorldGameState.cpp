@@ -1,0 +1,76 @@
+// The World's answers to the game utilities.
+#include "world/WorldGameState.h"
+
+#include "creator/Creator.h"
+#include "progress/CustomLevelLibrary.h"
+#include "progress/LevelManager.h"
+#include "simulator/Simulator.h"
+#include "world/World.h"
+
+namespace
+{
+class WorldGameState : public GameUtil::IGameState
+{
+public:
+    explicit WorldGameState(World& world) : m_world(world) {}
+
+    bool IsSimulationRunning() const override
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator && simulator->IsSimulating();
+    }
+    std::string GetCurrentHubName() const override { return m_world.GetCurrentHub(); }
+    bool IsCurrentLevelFirst() const override
+    {
+        FileListEntry key;
+        return CurrentLevel(&key) && Levels().IsFirstLevel(key);
+    }
+    std::wstring GetLevelDisplayName(int kind, const char* fileName) const override
+    {
+        const CustomLevelLibrary* library = Levels().GetLevelLibrary(kind);
+        const CustomLevelEntry* entry = library ? library->FindEntry(fileName) : nullptr;
+        return entry ? entry->name : std::wstring();
+    }
+    void CheckHeroAliveShort() override
+    {
+        if (Creator* creator = m_world.GetCreator())
+            creator->CheckHeroAliveShort();
+    }
+    void CheckHeroAliveLong() override
+    {
+        if (Creator* creator = m_world.GetCreator())
+            creator->CheckHeroAliveLong();
+    }
+    CustomLevelLibrary* GetLevelLibrary(int kind) override
+    {
+        return Levels().GetLevelLibrary(kind);
+    }
+    void CheckAchievements() override { Levels().CheckAchievements(); }
+    // Listed: the Creator's level (name and file name alike) is a level of one of the hubs.
+    bool IsCurrentLevelListed() const override
+    {
+        FileListEntry key;
+        return CurrentLevel(&key) && Levels().FindHubOfLevel(key) != nullptr;
+    }
+
+private:
+    LevelManager& Levels() const { return m_world.GetProgress().GetLevelManager(); }
+    // The Creator's level as a hub level's key (alias = level name, path = file name).
+    bool CurrentLevel(FileListEntry* key) const
+    {
+        const Creator* creator = m_world.GetCreator();
+        if (!creator || creator->GetLevelFile().IsEmpty())
+            return false;
+        key->name = creator->GetLevelFile().GetAlias();
+        key->filename = creator->GetLevelFile().GetPath();
+        return true;
+    }
+
+    World& m_world;
+};
+} // namespace
+
+std::unique_ptr<GameUtil::IGameState> CreateWorldGameState(World& world)
+{
+    return std::make_unique<WorldGameState>(world);
+}

@@ -1,0 +1,259 @@
+// The Builder over the game's own data: every level the puzzle map lists opens on its screen
+// with no warning or error in the log, every catalogue item shows its looks, and the radial
+// menu's draw-order buttons appear only with a selection.
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "creator/Builder.h"
+#include "creator/CreatorActions.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+using TestSupport::LogCapture;
+namespace fs = std::filesystem;
+
+class StoryState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    std::string hub = "Forest";
+};
+
+// Links every file under `from` into the same place under `to` unless one is there already.
+void LinkFiles(const fs::path& from, const fs::path& to)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(from))
+    {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (!fs::exists(target))
+        {
+            fs::create_directories(target.parent_path());
+            fs::create_symlink(entry.path(), target);
+        }
+    }
+}
+
+// The names of a list of tables' text field `field` ({ { field = "a" }, ... }).
+std::vector<std::string> Texts(LuaTable& table, const char* list, const char* field)
+{
+    std::vector<std::string> texts;
+    if (!table.PushTable(list))
+        return texts;
+    for (int i = 1; table.PushTable(i); ++i)
+    {
+        std::string text;
+        if (table.GetRawString(field, &text))
+            texts.push_back(text);
+        table.PopTable();
+    }
+    table.PopTable();
+    return texts;
+}
+
+class BuilderShippedDataTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        // DATA: also serves the loose data folder, as the game folder does.
+        LinkFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
+        fs::create_directories(scratch + "/levels");
+        fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
+                                     scratch + "/levels/game");
+        fs::create_directories(scratch + "/cloud/custom levels");
+        m_services.emplace(&state);
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
+    std::vector<std::pair<std::string, std::string>> PuzzleMapLevels()
+    {
+        std::vector<std::pair<std::string, std::string>> levels;
+        LuaTable map;
+        EXPECT_TRUE(LevelManager::LoadDataTable(map, Filepath::Path(LevelManager::kPuzzleMapPath)));
+        if (!map.PushTable("PuzzlePieces"))
+            return levels;
+        for (int i = 1; map.PushTable(i); ++i)
+        {
+            std::string hub;
+            map.GetRawString("name", &hub);
+            if (map.PushTable("puzzles"))
+            {
+                for (int j = 1; map.PushTable(j); ++j)
+                {
+                    std::string name, file;
+                    map.GetRawString("name", &name);
+                    if (!map.GetRawString("filename", &file))
+                        file = name + ".vrk";
+                    levels.emplace_back(hub, file);
+                    map.PopTable();
+                }
+                map.PopTable();
+            }
+            map.PopTable();
+        }
+        map.PopTable();
+        return levels;
+    }
+    // Whether the widget and every parent above it are shown.
+    static bool Shown(const Widget* widget)
+    {
+        for (; widget; widget = widget->GetParent())
+            if (widget->IsHidden())
+                return false;
+        return true;
+    }
+    Widget* Find(Builder& builder, const char* name)
+    {
+        return builder.GetScreen().GetGUI().FindWidget(name);
+    }
+
+    StoryState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+// The warning and error lines of a log, joined; plain progress lines are left out.
+std::string Problems(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        if (line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos)
+            text += line;
+    return text;
+}
+} // namespace
+
+TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarning)
+{
+    const auto levels = PuzzleMapLevels();
+    ASSERT_GE(levels.size(), 15u);
+    for (const auto& [hub, file] : levels)
+    {
+        SCOPED_TRACE(hub + "/" + file);
+        state.hub = hub;
+        LogCapture log;
+        {
+            Builder builder(false);
+            ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+            builder.PreloadResources();
+            EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
+            target = [&builder](const InputEvent& e)
+            {
+                builder.HandleInput(e);
+                return true;
+            };
+            tick = [&builder](float dt) { builder.UpdateGUI(dt); };
+            Tick(1.0f / 60.0f, 10);
+            target = nullptr;
+            tick = nullptr;
+        }
+        EXPECT_EQ(Problems(log.lines), "");
+    }
+}
+
+TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
+{
+    LuaTable catalogue;
+    ASSERT_TRUE(LevelManager::LoadDataTable(catalogue, Filepath::Path("DATA:AllObjects.lua")));
+    const std::vector<std::string> items = Texts(catalogue, "allobjects", "object");
+    ASSERT_GE(items.size(), 20u);
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (const std::string& name : items)
+    {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        Object* object = manager->CreateObject(name.c_str());
+        ASSERT_NE(object, nullptr);
+        // As the toolbar makes its items: looks the blueprint keeps apart from its motions are
+        // lent to the shown object.
+        object->AddShownLooks();
+        Anim::MotionModel* model = object->GetMotionModel();
+        ASSERT_NE(model, nullptr);
+        for (const char* look : {"toolbar", "outline"})
+        {
+            Anim::Motion* motion = model->GetMotion(look);
+            ASSERT_NE(motion, nullptr) << look;
+            motion->ReloadSprites();
+            ASSERT_GT(motion->GetEntryCount(), 0u) << look;
+            for (const auto& [entryName, entry] : motion->GetEntries())
+            {
+                ASSERT_NE(entry->animation, nullptr) << look;
+                EXPECT_GT(entry->animation->FrameCount(), 0u) << look;
+                for (const SpritePtr& frame : entry->animation->GetFrames())
+                    EXPECT_NE(frame, nullptr) << look;
+            }
+        }
+        // The item shows something in the toolbar, however its level instance looks.
+        model->SetDefaultMotion("toolbar");
+        EXPECT_NE(object->GetCurrentFrame(), nullptr);
+        manager->RemoveObject(object);
+        EXPECT_EQ(Problems(log.lines), "");
+    }
+}
+
+TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    const char* const buttons[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
+    for (const char* name : buttons)
+    {
+        ASSERT_NE(Find(builder, name), nullptr) << name;
+        EXPECT_FALSE(Shown(Find(builder, name))) << name << " with nothing selected";
+    }
+    // A treat of the level selected, then the selection cleared.
+    Object* treat = nullptr;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        if (object->GetName() == "treat")
+            treat = object;
+    ASSERT_NE(treat, nullptr);
+    // The level's own objects are fixed (locked); this one is made a piece the player may move.
+    treat->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    builder.SelectObject(treat);
+    builder.Update();
+    EXPECT_TRUE(Shown(Find(builder, "RadialMenu")));
+    for (const char* name : buttons)
+        EXPECT_TRUE(Shown(Find(builder, name))) << name << " with one object selected";
+    // The menu opens at the selection (raised to keep its buttons above the toolbar), not
+    // where the screen file left it.
+    const Vector2 at = Find(builder, "RadialMenu")->GetPosition();
+    EXPECT_FLOAT_EQ(at.x, treat->GetPosition().x.ToFloat());
+    EXPECT_LE(at.y, treat->GetPosition().y.ToFloat());
+    EXPECT_GT(at.y, treat->GetPosition().y.ToFloat() - 100.0f);
+    builder.ClearSelection();
+    builder.Update();
+    for (const char* name : buttons)
+        EXPECT_FALSE(Shown(Find(builder, name))) << name << " after the selection was cleared";
+}

@@ -1,0 +1,738 @@
+// The Creator's actions over real objects with square collision masks: the placement test,
+// dragging into an obstacle, nudges, attachments, adding and returning, rotating, the drawing
+// order, lock and hint flags, flipping the hero, the emotion and the level properties.
+#include "creator/CreatorActions.h"
+
+#include "creator/Builder.h"
+#include "creator/CreatorLinks.h"
+#include "creator/LevelEditor.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/FlippableExtension.h"
+#include "extensions/LevelEditorExtension.h"
+#include "gui/InputEvent.h"
+#include "math/FixedConstants.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
+#include "progress/GameUtil.h"
+#include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace
+{
+using TestSupport::LogCapture;
+
+class Game : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return "Forest"; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    bool IsCurrentLevelListed() const override { return false; }
+};
+
+// Holders and attachable objects by id: an attachable object snaps 20 units above a holder
+// when it comes within 30 units of it.
+struct FakeAttachments
+{
+    std::set<int> attachable;
+    std::set<int> holders;
+    std::map<int, int> attachedTo;
+    std::map<int, std::vector<int>> held;
+    std::set<int> highlighted;
+
+    void Install()
+    {
+        CreatorLinks& links = CreatorLinks::Get();
+        links.isAttachable = [this](Object& o) { return attachable.count(o.GetID()) > 0; };
+        links.isHolder = [this](Object& o) { return holders.count(o.GetID()) > 0; };
+        links.attachedTo = [this](Object& o)
+        {
+            const auto it = attachedTo.find(o.GetID());
+            return it == attachedTo.end() ? 0 : it->second;
+        };
+        links.attachTo = [this](Object& o, Object* holder)
+        {
+            if (const auto it = attachedTo.find(o.GetID()); it != attachedTo.end())
+            {
+                auto& list = held[it->second];
+                list.erase(std::remove(list.begin(), list.end(), o.GetID()), list.end());
+                attachedTo.erase(it);
+            }
+            if (!holder)
+                return;
+            attachedTo[o.GetID()] = holder->GetID();
+            held[holder->GetID()].push_back(o.GetID());
+            o.ForcePosition(holder->GetPosition() + Vector2F(Fixed(0), Fixed(-20)));
+        };
+        links.attachmentType = [](Object&) { return std::string("holder"); };
+        links.accepts = [](Object& holder, Object& o)
+        { return (o.GetPosition() - holder.GetPosition()).LengthSqr() < Fixed(900); };
+        links.freeFor = [](Object&, Object&) { return true; };
+        links.attachedIds = [this](Object& h) { return held[h.GetID()]; };
+        links.addAttached = [this](Object& h, int id) { held[h.GetID()].push_back(id); };
+        links.removeAttached = [this](Object& h, int id)
+        {
+            auto& list = held[h.GetID()];
+            list.erase(std::remove(list.begin(), list.end(), id), list.end());
+        };
+        links.showAttachHighlight = [this](Object& h, bool show)
+        {
+            if (show)
+                highlighted.insert(h.GetID());
+            else
+                highlighted.erase(h.GetID());
+        };
+    }
+    void Attach(Object* object, Object* holder)
+    {
+        attachable.insert(object->GetID());
+        holders.insert(holder->GetID());
+        attachedTo[object->GetID()] = holder->GetID();
+        held[holder->GetID()].push_back(object->GetID());
+    }
+};
+
+class CreatorActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = TestSupport::MakeScratchDir("actions-" + name);
+        std::filesystem::create_directories(m_dir + "data/objects");
+        Filepath::RegisterAlias("DATA", m_dir + "data");
+        m_services.emplace(&m_game);
+        Blueprint("crate", "");
+        Blueprint("platform", "");
+        Blueprint("hero", "main_character = true");
+        Blueprint("square", "rotate_divisions = 4");
+        Blueprint("free", "rotate_divisions = 0");
+        Blueprint("fixed", "rotate_divisions = -1");
+        Blueprint("holder", "");
+        std::ofstream(m_dir + "data/objects/flipper.lua")
+            << "ObjectData = { Extensions = { LevelEditorExtension = {}, FlippableExtension = {} "
+               "} }\n";
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        SetDebugOutputEnabled(true);
+    }
+    void Blueprint(const std::string& name, const std::string& params)
+    {
+        std::ofstream(m_dir + "data/objects/" + name + ".lua")
+            << "ObjectData = { Extensions = { LevelEditorExtension = { " << params << " } } }\n";
+    }
+    // An object of the level with a solid square mask of `size` centred on (x, y).
+    Object* Make(const char* blueprint, int x, int y, int size = 10)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+        EXPECT_NE(object, nullptr) << blueprint;
+        if (!object)
+            return nullptr;
+        PixelCollision& collision = object->GetModel()->GetCollision();
+        collision.SetOffset(Vector2F(Fixed(-size / 2), Fixed(-size / 2)));
+        collision.SetSize(size, size);
+        for (int row = 0; row < size; ++row)
+            for (int col = 0; col < size; ++col)
+                collision.GetMask()->Put(col, row, true);
+        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
+        Simulator::GetInstance()->AddObject(object);
+        Simulator::GetInstance()->MergePendingObjects();
+        return object;
+    }
+    static void MoveCursor(Creator& creator, int x, int y)
+    {
+        InputEvent event;
+        event.type = IET_Motion;
+        event.x = x;
+        event.y = y;
+        creator.OnInputEvent(event);
+    }
+    static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }
+    static std::vector<std::string> Order()
+    {
+        std::vector<std::string> names;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            names.push_back(object->GetName() + std::to_string(object->GetID()));
+        return names;
+    }
+    static void Settle(Creator& creator) { creator.StopAllSlides(); }
+
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
+    Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::string m_dir;
+};
+
+TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
+{
+    struct Case
+    {
+        int mode;
+        int x, y;
+        bool blocked;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 500, 300, false, "inside the inner area"},
+        {0, 10, 300, true, "wholly in the left border strip"},
+        {0, 16, 300, false, "one column reaches x = 20"},
+        {0, 15, 300, true, "the last column stops at x = 19"},
+        {0, 500, 753, false, "one row reaches y = 748"},
+        {0, 500, 754, true, "the first row starts at y = 749"},
+        {1, 500, 300, false, "inside the play area"},
+        {1, 4, 300, true, "reaches x < 1"},
+        {1, 6, 300, false, "stays right of x = 0"},
+        {1, 500, 764, true, "reaches y = 768"},
+        {1, 1019, 300, false, "stops at x = 1023"},
+    };
+    LevelEditor editor;
+    Builder builder(true);
+    for (const Case& c : cases)
+    {
+        Object* object = Make("crate", c.x, c.y);
+        Creator* creator = c.mode == 0 ? static_cast<Creator*>(&editor) : &builder;
+        EXPECT_EQ(IsAnyObjectBlocked(creator, {object}), c.blocked) << c.why << " " << c.x;
+        Simulator::GetInstance()->RemoveObject(object);
+    }
+    EXPECT_FALSE(IsAnyObjectBlocked(&editor, {}));
+    // Touching another object blocks in both modes; a button blocks in the Builder.
+    Object* a = Make("crate", 300, 300);
+    Object* b = Make("crate", 305, 300);
+    EXPECT_TRUE(IsAnyObjectBlocked(&editor, {a}));
+    EXPECT_TRUE(IsAnyObjectBlocked(&builder, {b}));
+    b->ForcePosition(At(400, 300));
+    EXPECT_FALSE(IsAnyObjectBlocked(&builder, {a}));
+    CreatorLinks::Get().isOnButton = [](const Vector2& at) { return at.x == 300.0f; };
+    EXPECT_TRUE(IsAnyObjectBlocked(&builder, {a}));
+    EXPECT_FALSE(IsAnyObjectBlocked(&editor, {a}));
+}
+
+TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere)
+{
+    LevelEditor editor;
+    Object* crate = Make("crate", 100, 100);
+    Make("crate", 200, 100);
+    MoveCursor(editor, 100, 100);
+    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    auto* move = static_cast<MoveAction*>(editor.GetCurrentAction());
+    // One jump onto the wall: the back search walks 20-unit steps back to a free spot.
+    MoveCursor(editor, 200, 100);
+    move->Update();
+    EXPECT_EQ(crate->GetPosition(), At(200, 100)) << "the object stays under the cursor";
+    EXPECT_EQ(crate->GetBlockedMark(), 1);
+    EXPECT_EQ(move->GetOffset(), At(100, 0));
+    EXPECT_EQ(move->GetLastValidOffset(), At(80, 0));
+    // The drop fails, the object slides to the last valid spot and the move is recorded.
+    editor.FinishCurrentAction();
+    Settle(editor);
+    EXPECT_EQ(crate->GetPosition(), At(180, 100));
+    EXPECT_EQ(crate->GetBlockedMark(), 0);
+    ASSERT_EQ(editor.GetUndoCount(), 1u);
+    EXPECT_STREQ(editor.GetUndoEntry(0)->GetName(), "Move");
+    editor.Undo();
+    EXPECT_EQ(crate->GetPosition(), At(100, 100));
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+}
+
+TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
+{
+    LevelEditor editor;
+    Object* crate = Make("crate", 100, 100);
+    MoveCursor(editor, 100, 100);
+    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    MoveCursor(editor, 150, 120);
+    editor.GetCurrentAction()->Update();
+    EXPECT_EQ(crate->GetPosition(), At(150, 120));
+    MoveCursor(editor, 100, 100);
+    editor.GetCurrentAction()->Update();
+    editor.FinishCurrentAction();
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(crate->GetPosition(), At(100, 100));
+
+    editor.SelectObject(crate);
+    editor.NudgeSelection(1, 0);
+    editor.NudgeSelection(0, 2);
+    EXPECT_EQ(crate->GetPosition(), At(101, 102));
+    ASSERT_EQ(editor.GetUndoCount(), 1u) << "two nudges make one entry";
+    editor.Undo();
+    EXPECT_EQ(crate->GetPosition(), At(100, 100));
+}
+
+TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
+{
+    Builder builder(true);
+    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    for (const char* name : {"hero", "crate"})
+    {
+        Object* object = Make(name, 300, 300);
+        MoveCursor(builder, 300, 300);
+        MoveAction move(&builder, {object});
+        MoveCursor(builder, 300, line + 10);
+        move.Update();
+        EXPECT_EQ(object->GetBlockedMark(), std::string(name) == "hero" ? 1 : 0) << name;
+        move.Undo();
+        Simulator::GetInstance()->RemoveObject(object);
+    }
+}
+
+TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
+{
+    LevelEditor editor;
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
+    Object* holder = Make("holder", 300, 300);
+    Object* item = Make("crate", 300, 280);
+    fake.Attach(item, holder);
+    MoveCursor(editor, 300, 300);
+    MoveAction move(&editor, {holder});
+    MoveCursor(editor, 400, 300);
+    move.Update();
+    EXPECT_EQ(item->GetPosition(), At(400, 280));
+    EXPECT_EQ(move.GetObjects().size(), 2u);
+    move.Undo();
+    EXPECT_EQ(item->GetPosition(), At(300, 280));
+    EXPECT_EQ(holder->GetPosition(), At(300, 300));
+    EXPECT_EQ(move.GetObjects().size(), 1u) << "the gathered object leaves the action";
+}
+
+TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
+{
+    struct Case
+    {
+        bool hintable, locked;             // the dragged object's flags
+        bool holderHintable, holderLocked; // the holder's
+        bool wantHintable, wantLocked;
+    };
+    const Case cases[] = {
+        {true, true, false, false, false, false}, {true, true, true, false, true, false},
+        {true, true, false, true, true, true},    {false, true, false, true, false, true},
+        {true, false, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        LevelEditor editor;
+        FakeAttachments fake;
+        fake.Install();
+        Object* holder = Make("holder", 300, 300);
+        Object* item = Make("crate", 100, 100);
+        fake.holders.insert(holder->GetID());
+        fake.attachable.insert(item->GetID());
+        auto* editorItem = item->GetExtension<LevelEditorExtension>();
+        auto* editorHolder = holder->GetExtension<LevelEditorExtension>();
+        editorItem->SetHintable(c.hintable);
+        editorItem->SetLocked(c.locked);
+        editorHolder->SetHintable(c.holderHintable);
+        editorHolder->SetLocked(c.holderLocked);
+        MoveCursor(editor, 100, 100);
+        editor.BeginAction(CreatorActionFactory::Get().move(&editor, {item}));
+        EXPECT_EQ(fake.highlighted.count(holder->GetID()), 1u);
+        MoveCursor(editor, 300, 290);
+        editor.GetCurrentAction()->Update();
+        EXPECT_EQ(item->GetPosition(), At(300, 280)) << "snapped to the attach point";
+        editor.FinishCurrentAction();
+        EXPECT_EQ(editor.GetUndoCount(), 1u);
+        EXPECT_EQ(editorItem->IsHintable(), c.wantHintable);
+        EXPECT_EQ(editorItem->IsLocked(), c.wantLocked);
+        EXPECT_TRUE(fake.highlighted.empty());
+        editor.Undo();
+        EXPECT_EQ(item->GetPosition(), At(100, 100));
+        EXPECT_EQ(fake.attachedTo.count(item->GetID()), 0u);
+        EXPECT_EQ(editorItem->IsHintable(), c.hintable);
+        EXPECT_EQ(editorItem->IsLocked(), c.locked);
+        editor.ResetLevel();
+        CreatorLinks::Get() = CreatorLinks();
+    }
+}
+
+TEST_F(CreatorActionsTest, AddCancelOutcomes)
+{
+    LevelEditor editor;
+    editor.GetToolbar().AddItem("crate", -1);
+    Make("crate", 500, 300); // an obstacle
+    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    struct Case
+    {
+        int kind;
+        Vector2F start;  // where the new objects appear
+        Vector2F cursor; // where they are dropped
+        bool recorded;
+        size_t objectsLeft; // in the level, the obstacle included
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, At(100, 100), At(200, 100), true, 2, "a free drop is recorded"},
+        {0, At(100, 100), At(500, 300), true, 2, "blocked drop stays at the last valid spot"},
+        {0, At(500, 300), At(500, 300), false, 1, "never valid: back into the toolbar"},
+        {2, At(500, 300), At(505, 300), false, 1, "a paste never valid is deleted"},
+        {1, At(100, 100), At(100, line + 20), false, 1, "dropped over the toolbar"},
+    };
+    for (const Case& c : cases)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject("crate");
+        PixelCollision& collision = object->GetModel()->GetCollision();
+        collision.SetOffset(At(-5, -5));
+        collision.SetSize(10, 10);
+        for (int i = 0; i < 100; ++i)
+            collision.GetMask()->Put(i % 10, i / 10, true);
+        object->ForcePosition(c.start);
+        MoveCursor(editor, c.start.x.ToInt(), c.start.y.ToInt());
+        std::unique_ptr<AddObjectAction> add;
+        if (c.kind == 0)
+            add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, c.start);
+        else
+            add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, 0);
+        add->SetAddKind(c.kind);
+        MoveCursor(editor, c.cursor.x.ToInt(), c.cursor.y.ToInt());
+        add->Update();
+        editor.BeginAction(std::move(add));
+        editor.FinishCurrentAction();
+        Settle(editor);
+        Simulator::GetInstance()->FlushPendingRemovals();
+        EXPECT_EQ(editor.GetUndoCount(), c.recorded ? 1u : 0u) << c.why;
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), c.objectsLeft) << c.why;
+        if (c.recorded)
+        {
+            editor.Undo();
+            EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u) << c.why;
+        }
+        else if (c.objectsLeft == 2)
+        {
+            Simulator::GetInstance()->RemoveObject(object);
+        }
+    }
+}
+
+TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
+{
+    Builder builder(true);
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
+    Object* a = Make("crate", 100, 100);
+    Object* holder = Make("holder", 300, 300);
+    Object* b = Make("crate", 300, 280);
+    Object* c = Make("crate", 500, 100);
+    fake.Attach(b, holder);
+    const auto before = Order();
+    Toolbar& toolbar = builder.GetToolbar();
+    const unsigned itemsBefore = toolbar.GetItemCount();
+    {
+        ReturnAction ret(&builder, {c, a, b}, &toolbar, nullptr);
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
+        EXPECT_TRUE(fake.held[holder->GetID()].empty()) << "detached from its holder";
+        EXPECT_EQ(toolbar.CountAvailable(), itemsBefore + 3) << "one slot per returned crate";
+        EXPECT_FALSE(ret.Undo()) << "the older move is undone too";
+        EXPECT_EQ(Order(), before);
+        EXPECT_EQ(fake.held[holder->GetID()], std::vector<int>{b->GetID()});
+        EXPECT_EQ(fake.attachedTo[b->GetID()], holder->GetID());
+    }
+    // A discarded return destroys its objects; the handles keep the discard safe.
+    {
+        const ObjectHandle handle = a->GetHandle();
+        ReturnAction ret(&builder, {a}, &toolbar, nullptr);
+        EXPECT_TRUE(handle);
+        ret.Discard();
+        EXPECT_FALSE(handle);
+        ret.Discard();
+    }
+}
+
+TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
+{
+    Builder builder(true);
+    Object* crate = Make("crate", 300, 300);
+    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    MoveCursor(builder, 300, 300);
+    builder.BeginAction(CreatorActionFactory::Get().move(&builder, {crate}));
+    MoveCursor(builder, 300, line + 20);
+    builder.GetCurrentAction()->Update();
+    const ObjectHandle handle = crate->GetHandle();
+    builder.FinishCurrentAction();
+    EXPECT_TRUE(Simulator::GetInstance()->GetCurrentObjects().empty());
+    EXPECT_FALSE(handle) << "the Builder keeps no history: the return is discarded at once";
+}
+
+TEST_F(CreatorActionsTest, SnapAngleRoundsHalfStepsDown)
+{
+    const Fixed quarter = FixedTwoPi / Fixed(4);
+    struct Case
+    {
+        Fixed angle;
+        int divisions;
+        Fixed want;
+    };
+    const Case cases[] = {
+        {quarter * Fixed(1) / Fixed(2), 4, Fixed(0)},
+        {quarter / Fixed(2) + Fixed::FromRaw(1), 4, quarter},
+        {quarter * Fixed(3) / Fixed(2), 4, quarter},
+        {-(quarter / Fixed(2)), 4, -quarter},
+        {-(quarter / Fixed(2)) + Fixed::FromRaw(1), 4, Fixed(0)},
+        {Fixed(1), 0, Fixed(1)},
+        {Fixed(1), -1, Fixed(1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RotateAction::SnapAngle(c.angle, c.divisions).GetRaw(), c.want.GetRaw())
+            << c.angle.ToFloat() << " / " << c.divisions;
+}
+
+TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
+{
+    struct Result
+    {
+        Vector2F facing[2];
+        Vector2F position[2];
+    };
+    const auto run = [&](const char* blueprint, std::vector<std::pair<int, int>> path)
+    {
+        LevelEditor editor;
+        Object* a = Make(blueprint, 300, 300);
+        Object* b = Make(blueprint, 400, 300);
+        const Vector2F startFacing = a->GetFacing();
+        MoveCursor(editor, 450, 300);
+        editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {a, b}, true));
+        for (const auto& [x, y] : path)
+        {
+            MoveCursor(editor, x, y);
+            editor.GetCurrentAction()->Update();
+        }
+        editor.FinishCurrentAction();
+        Settle(editor);
+        Result result{{a->GetFacing(), b->GetFacing()}, {a->GetPosition(), b->GetPosition()}};
+        const size_t recorded = editor.GetUndoCount();
+        if (recorded)
+        {
+            editor.Undo();
+            EXPECT_EQ(a->GetPosition(), At(300, 300));
+            // The model keeps its facing as a particle: compare to a millionth.
+            EXPECT_NEAR(a->GetFacing().x.ToFloat(), startFacing.x.ToFloat(), 1e-5);
+            EXPECT_NEAR(a->GetFacing().y.ToFloat(), startFacing.y.ToFloat(), 1e-5);
+        }
+        editor.ResetLevel();
+        return std::make_pair(result, recorded);
+    };
+    // A quarter turn about the pivot (350, 300): the objects swap to above and below it.
+    const auto [square, squareRecorded] = run("square", {{420, 250}, {350, 220}});
+    EXPECT_EQ(squareRecorded, 1u);
+    EXPECT_EQ(square.position[0], At(350, 350));
+    EXPECT_EQ(square.position[1], At(350, 250));
+    const auto again = run("square", {{420, 250}, {350, 220}});
+    EXPECT_EQ(again.first.facing[0].x.GetRaw(), square.facing[0].x.GetRaw());
+    EXPECT_EQ(again.first.facing[0].y.GetRaw(), square.facing[0].y.GetRaw());
+    // Four divisions: the facing lands on a multiple of 90 degrees (y of -pi/2).
+    Object* probe = ObjectManager::GetInstance()->CreateObject("square");
+    probe->ForceFacing(Vector2F(fixed_math::cos(-(FixedTwoPi / Fixed(4))),
+                                fixed_math::sin(-(FixedTwoPi / Fixed(4)))));
+    EXPECT_NEAR(square.facing[0].x.ToFloat(), probe->GetFacing().x.ToFloat(), 1e-5);
+    EXPECT_NEAR(square.facing[0].y.ToFloat(), probe->GetFacing().y.ToFloat(), 1e-5);
+    // A negative division count turns nothing but still moves around the pivot.
+    const auto fixed = run("fixed", {{350, 220}});
+    EXPECT_EQ(fixed.first.facing[0],
+              ObjectManager::GetInstance()->CreateObject("fixed")->GetFacing())
+        << "the facing never turns";
+    EXPECT_EQ(fixed.first.position[0], At(350, 350));
+    // Less than a degree, and the cursor on the pivot, change nothing and record nothing.
+    const auto tiny = run("free", {{450, 301}, {351, 301}});
+    EXPECT_EQ(tiny.second, 0u);
+    EXPECT_EQ(tiny.first.position[0], At(300, 300));
+}
+
+TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
+{
+    LevelEditor editor;
+    Object* crate = Make("free", 300, 300);
+    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.FinishCurrentAction();
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    crate->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
+    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.FinishCurrentAction();
+    Settle(editor);
+    EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(1), Fixed(0)));
+    ASSERT_EQ(editor.GetUndoCount(), 1u);
+    editor.Undo();
+    EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(0), Fixed(1)));
+}
+
+TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
+{
+    LevelEditor editor;
+    // p1 and p3 overlap; p2 lies apart.
+    Object* p1 = Make("platform", 100, 100, 40);
+    Object* p2 = Make("platform", 600, 100, 40);
+    Object* p3 = Make("platform", 110, 100, 40);
+    Object* c1 = Make("crate", 300, 500);
+    Make("crate", 400, 500);
+    Make("crate", 500, 500);
+    const auto start = Order();
+    const auto id = [](Object* o) { return o->GetName() + std::to_string(o->GetID()); };
+    struct Case
+    {
+        Object* object;
+        unsigned kind;
+        int wantIndex;
+        const char* why;
+    };
+    const Case cases[] = {
+        {p1, 1, 2, "one up jumps to the overlapping platform"},
+        {p2, 1, 2, "no overlap above: one place up"},
+        {p3, 1, 2, "a platform never leaves the platforms"},
+        {p3, 3, 0, "one down to the overlapping platform"},
+        {p1, 3, 0, "already first"},
+        {p1, 0, 2, "last of the platforms"},
+        {c1, 2, 3, "first after the platforms"},
+        {c1, 3, 3, "not below the platforms"},
+        {c1, 0, 5, "last place"},
+        {p3, 2, 0, "first place"},
+    };
+    for (const Case& c : cases)
+    {
+        editor.BeginAction(
+            CreatorActionFactory::Get().drawOrder(&editor, {c.object}, static_cast<int>(c.kind)));
+        editor.FinishCurrentAction();
+        EXPECT_EQ(Simulator::GetInstance()->GetObjectIndex(c.object), c.wantIndex) << c.why;
+        const auto order = Order();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(order[i].rfind("platform", 0), 0u) << c.why;
+        if (editor.GetUndoCount() > 0)
+            editor.Undo();
+        EXPECT_EQ(Order(), start) << c.why << " " << id(c.object);
+    }
+}
+
+TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
+{
+    LevelEditor editor;
+    FakeAttachments fake; // installed over the Creator's own hooks
+    fake.Install();
+    Object* holder = Make("holder", 300, 300);
+    Object* item = Make("crate", 300, 280);
+    fake.Attach(item, holder);
+    auto* h = holder->GetExtension<LevelEditorExtension>();
+    auto* i = item->GetExtension<LevelEditorExtension>();
+    h->SetHintable(true);
+    {
+        // Locking the attached object locks its holder and clears the holder's hint flag.
+        LockAction lock(&editor, {item});
+        EXPECT_TRUE(i->IsLocked());
+        EXPECT_TRUE(h->IsLocked());
+        EXPECT_FALSE(h->IsHintable());
+        lock.Undo();
+        EXPECT_FALSE(i->IsLocked());
+        EXPECT_FALSE(h->IsLocked());
+        EXPECT_TRUE(h->IsHintable());
+    }
+    {
+        // Unlocking a holder clears the lock of its attached object.
+        h->SetLocked(true);
+        h->SetHintable(false);
+        i->SetLocked(true);
+        LockAction unlock(&editor, {holder});
+        EXPECT_FALSE(h->IsLocked());
+        EXPECT_FALSE(i->IsLocked());
+        unlock.Undo();
+        EXPECT_TRUE(h->IsLocked());
+        EXPECT_TRUE(i->IsLocked());
+    }
+    {
+        // The hint toggle clears the lock and the reverse.
+        Object* crate = Make("crate", 600, 300);
+        auto* e = crate->GetExtension<LevelEditorExtension>();
+        e->SetLocked(true);
+        SetHintableAction hint(&editor, {crate});
+        EXPECT_TRUE(e->IsHintable());
+        EXPECT_FALSE(e->IsLocked());
+        LockAction lock(&editor, {crate});
+        EXPECT_FALSE(e->IsHintable());
+        EXPECT_TRUE(e->IsLocked());
+        lock.Undo();
+        hint.Undo();
+        EXPECT_TRUE(e->IsLocked());
+        EXPECT_FALSE(e->IsHintable());
+    }
+}
+
+TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
+{
+    LevelEditor editor;
+    Object* heroes[3] = {Make("flipper", 200, 200), Make("flipper", 200, 400),
+                         Make("flipper", 200, 600)};
+    Object* other = Make("flipper", 600, 300);
+    CreatorLinks& links = CreatorLinks::Get();
+    links.isHero = [&](Object& o) { return &o == heroes[0]; };
+    links.heroOf = [&](int emotion) { return heroes[emotion]; };
+    FlipAction flip(&editor, {heroes[0]});
+    for (Object* hero : heroes)
+        EXPECT_TRUE(hero->GetExtension<FlippableExtension>()->IsFlipped());
+    EXPECT_FALSE(other->GetExtension<FlippableExtension>()->IsFlipped());
+    EXPECT_TRUE(flip.HasEffect());
+    flip.Undo();
+    for (Object* hero : heroes)
+        EXPECT_FALSE(hero->GetExtension<FlippableExtension>()->IsFlipped());
+    // Against a neighbour the flip has no effect.
+    Make("crate", 605, 300);
+    FlipAction blocked(&editor, {other});
+    EXPECT_FALSE(blocked.HasEffect());
+}
+
+TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
+{
+    LevelEditor editor;
+    Object* heroes[3] = {Make("hero", 200, 200), nullptr, nullptr};
+    heroes[1] = ObjectManager::GetInstance()->CreateObject("hero");
+    heroes[2] = ObjectManager::GetInstance()->CreateObject("hero");
+    int emotion = 0;
+    CreatorLinks& links = CreatorLinks::Get();
+    links.currentEmotion = [&] { return emotion; };
+    links.heroOf = [&](int e) { return heroes[e]; };
+    links.setEmotion = [&](int e) { emotion = e; };
+    heroes[0]->GetExtension<LevelEditorExtension>()->SetSelected(true);
+    {
+        ChangeEmotionAction change(&editor, {}, 2);
+        EXPECT_EQ(emotion, 2);
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), std::vector<Object*>{heroes[2]});
+        EXPECT_TRUE(heroes[2]->GetExtension<LevelEditorExtension>()->IsSelected());
+        EXPECT_FALSE(heroes[0]->GetExtension<LevelEditorExtension>()->IsSelected());
+        change.Undo();
+        EXPECT_EQ(emotion, 0);
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), std::vector<Object*>{heroes[0]});
+    }
+    {
+        LogCapture log;
+        ChangeEmotionAction change(&editor, {}, 7);
+        EXPECT_TRUE(log.Contains("Unknown emotion"));
+        EXPECT_EQ(emotion, 0);
+    }
+    Simulator* simulator = Simulator::GetInstance();
+    simulator->SetAmbientPreset("wind");
+    ChangePropertiesAction ambient(&editor, {}, 1, "birds");
+    ambient.Undo();
+    EXPECT_EQ(simulator->GetAmbientPreset(), "birds");
+    LogCapture log;
+    ChangePropertiesAction odd(&editor, {}, 5, "x");
+    EXPECT_TRUE(odd.Undo());
+    EXPECT_TRUE(log.Contains("ChangePropertiesAction::Undo: Unknown Type!"));
+    ObjectManager::GetInstance()->RemoveObject(heroes[1]);
+    ObjectManager::GetInstance()->RemoveObject(heroes[2]);
+}
+} // namespace

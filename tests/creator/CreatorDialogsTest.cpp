@@ -1,0 +1,275 @@
+// The dialogs of the Creator's screen on their real layouts: save-as trimming, the in-game
+// menu's pause and leaving, the new item reveal, and the win dialog's stages with a fake level
+// manager.
+#include "creator/Builder.h"
+#include "creator/GameMenuDialog.h"
+#include "creator/LevelEditor.h"
+#include "gui/MessageBoxDialog.h"
+#include "gui/TextExt.h"
+#include "progress/GameUtil.h"
+#include "screens/NewItemDialog.h"
+#include "screens/UnlockItemDialog.h"
+#include "screens/WinDialog.h"
+#include "simulator/Simulator.h"
+#include "support/ScreenTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+class HubState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    std::string hub = "Hub1";
+};
+
+class CreatorDialogsTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        screen = std::make_unique<GUIScreen>(sound, "DATA:gui/creator_dialogs.lua");
+        target = [this](const InputEvent& e) { return screen->HandleInput(e); };
+        tick = [this](float dt) { screen->Update(dt); };
+        GameUtil::SetGameState(&hubState);
+    }
+    void TearDown() override
+    {
+        GameUtil::SetGameState(nullptr);
+        screen.reset();
+        ScreenFixture::TearDown();
+    }
+    Widget* Find(const char* name) { return screen->FindWidget(name); }
+
+    std::unique_ptr<GUIScreen> screen;
+    HubState hubState;
+};
+
+class CreatorWithSimulator : public CreatorDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        CreatorDialogsTest::SetUp();
+        InitSimulatorModule();
+    }
+    void TearDown() override
+    {
+        ShutdownSimulatorModule();
+        CreatorDialogsTest::TearDown();
+    }
+};
+
+TEST_F(CreatorWithSimulator, GameMenuPausesAndRestoresThePause)
+{
+    Builder builder(false);
+    GameMenuDialog menu(screen.get(), &builder);
+    for (bool pausedBefore : {false, true})
+    {
+        Simulator::GetInstance()->SetPaused(pausedBefore);
+        menu.Show();
+        Tick(1.0f / 60.0f, 30);
+        EXPECT_TRUE(Simulator::GetInstance()->IsPaused());
+        ClickWidget(Find("GameMenuReturn"));
+        Tick(1.0f / 60.0f, 30);
+        EXPECT_FALSE(menu.IsOpen());
+        EXPECT_EQ(Simulator::GetInstance()->IsPaused(), pausedBefore);
+    }
+}
+
+TEST_F(CreatorWithSimulator, LeavingAskedForThePuzzleMapOfTheHub)
+{
+    flow.hub = "Hub1";
+    Builder builder(false);
+    GameMenuDialog menu(screen.get(), &builder);
+    menu.Show();
+    Tick(1.0f / 60.0f, 30);
+    ClickWidget(Find("GameMenuPuzzleMap"));
+    EXPECT_TRUE(flow.requests.empty()) << "only after the fade";
+    Tick(1.0f / 60.0f, 30);
+    ASSERT_EQ(flow.requests.size(), 1u);
+    EXPECT_EQ(flow.requests[0], "puzzle map Hub1");
+}
+
+TEST_F(CreatorDialogsTest, NewItemRevealsAfterItsDelayAndIgnoresEarlyClicks)
+{
+    NewItemDialog dialog(screen.get());
+    dialog.SetContent("box", "$1686", "$1684");
+    dialog.Show();
+    dialog.OnClick(); // during the delay
+    for (int i = 1; i <= 3; ++i)
+    {
+        dialog.Update(0.1f);
+        EXPECT_EQ(dialog.IsRevealed(), i == 3) << i;
+    }
+    EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "vrik2/GUI/new_item"), 1);
+    dialog.OnClick(); // the panel still moves
+    EXPECT_FALSE(dialog.IsClosing());
+    for (int i = 0; i < 10; ++i)
+        dialog.Update(0.1f);
+    EXPECT_EQ(dialog.GetSlide(), 0.0f);
+    dialog.OnClick();
+    EXPECT_TRUE(dialog.IsClosing());
+    for (int i = 0; i < 10 && dialog.IsOpen(); ++i)
+        dialog.Update(0.1f);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "vrik2/GUI/poof"), 1)
+        << "the final puff ran";
+}
+
+TEST_F(CreatorDialogsTest, NewItemWithoutDelayRevealsAtOnce)
+{
+    screen->GetLuaTable().RunString("NewItemDialogDelay = 0");
+    NewItemDialog dialog(screen.get());
+    dialog.SetContent("box", "$1686", "$1684");
+    dialog.Show();
+    dialog.Update(0.1f);
+    EXPECT_TRUE(dialog.IsRevealed());
+    dialog.Close(0);
+}
+
+// The win dialog with its effects recorded.
+class RecordingWinDialog : public WinDialog
+{
+public:
+    using WinDialog::WinDialog;
+    std::vector<std::string> effects;
+
+protected:
+    void SpawnEffect(const char* name, const Vector2&) override { effects.emplace_back(name); }
+};
+
+class Host : public IWinDialogHost
+{
+public:
+    bool IsCampaignBuilder() const override { return campaign; }
+    std::vector<Collectible> GetCollectibles() const override { return collectibles; }
+    void HideCollectibles() override { ++hides; }
+    bool campaign = true;
+    std::vector<Collectible> collectibles;
+    int hides = 0;
+};
+
+// True when `wanted` appears in `all` in this order (other entries may come between).
+template <class T> bool InOrder(const std::vector<T>& all, const std::vector<T>& wanted)
+{
+    auto it = all.begin();
+    for (const T& w : wanted)
+    {
+        it = std::find(it, all.end(), w);
+        if (it == all.end())
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+TEST_F(CreatorDialogsTest, WinDialogCountsCreditsIntoTheChestAndTheUnlockDialog)
+{
+    Host host;
+    host.collectibles = {{"cherry", true}, {"cherry", true}};
+    progress.credits = 3;
+    progress.unlockables = {{"first", 0, 2, {"box"}}, {"second", 0, 5, {"ball"}}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    win.SetEarnedCredits(3);
+    win.Show();
+    std::vector<int> stages;
+    bool unlockShown = false;
+    for (int i = 0; i < 2000 && (win.GetStage() != WinDialog::kIdle || !unlockShown); ++i)
+    {
+        Tick(1.0f / 60.0f);
+        if (stages.empty() || stages.back() != win.GetStage())
+            stages.push_back(win.GetStage());
+        UnlockItemDialog* unlock = win.GetUnlockItemDialog();
+        if (unlock->IsOpen() && !unlock->IsOpening())
+        {
+            unlockShown = true;
+            EXPECT_EQ(unlock->GetItemCount(), 1u);
+            unlock->OnAccept();
+        }
+    }
+    EXPECT_TRUE(unlockShown);
+    EXPECT_EQ(win.GetStage(), WinDialog::kIdle);
+    EXPECT_TRUE(InOrder<int>(stages, {1, 2, 3, 5, 7, 0})) << testing::PrintToString(stages);
+    EXPECT_TRUE(InOrder<std::string>(sound->played,
+                                     {"vrik2/GUI/completeStar_1st", "vrik2/GUI/completeStar_2nd",
+                                      "vrik2/GUI/collectPoint_1st", "vrik2/GUI/collectPoint_2nd",
+                                      "vrik2/GUI/chest_open", "vrik2/GUI/poof"}))
+        << testing::PrintToString(sound->played);
+    EXPECT_TRUE(InOrder<std::string>(win.effects, {"world/screen_shake", "world/hint",
+                                                   "new_item/spark_shower", "world/screen_shake"}))
+        << testing::PrintToString(win.effects);
+    EXPECT_EQ(progress.credits, 0);
+    EXPECT_EQ(progress.cursor, 1u);
+    EXPECT_EQ(progress.unlockables[1].progress, 1);
+    EXPECT_GE(progress.saves, 1);
+    EXPECT_NE(
+        std::find(sound->started.begin(), sound->started.end(), "vrik2/Items/Goal/Level Complete"),
+        sound->started.end());
+    EXPECT_GT(host.hides, 0) << "the level's collectibles go once the dialog is in";
+    int result = -1;
+    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+    ClickWidget(Find("WinDialogNextButton"));
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, WinDialog::kNext);
+}
+
+TEST_F(CreatorDialogsTest, RestartDuringTheRevealCompletesEveryStarWithOneSound)
+{
+    Host host;
+    host.collectibles = {{"cherry", true}, {"cherry", true}, {"cherry", true}, {"cherry", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    win.Show();
+    Tick(1.0f / 60.0f, 30);
+    ASSERT_EQ(win.GetCollectedCount(), 3) << "only the first three count";
+    sound->played.clear();
+    int result = -1;
+    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+    win.Finish(WinDialog::kRestart);
+    const long stars = std::count_if(sound->played.begin(), sound->played.end(),
+                                     [](const std::string& s)
+                                     { return s.rfind("vrik2/GUI/completeStar", 0) == 0; });
+    EXPECT_LE(stars, 1);
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, WinDialog::kRestart);
+}
+
+TEST_F(CreatorDialogsTest, OutsideTheCampaignOnlyRestartIsOffered)
+{
+    hubState.hub = "LevelEditor";
+    Host host;
+    host.campaign = false;
+    RecordingWinDialog win(screen.get(), "WinDialog", false, &host);
+    win.Show();
+    EXPECT_TRUE(win.IsRestartOnly());
+    EXPECT_TRUE(Find("WinDialogNextButton")->IsHidden());
+    EXPECT_FLOAT_EQ(Find("WinDialogRestartButton")->GetPosition().y, 10.0f);
+    win.OnNext(); // ignored
+    EXPECT_EQ(win.GetStage(), WinDialog::kStart);
+    win.Close(1);
+}
+
+TEST_F(CreatorDialogsTest, AStoryHubWithoutAnUnlockableShowsNoPanel)
+{
+    Host host;
+    host.collectibles = {{"cherry", true}};
+    progress.credits = 2;
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    win.SetEarnedCredits(2);
+    win.Show();
+    EXPECT_FALSE(win.IsUnlockActive());
+    Tick(1.0f / 60.0f, 200);
+    EXPECT_EQ(win.GetStage(), WinDialog::kIdle);
+    EXPECT_TRUE(Find("WinDialogProgressGroup")->IsHidden());
+    win.Close(1);
+}
+} // namespace

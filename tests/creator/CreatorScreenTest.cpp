@@ -1,0 +1,294 @@
+// The Builder on its real screen files: the widgets it binds, the toolbar as a list of live
+// objects, a drag from the toolbar into the level, play and stop by their buttons, the menu
+// on Escape, the win dialog after a story win and the hover over clickables while playing.
+#include "creator/Builder.h"
+#include "creator/CreatorActions.h"
+#include "creator/GameMenuDialog.h"
+#include "extensions/ExtensionSetup.h"
+#include "gui/ListBoxExt.h"
+#include "gui/MessageBoxDialog.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "screens/WinDialog.h"
+#include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+class StoryState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    std::string hub = "Forest";
+};
+
+class CreatorScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        m_services.emplace(&state);
+        std::filesystem::create_directories(scratch + "/levels/game");
+        std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    // A level with a floor (not an item: it cannot be placed) and, in the toolbar, one box.
+    void WriteLevel(const std::string& file)
+    {
+        std::ofstream(scratch + "/" + file, std::ios::binary)
+            << "Level = { Version = 1000, Properties = {}, Objects = {"
+               "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 500 } } "
+               "},"
+               "ToolbarItems = { [1] = { blueprint = 'box' } } }";
+    }
+    void Use(Builder& builder)
+    {
+        target = [&builder](const InputEvent& e)
+        {
+            builder.HandleInput(e);
+            return true;
+        };
+        tick = [&builder](float dt) { builder.UpdateGUI(dt); };
+    }
+    Widget* Find(Builder& builder, const char* name)
+    {
+        return builder.GetScreen().GetGUI().FindWidget(name);
+    }
+
+    StoryState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
+{
+    const char* const names[] = {"BottomGroup",
+                                 "VrikDeadDialog",
+                                 "VrikDeadDialogTryAgain",
+                                 "CreatorButtonsGroup",
+                                 "TestButton",
+                                 "PlayButton",
+                                 "StopButton",
+                                 "MenuButton",
+                                 "MenuButtonBadge",
+                                 "ConveyerListBox",
+                                 "ScrollBar",
+                                 "BottomBar",
+                                 "BottomBarBehind",
+                                 "BottomBarVertical",
+                                 "CollectiblesGroup",
+                                 "RadialSendBackwardButton",
+                                 "RadialBringForwardButton",
+                                 "RadialFlipButton",
+                                 "RadialRotateButton",
+                                 "SpeedSlowButton",
+                                 "SpeedMediumButton",
+                                 "SpeedFastButton",
+                                 "RadialMenu",
+                                 "ShowHintablesButton",
+                                 "ItemTooltipContainer",
+                                 "ItemTTHeader",
+                                 "ItemTTBody",
+                                 "WinDialog",
+                                 "GameMenuDialog",
+                                 "MessageBox"};
+    for (bool custom : {true, false})
+    {
+        SCOPED_TRACE(custom ? "free" : "story");
+        Builder builder(custom);
+        EXPECT_TRUE(builder.GetScreen().IsLoaded());
+        for (const char* name : names)
+            EXPECT_NE(Find(builder, name), nullptr) << name;
+        EXPECT_NE(builder.GetWinDialog(), nullptr);
+        EXPECT_NE(builder.GetGameMenu(), nullptr);
+        EXPECT_EQ(builder.GetNewItemDialog() != nullptr, !custom);
+        EXPECT_TRUE(builder.GetToolbar().IsListBound());
+        // The message box binds to the dialogs file's layout.
+        builder.GetScreen().ShowMessage("$01610");
+        ASSERT_NE(builder.GetScreen().GetGUI().GetMessageBox(), nullptr);
+        EXPECT_TRUE(builder.GetScreen().GetGUI().GetMessageBox()->IsOpen());
+        // The win dialog's tuning comes from the dialogs file.
+        float delay = 0.0f;
+        EXPECT_TRUE(
+            builder.GetScreen().GetGUI().GetLuaTable().GetFloat("CollectibleDelay", &delay));
+    }
+}
+
+TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTheRun)
+{
+    WriteLevel("cloud/custom levels/drag.vrk");
+    Builder builder(true);
+    Use(builder);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Drag", "drag.vrk"), GameUtil::LD_User));
+    Simulator* simulator = Simulator::GetInstance();
+    ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u) << "the floor stays in the level";
+    ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    Tick(1.0f / 60.0f, 30); // past the level's fade-in
+    const Vector2 item = CentreOf(list->GetItem(0));
+    EXPECT_GT(item.y, Creator::kBottomGroupTop + Creator::kToolbarDropOffset)
+        << "items sit below the drop line";
+
+    // Press on the item, move into the level, release: the box is placed there and its slot
+    // shows as taken.
+    auto send = [&](int type, float x, float y)
+    {
+        InputEvent e;
+        e.Clear();
+        e.type = type;
+        e.button = type == IET_Motion ? 0 : 1;
+        e.x = static_cast<int>(x);
+        e.y = static_cast<int>(y);
+        builder.HandleInput(e);
+    };
+    send(IET_Motion, item.x, item.y);
+    send(IET_ButtonDown, item.x, item.y);
+    ASSERT_NE(builder.GetCurrentAction(), nullptr) << "the press gave out a box";
+    for (int i = 1; i <= 10; ++i)
+        send(IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
+             item.y + (300.0f - item.y) * i / 10.0f);
+    send(IET_ButtonUp, 400.0f, 300.0f);
+    EXPECT_EQ(builder.GetCurrentAction(), nullptr);
+    simulator->MergePendingObjects();
+    const std::vector<Object*> level = simulator->GetCurrentObjects();
+    ASSERT_EQ(level.size(), 2u);
+    EXPECT_EQ(level[1]->GetName(), "box");
+    EXPECT_EQ(level[1]->GetPosition(), Vector2F(Fixed(400), Fixed(300)));
+    EXPECT_EQ(builder.GetToolbar().CountAvailable(), 0u);
+
+    // Play by its button: the run starts, the toolbar and the play button hide, stop shows.
+    ClickWidget(Find(builder, "PlayButton"));
+    EXPECT_TRUE(simulator->IsSimulating());
+    EXPECT_FALSE(builder.GetScreen().IsVisible("PlayButton") &&
+                 builder.GetScreen().IsVisible("CreatorButtonsGroup"));
+    EXPECT_TRUE(builder.GetScreen().IsVisible("StopButton"));
+    EXPECT_TRUE(Find(builder, "ConveyerListBox")->IsHidden());
+    // Stop fades out, then the level is back as it was built.
+    ClickWidget(Find(builder, "StopButton"));
+    Tick(1.0f / 60.0f, 30);
+    EXPECT_FALSE(simulator->IsSimulating());
+    EXPECT_TRUE(builder.GetScreen().IsVisible("PlayButton"));
+    EXPECT_FALSE(Find(builder, "ConveyerListBox")->IsHidden());
+    EXPECT_EQ(simulator->GetCurrentObjects()[1]->GetPosition(), Vector2F(Fixed(400), Fixed(300)));
+}
+
+TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
+{
+    Builder builder(true);
+    Use(builder);
+    Tick(1.0f / 60.0f, 3);
+    ClickWidget(Find(builder, "SpeedFastButton"));
+    EXPECT_TRUE(builder.GetScreen().IsVisible("SpeedFastButtonActive"));
+    EXPECT_FALSE(builder.GetScreen().IsVisible("SpeedSlowButtonActive"));
+
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(builder.GetScreen().HasOpenModal());
+    Tick(1.0f / 60.0f, 30);
+    ASSERT_NE(builder.GetGameMenu(), nullptr);
+    EXPECT_TRUE(builder.GetGameMenu()->IsOpen());
+    EXPECT_FALSE(builder.GetScreen().IsVisible("MenuButton"));
+    ClickWidget(Find(builder, "GameMenuReturn"));
+    Tick(1.0f / 60.0f, 30);
+    EXPECT_FALSE(builder.GetScreen().HasOpenModal());
+    EXPECT_TRUE(builder.GetScreen().IsVisible("MenuButton"));
+}
+
+TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
+{
+    WriteLevel("levels/game/l1.vrk");
+    WriteLevel("levels/game/l2.vrk");
+    int completed = 0;
+    Builder::Progress& hooks = Builder::Progress::Get();
+    hooks.completeLevel = [&](const std::string&, int, int64_t)
+    {
+        ++completed;
+        return 0;
+    };
+    hooks.isNextLevelUnlocked = [](const std::string&) { return true; };
+    Builder builder(false);
+    Use(builder);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+    builder.StartSimulation();
+    Simulator::GetInstance()->SetWinFlag();
+    for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+        builder.Update();
+    EXPECT_EQ(completed, 1);
+    ASSERT_TRUE(builder.IsWinDialogOpen());
+    Tick(1.0f / 60.0f, 60);
+    EXPECT_TRUE(builder.GetWinDialog()->IsOpen());
+    builder.GetWinDialog()->Finish(WinDialog::kNext);
+    Tick(1.0f / 60.0f, 60);
+    EXPECT_FALSE(builder.IsWinDialogOpen());
+    EXPECT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
+}
+
+// While playing, the clickable under the cursor lights up; the light goes when the cursor
+// leaves it, and a won run clears it before the win dialog opens.
+TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRunIsWon)
+{
+    std::ofstream(scratch + "/levels/game/hover.vrk", std::ios::binary)
+        << "Level = { Version = 1000, Properties = {}, Objects = {"
+           "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 620 } }, "
+           "[2] = { blueprint = 'trapdoor', Object = { id = 2, posx = 700, posy = 400 } } "
+           "} }";
+    Builder::Progress& hooks = Builder::Progress::Get();
+    hooks.completeLevel = [](const std::string&, int, int64_t) { return 0; };
+    Builder builder(false);
+    Use(builder);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
+    Tick(1.0f / 60.0f, 30); // past the level's fade-in
+    builder.StartSimulation();
+    Simulator* simulator = Simulator::GetInstance();
+    ASSERT_TRUE(simulator->IsSimulating());
+    Object* door = simulator->GetObjectByID(2);
+    ASSERT_NE(door, nullptr);
+    auto send = [&](int type, float x, float y)
+    {
+        InputEvent e;
+        e.Clear();
+        e.type = type;
+        e.button = type == IET_Motion ? 0 : 1;
+        e.x = static_cast<int>(x);
+        e.y = static_cast<int>(y);
+        builder.HandleInput(e);
+    };
+
+    send(IET_Motion, 700.0f, 400.0f);
+    EXPECT_EQ(builder.GetHoveredObject(), door);
+    send(IET_Motion, 100.0f, 100.0f); // empty space
+    EXPECT_EQ(builder.GetHoveredObject(), nullptr);
+    // A press keeps the object as the hovered one; its release lights it up again.
+    send(IET_Motion, 700.0f, 400.0f);
+    send(IET_ButtonDown, 700.0f, 400.0f);
+    send(IET_ButtonUp, 700.0f, 400.0f);
+    EXPECT_EQ(builder.GetHoveredObject(), door);
+
+    simulator->SetWinFlag();
+    for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+        builder.Update();
+    ASSERT_TRUE(builder.IsWinDialogOpen());
+    EXPECT_EQ(builder.GetHoveredObject(), nullptr) << "the won run let go of the hover";
+}
+} // namespace

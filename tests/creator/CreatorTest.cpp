@@ -1,0 +1,565 @@
+// The Creator and the Builder over the real objects and the level file: save and reload, the
+// run switch, the hero's death, play refused, the undo history, the puzzle set-up and the win.
+#include "creator/Creator.h"
+
+#include "creator/Builder.h"
+#include "creator/LevelEditor.h"
+#include "creator/LevelFile.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
+#include "gui/InputEvent.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+
+namespace
+{
+using TestSupport::LogCapture;
+
+class Game : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override
+    {
+        if (Creator* creator = Creator::GetCurrent())
+            creator->CheckHeroAliveShort();
+    }
+    void CheckHeroAliveLong() override
+    {
+        if (Creator* creator = Creator::GetCurrent())
+            creator->CheckHeroAliveLong();
+    }
+    bool IsCurrentLevelListed() const override { return listed; }
+    std::string hub = "Forest";
+    bool listed = false;
+};
+
+// An action that logs what is done to it.
+class LoggedAction : public CreatorAction
+{
+public:
+    LoggedAction(Creator* creator, std::vector<std::string>& log, std::string name, Kind kind,
+                 bool undoStops = true, bool effect = true)
+        : CreatorAction(creator, {}), m_log(log), m_name(std::move(name)), m_kind(kind),
+          m_undoStops(undoStops), m_effect(effect)
+    {
+    }
+    void Update() override {}
+    bool Undo() override
+    {
+        m_log.push_back("undo " + m_name);
+        return m_undoStops;
+    }
+    bool HasEffect() override { return m_effect; }
+    const char* GetName() const override { return m_name.c_str(); }
+    void Discard() override { m_log.push_back("discard " + m_name); }
+    bool DiscardWhenOldest() const override { return m_kind == kReturn; }
+    Kind GetKind() const override { return m_kind; }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    Kind m_kind;
+    bool m_undoStops;
+    bool m_effect;
+};
+
+class CreatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = TestSupport::MakeScratchDir("creator-" + name);
+        std::filesystem::create_directories(m_dir + "data/objects");
+        std::filesystem::create_directories(m_dir + "levels/game");
+        std::filesystem::create_directories(m_dir + "cloud/custom levels");
+        Filepath::RegisterAlias("DATA", m_dir + "data");
+        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
+        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true, false});
+        Blueprint("crate", "");
+        Blueprint("ball", "");
+        Blueprint("locked", "locked = true");
+        Blueprint("hintable", "");
+        Blueprint("hero", "main_character = true");
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        SetDebugOutputEnabled(true);
+    }
+    void Blueprint(const std::string& name, const std::string& params)
+    {
+        std::ofstream(m_dir + "data/objects/" + name + ".lua")
+            << "ObjectData = { Extensions = { LevelEditorExtension = { " << params << " } } }\n";
+    }
+    void WriteLevel(const std::string& file, const std::string& text)
+    {
+        std::ofstream(m_dir + file, std::ios::binary) << text;
+    }
+    static std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable = false)
+    {
+        return "[" + std::to_string(index) + "] = { blueprint = '" + blueprint +
+               "', Object = { posx = " + std::to_string(x) +
+               ", posy = 100, id = " + std::to_string(index) +
+               ", Extensions = { LevelEditor = { hintable = " + (hintable ? "true" : "false") +
+               " } } } },";
+    }
+    static std::vector<std::string> Names(const std::vector<Object*>& objects)
+    {
+        std::vector<std::string> names;
+        for (Object* object : objects)
+            names.push_back(object->GetName());
+        return names;
+    }
+
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
+    Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::string m_dir;
+};
+
+TEST_F(CreatorTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
+{
+    LevelEditor editor;
+    Simulator* simulator = Simulator::GetInstance();
+    ObjectManager* objects = ObjectManager::GetInstance();
+    const char* order[] = {"crate", "ball", "crate", "hero", "ball"};
+    std::vector<Object*> made;
+    for (int i = 0; i < 5; ++i)
+    {
+        Object* object = objects->CreateObject(order[i]);
+        object->ForcePosition(Vector2F(Fixed(10 * i), Fixed(i)));
+        simulator->AddObject(object);
+        made.push_back(object);
+    }
+    simulator->MergePendingObjects();
+    simulator->SetBackgroundPicture("forest_sky");
+    made[1]->SetVisibility(false);
+    simulator->QueueRemoveObject(made[2]);
+    made[4]->SetFlipped(true);
+
+    ASSERT_TRUE(editor.SaveLevel("CLOUD:custom levels/saved.vrk", L"Saved ]] level", nullptr));
+    std::ifstream in(m_dir + "cloud/custom levels/saved.vrk", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.rfind("Level = ", 0), 0u) << "no graphics engine: no preview head";
+
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Saved", "saved.vrk"), GameUtil::LD_User));
+    const std::vector<Object*> loaded = simulator->GetCurrentObjects();
+    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"crate", "hero", "ball"}));
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[1]->GetPosition(), Vector2F(Fixed(30), Fixed(3)));
+    EXPECT_TRUE(loaded[2]->GetFlipped());
+    EXPECT_EQ(simulator->GetBackgroundPicture(), "forest_sky");
+    EXPECT_EQ(simulator->GetTheme(), 1);
+    EXPECT_TRUE(editor.GetLevelFile().IsIdentical(Filepath::Path("Saved", "saved.vrk")));
+}
+
+TEST_F(CreatorTest, ALevelThatDoesNotReadIsForgotten)
+{
+    WriteLevel("cloud/custom levels/old.vrk",
+               "Level = { Version = 999, Properties = {}, Objects = {} }");
+    LevelEditor editor;
+    LogCapture log;
+    EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
+    EXPECT_TRUE(log.Contains("Wrong version!"));
+    EXPECT_TRUE(editor.GetLevelFile().IsEmpty());
+    EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Bad", "../../escape.vrk"), GameUtil::LD_User));
+}
+
+TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
+{
+    WriteLevel("cloud/custom levels/run.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
+    Builder builder(true);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+    Simulator* simulator = Simulator::GetInstance();
+    std::vector<Object*> level = simulator->GetCurrentObjects();
+    ASSERT_EQ(level.size(), 2u);
+    builder.StartSimulation();
+    EXPECT_TRUE(simulator->IsSimulating());
+    EXPECT_FALSE(builder.GetToolbar().IsVisible());
+    EXPECT_TRUE(builder.GetScreen().IsVisible("StopButton"));
+    level[0]->ForcePosition(Vector2F(Fixed(500), Fixed(1)));
+    level[1]->Destroy(false);
+    builder.StopSimulation();
+    EXPECT_FALSE(simulator->IsSimulating());
+    EXPECT_EQ(level[0]->GetPosition(), Vector2F(Fixed(50), Fixed(100)));
+    EXPECT_FALSE(level[1]->IsDead());
+    EXPECT_TRUE(builder.GetToolbar().IsVisible());
+    EXPECT_TRUE(builder.GetScreen().IsVisible("PlayButton"));
+    EXPECT_EQ(builder.GetPlayCount(), 1);
+}
+
+TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
+{
+    WriteLevel("cloud/custom levels/die.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "hero", 70) + "} }");
+    const struct
+    {
+        const char* name;
+        void (*delay)();
+        int updates;
+    } cases[] = {
+        {"off the level", &GameUtil::SetHeroDeadDelayShort, 2},
+        {"eaten", &GameUtil::SetHeroDeadDelayLong, 30},
+        {"otherwise", nullptr, 90},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Builder builder(true);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
+        builder.StartSimulation();
+        Object* hero = builder.GetCurrentHero();
+        ASSERT_NE(hero, nullptr);
+        if (c.delay)
+            c.delay();
+        hero->Destroy(false);
+        int updates = 0;
+        while (builder.IsPlayable() && updates < 200)
+        {
+            builder.Update();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(builder.GetDeathCount(), 1);
+        EXPECT_TRUE(builder.GetScreen().HasOpenModal());
+        EXPECT_TRUE(Simulator::GetInstance()->IsPaused());
+        // The dead dialog closes into the end of the run, once the screen has faded out.
+        builder.OnVrikDeadDialogClosed();
+        builder.UpdateGUI(1.0f / 62.0f);
+        EXPECT_TRUE(Simulator::GetInstance()->IsSimulating()) << "not before the fade";
+        for (int i = 0; i < 13; ++i) // the fade's 0.2 s
+            builder.UpdateGUI(1.0f / 62.0f);
+        EXPECT_FALSE(Simulator::GetInstance()->IsSimulating());
+        EXPECT_TRUE(builder.IsPlayable());
+        EXPECT_EQ(builder.GetHeroDeadCountdown(), Creator::kHeroDeadDelay);
+    }
+}
+
+TEST_F(CreatorTest, DeathCountdownFollowsTheSimulatorsHero)
+{
+    // A hero the level does not mark as its main character: the Simulator files it.
+    WriteLevel("cloud/custom levels/plain.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "locked", 70) + "} }");
+    Builder builder(true);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(builder.GetCurrentHero(), nullptr);
+    Simulator* simulator = Simulator::GetInstance();
+    ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u);
+    Object* hero = simulator->GetCurrentObjects()[0];
+    builder.StartSimulation();
+    simulator->SetHero(hero);
+    ASSERT_EQ(builder.GetCurrentHero(), hero);
+    hero->Destroy(false);
+    int updates = 0;
+    while (builder.IsPlayable() && updates < 200)
+    {
+        builder.Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 90);
+    EXPECT_EQ(builder.GetDeathCount(), 1);
+    simulator->SetHero(nullptr);
+}
+
+TEST_F(CreatorTest, PlayIsRefusedWithItemsLeftInAHubLevel)
+{
+    WriteLevel("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
+                                          ObjectEntry(1, "crate", 50) + "} }");
+    m_game.listed = true;
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
+    ASSERT_EQ(builder.GetToolbar().CountAvailable(), 1u);
+    builder.OnPlayStopButton();
+    EXPECT_FALSE(Simulator::GetInstance()->IsSimulating());
+    EXPECT_EQ(builder.GetScreen().messages, (std::vector<std::string>{"$01610"}));
+    m_game.listed = false;
+    builder.OnPlayStopButton();
+    EXPECT_TRUE(Simulator::GetInstance()->IsSimulating());
+}
+
+TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
+{
+    LevelEditor editor;
+    std::vector<std::string> log;
+    EXPECT_FALSE(editor.IsDirty());
+    auto first = std::make_unique<LoggedAction>(&editor, log, "a0", CreatorAction::kMove);
+    const int firstId = static_cast<int>(first->GetSequenceId());
+    editor.RecordAction(std::move(first));
+    EXPECT_TRUE(editor.IsDirty());
+    EXPECT_EQ(editor.GetSavedActionId(), firstId);
+    editor.Undo();
+    EXPECT_FALSE(editor.IsDirty()) << "undoing the first action after the save is clean again";
+
+    // A move, then its return: one undo takes both back.
+    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "move", CreatorAction::kMove));
+    editor.RecordAction(
+        std::make_unique<LoggedAction>(&editor, log, "ret", CreatorAction::kReturn, false));
+    log.clear();
+    editor.Undo();
+    EXPECT_EQ(log, (std::vector<std::string>{"undo ret", "undo move"}));
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+
+    // Fifty-one records: the oldest is discarded, and a return left oldest goes too.
+    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m0", CreatorAction::kMove));
+    editor.RecordAction(
+        std::make_unique<LoggedAction>(&editor, log, "r0", CreatorAction::kReturn, false));
+    for (int i = 1; i < 49; ++i)
+        editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m" + std::to_string(i),
+                                                           CreatorAction::kMove));
+    log.clear();
+    ASSERT_EQ(editor.GetUndoCount(), Creator::kUndoLimit);
+    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m49", CreatorAction::kMove));
+    EXPECT_EQ(log, (std::vector<std::string>{"discard m0", "discard r0"}));
+    EXPECT_EQ(editor.GetUndoCount(), 49u);
+    EXPECT_STREQ(editor.GetUndoEntry(48)->GetName(), "m1");
+
+    // Saving makes it clean; a reset discards everything.
+    editor.ResetLevel();
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_FALSE(editor.IsDirty());
+}
+
+TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
+{
+    std::vector<std::string> log;
+    LevelEditor editor;
+    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove));
+    editor.BeginAction(std::make_unique<LoggedAction>(&editor, log, "drag", CreatorAction::kMove));
+    editor.Undo();
+    EXPECT_EQ(editor.GetUndoCount(), 1u);
+    editor.FinishCurrentAction();
+    EXPECT_EQ(editor.GetUndoCount(), 2u);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+
+    Builder builder(true);
+    log.clear();
+    builder.RecordAction(
+        std::make_unique<LoggedAction>(&builder, log, "r", CreatorAction::kReturn));
+    EXPECT_EQ(log, (std::vector<std::string>{"discard r"}));
+    EXPECT_EQ(builder.GetUndoCount(), 0u);
+}
+
+TEST_F(CreatorTest, ActionWithoutEffectIsCancelledAndARefusedFlipSnapsBack)
+{
+    LevelEditor editor;
+    std::vector<std::string> log;
+    editor.BeginAction(
+        std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove, true, false));
+    editor.FinishCurrentAction();
+    EXPECT_EQ(log, (std::vector<std::string>{"undo m"}));
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+
+    log.clear();
+    editor.BeginAction(
+        std::make_unique<LoggedAction>(&editor, log, "flip", CreatorAction::kFlip, true, false));
+    editor.FinishCurrentAction();
+    for (int i = 0; i < Creator::kRefusedFlipFrames - 1; ++i)
+        editor.Update();
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(editor.GetCurrentAction(), nullptr);
+    editor.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"undo flip"}));
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+}
+
+TEST_F(CreatorTest, SequenceIdsWrapAfterTheLargestId)
+{
+    const uint32_t saved = CreatorAction::GetNextSequenceId();
+    CreatorAction::SetNextSequenceId(0x7fffffffu);
+    std::vector<std::string> log;
+    LoggedAction last(nullptr, log, "a", CreatorAction::kOther);
+    LoggedAction next(nullptr, log, "b", CreatorAction::kOther);
+    EXPECT_EQ(last.GetSequenceId(), 0x7fffffffu);
+    EXPECT_EQ(next.GetSequenceId(), 0u);
+    CreatorAction::SetNextSequenceId(saved);
+}
+
+TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
+{
+    WriteLevel("cloud/custom levels/puzzle.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
+                   ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
+                   ObjectEntry(5, "ball", 50) + "} }");
+    Builder builder(true);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(Names(Simulator::GetInstance()->GetCurrentObjects()),
+              (std::vector<std::string>{"locked", "hero"}));
+    Toolbar& toolbar = builder.GetToolbar();
+    ASSERT_EQ(toolbar.GetItemCount(), 3u);
+    EXPECT_EQ(toolbar.GetItem(0)->blueprint, "crate");
+    EXPECT_EQ(toolbar.GetItem(1)->blueprint, "hintable");
+    EXPECT_EQ(toolbar.GetItem(2)->blueprint, "ball");
+    EXPECT_EQ(toolbar.CountAvailable(), 3u);
+    EXPECT_EQ(builder.GetHintCount(), 1u);
+    EXPECT_TRUE(builder.GetScreen().IsVisible("ShowHintablesButton"));
+    Object* locked = Simulator::GetInstance()->GetCurrentObjects()[0];
+    EXPECT_FALSE(builder.CanSelectObject(locked));
+}
+
+TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
+{
+    WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
+    WriteLevel("levels/game/l2.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
+    const struct
+    {
+        const char* name;
+        int result;
+        bool nextUnlocked;
+        bool hubComplete;
+        const char* hub;
+        int choice;
+    } cases[] = {
+        {"restart", Builder::kWinRestart, true, true, "Forest", Builder::kChoiceRestart},
+        {"next unlocked", Builder::kWinNext, true, false, "Forest", Builder::kChoiceNextLevel},
+        {"hub complete", Builder::kWinNext, false, true, "Forest", Builder::kChoiceNextHub},
+        {"bonus hub complete", Builder::kWinNext, false, true, "Bonus", Builder::kChoiceHubMap},
+        {"nothing next", Builder::kWinNext, false, false, "Forest", Builder::kChoiceHubMap},
+        {"menu", Builder::kWinMenu, true, true, "Forest", Builder::kChoiceHubMap},
+        {"other", 0, true, true, "Forest", Builder::kChoiceNone},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_game.hub = c.hub;
+        Builder::Progress& progress = Builder::Progress::Get();
+        progress.isNextLevelUnlocked = [&](const std::string&) { return c.nextUnlocked; };
+        progress.isHubComplete = [&](const std::string&) { return c.hubComplete; };
+        Builder builder(false);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+        builder.StartSimulation();
+        builder.SetPlayable(false);
+        builder.OnWinDialogClosed(c.result);
+        EXPECT_TRUE(builder.IsPlayable());
+        EXPECT_EQ(builder.GetPendingWinChoice(), c.choice);
+    }
+}
+
+TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
+{
+    WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
+                                         ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60) +
+                                         "} }");
+    std::string completed;
+    int64_t seconds = -1;
+    std::vector<std::string> achievements;
+    Builder::Progress& progress = Builder::Progress::Get();
+    progress.completeLevel = [&](const std::string& level, int, int64_t s)
+    {
+        completed = level;
+        seconds = s;
+        return 0;
+    };
+    progress.unlockAchievements = [&](const std::vector<std::string>& a) { achievements = a; };
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+    builder.StartSimulation();
+    Simulator::GetInstance()->SetWinFlag();
+    builder.Update();
+    EXPECT_EQ(completed, "L1");
+    EXPECT_GE(seconds, 0);
+    EXPECT_EQ(achievements, (std::vector<std::string>{"TwoUnusedItems", "OneUnusedItem"}));
+    EXPECT_TRUE(builder.IsWinDelayActive());
+    int updates = 0;
+    while (!builder.IsWinDialogOpen() && updates < 100)
+    {
+        builder.Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 9); // 0.3 s of 1/30 s updates
+    EXPECT_FALSE(builder.IsPlayable());
+}
+
+TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
+{
+    WriteLevel("cloud/custom levels/sel.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "crate", 50) + "} }");
+    LevelEditor editor;
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
+    Object* crate = Simulator::GetInstance()->GetCurrentObjects()[0];
+    editor.SelectObject(crate);
+    EXPECT_TRUE(editor.IsSelected(crate));
+    EXPECT_TRUE(crate->GetExtension<LevelEditorExtension>()->IsSelected());
+    // A press on empty space clears the selection; the release ends the press.
+    InputEvent press;
+    press.type = IET_ButtonDown;
+    press.button = 1;
+    press.x = 900;
+    press.y = 10;
+    editor.OnInputEvent(press);
+    EXPECT_TRUE(editor.GetSelection().empty());
+    EXPECT_FALSE(crate->GetExtension<LevelEditorExtension>()->IsSelected());
+    InputEvent release = press;
+    release.type = IET_ButtonUp;
+    editor.OnInputEvent(release);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+}
+
+TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
+{
+    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = {" +
+                              ObjectEntry(1, "hintable", 30, true) + "} }";
+    const std::string script = "function OnInit() error('init ran') end\n"
+                               "function OnGiveHelpButton() error('help ran') end\n";
+    WriteLevel("levels/game/scripted.vrk", level);
+    WriteLevel("levels/game/scripted.lua", script);
+    WriteLevel("cloud/custom levels/scripted.vrk", level);
+    WriteLevel("cloud/custom levels/scripted.lua", script);
+    {
+        Builder builder(false);
+        LogCapture log;
+        ASSERT_TRUE(
+            builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
+        EXPECT_FALSE(builder.GetLevelScriptPath().empty());
+        EXPECT_TRUE(log.Contains("init ran"));
+        builder.ShowHints();
+        EXPECT_TRUE(log.Contains("help ran"));
+    }
+    Builder builder(true);
+    LogCapture log;
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
+    EXPECT_TRUE(builder.GetLevelScriptPath().empty());
+    EXPECT_FALSE(log.Contains("init ran"));
+}
+
+TEST_F(CreatorTest, DropLineCountsObjectsOnIt)
+{
+    LevelEditor editor;
+    Object* object = ObjectManager::GetInstance()->CreateObject("crate");
+    const float line = Creator::kBottomGroupTop + Creator::kToolbarDropOffset;
+    object->ForcePosition(Vector2F(Fixed(10), Fixed(line - 1.0f)));
+    EXPECT_FALSE(editor.IsAnyObjectOverToolbar({object}));
+    object->ForcePosition(Vector2F(Fixed(10), Fixed(line)));
+    EXPECT_TRUE(editor.IsAnyObjectOverToolbar({object}));
+    ObjectManager::GetInstance()->RemoveObject(object);
+}
+} // namespace

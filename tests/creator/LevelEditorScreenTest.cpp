@@ -1,0 +1,297 @@
+// The level editor on its real screen file with the shipped catalogue: the toolbar holds every
+// catalogue object, and a press on an item gives one out that follows the drag into the level;
+// the radial menu's buttons sit apart round the selection wherever it is.
+#include "creator/CreatorActions.h"
+#include "creator/LevelEditor.h"
+#include "extensions/ExtensionSetup.h"
+#include "gui/GUIScreen.h"
+#include "gui/InputEvent.h"
+#include "gui/ListBoxExt.h"
+#include "gui/Widget.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+class EditorState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return "Forest"; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+};
+
+class LevelEditorScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        m_services.emplace(&state);
+        std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    void Use(LevelEditor& editor)
+    {
+        target = [&editor](const InputEvent& e)
+        {
+            editor.HandleInput(e);
+            return true;
+        };
+        tick = [&editor](float dt) { editor.UpdateGUI(dt); };
+    }
+    static void Send(LevelEditor& editor, int type, float x, float y)
+    {
+        InputEvent e;
+        e.Clear();
+        e.type = type;
+        e.button = type == IET_Motion ? 0 : 1;
+        e.x = static_cast<int>(x);
+        e.y = static_cast<int>(y);
+        editor.HandleInput(e);
+    }
+    // The index of the toolbar item showing `blueprint`, or -1.
+    static int ItemOf(const ListBoxExt& list, const char* blueprint)
+    {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (const Object* object = list.GetItemObject(i);
+                object && object->GetName() == blueprint)
+                return i;
+        return -1;
+    }
+    // Objects of the level with that blueprint.
+    static size_t CountInLevel(const char* blueprint)
+    {
+        Simulator* simulator = Simulator::GetInstance();
+        simulator->MergePendingObjects();
+        size_t n = 0;
+        for (const Object* object : simulator->GetCurrentObjects())
+            n += object->GetName() == blueprint;
+        return n;
+    }
+
+    EditorState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+// Press on a catalogue item, drag it into the level and release: the object is placed where it
+// was let go, the catalogue item stays for the next one, and the undo button takes it back.
+TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30); // past the level's fade-in
+    Widget* listWidget = editor.GetScreen().GetGUI().FindWidget("ConveyerListBox");
+    ASSERT_NE(listWidget, nullptr);
+    ListBoxExt* list = listWidget->GetExt<ListBoxExt>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetItemCount(), 2);
+
+    struct Case
+    {
+        const char* blueprint;
+        Vector2 drop;
+    };
+    const Case cases[] = {{"platform", Vector2(500.0f, 300.0f)},
+                          {"treat", Vector2(300.0f, 250.0f)}};
+    size_t undo = editor.GetUndoCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blueprint);
+        int index = ItemOf(*list, c.blueprint);
+        ASSERT_GE(index, 0);
+        // Scroll the list until the item is on show.
+        for (int guard = 0; guard < 100 && list->GetItem(index)->IsHidden(); ++guard)
+        {
+            list->ScrollNext(true);
+            list->UpdateLayout();
+        }
+        Widget* item = list->GetItem(index);
+        ASSERT_FALSE(item->IsHidden());
+        const Vector2 at = CentreOf(item);
+        const size_t before = CountInLevel(c.blueprint);
+        Send(editor, IET_Motion, at.x, at.y);
+        Send(editor, IET_ButtonDown, at.x, at.y);
+        ASSERT_NE(editor.GetCurrentAction(), nullptr) << "the press gave out an object";
+        for (int i = 1; i <= 10; ++i)
+            Send(editor, IET_Motion, at.x + (c.drop.x - at.x) * i / 10.0f,
+                 at.y + (c.drop.y - at.y) * i / 10.0f);
+        Send(editor, IET_ButtonUp, c.drop.x, c.drop.y);
+        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        EXPECT_EQ(CountInLevel(c.blueprint), before + 1);
+        EXPECT_EQ(ItemOf(*list, c.blueprint), index) << "the catalogue keeps its item";
+        EXPECT_EQ(editor.GetUndoCount(), ++undo);
+    }
+
+    // The undo button, disabled in the screen file, takes clicks while the history holds a step:
+    // one click takes the treat back.
+    Widget* undoButton = editor.GetScreen().GetGUI().FindWidget("UndoButton");
+    ASSERT_NE(undoButton, nullptr);
+    editor.UpdateButtons();
+    EXPECT_FALSE(undoButton->IsDisabled());
+    ClickWidget(undoButton);
+    EXPECT_EQ(editor.GetUndoCount(), undo - 1);
+    EXPECT_EQ(CountInLevel("treat"), 0u);
+    EXPECT_EQ(CountInLevel("platform"), 1u);
+    editor.OnUndoButton();
+    editor.UpdateButtons();
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_TRUE(undoButton->IsDisabled());
+}
+
+// The radial menu of a selected platform and of a treat, in the middle and near each edge of
+// the screen: the shown buttons' rectangles lie on screen above the toolbar, apart from each
+// other and from the selected object's picture.
+TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSelection)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    GUIScreen& gui = editor.GetScreen().GetGUI();
+    const char* const buttons[] = {"RadialRotateButton",
+                                   "RadialCopyButton",
+                                   "RadialFlipButton",
+                                   "RadialLockButton",
+                                   "RadialSetHintableButton",
+                                   "RadialEmotionButton",
+                                   "RadialPlatformPropertiesButton",
+                                   "RadialBringForwardButton",
+                                   "RadialSendBackwardButton"};
+    const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
+                              {512, 660}, {40, 40},  {984, 650}};
+    for (const char* blueprint : {"platform", "treat"})
+        for (const Vector2& at : places)
+        {
+            SCOPED_TRACE(testing::Message() << blueprint << " at " << at.x << ", " << at.y);
+            Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+            ASSERT_NE(object, nullptr);
+            object->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
+            Simulator::GetInstance()->AddObject(object);
+            Simulator::GetInstance()->MergePendingObjects();
+            editor.ClearSelection();
+            editor.SelectObject(object);
+            editor.UpdateRadialMenu();
+            ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
+            const float w = object->GetWidth().ToFloat() * 0.5f;
+            const float h = object->GetHeight().ToFloat() * 0.5f;
+            std::vector<std::pair<Vector2, Vector2>> shown;
+            for (const char* name : buttons)
+            {
+                const Widget* button = gui.FindWidget(name);
+                ASSERT_NE(button, nullptr) << name;
+                if (button->IsHidden())
+                    continue;
+                const Vector2 c = button->GetScreenPosition();
+                const Vector2 a(c.x - 24.0f, c.y - 24.0f), b(c.x + 24.0f, c.y + 24.0f);
+                EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= 1024.0f && b.y <= 688.0f)
+                    << name << " off screen at " << c.x << ", " << c.y;
+                EXPECT_FALSE(a.x < at.x + w && at.x - w < b.x && a.y < at.y + h && at.y - h < b.y)
+                    << name << " covers the selection";
+                for (const auto& [oa, ob] : shown)
+                    EXPECT_FALSE(a.x < ob.x && oa.x < b.x && a.y < ob.y && oa.y < b.y)
+                        << name << " overlaps another button";
+                shown.emplace_back(a, b);
+            }
+            EXPECT_GE(shown.size(), std::string(blueprint) == "platform" ? 6u : 3u);
+        }
+}
+
+// The radial rotate button turns the selection while it is held (the drag turns it, the release
+// records the turn) and its right click sets a single object upright again.
+TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClickResets)
+{
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(400)));
+    Simulator::GetInstance()->AddObject(platform);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.SelectObject(platform);
+    editor.UpdateRadialMenu();
+    Tick(1.0f / 60.0f, 30);
+    const Widget* rotate = editor.GetScreen().GetGUI().FindWidget("RadialRotateButton");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 at = rotate->GetScreenPosition();
+    const size_t undo = editor.GetUndoCount();
+
+    Send(editor, IET_Motion, at.x, at.y);
+    Send(editor, IET_ButtonDown, at.x, at.y);
+    ASSERT_NE(editor.GetCurrentAction(), nullptr);
+    EXPECT_STREQ(editor.GetCurrentAction()->GetName(), "Rotate");
+    // A quarter turn round the platform, from above it to its right.
+    for (int i = 1; i <= 10; ++i)
+    {
+        const float angle = 1.5707963f * float(i) / 10.0f;
+        Send(editor, IET_Motion, 500.0f + (400.0f - at.y) * std::sin(angle),
+             400.0f - (400.0f - at.y) * std::cos(angle));
+        editor.Update();
+    }
+    Send(editor, IET_ButtonUp, 500.0f + (400.0f - at.y), 400.0f);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+    EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";
+
+    // A turned platform, selected: the right click sets it upright.
+    Object* turned = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(turned, nullptr);
+    turned->ForcePosition(Vector2F(Fixed(700), Fixed(300)));
+    turned->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
+    Simulator::GetInstance()->AddObject(turned);
+    Simulator::GetInstance()->MergePendingObjects();
+    editor.ClearSelection();
+    editor.SelectObject(turned);
+    editor.UpdateRadialMenu();
+    ASSERT_FALSE(rotate->IsHidden());
+    const Vector2 again = rotate->GetScreenPosition();
+    InputEvent right;
+    right.Clear();
+    right.type = IET_Motion;
+    right.x = int(again.x);
+    right.y = int(again.y);
+    editor.HandleInput(right);
+    right.type = IET_ButtonDown;
+    right.button = 2;
+    const size_t beforeRight = editor.GetUndoCount();
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetUndoCount(), beforeRight + 1);
+    right.type = IET_ButtonUp;
+    editor.HandleInput(right);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    editor.StopAllSlides(); // the slide to the reset facing arrives
+    EXPECT_EQ(turned->GetRawFacing().y, Fixed(0)) << "upright again";
+    EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
+}
+} // namespace

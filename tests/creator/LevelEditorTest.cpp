@@ -1,0 +1,706 @@
+// The level editor over real objects: a new level and its hero, the toolbar catalogue, the
+// return rules, the selection rectangle, the radial menu's table, the emotion cycle, the undo
+// button, copy and paste, test play and saving.
+#include "creator/LevelEditor.h"
+
+#include "creator/CreatorActions.h"
+#include "creator/CreatorLinks.h"
+#include "creator/LevelFile.h"
+#include "extensions/CollectibleExtension.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PhysicsExtension.h"
+#include "gui/InputEvent.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
+#include "progress/GameUtil.h"
+#include "script/LuaLibManager.h"
+#include "shell/ReplayRunner.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/SimulatorTestSupport.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+
+namespace
+{
+using TestSupport::LogCapture;
+
+class Game : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return "Forest"; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    bool IsCurrentLevelListed() const override { return false; }
+};
+
+class LevelEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = TestSupport::MakeScratchDir("editor-" + name);
+        std::filesystem::create_directories(m_dir + "data/objects");
+        Filepath::RegisterAlias("DATA", m_dir + "data");
+        std::filesystem::create_directories(m_dir + "cloud/custom levels");
+        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_services.emplace(&m_game);
+        Blueprint("crate", "", "PhysicsExtension = {},");
+        Blueprint("platform", "", "PlatformExtension = {},");
+        Blueprint("anchor", "locked = true", "");
+        Blueprint("gem", "", "CollectibleExtension = {}, PhysicsExtension = {},");
+        for (const char* emotion : {"angry", "happy", "scared"})
+            Blueprint(std::string("vrik_") + emotion, "main_character = true",
+                      std::string("EmotionExtension = { emotion = \"") + emotion + "\" },");
+        std::ofstream(m_dir + "data/allobjects.lua")
+            << "allobjects = { { object = \"platform\" }, { object = \"crate\" }, "
+               "{ object = \"gem\" }, { nothing = 1 }, { object = \"anchor\" } }\n";
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        SetDebugOutputEnabled(true);
+    }
+    void Blueprint(const std::string& name, const std::string& editorParams,
+                   const std::string& extra)
+    {
+        std::ofstream(m_dir + "data/objects/" + name + ".lua")
+            << "ObjectData = { Extensions = { " << extra << " LevelEditorExtension = { "
+            << editorParams << " } } }\n";
+    }
+    // An object of the level with a solid square mask of `size` centred on (x, y).
+    Object* Make(const char* blueprint, int x, int y, int size = 10)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+        EXPECT_NE(object, nullptr) << blueprint;
+        if (!object)
+            return nullptr;
+        Square(object, size);
+        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
+        Simulator::GetInstance()->AddObject(object);
+        Simulator::GetInstance()->MergePendingObjects();
+        return object;
+    }
+    static void Square(Object* object, int size)
+    {
+        PixelCollision& collision = object->GetModel()->GetCollision();
+        collision.SetOffset(Vector2F(Fixed(-size / 2), Fixed(-size / 2)));
+        collision.SetSize(size, size);
+        for (int row = 0; row < size; ++row)
+            for (int col = 0; col < size; ++col)
+                collision.GetMask()->Put(col, row, true);
+    }
+
+public:
+    static void SendEvent(Creator& creator, InputEventType type, int x, int y, int button = 0)
+    {
+        InputEvent event;
+        event.type = type;
+        event.x = x;
+        event.y = y;
+        event.button = button;
+        creator.OnInputEvent(event);
+    }
+
+protected:
+    static void Send(Creator& creator, InputEventType type, int x, int y, int button = 0)
+    {
+        SendEvent(creator, type, x, y, button);
+    }
+    static void Drag(Creator& creator, int x0, int y0, int x1, int y1)
+    {
+        Send(creator, IET_Motion, x0, y0);
+        Send(creator, IET_ButtonDown, x0, y0, 1);
+        Send(creator, IET_Motion, (x0 + x1) / 2, (y0 + y1) / 2);
+        Send(creator, IET_Motion, x1, y1);
+    }
+    static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }
+    static std::vector<std::string> Order()
+    {
+        std::vector<std::string> names;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            names.push_back(object->GetName());
+        return names;
+    }
+
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
+    Game m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::string m_dir;
+};
+
+TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    ASSERT_EQ(level.size(), 1u);
+    Object* hero = level.front();
+    EXPECT_EQ(hero->GetName(), "vrik_happy");
+    EXPECT_EQ(hero->GetID(), 2);
+    EXPECT_TRUE(hero->GetExtension<LevelEditorExtension>()->IsLocked());
+    EXPECT_EQ(hero->GetPosition(), At(200, 200));
+    EmotionManager& emotions = *editor.GetEmotions();
+    EXPECT_TRUE(emotions.HasAllHeroes());
+    EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
+    EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
+    EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
+    EXPECT_TRUE(editor.IsDirty());
+    EXPECT_EQ(Simulator::GetInstance()->GetBackgroundPicture(), "forest1.png");
+    // The catalogue in its order; an entry without "object" is skipped.
+    Toolbar& toolbar = editor.GetToolbar();
+    ASSERT_EQ(toolbar.GetItemCount(), 4u);
+    const char* expected[] = {"platform", "crate", "gem", "anchor"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(toolbar.GetItem(i)->blueprint, expected[i]);
+    // A second new level starts over with one hero.
+    editor.NewLevel();
+    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
+}
+
+TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    Object* crate = Make("crate", 300, 300);
+    struct Case
+    {
+        Object* object;
+        bool returned;
+    };
+    for (const Case& c : {Case{hero, false}, Case{crate, true}})
+    {
+        MoveAction move(&editor, {c.object});
+        c.object->ForcePosition(At(300, 740));
+        std::unique_ptr<CreatorAction> ret;
+        editor.CheckReturnToToolbar(move, &ret);
+        EXPECT_EQ(ret != nullptr, c.returned) << c.object->GetName();
+        if (ret)
+            ret->Discard();
+    }
+}
+
+TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects)
+{
+    LevelEditor editor;
+    Object* a = Make("crate", 100, 100);
+    Object* b = Make("crate", 150, 120);
+    Make("crate", 400, 400);
+    struct Case
+    {
+        int x0, y0, x1, y1;
+    };
+    for (const Case& c : {Case{80, 90, 160, 130}, Case{160, 130, 80, 90}, Case{160, 90, 80, 130}})
+    {
+        Drag(editor, c.x0, c.y0, c.x1, c.y1);
+        EXPECT_TRUE(editor.IsSelectionRectActive());
+        EXPECT_EQ(editor.GetSelection(), (std::vector<Object*>{a, b})) << c.x0 << "," << c.y0;
+        Send(editor, IET_ButtonUp, c.x1, c.y1, 1);
+        EXPECT_FALSE(editor.IsSelectionRectActive()) << "cleared on release";
+        Send(editor, IET_ButtonDown, 600, 600, 1); // empty space clears the selection
+        Send(editor, IET_ButtonUp, 600, 600, 1);
+    }
+    // Shrinking the rectangle drops what falls outside it; a press at (0, 0) starts one too.
+    Drag(editor, 0, 0, 160, 130);
+    EXPECT_EQ(editor.GetSelection().size(), 2u);
+    Send(editor, IET_Motion, 120, 110);
+    EXPECT_EQ(editor.GetSelection(), std::vector<Object*>{a});
+    Send(editor, IET_ButtonUp, 120, 110, 1);
+    // Pressing on an object drags it instead.
+    Drag(editor, 400, 400, 420, 400);
+    EXPECT_FALSE(editor.IsSelectionRectActive());
+    Send(editor, IET_ButtonUp, 420, 400, 1);
+}
+
+TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    Object* crate = Make("crate", 300, 300);
+    Object* platform = Make("platform", 500, 300);
+    Object* anchor = Make("anchor", 700, 300);
+    struct Case
+    {
+        std::vector<Object*> selection;
+        // emotion, lock, hint, copy, platform (and the two order buttons)
+        bool emotion, lock, copy, platform;
+    };
+    const Case cases[] = {
+        {{hero}, true, true, false, false},
+        {{crate}, false, true, true, false},
+        {{platform}, false, true, true, true},
+        {{anchor}, false, false, true, false},
+        {{crate, platform}, false, false, true, true}, // several: only copy changes
+        {{crate, hero}, false, false, false, true},
+    };
+    CreatorScreen& screen = editor.GetScreen();
+    for (const Case& c : cases)
+    {
+        editor.ClearSelection();
+        for (Object* object : c.selection)
+            editor.SelectObject(object);
+        editor.OnSelectionChanged();
+        const std::string what =
+            c.selection.front()->GetName() + "/" + std::to_string(c.selection.size());
+        EXPECT_EQ(screen.IsVisible("RadialCopyButton"), c.copy) << what;
+        if (c.selection.size() > 1)
+            continue;
+        EXPECT_EQ(screen.IsVisible("RadialEmotionButton"), c.emotion) << what;
+        EXPECT_EQ(screen.IsVisible("RadialLockButton"), c.lock) << what;
+        EXPECT_EQ(screen.IsVisible("RadialSetHintableButton"), c.lock) << what;
+        EXPECT_EQ(screen.IsVisible("RadialPlatformPropertiesButton"), c.platform) << what;
+        EXPECT_EQ(screen.IsVisible("RadialSendBackwardButton"), c.platform) << what;
+        EXPECT_EQ(screen.IsVisible("RadialBringForwardButton"), c.platform) << what;
+    }
+    // The lock and hint buttons show the flags and record undoable toggles.
+    editor.ClearSelection();
+    editor.SelectObject(crate);
+    editor.OnSelectionChanged();
+    EXPECT_EQ(editor.GetLockAnimation(), "gui/in_game/radial_unlock.anim");
+    editor.OnLockButton();
+    EXPECT_TRUE(crate->GetExtension<LevelEditorExtension>()->IsLocked());
+    EXPECT_EQ(editor.GetLockAnimation(), "gui/in_game/radial_lock.anim");
+    editor.OnHintButton();
+    EXPECT_EQ(editor.GetHintAnimation(), "gui/in_game/radial_hint.anim");
+    EXPECT_EQ(editor.GetUndoCount(), 2u);
+}
+
+TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    editor.UpdateButtons();
+    EXPECT_FALSE(editor.IsUndoEnabled());
+    editor.SelectObject(Simulator::GetInstance()->GetCurrentObjects().front());
+    for (const char* expected : {"vrik_scared", "vrik_angry", "vrik_happy"})
+    {
+        editor.OnEmotionButton();
+        ASSERT_EQ(editor.GetSelection().size(), 1u);
+        EXPECT_EQ(editor.GetSelection().front()->GetName(), expected);
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), editor.GetSelection());
+    }
+    editor.UpdateButtons();
+    EXPECT_TRUE(editor.IsUndoEnabled());
+    while (editor.GetUndoCount() > 0)
+        editor.OnUndoButton();
+    editor.UpdateButtons();
+    EXPECT_FALSE(editor.IsUndoEnabled());
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentEmotion(), EMOTION_Happy);
+}
+
+TEST_F(LevelEditorTest, TestPlayNeedsASavedCleanLevel)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    {
+        LogCapture log;
+        EXPECT_FALSE(editor.CanTestLevel());
+        EXPECT_TRUE(log.Contains("This level is dirty! Save first."));
+    }
+}
+
+TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
+{
+    LevelEditor editor;
+    Make("platform", 100, 100);
+    Object* platform = Make("platform", 100, 300);
+    Object* crate = Make("crate", 200, 200);
+    Make("crate", 700, 100);
+    editor.SelectObject(platform);
+    editor.SelectObject(crate);
+    Send(editor, IET_Motion, 300, 400);
+    editor.CopySelection();
+    CreatorAction* copy = editor.GetCurrentAction();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Copy");
+    ASSERT_EQ(copy->GetObjects().size(), 2u);
+    EXPECT_EQ(copy->GetObjects()[0]->GetPosition(), At(300, 400)) << "the first clone lands "
+                                                                     "under the cursor";
+    for (int i = 0; i < 3; ++i)
+    {
+        Send(editor, IET_Motion, 300 + 150 * (i + 1), 400);
+        editor.PasteItems();
+    }
+    ASSERT_EQ(editor.GetUndoCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(editor.GetUndoEntry(i)->GetName(), "Paste");
+    // Platforms stay in their block at the front; every pasted object collides.
+    const std::vector<std::string> order = Order();
+    const auto firstOther = std::find_if(order.begin(), order.end(),
+                                         [](const std::string& n) { return n != "platform"; });
+    EXPECT_EQ(std::count(order.begin(), order.end(), "platform"), 2 + 1 + 3);
+    EXPECT_EQ(std::find(firstOther, order.end(), "platform"), order.end());
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    {
+        if (auto* physics = object->GetExtension<PhysicsExtension>())
+        {
+            EXPECT_TRUE(physics->GetParams().collisionsEnabled) << object->GetID();
+        }
+    }
+    // The copy is dropped; undoing the newest entries each removes exactly its two clones.
+    Send(editor, IET_ButtonUp, 750, 400, 1);
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    ASSERT_GE(editor.GetUndoCount(), 3u);
+    while (editor.GetUndoCount() > 0)
+    {
+        const size_t before = Simulator::GetInstance()->GetCurrentObjects().size();
+        editor.Undo();
+        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), before - 2);
+    }
+    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 4u);
+}
+
+TEST_F(LevelEditorTest, CopyAndPasteEdges)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    editor.OnHelpBoxClosed();
+    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    // Pasting with no copy in progress does nothing; copying only the hero does nothing.
+    editor.PasteItems();
+    editor.SelectObject(hero);
+    editor.CopySelection();
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    // The collectible limit holds for copies and pastes.
+    editor.ClearSelection();
+    Object* gem = Make("gem", 400, 300);
+    Make("gem", 500, 300);
+    editor.SelectObject(gem);
+    Send(editor, IET_Motion, 600, 400);
+    editor.CopySelection();
+    ASSERT_NE(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 1u) << "the third gem";
+    Send(editor, IET_Motion, 660, 400);
+    editor.PasteItems();
+    int gems = 0;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        gems += object->GetExtension<CollectibleExtension>() ? 1 : 0;
+    EXPECT_EQ(gems, LevelEditor::kMaxCollectibles);
+    EXPECT_EQ(editor.GetUndoCount(), 0u) << "an empty paste records nothing";
+}
+
+TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    editor.SetPlayable(false);
+    editor.OnWinDialogClosed(LevelEditor::kWinCancel);
+    EXPECT_TRUE(editor.IsPlayable());
+    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandStopTest);
+    // The command waits for the screen's fade, then runs once.
+    for (int i = 0; i < 400 && editor.GetPendingCommand() != LevelEditor::kCommandNone; ++i)
+    {
+        editor.GetScreen().Update(0.05f);
+        editor.UpdateButtons();
+    }
+    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
+    editor.OnWinDialogClosed(4);
+    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
+}
+
+TEST_F(LevelEditorTest, AFailedSaveIsShownToTheAuthor)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    LogCapture log;
+    // A name that would leave the level folder is refused.
+    const Filepath::Path target("escape", "../escape.vrk");
+    EXPECT_FALSE(editor.SaveToFolder(target, 0));
+    EXPECT_FALSE(editor.GetScreen().messages.empty());
+}
+
+TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* crate = Make("crate", 300, 300);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(editor.SaveLevel("CLOUD:custom levels/heroes.vrk", L"Heroes", nullptr));
+    std::ifstream in(m_dir + "cloud/custom levels/heroes.vrk", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("EmotionManager"), std::string::npos);
+    EXPECT_EQ(text.find("vrik_happy"), text.rfind("vrik_happy"))
+        << "the current hero is written once, by its manager";
+
+    editor.NewLevel();
+    editor.ResetLevel();
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject(), nullptr) << "the reset drops the heroes";
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Heroes", "heroes.vrk"), GameUtil::LD_User));
+    EmotionManager& emotions = *editor.GetEmotions();
+    ASSERT_TRUE(emotions.HasAllHeroes());
+    EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
+    Object* happy = emotions.GetCurrentObject();
+    EXPECT_EQ(happy->GetName(), "vrik_happy");
+    EXPECT_EQ(happy->GetID(), 2);
+    EXPECT_EQ(happy->GetPosition(), At(200, 200));
+    EXPECT_TRUE(happy->GetExtension<LevelEditorExtension>()->IsLocked());
+    EXPECT_EQ(Order(), (std::vector<std::string>{"vrik_happy", "crate"}));
+    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    for (const int other : {EMOTION_Scared, EMOTION_Angry})
+        EXPECT_EQ(std::count(level.begin(), level.end(), emotions.GetObject(other)), 0)
+            << "only the current hero is in the level's list";
+    EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
+    EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
+}
+
+// Saving into the level folder outside a run keeps every object where the author left it: the
+// heroes of a new level and an object moved since it was placed.
+TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* crate = Make("crate", 300, 300);
+    crate->ForcePosition(At(400, 320));
+    Object* hero = editor.GetEmotions()->GetCurrentObject();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(
+        editor.SaveLevelToFolder(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User, false));
+    EXPECT_EQ(hero->GetPosition(), At(200, 200));
+    EXPECT_EQ(crate->GetPosition(), At(400, 320));
+    editor.ResetLevel();
+    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
+    ASSERT_NE(editor.GetEmotions()->GetCurrentObject(), nullptr);
+    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetPosition(), At(200, 200));
+    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    const auto moved = std::find_if(level.begin(), level.end(),
+                                    [](const Object* o) { return o->GetName() == "crate"; });
+    ASSERT_NE(moved, level.end());
+    EXPECT_EQ((*moved)->GetPosition(), At(400, 320));
+}
+
+// The game's own data: real pictures and collision shapes, the catalogue, the heroes.
+class LevelEditorDataTest : public SimulatorTest::SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        GameUtil::SetGameState(&m_game);
+        InstallCreatorActions();
+        InstallLuaLibGame();
+    }
+    void TearDown() override
+    {
+        GameUtil::SetGameState(nullptr);
+        CreatorActionFactory::Get() = CreatorActionFactory();
+        CreatorLinks::Get() = CreatorLinks();
+        SimulatorFixture::TearDown();
+    }
+    static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }
+    static void Send(Creator& creator, InputEventType type, int x, int y, int button = 0)
+    {
+        LevelEditorTest::SendEvent(creator, type, x, y, button);
+    }
+    static std::vector<std::string> Order()
+    {
+        std::vector<std::string> names;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            names.push_back(object->GetName());
+        return names;
+    }
+    Game m_game;
+};
+
+TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
+{
+    LevelEditor editor;
+    ASSERT_TRUE(editor.FillToolbarFromCatalogue());
+    std::set<std::string> listed;
+    for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
+    {
+        const Toolbar::Item* item = editor.GetToolbar().GetItem(static_cast<int>(i));
+        listed.insert(item->blueprint);
+        EXPECT_NE(editor.GetToolbar().GetItemObject(static_cast<int>(i)), nullptr)
+            << item->blueprint;
+    }
+    const std::set<std::string> heroes = {"hero", "vrik_angry", "vrik_happy", "vrik_scared"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TestSupport::SourcePath("data/data_common/objects")))
+    {
+        const std::string name = entry.path().stem().string();
+        EXPECT_EQ(listed.count(name), heroes.count(name) ? 0u : 1u) << name;
+    }
+}
+
+// Every catalogue object carries the editor state, so the author can pick it up again, lock it
+// and mark it as a hint (no blueprint declares it locked); platforms turn; the heroes are the
+// level's main characters.
+TEST_F(LevelEditorDataTest, CatalogueObjectsAndHeroesCarryTheEditorState)
+{
+    LevelEditor editor;
+    ASSERT_TRUE(editor.FillToolbarFromCatalogue());
+    ASSERT_GT(editor.GetToolbar().GetItemCount(), 0u);
+    for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
+    {
+        Object* object = editor.GetToolbar().GetItemObject(static_cast<int>(i));
+        ASSERT_NE(object, nullptr);
+        SCOPED_TRACE(object->GetName());
+        const auto* state = object->GetExtension<LevelEditorExtension>();
+        ASSERT_NE(state, nullptr);
+        EXPECT_FALSE(state->IsLockedByBlueprint());
+        EXPECT_FALSE(state->IsLocked());
+        EXPECT_FALSE(state->IsMainCharacter());
+        EXPECT_FALSE(state->IsImmobile());
+    }
+    for (const char* name : {"platform", "terrain_floor", "box"})
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->GetExtension<LevelEditorExtension>()->CanRotate()) << name;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+    for (const char* name : {"hero", "vrik_angry", "vrik_happy", "vrik_scared"})
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        const auto* state = object->GetExtension<LevelEditorExtension>();
+        ASSERT_NE(state, nullptr) << name;
+        EXPECT_TRUE(state->IsMainCharacter()) << name;
+        EXPECT_FALSE(state->CanRotate()) << name;
+        ObjectManager::GetInstance()->RemoveObject(object);
+    }
+}
+
+// A level saved without editor state (the shipped levels) keeps every object fixed in place;
+// once the editor has saved it, each object keeps the lock the author gave it.
+TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
+{
+    const auto locks = []
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            if (const auto* state = object->GetExtension<LevelEditorExtension>();
+                state && !state->IsMainCharacter())
+                out.emplace_back(object->GetName(), state->IsLocked());
+        return out;
+    };
+    const Filepath::Path shipped(
+        TestSupport::SourcePath("data/loose/data/levels/game/forest_02.vrk"));
+    std::string text;
+    ASSERT_TRUE(ReadLevelFileText(shipped, &text));
+    ASSERT_EQ(text.find("LevelEditor"), std::string::npos) << "the fixture has no editor state";
+    LevelEditor editor;
+    ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+    const auto loaded = locks();
+    ASSERT_GE(loaded.size(), 3u);
+    for (const auto& [name, locked] : loaded)
+        EXPECT_TRUE(locked) << name;
+
+    // The author frees the first treat; saved and read back, only it is free.
+    Object* freed = nullptr;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        if (object->GetName() == "treat")
+        {
+            freed = object;
+            break;
+        }
+    ASSERT_NE(freed, nullptr);
+    freed->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    ASSERT_TRUE(editor.SaveLevel("DATA:freed.vrk", L"Freed", nullptr));
+    editor.ResetLevel();
+    std::string saved;
+    ASSERT_TRUE(ReadLevelFileText("DATA:freed.vrk", &saved));
+    ASSERT_TRUE(editor.ReadLevel(saved, nullptr));
+    const auto reread = locks();
+    ASSERT_EQ(reread.size(), loaded.size());
+    size_t free = 0;
+    for (const auto& [name, locked] : reread)
+        free += !locked;
+    EXPECT_EQ(free, 1u);
+    editor.ResetLevel();
+}
+
+// Every catalogue object has a layer, so the collision filter never has to guess one while an
+// object is dragged past another.
+TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
+{
+    LevelEditor editor;
+    editor.NewLevel();
+    Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
+    ASSERT_NE(platform, nullptr);
+    platform->ForcePosition(At(500, 300));
+    Sim().AddObject(platform);
+    Sim().MergePendingObjects();
+
+    LogCapture log;
+    Send(editor, IET_Motion, 500, 300);
+    Send(editor, IET_ButtonDown, 500, 300, 1);
+    for (int x = 480; x >= 200; x -= 20)
+        Send(editor, IET_Motion, x, 250);
+    Send(editor, IET_ButtonUp, 200, 250, 1);
+    EXPECT_NE(platform->GetPosition(), At(500, 300)) << "the platform was dragged";
+    EXPECT_FALSE(log.Contains("PositionExtension"));
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
+    editor.ResetLevel();
+}
+
+TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)
+{
+    const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"));
+    const auto run = [this](const Filepath::Path& level)
+    {
+        ReplayResult result;
+        ReplayLevel kept;
+        InputRecorder recorder;
+        EXPECT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+        EXPECT_TRUE(LoadReplayFile(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"),
+                                   recorder));
+        if (!::testing::Test::HasFailure())
+            result = PlayReplay(Sim(), recorder, &kept);
+        Sim().Clear();
+        return result;
+    };
+    const ReplayResult original = run(solution);
+    ASSERT_TRUE(original.won);
+
+    {
+        LevelEditor editor;
+        std::string text;
+        ASSERT_TRUE(ReadLevelFileText(solution, &text));
+        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        ASSERT_TRUE(editor.GetEmotions()->HasAllHeroes());
+        ASSERT_TRUE(editor.SaveLevel("DATA:resaved.vrk", L"Resaved", nullptr));
+        editor.ResetLevel();
+    }
+    std::string resaved;
+    ASSERT_TRUE(ReadLevelFileText("DATA:resaved.vrk", &resaved));
+    EXPECT_NE(resaved.find("EmotionManager"), std::string::npos);
+
+    ReplayLevel kept;
+    ASSERT_TRUE(LoadLevelForReplay("DATA:resaved.vrk", Sim(), &kept));
+    EXPECT_TRUE(Sim().GetEmotions().HasAllHeroes());
+    Sim().Clear();
+    const ReplayResult again = run("DATA:resaved.vrk");
+    EXPECT_TRUE(again.won);
+    EXPECT_EQ(again.collected, original.collected);
+    EXPECT_EQ(again.steps, original.steps);
+    EXPECT_EQ(again.hash, original.hash);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// Custom-level libraries: the index round trip, entry operations, importing level files and
+// folders, and hostile files that must not run.
+#include "progress/CustomLevelLibrary.h"
+
+#include "support/GameTestPlayer.h"
+#include "support/TestSupport.h"
+#include "util/FileSystem.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace GameTest;
+
+namespace
+{
+class CustomLevelLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        dir = TestSupport::MakeScratchDir("customlibrary");
+        Filepath::CreateAliasTable();
+        Filepath::AddAlias("APPDATA", dir.c_str());
+        folder = Filepath::Path("APPDATA:Import Levels\\");
+        std::filesystem::create_directories(dir + "import levels");
+    }
+    void TearDown() override
+    {
+        Filepath::DestroyAliasTable();
+        SetDebugOutputEnabled(true);
+    }
+    std::string FilePath(const std::string& name) const { return dir + "import levels/" + name; }
+    std::string IndexText() const
+    {
+        std::ifstream in(FilePath("levels.vlq"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<FileListEntry> Listing() const
+    {
+        return Filepath::ListFilesInFolder(folder, ".vrk");
+    }
+
+    std::string dir;
+    Filepath::Path folder;
+};
+
+TEST_F(CustomLevelLibraryTest, IndexRoundTripKeepsEveryName)
+{
+    CustomLevelLibrary library;
+    ASSERT_TRUE(library.Load(folder)); // no index yet: an empty library
+    EXPECT_EQ(library.GetEntryCount(), 0u);
+
+    const std::wstring names[] = {L"Plain",
+                                  L"ends ]]",
+                                  L"]] = os.exit() --[[",
+                                  L"\x5D5D wide \x5D5D",
+                                  L"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600",
+                                  L"quote \" back \\ end\n"};
+    int i = 0;
+    for (const std::wstring& name : names)
+    {
+        CustomLevelEntry* entry = library.AddEntry("level" + std::to_string(i++));
+        ASSERT_NE(entry, nullptr);
+        entry->name = name;
+        entry->collectibles = {{true, "treat"}, {false, "cake"}};
+        entry->isNew = (i % 2) == 0;
+    }
+    library.FindEntry("level0")->timestamp = 4294967295u; // ten digits
+    library.FindEntry("level1")->timestamp = 1234567890u;
+    library.FindEntry("level2")->publishedId = 100042;
+    CustomLevelEntry* bare = library.AddEntry("bare");
+    bare->isNew = false;
+    ASSERT_TRUE(library.Save());
+    EXPECT_EQ(library.GetNewCount(), 3);
+
+    CustomLevelLibrary again;
+    ASSERT_TRUE(again.Load(folder));
+    EXPECT_EQ(again.GetOrder(), library.GetOrder());
+    EXPECT_EQ(again.GetNewCount(), 3);
+    for (const std::string& key : library.GetOrder())
+    {
+        const CustomLevelEntry* a = library.FindEntry(key);
+        const CustomLevelEntry* b = again.FindEntry(key);
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_EQ(a->name, b->name) << key;
+        EXPECT_EQ(a->isNew, b->isNew) << key;
+        EXPECT_EQ(a->timestamp, b->timestamp) << key;
+        EXPECT_EQ(a->publishedId, b->publishedId) << key;
+        ASSERT_EQ(a->collectibles.size(), b->collectibles.size()) << key;
+        for (size_t c = 0; c < a->collectibles.size(); ++c)
+        {
+            EXPECT_EQ(a->collectibles[c].collected, b->collectibles[c].collected);
+            EXPECT_EQ(a->collectibles[c].blueprint, b->collectibles[c].blueprint);
+        }
+    }
+    // An entry with nothing set is written with its file name alone.
+    const std::string text = IndexText();
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\{\s*filename = \[\[bare\]\],\s*\})")))
+        << text;
+}
+
+TEST_F(CustomLevelLibraryTest, HandWrittenIndexes)
+{
+    std::filesystem::create_directories(dir + "import levels");
+    std::ofstream(FilePath("levels.vlq")) << R"(Levels = {
+        { filename = "Octal", timestamp = "010" },
+        { filename = "hex", timestamp = "0x10" },
+        { filename = "long", timestamp = "99999999999" },
+        { name = "no file name" },
+        "not a table",
+        { filename = "hex", new = true },
+        { filename = "NEW", new = "yes" },
+    })";
+    CustomLevelLibrary library;
+    ASSERT_TRUE(library.Load(folder));
+    EXPECT_EQ(library.GetOrder(), (std::vector<std::string>{"octal", "hex", "long", "new"}));
+    EXPECT_EQ(library.FindEntry("octal")->timestamp, 8u);
+    // A name listed twice keeps its first place and the later values.
+    EXPECT_EQ(library.FindEntry("hex")->timestamp, 0u);
+    EXPECT_TRUE(library.FindEntry("hex")->isNew);
+    EXPECT_EQ(library.FindEntry("long")->timestamp, 4294967295u); // ten digits, saturated
+    EXPECT_FALSE(library.FindEntry("new")->isNew);                // only a boolean counts
+    EXPECT_EQ(library.GetNewCount(), 1);
+}
+
+TEST_F(CustomLevelLibraryTest, BrokenIndexesLoadEmpty)
+{
+    for (const char* text :
+         {"Levels = 5", "this is not lua", "x = 1", "\x1bLua bytecode", "while true do end",
+          "Levels = { { filename = string.rep('a', 2^26) } }"})
+    {
+        std::ofstream(FilePath("levels.vlq"), std::ios::trunc) << text;
+        CustomLevelLibrary library;
+        EXPECT_FALSE(library.Load(folder)) << text;
+        EXPECT_EQ(library.GetEntryCount(), 0u) << text;
+    }
+}
+
+TEST_F(CustomLevelLibraryTest, EntryOperations)
+{
+    CustomLevelLibrary library;
+    library.Load(folder);
+    ASSERT_NE(library.AddEntry("a"), nullptr);
+    ASSERT_NE(library.AddEntry("b"), nullptr);
+    ASSERT_NE(library.AddEntry("c"), nullptr);
+    EXPECT_EQ(library.GetOrder(), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(library.AddEntry("b"), nullptr);
+    EXPECT_EQ(library.GetEntryCount(), 3u);
+
+    library.FindEntry("b")->name = L"Bee";
+    EXPECT_FALSE(library.RenameEntry("b", "a"));
+    EXPECT_FALSE(library.RenameEntry("zz", "d"));
+    EXPECT_TRUE(library.RenameEntry("b", "d"));
+    EXPECT_EQ(library.GetOrder(), (std::vector<std::string>{"c", "d", "a"}));
+    EXPECT_EQ(library.FindEntry("d")->name, L"Bee");
+    EXPECT_EQ(library.FindEntry("b"), nullptr);
+
+    EXPECT_TRUE(library.ComesBefore("c", "a"));
+    EXPECT_FALSE(library.ComesBefore("a", "c"));
+    EXPECT_FALSE(library.ComesBefore("a", "a"));
+    EXPECT_TRUE(library.ComesBefore("a", "unknown"));
+    EXPECT_FALSE(library.ComesBefore("unknown", "a"));
+
+    EXPECT_TRUE(library.RemoveEntry("c"));
+    EXPECT_FALSE(library.RemoveEntry("c"));
+    EXPECT_EQ(library.GetOrder(), (std::vector<std::string>{"d", "a"}));
+}
+
+TEST_F(CustomLevelLibraryTest, ImportsLevelFilesWithAndWithoutPreview)
+{
+    WriteFileBytes(FilePath("withpicture.vrk"),
+                   MakeLevelFile(L"Picture ]]", {"treat", "cake"}, true));
+    WriteFileBytes(FilePath("MixedCase.vrk"), MakeLevelFile(L"Mixed", {}, false));
+    // "VRIK" but shorter than its picture: read from byte 0, which is not Lua.
+    std::vector<uint8_t> shortHead = MakeLevelFile(L"Short", {}, true);
+    shortHead.resize(5000);
+    WriteFileBytes(FilePath("short.vrk"), shortHead);
+    // Collectibles c1, c2 and c4: two are read.
+    WriteFileBytes(
+        FilePath("gap.vrk"),
+        Bytes("Level = { Name = 'x', Collectibles = { c1 = 'a', c2 = 'b', c4 = 'd' } }"));
+    WriteFileBytes(FilePath("badname.vrk"),
+                   Bytes("Level = { Collectibles = { c1 = '../../etc/passwd', c2 = 'ok' } }"));
+
+    CustomLevelLibrary library;
+    library.Load(folder);
+    std::vector<FileListEntry> files = Listing();
+    library.ImportFolder(files);
+
+    ASSERT_NE(library.FindEntry("withpicture"), nullptr);
+    EXPECT_EQ(library.FindEntry("withpicture")->name, L"Picture ]]");
+    ASSERT_EQ(library.FindEntry("withpicture")->collectibles.size(), 2u);
+    EXPECT_EQ(library.FindEntry("withpicture")->collectibles[1].blueprint, "cake");
+    EXPECT_FALSE(library.FindEntry("withpicture")->collectibles[0].collected);
+    EXPECT_TRUE(library.FindEntry("withpicture")->isNew);
+    // The key is lower-case, the file still opens by its own name.
+    ASSERT_NE(library.FindEntry("mixedcase"), nullptr);
+    EXPECT_EQ(library.FindEntry("mixedcase")->name, L"Mixed");
+    EXPECT_EQ(library.FindEntry("short"), nullptr);
+    EXPECT_EQ(library.FindEntry("gap")->collectibles.size(), 2u);
+    ASSERT_EQ(library.FindEntry("badname")->collectibles.size(), 1u);
+    EXPECT_EQ(library.FindEntry("badname")->collectibles[0].blueprint, "ok");
+
+    // The failed file left the list; the rest are in display order.
+    std::vector<std::string> listed;
+    for (const FileListEntry& f : files)
+        listed.push_back(f.name);
+    EXPECT_EQ(listed, library.GetOrder());
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "mixedcase"), 1);
+
+    // A second pass imports nothing; a vanished file loses its entry.
+    std::filesystem::remove(FilePath("gap.vrk"));
+    files = Listing();
+    library.ImportFolder(files);
+    EXPECT_EQ(library.FindEntry("gap"), nullptr);
+    EXPECT_EQ(library.GetEntryCount(), 3u);
+    std::vector<FileListEntry> none;
+    library.ImportFolder(none);
+    EXPECT_EQ(library.GetEntryCount(), 0u);
+}
+
+TEST_F(CustomLevelLibraryTest, HostileFolderRunsNothing)
+{
+    const std::string marker = dir + "marker";
+    const std::string touch = "os.execute('touch " + marker + "') io.open('" + marker + "', 'w') ";
+    const std::string level = "Level = { Name = 'evil' } ";
+    WriteFileBytes(FilePath("execute.vrk"), Bytes(touch + level));
+    WriteFileBytes(FilePath("late.vrk"), Bytes(level + touch));
+    WriteFileBytes(FilePath("bytecode.vrk"), CompileToBytecode(touch + level));
+    WriteFileBytes(
+        FilePath("loader.vrk"),
+        Bytes("loadstring(\"" + touch + "\")() require('os') dofile('/etc/passwd') " + level));
+    WriteFileBytes(FilePath("forever.vrk"), Bytes("while true do end " + level));
+    WriteFileBytes(FilePath("memory.vrk"),
+                   Bytes("local t = {} for i = 1, 1e8 do t[i] = i end " + level));
+    WriteFileBytes(FilePath("notatable.vrk"), Bytes("Level = 'text'"));
+    // A head whose picture size wraps around in 32 bits, followed by a well-formed level.
+    for (auto [name, width, height] : {std::tuple{"overflow1.vrk", 0x40000000u, 1u},
+                                       std::tuple{"overflow2.vrk", 65536u, 65536u}})
+    {
+        std::vector<uint8_t> bytes = Bytes(std::string("VRIK") + std::string(20, '\0'));
+        for (int k = 0; k < 4; ++k)
+        {
+            bytes[8 + k] = static_cast<uint8_t>(width >> (8 * k));
+            bytes[12 + k] = static_cast<uint8_t>(height >> (8 * k));
+        }
+        const std::vector<uint8_t> text = Bytes(level);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        WriteFileBytes(FilePath(name), bytes);
+    }
+    WriteFileBytes(FilePath("good.vrk"), MakeLevelFile(L"Good", {"treat"}, true));
+
+    TestSupport::LogCapture log;
+    CustomLevelLibrary library;
+    library.Load(folder);
+    std::vector<FileListEntry> files = Listing();
+    library.ImportFolder(files);
+
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(library.GetOrder(), (std::vector<std::string>{"good"}));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(log.Count("Failed to import custom level:"), 9);
+    ASSERT_TRUE(library.Save());
+    CustomLevelLibrary again;
+    EXPECT_TRUE(again.Load(folder));
+    EXPECT_EQ(again.FindEntry("good")->name, L"Good");
+}
+} // namespace

@@ -1,0 +1,461 @@
+// The player profile: round trips, the container and what it refuses, and saves that survive
+// a kill at any moment.
+#include "progress/ProfileContainer.h"
+#include "script/LuaTable.h"
+#include "support/LevelManagerFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace GameTest;
+
+namespace
+{
+class ProfileTest : public LevelManagerFixture
+{
+protected:
+    // A game with gaps: Desert has only d2 and d4 open, d2 unlocked but not won.
+    void MakeProgress(LevelManager& lm)
+    {
+        lm.SetCurrentHub("Forest");
+        lm.CompleteLevel(Key("f1"), {Treat(true), Treat(false), Treat(true, "cake")}, 10);
+        Level("Desert", 0).unlocked = false;
+        Level("Desert", 1).unlocked = true;
+        Level("Desert", 3).unlocked = true;
+        Level("Desert", 3).complete = true;
+        Level("Desert", 3).collectibles = {Treat(true, "pie")};
+        lm.GetHub("Cave").unlocked = false;
+        lm.SetLastPlayed(Key("f1"), "Forest");
+        lm.ObtainUnlockable(1); // A: 1 of 3, one credit left
+    }
+    // The table inside the saved container.
+    LuaTable SavedTable()
+    {
+        ProfileContainer container;
+        EXPECT_TRUE(container.Read(manager->GetProfilePath()));
+        Script::DataLimits limits;
+        limits.allowCompiled = true;
+        LuaTable table;
+        EXPECT_TRUE(table.LoadDataBuffer(reinterpret_cast<const char*>(container.GetData()),
+                                         container.GetDataSize(), "profile", limits));
+        return table;
+    }
+};
+
+TEST_F(ProfileTest, RoundTripWithGapsAndCollectibles)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    const std::vector<uint8_t> bytes = ReadProfile();
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VSPP");
+
+    // Only unlocked levels are written, each placed by its index.
+    LuaTable table = SavedTable();
+    ASSERT_TRUE(table.PushTable("Profile"));
+    std::vector<uint32_t> desertIndices;
+    bool sawCave = false;
+    ASSERT_TRUE(table.PushTable("Hubs"));
+    for (int i = 1; i <= 6; ++i)
+    {
+        if (!table.PushTable(i))
+            continue;
+        std::string hub;
+        table.GetRawString("hub", &hub);
+        sawCave |= hub == "Cave";
+        if (hub == "Desert" && table.PushTable("Levels"))
+        {
+            for (int j = 1; j <= 4; ++j)
+            {
+                uint32_t index = 0;
+                if (table.PushTable(j))
+                {
+                    EXPECT_TRUE(table.GetUnsigned("level_index", &index));
+                    desertIndices.push_back(index);
+                    table.PopTable();
+                }
+            }
+            table.PopTable();
+        }
+        table.PopTable();
+    }
+    table.PopTable();
+    std::sort(desertIndices.begin(), desertIndices.end());
+    EXPECT_EQ(desertIndices, (std::vector<uint32_t>{1, 3}));
+    EXPECT_FALSE(sawCave); // a locked hub is not written
+
+    LevelManager& lm = Make();
+    EXPECT_TRUE(Level("Forest", 0).complete);
+    ASSERT_EQ(Level("Forest", 0).collectibles.size(), 3u);
+    EXPECT_TRUE(Level("Forest", 0).collectibles[0].collected);
+    EXPECT_FALSE(Level("Forest", 0).collectibles[1].collected);
+    EXPECT_EQ(Level("Forest", 0).collectibles[2].blueprint, "cake");
+    EXPECT_EQ(Level("Forest", 0).collectibles[2].blueprintHash, HashString("cake"));
+    EXPECT_TRUE(Level("Forest", 1).unlocked);
+    EXPECT_FALSE(Level("Forest", 2).unlocked);
+    // d1 stays open (every hub's first level is open in a new game), d2 unlocked not won.
+    EXPECT_TRUE(Level("Desert", 1).unlocked);
+    EXPECT_FALSE(Level("Desert", 1).complete);
+    EXPECT_TRUE(Level("Desert", 1).collectibles.empty());
+    EXPECT_FALSE(Level("Desert", 2).unlocked);
+    EXPECT_TRUE(Level("Desert", 3).complete);
+    EXPECT_EQ(Level("Desert", 3).collectibles[0].blueprint, "pie");
+    EXPECT_TRUE(lm.GetHub("Cave").unlocked); // every hub opens with a new game
+    EXPECT_EQ(lm.GetLastPlayedLevel().name, "f1");
+    EXPECT_EQ(lm.GetLastPlayedLevel().filename, "f1.vrk");
+    EXPECT_EQ(lm.GetLastPlayedHub(), "Forest");
+    ASSERT_NE(lm.GetUnlockInProgress(), nullptr);
+    EXPECT_EQ(lm.GetUnlockInProgress()->name, "A");
+    EXPECT_EQ(lm.GetUnlockInProgress()->progress, 1);
+    EXPECT_EQ(lm.GetUnlockCredits(), 1);
+}
+
+TEST_F(ProfileTest, OddEntriesAreWarnedAndSkipped)
+{
+    Make();
+    const std::string text = R"(Profile = {
+        last_played_level = "../../etc/passwd",
+        Hubs = {
+            [3] = { hub = "Desert", Levels = {
+                [9] = { level_index = 7, complete = true },
+                [2] = { level_index = 2, complete = "yes",
+                        Collectibles = { { collected = true, blueprint = "x" } } },
+                [4] = { complete = true } } },
+            [1] = { hub = "Atlantis", Levels = { { level_index = 0 } } },
+        },
+        Unlocks = { InProgress = { unlockable = "B", progress = 9, points_remaining = 2 },
+                    Owned = { { unlockable = "Gone" }, { unlockable = "A" } } },
+    })";
+    ASSERT_TRUE(WriteProfile(Bytes(text)));
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    EXPECT_TRUE(log.Contains(
+        "Trying to unlock level 7 in hub Desert -- hub doesn't have that many levels!"));
+    EXPECT_TRUE(log.Contains("Trying to load hub Atlantis. Does not exist!"));
+    EXPECT_TRUE(log.Contains("Loading profile unlock not found: Gone"));
+    EXPECT_TRUE(
+        log.Contains("Loading profile unlock in progress (B) cost mismatch: Progress=9 Cost=2"));
+    EXPECT_TRUE(log.Contains("Unlock credits refunded: 7 (Total=9)"));
+    EXPECT_TRUE(log.Contains("ignoring last played level"));
+    EXPECT_EQ(lm.GetLastPlayedLevel().filename, "");
+    EXPECT_TRUE(Level("Desert", 2).unlocked);
+    EXPECT_FALSE(Level("Desert", 2).complete); // not a boolean: unchanged
+    EXPECT_EQ(Level("Desert", 2).collectibles.size(), 1u);
+    EXPECT_FALSE(Level("Desert", 3).unlocked);
+    EXPECT_TRUE(lm.FindUnlockable("A")->IsOwned());
+    EXPECT_EQ(lm.GetUnlockInProgress()->name, "B");
+    EXPECT_EQ(lm.GetUnlockInProgress()->progress, 2);
+    EXPECT_EQ(lm.GetUnlockCredits(), 9);
+}
+
+// ---- The container ----
+
+TEST(ProfileContainerTest, HeaderBytesAndCheckWord)
+{
+    ProfileContainer container;
+    ASSERT_TRUE(container.Wrap(5, "hello"));
+    const std::vector<uint8_t> bytes = container.Serialize();
+    const std::vector<uint8_t> header = {0x56, 0x53, 0x50, 0x50, 0x05, 0x00, 0x00, 0x00,
+                                         0xc0, 0xed, 0x91, 0x54, 0x00, 0x00, 0x00, 0x00};
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16), header);
+    EXPECT_EQ(std::string(bytes.begin() + 16, bytes.end()), "hello");
+
+    ProfileContainer back;
+    std::string error;
+    EXPECT_TRUE(back.Parse(bytes.data(), bytes.size(), &error)) << error;
+    EXPECT_EQ(back.GetDataSize(), 5u);
+    EXPECT_FALSE(container.Wrap(ProfileContainer::kMaxDataSize + 1, "x"));
+}
+
+struct ContainerCase
+{
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const std::string& root)> change;
+    bool loads;
+};
+
+void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+std::vector<uint8_t> Contain(const std::vector<uint8_t>& data)
+{
+    ProfileContainer container;
+    container.Wrap(static_cast<uint32_t>(data.size()), data.data());
+    return container.Serialize();
+}
+
+class ProfileContainerFileTest : public ProfileTest,
+                                 public ::testing::WithParamInterface<ContainerCase>
+{
+};
+
+TEST_P(ProfileContainerFileTest, LoadsOrStartsAFreshGame)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    std::vector<uint8_t> bytes = ReadProfile();
+    GetParam().change(bytes, root);
+    ASSERT_TRUE(WriteProfile(bytes));
+
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    EXPECT_EQ(Level("Forest", 0).complete, GetParam().loads);
+    EXPECT_EQ(lm.GetLastPlayedHub(), GetParam().loads ? "Forest" : "");
+    EXPECT_EQ(log.Contains("Failed to load profile: profile.prf!"), !GetParam().loads);
+    EXPECT_FALSE(std::filesystem::exists(root + "marker"));
+}
+
+std::string MarkerScript(const std::string& where)
+{
+    return "os.execute('touch " + where + "marker') io.open('" + where +
+           "marker', 'w') Profile = { last_played_hub = 'Forest' }";
+}
+
+const ContainerCase kContainerCases[] = {
+    {"Unchanged", [](std::vector<uint8_t>&, const std::string&) {}, true},
+    // The check covers only the size: a changed byte of a name still loads.
+    {"ChangedDataByte",
+     [](std::vector<uint8_t>& b, const std::string&)
+     {
+         const std::string text(b.begin(), b.end());
+         const size_t at = text.find("cake");
+         ASSERT_NE(at, std::string::npos);
+         b[at + 1] = 'o';
+     },
+     true},
+    {"ChangedSize", [](std::vector<uint8_t>& b, const std::string&) { b[4] ^= 1; }, false},
+    {"Truncated", [](std::vector<uint8_t>& b, const std::string&) { b.resize(b.size() / 2); },
+     false},
+    {"HeaderOnly", [](std::vector<uint8_t>& b, const std::string&) { b.resize(16); }, false},
+    {"Empty", [](std::vector<uint8_t>& b, const std::string&) { b.clear(); }, false},
+    {"HugeSizeWithItsCheck",
+     [](std::vector<uint8_t>& b, const std::string&)
+     {
+         SetWord(b, 4, 0xFFFFFFFFu);
+         SetWord(b, 8, ProfileContainer::ComputeCheck(0xFFFFFFFFu));
+     },
+     false},
+    {"ChunkOutsideAContainer",
+     [](std::vector<uint8_t>& b, const std::string&) { b.erase(b.begin(), b.begin() + 16); },
+     false},
+    {"PlainText",
+     [](std::vector<uint8_t>& b, const std::string&)
+     {
+         const std::string text =
+             "Profile = { last_played_hub = [[Forest]], Hubs = { { hub = [[Forest]], Levels = "
+             "{ { level_index = 0, complete = true } } } } }";
+         b.assign(text.begin(), text.end());
+     },
+     true},
+    {"PlainTextThatCallsOut",
+     [](std::vector<uint8_t>& b, const std::string& root)
+     {
+         const std::string text = MarkerScript(root);
+         b.assign(text.begin(), text.end());
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileContainerFileTest, ::testing::ValuesIn(kContainerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, HostileChunksInAValidContainerNeverRun)
+{
+    Make();
+    const std::string marker = root + "marker";
+    const std::string calls = "os.execute('touch " + marker + "') Profile = {}";
+    const std::string opens = "local f = io.open('" + marker + "', 'w') Profile = {}";
+    const std::string dumps = "Profile = { x = string.dump(function() end) }";
+    const std::string loops = "Profile = {} for i = 1, 10 do Profile[i] = i end";
+    const std::string reads = "Profile = { hub = _G }";
+    const std::string closes = "Profile = { f = function() end }";
+    for (const std::string& script : {calls, opens, dumps, loops, reads, closes})
+    {
+        ASSERT_TRUE(WriteProfile(Contain(CompileToBytecode(script))));
+        TestSupport::LogCapture log;
+        Make();
+        EXPECT_TRUE(log.Contains("refused")) << script;
+        EXPECT_TRUE(log.Contains("Failed to load profile")) << script;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << script;
+    }
+    // The same kind of chunk with only a table in it is taken.
+    ASSERT_TRUE(WriteProfile(
+        Contain(CompileToBytecode("Profile = { last_played_hub = 'Desert', Hubs = { {} } }"))));
+    EXPECT_EQ(Make().GetLastPlayedHub(), "Desert");
+}
+
+TEST(ProfileChunkTest, OnlyTableBuildingChunksPass)
+{
+    std::string error;
+    const std::vector<uint8_t> plain = CompileToBytecode(
+        "Profile = { a = 1, b = 'x', c = true, d = { { e = false }, { -2.5, 7 } }, [3] = 4 }");
+    EXPECT_TRUE(IsPlainTableChunk(plain.data(), plain.size(), &error)) << error;
+    for (const char* script :
+         {"x = y", "print(1)", "Profile = {} Profile.a = 1", "Profile = { a = 1 + 2 * x }",
+          "while true do end", "local a = {} setmetatable(a, a)"})
+    {
+        const std::vector<uint8_t> bytes = CompileToBytecode(script);
+        EXPECT_FALSE(IsPlainTableChunk(bytes.data(), bytes.size(), &error)) << script;
+    }
+    // Every truncation of a good chunk is refused, never read past its end.
+    for (size_t n = 0; n < plain.size(); ++n)
+        EXPECT_FALSE(IsPlainTableChunk(plain.data(), n, nullptr)) << n;
+}
+
+// ---- Saves that survive a kill ----
+
+TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
+{
+    MakeProgress(Make());
+    // Kill moments spread over about three saves, from before the first to after the third.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(manager->SaveProfile());
+    const auto perSave = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count() /
+                         5;
+    const unsigned spread = static_cast<unsigned>(std::max<long long>(3 * perSave, 1000));
+    RecordProperty("save_microseconds", static_cast<int>(perSave));
+    std::mt19937 random(20240611);
+    std::string current = "Forest";
+    int interrupted = 0, sawNew = 0, sawText = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        const std::string next = "Hub" + std::to_string(round);
+        // Every other round waits for one finished save before the kill, so the new state is
+        // seen whatever the machine's load does to the timing.
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Saves the new state again and again until killed.
+            close(saved[0]);
+            // The parent may have stopped listening; the note must not end the child.
+            signal(SIGPIPE, SIG_IGN);
+            manager->SetLastPlayed(Key("f1"), next.c_str());
+            manager->SaveProfile();
+            const char done = 1;
+            (void)!write(saved[1], &done, 1);
+            for (;;)
+                manager->SaveProfile();
+        }
+        close(saved[1]);
+        if (round % 2 == 0)
+        {
+            char done = 0;
+            (void)!read(saved[0], &done, 1);
+        }
+        close(saved[0]);
+        usleep(static_cast<useconds_t>(random() % spread));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        interrupted += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+
+        const std::vector<uint8_t> bytes = ReadProfile();
+        sawText += bytes.size() >= 4 && std::string(bytes.begin(), bytes.begin() + 4) != "VSPP";
+        TestSupport::LogCapture log;
+        LevelManager loaded;
+        const std::string hub = loaded.GetLastPlayedHub();
+        EXPECT_TRUE(hub == current || hub == next) << "round " << round << ": '" << hub << "'";
+        EXPECT_TRUE(loaded.GetHub("Forest").levels[0].complete) << round;
+        EXPECT_FALSE(log.Contains("Failed to load profile")) << round;
+        if (hub == next)
+            ++sawNew;
+        else
+        {
+            manager->SetLastPlayed(Key("f1"), next.c_str());
+            ASSERT_TRUE(manager->SaveProfile());
+        }
+        current = next;
+    }
+    EXPECT_EQ(interrupted, 200);
+    EXPECT_GT(sawNew, 0);
+    RecordProperty("new_profiles", sawNew);
+    RecordProperty("text_profiles", sawText);
+}
+} // namespace
+
+namespace
+{
+std::vector<uint8_t> ReadAny(const Filepath::Path& path)
+{
+    std::vector<uint8_t> bytes;
+    if (path.IsCloud())
+        Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
+    else
+        bytes = ReadFileBytes(path.ToSystemPath());
+    return bytes;
+}
+
+bool WriteAny(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
+{
+    if (path.IsCloud())
+        return Util::GetCloudStorage()->CloudWrite(path.GetPath(), bytes.data(), bytes.size());
+    return WriteFileBytes(path.ToSystemPath(), bytes);
+}
+} // namespace
+
+TEST_F(ProfileTest, AnUnreadableProfileIsCopiedAsideBeforeItIsReplaced)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    std::vector<uint8_t> broken = ReadProfile();
+    broken[4] ^= 1; // the size no longer matches its check
+    ASSERT_TRUE(WriteProfile(broken));
+
+    // Two sessions that cannot read it: each keeps what it found under a new name.
+    for (const char* suffix : {".bak", ".bak2"})
+    {
+        TestSupport::LogCapture log;
+        LevelManager& lm = Make();
+        EXPECT_TRUE(lm.IsProfileUnreadable());
+        EXPECT_TRUE(lm.GetProfileBackup().IsEmpty());
+        EXPECT_TRUE(lm.SaveProfile());
+        Filepath::Path backup = ProfilePath();
+        backup += suffix;
+        EXPECT_EQ(lm.GetProfileBackup().ToString(), backup.ToString());
+        EXPECT_EQ(ReadAny(backup), broken) << suffix;
+        EXPECT_TRUE(log.Contains("could not be read; it was kept as"));
+        // The fresh profile replaced it, and later saves of the session just save.
+        EXPECT_TRUE(lm.SaveProfile());
+        EXPECT_EQ(log.Count("could not be read"), 1);
+        ASSERT_TRUE(WriteProfile(broken));
+    }
+
+    // With every backup name taken the file is left as it is and nothing is saved.
+    for (int n = 3; n <= LevelManager::kMaxProfileBackups; ++n)
+    {
+        Filepath::Path backup = ProfilePath();
+        backup += (".bak" + std::to_string(n)).c_str();
+        ASSERT_TRUE(WriteAny(backup, {1, 2, 3}));
+    }
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    reportCalls = 0;
+    EXPECT_FALSE(lm.SaveProfile());
+    EXPECT_FALSE(lm.SaveProfile());
+    EXPECT_EQ(ReadProfile(), broken);
+    EXPECT_EQ(log.Count("nor copied aside; it is left untouched"), 1);
+    EXPECT_EQ(reportCalls, 0);
+
+    // A profile that is simply missing is no reason to hold back.
+    ASSERT_TRUE(WriteProfile({}));
+    std::filesystem::remove(ProfilePath().ToSystemPath());
+    if (ProfilePath().IsCloud())
+        Util::GetCloudStorage()->CloudDelete(ProfilePath().GetPath());
+    LevelManager& fresh = Make();
+    EXPECT_FALSE(fresh.IsProfileUnreadable());
+    EXPECT_TRUE(fresh.SaveProfile());
+}

@@ -1,0 +1,192 @@
+// The title screen on its real screen file, driven by clicks: one request per fade, the hubs
+// of Editor and Workshop, the wheels, the rope, the music fade-in and the options dialog.
+#include "screens/MainMenu.h"
+
+#include "gui/ModalExt.h"
+#include "script/GlobalSettings.h"
+#include "support/ScreenTestSupport.h"
+#include "util/FileIO.h"
+#include "util/Random.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+class MainMenuTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_title");
+        menu = std::make_unique<MainMenu>();
+        target = [this](const InputEvent& e) { return menu->HandleInput(e); };
+        tick = [this](float dt) { menu->Update(dt); };
+        menu->OnEnter();
+        Tick(1.0f / 62.0f, 20); // the fade in ends
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        ScreenFixture::TearDown();
+    }
+    Widget* Find(const char* name) { return menu->GetScreen().FindWidget(name); }
+
+    std::unique_ptr<MainMenu> menu;
+};
+
+TEST_F(MainMenuTest, EachButtonRequestsItsScreenOnceAfterTheFade)
+{
+    struct Case
+    {
+        const char* button;
+        const char* request;
+        const char* hub;
+    };
+    const Case cases[] = {
+        {"StartButton", "puzzle map (none)", ""},
+        {"EditorButton", "puzzle map LevelEditor", "LevelEditor"},
+        {"WorkshopButton", "puzzle map Workshop", "Workshop"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        flow.requests.clear();
+        flow.hub.clear();
+        menu->OnEnter();
+        Tick(1.0f / 62.0f, 20);
+        ClickWidget(Find(c.button));
+        EXPECT_TRUE(flow.requests.empty()) << "nothing before the fade has ended";
+        ClickWidget(Find(c.button)); // a second press during the fade
+        Tick(1.0f / 62.0f, 30);
+        ASSERT_EQ(flow.requests.size(), 1u);
+        EXPECT_EQ(flow.requests[0], c.request);
+        EXPECT_EQ(flow.hub, c.hub);
+    }
+}
+
+TEST_F(MainMenuTest, WheelsTurnAndWrapAtTheirSliceAngle)
+{
+    struct Case
+    {
+        float delta, slice;
+        int ticks;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 10, 0.0f},  // stands still
+        {0.3f, 1.0f, 3, 0.9f},   // before the wrap
+        {0.3f, 1.0f, 4, 0.2f},   // 1.2 wraps to 0.2
+        {-0.3f, 1.0f, 4, -0.2f}, // the other way, wrapping at -slice
+    };
+    for (const Case& c : cases)
+    {
+        MainMenu::RotationParams p;
+        p.rotate_delta = c.delta;
+        p.slice_angle = c.slice;
+        ProxyWidget none;
+        for (int i = 0; i < c.ticks; ++i)
+            MainMenu::StepRotation(p, none);
+        EXPECT_NEAR(p.angle, c.expected, 1e-5f) << c.delta << " x " << c.ticks;
+    }
+    // The screen file gives both wheels.
+    EXPECT_GT(menu->GetGroundRotation().slice_angle, 0.0f);
+    EXPECT_LT(menu->GetLightRotation().rotate_delta, 0.0f);
+}
+
+TEST_F(MainMenuTest, RopeRowsKeepTheArtsRowsAndClampTheFrame)
+{
+    struct Case
+    {
+        int frame;
+        float x, y, degrees;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f, 30.0f},         {6, 5.425f, -10.0f, 30.26f},
+        {11, 18.25f, -33.575f, 31.17f}, {17, 27.55f, -102.1f, 38.25f},
+        {27, 41.2f, -110.975f, 40.01f}, {33, 31.075f, -85.725f, 37.78f},
+        {39, 0.65f, -10.0f, 31.48f},    {40, 0.65f, -10.0f, 31.48f},
+        {500, 0.65f, -10.0f, 31.48f},   {-3, 0.0f, 0.0f, 30.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const MainMenu::RopeRow row = MainMenu::GetRopeRow(c.frame);
+        EXPECT_FLOAT_EQ(row.x, c.x) << c.frame;
+        EXPECT_FLOAT_EQ(row.y, c.y) << c.frame;
+        EXPECT_FLOAT_EQ(row.degrees, c.degrees) << c.frame;
+    }
+    // The authored rows lie between their neighbours: the rope rises, then falls.
+    EXPECT_LT(MainMenu::GetRopeRow(20).y, MainMenu::GetRopeRow(11).y);
+}
+
+TEST_F(MainMenuTest, MusicRisesFiftyPerTickUpToMinusThreeHundred)
+{
+    sound->volume = -320;
+    Tick(1.0f / 62.0f);
+    EXPECT_EQ(sound->volume, -270);
+    Tick(1.0f / 62.0f, 5);
+    EXPECT_EQ(sound->volume, -270);
+    ASSERT_FALSE(sound->music.empty());
+    EXPECT_EQ(sound->music.back(), "FEMusic");
+}
+
+TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
+{
+    GlobalSettings::Create(0, 0);
+    sound->SetMusicEnabled(true);
+    ClickWidget(Find("OptionsButton"));
+    Tick(1.0f / 62.0f, 30);
+    ASSERT_TRUE(menu->GetOptions().IsOpen());
+    Widget* check = Find("OptionsDialogMusicCheck");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->IsHidden());
+
+    ClickWidget(Find("OptionsDialogMusicButton"));
+    EXPECT_FALSE(sound->IsMusicEnabled());
+    EXPECT_TRUE(check->IsHidden());
+    std::ifstream file(scratch + "/appdata/settings.ini");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("music = false"), std::string::npos) << text.str();
+
+    const size_t before = sound->music.size();
+    ClickWidget(Find("OptionsDialogMusicButton"));
+    EXPECT_TRUE(sound->IsMusicEnabled());
+    EXPECT_FALSE(check->IsHidden());
+    EXPECT_EQ(sound->music.size(), before) << "no World in the main menu here: no restart";
+
+    // Credits through the options dialog.
+    ClickWidget(Find("OptionsDialogCreditsButton"));
+    Tick(1.0f / 62.0f, 30);
+    EXPECT_TRUE(menu->GetCredits().IsOpen());
+    GlobalSettings::Destroy();
+}
+
+TEST_F(MainMenuTest, CreditsSettleIntoTheirTextWithoutTheDeterministicGenerator)
+{
+    unsigned before = 0;
+    {
+        RandomModeScope deterministic(true);
+        before = Random::GetSeed("");
+    }
+    CreditsDialog& credits = menu->GetCredits();
+    credits.Show();
+    Tick(1.0f / 62.0f, 30); // opened; ticks may already run
+    {
+        RandomModeScope deterministic(true);
+        EXPECT_EQ(Random::GetSeed(""), before);
+    }
+    const std::u16string& target = credits.GetTarget();
+    ASSERT_FALSE(target.empty());
+    EXPECT_NE(target.find(u"Screens and dialogs"), std::u16string::npos);
+    EXPECT_NE(target.find(u'\u00A9'), std::u16string::npos);
+    for (int i = 0; i < 40 && credits.GetShown() != target; ++i)
+        credits.Update(1.0f / 60.0f);
+    EXPECT_EQ(credits.GetShown(), target);
+    EXPECT_EQ(credits.GetDisplayed(), target);
+    credits.Close(0);
+}
+} // namespace

@@ -1,0 +1,231 @@
+// The hub list and the level map over the game's own puzzle map and a real level manager whose
+// progress comes from a saved profile: counts, locked and open levels, won levels, and the hub
+// a click chooses becoming the level manager's current hub.
+#include "gui/ParentExt.h"
+#include "gui/TextExt.h"
+#include "progress/LevelManager.h"
+#include "screens/LevelMapDialog.h"
+#include "screens/PuzzleMap.h"
+#include "support/ScreenTestSupport.h"
+#include "util/HashString.h"
+#include "util/StringPool.h"
+
+#include <filesystem>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+// The screens' hub requests go to the level manager, as the World's flow does.
+class LevelManagerFlow : public ScreenTest::RecordingFlow
+{
+public:
+    std::string GetSelectedHub() const override
+    {
+        return levels ? levels->GetCurrentHubName() : std::string();
+    }
+    void SelectHub(const char* name) override
+    {
+        if (levels)
+            levels->SetCurrentHub(name);
+    }
+    LevelManager* levels = nullptr;
+};
+
+FileListEntry LevelKey(const std::string& name)
+{
+    return {name, name + ".vrk"};
+}
+
+CollectibleRecord Treat(bool collected)
+{
+    return {collected, HashString("treat"), "treat"};
+}
+
+class RealProgressScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        // The shipped puzzle map and unlockables under DATA:, as the loose files serve them.
+        const std::string data = scratch + "/data/";
+        std::filesystem::create_directories(data + "levels");
+        std::filesystem::copy_file(TestSupport::SourcePath("data/loose/data/levels/puzzlemap.lua"),
+                                   data + "levels/puzzlemap.lua",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(TestSupport::SourcePath("data/loose/data/unlockables.lua"),
+                                   data + "unlockables.lua",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // A session that won the first two forest levels (2 and 3 treats) and was saved.
+        {
+            LevelManager played;
+            played.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+            played.SetCurrentHub("Forest");
+            played.CompleteLevel(LevelKey("forest_01"), {Treat(true), Treat(false), Treat(true)},
+                                 5);
+            played.CompleteLevel(LevelKey("forest_02"), {Treat(true), Treat(true), Treat(true)}, 5);
+            ASSERT_TRUE(played.SaveProfile());
+        }
+        // A fresh level manager reads that profile, as the next start of the game does.
+        levels = std::make_unique<LevelManager>();
+        levels->SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+        levelFlow.levels = levels.get();
+        SetScreenFlow(&levelFlow);
+        SetMenuProgress(levels.get());
+        map = std::make_unique<PuzzleMap>();
+        target = [this](const InputEvent& e) { return map->HandleInput(e); };
+        tick = [this](float dt) { map->Update(dt); };
+    }
+    void TearDown() override
+    {
+        map.reset();
+        SetMenuProgress(nullptr);
+        levels.reset();
+        ScreenFixture::TearDown();
+    }
+    Widget* Find(const std::string& name) { return map->GetScreen().FindWidget(name); }
+    void Settle() { Tick(1.0f / 62.0f, 30); }
+    static bool HasChild(Widget* item, const char* name)
+    {
+        const ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
+        return parent && FindWidgetInList(parent->GetChildren(), name) != nullptr;
+    }
+    static std::string Resolved(const std::string& title)
+    {
+        const StringPool* pool = StringPool::GetInstance();
+        return pool ? pool->Resolve(title.c_str()) : title;
+    }
+
+    std::unique_ptr<LevelManager> levels;
+    LevelManagerFlow levelFlow;
+    std::unique_ptr<PuzzleMap> map;
+};
+
+TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
+{
+    map->ShowPuzzleMapDialog();
+    Settle();
+    ASSERT_TRUE(map->GetHubList().IsOpen());
+    // Every story hub of the puzzle map has its group in the screen file.
+    std::vector<std::string> story;
+    for (const std::string& hub : levels->GetHubOrder())
+        if (LevelManager::GetHubType(hub.c_str()) == HT_Story)
+            story.push_back(hub);
+    ASSERT_EQ(map->GetHubList().GetHubs().size(), story.size());
+    for (const std::string& hub : story)
+    {
+        SCOPED_TRACE(hub);
+        ASSERT_NE(Find(hub + "Button"), nullptr) << "the screen file names the hub";
+        ASSERT_NE(Find(hub + "CollectibleText"), nullptr);
+        EXPECT_EQ(Utf8(Find(hub + "Button")->GetExt<TextExt>()->GetText()),
+                  Resolved(levels->GetHubTitle(hub)));
+    }
+    struct Case
+    {
+        const char* hub;
+        const char* count;
+    };
+    const Case cases[] = {{"Forest", "5/21"},
+                          {"Desert", "0/42"},
+                          {"Cave", "0/36"},
+                          {"Peaks", "0/33"},
+                          {"Bonus", "0/15"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
+                  c.count)
+            << c.hub;
+}
+
+TEST_F(RealProgressScreenTest, ChoosingAHubMakesItCurrentAndShowsItsLevelsAsWonOpenOrLocked)
+{
+    map->ShowPuzzleMapDialog();
+    Settle();
+    ClickWidget(Find("ForestButton"));
+    Settle();
+    EXPECT_EQ(levels->GetCurrentHubName(), "Forest");
+    LevelMapDialog& levelMap = map->GetLevelMap();
+    ASSERT_TRUE(levelMap.IsOpen());
+    struct Case
+    {
+        const char* level;
+        bool open;
+        bool won;
+    };
+    const Case cases[] = {
+        {"forest_01", true, true},   {"forest_02", true, true},   {"forest_03", true, false},
+        {"forest_04", false, false}, {"forest_05", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        Widget* item = levelMap.FindLevelItem(c.level);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(!item->IsDisabled(), c.open);
+        EXPECT_EQ(HasChild(item, "Badge"), c.won) << "the won mark";
+        EXPECT_EQ(HasChild(item, "Collectibles"), c.open) << "a locked tile shows no treats";
+    }
+    // The next level to play is chosen from the map (a tile beside the hub title's half).
+    ClickWidget(levelMap.FindLevelItem("forest_03"));
+    Settle();
+    ASSERT_FALSE(levelFlow.requests.empty());
+    EXPECT_EQ(levelFlow.requests.back(), "level forest_03|forest_03.vrk 1");
+}
+
+TEST_F(RealProgressScreenTest,
+       TheBonusHubIsLockedUntilTreatsOpenItAndOtherHubsOpenAtTheirFirstLevel)
+{
+    struct Case
+    {
+        const char* hub;
+        const char* first;
+        bool firstOpen;
+    };
+    const Case cases[] = {{"Desert", "desert_01", true},
+                          {"Cave", "cave_01", true},
+                          {"Peaks", "peaks_01", true},
+                          {"Bonus", "bonus_01", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hub);
+        levels->SetCurrentHub(c.hub);
+        map->OpenHub(c.hub);
+        Settle();
+        LevelMapDialog& levelMap = map->GetLevelMap();
+        ASSERT_TRUE(levelMap.IsOpen());
+        Widget* first = levelMap.FindLevelItem(c.first);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(!first->IsDisabled(), c.firstOpen);
+        EXPECT_FALSE(HasChild(first, "Badge"));
+        for (const HubLevel& level : levels->GetHub(c.hub).levels)
+        {
+            if (level.key.name != c.first)
+            {
+                EXPECT_TRUE(levelMap.FindLevelItem(level.key.name)->IsDisabled()) << level.key.name;
+            }
+        }
+        levelMap.OnBack();
+        Settle();
+    }
+}
+
+TEST_F(RealProgressScreenTest, WithoutAnInstalledProgressTheScreensShowNoHubs)
+{
+    map.reset();
+    SetMenuProgress(nullptr);
+    EXPECT_EQ(GetInstalledMenuProgress(), nullptr);
+    EXPECT_TRUE(GetMenuProgress().GetHubOrder().empty());
+    EXPECT_EQ(GetMenuProgress().GetUnlockInProgress(), nullptr);
+    EXPECT_FALSE(GetMenuProgress().SaveProfile()) << "nothing to save without a level manager";
+    map = std::make_unique<PuzzleMap>();
+    EXPECT_TRUE(map->GetHubList().GetHubs().empty());
+}
+} // namespace

@@ -1,0 +1,103 @@
+// The headless runner on the game's own levels: levels are read by the game's level reader,
+// heroes come from the level's emotion manager, and the goal's script wins the run through the
+// script host the runner installs for it.
+#include "shell/ReplayRunner.h"
+
+#include "creator/CollectiblesGroup.h"
+#include "extensions/EmotionManager.h"
+#include "object/Object.h"
+#include "simulator/GameScriptHost.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "support/SimulatorTestSupport.h"
+
+#include <algorithm>
+#include <string>
+
+using SimulatorTest::SimulatorFixture;
+
+namespace
+{
+class ReplayRunnerTest : public SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        InstallLuaLibGame();
+    }
+    static Filepath::Path Solution(const char* name)
+    {
+        return Filepath::Path(
+            TestSupport::SourcePath(std::string("tests/data/solutions/") + name + ".vrk"));
+    }
+    static Filepath::Path Shipped(const char* name)
+    {
+        return Filepath::Path(
+            TestSupport::SourcePath(std::string("data/loose/data/levels/game/") + name + ".vrk"));
+    }
+    // Loads the level, plays the replay and clears the level again.
+    ReplayResult Run(const Filepath::Path& level, const Filepath::Path& replay)
+    {
+        ReplayResult result;
+        ReplayLevel kept;
+        InputRecorder recorder;
+        EXPECT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+        EXPECT_TRUE(LoadReplayFile(replay, recorder));
+        EXPECT_NE(Sim().GetEmotions().GetCurrentObject(), nullptr);
+        EXPECT_EQ(3u, kept.GetCollectibles().GetItems().size());
+        if (!HasFailure())
+            result = PlayReplay(Sim(), recorder, &kept);
+        Sim().Clear();
+        return result;
+    }
+};
+
+TEST_F(ReplayRunnerTest, TheSolutionWinsWithEveryTreatAndTheShippedLevelDoesNot)
+{
+    GameScriptHost before;
+    GameScript::SetHost(&before);
+    const ReplayResult solved = Run(Solution("forest_01"), Solution("forest_01"));
+    EXPECT_TRUE(solved.won);
+    EXPECT_EQ(3, solved.collected);
+    EXPECT_EQ(700u, solved.steps);
+    EXPECT_EQ(GameScript::GetInstalledHost(), &before) << "the run's host leaves with the run";
+
+    const ReplayResult again = Run(Solution("forest_01"), Solution("forest_01"));
+    EXPECT_EQ(solved.hash, again.hash) << "a second load plays to the same bits";
+
+    const ReplayResult shipped = Run(Shipped("forest_01"), Solution("forest_01"));
+    EXPECT_FALSE(shipped.won);
+    GameScript::SetHost(nullptr);
+}
+
+TEST_F(ReplayRunnerTest, HeroesComeFromTheEmotionManagerAndTheHappyOnePlays)
+{
+    ReplayLevel kept;
+    ASSERT_TRUE(LoadLevelForReplay(Solution("forest_02"), Sim(), &kept));
+    EmotionManager& heroes = Sim().GetEmotions();
+    Object* happy = heroes.GetObject(EMOTION_Happy);
+    ASSERT_NE(happy, nullptr);
+    EXPECT_EQ("vrik_happy", happy->GetName());
+    const auto& level = Sim().GetLevelObjects();
+    EXPECT_EQ(1, std::count(level.begin(), level.end(), happy));
+    for (const int other : {EMOTION_Scared, EMOTION_Angry})
+        EXPECT_EQ(0, std::count(level.begin(), level.end(), heroes.GetObject(other)))
+            << "only the current hero is in the level's list";
+    Sim().StartSimulation(nullptr);
+    EXPECT_EQ(happy, Sim().GetHero());
+    Sim().StopSimulation();
+    Sim().Clear();
+}
+
+TEST_F(ReplayRunnerTest, WithoutAKeeperTheHeroesStillPlay)
+{
+    ASSERT_TRUE(LoadLevelForReplay(Solution("forest_01"), Sim()));
+    Object* happy = Sim().GetEmotions().GetObject(EMOTION_Happy);
+    ASSERT_NE(happy, nullptr) << "the Simulator keeps the heroes, not the caller";
+    const auto& level = Sim().GetLevelObjects();
+    EXPECT_EQ(1, std::count(level.begin(), level.end(), happy));
+    Sim().Clear();
+}
+} // namespace

@@ -1,0 +1,190 @@
+// The platforms layer on a real window (Xvfb and Mesa): the static platforms drawn once into
+// the layer's image, the image drawn as one sprite, holes carved by explosions and the redraw
+// that brings the platforms back when the run stops.
+#include "extensions/LevelEditorExtension.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "object/Object.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/Simulator.h"
+#include "support/SimulatorTestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr int kWindowW = 1024, kWindowH = 768; // one layer pixel per world unit
+
+class SimulatorLayerTest : public SimulatorTest::SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
+        m_window = true;
+        ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+        ASSERT_EQ(kWindowW, IGraphicsEngine::GetInstance()->GetViewport().width);
+        ASSERT_EQ(kWindowH, IGraphicsEngine::GetInstance()->GetViewport().height);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+        {
+            Sim().Clear();
+            Sim().DestroyPlatformsLayer();
+            DestroySpriteManager();
+            DestroyGraphicsEngine();
+            CreateTextureManager();
+            CreateSpriteManager();
+            SetDisplaySettingsStore(nullptr, nullptr);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        SimulatorFixture::TearDown();
+    }
+
+    // The layer image's pixel at a world point (rows from the top).
+    const uint8_t* LayerPixel(int x, int y) const
+    {
+        const Simulator::PlatformsLayer* layer = Sim().GetPlatformsLayer();
+        return layer->Pixels() + (size_t(y) * size_t(layer->width) + size_t(x)) * 4;
+    }
+    // The level drawn on black, read back from the window (bottom row first).
+    std::vector<uint8_t> Frame()
+    {
+        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
+        IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
+        engine.SetRenderCallback(
+            [&]
+            {
+                Sim().Render(1.0f);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+            });
+        engine.RenderFrame();
+        engine.SetRenderCallback(nullptr);
+        return window;
+    }
+    static bool Lit(const std::vector<uint8_t>& window, int x, int yFromTop)
+    {
+        const uint8_t* p = &window[(size_t(kWindowH - 1 - yFromTop) * kWindowW + x) * 4];
+        return p[0] > 40 || p[1] > 40 || p[2] > 40;
+    }
+    const Simulator& Sim() const { return *m_simulator; }
+    Simulator& Sim() { return *m_simulator; }
+
+    bool m_window = false;
+};
+} // namespace
+
+TEST_F(SimulatorLayerTest, PlatformsAreDrawnIntoTheLayerAndHolesCarvedOutOfIt)
+{
+    // Plain platforms: 200 x 24 pictures centred on their positions, fixed parts of the level
+    // (locked, as a level read from its file has them): only those are drawn into the layer.
+    for (const Vector2F& at : {Vector2F(Fixed(300), Fixed(300)), Vector2F(Fixed(700), Fixed(500))})
+        Add("platform", at)->GetExtension<LevelEditorExtension>()->SetLocked(true);
+    Sim().SetUsePlatformsLayer(true);
+    ASSERT_NE(nullptr, Sim().GetPlatformsLayer());
+    EXPECT_EQ(1, Sim().GetLayerRedrawCount());
+    struct Probe
+    {
+        int x, y;
+        bool solid;
+    };
+    const Probe probes[] = {{300, 300, true},  {210, 295, true},  {700, 500, true},
+                            {300, 330, false}, {500, 400, false}, {10, 10, false}};
+    for (const Probe& p : probes)
+    {
+        const uint8_t* pixel = LayerPixel(p.x, p.y);
+        EXPECT_EQ(p.solid, pixel[3] > 200) << p.x << "," << p.y << " alpha " << int(pixel[3]);
+        if (p.solid)
+        {
+            EXPECT_TRUE(pixel[0] > pixel[2]) << "the ledge's brown at " << p.x << "," << p.y;
+        }
+    }
+    // The level draws the layer's image in place of the platforms.
+    const std::vector<uint8_t> shown = Frame();
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.solid, Lit(shown, p.x, p.y)) << "drawn " << p.x << "," << p.y;
+
+    // An explosion clears its hole in the image; the stop draws the platforms again.
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    const int atStart = Sim().GetLayerRedrawCount();
+    ASSERT_TRUE(Sim().CreateExplosion(Vector2F(Fixed(300), Fixed(300)), Fixed(10), Fixed(0),
+                                      Fixed(0), Fixed(0)));
+    EXPECT_EQ(0, LayerPixel(300, 300)[3]) << "the hole is carved";
+    EXPECT_EQ(0, LayerPixel(308, 300)[3]);
+    EXPECT_GT(LayerPixel(330, 300)[3], 200) << "outside the hole the ledge stays";
+    EXPECT_FALSE(Lit(Frame(), 300, 300)) << "the hole shows";
+    Sim().StopSimulation();
+    EXPECT_EQ(atStart + 1, Sim().GetLayerRedrawCount());
+    EXPECT_GT(LayerPixel(300, 300)[3], 200) << "the stop restores the ledge";
+    EXPECT_TRUE(Lit(Frame(), 300, 300));
+}
+
+TEST_F(SimulatorLayerTest, WithoutTheLayerPlatformsAreDrawnOneByOne)
+{
+    Add("platform", Vector2F(Fixed(300), Fixed(300)));
+    EXPECT_FALSE(Sim().GetUsePlatformsLayer());
+    const std::vector<uint8_t> shown = Frame();
+    EXPECT_TRUE(Lit(shown, 300, 300));
+    EXPECT_FALSE(Lit(shown, 300, 330));
+    EXPECT_EQ(0, Sim().GetLayerRedrawCount());
+}
+
+TEST_F(SimulatorLayerTest, ItemsThePlayerPlacedAreDrawnWhileTheLevelRuns)
+{
+    // Two fans (pale blue bars): one the player placed (unlocked), one fixed by the level.
+    Object* placed = Add("fan", Vector2F(Fixed(500), Fixed(400)));
+    Add("fan", Vector2F(Fixed(700), Fixed(400)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    ASSERT_FALSE(placed->GetExtension<LevelEditorExtension>()->IsLocked());
+    const std::vector<uint8_t> editing = Frame();
+    EXPECT_TRUE(Lit(editing, 500, 400));
+    EXPECT_TRUE(Lit(editing, 700, 400));
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    const std::vector<uint8_t> running = Frame();
+    EXPECT_TRUE(Lit(running, 500, 400)) << "the placed item is drawn while the level runs";
+    EXPECT_TRUE(Lit(running, 700, 400)) << "and so is the level's own";
+    EXPECT_FALSE(Lit(running, 600, 400));
+    Sim().StopSimulation();
+}
+
+TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
+{
+    // The meadow picture: sky blue along the top, grass green along the bottom.
+    ASSERT_TRUE(Sim().SetBackgroundPicture("forest_meadow.png"));
+    const std::vector<uint8_t> shown = Frame();
+    ASSERT_TRUE(Sim().SetBackgroundPicture(""));
+    const struct
+    {
+        int x, y;
+        bool sky;
+    } probes[] = {{10, 10, true},     {1013, 10, true}, {10, 757, false},
+                  {1013, 757, false}, {768, 60, true},  {768, 700, false}};
+    for (const auto& p : probes)
+    {
+        const uint8_t* pixel = &shown[(size_t(kWindowH - 1 - p.y) * kWindowW + p.x) * 4];
+        if (p.sky)
+        {
+            EXPECT_TRUE(pixel[2] > 200 && pixel[2] > pixel[0] + 60)
+                << "sky at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1])
+                << " " << int(pixel[2]);
+        }
+        else
+        {
+            EXPECT_TRUE(pixel[1] > 140 && pixel[1] > pixel[2] + 40)
+                << "grass at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1])
+                << " " << int(pixel[2]);
+        }
+    }
+}

@@ -1,0 +1,197 @@
+// The screen tests' fixture.
+#include "support/ScreenTestSupport.h"
+
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextPrinter.h"
+#include "graphicsengine/TextureManager.h"
+#include "gui/Widget.h"
+#include "platform/AudioOutput.h"
+#include "platform/SoundTestSupport.h"
+#include "screens/LevelMapDialog.h"
+#include "screens/PuzzleMap.h"
+#include "util/Filepath.h"
+#include "util/Log.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace ScreenTest
+{
+namespace
+{
+const char* const kProject = R"(
+Project = { name = "vrik2", events = {
+    { path = "vrik2/GUI/click", files = { "tone.wav" } },
+} }
+)";
+std::unique_ptr<Sound::SoundFileSource> SoundFiles()
+{
+    return std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
+        {"DATA:sound/events.lua", SoundTest::Text(kProject)},
+        {"DATA:sound/audio.lua", SoundTest::Text("donotpitchshift = {}")},
+        {"DATA:sound/tone.wav", SoundTest::MakeToneWav(0.05)},
+    });
+}
+// Links every file under `from` into the same place under `to`, making the folders.
+void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
+    {
+        const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory())
+            std::filesystem::create_directories(target);
+        else if (!std::filesystem::exists(target))
+        {
+            std::filesystem::create_directories(target.parent_path());
+            std::filesystem::create_symlink(entry.path(), target);
+        }
+    }
+}
+} // namespace
+
+RecordingSound::RecordingSound()
+    : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), SoundFiles())
+{
+}
+
+bool FakeProgress::ObtainUnlockable(int amount)
+{
+    if (cursor >= unlockables.size())
+        return false;
+    MenuUnlockable& u = unlockables[cursor];
+    if (u.progress >= u.cost)
+    {
+        ++cursor;
+        return true;
+    }
+    if (credits <= 0)
+        return false;
+    const int paid = std::min({amount, credits, u.cost - u.progress});
+    u.progress += paid;
+    credits -= paid;
+    return true;
+}
+
+void ScreenFixture::SetUpScreens(const std::string& dataArchive)
+{
+    SetDebugOutputEnabled(getenv("SCREEN_TEST_LOG") != nullptr);
+    aliases = std::make_unique<TestSupport::AliasTableScope>();
+    randomState = std::make_unique<TestSupport::RandomStateScope>();
+    scratch = TestSupport::MakeScratchDir("screens");
+    // DATA: serves the common archive and the screen's own, as the game's packs do.
+    const std::string data = scratch + "/data/";
+    for (const std::string& archive : {std::string("data_common"), dataArchive})
+        LinkTree(TestSupport::SourcePath("data/" + archive), data);
+    Filepath::RegisterAlias("DATA", data);
+    Filepath::RegisterAlias("CLOUD", scratch + "/cloud/");
+    Filepath::RegisterAlias("APPDATA", scratch + "/appdata/");
+    Filepath::RegisterAlias("LEVELS", scratch + "/levels/");
+    CreateTextureManager();
+    CreateSpriteManager();
+    CreateTextPrinter();
+    TextPrinter::GetInstance()->Load(GetFontListPath(false));
+    ViewportRecord v;
+    v.windowWidth = v.viewportWidth = 1024;
+    v.windowHeight = v.viewportHeight = 768;
+    InputManager::Create(v);
+    input = InputManager::GetInstance();
+    auto recording = std::make_unique<RecordingSound>();
+    sound = recording.get();
+    soundScope = std::make_unique<SoundInterpreterScope>(std::move(recording));
+    SetScreenFlow(&flow);
+    SetMenuProgress(&progress);
+}
+
+void ScreenFixture::TearDown()
+{
+    target = nullptr;
+    tick = nullptr;
+    SetScreenFlow(nullptr);
+    SetMenuProgress(nullptr);
+    LevelMapDialog::ForgetListState();
+    PuzzleMap::ForgetHubListState();
+    soundScope.reset();
+    InputManager::Destroy();
+    DestroyTextPrinter();
+    DestroySpriteManager();
+    DestroyTextureManager();
+    randomState.reset();
+    aliases.reset();
+    SetDebugOutputEnabled(true);
+}
+
+void ScreenFixture::Pump()
+{
+    input->BeginFrame();
+    InputEvent event;
+    while (input->PollEvent(event))
+        if (target)
+            target(event);
+    input->CommitCursor();
+}
+
+void ScreenFixture::Click(float x, float y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(std::lround(x));
+    e.motion.y = int(std::lround(y));
+    input->HandleSDLEvent(&e);
+    Pump();
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    input->HandleSDLEvent(&down);
+    Pump();
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_LEFT;
+    input->HandleSDLEvent(&up);
+    Pump();
+}
+
+void ScreenFixture::Key(SDL_Scancode scancode)
+{
+    for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)})
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        input->HandleSDLEvent(&e);
+    }
+    Pump();
+}
+
+void ScreenFixture::Type(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+    input->HandleSDLEvent(&e);
+    Pump();
+}
+
+void ScreenFixture::Tick(float dt, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (tick)
+            tick(dt);
+}
+
+Vector2 ScreenFixture::CentreOf(const Widget* widget) const
+{
+    const Vector2 p = widget->GetScreenPosition();
+    const Vector2& a = widget->GetHitTopLeft();
+    const Vector2& b = widget->GetHitBottomRight();
+    return Vector2(p.x + (a.x + b.x) / 2.0f, p.y + (a.y + b.y) / 2.0f);
+}
+
+void ScreenFixture::ClickWidget(const Widget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    const Vector2 c = CentreOf(widget);
+    Click(c.x, c.y);
+}
+} // namespace ScreenTest

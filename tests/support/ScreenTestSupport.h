@@ -1,0 +1,147 @@
+// Shared fixture of the screen tests: the game's own screen files from data/, the input
+// manager fed with SDL events, a sound service that records what the screens play, and fakes of
+// the game flow and of the level manager that record what the screens ask of them.
+#pragma once
+
+#include "gui/GUIScreen.h"
+#include "gui/InputManager.h"
+#include "platform/SoundInterpreter.h"
+#include "progress/MenuProgress.h"
+#include "screens/ScreenFlow.h"
+#include "support/TestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ScreenTest
+{
+class RecordingSound : public SoundInterpreter
+{
+public:
+    RecordingSound();
+    void PlayPatch(const char* event, int ignored, float loudness, const Vector2* position) override
+    {
+        played.emplace_back(event);
+        SoundInterpreter::PlayPatch(event, ignored, loudness, position);
+    }
+    SoundHandle CreateSound(const char* event, int ignored, float loudness,
+                            const Vector2* position) override
+    {
+        started.emplace_back(event);
+        return SoundInterpreter::CreateSound(event, ignored, loudness, position);
+    }
+    void PlayMusic(const char* track, int) override { music.emplace_back(track); }
+    void PauseMusic() override { ++pauses; }
+    void ResumeMusic() override { ++resumes; }
+    void SetMusicVolume(int millibels) override { volume = millibels; }
+    int GetMusicVolume() override { return volume; }
+
+    std::vector<std::string> played;
+    std::vector<std::string> started;
+    std::vector<std::string> music;
+    int pauses = 0;
+    int resumes = 0;
+    int volume = 0;
+};
+
+// The game flow's requests as lines ("puzzle map LevelEditor", "level name|file 0", ...).
+class RecordingFlow : public IScreenFlow
+{
+public:
+    void ShowMainMenu() override { requests.push_back("main menu"); }
+    void ShowPuzzleMap(const char* hub) override
+    {
+        requests.push_back(std::string("puzzle map ") + (hub ? hub : "(none)"));
+    }
+    void PlayLevel(const Filepath::Path& level, int directory) override
+    {
+        requests.push_back("level " + level.GetAlias() + "|" + level.GetPath() + " " +
+                           std::to_string(directory));
+    }
+    void EditLevel(const Filepath::Path& level) override
+    {
+        requests.push_back("editor " + level.GetAlias() + "|" + level.GetPath());
+    }
+    std::string GetSelectedHub() const override { return hub; }
+    void SelectHub(const char* name) override { hub = name ? name : ""; }
+    FileListEntry GetLastLevelPlayed() const override { return lastPlayed; }
+
+    std::vector<std::string> requests;
+    std::string hub;
+    FileListEntry lastPlayed;
+};
+
+// A level manager of a few hubs and an ordered list of unlockables paid one credit at a time.
+class FakeProgress : public IMenuProgress
+{
+public:
+    const std::vector<std::string>& GetHubOrder() const override { return order; }
+    std::string GetHubTitle(const std::string& hub) const override { return "Title " + hub; }
+    void GetHubCollectibleCounts(const std::string& hub, int* collected, int* total) const override
+    {
+        const auto it = counts.find(hub);
+        *collected = it == counts.end() ? 0 : it->second.first;
+        *total = it == counts.end() ? 0 : it->second.second;
+    }
+    std::vector<MenuHubLevel> GetCurrentHubMenuLevels() const override { return levels; }
+    const MenuUnlockable* GetUnlockInProgress() const override
+    {
+        return cursor < unlockables.size() ? &unlockables[cursor] : nullptr;
+    }
+    int GetUnlockCredits() const override { return credits; }
+    bool ObtainUnlockable(int amount) override;
+    bool SaveProfile() override
+    {
+        ++saves;
+        return true;
+    }
+    int GetNewBonusLevelCount() const override { return newBonus; }
+    void ClearNewBonusLevelCount() override { newBonus = 0; }
+
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<int, int>> counts;
+    std::vector<MenuHubLevel> levels;
+    std::vector<MenuUnlockable> unlockables;
+    size_t cursor = 0;
+    int credits = 0;
+    int saves = 0;
+    int newBonus = 0;
+};
+
+class ScreenFixture : public ::testing::Test
+{
+protected:
+    // `dataArchive` is the folder under data/ served as DATA: ("data_title", "data_fe").
+    void SetUpScreens(const std::string& dataArchive);
+    void SetUp() override { SetUpScreens("data_fe"); }
+    void TearDown() override;
+
+    // Input through the input manager to `target` (the screen owner's HandleInput).
+    void Click(float x, float y);
+    void Key(SDL_Scancode scancode);
+    void Type(const char* utf8);
+    void Pump();
+    // n updates of dt seconds through `tick`.
+    void Tick(float dt, int n = 1);
+    // The centre of a widget on screen.
+    Vector2 CentreOf(const Widget* widget) const;
+    void ClickWidget(const Widget* widget);
+
+    std::function<bool(const InputEvent&)> target;
+    std::function<void(float)> tick;
+
+    std::unique_ptr<TestSupport::AliasTableScope> aliases;
+    std::unique_ptr<TestSupport::RandomStateScope> randomState;
+    std::unique_ptr<SoundInterpreterScope> soundScope;
+    RecordingSound* sound = nullptr;
+    RecordingFlow flow;
+    FakeProgress progress;
+    InputManager* input = nullptr;
+    std::string scratch;
+};
+} // namespace ScreenTest

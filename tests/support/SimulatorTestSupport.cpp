@@ -1,0 +1,121 @@
+// The Simulator tests' fixture.
+#include "support/SimulatorTestSupport.h"
+
+#include "animation/LuaLibAnimation.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/PhysicsExtension.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
+#include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
+#include "util/Log.h"
+#include "util/MessageRouter.h"
+#include "util/Random.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace SimulatorTest
+{
+void SimulatorFixture::SetUp()
+{
+    SetDebugOutputEnabled(false);
+    {
+        RandomModeScope deterministic(true);
+        m_savedSeed = Random::GetSeed("GET RANDOM SEED simulator test :");
+    }
+    m_dataDir = UseGameDataCopy("sim");
+    GuidPool::ResetAll();
+    LuaLibManager::Create();
+    InstallLuaLibAnimation();
+    InstallLuaLibObject();
+    CreateTextureManager();
+    CreateSpriteManager();
+    CreateObjectManager();
+    ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
+    CreateExtensionRegistry();
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    CreatePhysicsWorld();
+    InitializeMessageRouter();
+    InitSimulatorModule();
+    m_simulator = Simulator::GetInstance();
+}
+
+void SimulatorFixture::TearDown()
+{
+    if (m_simulator)
+        m_simulator->Clear();
+    ShutdownSimulatorModule();
+    m_simulator = nullptr;
+    MessageRouter::Destroy();
+    DestroyPhysicsWorld();
+    DestroyExtensionRegistry();
+    UninstallGameplayExtensions();
+    DestroyObjectManager();
+    DestroySpriteManager();
+    DestroyTextureManager();
+    LuaLibManager::Destroy();
+    GuidPool::ResetAll();
+    RandomModeScope deterministic(true);
+    Random::SetSeed("SET RANDOM SEED simulator test :", m_savedSeed);
+    SetDebugOutputEnabled(true);
+}
+
+void SimulatorFixture::WriteBlueprint(const std::string& name, const std::string& text)
+{
+    WriteData("objects/" + name + ".lua", text);
+}
+
+void SimulatorFixture::WriteData(const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = m_dataDir + name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+Object* SimulatorFixture::Add(const char* blueprint, const Vector2F& position)
+{
+    Object* object = Spawn(blueprint, position);
+    if (object && !m_simulator->IsSimulating())
+        m_simulator->UpdateEditing(0.0f);
+    return object;
+}
+
+Object* SimulatorFixture::Spawn(const char* blueprint, const Vector2F& position)
+{
+    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    if (!object)
+        return nullptr;
+    object->ForcePosition(position);
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+    m_simulator->AddObject(object);
+    return object;
+}
+
+std::string FirstLevelPath()
+{
+    return TestSupport::SourcePath("data/loose/data/levels/first_steps.vrk");
+}
+
+std::string GoldenReplayPath()
+{
+    return TestSupport::SourcePath("tests/simulator/data/first_steps_replay.lua");
+}
+
+std::string PinnedGoldenHash()
+{
+    std::ifstream in(TestSupport::SourcePath("tests/simulator/data/first_steps_replay.hash"));
+    std::string hash;
+    in >> hash;
+    return hash;
+}
+} // namespace SimulatorTest

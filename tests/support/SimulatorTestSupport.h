@@ -1,0 +1,45 @@
+// Fixture of the Simulator tests: the game's common data in a scratch DATA folder, the script
+// libraries, image managers without a window, the object manager with the drawing order, the
+// real extension classes, a physics world, the message router and the Simulator.
+#pragma once
+
+#include "support/AliasFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+class Object;
+class Simulator;
+struct Vector2F;
+
+namespace SimulatorTest
+{
+class SimulatorFixture : public TestSupport::AliasFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes DATA:Objects/<name>.lua.
+    void WriteBlueprint(const std::string& name, const std::string& text);
+    // Writes a file below DATA:.
+    void WriteData(const std::string& name, const std::string& text);
+    // A new object of the blueprint at the position, added to the Simulator and merged.
+    Object* Add(const char* blueprint, const Vector2F& position);
+    // A new object added while the simulation runs (it joins at the next step).
+    Object* Spawn(const char* blueprint, const Vector2F& position);
+
+    Simulator& Sim() { return *m_simulator; }
+
+    std::string m_dataDir;
+    Simulator* m_simulator = nullptr;
+    unsigned m_savedSeed = 0;
+};
+
+// The common data's level "first_steps" and its golden replay, as the game ships them.
+std::string FirstLevelPath();
+std::string GoldenReplayPath();
+// The pinned state hash of the golden replay (tests/simulator/data/first_steps_replay.hash).
+std::string PinnedGoldenHash();
+} // namespace SimulatorTest

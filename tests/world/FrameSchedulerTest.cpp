@@ -1,0 +1,171 @@
+// The frame scheduler on a clock moved by hand: step counts per game speed, one tick per timer
+// after a long pause, the grid, short periods and a clock that goes back.
+#include "world/FrameScheduler.h"
+
+#include "world/World.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace
+{
+constexpr int64_t kTicksPerSecond = 1000000000; // nanoseconds, as the game's counter
+
+struct ManualClock
+{
+    int64_t now = 5000;
+    FrameClock Clock()
+    {
+        FrameClock clock;
+        clock.now = [this] { return now; };
+        clock.ticksPerSecond = kTicksPerSecond;
+        return clock;
+    }
+    void AdvanceSeconds(double seconds)
+    {
+        now += static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
+    }
+};
+
+TEST(FrameScheduler, TenSecondsAtEachSpeedGiveTheStepsOfThatSpeed)
+{
+    const struct
+    {
+        bool simulating;
+        int speed;
+        int steps;
+    } cases[] = {
+        {true, 0, 150},  {true, 1, 375}, {true, 2, 600},
+        {true, 3, 30},   {true, 7, 375}, // any other speed runs at the normal rate
+        {false, 2, 600},                 // no simulation: the Creator still ticks 60 times a second
+    };
+    for (const auto& c : cases)
+    {
+        // Updates come every millisecond, and unevenly: passes of 0.4 to 1.6 ms.
+        for (bool uneven : {false, true})
+        {
+            ManualClock clock;
+            FrameScheduler scheduler(clock.Clock());
+            int steps = 0;
+            scheduler.SetTimer(FrameScheduler::kSimulationTimer,
+                               World::SimulationPeriod(c.simulating, c.speed), [&] { ++steps; });
+            const int64_t end = clock.now + 10 * kTicksPerSecond;
+            int pass = 0;
+            while (clock.now < end)
+            {
+                const int64_t step = uneven ? 400000 + (pass++ % 7) * 200000 : 1000000;
+                clock.now = std::min(end, clock.now + step);
+                scheduler.Fire(FrameScheduler::kSimulationTimer);
+            }
+            EXPECT_EQ(steps, c.steps) << "speed " << c.speed << " simulating " << c.simulating
+                                      << (uneven ? " uneven" : " even");
+        }
+    }
+}
+
+TEST(FrameScheduler, ALongPauseGivesOneTickPerTimerAndKeepsTheGrid)
+{
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    int counts[FrameScheduler::kTimerCount] = {};
+    const double periods[FrameScheduler::kTimerCount] = {1.0 / 62, 1.0 / 62, 1.0 / 37.5, 1.0,
+                                                         4.0 / 15};
+    for (int i = 0; i < FrameScheduler::kTimerCount; ++i)
+        scheduler.SetTimer(i, periods[i], [&counts, i] { ++counts[i]; });
+    const int64_t start = clock.now;
+    clock.AdvanceSeconds(5.0);
+    for (int i = 0; i < FrameScheduler::kTimerCount; ++i)
+        EXPECT_TRUE(scheduler.Fire(i)) << i;
+    for (int i = 0; i < FrameScheduler::kTimerCount; ++i)
+        EXPECT_EQ(counts[i], 1) << i;
+    // The missed steps are dropped, not caught up: the next pass fires nothing.
+    for (int i = 0; i < FrameScheduler::kTimerCount; ++i)
+        EXPECT_FALSE(scheduler.Fire(i)) << i;
+
+    // The one-second timer stays on its grid: due again at start + 6 s, not 5 s + 1 s later.
+    clock.now = start + 6 * kTicksPerSecond - 1;
+    EXPECT_FALSE(scheduler.Fire(FrameScheduler::kStatsTimer));
+    clock.now = start + 6 * kTicksPerSecond;
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kStatsTimer));
+    EXPECT_DOUBLE_EQ(scheduler.GetFraction(FrameScheduler::kStatsTimer), 0.0);
+}
+
+TEST(FrameScheduler, AnUpdateOfThreePeriodsPresentsOneFrameAndTheNextIsOnTheGrid)
+{
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    int frames = 0;
+    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, [&] { ++frames; });
+    const int64_t start = clock.now;
+    clock.now = start + 35000000; // 3.5 periods
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
+    EXPECT_EQ(frames, 1);
+    EXPECT_NEAR(scheduler.GetFraction(FrameScheduler::kUITimer), 0.5, 1e-9);
+    clock.now = start + 39999999;
+    EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
+    clock.now = start + 40000000;
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
+    EXPECT_EQ(frames, 2);
+}
+
+TEST(FrameScheduler, PeriodsBelowOneTickNeverDivideByZeroNorFlood)
+{
+    for (double period : {0.0, 1e-12, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()})
+    {
+        ManualClock clock;
+        FrameScheduler scheduler(clock.Clock());
+        int fired = 0;
+        scheduler.SetTimer(FrameScheduler::kScreenTimer, period, [&] { ++fired; });
+        for (int pass = 0; pass < 100; ++pass)
+        {
+            clock.now += 1000000;
+            scheduler.Fire(FrameScheduler::kScreenTimer);
+        }
+        // At most one tick per pass, whatever the period; an endless period never fires.
+        EXPECT_EQ(fired, std::isinf(period) ? 0 : 100) << period;
+        const double fraction = scheduler.GetFraction(FrameScheduler::kScreenTimer);
+        EXPECT_TRUE(fraction >= 0.0 && fraction < 1.0) << period;
+    }
+}
+
+TEST(FrameScheduler, AClockGoingBackRestartsTheTimerWithoutSteps)
+{
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    int fired = 0;
+    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, [&] { ++fired; });
+    clock.now -= 3 * kTicksPerSecond;
+    EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 0u);
+    EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
+    EXPECT_DOUBLE_EQ(scheduler.GetFraction(FrameScheduler::kUITimer), 0.0);
+    // From the new start the timer runs as before: one step per period.
+    clock.now += 10000000;
+    EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 1u);
+    clock.now += 25000000;
+    EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 2u);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(FrameScheduler, ResetRestartsFromNowAndHistoryKeepsThirtyFrames)
+{
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, nullptr);
+    clock.now += 15000000;
+    scheduler.Reset(FrameScheduler::kUITimer);
+    clock.now += 9999999;
+    EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
+    clock.now += 1;
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer)); // no callback is fine
+
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        scheduler.RecordPresentedFrame();
+        clock.now += 20000000;
+    }
+    ASSERT_EQ(scheduler.GetFrameTimes().size(), 30u);
+    EXPECT_FLOAT_EQ(scheduler.GetFrameTimes().back(), 0.02f);
+}
+} // namespace

@@ -1,0 +1,963 @@
+// The World over a fake repository and a clock moved by hand: which packs each request loads
+// and unloads, the state it ends in, retries and giving up, replaced transitions, the loading
+// screen's dance, hub choice, creator switches, resolution switches and the game speed.
+#include "world/World.h"
+
+#include "creator/Builder.h"
+#include "creator/LevelEditor.h"
+#include "extensions/ClickableExtension.h"
+#include "extensions/ExtensionSetup.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "gui/InputEvent.h"
+#include "object/ExtensionRegistry.h"
+#include "object/GuidPool.h"
+#include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
+#include "platform/AudioOutput.h"
+#include "platform/SoundEventSystem.h"
+#include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
+#include "progress/MenuProgress.h"
+#include "screens/MainMenu.h"
+#include "screens/PuzzleMap.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
+#include "simulator/GameScriptHost.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "support/GameTestPlayer.h"
+#include "support/TestSupport.h"
+#include "util/FileIO.h"
+#include "util/FileSystem.h"
+#include "util/Filepath.h"
+#include "util/HashString.h"
+#include "util/Log.h"
+#include "util/Random.h"
+#include "world/WorldServices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int64_t kTicksPerSecond = 1000000000;
+constexpr int64_t kFrame = 20000000; // 20 ms between updates
+
+const char* const kCommon = "ROOT:data_common.zelp";
+const char* const kCommonLo = "ROOT:data_common.lo.zelp";
+const char* const kCommonHi = "ROOT:data_common.hi.zelp";
+const char* const kTitle = "ROOT:data_title.zelp";
+const char* const kTitleLo = "ROOT:data_title.lo.zelp";
+const char* const kFrontEnd = "ROOT:data_fe.zelp";
+const char* const kFrontEndLo = "ROOT:data_fe.lo.zelp";
+const char* const kFrontEndHi = "ROOT:data_fe.hi.zelp";
+const char* const kGame = "ROOT:data_game.zelp";
+const char* const kGameLo = "ROOT:data_game.lo.zelp";
+
+// What the fake repository and engine saw; it outlives the World that owns the fake.
+struct Record
+{
+    std::set<std::string> loaded;
+    std::vector<std::string> log;
+    // Archives that fail while the predicate answers true.
+    std::function<bool(const std::string&)> fails;
+    bool engineHighResolution = false;
+    int presents = 0;
+    int printerResets = 0;
+
+    int Count(const std::string& line) const
+    {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
+    size_t IndexOf(const std::string& line) const
+    {
+        return static_cast<size_t>(std::find(log.begin(), log.end(), line) - log.begin());
+    }
+};
+
+class FakeServices : public WorldServices
+{
+public:
+    explicit FakeServices(Record& record) : m(record) {}
+
+    bool IsArchiveLoaded(const std::string& path) override { return m.loaded.count(path) != 0; }
+    bool LoadArchive(const std::string& path, Progress progress) override
+    {
+        if (m.fails && m.fails(path))
+        {
+            m.log.push_back("fail " + path);
+            return false;
+        }
+        if (progress)
+            progress();
+        m.loaded.insert(path);
+        m.log.push_back("load " + path);
+        return true;
+    }
+    void UnloadArchive(const std::string& path, Progress) override
+    {
+        m.loaded.erase(path);
+        m.log.push_back("unload " + path);
+    }
+    void LoadArchiveAtlases(const std::string& path, Progress) override
+    {
+        m.log.push_back("atlases " + path);
+    }
+    void UnloadArchiveAtlases(const std::string& path, Progress) override
+    {
+        m.log.push_back("drop atlases " + path);
+    }
+    void LoadAllAtlases() override { m.log.push_back("all atlases"); }
+    bool IsEngineHighResolution() override { return m.engineHighResolution; }
+    void PresentFrame() override
+    {
+        ++m.presents;
+        if (World* world = World::GetInstance())
+            world->Render();
+    }
+    void ReleaseTextures() override {}
+    void ClearTextures() override { m.log.push_back("clear textures"); }
+    void ReloadDefaultImage() override {}
+    void RecreateTextPrinter() override { ++m.printerResets; }
+    void LoadFonts(bool high) override { m.log.push_back(high ? "fonts hi" : "fonts lo"); }
+
+private:
+    Record& m;
+};
+
+class WorldTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TestSupport::AliasTableScope> m_levelAliases =
+        std::make_unique<TestSupport::AliasTableScope>();
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        WriteLevels();
+        Make();
+    }
+    // The levels the requests name, as empty level files of the game and custom folders.
+    void WriteLevels()
+    {
+        const std::string root = TestSupport::MakeScratchDir("world_levels");
+        Filepath::RegisterAlias("LEVELS", root + "levels");
+        Filepath::RegisterAlias("CLOUD", root + "cloud");
+        for (const char* folder : {"LEVELS:game/", "CLOUD:custom levels/"})
+            for (const char* file : {"level1.vrk", "level2.vrk", "level3.vrk", "mine.vrk"})
+            {
+                const Filepath::Path path(std::string(folder) + file);
+                Filepath::CreateParentDirectories(path);
+                Util::FileHandle handle = Util::FileOpen(path, "wb");
+                const std::string text =
+                    "Level = { Version = 1000, Properties = {}, Objects = {} }";
+                Util::FileWrite(text.data(), text.size(), handle);
+                Util::FileClose(handle);
+            }
+    }
+    void TearDown() override
+    {
+        World::DestroyInstance();
+        m_levelAliases.reset();
+        Creator::s_failLoads = false;
+        SetDebugOutputEnabled(true);
+    }
+    void Make()
+    {
+        World::DestroyInstance();
+        record = Record();
+        FrameClock clock;
+        clock.now = [this] { return now; };
+        clock.ticksPerSecond = kTicksPerSecond;
+        World::CreateInstance(std::make_unique<FakeServices>(record), clock);
+        world = World::GetInstance();
+    }
+    // One update a frame later.
+    void Step(int64_t ticks = kFrame)
+    {
+        now += ticks;
+        world->Update();
+    }
+    // Updates until no transition or creator switch is pending; the number of updates.
+    int Settle(int limit = 2000)
+    {
+        int updates = 0;
+        while ((world->GetPendingTransition() != World::kNoTransition ||
+                world->IsCreatorSwitchPending()) &&
+               updates < limit)
+        {
+            Step();
+            ++updates;
+        }
+        return updates;
+    }
+    // Reaches a state the way the game does: start, then requests.
+    void Reach(int state, bool editor = false)
+    {
+        world->Start();
+        Settle();
+        if (state == World::kPuzzleMap)
+            world->RequestPuzzleMap(nullptr);
+        else if (state == World::kCreator && editor)
+            world->RequestLevelEditor(Filepath::Path("Mine", "mine.vrk"));
+        else if (state == World::kCreator)
+            world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+        Settle();
+        ASSERT_EQ(world->GetState(), state);
+        record.log.clear();
+    }
+
+    Record record;
+    int64_t now = 1000;
+    World* world = nullptr;
+};
+
+TEST_F(WorldTest, ConstructionLoadsTheCommonPackThenItsFonts)
+{
+    EXPECT_EQ(world->GetState(), World::kInitial);
+    EXPECT_EQ(record.loaded, (std::set<std::string>{kCommon, kCommonLo}));
+    const std::vector<std::string> expected = {"load " + std::string(kCommon),
+                                               "load " + std::string(kCommonLo), "all atlases",
+                                               "fonts lo"};
+    EXPECT_EQ(record.log, expected);
+    // Entering the main menu reads no font list again.
+    world->Start();
+    Settle();
+    EXPECT_EQ(record.Count("fonts lo"), 1);
+    EXPECT_EQ(record.Count("fonts hi"), 0);
+}
+
+TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
+{
+    struct Case
+    {
+        const char* name;
+        int from;
+        bool fromEditor;
+        std::function<void(World&)> request;
+        int state;
+        std::set<std::string> packs;
+        const char* creator; // "builder", "custom", "editor" or null
+    };
+    const Filepath::Path level("Level 2", "level2.vrk");
+    const std::set<std::string> title = {kCommon, kCommonLo, kTitle, kTitleLo};
+    const std::set<std::string> frontEnd = {kCommon, kCommonLo, kFrontEnd, kFrontEndLo};
+    const std::set<std::string> game = {kCommon, kCommonLo, kGame, kGameLo};
+    const Case cases[] = {
+        {"start", World::kInitial, false, [](World&) {}, World::kMainMenu, title, nullptr},
+        {"menu to map", World::kMainMenu, false, [](World& w) { w.RequestPuzzleMap(nullptr); },
+         World::kPuzzleMap, frontEnd, nullptr},
+        {"menu to story level", World::kMainMenu, false,
+         [&](World& w) { w.RequestLevel(level, GameUtil::LD_Game); }, World::kCreator, game,
+         "builder"},
+        {"menu to editor", World::kMainMenu, false, [&](World& w) { w.RequestLevelEditor(level); },
+         World::kCreator, game, "editor"},
+        {"menu to menu", World::kMainMenu, false, [](World& w) { w.RequestMainMenu(); },
+         World::kMainMenu, title, nullptr},
+        {"map to menu", World::kPuzzleMap, false, [](World& w) { w.RequestMainMenu(); },
+         World::kMainMenu, title, nullptr},
+        {"map to custom level", World::kPuzzleMap, false,
+         [&](World& w) { w.RequestLevel(level, GameUtil::LD_User); }, World::kCreator, game,
+         "custom"},
+        {"map to map", World::kPuzzleMap, false, [](World& w) { w.RequestPuzzleMap("Forest"); },
+         World::kPuzzleMap, frontEnd, nullptr},
+        {"level to menu", World::kCreator, false, [](World& w) { w.RequestMainMenu(); },
+         World::kMainMenu, title, nullptr},
+        {"level to map", World::kCreator, false, [](World& w) { w.RequestPuzzleMap(nullptr); },
+         World::kPuzzleMap, frontEnd, nullptr},
+        {"level to level", World::kCreator, false,
+         [&](World& w) { w.RequestLevel(level, GameUtil::LD_Game); }, World::kCreator, game,
+         "builder"},
+        {"level to editor", World::kCreator, false, [&](World& w) { w.RequestLevelEditor(level); },
+         World::kCreator, game, "editor"},
+        {"editor to level", World::kCreator, true,
+         [&](World& w) { w.RequestLevel(level, GameUtil::LD_User); }, World::kCreator, game,
+         "custom"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Make();
+        if (c.from == World::kInitial)
+            world->Start();
+        else
+            Reach(c.from, c.fromEditor);
+        const uint64_t oldMenu = world->GetMainMenu() ? world->GetMainMenu()->GetSerial() : 0;
+        const Creator* oldCreator = world->GetCreator();
+        const int savesBefore = world->GetProgress().GetSaveCount();
+        c.request(*world);
+        EXPECT_EQ(world->GetState(), c.from); // nothing happens before the next update
+        Settle();
+        EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
+        EXPECT_EQ(world->GetState(), c.state);
+        EXPECT_EQ(record.loaded, c.packs);
+        EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+        EXPECT_EQ(world->GetMainMenu() != nullptr, c.state == World::kMainMenu);
+        EXPECT_EQ(world->GetPuzzleMap() != nullptr, c.state == World::kPuzzleMap);
+        ASSERT_EQ(world->GetCreator() != nullptr, c.creator != nullptr);
+        if (c.state == World::kMainMenu)
+        {
+            // Every entry to the main menu builds it anew and saves the profile.
+            EXPECT_NE(world->GetMainMenu()->GetSerial(), oldMenu);
+            EXPECT_EQ(world->GetProgress().GetSaveCount(), savesBefore + 1);
+        }
+        if (!c.creator)
+            continue;
+        const std::string kind = c.creator;
+        if (kind == "editor")
+        {
+            EXPECT_TRUE(world->GetCreator()->IsEditor());
+        }
+        else
+        {
+            const auto* builder = dynamic_cast<const Builder*>(world->GetCreator());
+            ASSERT_NE(builder, nullptr);
+            EXPECT_EQ(builder->IsCustom(), kind == "custom");
+            // A running Builder of the same kind is kept and takes the new level.
+            if (std::string(c.name) == "level to level")
+            {
+                EXPECT_EQ(world->GetCreator(), oldCreator);
+            }
+            EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(level));
+        }
+    }
+}
+
+TEST_F(WorldTest, PacksGoBeforeAndComeAfterInTheirOrder)
+{
+    Reach(World::kPuzzleMap);
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Settle();
+    const std::vector<std::string> expected = {
+        "drop atlases ROOT:data_fe.zelp",    "unload ROOT:data_fe.zelp",
+        "drop atlases ROOT:data_fe.lo.zelp", "unload ROOT:data_fe.lo.zelp",
+        "load ROOT:data_game.zelp",          "atlases ROOT:data_game.zelp",
+        "load ROOT:data_game.lo.zelp",       "atlases ROOT:data_game.lo.zelp",
+    };
+    EXPECT_EQ(record.log, expected);
+}
+
+TEST_F(WorldTest, AFailingPackIsRetriedUnderTheLoadingScreenThenCompletes)
+{
+    Reach(World::kPuzzleMap);
+    int failuresLeft = 3;
+    record.fails = [&](const std::string& path) { return path == kGame && failuresLeft-- > 0; };
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    int updates = 0;
+    bool sawLoadingScreen = false;
+    while (world->GetPendingTransition() != World::kNoTransition && updates++ < 100)
+    {
+        Step();
+        if (world->GetPendingTransition() != World::kNoTransition)
+        {
+            sawLoadingScreen = sawLoadingScreen || world->GetLoadingScreenCount() > 0;
+            EXPECT_EQ(world->GetState(), World::kPuzzleMap);
+        }
+    }
+    EXPECT_TRUE(sawLoadingScreen);
+    EXPECT_EQ(record.Count("fail ROOT:data_game.zelp"), 3);
+    EXPECT_EQ(record.Count("load ROOT:data_game.zelp"), 1);
+    EXPECT_EQ(world->GetState(), World::kCreator);
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+    EXPECT_FALSE(world->HasFailed());
+}
+
+TEST_F(WorldTest, APackThatStaysMissingEndsInAMessageNotEndlessRetries)
+{
+    Reach(World::kMainMenu);
+    record.fails = [](const std::string& path) { return path == kFrontEndLo; };
+    TestSupport::LogCapture log;
+    world->RequestPuzzleMap(nullptr);
+    for (int i = 0; i < 400 && !world->HasFailed(); ++i)
+        Step(50000000);
+    ASSERT_TRUE(world->HasFailed());
+    EXPECT_TRUE(log.Contains("Error:Fatal: The resource pack ROOT:data_fe.lo.zelp"));
+    EXPECT_TRUE(log.Contains("Failed to load ZELP: ROOT:data_fe.lo.zelp"));
+    // About ten seconds of attempts, then none.
+    const int attempts = record.Count("fail ROOT:data_fe.lo.zelp");
+    EXPECT_GE(attempts, 150);
+    const int presents = record.presents;
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_EQ(record.Count("fail ROOT:data_fe.lo.zelp"), attempts);
+    EXPECT_GT(record.presents, presents); // the message stays on screen
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+    world->RequestMainMenu();
+    Step();
+    EXPECT_EQ(record.Count("fail ROOT:data_fe.lo.zelp"), attempts);
+}
+
+TEST_F(WorldTest, AfterAFiveSecondTransitionEachTimerTicksAtMostOnce)
+{
+    Reach(World::kPuzzleMap);
+    const int64_t start = now;
+    record.fails = [&](const std::string& path)
+    { return path == kGame && now < start + 5 * kTicksPerSecond; };
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    while (world->GetPendingTransition() != World::kNoTransition)
+        Step(100000000);
+    ASSERT_EQ(world->GetState(), World::kCreator);
+    Creator* creator = world->GetCreator();
+    // The completing update fired nothing that had been reset; the next one, a frame later,
+    // fires each timer once, not the hundreds of steps the five seconds held.
+    const int presents = record.presents;
+    EXPECT_EQ(creator->guiUpdates, 0);
+    EXPECT_EQ(creator->updates, 0);
+    Step();
+    EXPECT_EQ(creator->guiUpdates, 1);
+    EXPECT_EQ(creator->updates, 1);
+    EXPECT_EQ(record.presents, presents + 1);
+}
+
+TEST_F(WorldTest, WhileATransitionRunsNoScreenTicks)
+{
+    Reach(World::kCreator);
+    Creator* creator = world->GetCreator();
+    // A level that does not clear keeps the transition retrying under its loading screen.
+    creator->stubbornResets = 1000;
+    world->RequestLevel(Filepath::Path("Level 3", "level3.vrk"), GameUtil::LD_Game);
+    for (int i = 0; i < 20; ++i)
+        Step();
+    EXPECT_EQ(creator->updates, 0);
+    EXPECT_EQ(creator->guiUpdates, 0);
+    EXPECT_GT(creator->resets, 10);
+    EXPECT_GT(world->GetLoadingScreenCount(), 0);
+    EXPECT_EQ(world->GetState(), World::kCreator); // the state changes only at completion
+    creator->stubbornResets = 0;
+    Settle();
+    EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+    EXPECT_TRUE(
+        world->GetCreator()->GetLevelFile().IsIdentical(Filepath::Path("Level 3", "level3.vrk")));
+}
+
+TEST_F(WorldTest, AReplacedHalfRunTransitionStartsAfreshWhenAskedAgain)
+{
+    Reach(World::kPuzzleMap);
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Step(); // its work is done; it waits for the dance to finish its loop
+    ASSERT_EQ(world->GetPendingTransition(), World::kToLevel);
+    ASSERT_EQ(world->GetDanceLoopCount(), -2);
+    ASSERT_GT(world->GetLoadingScreenCount(), 0);
+    world->RequestMainMenu();
+    Settle();
+    EXPECT_EQ(world->GetState(), World::kMainMenu);
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+    // What the replaced transition built is gone with it.
+    EXPECT_EQ(world->GetCreator(), nullptr);
+    EXPECT_EQ(record.loaded.count(kGame), 0u);
+    // Asked for again, the level transition does its whole work for the new level.
+    const Filepath::Path second("Level 2", "level2.vrk");
+    world->RequestLevel(second, GameUtil::LD_Game);
+    Settle();
+    ASSERT_EQ(world->GetState(), World::kCreator);
+    ASSERT_NE(world->GetCreator(), nullptr);
+    EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(second));
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+}
+
+TEST_F(WorldTest, TheLoadingScreenEndsAtTheEndOfADanceLoop)
+{
+    // From the initial state there is no dance: done as soon as the work is.
+    world->Start();
+    Step();
+    EXPECT_EQ(world->GetState(), World::kMainMenu);
+    EXPECT_EQ(world->GetDance(), nullptr);
+
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Step();
+    ASSERT_NE(world->GetDance(), nullptr);
+    EXPECT_EQ(world->GetDanceLoopCount(), -2);
+    EXPECT_GE(world->GetTipIndex(), 0);
+    const bool mirrored = world->IsDanceMirrored();
+    // Until the loading animation ticks (4/15 s) the transition waits and nothing is drawn.
+    const int presents = record.presents;
+    Step(100000000);
+    Step(100000000);
+    EXPECT_EQ(world->GetPendingTransition(), World::kToLevel);
+    EXPECT_EQ(record.presents, presents);
+    // The tick ends the loop: that frame is not drawn, and the next call completes.
+    Step(100000000);
+    EXPECT_EQ(world->GetPendingTransition(), World::kToLevel);
+    EXPECT_EQ(world->GetDanceLoopCount(), -1);
+    EXPECT_EQ(record.presents, presents);
+    EXPECT_EQ(world->IsDanceMirrored(), mirrored);
+    Step();
+    EXPECT_EQ(world->GetState(), World::kCreator);
+    EXPECT_EQ(world->GetDance(), nullptr);
+}
+
+TEST_F(WorldTest, DanceAndTipPicksAreUniformOverTheOthers)
+{
+    Random::CSeed(12345);
+    // Pairs (previous, next): never equal, every other value about equally often.
+    const int count = 9, rounds = 72000;
+    std::map<std::pair<int, int>, int> pairs;
+    int previous = World::PickDifferent(count, -1);
+    for (int i = 0; i < rounds; ++i)
+    {
+        const int next = World::PickDifferent(count, previous);
+        ASSERT_GE(next, 0);
+        ASSERT_LT(next, count);
+        ++pairs[{previous, next}];
+        previous = next;
+    }
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b)
+        {
+            const int seen = pairs[{a, b}];
+            if (a == b)
+                EXPECT_EQ(seen, 0);
+            else
+                EXPECT_TRUE(seen > 800 && seen < 1200) << a << " -> " << b << ": " << seen;
+        }
+    // The loading screen's own picks: never the same twice running.
+    int lastTip = -1;
+    for (int i = 0; i < 50; ++i)
+    {
+        world->PickLoadingTip();
+        EXPECT_NE(world->GetTipIndex(), lastTip);
+        EXPECT_TRUE(world->GetTipIndex() >= 0 && world->GetTipIndex() < 10);
+        lastTip = world->GetTipIndex();
+    }
+    Random::CSeed(1);
+}
+
+TEST_F(WorldTest, ThePuzzleMapOpensTheHubAskedForOrTheOneLastPlayed)
+{
+    struct Case
+    {
+        const char* requested; // null: none
+        const char* current;
+        const char* lastPlayed;
+        PuzzleMap::Shown shown;
+        const char* hub;
+        bool snap;
+        const char* currentAfter;
+    };
+    const Case cases[] = {
+        {"Forest", "Forest", "", PuzzleMap::Shown::Hub, "Forest", true, "Forest"},
+        {"Desert", "Forest", "", PuzzleMap::Shown::HubListAt, "Desert", false, "Forest"},
+        {nullptr, "Forest", "Cave", PuzzleMap::Shown::HubList, "", false, "Forest"},
+        {nullptr, "", "Cave", PuzzleMap::Shown::HubListAt, "Cave", true, "Cave"},
+        {nullptr, "LevelEditor", "Cave", PuzzleMap::Shown::HubListAt, "Cave", true, "Cave"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requested ? c.requested : "(none)");
+        Make();
+        Reach(World::kMainMenu);
+        world->SetCurrentHub(c.lastPlayed);
+        world->GetProgress().OnStoryLevelStarted(Filepath::Path("L", "l.vrk"));
+        world->SetCurrentHub(c.current);
+        // The World keeps its own copy of the name: the caller's text may change meanwhile.
+        char buffer[32] = {};
+        if (c.requested)
+            std::snprintf(buffer, sizeof buffer, "%s", c.requested);
+        world->RequestPuzzleMap(c.requested ? buffer : nullptr);
+        std::snprintf(buffer, sizeof buffer, "%s", "Overwritten");
+        Settle();
+        ASSERT_NE(world->GetPuzzleMap(), nullptr);
+        EXPECT_EQ(world->GetPuzzleMap()->GetShown(), c.shown);
+        EXPECT_EQ(world->GetPuzzleMap()->GetShownHub(), c.hub);
+        if (c.shown != PuzzleMap::Shown::HubList)
+        {
+            EXPECT_EQ(world->GetPuzzleMap()->IsSnapped(), c.snap);
+        }
+        EXPECT_EQ(world->GetCurrentHub(), c.currentAfter);
+    }
+}
+
+TEST_F(WorldTest, AStoryLevelBecomesTheLastPlayedOne)
+{
+    Reach(World::kPuzzleMap);
+    world->SetCurrentHub("Forest");
+    world->RequestLevel(Filepath::Path("Level 4", "level4.vrk"), GameUtil::LD_Game);
+    Settle();
+    EXPECT_EQ(world->GetProgress().GetLastPlayedHub(), "Forest");
+    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level4.vrk");
+    // Levels of the player's own hub are not remembered.
+    world->SetCurrentHub("LevelEditor");
+    world->RequestLevel(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User);
+    Settle();
+    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level4.vrk");
+}
+
+TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
+{
+    Reach(World::kCreator, true);
+    const Filepath::Path level = world->GetCreator()->GetLevelFile();
+    ASSERT_FALSE(level.IsEmpty());
+    world->RequestReload();
+    Settle();
+    const auto* builder = dynamic_cast<const Builder*>(world->GetCreator());
+    ASSERT_NE(builder, nullptr);
+    EXPECT_TRUE(builder->IsCustom());
+    EXPECT_TRUE(builder->GetLevelFile().IsIdentical(level));
+    EXPECT_EQ(world->GetLoadingScreenCount(), 0);
+
+    // A level that takes several resets to clear keeps the switch retrying.
+    world->GetCreator()->stubbornResets = 2;
+    world->RequestReload();
+    const int updates = Settle();
+    EXPECT_GE(updates, 3);
+    ASSERT_NE(world->GetCreator(), nullptr);
+    EXPECT_TRUE(world->GetCreator()->IsEditor());
+    EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(level));
+    EXPECT_EQ(world->GetState(), World::kCreator);
+}
+
+TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
+{
+    const std::string root = TestSupport::MakeScratchDir("world_editor");
+    GameTest::TestPlayer player(root, root + "workshop/");
+    Util::FileHandle file = Util::FileOpen(Filepath::Path("CLOUD:Custom Levels/broken.vrk"), "wb");
+    const std::string text = "Level = { this is not a level";
+    Util::FileWrite(text.data(), text.size(), file);
+    ASSERT_TRUE(Util::FileClose(file));
+
+    Reach(World::kMainMenu);
+    Creator::s_failLoads = true;
+    TestSupport::LogCapture log;
+    world->RequestLevelEditor(Filepath::Path("Broken", "broken.vrk"));
+    Settle();
+    auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->newLevels, 1);
+    EXPECT_EQ(editor->saves, 0);
+    EXPECT_TRUE(log.Contains("could not be read"));
+
+    // A level just made on the level map has no file yet: it is created under its name.
+    world->RequestLevelEditor(Filepath::Path("Fresh", "fresh.vrk"));
+    Settle();
+    editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->newLevels, 1);
+    EXPECT_EQ(editor->saves, 1);
+    EXPECT_TRUE(editor->GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
+    Creator::s_failLoads = false;
+}
+
+TEST_F(WorldTest, AnUnreadableProfileIsNotOverwrittenAndThePlayerIsTold)
+{
+    const std::string folder = TestSupport::MakeScratchDir("world_profile");
+    // The profile cannot even be copied aside (it is gone): no save at all.
+    world->GetProgress().GetProfileGuard().SetStatus(ProfileGuard::Status::Unreadable,
+                                                     Filepath::Path(folder + "profile.prf"));
+    world->Start();
+    Settle();
+    ASSERT_NE(world->GetMainMenu(), nullptr);
+    EXPECT_EQ(world->GetProgress().GetSaveCount(), 0);
+    EXPECT_EQ(world->GetMainMenu()->GetNotice(), "$01401");
+}
+
+TEST_F(WorldTest, AResolutionSwitchSwapsTheCommonVariantAndReadsItsFonts)
+{
+    Reach(World::kMainMenu);
+    record.engineHighResolution = true;
+    TestSupport::LogCapture log;
+    world->RequestPuzzleMap(nullptr);
+    Settle();
+    EXPECT_TRUE(world->IsHighResolution());
+    EXPECT_EQ(record.loaded, (std::set<std::string>{kCommon, kCommonHi, kFrontEnd, kFrontEndHi}));
+    EXPECT_EQ(record.printerResets, 1);
+    EXPECT_TRUE(log.Contains("Switching to high resolution graphics."));
+    // The new fonts are read once, after the new common variant.
+    ASSERT_EQ(record.Count("fonts hi"), 1);
+    EXPECT_LT(record.IndexOf("load " + std::string(kCommonHi)), record.IndexOf("fonts hi"));
+    EXPECT_LT(record.IndexOf("unload " + std::string(kCommonLo)),
+              record.IndexOf("load " + std::string(kCommonHi)));
+}
+
+// Records the pitch modes and music tracks the World asks for.
+class PitchRecorder : public SoundInterpreter
+{
+public:
+    explicit PitchRecorder(std::vector<int>& modes, std::vector<std::string>* tracks = nullptr)
+        : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), nullptr), m_modes(modes),
+          m_tracks(tracks)
+    {
+    }
+    void SetPitchMode(int mode) override { m_modes.push_back(mode); }
+    void PlayMusic(const char* track, int mode) override
+    {
+        if (m_tracks)
+            m_tracks->push_back(track);
+        SoundInterpreter::PlayMusic(track, mode);
+    }
+
+private:
+    std::vector<int>& m_modes;
+    std::vector<std::string>* m_tracks;
+};
+
+TEST_F(WorldTest, GameSpeedSetsThePitchAndTheSimulationPeriod)
+{
+    std::vector<int> modes;
+    SoundInterpreterScope sound(std::make_unique<PitchRecorder>(modes));
+    TestSupport::LogCapture log;
+    EXPECT_EQ(world->GetGameSpeed(), 1);
+    for (int speed : {1, 2, 2, 0, 3, 1, 9, 1})
+        world->SetGameSpeed(speed);
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 2, 0, 0}));
+    EXPECT_EQ(log.Count("Game speed is now"), 6);
+    EXPECT_TRUE(log.Contains("Game speed is now 9"));
+    EXPECT_DOUBLE_EQ(World::SimulationPeriod(true, 9), 1.0 / 37.5);
+    // With nothing simulated the Creator ticks 60 times a second whatever the speed.
+    world->SetGameSpeed(3);
+    EXPECT_DOUBLE_EQ(world->GetSimulationPeriod(), 1.0 / 60.0);
+}
+
+TEST_F(WorldTest, TheMenuMusicStartsWhenTheMainMenuIsEntered)
+{
+    std::vector<int> modes;
+    std::vector<std::string> tracks;
+    SoundInterpreterScope sound(std::make_unique<PitchRecorder>(modes, &tracks));
+    world->Start();
+    EXPECT_EQ(SoundInterpreter::GetInstance()->GetMusicVolume(), -300);
+    EXPECT_TRUE(tracks.empty()); // not before the main menu is there
+    Settle();
+    ASSERT_EQ(world->GetState(), World::kMainMenu);
+    EXPECT_EQ(tracks, (std::vector<std::string>{"FEMusic"}));
+}
+} // namespace
+
+namespace
+{
+// Effect files come from the packs: leaving a state whose packs go must drop the copies kept
+// of them, or the next state would spawn effects from a pack no longer loaded.
+TEST_F(WorldTest, LeavingAPackForgetsTheEffectFilesReadFromIt)
+{
+    TestSupport::AliasTableScope aliases;
+    TestSupport::RandomStateScope random;
+    const std::string data = TestSupport::MakeScratchDir("world_effects");
+    std::filesystem::create_directories(data + "effects");
+    std::ofstream(data + "effects/puff.lua")
+        << "Effect = { FXType = \"Spark\", Data = { life = 5, spawn_number = 1, Particles = { "
+           "fade = \"none\", life = 1 } } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    InstallLuaLibFX();
+    InitFXEngine(nullptr);
+    FXManager& effects = *FXManager::GetInstance();
+
+    Reach(World::kCreator);
+    const Vector2 at(10.0f, 20.0f);
+    EXPECT_TRUE(effects.TrySpawnEffect("puff", nullptr, &at).IsValid());
+    EXPECT_EQ(effects.GetCachedCount(), 1u);
+    EXPECT_EQ(effects.GetLiveCount(), 1u);
+    world->RequestMainMenu();
+    Settle();
+    EXPECT_EQ(effects.GetLiveCount(), 0u); // the loading screen stops every effect
+    EXPECT_EQ(effects.GetCachedCount(), 0u);
+
+    ShutdownFXEngine();
+    LuaLibManager::Destroy();
+}
+
+// The World's level manager is what the screens read and what a won story level is recorded in;
+// the game utilities answer from it and from the Creator's level.
+TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
+{
+    TestSupport::AliasTableScope aliases;
+    const std::string data = TestSupport::MakeScratchDir("world_progress");
+    std::filesystem::create_directories(data + "levels");
+    std::ofstream(data + "levels/puzzlemap.lua")
+        << "PuzzlePieces = { { name = \"Forest\", title = \"Forest\", puzzles = { "
+           "{ name = \"level1\" }, { name = \"level2\" } } }, { name = \"LevelEditor\", "
+           "puzzles = {} } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    Make();
+    LevelManager& levels = world->GetProgress().GetLevelManager();
+    EXPECT_EQ(GetInstalledMenuProgress(), &levels);
+    ASSERT_TRUE(Builder::Progress::Get().completeLevel);
+
+    struct Case
+    {
+        const char* hub;
+        Filepath::Path level;
+        int kind;
+        bool listed;
+        bool first;
+    };
+    const Case cases[] = {
+        {"Forest", Filepath::Path("level1", "level1.vrk"), GameUtil::LD_Game, true, true},
+        {"Forest", Filepath::Path("level2", "level2.vrk"), GameUtil::LD_Game, true, false},
+        {"Forest", Filepath::Path("level3", "level3.vrk"), GameUtil::LD_Game, false, false},
+        {"LevelEditor", Filepath::Path("mine", "mine.vrk"), GameUtil::LD_User, false, false},
+    };
+    world->Start();
+    Settle();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level.GetPath());
+        world->SetCurrentHub(c.hub);
+        world->RequestLevel(c.level, c.kind);
+        Settle();
+        ASSERT_EQ(world->GetState(), World::kCreator);
+        EXPECT_EQ(GameUtil::IsHubLevel(), c.listed);
+        EXPECT_EQ(GameUtil::IsFirstLevel(), c.first);
+    }
+
+    // A win of the first level with two of its three treats collected.
+    world->SetCurrentHub("Forest");
+    world->GetProgress().SetCollectiblesSource(
+        []
+        {
+            return std::vector<CollectibleRecord>{{true, HashString("treat"), "treat"},
+                                                  {false, HashString("treat"), "treat"},
+                                                  {true, HashString("treat"), "treat"}};
+        });
+    EXPECT_EQ(Builder::Progress::Get().completeLevel("level1", 2, 30), 2) << "credits earned";
+    EXPECT_EQ(Builder::Progress::Get().completeLevel("nowhere", 0, 30), 0);
+    const std::vector<MenuHubLevel> shown = GetMenuProgress().GetCurrentHubMenuLevels();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].complete);
+    EXPECT_TRUE(shown[1].unlocked) << "the next level opens";
+    int collected = 0;
+    int total = 0;
+    GetMenuProgress().GetHubCollectibleCounts("Forest", &collected, &total);
+    EXPECT_EQ(collected, 2);
+    EXPECT_EQ(total, 6);
+    EXPECT_TRUE(Builder::Progress::Get().isNextLevelUnlocked("level1"));
+    Filepath::Path next;
+    std::string hub;
+    ASSERT_TRUE(Builder::Progress::Get().findNextLevel("level1", &next, &hub));
+    EXPECT_EQ(next.GetPath(), "level2.vrk");
+    EXPECT_EQ(hub, "Forest");
+
+    World::DestroyInstance();
+    world = nullptr;
+    EXPECT_EQ(GetInstalledMenuProgress(), nullptr) << "nothing borrowed outlives the World";
+    EXPECT_FALSE(Builder::Progress::Get().completeLevel);
+}
+
+TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
+{
+    GameScriptHost* host = GameScript::GetInstalledHost();
+    ASSERT_NE(host, nullptr);
+    world->Start();
+    Settle();
+    EXPECT_TRUE(host->IsInMainMenu());
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kNoCreator);
+    EXPECT_NE(host->GetLevelManager(), nullptr);
+    host->SetGameSpeed(2);
+    EXPECT_EQ(world->GetGameSpeed(), 2);
+    host->SetGameSpeed(1);
+
+    world->RequestLevelEditor(Filepath::Path("Mine", "mine.vrk"));
+    Settle();
+    EXPECT_FALSE(host->IsInMainMenu());
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kLevelEditor);
+    EXPECT_EQ(host->GetCreatorLevel().name, "Mine");
+    EXPECT_EQ(host->GetCreatorLevel().filename, "mine.vrk");
+    EXPECT_TRUE(host->IsCustomLevel());
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Settle();
+    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kBuilder);
+    EXPECT_FALSE(host->IsCustomLevel()) << "a level of the story hubs";
+
+    World::DestroyInstance();
+    world = nullptr;
+    EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the host leaves with the World";
+}
+
+// Level scripts reach the real editor through the World's host: select all, copy and the
+// clickables' highlights.
+TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
+{
+    TestSupport::AliasTableScope aliases;
+    TestSupport::RandomStateScope random;
+    const std::string data = TestSupport::MakeScratchDir("world_editor_script");
+    std::filesystem::create_directories(data + "objects");
+    std::ofstream(data + "objects/crate.lua")
+        << "ObjectData = { Extensions = { LevelEditorExtension = {} } }\n";
+    std::ofstream(data + "objects/switch.lua")
+        << "ObjectData = { Extensions = { ClickableExtension = { use_zone_one = true }, "
+           "LevelEditorExtension = {} } }\n";
+    Filepath::RegisterAlias("DATA", data);
+    GuidPool::ResetAll();
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    InstallLuaLibGame();
+    CreateObjectManager();
+    CreateExtensionRegistry();
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    InitSimulatorModule();
+    {
+        Reach(World::kCreator, true);
+        auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+        ASSERT_NE(editor, nullptr);
+        Simulator& simulator = *Simulator::GetInstance();
+        Object* crate = ObjectManager::GetInstance()->CreateObject("crate");
+        Object* clickable = ObjectManager::GetInstance()->CreateObject("switch");
+        ASSERT_NE(crate, nullptr);
+        ASSERT_NE(clickable, nullptr);
+        crate->ForcePosition(Vector2F(Fixed(300), Fixed(300)));
+        clickable->ForcePosition(Vector2F(Fixed(400), Fixed(300)));
+        // Solid squares: the editor places only objects with a shape inside the play area.
+        // Neither blueprint has a physics part, so their copies cannot switch collisions off.
+        for (Object* object : {crate, clickable})
+        {
+            PixelCollision& collision = object->GetModel()->GetCollision();
+            collision.SetOffset(Vector2F(Fixed(-5), Fixed(-5)));
+            collision.SetSize(10, 10);
+            for (int i = 0; i < 100; ++i)
+                collision.GetMask()->Put(i % 10, i / 10, true);
+        }
+        simulator.AddObject(crate);
+        simulator.AddObject(clickable);
+        simulator.MergePendingObjects();
+        InputEvent motion;
+        motion.type = IET_Motion;
+        motion.x = 500;
+        motion.y = 400;
+        editor->OnInputEvent(motion);
+        auto* highlight = clickable->GetExtension<ClickableExtension>();
+        ASSERT_NE(highlight, nullptr);
+
+        LuaTable script;
+        script.CreateState({LuaLibManager::kObject, LuaLibManager::kGame});
+        ASSERT_TRUE(script.RunString("World_ShowClickables(false)"));
+        EXPECT_FALSE(highlight->IsShowingHighlightEffect());
+        ASSERT_TRUE(script.RunString("World_ShowClickables(true)"));
+        EXPECT_TRUE(highlight->IsShowingHighlightEffect());
+
+        ASSERT_TRUE(script.RunString("World_SelectAll()"));
+        EXPECT_EQ(editor->GetSelection().size(), 2u);
+        ASSERT_TRUE(script.RunString("World_CopyItem()"));
+        ASSERT_NE(editor->GetCurrentAction(), nullptr) << "the copies follow the cursor";
+        simulator.MergePendingObjects();
+        EXPECT_EQ(simulator.GetCurrentObjects().size(), 4u);
+        ASSERT_TRUE(script.RunString("World_PasteItem()"));
+        EXPECT_NE(editor->GetCurrentAction(), nullptr) << "a paste keeps the copies in hand";
+        ASSERT_EQ(editor->GetUndoCount(), 1u) << "the copies do not block their own paste";
+        EXPECT_STREQ(editor->GetUndoEntry(0)->GetName(), "Paste");
+        EXPECT_EQ(simulator.GetCurrentObjects().size(), 6u);
+        // A new-item dialog is the campaign Builder's alone.
+        ASSERT_TRUE(script.RunString("World_ShowNewItem('switch', 'a', 'b')"));
+        EXPECT_FALSE(editor->GetScreen().HasOpenModal());
+    }
+    World::DestroyInstance();
+    world = nullptr;
+    ShutdownSimulatorModule();
+    DestroyExtensionRegistry();
+    UninstallGameplayExtensions();
+    DestroyObjectManager();
+    LuaLibManager::Destroy();
+    GuidPool::ResetAll();
+}
+} // namespace
