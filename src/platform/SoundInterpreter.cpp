@@ -23,12 +23,12 @@ void PostSoundMessage(float loudness, const Vector2* position)
     MessageRouter* router = MessageRouter::GetInstance();
     if (!router)
         return;
-    auto* message = new MessageRouter::Message;
+    auto message = std::make_unique<MessageRouter::Message>();
     message->type = 1;
     message->x = Fixed(position ? position->x : 0.0f);
     message->y = Fixed(position ? position->y : 0.0f);
     message->value = Fixed(loudness);
-    router->PostMessage(message);
+    router->PostMessage(std::move(message));
 }
 } // namespace
 

@@ -31,10 +31,10 @@ MessageRouter::~MessageRouter()
     m_retired.clear();
 }
 
-void MessageRouter::PostMessage(Message* message)
+void MessageRouter::PostMessage(std::unique_ptr<Message> message)
 {
     if (message)
-        m_queue.emplace_back(message);
+        m_queue.push_back(std::move(message));
 }
 
 void MessageRouter::Retire(std::unique_ptr<Listener>& listener)

@@ -56,8 +56,8 @@ public:
     MessageRouter(const MessageRouter&) = delete;
     MessageRouter& operator=(const MessageRouter&) = delete;
 
-    // Appends the message; the router owns it from now on (null is ignored).
-    void PostMessage(Message* message);
+    // Appends the message (null is ignored).
+    void PostMessage(std::unique_ptr<Message> message);
     // Hands each queued message, front first, to every listener in the order they were added,
     // then frees it. Messages posted meanwhile are dispatched in the same call. Listeners may
     // be added or removed during dispatch: a removed one gets no further messages, an added one

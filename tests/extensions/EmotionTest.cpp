@@ -54,14 +54,17 @@ ObjectData = {
             ASSERT_NE(scene.AddHero((std::string("mood_") + mood).c_str(), Vector2F(200, 300)),
                       nullptr);
     }
-    static EmotionExtension& Emotion(Object* hero) { return *hero->GetExtension<EmotionExtension>(); }
+    static EmotionExtension& Emotion(Object* hero)
+    {
+        return *hero->GetExtension<EmotionExtension>();
+    }
 };
 } // namespace
 
 TEST_F(EmotionTest, NamesMapToIdsWithoutRegardToCase)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"happy", 0}, {"SCARED", 1}, {"Angry", 2}, {"grumpy", 0}, {"", 0}, {nullptr, 0}};
+    const std::pair<const char*, int> cases[] = {{"happy", 0},  {"SCARED", 1}, {"Angry", 2},
+                                                 {"grumpy", 0}, {"", 0},       {nullptr, 0}};
     for (const auto& [name, id] : cases)
         EXPECT_EQ(EmotionManager::GetEmotionIndex(name), id) << (name ? name : "null");
 }
@@ -100,7 +103,7 @@ TEST_F(EmotionTest, AccumulatorsAndTheThreshold)
         uint32_t scared, angry; // accumulators before
         int emotion;
         int64_t amount;
-        int current;            // current emotion after
+        int current; // current emotion after
         uint32_t scaredAfter, angryAfter;
     };
     const Case cases[] = {
@@ -111,8 +114,8 @@ TEST_F(EmotionTest, AccumulatorsAndTheThreshold)
         {"draining stops at 0", 10, 0, EMOTION_Happy, 1000, EMOTION_Happy, 0, 0},
         {"negative is refused", 500, 500, EMOTION_Angry, -1, EMOTION_Happy, 500, 500},
         {"negative to the current", 500, 500, EMOTION_Happy, -700, EMOTION_Happy, 500, 500},
-        {"huge amounts saturate", 0, 900, EMOTION_Angry,
-         std::numeric_limits<int64_t>::max(), EMOTION_Angry, 0, 0},
+        {"huge amounts saturate", 0, 900, EMOTION_Angry, std::numeric_limits<int64_t>::max(),
+         EMOTION_Angry, 0, 0},
         {"unknown emotion", 100, 100, 7, 5000, EMOTION_Happy, 100, 100},
     };
     for (const Case& c : cases)
@@ -268,13 +271,13 @@ TEST_F(EmotionTest, ScareMessagesWithinTheRadius)
         scene.Start();
         const auto post = [](Fixed x, Fixed radius, int amount)
         {
-            auto* message = new MessageRouter::Message;
+            auto message = std::make_unique<MessageRouter::Message>();
             message->type = 2;
             message->x = x;
             message->y = Fixed(300);
             message->value = radius;
             message->amount = amount;
-            MessageRouter::GetInstance()->PostMessage(message);
+            MessageRouter::GetInstance()->PostMessage(std::move(message));
             MessageRouter::GetInstance()->DispatchMessages();
         };
         EmotionManager& emotions = scene.Emotions();
@@ -283,13 +286,13 @@ TEST_F(EmotionTest, ScareMessagesWithinTheRadius)
         EXPECT_EQ(RequestLog::Count(m_requests.effects, "Vrik/emotion_scared"), 1);
         post(Fixed(250) + Fixed::FromRaw(1), Fixed(50), 300);
         EXPECT_EQ(emotions.GetAccumulator(EMOTION_Scared), 300u) << "just outside";
-        auto* other = new MessageRouter::Message;
+        auto other = std::make_unique<MessageRouter::Message>();
         other->type = 1;
         other->x = Fixed(200);
         other->y = Fixed(300);
         other->value = Fixed(100);
         other->amount = 900;
-        MessageRouter::GetInstance()->PostMessage(other);
+        MessageRouter::GetInstance()->PostMessage(std::move(other));
         MessageRouter::GetInstance()->DispatchMessages();
         EXPECT_EQ(emotions.GetAccumulator(EMOTION_Scared), 300u) << "a sound message";
         post(Fixed(200), Fixed(10), 701);
@@ -422,8 +425,9 @@ TEST_F(EmotionTest, HostileLevelTablesAreRefused)
          "Level = { EmotionManager = { Objects = { " + hero("HappyVrik", "no_such_thing") +
              " }, emotionenum = 0 } }",
          "cannot be made"},
-        {"stranger", "Level = { EmotionManager = { Objects = { " + hero("HappyVrik", "stranger") +
-                         " }, emotionenum = 0 } }",
+        {"stranger",
+         "Level = { EmotionManager = { Objects = { " + hero("HappyVrik", "stranger") +
+             " }, emotionenum = 0 } }",
          "cannot be filed"},
         {"four heroes",
          "Level = { EmotionManager = { Objects = { " + all + hero("Extra", "mood_happy") +

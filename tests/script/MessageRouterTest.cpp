@@ -9,9 +9,9 @@ namespace
 {
 using Message = MessageRouter::Message;
 
-Message* Make(int type, int amount = 0)
+std::unique_ptr<Message> Make(int type, int amount = 0)
 {
-    auto* m = new Message;
+    auto m = std::make_unique<Message>();
     m->type = type;
     m->amount = amount;
     return m;
