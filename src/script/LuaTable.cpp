@@ -492,9 +492,9 @@ bool LuaTable::GetUnsigned(const char* key, uint32_t* out)
 {
     double x;
     int64_t v;
-    if (!PushNumber(key, &x) || !TruncateSaturated(x, INT64_MIN, INT64_MAX, &v))
+    if (!PushNumber(key, &x) || !TruncateSaturated(x, 0, UINT32_MAX, &v))
         return false;
-    *out = static_cast<uint32_t>(static_cast<uint64_t>(v));
+    *out = static_cast<uint32_t>(v);
     return true;
 }
 
@@ -502,9 +502,9 @@ bool LuaTable::GetByte(const char* key, unsigned char* out)
 {
     double x;
     int64_t v;
-    if (!PushNumber(key, &x) || !TruncateSaturated(x, INT64_MIN, INT64_MAX, &v))
+    if (!PushNumber(key, &x) || !TruncateSaturated(x, 0, UINT8_MAX, &v))
         return false;
-    *out = static_cast<unsigned char>(static_cast<uint64_t>(v));
+    *out = static_cast<unsigned char>(v);
     return true;
 }
 

@@ -99,6 +99,8 @@ public:
     bool IsAtGlobalLevel() const { return m_atGlobal; }
 
     // ---- Getters: false, output untouched, when the key is missing or mistyped ----
+    // Whole numbers truncate toward zero and saturate at the ends of the output's range (a
+    // negative number reads as 0 through GetUnsigned and GetByte, never wrapped).
     bool GetInt(const char* key, int* out);
     bool GetUnsigned(const char* key, uint32_t* out);
     bool GetByte(const char* key, unsigned char* out);

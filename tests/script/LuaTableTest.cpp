@@ -2,11 +2,10 @@
 #include "script/LuaTable.h"
 
 #include "script/LuaHost.h"
+#include "support/TestSupport.h"
 #include "util/Log.h"
 
 #include <cstring>
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -94,15 +93,53 @@ TEST_F(LuaTableTest, FixedUnsignedByteFloat)
     EXPECT_EQ(raw, INT64_MAX);
     uint32_t u = 0;
     EXPECT_TRUE(table.GetUnsigned("minus", &u));
-    EXPECT_EQ(u, 4294967295u);
+    EXPECT_EQ(u, 0u);
     unsigned char b = 0;
     ASSERT_TRUE(table.PushTable("colour"));
     EXPECT_TRUE(table.GetByte("4", &b));
-    EXPECT_EQ(b, 300 & 0xff);
+    EXPECT_EQ(b, 255);
     table.PopTable();
     float f = 0;
     EXPECT_TRUE(table.GetFloat("f29", &f));
     EXPECT_FLOAT_EQ(f, 2.9f);
+}
+
+// Out-of-range numbers saturate at the ends of the output's range; a negative number never wraps
+// round to a huge count or a bright colour.
+TEST(LuaTableUnsigned, UnsignedAndByteSaturateInsteadOfWrapping)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t asUnsigned;
+        unsigned char asByte;
+    };
+    const Case cases[] = {
+        {"-1", 0u, 0},
+        {"-2.9", 0u, 0},
+        {"-1e300", 0u, 0},
+        {"0", 0u, 0},
+        {"12.9", 12u, 12},
+        {"255.5", 255u, 255},
+        {"256", 256u, 255},
+        {"4294967295", 4294967295u, 255},
+        {"4294967296", 4294967295u, 255},
+        {"1e300", 4294967295u, 255},
+    };
+    SetDebugOutputEnabled(false);
+    for (const Case& c : cases)
+    {
+        const std::string data = std::string("V = ") + c.text + "\n";
+        LuaTable table;
+        ASSERT_TRUE(table.LoadDataBuffer(data.c_str(), data.size(), "case")) << c.text;
+        uint32_t u = 7;
+        unsigned char b = 7;
+        EXPECT_TRUE(table.GetUnsigned("V", &u)) << c.text;
+        EXPECT_TRUE(table.GetByte("V", &b)) << c.text;
+        EXPECT_EQ(u, c.asUnsigned) << c.text;
+        EXPECT_EQ(int(b), int(c.asByte)) << c.text;
+    }
+    SetDebugOutputEnabled(true);
 }
 
 TEST_F(LuaTableTest, FixedValues)
@@ -165,7 +202,7 @@ TEST_F(LuaTableTest, MultiValueGetters)
     EXPECT_EQ(r, 255);
     EXPECT_EQ(g, 128);
     EXPECT_EQ(b, 1);
-    EXPECT_EQ(a, 300 & 0xff);
+    EXPECT_EQ(a, 255);
 }
 
 TEST_F(LuaTableTest, PushAndPopNesting)
