@@ -254,11 +254,7 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
         std::vector<uint8_t> bytes;
         if (!ReadLevelFileBytes(source, bytes))
             return false;
-        Util::FileHandle out = Util::FileOpen(target, "wb");
-        if (!out)
-            return false;
-        Util::FileWrite(bytes.data(), bytes.size(), out);
-        if (!Util::FileClose(out))
+        if (!Util::WriteWholeFile(target, bytes.data(), bytes.size()))
             return false;
     }
     m_levelFile = level;

@@ -76,11 +76,7 @@ bool WriteLevelFile(const Filepath::Path& path, const std::string& bytes)
         const std::string system = Filepath::ResolveSystemPath(path.ToString());
         return !system.empty() && Util::WriteFileAtomically(system, bytes.data(), bytes.size());
     }
-    Util::FileHandle file = Util::FileOpen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = Util::FileWrite(bytes.data(), bytes.size(), file) == bytes.size();
-    return Util::FileClose(file) && written;
+    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -74,15 +74,7 @@ bool ProfileGuard::Preserve()
         candidate += n == 1 ? ".bak" : (".bak" + std::to_string(n)).c_str();
         if (Filepath::FileExists(candidate))
             continue;
-        Util::FileHandle target = Util::FileOpen(candidate, "wb");
-        if (!target)
-            return false;
-        if (!bytes.empty() && Util::FileWrite(bytes.data(), bytes.size(), target) != bytes.size())
-        {
-            Util::FileClose(target);
-            return false;
-        }
-        if (!Util::FileClose(target))
+        if (!Util::WriteWholeFile(candidate, bytes.data(), bytes.size()))
             return false;
         Util::FileHandle check = Util::FileOpen(candidate, "rb");
         const bool same = check && check->Contents() == bytes;

@@ -46,12 +46,7 @@ unsigned long long Id(PublishedFileId id)
 bool WriteWholeFile(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
 {
     Filepath::CreateParentDirectories(path);
-    Util::FileHandle file = Util::FileOpen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = Util::FileWrite(bytes.data(), bytes.size(), file) == bytes.size();
-    // The record replaces the file in one step at close, so a failure leaves no half file.
-    return Util::FileClose(file) && written;
+    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -151,6 +151,15 @@ FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud)
     return record;
 }
 
+bool WriteWholeFile(const Filepath::Path& path, const void* data, size_t size)
+{
+    FileHandle file = FileOpen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = size == 0 || FileWrite(data, size, file) == size;
+    return FileClose(file) && written;
+}
+
 bool FileClose(FileHandle handle)
 {
     if (!handle)

@@ -61,6 +61,10 @@ FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud)
 // Ends the record. A written record replaces its file in one step (a temporary file renamed
 // over it): false, with a warning, when that failed; the old file is then untouched.
 bool FileClose(FileHandle handle);
+// The one whole-file writer: the bytes become the whole file, replacing it in one step as
+// FileClose does (cloud paths too). False when it could not be opened or stored; the old file is
+// then untouched.
+bool WriteWholeFile(const Filepath::Path& path, const void* data, size_t size);
 
 size_t FileRead(void* buffer, size_t count, FileHandle handle);
 size_t FileWrite(const void* data, size_t count, FileHandle handle);

@@ -171,11 +171,8 @@ bool Rename(const Path& from, const Path& to)
     }
     std::vector<uint8_t> bytes = source->Contents();
     Util::FileClose(source);
-    Util::FileHandle target = Util::FileOpen(to, "wb");
-    const bool copied =
-        target && Util::FileWrite(bytes.data(), bytes.size(), target) == bytes.size();
     // The source goes only once its copy is safely stored.
-    if (!Util::FileClose(target) || !copied)
+    if (!Util::WriteWholeFile(to, bytes.data(), bytes.size()))
     {
         Warning("failed to rename: %s to %s - couldn't write the copy", fromText.c_str(),
                 toText.c_str());
