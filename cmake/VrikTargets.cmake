@@ -16,6 +16,19 @@ if(VRIK_SANITIZE)
     endif()
 endif()
 
+# vrik_precompile(<target> [header...])
+# With VRIK_PCH, the target compiles the standard headers most sources include (and the given
+# ones) once, as a precompiled header. The extra build trees of the test run use it to save
+# compile time; the main tree leaves it off, so a source that forgets an include still fails
+# there.
+function(vrik_precompile target)
+    if(VRIK_PCH)
+        target_precompile_headers(${target} PRIVATE
+            <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
+            <memory> <sstream> <string> <vector> ${ARGN})
+    endif()
+endfunction()
+
 # vrik_library(<folder> [EXCLUDE file...] [DEPS target...])
 # One static library `vrik_<folder>` from every .cpp in src/<folder> (not its subfolders).
 function(vrik_library folder)
@@ -32,6 +45,7 @@ function(vrik_library folder)
     endif()
     add_library(vrik_${name} STATIC ${sources})
     target_link_libraries(vrik_${name} PUBLIC vrik_flags ${ARG_DEPS})
+    vrik_precompile(vrik_${name})
 endfunction()
 
 # vrik_test(<folder> [DEPS target...])
@@ -50,6 +64,7 @@ function(vrik_test folder)
         ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
         VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    vrik_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h>)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle)

@@ -1,28 +1,50 @@
 #!/usr/bin/env bash
-# Builds the physics and extension tests and the game with g++ and clang, in Debug and Release,
-# and checks that every build reproduces the golden hash of the reference scene, the golden
-# trace of the hero's 300-step walk pinned in the tests, and the pinned state hash of the first
-# level's golden replay played by the headless runner.
+# Builds the physics and extension tests and the game with g++ and clang, unoptimised and
+# optimised, and checks that every build reproduces the golden hash of the reference scene, the
+# golden trace of the hero's 300-step walk pinned in the tests, the pinned state hash of the
+# first level's golden replay, and every shipped level's solution (won, treats and final state
+# hash as pinned in tests/data/solutions/expected.txt) played by the headless runner.
+# The extra trees build only what the checks run, with precompiled headers and no debug
+# information, since no debugger looks at them.
 # Usage: scripts/determinism.sh
+#   VRIK_JOBS              parallel compile jobs (default: nproc)
+#   VRIK_GCC_RELEASE_TREE  a built optimised g++ tree (such as the main RelWithDebInfo tree) to
+#                          check in place of building build-det-gcc-release
+#   VRIK_GAME_FOLDER       a built game folder whose data (archives, levels, sounds) the trees
+#                          share instead of each packing its own; only their vrik2 is their own
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="${VRIK_JOBS:-3}"
+. scripts/lib.sh
+jobs="${VRIK_JOBS:-$(nproc)}"
 status=0
-run() {
-    local dir="$1" cc="$2" cxx="$3" type="$4"
-    CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DVRIK_BUILD_BENCH=OFF > /dev/null
-    cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests game_data > /dev/null
-    if out=$("$dir/tests/physics_tests" --gtest_filter='PhysicsScene.*' 2>&1); then
-        echo "$cxx $type: $(grep -o 'scene hash 0x[0-9a-f]*' <<< "$out") ok"
+
+build_tree() {
+    local dir="$1" cc="$2" cxx="$3" type="$4" generator=()
+    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+    CC="$cc" CXX="$cxx" cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" \
+        -DVRIK_BUILD_BENCH=OFF -DVRIK_PCH=ON \
+        -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 > /dev/null
+    if [ -n "${VRIK_GAME_FOLDER:-}" ]; then
+        cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests vrik2 > /dev/null
+        share_game_data "$VRIK_GAME_FOLDER" "$dir/game"
     else
-        echo "$cxx $type: FAILED"
+        cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests game_data > /dev/null
+    fi
+}
+
+check() {
+    local dir="$1" name="$2" all_levels="$3" out
+    if out=$("$dir/tests/physics_tests" --gtest_filter='PhysicsScene.*' 2>&1); then
+        echo "$name: $(grep -o 'scene hash 0x[0-9a-f]*' <<< "$out") ok"
+    else
+        echo "$name: FAILED"
         grep -E 'scene hash|Failure|Which is' <<< "$out" || true
         status=1
     fi
     if out=$("$dir/tests/extensions_tests" --gtest_filter='WalkGolden.*' 2>&1); then
-        echo "$cxx $type: $(grep -o 'walk trace hash 0x[0-9a-f]*' <<< "$out") ok"
+        echo "$name: $(grep -o 'walk trace hash 0x[0-9a-f]*' <<< "$out") ok"
     else
-        echo "$cxx $type: walk trace FAILED"
+        echo "$name: walk trace FAILED"
         grep -E 'walk trace hash|Failure|Which is' <<< "$out" || true
         status=1
     fi
@@ -32,14 +54,34 @@ run() {
         "$dir/game/data/levels/first_steps.vrk" tests/simulator/data/first_steps_replay.lua 2>&1 |
         sed -n 's/^state hash \([0-9a-f]*\)$/\1/p')
     if [ "$replay" = "$pinned" ]; then
-        echo "$cxx $type: replay hash $replay ok"
+        echo "$name: replay hash $replay ok"
     else
-        echo "$cxx $type: replay hash '$replay' FAILED (pinned $pinned)"
+        echo "$name: replay hash '$replay' FAILED (pinned $pinned)"
+        status=1
+    fi
+    [ "$all_levels" = all ] || return 0
+    if out=$(bash tests/e2e/level_solutions.sh "$dir/game/vrik2" "$dir/game/data/levels/game" \
+        tests/data/solutions "$dir/level-solutions" 2>&1); then
+        echo "$name: $(grep -c ': solved won yes' <<< "$out") level solutions ok"
+    else
+        echo "$name: level solutions FAILED"
+        grep -v ': solved won yes.*as shipped won no$' <<< "$out" || true
         status=1
     fi
 }
-run build-det-gcc-debug gcc g++ Debug
-run build-det-gcc-release gcc g++ Release
-run build-clang clang clang++ Release
-run build-clang-debug clang clang++ Debug
+
+tree() {
+    local dir="$1" cc="$2" cxx="$3" type="$4" all_levels="$5"
+    step "determinism-$dir" build_tree "$dir" "$cc" "$cxx" "$type"
+    check "$dir" "$cxx $type" "$all_levels"
+}
+
+if [ -n "${VRIK_GCC_RELEASE_TREE:-}" ]; then
+    check "$VRIK_GCC_RELEASE_TREE" "g++ $(basename "$VRIK_GCC_RELEASE_TREE")" all
+else
+    tree build-det-gcc-release gcc g++ Release all
+fi
+tree build-det-gcc-debug gcc g++ Debug all
+tree build-clang clang clang++ Release all
+tree build-clang-debug clang clang++ Debug all
 exit $status

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   liblua5.1-0-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
   libstb-dev fonts-dejavu-core

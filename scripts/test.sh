@@ -1,14 +1,41 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (under a virtual X server):
 # each test on its own, each test executable once more as a whole in a shuffled order, and
-# every fuzz target's seed corpus. Then checks that g++ and clang builds simulate the reference
-# scene to the same bits, and runs the tests and seed corpora under ASan and UBSan.
+# every fuzz target's seed corpus. Then checks that g++ and clang builds, unoptimised and
+# optimised, reproduce the pinned hashes of the reference scene, the hero's walk and every
+# shipped level's solution, and runs the tests and seed corpora under ASan and UBSan.
+# Each step prints a line with its time.
+# Usage: scripts/test.sh [--quick]
+#   --quick  the everyday check: builds the main tree and runs its unit tests, without the
+#            end-to-end, determinism and sanitizer steps. CI runs the full command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
-# The reference scene must reproduce its pinned hash with g++ and clang, Debug and Release.
-VRIK_JOBS="$(nproc)" bash scripts/determinism.sh
-bash scripts/sanitize.sh
+. scripts/lib.sh
+
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+jobs="$(nproc)"
+
+# A tree configured earlier keeps its generator; a new one uses Ninja.
+generator=()
+[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+
+step install bash scripts/install-deps.sh
+step configure cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step build cmake --build build -j"$jobs"
+if [ "$quick" = 1 ]; then
+    step unit-tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir build --output-on-failure -j"$jobs" -LE e2e
+    exit 0
+fi
+step tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build --output-on-failure -j"$jobs"
+# The main tree (g++ -O2) is one of the determinism points, and its game folder's data serves
+# the other trees.
+step determinism env VRIK_JOBS="$jobs" VRIK_GCC_RELEASE_TREE=build VRIK_GAME_FOLDER=build/game \
+    bash scripts/determinism.sh
+step sanitize env VRIK_GAME_FOLDER=build/game bash scripts/sanitize.sh "$jobs"

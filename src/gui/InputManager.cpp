@@ -2,9 +2,11 @@
 #include "gui/InputManager.h"
 
 #include "graphicsengine/TextEncoding.h"
+#include "util/Log.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -40,12 +42,40 @@ void CopyText(const char* utf8, InputEvent& record)
     }
     record.text[n] = 0;
 }
+
+const char* RecordTypeName(int type)
+{
+    switch (type)
+    {
+    case IET_KeyDown:
+        return "key down";
+    case IET_Text:
+        return "text";
+    case IET_Motion:
+        return "motion";
+    case IET_ButtonDown:
+        return "button down";
+    case IET_ButtonUp:
+        return "button up";
+    case IET_Wheel:
+        return "wheel";
+    case IET_OtherButtonDown:
+        return "other button down";
+    case IET_OtherButtonUp:
+        return "other button up";
+    default:
+        return "none";
+    }
+}
 } // namespace
 
 void InputManager::Create(const ViewportRecord& viewport)
 {
     if (!s_instance)
+    {
         s_instance = new InputManager(viewport);
+        s_instance->m_echo = std::getenv("VRIK_INPUT_LOG") != nullptr;
+    }
 }
 
 void InputManager::Destroy()
@@ -200,13 +230,27 @@ bool InputManager::PollEvent(InputEvent& out)
         return false;
     out = m_queue.front();
     m_queue.pop_front();
+    Echo("taken", out);
     return true;
+}
+
+void InputManager::DiscardQueuedEvents()
+{
+    for (const InputEvent& record : m_queue)
+        Echo("dropped", record);
+    m_queue.clear();
+}
+
+void InputManager::Echo(const char* verb, const InputEvent& record) const
+{
+    if (m_echo)
+        Printf("input %s: %s\n", verb, RecordTypeName(record.type));
 }
 
 void InputManager::ClearState()
 {
     m_leftDown = m_rightDown = false;
-    m_queue.clear();
+    DiscardQueuedEvents();
     std::memset(m_keys, 0, sizeof m_keys);
     std::memset(m_previousKeys, 0, sizeof m_previousKeys);
 }

@@ -48,7 +48,13 @@ public:
     // Both buttons up, the queue emptied, every key up (current and previous states).
     void ClearState();
     // The queue emptied; button and key states stay as they are.
-    void DiscardQueuedEvents() { m_queue.clear(); }
+    void DiscardQueuedEvents();
+
+    // With the echo on, every record that leaves the queue logs a line: "input taken: <type>"
+    // when polled, "input dropped: <type>" when discarded. End-to-end tests wait for these
+    // lines instead of sleeping after a click. On from the start when the environment
+    // variable VRIK_INPUT_LOG is set.
+    void SetEcho(bool on) { m_echo = on; }
 
     bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && m_keys[key]; }
     // The state at the last BeginFrame.
@@ -90,6 +96,7 @@ private:
     // A record of the type at the cursor (truncated toward zero).
     InputEvent MakeEvent(int type) const;
     void RunCallbacks();
+    void Echo(const char* verb, const InputEvent& record) const;
 
     static InputManager* s_instance;
     std::vector<std::pair<int, std::function<void()>>> m_callbacks;
@@ -100,6 +107,7 @@ private:
     bool m_rightDown = false;
     bool m_grabEnabled = true;
     bool m_backRequested = false;
+    bool m_echo = false;
     bool m_keys[kKeyCount] = {};
     bool m_previousKeys[kKeyCount] = {};
     std::deque<InputEvent> m_queue;

@@ -20,11 +20,11 @@ wait_for "lamp on after the button press" 263 273 4 4 'r > 180 && g < 80 && b < 
 
 # A drag: the box follows the cursor (from the point where the drag began).
 move 150 450
-xdotool mousedown 1
+press
 move 160 450
 move 200 450
 move 250 450
-xdotool mouseup 1
+release
 wait_for "box dragged away" 140 440 20 20 'b > 150 && r < 120'
 wait_for "box dragged here" 230 440 20 20 'r > 150 && b < 100'
 
@@ -32,16 +32,16 @@ wait_for "box dragged here" 230 440 20 20 'r > 150 && b < 100'
 click 150 220
 wait_for "dialog open" 330 560 40 10 'r > 150 && g > 140'
 click 380 418
-xdotool type --window "$W" --delay 50 "hello"
+type_text hello
 wait_for "typed text in the field" 356 404 150 24 'd > 60'
 
 # The message box opens over the dialog, and Escape closes it.
 click 422 525
 wait_for "message box open" 325 150 30 20 'r > 200 && g > 200 && b > 180'
-xdotool key --window "$W" Escape
+key Escape
 wait_for "message box closed by Escape" 325 150 30 20 'r < 120 && b > 100'
 wait_for "the dialog stays open" 330 560 40 10 'r > 150 && g > 140'
-xdotool key --window "$W" Escape
+key Escape
 wait_for "dialog closed by Escape" 330 560 40 10 'b > 150 && r < 120'
 "$probe" "$W" dump "$work/last_frame.ppm"
 

@@ -48,7 +48,12 @@ run_game() {
     done
     if [ -n "$id" ]; then
         window="yes"
-        sleep 0.5
+        # The first screen is up before the commands of the case run.
+        for _ in $(seq 1 300); do
+            grep -q 'World: entered' "$log" && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
         "$@"
         for _ in $(seq 1 20); do
             "$close_window" "$id" 2>/dev/null

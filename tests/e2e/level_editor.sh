@@ -32,7 +32,7 @@ shot level_map
 # A new level under a name: an empty file and its tile.
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
-xdotool type --window "$W" --delay 50 "MyTest"
+type_text MyTest
 shot name_dialog
 click 422 448
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
@@ -52,11 +52,8 @@ shot editor
 # The catalogue scrolls under the wheel.
 before=$(sample 60 700 160 60)
 move 500 728
-for _ in $(seq 1 14); do
-    xdotool click 5
-    sleep 0.1
-done
-sleep 1.5
+wheel 14
+wait_still 60 700 160 60
 after=$(sample 60 700 160 60)
 [ "$before" != "$after" ] || fail "the toolbar did not scroll ($before)"
 shot toolbar_scrolled
@@ -64,56 +61,49 @@ shot toolbar_scrolled
 # Objects come from the toolbar: the platform (the third item on show after 14 steps) and,
 # six steps further, the treat are dragged into the level.
 drag 345 728 500 420
-sleep 0.5
+wait_still 440 400 120 40
 shot platform_added
 move 500 728
-for _ in $(seq 1 6); do
-    xdotool click 5
-    sleep 0.1
-done
-sleep 1.5
+wheel 6
+wait_still 60 700 900 60
 drag 895 728 300 300
-sleep 0.5
+wait_still 280 280 40 40
 shot treat_added
 # The platform's radial menu: a click selects it and round icon buttons ring it, each apart
 # from the others (rotate above it, copy to the upper right).
 click 500 420
-sleep 1.0
-shot radial_menu
 wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
 wait_for "the copy icon" 635 367 16 16 'g > r + 10'
+wait_still 420 320 280 200
+shot radial_menu
 # A drag from the copy button takes a copy along and places it where it is let go.
 drag 643 375 760 560
-sleep 0.8
-shot copied
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
+shot copied
 # A drag from the rotate button of the platform, selected again, turns it upright.
 click 500 420
-sleep 1.0
+wait_for "the rotate icon again" 492 340 16 16 'b > r + 10'
+wait_still 420 320 280 200
 drag 500 348 572 420
-sleep 0.8
-shot rotated
 wait_for "the platform upright" 495 470 8 40 'r > g && g > b && r < 200'
 wait_for "no platform left of the upright one" 420 412 40 16 'g > r + 20'
+shot rotated
 # Its lock button (lower right of the upright platform) locks it: the padlock turns gold, and
 # the platform stays in the level when it is played instead of going into the toolbar.
 click 570 461
-sleep 0.8
 wait_for "the gold padlock" 562 457 16 12 'r > b + 60'
 shot locked
 # A second treat, taken back by the Undo button.
 drag 895 728 380 300
-sleep 0.5
+wait_still 360 280 40 40
 click 930 100
-sleep 0.5
+wait_still 360 280 40 40
 shot undone
 # Play runs the level (the treat falls; stopped before the hero is lost) and Stop puts
 # everything back where it was built.
 click 930 40
-sleep 0.6
 shot playing
 click 930 40
-sleep 1.5
 wait_for "Play button after the stop" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 shot stopped
 
@@ -132,7 +122,6 @@ click 930 40
 wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
 shot test_playing
 click 512 432
-sleep 1.5
 wait_for "Play button after the test run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 # The test button of the run goes back to the editor with the level as it was built.
 click 750 40
@@ -178,7 +167,6 @@ click 930 40
 wait_for "the lost-hero dialog in the Builder" 400 280 220 20 'r > 220 && g > 210'
 shot builder_playing
 click 512 432
-sleep 1.5
 wait_for "Play button after the run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 # The Builder's test button opens the editor on it: the level reopens as it was saved.
 loads=$(log_count 'World: loading screen down')

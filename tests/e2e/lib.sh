@@ -15,6 +15,9 @@ e2e_begin() {
     mkdir -p "$work/xdg"
     export XDG_DATA_HOME="$work/xdg"
     export ALSOFT_DRIVERS=null
+    # The game logs each input record it reads, so input steps wait for it, not for the
+    # slowest machine.
+    export VRIK_INPUT_LOG=1
     if [ -z "${DISPLAY:-}" ]; then
         echo "no DISPLAY: run under xvfb-run" >&2
         exit 1
@@ -39,6 +42,7 @@ start_game() {
     "$exe" "$@" > "$work/stdout$run.log" 2> "$log" &
     pid=$!
     W=""
+    mouse_at=""
     for _ in $(seq 1 300); do
         W=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
         [ -n "$W" ] && break
@@ -77,23 +81,99 @@ wait_log() {
 
 # A screenshot of the window into the output folder: shot name.
 shot() { "$probe" "$W" dump "$work/$1.ppm" || fail "no screenshot $1"; }
-move() { xdotool mousemove --window "$W" "$1" "$2"; sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
-key() { xdotool key --window "$W" "$@"; sleep 0.2; }
 
-# Presses at ($1,$2), moves in steps to ($3,$4) and releases there.
+# How many input records the game has read or dropped so far (it logs each one).
+input_count() { grep -c -E '^input (taken|dropped): ' "$log"; }
+
+# Waits (up to 30 s) until the game has read $2 more input records than the count $1, that is
+# until it has seen what was just sent.
+wait_input() {
+    local target=$(($1 + $2))
+    for _ in $(seq 1 600); do
+        [ "$(input_count)" -ge "$target" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while input was on its way"
+        sleep 0.05
+    done
+    fail "the game did not read its input ($(input_count) of $target records)"
+}
+
+# The pointer's last place in the window; a move to the same place sends no motion.
+mouse_at=""
+move() {
+    [ "$mouse_at" = "$1 $2" ] && return 0
+    local before
+    before=$(input_count)
+    xdotool mousemove --window "$W" "$1" "$2"
+    mouse_at="$1 $2"
+    wait_input "$before" 1
+}
+click() {
+    move "$1" "$2"
+    local before
+    before=$(input_count)
+    xdotool click 1
+    wait_input "$before" 2
+}
+key() {
+    local before
+    before=$(input_count)
+    xdotool key --window "$W" "$@"
+    wait_input "$before" $#
+}
+# Types the text $1 (a key press for each character).
+type_text() {
+    local before
+    before=$(input_count)
+    xdotool type --window "$W" --delay 50 "$1"
+    wait_input "$before" ${#1}
+}
+# Turns the wheel $1 steps down (5, the default) or up (4) with the pointer where it is.
+wheel() {
+    local before i
+    for i in $(seq 1 "$1"); do
+        before=$(input_count)
+        xdotool click "${2:-5}"
+        wait_input "$before" 1
+    done
+}
+
+# The left button pressed or released where the pointer is.
+press() {
+    local before
+    before=$(input_count)
+    xdotool mousedown 1
+    wait_input "$before" 1
+}
+release() {
+    local before
+    before=$(input_count)
+    xdotool mouseup 1
+    wait_input "$before" 1
+}
+
+# Presses at ($1,$2), moves in steps to ($3,$4) and releases there; each step waits until the
+# game has read it, so it sees every step in a frame of its own.
 drag() {
     move "$1" "$2"
-    xdotool mousedown 1
-    sleep 0.3
+    press
     local i
     for i in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove --window "$W" $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10))
-        sleep 0.08
+        move $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10))
     done
-    sleep 0.3
-    xdotool mouseup 1
-    sleep 0.4
+    release
+}
+
+# Waits (up to 30 s) until a rectangle looks the same in two samples a tenth of a second
+# apart (a slide, scroll or fade has come to rest): wait_still X Y W H.
+wait_still() {
+    local last="" now
+    for _ in $(seq 1 300); do
+        now=$(sample "$@")
+        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 0.1
+    done
+    fail "the area $* did not come to rest"
 }
 
 # Waits (up to 10 s) for the game to end by itself and checks its exit status.

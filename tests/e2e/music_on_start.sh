@@ -42,8 +42,20 @@ if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null
     exit 1
 fi
-# The driver writes in real time: give the music a few seconds.
-sleep 3
+# The driver writes in real time: once the main menu is up, wait until the file has grown by
+# about a second of sound.
+for _ in $(seq 1 300); do
+    grep -q 'World: entered the main menu' "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+size() { stat -c %s "$work/out.wav" 2>/dev/null || echo 0; }
+start=$(size)
+for _ in $(seq 1 300); do
+    [ "$(size)" -ge $((start + 200000)) ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 for attempt in $(seq 1 20); do
     "$close_window" "$window" 2>/dev/null
     for _ in $(seq 1 30); do

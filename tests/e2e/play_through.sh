@@ -31,7 +31,7 @@ wait_for "first hub button" 358 186 12 8 'r > 200 && g > 160 && b < 160'
 shot hub_list
 click 422 178
 wait_log "first hub's level map" 'World: entered the puzzle map' 1
-sleep 1
+wait_still 100 250 824 300
 shot level_map
 click 182 360
 wait_log "first level" 'World: entered the creator' 1
@@ -47,12 +47,12 @@ click 450 40
 click 930 40
 wait_log "the win" 'Level complete|completed|Unlock credits earned' 1
 wait_for "win dialog" 330 330 8 8 'r > 220 && g > 210'
-sleep 3
+wait_still 300 250 424 300
 shot win_dialog
 # The first win pays for an unlockable: its dialog comes over the win dialog (its OK button
 # covers the cream panel); OK reveals the item and closes it, then Next.
 wait_for "unlock dialog" 460 466 20 8 'r > 200 && b < 170'
-sleep 1
+wait_still 300 250 424 300
 shot unlock_dialog
 click 512 481
 # Closed: the cream win panel shows again where the unlock dialog's OK button was.

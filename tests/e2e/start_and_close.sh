@@ -38,9 +38,13 @@ if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null
     exit 1
 fi
-# Let a few frames run, then close the window as a user would. A loaded machine may not have
-# the window ready for the first request, so ask again every few seconds.
-sleep 1
+# Let the first screen come up, then close the window as a user would. A loaded machine may
+# not have the window ready for the first request, so ask again every few seconds.
+for _ in $(seq 1 300); do
+    grep -q 'World: entered' "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 for attempt in $(seq 1 20); do
     "$close_window" "$window" 2>/dev/null
     for _ in $(seq 1 30); do

@@ -4,6 +4,7 @@
 
 #include "gui/InputKey.h"
 #include "script/LuaTable.h"
+#include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
 #include <cstring>
@@ -440,3 +441,28 @@ TEST(InputEventTest, ButtonKindsIncludeTheOtherButtons)
     EXPECT_EQ(e.dz, 0);
 }
 } // namespace
+
+TEST_F(InputManagerTest, EchoLogsEveryRecordThatLeavesTheQueue)
+{
+    TestSupport::LogCapture log;
+    Button(true, SDL_BUTTON_LEFT);
+    Drain(); // echo off: nothing logged
+    EXPECT_EQ(log.Count("input "), 0);
+
+    input->SetEcho(true);
+    Button(false, SDL_BUTTON_LEFT);
+    Key(true, SDL_SCANCODE_A);
+    Drain();
+    Move(10, 10);
+    input->BeginFrame();
+    Wheel(1);
+    input->DiscardQueuedEvents();
+    Button(true, SDL_BUTTON_RIGHT);
+    input->ClearState();
+    EXPECT_EQ(log.Count("input taken: button up"), 1);
+    EXPECT_EQ(log.Count("input taken: key down"), 1);
+    EXPECT_EQ(log.Count("input dropped: motion"), 1);
+    EXPECT_EQ(log.Count("input dropped: wheel"), 1);
+    EXPECT_EQ(log.Count("input dropped: button down"), 1);
+    EXPECT_EQ(log.Count("input "), 5);
+}
