@@ -46,7 +46,10 @@ shot alice_level_map
 # The tile's publish button; the workshop has no submission of it yet, so it asks.
 click 482 325
 wait_log "the submission search" 'Workshop: no existing submissions found' 1
-wait_for "the publish question" 400 280 220 20 'r > 220 && g > 210'
+# The question has OK and Cancel side by side (the search's box had Cancel alone); it slides in
+# before it takes clicks.
+wait_for "the publish question" 380 365 20 10 'r > 200 && g > 160 && b < 160'
+sleep 1
 shot alice_publish_question
 click 422 375
 wait_log "the publish" 'Workshop: published \[' 1
