@@ -25,9 +25,8 @@ bool WritePreview(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
 WorkshopBrowser::WorkshopBrowser(IStoreClient* store, IWorkshopStorage* storage,
                                  Filepath::Path previewFolder)
     : m_store(store), m_storage(storage),
-      m_previewFolder(previewFolder.IsEmpty()
-                          ? Filepath::Path("APPDATA:Workshop Previews/")
-                          : std::move(previewFolder))
+      m_previewFolder(previewFolder.IsEmpty() ? Filepath::Path("APPDATA:Workshop Previews/")
+                                              : std::move(previewFolder))
 {
 }
 
