@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 BitMask::BitMask(int width, int height)
 {
     m_width = std::max(width, 0);
@@ -175,6 +179,33 @@ int64_t PopCountWords(const uint64_t* words, int n)
 {
     return processorpaths::UsePopCount() ? PopCountWordsFast(words, n)
                                          : PopCountWordsBody(words, n);
+}
+
+bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    // Every row is read, two at a time: a test that stopped at the first shared row would
+    // branch on each row, and a mask is a few dozen rows.
+    uint64_t any = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    const __m128i count = _mm_cvtsi32_si128(shift >= 0 ? shift : -shift);
+    const auto load = [](const uint64_t* p)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    if (shift >= 0)
+        for (; i + 2 <= n; i += 2)
+            wide =
+                _mm_or_si128(wide, _mm_and_si128(load(a + i), _mm_srl_epi64(load(b + i), count)));
+    else
+        for (; i + 2 <= n; i += 2)
+            wide =
+                _mm_or_si128(wide, _mm_and_si128(load(a + i), _mm_sll_epi64(load(b + i), count)));
+    any = static_cast<uint64_t>(
+        _mm_cvtsi128_si64(_mm_or_si128(wide, _mm_unpackhi_epi64(wide, wide))));
+#endif
+    for (; i < n; ++i)
+        any |= a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
+    return any != 0;
 }
 
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)

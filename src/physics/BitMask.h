@@ -168,6 +168,8 @@ int64_t PopCountWords(const uint64_t* words, int n);
 // Set bits shared by the n narrow rows a[i] and b[i] shifted right by shift (left by -shift when
 // it is negative), |shift| < 64.
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
+// Whether any such pair of rows shares a bit (the same rows and shift as CountSharedNarrow).
+bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 // Over n words: the set bits, the same weighted by the index of their word, and the sum of their
 // indices within their word.
 struct BitSums

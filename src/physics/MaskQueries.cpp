@@ -194,6 +194,16 @@ MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& pos
 
 bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
+    const CellOffset o = OffsetOf(al);
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+        const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+        if (rowBegin >= rowEnd || o.x >= 64 || o.x <= -64)
+            return false;
+        return AnySharedNarrow(a.NarrowRows() + rowBegin, b.NarrowRows() + rowBegin + o.y,
+                               static_cast<int>(rowEnd - rowBegin), static_cast<int>(o.x));
+    }
     return ForEachSharedChunk(a, b, OffsetOf(al), [](uint64_t, int64_t, int64_t) { return true; });
 }
 
@@ -392,7 +402,7 @@ bool MaskCastRay(const PixelCollision& shape, const Vector2F& fromIn, const Vect
 
 bool MasksShareBit(const BitMask& a, const BitMask& b, const Vector2F& posA, const Vector2F& posB)
 {
-    return ForEachSharedChunk(a, b, posA, posB, [](uint64_t, int64_t, int64_t) { return true; });
+    return MasksShareBitAligned(a, b, AlignMasks(a, b, posA, posB));
 }
 
 int MaskOverlapCount(const BitMask& a, const BitMask& b, const Vector2F& posA, const Vector2F& posB)
