@@ -60,6 +60,29 @@ Fixed ClampFriction(Fixed s, Fixed limit)
     return s > Fixed() ? fixed_math::min(s, limit) : fixed_math::max(s, -limit);
 }
 
+// The inverse masses of two bodies and each one's share of their sum. Colliding bodies mostly
+// have the masses of the pair before, so the last pair's four quotients are kept (per thread).
+struct MassShares
+{
+    Fixed massA, massB;
+    Fixed inverseA, inverseB, weightA, weightB;
+    bool valid = false;
+};
+
+MassShares MassSharesOf(Fixed massA, Fixed massB)
+{
+    thread_local MassShares last;
+    if (!last.valid || !(last.massA == massA) || !(last.massB == massB))
+    {
+        last.massA = massA, last.massB = massB, last.valid = true;
+        last.inverseA = Fixed::Divide(Fixed(1), massA);
+        last.inverseB = Fixed::Divide(Fixed(1), massB);
+        last.weightA = Fixed::Divide(last.inverseA, last.inverseA + last.inverseB);
+        last.weightB = Fixed::Divide(last.inverseB, last.inverseA + last.inverseB);
+    }
+    return last;
+}
+
 Fixed SettleDistance(const Model& m)
 {
     return m.GetWakeCooldown() != 0 ? physics::Quarter : physics::SettleDistanceSqr;
@@ -151,10 +174,9 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
         return true;
     }
 
-    const Fixed iA = Fixed::Divide(Fixed(1), A.GetMass());
-    const Fixed iB = Fixed::Divide(Fixed(1), B.GetMass());
-    const Fixed wA = Fixed::Divide(iA, iA + iB);
-    const Fixed wB = Fixed::Divide(iB, iA + iB);
+    const MassShares shares = MassSharesOf(A.GetMass(), B.GetMass());
+    const Fixed iA = shares.inverseA, iB = shares.inverseB, wA = shares.weightA,
+                wB = shares.weightB;
     const Vector2F n = ra.normal;
     const Vector2F rn = n * Dot(r, n);
     Vector2F va = vA - (rn * (Fixed(1) + A.GetRestitution())) * wA;
