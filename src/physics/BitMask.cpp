@@ -152,6 +152,26 @@ namespace
     return sums;
 }
 
+[[gnu::always_inline]] inline BitSums SumSharedNarrowBody(const uint64_t* a, const uint64_t* b,
+                                                          int n, int shift)
+{
+    BitSums sums;
+    for (int i = 0; i < n; ++i)
+    {
+        const uint64_t v = a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
+        const int64_t c = __builtin_popcountll(v);
+        sums.count += c;
+        sums.weightedByWord += i * c;
+        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
+                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
+                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
+                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
+    }
+    return sums;
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VRIK_POPCOUNT_TARGET __attribute__((target("popcnt")))
 #else
@@ -172,6 +192,12 @@ VRIK_POPCOUNT_TARGET int64_t CountSharedNarrowFast(const uint64_t* a, const uint
 VRIK_POPCOUNT_TARGET BitSums SumBitsFast(const uint64_t* words, int n)
 {
     return SumBitsBody(words, n);
+}
+
+VRIK_POPCOUNT_TARGET BitSums SumSharedNarrowFast(const uint64_t* a, const uint64_t* b, int n,
+                                                 int shift)
+{
+    return SumSharedNarrowBody(a, b, n, shift);
 }
 } // namespace
 
@@ -217,4 +243,10 @@ int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift
 BitSums SumBits(const uint64_t* words, int n)
 {
     return processorpaths::UsePopCount() ? SumBitsFast(words, n) : SumBitsBody(words, n);
+}
+
+BitSums SumSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    return processorpaths::UsePopCount() ? SumSharedNarrowFast(a, b, n, shift)
+                                         : SumSharedNarrowBody(a, b, n, shift);
 }

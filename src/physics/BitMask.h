@@ -179,6 +179,8 @@ struct BitSums
     int64_t bitIndices = 0;
 };
 BitSums SumBits(const uint64_t* words, int n);
+// SumBits of the n words a[i] & (b[i] shifted as in CountSharedNarrow), without storing them.
+BitSums SumSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 
 // Set bits of a 64-bit word without relying on a hardware instruction the build may not enable.
 inline int PopCount64(uint64_t v)
