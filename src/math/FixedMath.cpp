@@ -131,10 +131,127 @@ struct WholeRoots
     }
 };
 constexpr WholeRoots kWholeRootTable;
+
+// Two roots of the lower ranges side by side. Each round divides for both lanes before either
+// lane looks at its quotient, so the processor overlaps the two divisions, which are the cost
+// of every step; a lane then takes the same step SmallRoot or MiddleRoot takes, except that a
+// quotient is divided again rather than reused.
+struct RootLane
+{
+    Raw scaled = 0; // x << 16
+    Raw t = 0;      // the value being stepped
+    Raw before = 0; // MiddleRoot's |t1 - t2|
+    Raw last = 0;   // MiddleRoot's |t2 - t3|
+    Raw result = 0;
+    int left = 0; // SmallRoot: halvings left; MiddleRoot: start steps left (t1, t2, t3)
+    bool small = false;
+    bool open = true;
+
+    explicit RootLane(Raw raw)
+        : scaled(raw << 16), t(Start(raw)), left(raw <= kOne ? 8 : 3), small(raw <= kOne)
+    {
+    }
+
+    void Step(Raw q)
+    {
+        const Raw divisor = t >> 16;
+        const Raw next = (t + q) >> 1;
+        if (small)
+        {
+            const Raw end = q + ((t - q) >> left);
+            if ((end >> 16) == divisor)
+                Finish(end);
+            else if (--left == 0)
+                Finish(next);
+            else
+                t = next;
+            return;
+        }
+        if (left > 0)
+        {
+            if (left == 2)
+                before = AbsRaw(t - next);
+            else if (left == 1)
+            {
+                last = AbsRaw(t - next);
+                if (!(last < before))
+                {
+                    Finish(next);
+                    return;
+                }
+            }
+            --left;
+            t = next;
+            return;
+        }
+        const Raw end = t < q ? q - 1 : q;
+        if ((end >> 16) == divisor)
+        {
+            Finish(AbsRaw(t - next) < last ? end : next);
+            return;
+        }
+        before = last;
+        last = AbsRaw(t - next);
+        t = next;
+        if (!(last < before))
+            Finish(next);
+    }
+    void Finish(Raw root)
+    {
+        result = root;
+        open = false;
+    }
+};
+
+void LowerRangesRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
+{
+    RootLane laneA(a), laneB(b);
+    while (laneA.open || laneB.open)
+    {
+        // A closed lane divides by its last divisor again, which is never zero.
+        const Raw qa = laneA.scaled / (laneA.t >> 16);
+        const Raw qb = laneB.scaled / (laneB.t >> 16);
+        if (laneA.open)
+            laneA.Step(qa);
+        if (laneB.open)
+            laneB.Step(qb);
+    }
+    rootA = laneA.result;
+    rootB = laneB.result;
+}
+
+// Whether sqrt takes x's root from the lower ranges' loop (not 0, the table or the top range).
+bool TakesLowerRangesLoop(Raw raw)
+{
+    return raw > 0 && raw < (Raw(32768) << 32) &&
+           !((raw & 0xFFFFFFFF) == 0 && raw < (Raw(kWholeRoots) << 32));
+}
 } // namespace
 
 namespace fixed_math
 {
+void sqrt_pair(Fixed a, Fixed b, Fixed& rootA, Fixed& rootB)
+{
+    if (!TakesLowerRangesLoop(a.GetRaw()) || !TakesLowerRangesLoop(b.GetRaw()))
+    {
+        rootA = sqrt(a);
+        rootB = sqrt(b);
+        return;
+    }
+    Raw ra, rb;
+    LowerRangesRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
+    rootA = Fixed::FromRaw(ra);
+    rootB = Fixed::FromRaw(rb);
+}
+
+void acos_pair(Fixed a, Fixed b, Fixed& angleA, Fixed& angleB)
+{
+    Fixed rootA, rootB;
+    sqrt_pair(Fixed(1) - Fixed::Multiply(a, a), Fixed(1) - Fixed::Multiply(b, b), rootA, rootB);
+    angleA = atan2(rootA, a);
+    angleB = atan2(rootB, b);
+}
+
 Fixed sqrt(Fixed x)
 {
     const Raw raw = x.GetRaw();

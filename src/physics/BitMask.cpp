@@ -24,7 +24,6 @@ void BitMask::Resize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::fill(m_words.begin(), m_words.end(), 0u);
     m_width = width;
     m_height = height;
     const size_t cells = static_cast<size_t>(width) * height;
@@ -33,7 +32,9 @@ void BitMask::Resize(int width, int height)
         m_words.resize((cells + 31) / 32, 0u);
         m_bitCount = cells;
     }
+    // The clear row copies stand for the words until they are read.
     ClearRows();
+    m_wordsValid = false;
 }
 
 void BitMask::ClearRows()
@@ -57,6 +58,8 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
         m_rows[word] |= bits << shift;
         if (m_width > 64 && shift)
             m_rows[word + 1] |= bits >> (64 - shift);
+        m_wordsValid = false;
+        return;
     }
     size_t bit = static_cast<size_t>(row) * m_width + col;
     while (bits)
@@ -97,6 +100,30 @@ void BitMask::BuildRows() const
                 bits;
         }
     m_rowsValid = true;
+}
+
+void BitMask::BuildWords() const
+{
+    std::fill(m_words.begin(), m_words.end(), 0u);
+    for (int row = 0; row < m_height; ++row)
+        for (int col = 0; col < m_width; col += 64)
+        {
+            const int count = std::min(64, m_width - col);
+            uint64_t bits =
+                m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64];
+            if (count < 64)
+                bits &= (uint64_t(1) << count) - 1;
+            size_t bit = static_cast<size_t>(row) * m_width + col;
+            while (bits)
+            {
+                const unsigned shift = bit & 31;
+                m_words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
+                const unsigned taken = 32 - shift;
+                bits = taken >= 64 ? 0 : bits >> taken;
+                bit += taken;
+            }
+        }
+    m_wordsValid = true;
 }
 
 int MaskPopCount(const BitMask& mask)
