@@ -108,12 +108,18 @@ TEST(BitMask, BitsAndRowCopiesFollowAShadowThroughMixedWrites)
                     const bool want = shadow[static_cast<size_t>(row) * width + col];
                     count += want;
                     if (pick == 0)
+                    {
                         ASSERT_EQ(m.Get(col, row), want) << width << " " << step;
+                    }
                     else if (pick == 1)
+                    {
                         ASSERT_EQ((m.Window(row, col) & 1) != 0, want) << width << " " << step;
+                    }
                 }
             if (pick == 2)
+            {
                 ASSERT_EQ(MaskPopCount(m), count) << width << " " << step;
+            }
         };
         for (int step = 0; step < 300; ++step)
         {
