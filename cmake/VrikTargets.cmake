@@ -16,16 +16,18 @@ if(VRIK_SANITIZE)
     endif()
 endif()
 
-# vrik_precompile(<target> [header...])
-# With VRIK_PCH, the target compiles the standard headers most sources include (and the given
-# ones) once, as a precompiled header. The extra build trees of the test run use it to save
-# compile time; the main tree leaves it off, so a source that forgets an include still fails
-# there.
+# vrik_precompile(<target> [ALWAYS] [header...])
+# The target compiles the standard headers most sources include (and the given ones) once, as a
+# precompiled header: always with ALWAYS (the test programs, where GoogleTest and GoogleMock cost
+# several seconds of every source), else only with VRIK_PCH. The extra build trees of the test
+# run set VRIK_PCH; the main tree leaves it off for the libraries, so a source that forgets an
+# include still fails there.
 function(vrik_precompile target)
-    if(VRIK_PCH)
+    cmake_parse_arguments(ARG "ALWAYS" "" "" ${ARGN})
+    if(VRIK_PCH OR ARG_ALWAYS)
         target_precompile_headers(${target} PRIVATE
             <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
-            <memory> <sstream> <string> <vector> ${ARGN})
+            <memory> <sstream> <string> <vector> ${ARG_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 
@@ -64,7 +66,7 @@ function(vrik_test folder)
         ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
         VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    vrik_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h>)
+    vrik_precompile(${name}_tests ALWAYS <gtest/gtest.h> <gmock/gmock.h>)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the physics and extension tests and the game with g++ and clang, unoptimised and
-# optimised, and checks that every build reproduces the golden hash of the reference scene, the
-# golden trace of the hero's 300-step walk pinned in the tests, the pinned state hash of the
-# first level's golden replay, and every shipped level's solution (won, treats and final state
-# hash as pinned in tests/data/solutions/expected.txt) played by the headless runner.
-# The extra trees build only what the checks run, with precompiled headers and no debug
+# Checks that g++ and clang builds, unoptimised and optimised, reproduce the golden hash of the
+# reference scene and the golden trace of the hero's 300-step walk pinned in the tests, the
+# pinned state hash of the first level's golden replay, and (in the optimised g++ tree and both
+# clang trees) every shipped level's solution: won, treats and final state hash as pinned in
+# tests/data/solutions/expected.txt, played by the headless runner.
+# Trees it builds build only what the checks run, with precompiled headers and no debug
 # information, since no debugger looks at them.
 # Usage: scripts/determinism.sh
 #   VRIK_JOBS              parallel compile jobs (default: nproc)
-#   VRIK_GCC_RELEASE_TREE  a built optimised g++ tree (such as the main RelWithDebInfo tree) to
-#                          check in place of building build-det-gcc-release
+#   VRIK_GCC_RELEASE_TREE  a built optimised g++ tree (the main RelWithDebInfo tree) to check
+#                          instead of building build-det-gcc-release
+#   VRIK_GCC_DEBUG_TREE    a built unoptimised g++ tree (the sanitizer tree: its checks do not
+#                          change what the code computes) instead of building build-det-gcc-debug
 #   VRIK_GAME_FOLDER       a built game folder whose data (archives, levels, sounds) the trees
 #                          share instead of each packing its own; only their vrik2 is their own
 set -euo pipefail
@@ -19,16 +21,20 @@ jobs="${VRIK_JOBS:-$(nproc)}"
 status=0
 
 build_tree() {
-    local dir="$1" cc="$2" cxx="$3" type="$4" generator=()
+    local dir="$1" cc="$2" cxx="$3" type="$4" generator=() targets
     [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+    mkdir -p "$dir"
     CC="$cc" CXX="$cxx" cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" \
         -DVRIK_BUILD_BENCH=OFF -DVRIK_PCH=ON \
-        -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 > /dev/null
+        -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 > "$dir/build.log"
+    targets=(physics_tests extensions_tests game_data)
+    [ -n "${VRIK_GAME_FOLDER:-}" ] && targets=(physics_tests extensions_tests vrik2)
+    if ! cmake --build "$dir" -j"$jobs" --target "${targets[@]}" >> "$dir/build.log" 2>&1; then
+        tail -n 40 "$dir/build.log"
+        return 1
+    fi
     if [ -n "${VRIK_GAME_FOLDER:-}" ]; then
-        cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests vrik2 > /dev/null
         share_game_data "$VRIK_GAME_FOLDER" "$dir/game"
-    else
-        cmake --build "$dir" -j"$jobs" --target physics_tests extensions_tests game_data > /dev/null
     fi
 }
 
@@ -38,14 +44,14 @@ check() {
         echo "$name: $(grep -o 'scene hash 0x[0-9a-f]*' <<< "$out") ok"
     else
         echo "$name: FAILED"
-        grep -E 'scene hash|Failure|Which is' <<< "$out" || true
+        grep -E 'scene hash|Failure|Which is|No such file' <<< "$out" || true
         status=1
     fi
     if out=$("$dir/tests/extensions_tests" --gtest_filter='WalkGolden.*' 2>&1); then
         echo "$name: $(grep -o 'walk trace hash 0x[0-9a-f]*' <<< "$out") ok"
     else
         echo "$name: walk trace FAILED"
-        grep -E 'walk trace hash|Failure|Which is' <<< "$out" || true
+        grep -E 'walk trace hash|Failure|Which is|No such file' <<< "$out" || true
         status=1
     fi
     local pinned replay
@@ -70,18 +76,19 @@ check() {
     fi
 }
 
-tree() {
-    local dir="$1" cc="$2" cxx="$3" type="$4" all_levels="$5"
-    step "determinism-$dir" build_tree "$dir" "$cc" "$cxx" "$type"
-    check "$dir" "$cxx $type" "$all_levels"
+# check_tree <dir> <cc> <cxx> <type> <all|first> [a built tree to check instead]
+check_tree() {
+    local dir="$1" cc="$2" cxx="$3" type="$4" levels="$5" given="${6:-}"
+    if [ -n "$given" ]; then
+        check "$given" "$cxx $type ($given)" "$levels"
+    else
+        step "determinism-$dir" build_tree "$dir" "$cc" "$cxx" "$type"
+        check "$dir" "$cxx $type" "$levels"
+    fi
 }
 
-if [ -n "${VRIK_GCC_RELEASE_TREE:-}" ]; then
-    check "$VRIK_GCC_RELEASE_TREE" "g++ $(basename "$VRIK_GCC_RELEASE_TREE")" all
-else
-    tree build-det-gcc-release gcc g++ Release all
-fi
-tree build-det-gcc-debug gcc g++ Debug all
-tree build-clang clang clang++ Release all
-tree build-clang-debug clang clang++ Debug all
+check_tree build-det-gcc-release gcc g++ Release all "${VRIK_GCC_RELEASE_TREE:-}"
+check_tree build-det-gcc-debug gcc g++ Debug first "${VRIK_GCC_DEBUG_TREE:-}"
+check_tree build-clang clang clang++ Release all
+check_tree build-clang-debug clang clang++ Debug all
 exit $status

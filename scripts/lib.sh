@@ -10,7 +10,15 @@ step() {
     shift
     start=$(date +%s)
     echo "== step $name: started at $(date +%T)"
-    "$@" || status=$?
+    # In a subshell of its own with errexit on, so a failing command inside a function ends the
+    # step (errexit is ignored in anything run as part of `||`).
+    set +e
+    (
+        set -e
+        "$@"
+    )
+    status=$?
+    set -e
     line="== step $name: $(($(date +%s) - start)) s"
     [ "$status" -eq 0 ] || line+=", FAILED with status $status"
     echo "$line"

@@ -17,8 +17,9 @@ build() {
     cmake -S . -B build-asan "${generator[@]}" -DVRIK_SANITIZE=ON -DVRIK_BUILD_BENCH=OFF \
         -DVRIK_PCH=ON -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+    # The game too: the determinism check runs this tree as its unoptimised g++ point.
     if [ -n "${VRIK_GAME_FOLDER:-}" ]; then
-        cmake --build build-asan -j"$jobs" --target vrik_tests
+        cmake --build build-asan -j"$jobs" --target vrik_tests vrik2
         share_game_data "$VRIK_GAME_FOLDER" build-asan/game
     else
         cmake --build build-asan -j"$jobs" --target vrik_tests game_data

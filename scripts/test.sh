@@ -34,8 +34,8 @@ if [ "$quick" = 1 ]; then
 fi
 step tests xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build --output-on-failure -j"$jobs"
-# The main tree (g++ -O2) is one of the determinism points, and its game folder's data serves
-# the other trees.
-step determinism env VRIK_JOBS="$jobs" VRIK_GCC_RELEASE_TREE=build VRIK_GAME_FOLDER=build/game \
-    bash scripts/determinism.sh
 step sanitize env VRIK_GAME_FOLDER=build/game bash scripts/sanitize.sh "$jobs"
+# The main tree (g++ -O2) and the sanitizer tree (g++ -O0) are two of the determinism points;
+# the script builds the two clang trees, which share the main tree's game data.
+step determinism env VRIK_JOBS="$jobs" VRIK_GCC_RELEASE_TREE=build VRIK_GCC_DEBUG_TREE=build-asan \
+    VRIK_GAME_FOLDER=build/game ASAN_OPTIONS=detect_leaks=0 bash scripts/determinism.sh

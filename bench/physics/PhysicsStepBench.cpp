@@ -1,19 +1,47 @@
-// Physics step cost: the reference terrain scene with 10, 100, 300 and 500 bodies, side by side
-// with the same scene in Box2D (circles of the same size, the same step and gravity). 100 and
-// 300 bodies are the object counts of the full simulation step's benchmark, here without scripts
-// and extensions. Run with --benchmark_enable_random_interleaving=true and repetitions on a busy
-// machine; --benchmark_format=json gives the us_per_step counters in machine-readable form.
+// Physics step cost: the reference terrain scene with 10, 100, 300, 500 and 1000 bodies, side by
+// side with the same scene in Box2D (circles of the same size, the same step and gravity). 100
+// and 300 bodies are the object counts of the full simulation step's benchmark, here without
+// scripts and extensions.
+//
+// The cases run interleaved in random order, five times each, unless the command line says
+// otherwise (later --benchmark_* flags override these defaults); episodes are timed in thread
+// CPU time. At the end one line per body count gives the medians of the time per step and
+// their ratio, for scripts to read:
+//   physics_ratio bodies=300 ours_us_per_step=1234.5 box2d_us_per_step=1456.7 ratio=0.847 runs=5
+// A ratio below 1 means our step is the faster one.
 #include "scenes/TerrainScene.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
 {
 // Steps per measured episode: bodies fall, bounce, pile up and settle over 10 s of game time.
 constexpr int EpisodeSteps = 300;
+constexpr int BodyCounts[] = {10, 100, 300, 500, 1000};
+
+// The calling thread's CPU time in seconds: on a shared machine the time a case spends switched
+// out belongs to other programs, so the episodes are timed by this rather than the wall clock.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Whether a body centre at (x, y) lies outside the walls or below the ground line.
+bool IsOutsideBowl(double x, double y)
+{
+    if (x < 0 || x >= 1024)
+        return true;
+    return y > scenes::GroundTop(static_cast<int>(x));
+}
 
 void BM_VrikStep(benchmark::State& state)
 {
@@ -23,15 +51,20 @@ void BM_VrikStep(benchmark::State& state)
     for (auto _ : state)
     {
         scenes::TerrainScene scene(bodies);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < EpisodeSteps; ++i)
             scene.Step();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        total += elapsed.count();
+        const double elapsed = ThreadSeconds() - start;
+        state.SetIterationTime(elapsed);
+        total += elapsed;
         steps += EpisodeSteps;
         benchmark::DoNotOptimize(scene.Hash());
         state.counters["at_rest"] = scene.CountAtRest();
+        int escaped = 0;
+        for (const auto& body : scene.Bodies())
+            escaped +=
+                IsOutsideBowl(body->GetPosition().x.ToDouble(), body->GetPosition().y.ToDouble());
+        state.counters["escaped"] = escaped;
     }
     state.counters["us_per_step"] = total / steps * 1e6;
 }
@@ -44,6 +77,13 @@ class Box2DScene
 public:
     explicit Box2DScene(int bodies) : m_world(b2Vec2(0.0f, 500.0f * Scale))
     {
+        // Continuous collision stays on, as Box2D sets it by default: our bodies never pass
+        // through the ground (the terrain mask is solid below its surface and the contact
+        // search walks back along the step to the first touch), and without it Box2D's
+        // circles fall through the thin chain within the first second (most of them, at every
+        // body count), leaving Box2D a cheaper, emptier scene. The `escaped` counters of both
+        // cases show the bodies that left the bowl.
+        m_world.SetContinuousPhysics(true);
         b2BodyDef groundDef;
         b2Body* ground = m_world.CreateBody(&groundDef);
         // The terrain's surface as a chain: wall tops, the bowl and the ledge.
@@ -89,6 +129,20 @@ public:
 
     void Step() { m_world.Step(1.0f / 30.0f, 8, 3); }
 
+    // Bodies below the ground line or outside the walls.
+    int CountEscaped()
+    {
+        int escaped = 0;
+        for (b2Body* b = m_world.GetBodyList(); b; b = b->GetNext())
+        {
+            if (b->GetType() != b2_dynamicBody)
+                continue;
+            const b2Vec2 p = b->GetPosition();
+            escaped += IsOutsideBowl(p.x / Scale, p.y / Scale);
+        }
+        return escaped;
+    }
+
     int CountAwake()
     {
         int awake = 0;
@@ -109,32 +163,94 @@ void BM_Box2DStep(benchmark::State& state)
     for (auto _ : state)
     {
         Box2DScene scene(bodies);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < EpisodeSteps; ++i)
             scene.Step();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        total += elapsed.count();
+        const double elapsed = ThreadSeconds() - start;
+        state.SetIterationTime(elapsed);
+        total += elapsed;
         steps += EpisodeSteps;
         state.counters["at_rest"] = bodies - scene.CountAwake();
+        state.counters["escaped"] = scene.CountEscaped();
     }
     state.counters["us_per_step"] = total / steps * 1e6;
 }
+
+void BodyCountArgs(benchmark::internal::Benchmark* b)
+{
+    for (int n : BodyCounts)
+        b->Arg(n);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// The console report as usual, and each repetition's time per step kept by case and body count.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const auto counter = run.counters.find("us_per_step");
+            if (counter == run.counters.end())
+                continue;
+            const int bodies = std::stoi(run.run_name.args);
+            auto& samples = run.run_name.function_name == "BM_VrikStep" ? m_ours : m_box2d;
+            samples[bodies].push_back(counter->second.value);
+        }
+    }
+
+    // One line per body count measured on both sides.
+    void PrintRatios() const
+    {
+        for (const auto& [bodies, ours] : m_ours)
+        {
+            const auto box2d = m_box2d.find(bodies);
+            if (box2d == m_box2d.end())
+                continue;
+            const double a = Median(ours), b = Median(box2d->second);
+            std::printf("physics_ratio bodies=%d ours_us_per_step=%.1f box2d_us_per_step=%.1f "
+                        "ratio=%.3f runs=%zu\n",
+                        bodies, a, b, a / b, std::min(ours.size(), box2d->second.size()));
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<int, std::vector<double>> m_ours, m_box2d;
+};
 } // namespace
 
-BENCHMARK(BM_VrikStep)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(500)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Box2DStep)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(500)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrikStep)->Apply(BodyCountArgs);
+BENCHMARK(BM_Box2DStep)->Apply(BodyCountArgs);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Interleaved repetitions by default; the caller's flags come after and win.
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string repetitions = "--benchmark_repetitions=5";
+    args.push_back(interleave.data());
+    args.push_back(repetitions.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,4 +1,4 @@
-// A hero's emotion: the change effect, the recent-change time, the trip sound and scares.
+// A hero's emotion: the change effect and cry, the recent-change time, the trip sound and scares.
 #include "extensions/EmotionExtension.h"
 
 #include "extensions/EmotionManager.h"
@@ -13,6 +13,9 @@ namespace
 {
 const char* const kChangeEffects[EMOTION_Count] = {
     "vrik/change_emotion_happy", "vrik/change_emotion_scared", "vrik/change_emotion_angry"};
+// The hero's cry as it turns to each emotion.
+const char* const kChangeSounds[EMOTION_Count] = {
+    "vrik2/Vrk/General/happy", "vrik2/Vrk/General/scared", "vrik2/Vrk/General/angry"};
 constexpr int ScareMessage = 2;
 constexpr int MaxNameLength = 255;
 } // namespace
@@ -74,7 +77,10 @@ void EmotionExtension::Update(Fixed dt)
     const EmotionManager* emotions = SimulationQuery::Emotions();
     const int current = emotions ? emotions->GetCurrentEmotion() : EMOTION_Happy;
     if (current >= 0 && current < EMOTION_Count && GetOwner())
+    {
         ExtensionServices::SpawnEffectOn(kChangeEffects[current], *GetOwner());
+        ExtensionServices::PlaySound(kChangeSounds[current], GetOwner()->GetPosition());
+    }
 }
 
 void EmotionExtension::PlayTripSound()

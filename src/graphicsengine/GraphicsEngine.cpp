@@ -18,27 +18,45 @@ GLuint g_streamVertexBuffer = 0;
 
 IGraphicsEngine* IGraphicsEngine::s_instance = nullptr;
 
-bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record)
+namespace
+{
+bool ReadWindowImage(const std::string& path, Image& image, WindowImage& record,
+                     const char* missing, const char* incompatible)
 {
     record = WindowImage();
     std::vector<uint8_t> bytes;
     if (!gfx::GetFile(path, bytes))
     {
-        Warning("Window cursor image file not found.");
+        Warning("%s", missing);
         return false;
     }
     if (!image.Load(bytes.data(), bytes.size(), path, gfx::kMaxCursorPixels) ||
         image.GetKind() != Image::Kind_RGBA || !image.GetPixels())
     {
-        Warning("Incompatible window cursor image file.");
+        Warning("%s", incompatible);
         return false;
     }
     record.pixels = image.GetPixels();
     record.width = image.GetWidth();
     record.height = image.GetHeight();
+    return true;
+}
+} // namespace
+
+bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record)
+{
+    if (!ReadWindowImage(path, image, record, "Window cursor image file not found.",
+                         "Incompatible window cursor image file."))
+        return false;
     record.hotX = 1;
     record.hotY = 1;
     return true;
+}
+
+bool ReadIconImage(const std::string& path, Image& image, WindowImage& record)
+{
+    return ReadWindowImage(path, image, record, "Window icon image file not found.",
+                           "Incompatible window icon image file.");
 }
 
 int GetDesktopDisplayMode(int* width, int* height)

@@ -25,28 +25,6 @@ constexpr Raw AbsRaw(Raw v)
     return v < 0 ? static_cast<Raw>(0 - static_cast<U64>(v)) : v;
 }
 
-// Recent roots of the two lower ranges, by input: the physics asks for the same lengths again
-// and again within a step (a body's facing length, contact normals of integer counts). An entry
-// holds an input and the root the loop gave for it, so a hit returns exactly those bits. One
-// table per thread; input 0 (never stored, its root is taken early) marks an empty entry.
-struct SqrtMemo
-{
-    static constexpr int kBits = 12;
-    struct Entry
-    {
-        Raw input = 0;
-        Raw root = 0;
-    };
-    Entry entries[1 << kBits];
-
-    static std::size_t Slot(Raw raw)
-    {
-        return static_cast<std::size_t>((static_cast<U64>(raw) * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - kBits));
-    }
-};
-thread_local SqrtMemo t_sqrtMemo;
-
 // The Newton step of the two lower ranges is N(t) = (t + X / (t >> 16)) >> 1 with X = x << 16.
 // While t stays in one block of 2^16 raw units the divisor t >> 16 does not change, so each
 // step is (t + q) >> 1 = q + ((t - q) >> 1) with the same quotient q: the distance to q halves,
@@ -60,13 +38,13 @@ constexpr Raw Start(Raw raw)
 {
     return (raw + kOne) >> 1;
 }
-Raw FirstQuotient(Raw raw)
+constexpr Raw FirstQuotient(Raw raw)
 {
     return (raw << 16) / (Start(raw) >> 16);
 }
 
 // Up to 1.0: eight steps from the start, given the first quotient.
-Raw SmallRoot(Raw raw, Raw firstQuotient)
+constexpr Raw SmallRoot(Raw raw, Raw firstQuotient)
 {
     const Raw scaled = raw << 16;
     Raw t = Start(raw);
@@ -88,14 +66,14 @@ Raw SmallRoot(Raw raw, Raw firstQuotient)
 }
 
 // The second step of the middle range from the first, t1 = (start + first quotient) >> 1.
-Raw SecondStep(Raw raw, Raw t1)
+constexpr Raw SecondStep(Raw raw, Raw t1)
 {
     return (t1 + (raw << 16) / (t1 >> 16)) >> 1;
 }
 
 // Above 1.0 and below 32768.0: steps until one moves as far as the step before it or further,
 // given the first two. The first steps come down from far above the root.
-Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
+constexpr Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
 {
     const Raw scaled = raw << 16;
     // The two latest quotients: near the end t often swings between two neighbouring blocks.
@@ -130,7 +108,7 @@ Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
     }
     return t3;
 }
-Raw LowerRangesRoot(Raw raw)
+constexpr Raw LowerRangesRoot(Raw raw)
 {
     const Raw q0 = FirstQuotient(raw);
     if (raw <= kOne)
@@ -138,10 +116,142 @@ Raw LowerRangesRoot(Raw raw)
     const Raw t1 = (Start(raw) + q0) >> 1;
     return MiddleRoot(raw, t1, SecondStep(raw, t1));
 }
+
+// The roots of the whole numbers 1 to kWholeRoots - 1, worked out by the loop when the program
+// is built. The physics asks for them again and again: contact normals are vectors of integer
+// cell counts. Other inputs rarely repeat, so they are not remembered.
+constexpr int kWholeRoots = 4096;
+struct WholeRoots
+{
+    Raw roots[kWholeRoots] = {};
+    constexpr WholeRoots()
+    {
+        for (int n = 1; n < kWholeRoots; ++n)
+            roots[n] = LowerRangesRoot(Raw(n) << 32);
+    }
+};
+constexpr WholeRoots kWholeRootTable;
+
+// Two roots of the lower ranges side by side. Each round divides for both lanes before either
+// lane looks at its quotient, so the processor overlaps the two divisions, which are the cost
+// of every step; a lane then takes the same step SmallRoot or MiddleRoot takes, except that a
+// quotient is divided again rather than reused.
+struct RootLane
+{
+    Raw scaled = 0; // x << 16
+    Raw t = 0;      // the value being stepped
+    Raw before = 0; // MiddleRoot's |t1 - t2|
+    Raw last = 0;   // MiddleRoot's |t2 - t3|
+    Raw result = 0;
+    int left = 0; // SmallRoot: halvings left; MiddleRoot: start steps left (t1, t2, t3)
+    bool small = false;
+    bool open = true;
+
+    explicit RootLane(Raw raw)
+        : scaled(raw << 16), t(Start(raw)), left(raw <= kOne ? 8 : 3), small(raw <= kOne)
+    {
+    }
+
+    void Step(Raw q)
+    {
+        const Raw divisor = t >> 16;
+        const Raw next = (t + q) >> 1;
+        if (small)
+        {
+            const Raw end = q + ((t - q) >> left);
+            if ((end >> 16) == divisor)
+                Finish(end);
+            else if (--left == 0)
+                Finish(next);
+            else
+                t = next;
+            return;
+        }
+        if (left > 0)
+        {
+            if (left == 2)
+                before = AbsRaw(t - next);
+            else if (left == 1)
+            {
+                last = AbsRaw(t - next);
+                if (!(last < before))
+                {
+                    Finish(next);
+                    return;
+                }
+            }
+            --left;
+            t = next;
+            return;
+        }
+        const Raw end = t < q ? q - 1 : q;
+        if ((end >> 16) == divisor)
+        {
+            Finish(AbsRaw(t - next) < last ? end : next);
+            return;
+        }
+        before = last;
+        last = AbsRaw(t - next);
+        t = next;
+        if (!(last < before))
+            Finish(next);
+    }
+    void Finish(Raw root)
+    {
+        result = root;
+        open = false;
+    }
+};
+
+void LowerRangesRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
+{
+    RootLane laneA(a), laneB(b);
+    while (laneA.open || laneB.open)
+    {
+        // A closed lane divides by its last divisor again, which is never zero.
+        const Raw qa = laneA.scaled / (laneA.t >> 16);
+        const Raw qb = laneB.scaled / (laneB.t >> 16);
+        if (laneA.open)
+            laneA.Step(qa);
+        if (laneB.open)
+            laneB.Step(qb);
+    }
+    rootA = laneA.result;
+    rootB = laneB.result;
+}
+
+// Whether sqrt takes x's root from the lower ranges' loop (not 0, the table or the top range).
+bool TakesLowerRangesLoop(Raw raw)
+{
+    return raw > 0 && raw < (Raw(32768) << 32) &&
+           !((raw & 0xFFFFFFFF) == 0 && raw < (Raw(kWholeRoots) << 32));
+}
 } // namespace
 
 namespace fixed_math
 {
+void sqrt_pair(Fixed a, Fixed b, Fixed& rootA, Fixed& rootB)
+{
+    if (!TakesLowerRangesLoop(a.GetRaw()) || !TakesLowerRangesLoop(b.GetRaw()))
+    {
+        rootA = sqrt(a);
+        rootB = sqrt(b);
+        return;
+    }
+    Raw ra, rb;
+    LowerRangesRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
+    rootA = Fixed::FromRaw(ra);
+    rootB = Fixed::FromRaw(rb);
+}
+
+void acos_pair(Fixed a, Fixed b, Fixed& angleA, Fixed& angleB)
+{
+    Fixed rootA, rootB;
+    sqrt_pair(Fixed(1) - Fixed::Multiply(a, a), Fixed(1) - Fixed::Multiply(b, b), rootA, rootB);
+    angleA = atan2(rootA, a);
+    angleB = atan2(rootB, b);
+}
+
 Fixed sqrt(Fixed x)
 {
     const Raw raw = x.GetRaw();
@@ -149,10 +259,9 @@ Fixed sqrt(Fixed x)
         return Fixed();
     if (raw < (Raw(32768) << 32))
     {
-        SqrtMemo::Entry& entry = t_sqrtMemo.entries[SqrtMemo::Slot(raw)];
-        if (entry.input != raw)
-            entry = {raw, LowerRangesRoot(raw)};
-        return Fixed::FromRaw(entry.root);
+        if ((raw & 0xFFFFFFFF) == 0 && raw < (Raw(kWholeRoots) << 32))
+            return Fixed::FromRaw(kWholeRootTable.roots[raw >> 32]);
+        return Fixed::FromRaw(LowerRangesRoot(raw));
     }
     // (x + 1) / 2 in unsigned arithmetic: the sum no longer overflows for x >= 2147483647,
     // and below that it equals Divide(x + 1.0, 2.0).

@@ -61,6 +61,11 @@ constexpr Fixed maxint()
 // Square root by fixed Newton iterations; 0 for x <= 0. Exact integer algorithm in three
 // ranges (x <= 1, x < 32768, larger), defined for the whole positive range.
 Fixed sqrt(Fixed x);
+// sqrt and acos of two values at once, the same results as one at a time: the two roots' Newton
+// steps run side by side, so their divisions overlap. For the physics, which needs lengths in
+// pairs (one per body of a colliding pair); not in the script table.
+void sqrt_pair(Fixed a, Fixed b, Fixed& rootA, Fixed& rootB);
+void acos_pair(Fixed a, Fixed b, Fixed& angleA, Fixed& angleB);
 // Sine and cosine of an angle in radians by a quadrant-folded polynomial; sin(pi/2) is
 // slightly above 1.
 Fixed sin(Fixed x);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 BitMask::BitMask(int width, int height)
 {
     m_width = std::max(width, 0);
@@ -20,7 +24,6 @@ void BitMask::Resize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::fill(m_words.begin(), m_words.end(), 0u);
     m_width = width;
     m_height = height;
     const size_t cells = static_cast<size_t>(width) * height;
@@ -29,7 +32,9 @@ void BitMask::Resize(int width, int height)
         m_words.resize((cells + 31) / 32, 0u);
         m_bitCount = cells;
     }
+    // The clear row copies stand for the words until they are read.
     ClearRows();
+    m_wordsValid = false;
 }
 
 void BitMask::ClearRows()
@@ -53,6 +58,8 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
         m_rows[word] |= bits << shift;
         if (m_width > 64 && shift)
             m_rows[word + 1] |= bits >> (64 - shift);
+        m_wordsValid = false;
+        return;
     }
     size_t bit = static_cast<size_t>(row) * m_width + col;
     while (bits)
@@ -93,6 +100,30 @@ void BitMask::BuildRows() const
                 bits;
         }
     m_rowsValid = true;
+}
+
+void BitMask::BuildWords() const
+{
+    std::fill(m_words.begin(), m_words.end(), 0u);
+    for (int row = 0; row < m_height; ++row)
+        for (int col = 0; col < m_width; col += 64)
+        {
+            const int count = std::min(64, m_width - col);
+            uint64_t bits =
+                m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64];
+            if (count < 64)
+                bits &= (uint64_t(1) << count) - 1;
+            size_t bit = static_cast<size_t>(row) * m_width + col;
+            while (bits)
+            {
+                const unsigned shift = bit & 31;
+                m_words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
+                const unsigned taken = 32 - shift;
+                bits = taken >= 64 ? 0 : bits >> taken;
+                bit += taken;
+            }
+        }
+    m_wordsValid = true;
 }
 
 int MaskPopCount(const BitMask& mask)
@@ -148,6 +179,26 @@ namespace
     return sums;
 }
 
+[[gnu::always_inline]] inline BitSums SumSharedNarrowBody(const uint64_t* a, const uint64_t* b,
+                                                          int n, int shift)
+{
+    BitSums sums;
+    for (int i = 0; i < n; ++i)
+    {
+        const uint64_t v = a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
+        const int64_t c = __builtin_popcountll(v);
+        sums.count += c;
+        sums.weightedByWord += i * c;
+        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
+                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
+                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
+                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
+                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
+    }
+    return sums;
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VRIK_POPCOUNT_TARGET __attribute__((target("popcnt")))
 #else
@@ -169,12 +220,45 @@ VRIK_POPCOUNT_TARGET BitSums SumBitsFast(const uint64_t* words, int n)
 {
     return SumBitsBody(words, n);
 }
+
+VRIK_POPCOUNT_TARGET BitSums SumSharedNarrowFast(const uint64_t* a, const uint64_t* b, int n,
+                                                 int shift)
+{
+    return SumSharedNarrowBody(a, b, n, shift);
+}
 } // namespace
 
 int64_t PopCountWords(const uint64_t* words, int n)
 {
     return processorpaths::UsePopCount() ? PopCountWordsFast(words, n)
                                          : PopCountWordsBody(words, n);
+}
+
+bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    // Every row is read, two at a time: a test that stopped at the first shared row would
+    // branch on each row, and a mask is a few dozen rows.
+    uint64_t any = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    const __m128i count = _mm_cvtsi32_si128(shift >= 0 ? shift : -shift);
+    const auto load = [](const uint64_t* p)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    if (shift >= 0)
+        for (; i + 2 <= n; i += 2)
+            wide =
+                _mm_or_si128(wide, _mm_and_si128(load(a + i), _mm_srl_epi64(load(b + i), count)));
+    else
+        for (; i + 2 <= n; i += 2)
+            wide =
+                _mm_or_si128(wide, _mm_and_si128(load(a + i), _mm_sll_epi64(load(b + i), count)));
+    any = static_cast<uint64_t>(
+        _mm_cvtsi128_si64(_mm_or_si128(wide, _mm_unpackhi_epi64(wide, wide))));
+#endif
+    for (; i < n; ++i)
+        any |= a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
+    return any != 0;
 }
 
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
@@ -186,4 +270,10 @@ int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift
 BitSums SumBits(const uint64_t* words, int n)
 {
     return processorpaths::UsePopCount() ? SumBitsFast(words, n) : SumBitsBody(words, n);
+}
+
+BitSums SumSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    return processorpaths::UsePopCount() ? SumSharedNarrowFast(a, b, n, shift)
+                                         : SumSharedNarrowBody(a, b, n, shift);
 }

@@ -19,9 +19,16 @@ public:
     // Clears every bit, stores the size and resizes the words only when the cell count changed.
     void Resize(int width, int height);
 
-    bool Test(size_t bit) const { return (m_words[bit >> 5] >> (bit & 31)) & 1u; }
+    bool Test(size_t bit) const
+    {
+        if (!m_wordsValid)
+            BuildWords();
+        return (m_words[bit >> 5] >> (bit & 31)) & 1u;
+    }
     void Set(size_t bit, bool value)
     {
+        if (!m_wordsValid)
+            BuildWords();
         m_rowsValid = false;
         const uint32_t m = 1u << (bit & 31);
         if (value)
@@ -33,12 +40,15 @@ public:
     bool Get(int col, int row) const { return Test(static_cast<size_t>(row) * m_width + col); }
     void Put(int col, int row, bool value)
     {
-        const size_t bit = static_cast<size_t>(row) * m_width + col;
-        const uint32_t m = 1u << (bit & 31);
-        if (value)
-            m_words[bit >> 5] |= m;
-        else
-            m_words[bit >> 5] &= ~m;
+        if (m_wordsValid)
+        {
+            const size_t bit = static_cast<size_t>(row) * m_width + col;
+            const uint32_t m = 1u << (bit & 31);
+            if (value)
+                m_words[bit >> 5] |= m;
+            else
+                m_words[bit >> 5] &= ~m;
+        }
         if (m_rowsValid)
         {
             uint64_t& word = m_rows[RowWord(row, col)];
@@ -140,7 +150,12 @@ public:
     int GetHeight() const { return m_height; }
     int GetLargerSide() const { return m_largerSide; }
     size_t GetBitCount() const { return m_bitCount; }
-    const std::vector<uint32_t>& GetWords() const { return m_words; }
+    const std::vector<uint32_t>& GetWords() const
+    {
+        if (!m_wordsValid)
+            BuildWords();
+        return m_words;
+    }
 
     Vector2F origin;
 
@@ -149,7 +164,12 @@ private:
     int m_height = 0;
     int m_largerSide = 0;
     size_t m_bitCount = 0;
-    std::vector<uint32_t> m_words;
+    // The bits in 32-bit words. A mask written row by row (OrRow, as rotated copies are) leaves
+    // them to be rebuilt from the row copies on the first read; at least one of the two forms is
+    // valid at any time.
+    void BuildWords() const;
+    mutable std::vector<uint32_t> m_words;
+    mutable bool m_wordsValid = true;
     // Row copies in 64-bit words for whole-row reads: one word per row of a narrow mask; for a
     // wider one each row is a clear word, the cells, and a clear word, m_rowStride words in all.
     // Kept up to date by Resize, Put and OrRow, rebuilt on the first read after a Set.
@@ -168,6 +188,8 @@ int64_t PopCountWords(const uint64_t* words, int n);
 // Set bits shared by the n narrow rows a[i] and b[i] shifted right by shift (left by -shift when
 // it is negative), |shift| < 64.
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
+// Whether any such pair of rows shares a bit (the same rows and shift as CountSharedNarrow).
+bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 // Over n words: the set bits, the same weighted by the index of their word, and the sum of their
 // indices within their word.
 struct BitSums
@@ -177,6 +199,8 @@ struct BitSums
     int64_t bitIndices = 0;
 };
 BitSums SumBits(const uint64_t* words, int n);
+// SumBits of the n words a[i] & (b[i] shifted as in CountSharedNarrow), without storing them.
+BitSums SumSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 
 // Set bits of a 64-bit word without relying on a hardware instruction the build may not enable.
 inline int PopCount64(uint64_t v)

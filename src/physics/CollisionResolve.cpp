@@ -47,6 +47,37 @@ Fixed Spin(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed newSpeed)
     return angle;
 }
 
+// Spin for both bodies of a pair: the same results as Spin(v, vLength, p, Length(vNewA)) and
+// Spin(-v, vLength, pB, Length(vNewB)), with each pair of square roots and arc cosines worked
+// out side by side. Roots whose results Spin would not use are harmless to compute.
+void SpinPair(const Vector2F& v, Fixed vLength, const Vector2F& p, const Vector2F& pB,
+              const Vector2F& vNewA, const Vector2F& vNewB, Fixed& angleA, Fixed& angleB)
+{
+    Fixed speedA, speedB, armA, armB;
+    fixed_math::sqrt_pair(LengthSqr(vNewA), LengthSqr(vNewB), speedA, speedB);
+    angleA = angleB = Fixed();
+    if (!speedA.IsNonZero() && !speedB.IsNonZero())
+        return;
+    fixed_math::sqrt_pair(LengthSqr(p), LengthSqr(pB), armA, armB);
+    const Vector2F w = -v;
+    Fixed thetaA, thetaB;
+    fixed_math::acos_pair(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, armA)),
+                          Fixed::Divide(Dot(w, pB), Fixed::Multiply(vLength, armB)), thetaA,
+                          thetaB);
+    if (speedA.IsNonZero())
+    {
+        angleA = Fixed::Multiply(Fixed::Multiply(thetaA, speedA), physics::SpinFactor);
+        if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
+            angleA = -angleA;
+    }
+    if (speedB.IsNonZero())
+    {
+        angleB = Fixed::Multiply(Fixed::Multiply(thetaB, speedB), physics::SpinFactor);
+        if (Dot(Vector2F(w.y, -w.x), pB).IsNegative())
+            angleB = -angleB;
+    }
+}
+
 // A glancing contact (motion nearly along the surface) spins less.
 Fixed Glance(Fixed angle, const Vector2F& n, const Vector2F& v, Fixed vLength)
 {
@@ -58,6 +89,29 @@ Fixed Glance(Fixed angle, const Vector2F& n, const Vector2F& v, Fixed vLength)
 Fixed ClampFriction(Fixed s, Fixed limit)
 {
     return s > Fixed() ? fixed_math::min(s, limit) : fixed_math::max(s, -limit);
+}
+
+// The inverse masses of two bodies and each one's share of their sum. Colliding bodies mostly
+// have the masses of the pair before, so the last pair's four quotients are kept (per thread).
+struct MassShares
+{
+    Fixed massA, massB;
+    Fixed inverseA, inverseB, weightA, weightB;
+    bool valid = false;
+};
+
+MassShares MassSharesOf(Fixed massA, Fixed massB)
+{
+    thread_local MassShares last;
+    if (!last.valid || !(last.massA == massA) || !(last.massB == massB))
+    {
+        last.massA = massA, last.massB = massB, last.valid = true;
+        last.inverseA = Fixed::Divide(Fixed(1), massA);
+        last.inverseB = Fixed::Divide(Fixed(1), massB);
+        last.weightA = Fixed::Divide(last.inverseA, last.inverseA + last.inverseB);
+        last.weightB = Fixed::Divide(last.inverseB, last.inverseA + last.inverseB);
+    }
+    return last;
 }
 
 Fixed SettleDistance(const Model& m)
@@ -151,10 +205,9 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
         return true;
     }
 
-    const Fixed iA = Fixed::Divide(Fixed(1), A.GetMass());
-    const Fixed iB = Fixed::Divide(Fixed(1), B.GetMass());
-    const Fixed wA = Fixed::Divide(iA, iA + iB);
-    const Fixed wB = Fixed::Divide(iB, iA + iB);
+    const MassShares shares = MassSharesOf(A.GetMass(), B.GetMass());
+    const Fixed iA = shares.inverseA, iB = shares.inverseB, wA = shares.weightA,
+                wB = shares.weightB;
     const Vector2F n = ra.normal;
     const Vector2F rn = n * Dot(r, n);
     Vector2F va = vA - (rn * (Fixed(1) + A.GetRestitution())) * wA;
@@ -293,22 +346,19 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
 
     // |-r| is |r| exactly: the squares of x and -x are the same product.
     const Fixed rLength = zeroA && zeroB ? Fixed() : Length(r);
-    if (!zeroA)
-    {
+    if (!zeroA && !zeroB)
+        SpinPair(r, rLength, p, pB, vaForSpin, vbForSpin, ra.angle, rb.angle);
+    else if (!zeroA)
         ra.angle = Spin(r, rLength, p, Length(vaForSpin));
-        if (!iB.IsNonZero())
-            ra.angle = Glance(ra.angle, n, r, rLength);
-    }
-    if (!zeroB)
-    {
+    else if (!zeroB)
         rb.angle = Spin(-r, rLength, pB, Length(vbForSpin));
-        if (!iA.IsNonZero())
-            rb.angle = Glance(rb.angle, n, -r, rLength);
-    }
+    if (!zeroA && !iB.IsNonZero())
+        ra.angle = Glance(ra.angle, n, r, rLength);
+    if (!zeroB && !iA.IsNonZero())
+        rb.angle = Glance(rb.angle, n, -r, rLength);
     ra.velocity = va;
     rb.velocity = vb;
-    A.HandleCollision(ra);
-    B.HandleCollision(rb);
+    Model::HandleCollisionPair(A, ra, B, rb);
     point = pB + B.GetCollision().position;
     return true;
 }

@@ -6,6 +6,8 @@
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
 
+#include <algorithm>
+
 namespace
 {
 Fixed LengthSqr(const Vector2F& v)
@@ -27,37 +29,68 @@ Vector2F Normalized(Vector2F v)
     return v;
 }
 
-// Overlap tests of one pair of masks that remember the last alignment they scanned: placements
-// a fraction of a unit apart usually line up the same way.
+// Overlap tests of one pair of masks that remember the last offset they scanned: placements a
+// fraction of a unit apart usually line up the same way. The overlap depends on the placements
+// only through the cell offset between the grids; narrow masks are scanned row by row here.
 class PairTester
 {
 public:
-    PairTester(const BitMask& a, const BitMask& b) : m_a(a), m_b(b) {}
+    PairTester(const BitMask& a, const BitMask& b)
+        : m_a(a), m_b(b), m_narrow(a.IsNarrow() && b.IsNarrow()),
+          m_rowsA(m_narrow ? a.NarrowRows() : nullptr), m_rowsB(m_narrow ? b.NarrowRows() : nullptr)
+    {
+    }
     bool Share(const Vector2F& posA, const Vector2F& posB)
     {
-        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
-        if (!m_haveShare || !(al == m_shareKey))
+        const MaskOffset o = MaskOffsetOf(m_a, m_b, posA, posB);
+        if (!m_haveShare || !(o == m_shareKey))
         {
-            m_shareKey = al, m_haveShare = true;
-            m_share = MasksShareBitAligned(m_a, m_b, al);
+            m_shareKey = o, m_haveShare = true;
+            int64_t first, rows;
+            if (!m_narrow)
+                m_share = MasksShareBitAligned(m_a, m_b, {false, o.x, o.y});
+            else if (!NarrowRowsMeet(o, first, rows))
+                m_share = false;
+            else
+                m_share = AnySharedNarrow(m_rowsA + first, m_rowsB + first + o.y,
+                                          static_cast<int>(rows), static_cast<int>(o.x));
         }
         return m_share;
     }
     int Count(const Vector2F& posA, const Vector2F& posB)
     {
-        const MaskAlignment al = AlignMasks(m_a, m_b, posA, posB);
-        if (!m_haveCount || !(al == m_countKey))
+        const MaskOffset o = MaskOffsetOf(m_a, m_b, posA, posB);
+        if (!m_haveCount || !(o == m_countKey))
         {
-            m_countKey = al, m_haveCount = true;
-            m_count = MaskOverlapCountAligned(m_a, m_b, al);
+            m_countKey = o, m_haveCount = true;
+            int64_t first, rows;
+            if (!m_narrow)
+                m_count = MaskOverlapCountAligned(m_a, m_b, {false, o.x, o.y});
+            else if (!NarrowRowsMeet(o, first, rows))
+                m_count = 0;
+            else
+                m_count = static_cast<int>(CountSharedNarrow(m_rowsA + first, m_rowsB + first + o.y,
+                                                             static_cast<int>(rows),
+                                                             static_cast<int>(o.x)));
         }
         return m_count;
     }
 
 private:
+    // The rows of A that meet a row of B, when the columns can meet at all.
+    bool NarrowRowsMeet(const MaskOffset& o, int64_t& first, int64_t& rows) const
+    {
+        first = std::max<int64_t>(0, -o.y);
+        rows = std::min<int64_t>(m_a.GetHeight(), m_b.GetHeight() - o.y) - first;
+        return rows > 0 && o.x < 64 && o.x > -64;
+    }
+
     const BitMask& m_a;
     const BitMask& m_b;
-    MaskAlignment m_shareKey, m_countKey;
+    const bool m_narrow;
+    const uint64_t* m_rowsA;
+    const uint64_t* m_rowsB;
+    MaskOffset m_shareKey, m_countKey;
     bool m_haveShare = false, m_haveCount = false;
     bool m_share = false;
     int m_count = 0;

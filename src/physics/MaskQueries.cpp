@@ -194,6 +194,16 @@ MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& pos
 
 bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& al)
 {
+    const CellOffset o = OffsetOf(al);
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+        const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+        if (rowBegin >= rowEnd || o.x >= 64 || o.x <= -64)
+            return false;
+        return AnySharedNarrow(a.NarrowRows() + rowBegin, b.NarrowRows() + rowBegin + o.y,
+                               static_cast<int>(rowEnd - rowBegin), static_cast<int>(o.x));
+    }
     return ForEachSharedChunk(a, b, OffsetOf(al), [](uint64_t, int64_t, int64_t) { return true; });
 }
 
@@ -230,6 +240,23 @@ void MaskOverlapCountsAround(const BitMask& a, const BitMask& b, const Vector2F&
                              const Vector2F& posB, int counts[4])
 {
     const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1), Vector2F(0, -1)};
+    if (a.IsNarrow() && b.IsNarrow())
+    {
+        const uint64_t* rowsA = a.NarrowRows();
+        const uint64_t* rowsB = b.NarrowRows();
+        for (int k = 0; k < 4; ++k)
+        {
+            const MaskOffset o = MaskOffsetOf(a, b, posA + moves[k], posB);
+            const int64_t first = std::max<int64_t>(0, -o.y);
+            const int64_t rows = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y) - first;
+            counts[k] = rows > 0 && o.x < 64 && o.x > -64
+                            ? static_cast<int>(CountSharedNarrow(rowsA + first, rowsB + first + o.y,
+                                                                 static_cast<int>(rows),
+                                                                 static_cast<int>(o.x)))
+                            : 0;
+        }
+        return;
+    }
     for (int k = 0; k < 4; ++k)
         counts[k] = MaskOverlapCountAligned(a, b, AlignMasks(a, b, posA + moves[k], posB));
 }
@@ -392,7 +419,7 @@ bool MaskCastRay(const PixelCollision& shape, const Vector2F& fromIn, const Vect
 
 bool MasksShareBit(const BitMask& a, const BitMask& b, const Vector2F& posA, const Vector2F& posB)
 {
-    return ForEachSharedChunk(a, b, posA, posB, [](uint64_t, int64_t, int64_t) { return true; });
+    return MasksShareBitAligned(a, b, AlignMasks(a, b, posA, posB));
 }
 
 int MaskOverlapCount(const BitMask& a, const BitMask& b, const Vector2F& posA, const Vector2F& posB)
@@ -412,23 +439,41 @@ void MaskOverlapCentroid(const BitMask& a, const BitMask& b, const Vector2F& pos
 {
     int64_t n = 0, sumX = 0, sumY = 0;
     const CellOffset offset = OffsetOf(AlignMasks(a, b, posA, posB));
-    const auto block = [&](const uint64_t* words, int size, int64_t col, int64_t first)
+    const int64_t firstRow = std::max<int64_t>(0, -offset.y);
+    const int64_t rows = std::min<int64_t>(a.GetHeight(), b.GetHeight() - offset.y) - firstRow;
+    if (a.IsNarrow() && b.IsNarrow())
     {
-        const BitSums sums = SumBits(words, size);
-        n += sums.count;
-        sumY += first * sums.count + sums.weightedByWord;
-        sumX += col * sums.count + sums.bitIndices;
-    };
-    if (!ForEachSharedBlock(a, b, offset, block))
-        ForEachSharedChunk(a, b, offset,
-                           [&](uint64_t bits, int64_t col, int64_t row)
-                           {
-                               const int c = PopCount64(bits);
-                               n += c;
-                               sumY += row * c;
-                               sumX += col * c + BitIndexSum(bits);
-                               return false;
-                           });
+        // The rows' sums in one pass; sums.weightedByWord counts rows from firstRow.
+        if (rows > 0 && offset.x < 64 && offset.x > -64)
+        {
+            const BitSums sums =
+                SumSharedNarrow(a.NarrowRows() + firstRow, b.NarrowRows() + firstRow + offset.y,
+                                static_cast<int>(rows), static_cast<int>(offset.x));
+            n = sums.count;
+            sumY = firstRow * sums.count + sums.weightedByWord;
+            sumX = sums.bitIndices;
+        }
+    }
+    else
+    {
+        const auto block = [&](const uint64_t* words, int size, int64_t col, int64_t first)
+        {
+            const BitSums sums = SumBits(words, size);
+            n += sums.count;
+            sumY += first * sums.count + sums.weightedByWord;
+            sumX += col * sums.count + sums.bitIndices;
+        };
+        if (!ForEachSharedBlock(a, b, offset, block))
+            ForEachSharedChunk(a, b, offset,
+                               [&](uint64_t bits, int64_t col, int64_t row)
+                               {
+                                   const int c = PopCount64(bits);
+                                   n += c;
+                                   sumY += row * c;
+                                   sumX += col * c + BitIndexSum(bits);
+                                   return false;
+                               });
+    }
     count = static_cast<int>(n);
     if (n == 0)
     {

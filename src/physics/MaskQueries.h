@@ -52,6 +52,24 @@ struct MaskAlignment
 };
 MaskAlignment AlignMasks(const BitMask& a, const BitMask& b, const Vector2F& posA,
                          const Vector2F& posB);
+// The alignment as a cell offset from A's grid: cell (i, j) of A meets cell (i + x, j + y) of
+// B. An alignment {false, x, y} stands for the same offset.
+struct MaskOffset
+{
+    int64_t x = 0;
+    int64_t y = 0;
+    friend bool operator==(const MaskOffset&, const MaskOffset&) = default;
+};
+inline MaskOffset MaskOffsetOf(const BitMask& a, const BitMask& b, const Vector2F& posA,
+                               const Vector2F& posB)
+{
+    const Fixed xa = posA.x + a.origin.x, ya = posA.y + a.origin.y;
+    const Fixed xb = posB.x + b.origin.x, yb = posB.y + b.origin.y;
+    // The left mask's corner is subtracted from the other's and the difference floored.
+    if (xb < xa || (xb == xa && yb < ya))
+        return {-((xb - xa).GetRaw() >> 32), -((yb - ya).GetRaw() >> 32)};
+    return {(xa - xb).GetRaw() >> 32, (ya - yb).GetRaw() >> 32};
+}
 bool MasksShareBitAligned(const BitMask& a, const BitMask& b, const MaskAlignment& alignment);
 int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignment& alignment);
 

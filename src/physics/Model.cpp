@@ -18,6 +18,11 @@ Fixed DistanceSqr(const Vector2F& a, const Vector2F& b)
     return Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y);
 }
 
+Fixed LengthSqr(const Vector2F& d)
+{
+    return Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y);
+}
+
 Vector2F UnitOrX(const Vector2F& d)
 {
     const Fixed length = fixed_math::sqrt(Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y));
@@ -297,11 +302,45 @@ Fixed Model::GetMass() const
 
 void Model::HandleCollision(const CollisionResponse& r)
 {
+    Vector2F d;
+    if (MoveByResponse(r, d))
+        TurnByResponse(r, d, fixed_math::sqrt(LengthSqr(d)));
+}
+
+void Model::HandleCollisionPair(Model& a, const CollisionResponse& ra, Model& b,
+                                const CollisionResponse& rb)
+{
+    if (&a == &b)
+    {
+        a.HandleCollision(ra);
+        b.HandleCollision(rb);
+        return;
+    }
+    // Each body's move and turn touch only its own particles and shape, so both moves may come
+    // before both turns.
+    Vector2F da, db;
+    const bool turnA = a.MoveByResponse(ra, da);
+    const bool turnB = b.MoveByResponse(rb, db);
+    if (turnA && turnB)
+    {
+        Fixed lengthA, lengthB;
+        fixed_math::sqrt_pair(LengthSqr(da), LengthSqr(db), lengthA, lengthB);
+        a.TurnByResponse(ra, da, lengthA);
+        b.TurnByResponse(rb, db, lengthB);
+    }
+    else if (turnA)
+        a.TurnByResponse(ra, da, fixed_math::sqrt(LengthSqr(da)));
+    else if (turnB)
+        b.TurnByResponse(rb, db, fixed_math::sqrt(LengthSqr(db)));
+}
+
+bool Model::MoveByResponse(const CollisionResponse& r, Vector2F& d)
+{
     if (IsAtRest() && (r.angle.IsNonZero() || r.velocity.x.IsNonZero() ||
                        r.velocity.y.IsNonZero() || !(r.position == m_collision->position)))
         WakeUp(7);
     if (!m_state.physicsEnabled && !m_state.movableInCollision)
-        return;
+        return false;
     if (m_state.physicsEnabled)
     {
         const Vector2F delta = r.position - m_collision->position;
@@ -313,18 +352,21 @@ void Model::HandleCollision(const CollisionResponse& r)
     m_collision->previousPosition = p - r.velocity;
     GetFacingParticle().SetPreviousPosition(GetFacingParticle().GetPosition() - r.velocity);
     GetPositionParticle().SetPreviousPosition(p - r.velocity);
-    if (m_state.physicsEnabled && m_state.spinEnabled && r.angle.IsNonZero())
-    {
-        // GetFacing and SetFacing on unchanged particles: one length serves both.
-        const Vector2F d = GetFacingParticle().GetPosition() - p;
-        const Fixed length =
-            fixed_math::sqrt(Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y));
-        const Vector2F facing =
-            length.IsNonZero() ? Vector2F(Fixed::Divide(d.x, length), Fixed::Divide(d.y, length))
-                               : Vector2F(1, 0);
-        const Fixed distance = length.IsNonZero() ? length : physics::BodySpacing;
-        GetFacingParticle().SetPosition(p + physics::Rotate(facing, r.angle) * distance);
-    }
+    if (!(m_state.physicsEnabled && m_state.spinEnabled && r.angle.IsNonZero()))
+        return false;
+    d = GetFacingParticle().GetPosition() - p;
+    return true;
+}
+
+void Model::TurnByResponse(const CollisionResponse& r, const Vector2F& d, Fixed length)
+{
+    // GetFacing and SetFacing on unchanged particles: one length serves both.
+    const Vector2F facing = length.IsNonZero()
+                                ? Vector2F(Fixed::Divide(d.x, length), Fixed::Divide(d.y, length))
+                                : Vector2F(1, 0);
+    const Fixed distance = length.IsNonZero() ? length : physics::BodySpacing;
+    GetFacingParticle().SetPosition(GetPositionParticle().GetPosition() +
+                                    physics::Rotate(facing, r.angle) * distance);
 }
 
 bool Model::BoundsTouchCircle(const Vector2F& centre, Fixed radius) const

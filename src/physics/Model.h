@@ -80,6 +80,10 @@ public:
 
     // Applies one resolved collision.
     void HandleCollision(const CollisionResponse& response);
+    // The same as a.HandleCollision(ra) then b.HandleCollision(rb) for two different bodies,
+    // with the two facing lengths worked out side by side.
+    static void HandleCollisionPair(Model& a, const CollisionResponse& ra, Model& b,
+                                    const CollisionResponse& rb);
     bool BoundsTouchCircle(const Vector2F& centre, Fixed radius) const;
     bool IsPointSolid(const Vector2F& point) const;
     bool IsCircleSolid(const Vector2F& centre, Fixed radius) const;
@@ -135,6 +139,10 @@ private:
     };
 
     void MoveCollisionToPositionParticle();
+    // HandleCollision in two parts: the wake, move and velocity, true when a turn follows (with
+    // d the facing vector); then the turn, given d's length.
+    bool MoveByResponse(const CollisionResponse& response, Vector2F& d);
+    void TurnByResponse(const CollisionResponse& response, const Vector2F& d, Fixed length);
 
     // The body owns its particles, stick and shape; m_particles lends the particles out in
     // the same order.

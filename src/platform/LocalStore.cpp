@@ -64,6 +64,7 @@ public:
         m_workshop = std::make_unique<LocalWorkshop>(
             m_calls, m_cloud.string(), m_folder.string(),
             workshopFolder.empty() ? (m_folder / "workshop").string() : workshopFolder, m_userId);
+        m_workshop->SetUserName(m_userName);
     }
 
     bool IsAvailable() const override { return true; }

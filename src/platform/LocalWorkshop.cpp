@@ -236,6 +236,8 @@ std::optional<PublishedFileDetails> LocalWorkshop::ReadItem(PublishedFileId id, 
         return std::nullopt;
     }
     item.owner = GetDecimal(table, "owner", UINT64_MAX);
+    table.GetRawString("author", &item.ownerName);
+    item.ownerName.resize(std::min(item.ownerName.size(), kMaxAuthor));
     item.consumerAppId = static_cast<uint32_t>(GetDecimal(table, "app", UINT32_MAX));
     table.GetRawString("title", &item.title);
     table.GetRawString("description", &item.description);
@@ -270,6 +272,7 @@ bool LocalWorkshop::WriteItem(const PublishedFileDetails& item) const
     { table.SetString(key, value.c_str()); };
     set("id", std::to_string(item.publishedFileId));
     set("owner", std::to_string(item.owner));
+    set("author", item.ownerName);
     set("app", std::to_string(item.consumerAppId));
     set("title", item.title);
     set("description", item.description);
@@ -334,6 +337,7 @@ StoreCall LocalWorkshop::PublishWorkshopFile(const PublishRequest& request,
             item.result = kStoreOK;
             item.publishedFileId = id;
             item.owner = m_userId;
+            item.ownerName = m_userName;
             item.consumerAppId = request.consumerAppId;
             item.title = request.title.substr(0, kMaxTitle);
             item.description = request.description.substr(0, kMaxDescription);
@@ -477,6 +481,28 @@ StoreCall LocalWorkshop::EnumerateUserPublishedFiles(uint32_t start,
                                             }
                                             return Page(mine, start);
                                         });
+}
+
+StoreCall
+LocalWorkshop::EnumeratePublishedWorkshopFiles(uint32_t start,
+                                               StoreResultCallback<EnumerateFilesResult> done)
+{
+    return Answer<EnumerateFilesResult>(
+        std::move(done),
+        [this, start](bool&)
+        {
+            std::vector<PublishedFileId> seen;
+            for (PublishedFileId id : ListItemIds())
+            {
+                bool broken = false;
+                auto item = ReadItem(id, &broken);
+                if (item && (item->visibility == 0 || item->owner == m_userId))
+                    seen.push_back(id);
+            }
+            // Ids grow with each publish: newest first.
+            std::reverse(seen.begin(), seen.end());
+            return Page(seen, start);
+        });
 }
 
 StoreCall

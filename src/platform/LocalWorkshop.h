@@ -21,12 +21,15 @@ public:
     static constexpr size_t kMaxContentSize = 64u << 20;
     static constexpr size_t kMaxTitle = 128;
     static constexpr size_t kMaxDescription = 8000;
+    static constexpr size_t kMaxAuthor = 64;
 
     // `cloudFolder` holds this user's cloud files; `userFolder` keeps the subscriptions.
     LocalWorkshop(StoreCallQueue& calls, std::string cloudFolder, std::string userFolder,
                   std::string workshopFolder, uint64_t userId);
 
     void SetFolder(const std::string& workshopFolder);
+    // The name written as the author of the items this user publishes from now on.
+    void SetUserName(const std::string& name) { m_userName = name.substr(0, kMaxAuthor); }
     const std::string& GetFolder() const { return m_folder; }
 
     uint32_t GetAppId() const override { return kAppId; }
@@ -48,6 +51,9 @@ public:
                                           StoreResultCallback<EnumerateFilesResult> done) override;
     StoreCall EnumerateUserSubscribedFiles(uint32_t start,
                                            StoreResultCallback<EnumerateFilesResult> done) override;
+    StoreCall
+    EnumeratePublishedWorkshopFiles(uint32_t start,
+                                    StoreResultCallback<EnumerateFilesResult> done) override;
     StoreCall GetPublishedFileDetails(PublishedFileId id,
                                       StoreResultCallback<PublishedFileDetails> done) override;
     StoreCall SubscribePublishedFile(PublishedFileId id,
@@ -86,6 +92,7 @@ private:
     std::string m_user;
     std::string m_folder;
     uint64_t m_userId;
+    std::string m_userName;
     std::vector<PublishedFileId> m_subscriptions;
     std::map<uint64_t, PendingUpdate> m_updates;
     uint64_t m_nextUpdate = 1;

@@ -2,6 +2,7 @@
 #include "platform/SoundBackend.h"
 
 #include "script/LuaTable.h"
+#include "util/CommandLine.h"
 #include "util/Log.h"
 
 #include <cmath>
@@ -103,6 +104,9 @@ Util::WeakHandle<SoundEvent> SoundBackend::PlaySound(const char* event, int /*ig
     instance->SetVolume(volume);
     instance->SetPitch(pitch);
     instance->Start();
+    // With -verbose every sound that starts is logged, with the volume it starts at.
+    if (HasOption("verbose"))
+        Printf("Sound: %s at volume %.3f\n", event, volume);
     return handle;
 }
 

@@ -37,6 +37,11 @@ void SetSoundHeroLocator(HeroLocator locator)
     g_heroLocator = locator;
 }
 
+HeroLocator GetSoundHeroLocator()
+{
+    return g_heroLocator;
+}
+
 float GetSoundVolumeAtPosition(float loudness, const Vector2* position)
 {
     Vector2 hero;

@@ -131,6 +131,7 @@ uint32_t GetSoundAttenuationFigure(float loudness, const Vector2* position);
 // a level runs; without one there is no hero.
 using HeroLocator = bool (*)(Vector2* position);
 void SetSoundHeroLocator(HeroLocator locator);
+HeroLocator GetSoundHeroLocator();
 
 // Module steps of "Sound Interpreter": the singleton on OpenAL Soft and the resource
 // repository. Both answer true.

@@ -57,6 +57,7 @@ struct PublishedFileDetails
     int32_t result = kStoreFail;
     PublishedFileId publishedFileId = 0;
     uint64_t owner = 0;
+    std::string ownerName; // the publisher's name as the store shows it
     uint32_t consumerAppId = 0;
     std::string title;
     std::string description;
@@ -129,6 +130,11 @@ public:
     virtual StoreCall
     EnumerateUserSubscribedFiles(uint32_t start,
                                  StoreResultCallback<EnumerateFilesResult> done) = 0;
+    // Pages of every item this user may see (anyone's public items and the user's own), newest
+    // first: what a player browses to find levels to subscribe to.
+    virtual StoreCall
+    EnumeratePublishedWorkshopFiles(uint32_t start,
+                                    StoreResultCallback<EnumerateFilesResult> done) = 0;
     virtual StoreCall GetPublishedFileDetails(PublishedFileId id,
                                               StoreResultCallback<PublishedFileDetails> done) = 0;
     virtual StoreCall SubscribePublishedFile(PublishedFileId id,

@@ -17,6 +17,7 @@
 #include "progress/GameUtil.h"
 #include "progress/LevelFileOps.h"
 #include "progress/VrikWorkshop.h"
+#include "progress/WorkshopBrowser.h"
 #include "screens/ScreenFlow.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
@@ -110,8 +111,10 @@ void OnClick(Widget* widget, std::function<void(Widget*)> callback)
         button->SetClickCallback(std::move(callback));
 }
 
+} // namespace
+
 // The level file begins with a preview of the expected size, whole.
-bool HasThumbnail(const Filepath::Path& file)
+bool LevelMapDialog::HasThumbnail(const Filepath::Path& file)
 {
     Util::FileHandle handle = Util::FileOpen(file, "rb");
     if (!handle)
@@ -126,7 +129,6 @@ bool HasThumbnail(const Filepath::Path& file)
     return layout.hasPreview && layout.width == kThumbnailWidth &&
            layout.height == kThumbnailHeight && layout.textOffset != 0;
 }
-} // namespace
 
 LevelMapDialog::LevelMapDialog(GUIScreen* screen)
     : ModalDialog(screen, "LevelMapDialog"), m_list(screen, "LevelListBox"),
@@ -577,6 +579,7 @@ void LevelMapDialog::OnShow()
 
 void LevelMapDialog::OnClose(int)
 {
+    EndBrowse();
     ReleaseThumbnails();
     ClearList();
     ResetWorkshop();
@@ -586,6 +589,7 @@ void LevelMapDialog::Update(float dt)
 {
     if (m_screen->IsFading())
         return;
+    CheckWorkshopPage();
     if (m_pendingClose != 0)
     {
         const int result = m_pendingClose == 1 ? 1 : 0;
@@ -667,6 +671,15 @@ void LevelMapDialog::OnLevelClicked(const FileListEntry& level)
 
 void LevelMapDialog::OnBack()
 {
+    // Back from browsing the workshop is back to the downloaded levels, synced afresh.
+    if (m_browsing)
+    {
+        EndBrowse();
+        ForgetListState();
+        PopulateWorkshopLevels(false);
+        m_screen->Reset(true);
+        return;
+    }
     m_selected = FileListEntry();
     ForgetListState();
     m_screen->FadeOut(0);
@@ -728,7 +741,7 @@ std::string LevelMapDialog::GetWorkshopPageUrl()
 void LevelMapDialog::OnWorkshopLinkClicked(Widget* button)
 {
     ScrollIntoView(button, false);
-    OpenURL(GetWorkshopPageUrl(), false);
+    StartBrowse();
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->SendView("OnSteamWorkshopLinkButton", "LevelMap");
 }

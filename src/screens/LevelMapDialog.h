@@ -1,8 +1,12 @@
 // LevelMapDialog: the level browser of one hub on the puzzle map. It lays the hub's levels out
 // as tiles in rows of a list box: a story hub's levels (locked, complete or not, with their
 // collectibles), the player's own levels (with a tile for a new level, rename, delete and
-// publish) or the downloaded workshop levels (with a tile for the workshop page and a
-// subscription sync on entry). Choosing a level closes it with 0, Back with 1.
+// publish) or the downloaded workshop levels (with a tile for browsing the workshop and a
+// subscription sync on entry). Browsing lists the workshop's levels (preview, title, author)
+// with a subscribe or unsubscribe button each; Back from there returns to the downloaded levels
+// and syncs, so a new subscription arrives. Without a store workshop the browse tile opens the
+// workshop's web page, and says so when no web browser can. Choosing a level closes it with 0,
+// Back with 1.
 #pragma once
 
 #include "gui/ModalDialog.h"
@@ -17,7 +21,9 @@
 #include <string>
 #include <vector>
 
+class UrlOpening;
 class VrikWorkshop;
+class WorkshopBrowser;
 
 class LevelMapDialog : public ModalDialog
 {
@@ -71,6 +77,9 @@ public:
     float GetItemWidth() const { return m_itemWidth; }
     SaveLevelDialog& GetSaveAs() { return m_saveAs; }
     int GetWorkshopStep() const { return m_workshopStep; }
+    // Whether the list shows the workshop's levels to subscribe to.
+    bool IsBrowsing() const { return m_browsing; }
+    void OnSubscribeClicked(uint64_t id);
     int GetPercent() const { return m_percent; }
     // The workshop page of the product (OpenURL refuses anything but http and https).
     static std::string GetWorkshopPageUrl();
@@ -108,6 +117,15 @@ private:
     void OnSyncFinished();
     void ResetWorkshop();
 
+    // Browsing the workshop (LevelMapBrowse.cpp).
+    void StartBrowse();
+    void PopulateBrowse();
+    void AddBrowseItem(size_t index);
+    void EndBrowse();
+    void OpenWorkshopPage();
+    void CheckWorkshopPage();
+    static bool HasThumbnail(const Filepath::Path& file);
+
     ProxyWidget m_list;
     ProxyWidget m_scrollBarImage;
     std::vector<Util::WeakHandle<Widget>> m_rows;
@@ -127,5 +145,8 @@ private:
     int m_workshopStep = WU_Idle;
     std::function<void()> m_onPercentDone;
     int m_pendingClose = 0;
+    std::unique_ptr<WorkshopBrowser> m_browser;
+    bool m_browsing = false;
+    std::shared_ptr<const UrlOpening> m_pageOpening;
     Util::LifeToken m_life;
 };

@@ -229,11 +229,15 @@ bool InitializeGraphicsEngineModule()
     Image cursorImage;
     WindowImage cursor;
     const bool haveCursor = ReadCursorImage("ROOT:cursor.png", cursorImage, cursor);
+    // The window icon: the hero on a disc, made by tools/gfxassets/make_window_icon.sh.
+    Image iconImage;
+    WindowImage icon;
+    const bool haveIcon = ReadIconImage("ROOT:icon.png", iconImage, icon);
 
     SetDisplaySettingsStore(&LoadDisplaySettings, &SaveDisplaySettings);
     const DisplaySettings display = LoadDisplaySettings();
-    CreateGraphicsEngine(display.screenWidth, display.screenHeight, false, nullptr,
-                         haveCursor ? &cursor : nullptr);
+    CreateGraphicsEngine(display.screenWidth, display.screenHeight, false,
+                         haveIcon ? &icon : nullptr, haveCursor ? &cursor : nullptr);
     if (!IsGraphicsEngineCreated())
         return false;
     CreateSpriteManager();

@@ -144,7 +144,8 @@ bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder)
     return loaded;
 }
 
-ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLevel* level)
+ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLevel* level,
+                        const std::function<void(uint32_t steps)>& afterStep)
 {
     ReplayResult result;
     CollectiblesGroup* collectibles = level ? &level->GetCollectibles() : nullptr;
@@ -156,6 +157,8 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
     {
         simulator.Step();
         ++result.steps;
+        if (afterStep)
+            afterStep(result.steps);
     }
     result.hash = simulator.ComputeStateHash();
     result.won = simulator.IsWinFlagSet();

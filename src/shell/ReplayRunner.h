@@ -5,6 +5,7 @@
 #include "util/Filepath.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,8 +62,9 @@ struct ReplayResult
 // last step; the run is stopped afterwards. The level's scripts reach the
 // Simulator through a script host installed for the run (the one installed
 // before comes back afterwards).
-ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder,
-                        ReplayLevel* level = nullptr);
+// `afterStep`, when given, is called after each step with the steps run so far.
+ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLevel* level = nullptr,
+                        const std::function<void(uint32_t steps)>& afterStep = {});
 
 // The command: services with no window, the common pack, the level and the
 // replay; prints "state hash <16 hex digits>", "steps <n>", "collected <n>" and

@@ -74,7 +74,7 @@ void VrikGame::Initialize()
         SDL_GetWindowSize(window, &m_lastWidth, &m_lastHeight);
     }
     if (Metrics* metrics = Metrics::GetInstance())
-        metrics->SendView("StartGame", "World");
+        metrics->SendView("World", "StartGame");
     Printf("------------------------------ VrikGame::Initialize() Complete\n");
 }
 

@@ -10,6 +10,7 @@
 #include "object/ObjectHandle.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
+#include "platform/LuaLibSound.h"
 #include "platform/SoundHandle.h"
 #include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
@@ -649,6 +650,12 @@ public:
 
 void InstallLuaLibGame()
 {
-    if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
+    LuaLibManager* manager = LuaLibManager::GetInstance();
+    if (!manager)
+        return;
+    manager->SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
+    // Sound_CreateSound hands out SoundHandles: their class comes along where nobody
+    // registered it yet (the module table registers it itself).
+    if (!manager->GetLibrary(LuaLibManager::kSound))
+        RegisterLuaLibSound();
 }

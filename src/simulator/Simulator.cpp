@@ -55,6 +55,16 @@ bool Contains(const std::vector<Object*>& list, const Object* object)
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
+// Where the sound service hears from: the installed view's current hero, while a run plays.
+bool LocateHeroForSound(Vector2* position)
+{
+    const Object* hero = SimulationQuery::Hero();
+    if (!hero)
+        return false;
+    *position = hero->GetPosition().ToFloats();
+    return true;
+}
+
 } // namespace
 
 Simulator::Simulator()
@@ -66,6 +76,9 @@ Simulator::Simulator()
         physics->AddForce(m_gravity.get());
     m_previousView = GetSimulationView();
     SetSimulationView(this);
+    // Sounds placed in the level fall off with their distance from the hero.
+    m_previousHeroLocator = GetSoundHeroLocator();
+    SetSoundHeroLocator(&LocateHeroForSound);
 }
 
 Simulator::~Simulator()
@@ -76,6 +89,7 @@ Simulator::~Simulator()
         effects->StopAllEffects();
     if (GetSimulationView() == this)
         SetSimulationView(m_previousView);
+    SetSoundHeroLocator(m_previousHeroLocator);
     if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
         physics->RemoveForce(m_gravity.get());
     DestroyPlatformsLayer();

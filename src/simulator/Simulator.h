@@ -363,6 +363,7 @@ private:
     };
     std::vector<WalkCursor*> m_walks;
     ISimulationView* m_previousView = nullptr;
+    bool (*m_previousHeroLocator)(Vector2*) = nullptr; // the sound service's, restored at the end
 };
 
 template <class F> void Simulator::Walk(std::vector<Object*>& list, F&& f)

@@ -36,7 +36,7 @@ type_text MyTest
 shot name_dialog
 click 422 448
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
-[ -n "$(level_file)" ] || fail "no level file was made"
+wait_until "the level file" test -n "$(level_file)"
 shot level_tile
 
 # The editor on the new level: the help box first, then the creator's buttons and toolbar.

@@ -79,6 +79,17 @@ wait_log() {
     fail "$1: no line '$2' (x$3) in the log"
 }
 
+# Waits (up to 30 s) until the command given succeeds: wait_until "what" command....
+wait_until() {
+    local what="$1"
+    shift
+    for _ in $(seq 1 300); do
+        "$@" > /dev/null 2>&1 && { echo "ok: $what"; return 0; }
+        sleep 0.1
+    done
+    fail "$what"
+}
+
 # A screenshot of the window into the output folder: shot name.
 shot() { "$probe" "$W" dump "$work/$1.ppm" || fail "no screenshot $1"; }
 

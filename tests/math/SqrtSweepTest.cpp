@@ -165,3 +165,46 @@ TEST(SqrtSweep, DISABLED_LongSweepOfTheMiddleRange)
         first);
     EXPECT_EQ(bad, 0u) << "first mismatch at raw " << first;
 }
+
+TEST(SqrtSweep, PairsGiveTheRootsOneByOne)
+{
+    // Two roots stepped side by side, from every range and in every combination (one lane
+    // finishing long before the other, equal inputs, whole numbers, zero and negative values).
+    sweep::Inputs in(23);
+    const auto pick = [&in](int kind)
+    {
+        switch (kind)
+        {
+        case 0:
+            return 1 + static_cast<Raw>(in.Next() % static_cast<std::uint64_t>(kOne));
+        case 1:
+            return kOne + 1 +
+                   static_cast<Raw>(in.Next() % static_cast<std::uint64_t>(kMiddleEnd - kOne - 1));
+        case 2:
+            return NearBlockEdge(in, 1, kOne);
+        case 3:
+            return NearBlockEdge(in, kOne + 1, kMiddleEnd - 1);
+        case 4:
+            return (static_cast<Raw>(in.Next() % 5000) << 32) + static_cast<Raw>(in.Next() % 3) - 1;
+        default:
+            return static_cast<Raw>(in.AnyMagnitude());
+        }
+    };
+    for (int i = 0; i < 300000; ++i)
+    {
+        const Raw a = pick(i % 6), b = i % 7 == 0 ? a : pick((i / 6) % 6);
+        Fixed rootA, rootB;
+        fixed_math::sqrt_pair(Fixed::FromRaw(a), Fixed::FromRaw(b), rootA, rootB);
+        ASSERT_EQ(rootA.GetRaw(), reference::FixedSqrt(a)) << a << " with " << b;
+        ASSERT_EQ(rootB.GetRaw(), reference::FixedSqrt(b)) << b << " with " << a;
+        // Arc cosines of values in and beyond [-1, 1].
+        const Fixed c =
+            Fixed::FromRaw(static_cast<Raw>(in.Next() % (Raw(5) << 31)) - (Raw(5) << 30));
+        const Fixed d =
+            Fixed::FromRaw(static_cast<Raw>(in.Next() % (Raw(5) << 31)) - (Raw(5) << 30));
+        Fixed angleC, angleD;
+        fixed_math::acos_pair(c, d, angleC, angleD);
+        ASSERT_EQ(angleC, fixed_math::acos(c)) << c;
+        ASSERT_EQ(angleD, fixed_math::acos(d)) << d;
+    }
+}

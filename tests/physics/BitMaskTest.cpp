@@ -2,8 +2,10 @@
 // and windows read the right cells wherever they start.
 #include "physics/BitMask.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -84,4 +86,87 @@ TEST(BitMask, ReadRowIsTheWindowCutToItsCount)
                       count == 64 ? all : all & ((uint64_t(1) << count) - 1))
                 << col << " " << count;
         }
+}
+
+TEST(BitMask, BitsAndRowCopiesFollowAShadowThroughMixedWrites)
+{
+    // Either form may be left to be rebuilt from the other (rows after Set, bits after OrRow and
+    // Resize); every read in any order must see the cells as a plain shadow copy has them.
+    for (const int width : {1, 31, 33, 64, 65, 130})
+    {
+        std::mt19937 rng(1000 + width);
+        int height = 4;
+        BitMask m(width, height);
+        std::vector<bool> shadow(static_cast<size_t>(width) * height);
+        const auto check = [&](int step)
+        {
+            const int pick = static_cast<int>(rng() % 3);
+            int count = 0;
+            for (int row = 0; row < height; ++row)
+                for (int col = 0; col < width; ++col)
+                {
+                    const bool want = shadow[static_cast<size_t>(row) * width + col];
+                    count += want;
+                    if (pick == 0)
+                    {
+                        ASSERT_EQ(m.Get(col, row), want) << width << " " << step;
+                    }
+                    else if (pick == 1)
+                    {
+                        ASSERT_EQ((m.Window(row, col) & 1) != 0, want) << width << " " << step;
+                    }
+                }
+            if (pick == 2)
+            {
+                ASSERT_EQ(MaskPopCount(m), count) << width << " " << step;
+            }
+        };
+        for (int step = 0; step < 300; ++step)
+        {
+            switch (rng() % 5)
+            {
+            case 0:
+            {
+                const int col = static_cast<int>(rng() % width),
+                          row = static_cast<int>(rng() % height);
+                const bool value = rng() % 2;
+                m.Put(col, row, value);
+                shadow[static_cast<size_t>(row) * width + col] = value;
+                break;
+            }
+            case 1:
+            {
+                const size_t bit = rng() % m.GetBitCount();
+                const bool value = rng() % 2;
+                m.Set(bit, value);
+                shadow[bit] = value;
+                break;
+            }
+            case 2:
+            {
+                const int row = static_cast<int>(rng() % height),
+                          col = static_cast<int>(rng() % width);
+                const int count = std::min(width - col, static_cast<int>(rng() % 65));
+                const uint64_t bits = (static_cast<uint64_t>(rng()) << 32) | rng();
+                m.OrRow(row, col, count, bits);
+                for (int k = 0; k < count; ++k)
+                    if ((bits >> k) & 1)
+                        shadow[static_cast<size_t>(row) * width + col + k] = true;
+                break;
+            }
+            case 3:
+                if (rng() % 8 == 0)
+                {
+                    height = 2 + static_cast<int>(rng() % 4);
+                    m.Resize(width, height);
+                    shadow.assign(static_cast<size_t>(width) * height, false);
+                }
+                break;
+            default:
+                check(step);
+                break;
+            }
+        }
+        check(300);
+    }
 }

@@ -2,6 +2,7 @@
 #include "physics/Model.h"
 
 #include "physics/Constraint.h"
+#include "physics/Contact.h"
 #include "physics/Particle.h"
 #include "physics/PixelCollision.h"
 
@@ -210,4 +211,61 @@ TEST(Model, SnapshotRestoresStateAndPhysicsSwitch)
     EXPECT_EQ(body->GetMass(), Fixed());
     body->SetMovableInCollision(true);
     EXPECT_EQ(body->GetMass(), Fixed(3));
+}
+
+TEST(Model, PairOfResponsesEqualsTheTwoOneByOne)
+{
+    // Awake, asleep, physics off and movable, spin off; turning or not: the pair call leaves both
+    // bodies exactly as two single calls do.
+    struct Case
+    {
+        bool asleepA, offB, movableB, spinA;
+        Fixed angleA, angleB;
+    };
+    const Case cases[] = {
+        {false, false, false, true, Fixed(0.3), Fixed(-0.2)},
+        {false, false, false, true, Fixed(), Fixed(0.1)},
+        {true, false, false, true, Fixed(0.05), Fixed(0.05)},
+        {false, true, true, true, Fixed(0.2), Fixed(0.4)},
+        {false, true, false, false, Fixed(0.7), Fixed()},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<Model> one[2], pair[2];
+        for (auto* bodies : {one, pair})
+        {
+            bodies[0] = AwakeBody(Vector2F(Fixed(10.25), Fixed(20.5)));
+            bodies[1] = AwakeBody(Vector2F(Fixed(17.75), Fixed(21.125)));
+            bodies[0]->SetFacing(Vector2F(Fixed(0.6), Fixed(0.8)));
+            bodies[0]->SetSpinEnabled(c.spinA);
+            if (c.asleepA)
+                for (int i = 0; i < 12; ++i)
+                    Check(*bodies[0]);
+            if (c.offB)
+                bodies[1]->DisablePhysics();
+            bodies[1]->SetMovableInCollision(c.movableB);
+        }
+        CollisionResponse ra{c.angleA, Vector2F(Fixed(9.75), Fixed(20.0)), Vector2F(0, -1),
+                             Vector2F(Fixed(0.5), Fixed(-1.25))};
+        CollisionResponse rb{c.angleB, Vector2F(Fixed(18.5), Fixed(21.5)), Vector2F(0, -1),
+                             Vector2F(Fixed(-0.75), Fixed(0.25))};
+        one[0]->HandleCollision(ra);
+        one[1]->HandleCollision(rb);
+        Model::HandleCollisionPair(*pair[0], ra, *pair[1], rb);
+        for (int k = 0; k < 2; ++k)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                EXPECT_EQ(pair[k]->GetParticles()[i]->GetPosition(),
+                          one[k]->GetParticles()[i]->GetPosition());
+                EXPECT_EQ(pair[k]->GetParticles()[i]->GetPreviousPosition(),
+                          one[k]->GetParticles()[i]->GetPreviousPosition());
+            }
+            EXPECT_EQ(pair[k]->GetCollision().position, one[k]->GetCollision().position);
+            EXPECT_EQ(pair[k]->GetCollision().previousPosition,
+                      one[k]->GetCollision().previousPosition);
+            EXPECT_EQ(pair[k]->GetRestCounter(), one[k]->GetRestCounter());
+            EXPECT_EQ(pair[k]->IsPhysicsEnabled(), one[k]->IsPhysicsEnabled());
+        }
+    }
 }

@@ -26,9 +26,16 @@ uint64_t RunScene(int bodies, int steps, int* atRest = nullptr)
 
 TEST(PhysicsScene, CrowdedSceneKeepsItsPinnedHash)
 {
-    // 100 bodies piled two or three deep never settle completely; the hash after 300 steps
-    // pins every contact, separation and wake decision along the way.
-    EXPECT_EQ(RunScene(100, 300), 0xe1d90fe39b25bbbdull);
+    // 100 bodies piled two or three deep never settle completely; 300 pile up against the ledge
+    // and keep each other moving (the benchmark's scenes). The hash after 300 steps pins every
+    // contact, separation and wake decision along the way.
+    const struct
+    {
+        int bodies;
+        uint64_t hash;
+    } cases[] = {{100, 0xe1d90fe39b25bbbdull}, {300, 0xa14665ea89884074ull}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RunScene(c.bodies, 300), c.hash) << c.bodies << " bodies";
 }
 
 TEST(PhysicsScene, TwoRunsGiveIdenticalRawState)

@@ -29,7 +29,8 @@ public:
     Responder<UpdatePublishedFileResult> commit;
     Responder<EnumerateFilesResult> enumeratePublished; // argument: start index
     Responder<EnumerateFilesResult> enumerateSubscribed;
-    Responder<PublishedFileDetails> details; // argument: id
+    Responder<EnumerateFilesResult> enumerateWorkshop; // every item the user may see
+    Responder<PublishedFileDetails> details;           // argument: id
     Responder<SubscriptionResult> unsubscribe;
     Responder<DownloadUgcResult> download; // argument: content handle
     std::function<int32_t(UgcHandle, void*, int32_t, uint32_t)> read;
@@ -95,6 +96,13 @@ public:
     {
         return Call("EnumerateUserSubscribedFiles " + std::to_string(start), start,
                     enumerateSubscribed, std::move(done));
+    }
+    StoreCall
+    EnumeratePublishedWorkshopFiles(uint32_t start,
+                                    StoreResultCallback<EnumerateFilesResult> done) override
+    {
+        return Call("EnumeratePublishedWorkshopFiles " + std::to_string(start), start,
+                    enumerateWorkshop, std::move(done));
     }
     StoreCall GetPublishedFileDetails(PublishedFileId id,
                                       StoreResultCallback<PublishedFileDetails> done) override

@@ -45,7 +45,9 @@ int Usage()
         "  vrik_imageconv beacon OUT.png SIZE R G B  (a glow drawn behind a small item so it\n"
         "                 reads on any background: a dark disc, a bright rimmed ring, rays)\n"
         "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
-        "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n");
+        "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n"
+        "  vrik_imageconv appicon IN.png OUT.png SIZE R G B  (the window icon: the picture\n"
+        "                 scaled into a rimmed disc of that colour)\n");
     return 2;
 }
 
@@ -607,6 +609,54 @@ int main(int argc, char** argv)
                 px[1] = g;
                 px[2] = b;
                 px[3] = a;
+            }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "appicon" && argc >= 8)
+    {
+        gfx::RgbaPicture in;
+        if (!ReadPicture(argv[2], in))
+            return 1;
+        const int size = std::atoi(argv[4]);
+        if (size < 8 || size > 256 || in.width <= 0 || in.height <= 0)
+            return Usage();
+        const int r = std::atoi(argv[5]), g = std::atoi(argv[6]), b = std::atoi(argv[7]);
+        gfx::RgbaPicture p = Blank(size, size);
+        const float c = size * 0.5f, radius = size * 0.5f - 1.0f, rim = size / 16.0f;
+        // The picture fills 80% of the disc, kept in proportion and centred.
+        const float scale = 0.8f * size / float(std::max(in.width, in.height));
+        const float left = c - in.width * scale * 0.5f, top = c - in.height * scale * 0.5f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+                const float shade = d > radius - rim ? 0.45f : 1.0f - 0.25f * d / radius;
+                float out[3] = {r * shade, g * shade, b * shade};
+                // Box-average the source pixels under this one, weighted by their alpha.
+                const float sx0 = (x - left) / scale, sx1 = (x + 1 - left) / scale;
+                const float sy0 = (y - top) / scale, sy1 = (y + 1 - top) / scale;
+                float sum[3] = {}, alpha = 0.0f;
+                int count = 0;
+                for (int sy = int(std::floor(sy0)); sy < int(std::ceil(sy1)); ++sy)
+                    for (int sx = int(std::floor(sx0)); sx < int(std::ceil(sx1)); ++sx)
+                    {
+                        ++count;
+                        if (sx < 0 || sy < 0 || sx >= in.width || sy >= in.height)
+                            continue;
+                        const uint8_t* px = &in.pixels[(size_t(sy) * in.width + sx) * 4];
+                        const float a = px[3] / 255.0f;
+                        for (int k = 0; k < 3; ++k)
+                            sum[k] += px[k] * a;
+                        alpha += a;
+                    }
+                if (count > 0 && alpha > 0.0f)
+                {
+                    const float cover = alpha / float(count);
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = out[k] * (1.0f - cover) + (sum[k] / alpha) * cover;
+                }
+                Put(p, x, y, uint8_t(std::min(255.0f, out[0])), uint8_t(std::min(255.0f, out[1])),
+                    uint8_t(std::min(255.0f, out[2])), DiscAlpha(x + 0.5f, y + 0.5f, c, c, radius));
             }
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }

@@ -26,11 +26,40 @@ help_text_header = "Ball"
 help_text = "A bouncy ball."
 
 bounces = 0
+-- Steps left before the next bounce may sound: resting and rolling touch the ground every
+-- step, and a rattle of sounds is not a bounce.
+quiet = 0
 
 function OnInit()
     bounces = 0
+    quiet = 0
 end
 
 function OnReset()
     bounces = 0
+    quiet = 0
+end
+
+-- A landing faster than this (units a step, squared) is a bounce.
+local kBounceSpeed2 = fixed_float(4)
+
+-- Each bounce sounds where the ball is, quieter the farther the hero is.
+function Update()
+    if quiet > 0 then
+        quiet = quiet - 1
+    end
+    local bounced = false
+    for report in this:GetCollisionReports() do
+        local v = report.relative_velocity
+        if v.x * v.x + v.y * v.y > kBounceSpeed2 then
+            bounced = true
+        end
+    end
+    if bounced then
+        bounces = bounces + 1
+        if quiet == 0 then
+            quiet = 10
+            Sound_CreateSound("vrik2/Items/General/bounce", false, 100, this:GetPosition())
+        end
+    end
 end

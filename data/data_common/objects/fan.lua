@@ -30,14 +30,17 @@ help_text = "Blows straight up and lifts what comes over it."
 
 function OnInit()
     puff = 0
+    humming = false
     this:EnableCollisions(false)
 end
 
 -- Every sixth update it sends up a burst of wisps ("world/updraft") that shows the column.
 puff = 0
+humming = false
 
 function OnReset()
     puff = 0
+    humming = false
 end
 
 -- The column: 20 either side of the fan and 240 above it (with a margin of 10). The push, up,
@@ -45,6 +48,12 @@ end
 -- push that stayed full up the whole column, with no useful speed cap, flung the hero some 800
 -- units up, far off the top of the screen.
 function Update()
+    -- Its hum, from the run's first update: one shared loop for every fan of the level, which
+    -- the run's stop ends.
+    if not humming then
+        humming = true
+        Sound_PlaySharedPatch("vrik2/Items/Fan/loop")
+    end
     puff = puff + 1
     if puff >= 6 then
         puff = 0

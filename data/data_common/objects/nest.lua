@@ -66,6 +66,8 @@ function Update()
         return
     end
     released = true
+    -- A pop as the flyer comes out, quieter the farther the hero is.
+    Sound_CreateSound("vrik2/Items/General/pop", false, 100, this:GetPosition())
     local flyer = World_CreateObject("flyer", this:GetPosition())
     local flying = flyer and flyer:GetFlyingExtension()
     if flying then

@@ -37,5 +37,6 @@ function Update()
         World_BeginCollectItem(hash)
         World_EndCollectItem(hash)
         this:SetVisibility(false)
+        Sound_CreateSound("vrik2/Vrk/General/eat", false, 0, this:GetPosition())
     end
 end

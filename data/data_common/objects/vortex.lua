@@ -28,12 +28,25 @@ ObjectData = {
 help_text_header = "Vortex"
 help_text = "Pulls berries to its foot and holds them there."
 
+-- Its swirling sound: one shared loop for every vortex of the level, from the run's first
+-- update until the run stops.
+swirling = false
+
 function OnInit()
+    swirling = false
     this:EnableCollisions(false)
+end
+
+function OnReset()
+    swirling = false
 end
 
 -- Radius 200 (squared 40000); the pull grows with the distance, the strong damping calms the
 -- berries at the foot and the lift (gravity's own strength) holds them there.
 function Update()
+    if not swirling then
+        swirling = true
+        Sound_PlaySharedPatch("vrik2/Items/Vortex/loop")
+    end
     World_CreateVortex(this, fixed_float(40000), fixed_float(30), fixed_float(40), fixed_float(500))
 end

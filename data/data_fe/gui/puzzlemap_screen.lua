@@ -14,7 +14,8 @@ local function button(name, x, y, label, extra)
         button_ext = { over_growth = 1.1 },
         anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
         text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
+        sound_ext = { enter = { patch = "vrik2/GUI/button_over" },
+                      click = { patch = "vrik2/GUI/button_click" } },
     }
     for k, v in pairs(extra or {}) do w[k] = v end
     return w
@@ -104,6 +105,12 @@ LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), smallButto
 LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
 LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X") })
 LevelMapWorkshopItemNew = LevelMapCustomItemNew
+-- A workshop level to browse: its preview, title and author, and a button to subscribe to it
+-- (or unsubscribe).
+LevelMapBrowseItem = tile(nil, {
+    { name = "Author", position = { 0, -68 }, width = 180, height = 20,
+      text_ext = { font = "small", text = "", style = "centre centy dropshadow", colour = light, dropshadow_distance = 1 } },
+    button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }) })
 
 -- A dialog over the whole screen; its children are placed in screen coordinates, and the map
 -- picture lies under them.

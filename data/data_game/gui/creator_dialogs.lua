@@ -28,12 +28,16 @@ local function label(name, x, y, text, font)
              text_ext = { font = font or "default", text = text, style = "centre centy", colour = ink } }
 end
 
+-- A button that closes its dialog sounds so.
+local closes = { sound_ext = { click = { patch = "vrik2/GUI/dialog_close" } } }
+
 local function dialog(name, w, h, children, extra)
     local d = {
         name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
         hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
         parent_ext = { children = children },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 },
+                      start_sound = "vrik2/GUI/dialog_open" },
         -- The panel picture (400 x 260) stretched over the whole dialog.
         sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
     }
@@ -125,7 +129,7 @@ widgets = {
         label("CreditsDialogTitle", 0, -280, "$1665", "title"),
         { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
           text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = ink } },
-        button("CreditsDialogCloseButton", 0, 270, "$1664"),
+        button("CreditsDialogCloseButton", 0, 270, "$1664", closes),
     }),
     dialog("OptionsDialog", 400, 300, {
         label("OptionsDialogTitle", 0, -110, "$1660", "title"),
@@ -136,7 +140,7 @@ widgets = {
         { name = "OptionsDialogSoundCheck", position = { 80, 15 }, width = 24, height = 24,
           sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
         button("OptionsDialogCreditsButton", -90, 100, "$1663"),
-        button("OptionsDialogCloseButton", 90, 100, "$1664"),
+        button("OptionsDialogCloseButton", 90, 100, "$1664", closes),
     }),
     dialog("WinDialog", 520, 380, winChildren),
     dialog("GameMenuDialog", 360, 320, {

@@ -13,7 +13,8 @@ local function button(name, x, y, label, extra)
         button_ext = { over_growth = 1.1 },
         anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
         text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
+        sound_ext = { enter = { patch = "vrik2/GUI/button_over" },
+                      click = { patch = "vrik2/GUI/button_click" } },
     }
     for k, v in pairs(extra or {}) do w[k] = v end
     return w

@@ -1,0 +1,82 @@
+// Browsing the store's workshop from inside the game: every level the player may see (anyone's
+// public items and the player's own) with its title, author and preview, whether the player
+// subscribes to it, and subscribing and unsubscribing. A subscribed level reaches the player's
+// workshop folder with the next subscription sync (VrikWorkshop::SyncSubscriptions).
+// Store answers arrive inside the store's callback pump; a browser that goes away first
+// cancels what it waits for, so no answer reaches it.
+#pragma once
+
+#include "platform/WorkshopStorage.h"
+#include "util/Filepath.h"
+#include "util/WeakHandle.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class IStoreClient;
+
+class WorkshopBrowser
+{
+public:
+    // At most this many items are listed (the newest).
+    static constexpr size_t kMaxItems = 200;
+
+    struct Item
+    {
+        PublishedFileId id = 0;
+        std::string title;  // UTF-8
+        std::string author; // UTF-8; empty when the store does not say
+        // A level file whose preview head shows the item (the item's content, kept in the
+        // preview folder); empty when there is none.
+        Filepath::Path preview;
+        bool subscribed = false;
+    };
+    // The list, and false when the store could not be asked (no workshop, or the listing failed).
+    using ListDone = std::function<void(const std::vector<Item>& items, bool ok)>;
+    // Whether the subscription changed as asked.
+    using SubscribeDone = std::function<void(bool ok)>;
+
+    // The workshop of the store client (the run's when none is given), or the given storage;
+    // previews are kept in `previewFolder` ("APPDATA:Workshop Previews\" by default).
+    explicit WorkshopBrowser(IStoreClient* store = nullptr, IWorkshopStorage* storage = nullptr,
+                             Filepath::Path previewFolder = {});
+    ~WorkshopBrowser();
+    WorkshopBrowser(const WorkshopBrowser&) = delete;
+    WorkshopBrowser& operator=(const WorkshopBrowser&) = delete;
+
+    // Whether there is a workshop to browse.
+    bool IsAvailable() const { return Storage() != nullptr; }
+    // Lists the items anew; `done` is called once. A listing already running is cancelled
+    // (its `done` is never called).
+    void Refresh(ListDone done);
+    // Subscribes to or unsubscribes from an item; the item list follows the answer.
+    void SetSubscribed(PublishedFileId id, bool subscribed, SubscribeDone done);
+    bool IsBusy() const { return !m_pending.empty(); }
+    const std::vector<Item>& GetItems() const { return m_items; }
+
+private:
+    IWorkshopStorage* Storage() const;
+    void Cancel();
+    void Track(StoreCall call);
+    void Done(StoreCall call);
+    void RequestPublishedPage();
+    void RequestSubscribedPage();
+    void RequestNextDetails();
+    void DownloadPreview(size_t index, UgcHandle file);
+    void Finish(bool ok);
+
+    IStoreClient* m_store;
+    IWorkshopStorage* m_storage;
+    Filepath::Path m_previewFolder;
+    std::set<StoreCall> m_pending;
+    ListDone m_done;
+    std::vector<PublishedFileId> m_ids;
+    std::set<PublishedFileId> m_subscribed;
+    size_t m_gathered = 0;
+    size_t m_nextDetails = 0;
+    std::vector<Item> m_items;
+    Util::LifeToken m_life;
+};

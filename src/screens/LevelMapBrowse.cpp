@@ -1,0 +1,193 @@
+// The level map's workshop browser: the workshop's levels as tiles (preview, title, author) with
+// a subscribe or unsubscribe button each, and the workshop's web page when there is no store
+// workshop to browse.
+#include "graphicsengine/TextEncoding.h"
+#include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ListBoxExt.h"
+#include "gui/MessageBoxDialog.h"
+#include "gui/ParentExt.h"
+#include "gui/SpriteExt.h"
+#include "gui/TextExt.h"
+#include "platform/OpenUrl.h"
+#include "progress/WorkshopBrowser.h"
+#include "screens/LevelMapDialog.h"
+#include "util/Log.h"
+#include "util/StringPool.h"
+
+namespace
+{
+// Texts of the browser.
+constexpr const char* kBrowseTitle = "$2900";
+constexpr const char* kSubscribe = "$2901";
+constexpr const char* kUnsubscribe = "$2902";
+constexpr const char* kBy = "$2903";
+constexpr const char* kNothingPublished = "$2904";
+constexpr const char* kNoBrowser = "$2905";
+constexpr const char* kNotListed = "$2906";
+
+std::string Resolve(const char* id)
+{
+    const StringPool* pool = StringPool::GetInstance();
+    return pool ? pool->Resolve(id) : id;
+}
+
+Widget* FindChild(Widget* item, const char* name)
+{
+    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
+    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
+}
+
+void SetFitted(Widget* widget, const std::string& utf8, float width)
+{
+    if (TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr)
+        text->SetTextFitted(gfx::Utf8ToUtf16(utf8), width, 30);
+}
+} // namespace
+
+void LevelMapDialog::StartBrowse()
+{
+    if (!m_browser)
+        m_browser = std::make_unique<WorkshopBrowser>();
+    if (!m_browser->IsAvailable())
+    {
+        OpenWorkshopPage();
+        return;
+    }
+    m_browsing = true;
+    ReleaseThumbnails();
+    ClearList();
+    AddHubTitle();
+    if (Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get())
+        SetFitted(FindChild(title, "HubTitle"), Resolve(kBrowseTitle), 900.0f);
+    Util::WeakHandle<LevelMapDialog> self(this, m_life);
+    m_browser->Refresh(
+        [self](const std::vector<WorkshopBrowser::Item>&, bool ok)
+        {
+            LevelMapDialog* dialog = self.Get();
+            if (!dialog || !dialog->m_browsing)
+                return;
+            if (!ok)
+                dialog->m_screen->ShowMessage(Resolve(kNotListed).c_str());
+            dialog->PopulateBrowse();
+        });
+}
+
+void LevelMapDialog::PopulateBrowse()
+{
+    ReleaseThumbnails();
+    ClearList();
+    AddHubTitle();
+    Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get();
+    const std::vector<WorkshopBrowser::Item>& items = m_browser->GetItems();
+    SetFitted(FindChild(title, "HubTitle"),
+              Resolve(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
+    for (size_t i = 0; i < items.size(); ++i)
+        AddBrowseItem(i);
+    if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+        list->UpdateLayout();
+    m_screen->Reset(true);
+}
+
+void LevelMapDialog::AddBrowseItem(size_t index)
+{
+    const WorkshopBrowser::Item& entry = m_browser->GetItems()[index];
+    Widget* row = m_rows.empty() ? nullptr : m_rows.back().Get();
+    ParentExt* rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+    int column = m_itemsPerRow;
+    if (rowParent && m_lastRowHoldsLevels)
+        column = int(rowParent->GetChildren().size() + rowParent->GetPendingAdditionCount());
+    if (column >= m_itemsPerRow)
+    {
+        row = AddRow();
+        rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+        column = 0;
+    }
+    LuaTable& table = m_screen->GetLuaTable();
+    if (!rowParent || !table.PushTable("LevelMapBrowseItem"))
+    {
+        Warning("The level map has no template LevelMapBrowseItem");
+        return;
+    }
+    auto item = std::make_unique<Widget>(row);
+    item->Load(table);
+    table.PopTable();
+    Widget* w = item.get();
+
+    bool thumbnailShown = false;
+    Widget* thumbnail = FindChild(w, "Thumbnail");
+    if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
+        if (!entry.preview.IsEmpty() && HasThumbnail(entry.preview))
+            thumbnailShown = sprite->SetSprite(entry.preview.ToString());
+    if (!thumbnailShown && thumbnail)
+        thumbnail->AddFlags(WF_Hidden | WF_Disabled);
+
+    SetFitted(FindChild(w, "Name"), entry.title, 150.0f);
+    SetFitted(FindChild(w, "Author"), entry.author.empty() ? "" : Resolve(kBy) + entry.author,
+              170.0f);
+    Widget* button = FindChild(w, "SubscribeButton");
+    SetFitted(button, Resolve(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+    if (ButtonExt* ext = button ? button->GetExt<ButtonExt>() : nullptr)
+    {
+        const uint64_t id = entry.id;
+        ext->SetClickCallback([this, id](Widget*) { OnSubscribeClicked(id); });
+    }
+
+    item->SetPosition(
+        Vector2((float(1 - m_itemsPerRow) / 2.0f + float(column)) * m_itemWidth, 0.0f));
+    item->SetName("WorkshopItem" + std::to_string(entry.id));
+    rowParent->AddChild(std::move(item));
+}
+
+void LevelMapDialog::OnSubscribeClicked(uint64_t id)
+{
+    if (!m_browser || !m_browsing || m_browser->IsBusy())
+        return;
+    bool subscribed = false;
+    for (const WorkshopBrowser::Item& item : m_browser->GetItems())
+        if (item.id == id)
+            subscribed = item.subscribed;
+    Util::WeakHandle<LevelMapDialog> self(this, m_life);
+    m_browser->SetSubscribed(
+        id, !subscribed,
+        [self, id](bool)
+        {
+            LevelMapDialog* dialog = self.Get();
+            if (!dialog || !dialog->m_browsing)
+                return;
+            // The tile's button shows what the store now holds.
+            for (const WorkshopBrowser::Item& item : dialog->m_browser->GetItems())
+                if (item.id == id)
+                {
+                    Widget* tile = dialog->FindLevelItem("WorkshopItem" + std::to_string(id));
+                    SetFitted(FindChild(tile, "SubscribeButton"),
+                              Resolve(item.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+                }
+        });
+}
+
+void LevelMapDialog::EndBrowse()
+{
+    m_browsing = false;
+    m_browser.reset();
+}
+
+void LevelMapDialog::OpenWorkshopPage()
+{
+    m_pageOpening = OpenURLWatched(GetWorkshopPageUrl());
+    CheckWorkshopPage();
+}
+
+// The launcher ends on its own time; a failure is told to the player once it is known.
+void LevelMapDialog::CheckWorkshopPage()
+{
+    if (!m_pageOpening || m_pageOpening->Get() == UrlOpening::Pending)
+        return;
+    const bool failed = m_pageOpening->Get() == UrlOpening::Failed;
+    m_pageOpening.reset();
+    if (failed)
+    {
+        Warning("The workshop page could not be opened");
+        m_screen->ShowMessage(Resolve(kNoBrowser).c_str());
+    }
+}
