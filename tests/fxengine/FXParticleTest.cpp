@@ -97,7 +97,7 @@ TEST_F(FXParticleTest, TemplateKeys)
     EXPECT_EQ(p->GetScale(), Vector2(2, -1));
     EXPECT_EQ(p->GetFacing(), Vector2(0, 1));
     EXPECT_EQ(p->GetVelocity(), Vector2(3, 4));
-    EXPECT_EQ(p->GetModulate(), Colour(1, 2, 44, 4)) << "truncated to bytes";
+    EXPECT_EQ(p->GetModulate(), Colour(1, 2, 255, 4)) << "truncated and saturated to bytes";
     EXPECT_EQ(p->GetLayer(), FXL_Goal);
     EXPECT_EQ(p->GetText(), "hi");
     EXPECT_EQ(p->GetTextColour(), Colour(9, 8, 7, 6));

@@ -90,7 +90,7 @@ TEST_F(TextTest, ColoursFromTheTable)
         " dropshadow_colour = { alpha = 300 } } }");
     EXPECT_EQ(t->GetHoverColour(), Colour(0, 9, 7, 128));
     EXPECT_EQ(t->GetSelectedColour(), Colour(1, 2, 3, 4));
-    EXPECT_EQ(t->GetDropShadowColour(), Colour(0, 0, 0, 44)) << "low 8 bits";
+    EXPECT_EQ(t->GetDropShadowColour(), Colour(0, 0, 0, 255)) << "saturated, not wrapped";
 }
 
 TEST_F(TextTest, StyleWordsSetBitsAndCentreTheHitRectangle)
