@@ -584,6 +584,81 @@ def level_text(level, solved):
     return out
 
 
+# The levels that bring in a mechanic, each with its hint panel: title and text (localize.dat
+# numbers), where the arrow's tip points (just above the place or item the hint means) and,
+# where the panel would cover what matters, where the panel sits.
+HINTS = {
+    "forest_01": dict(title=2900, text=2901, point=(520, 550)),        # the first level
+    "forest_03": dict(title=2902, text=2903, point=(500, 540)),        # slopes
+    "forest_05": dict(title=2904, text=2905, point=(560, 560)),        # walls
+    "forest_06": dict(title=2908, text=2909, point=(483, 592)),        # emotion ledges
+    "forest_07": dict(title=2910, text=2911, point=(560, 570)),        # posts and parts
+    "desert_06": dict(title=2906, text=2907, point=(240, 578)),        # treats and emotions
+    "desert_08": dict(title=2916, text=2917, point=(920, 500)),        # carts
+    "desert_09": dict(title=2920, text=2921, point=(460, 584)),        # fans and wind
+    "desert_11": dict(title=2912, text=2913, point=(560, 562)),        # clickable objects
+    "cave_06": dict(title=2914, text=2915, point=(600, 568)),          # hot keys
+    "cave_09": dict(title=2926, text=2927, point=(500, 540)),          # bombs and holes
+    "cave_10": dict(title=2922, text=2923, point=(435, 580)),          # the vortex
+    "cave_12": dict(title=2918, text=2919, point=(240, 385),           # flyers and reflectors
+                    at=(640, 190)),
+    "peaks_10": dict(title=2924, text=2925, point=(300, 185),          # anti-gravity
+                     at=(770, 300)),
+}
+
+# Every item a level hands out: the new-item dialog's title and text (localize.dat numbers),
+# shown in the first level (in puzzle-map order) whose toolbar holds it.
+NEW_ITEMS = {
+    "terrain_floor": (3000, 3001), "terrain_ramp20": (3002, 3003), "terrain_wall": (3004, 3005),
+    "emotion_platform": (3006, 3007), "attach_point": (3008, 3009), "treat_scary": (3010, 3011),
+    "cart": (3012, 3013), "fan": (3014, 3015), "bomb": (3016, 3017), "vortex": (3018, 3019),
+    "reflector": (3020, 3021), "antigravity": (3022, 3023), "terrain_ramp44": (3024, 3025),
+    "treat_spicy": (3026, 3027), "trapdoor": (3028, 3029), "whale": (3030, 3031),
+    "attach_line": (3032, 3033), "treat_happy": (3034, 3035), "ball": (3036, 3037),
+    "terrain_ramp46": (3038, 3039), "balloon": (3040, 3041),
+}
+
+# The order the player meets the levels: the puzzle map's.
+PUZZLE_MAP = os.path.join(ROOT, "data", "loose", "data", "levels", "puzzlemap.lua")
+
+
+def puzzle_map_order():
+    import re
+    with open(PUZZLE_MAP) as f:
+        return re.findall(r'\{ name = "([a-z]+_\d+)"', f.read())
+
+
+def new_items_by_level():
+    """The items each level hands out for the first time, in toolbar order."""
+    by_name = {level["name"]: level for level in LEVELS}
+    seen, out = set(), {}
+    for name in puzzle_map_order():
+        for entry in by_name[name]["toolbar"]:
+            if entry[0] not in seen:
+                seen.add(entry[0])
+                out.setdefault(name, []).append(entry[0])
+    return out
+
+
+def script_text(level, items):
+    """The level script: the items the level hands out first, and its hint."""
+    out = "-- %s: the level's script, written by tools/levels/make_levels.py. It runs on\n" % (
+        level["title"])
+    out += "-- DATA:gui/level_script.lua, which shows the new item and the hint panel.\n"
+    for item in items:
+        title, text = NEW_ITEMS[item]
+        out += "Tutorial.NewItem(\"%s\", \"$%d\", \"$%d\")\n" % (item, title, text)
+    hint = HINTS.get(level["name"])
+    if hint:
+        out += "Tutorial.Hint {\n"
+        out += "    title = \"$%d\", text = \"$%d\",\n" % (hint["title"], hint["text"])
+        out += "    point = { %d, %d },\n" % hint["point"]
+        if "at" in hint:
+            out += "    at = { %d, %d },\n" % hint["at"]
+        out += "}\n"
+    return out
+
+
 def main():
     os.makedirs(LEVEL_DIR, exist_ok=True)
     os.makedirs(SOLUTION_DIR, exist_ok=True)
@@ -592,6 +667,14 @@ def main():
             path = os.path.join(folder, level["name"] + ".vrk")
             with open(path, "w", newline="\n") as f:
                 f.write(level_text(level, solved))
+    items = new_items_by_level()
+    for level in LEVELS:
+        path = os.path.join(LEVEL_DIR, level["name"] + ".lua")
+        if level["name"] in HINTS or level["name"] in items:
+            with open(path, "w", newline="\n") as f:
+                f.write(script_text(level, items.get(level["name"], [])))
+        elif os.path.exists(path):
+            os.remove(path)
     print("%d levels and their solutions written" % len(LEVELS))
 
 
