@@ -221,6 +221,7 @@ diff "$work/objects2.txt" "$work/objects4.txt" > "$work/objects4.diff" ||
     fail "the Select all button did not move everything back: $(cat "$work/objects4.diff")"
 # Copy and paste by key: the treat, copied with Control+C, hangs under the cursor; Control+V
 # places one where it hangs, and a click places the copy itself.
+click 900 300
 click 300 300
 key ctrl+c
 move 380 260
