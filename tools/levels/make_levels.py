@@ -588,34 +588,34 @@ def level_text(level, solved):
 # numbers), where the arrow's tip points (just above the place or item the hint means) and,
 # where the panel would cover what matters, where the panel sits.
 HINTS = {
-    "forest_01": dict(title=2900, text=2901, point=(520, 550)),        # the first level
-    "forest_03": dict(title=2902, text=2903, point=(500, 540)),        # slopes
-    "forest_05": dict(title=2904, text=2905, point=(560, 560)),        # walls
-    "forest_06": dict(title=2908, text=2909, point=(483, 592)),        # emotion ledges
-    "forest_07": dict(title=2910, text=2911, point=(560, 570)),        # posts and parts
-    "desert_06": dict(title=2906, text=2907, point=(240, 578)),        # treats and emotions
-    "desert_08": dict(title=2916, text=2917, point=(920, 500)),        # carts
-    "desert_09": dict(title=2920, text=2921, point=(460, 584)),        # fans and wind
-    "desert_11": dict(title=2912, text=2913, point=(560, 562)),        # clickable objects
-    "cave_06": dict(title=2914, text=2915, point=(600, 568)),          # hot keys
-    "cave_09": dict(title=2926, text=2927, point=(500, 540)),          # bombs and holes
-    "cave_10": dict(title=2922, text=2923, point=(435, 580)),          # the vortex
-    "cave_12": dict(title=2918, text=2919, point=(240, 385),           # flyers and reflectors
+    "forest_01": dict(title=3200, text=3201, point=(520, 550)),        # the first level
+    "forest_03": dict(title=3202, text=3203, point=(500, 540)),        # slopes
+    "forest_05": dict(title=3204, text=3205, point=(560, 560)),        # walls
+    "forest_06": dict(title=3208, text=3209, point=(483, 592)),        # emotion ledges
+    "forest_07": dict(title=3210, text=3211, point=(560, 570)),        # posts and parts
+    "desert_06": dict(title=3206, text=3207, point=(240, 578)),        # treats and emotions
+    "desert_08": dict(title=3216, text=3217, point=(920, 500)),        # carts
+    "desert_09": dict(title=3220, text=3221, point=(460, 584)),        # fans and wind
+    "desert_11": dict(title=3212, text=3213, point=(560, 562)),        # clickable objects
+    "cave_06": dict(title=3214, text=3215, point=(600, 568)),          # hot keys
+    "cave_09": dict(title=3226, text=3227, point=(500, 540)),          # bombs and holes
+    "cave_10": dict(title=3222, text=3223, point=(435, 580)),          # the vortex
+    "cave_12": dict(title=3218, text=3219, point=(240, 385),           # flyers and reflectors
                     at=(640, 190)),
-    "peaks_10": dict(title=2924, text=2925, point=(300, 185),          # anti-gravity
+    "peaks_10": dict(title=3224, text=3225, point=(300, 185),          # anti-gravity
                      at=(770, 300)),
 }
 
 # Every item a level hands out: the new-item dialog's title and text (localize.dat numbers),
 # shown in the first level (in puzzle-map order) whose toolbar holds it.
 NEW_ITEMS = {
-    "terrain_floor": (3000, 3001), "terrain_ramp20": (3002, 3003), "terrain_wall": (3004, 3005),
-    "emotion_platform": (3006, 3007), "attach_point": (3008, 3009), "treat_scary": (3010, 3011),
-    "cart": (3012, 3013), "fan": (3014, 3015), "bomb": (3016, 3017), "vortex": (3018, 3019),
-    "reflector": (3020, 3021), "antigravity": (3022, 3023), "terrain_ramp44": (3024, 3025),
-    "treat_spicy": (3026, 3027), "trapdoor": (3028, 3029), "whale": (3030, 3031),
-    "attach_line": (3032, 3033), "treat_happy": (3034, 3035), "ball": (3036, 3037),
-    "terrain_ramp46": (3038, 3039), "balloon": (3040, 3041),
+    "terrain_floor": (3300, 3301), "terrain_ramp20": (3302, 3303), "terrain_wall": (3304, 3305),
+    "emotion_platform": (3306, 3307), "attach_point": (3308, 3309), "treat_scary": (3310, 3311),
+    "cart": (3312, 3313), "fan": (3314, 3315), "bomb": (3316, 3317), "vortex": (3318, 3319),
+    "reflector": (3320, 3321), "antigravity": (3322, 3323), "terrain_ramp44": (3324, 3325),
+    "treat_spicy": (3326, 3327), "trapdoor": (3328, 3329), "whale": (3330, 3331),
+    "attach_line": (3332, 3333), "treat_happy": (3334, 3335), "ball": (3336, 3337),
+    "terrain_ramp46": (3338, 3339), "balloon": (3340, 3341),
 }
 
 # The order the player meets the levels: the puzzle map's.

@@ -2,9 +2,9 @@
 -- name with ".lua", beside the level file) is a screen file: this file runs first into the same
 -- table, then the level's own file, which usually holds one call:
 --
---   Tutorial.NewItem("terrain_floor", "$3000", "$3001")  -- an item handed out here first
+--   Tutorial.NewItem("terrain_floor", "$3300", "$3301")  -- an item handed out here first
 --   Tutorial.Hint {
---       title = "$2900", text = "$2901",  -- what is new, and what to try
+--       title = "$3200", text = "$3201",  -- what is new, and what to try
 --       at = { 512, 190 },                 -- the panel's centre (optional)
 --       point = { 520, 600 },              -- where the arrow's tip points (optional)
 --   }
@@ -46,7 +46,7 @@ function Tutorial.Hint(hint)
             { name = "TutorialHintText", position = { -w / 2 + 28, -h / 2 + 48 }, width = w - 56, height = h - 84,
               text_ext = { font = "default", text = hint.text or "", multiline = true, autowrap = true, colour = ink } },
             { name = "TutorialHintClose", position = { 0, h / 2 - 20 }, width = 10, height = 10,
-              text_ext = { font = "default", text = "$2899", style = "centre centy", colour = soft } },
+              text_ext = { font = "default", text = "$3199", style = "centre centy", colour = soft } },
         } },
     }
     if hint.point then

@@ -1,8 +1,8 @@
 -- Flyer Knock: the level's script, written by tools/levels/make_levels.py. It runs on
 -- DATA:gui/level_script.lua, which shows the new item and the hint panel.
-Tutorial.NewItem("reflector", "$3020", "$3021")
+Tutorial.NewItem("reflector", "$3320", "$3321")
 Tutorial.Hint {
-    title = "$2918", text = "$2919",
+    title = "$3218", text = "$3219",
     point = { 240, 385 },
     at = { 640, 190 },
 }
