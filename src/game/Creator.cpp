@@ -16,11 +16,14 @@
 #include "game/World.h"
 #include "game/ui/GameMenuDialog.h"
 #include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
+#include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "platform/SoundInterpreter.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
@@ -201,6 +204,27 @@ void Creator::HandleInput(const InputEvent& event)
     if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
         m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
     const CreatorAction* before = m_currentAction.get();
+    // The level script's own widgets lie over everything and see the input first. A drag in
+    // progress still follows the cursor under them and ends at the release.
+    if (m_levelScript)
+    {
+        const bool drag = before && (event.type == IET_Motion || event.type == IET_ButtonUp);
+        bool took = m_levelScript->HandleInput(event) || m_levelScript->HasOpenModal();
+        // A press the script's widgets took owns its release too (its button may be gone by
+        // then), so the level never sees half a click.
+        if (event.type == IET_ButtonDown)
+            m_levelScriptPressed = took && !drag;
+        else if (event.type == IET_ButtonUp && m_levelScriptPressed)
+        {
+            m_levelScriptPressed = false;
+            took = true;
+        }
+        if (took && !drag)
+        {
+            ClearHover();
+            return;
+        }
+    }
     const bool taken = m_screen.HandleInput(event);
     // An action that was in progress before this event (a drag that began on a toolbar item)
     // follows every motion and ends at the release, whichever widget the cursor is over.
@@ -321,6 +345,7 @@ void Creator::OnPlayStopButton()
 void Creator::Update()
 {
     ++updates;
+    m_retiredLevelScripts.clear();
     Simulator* simulator = Simulator::GetInstance();
     if (m_cancelPending)
     {
@@ -424,6 +449,9 @@ void Creator::Update()
 void Creator::UpdateGUI(float dt)
 {
     ++guiUpdates;
+    m_retiredLevelScripts.clear();
+    if (m_levelScript)
+        m_levelScript->Update(dt);
     m_screen.Update(dt);
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->UpdateEditing(dt);
@@ -580,6 +608,59 @@ void Creator::SetForegroundPicture(const char* name)
 
 // ---- The level script ----
 
+bool Creator::LoadLevelScript(const std::string& path)
+{
+    DropLevelScript();
+    auto screen = std::make_unique<GUIScreen>(SoundInterpreter::GetInstance());
+    const char* layout =
+        CreatorScreen::ScreenFileExists(kLevelScriptLayout) ? kLevelScriptLayout : nullptr;
+    if (!screen->LoadScreen(path.c_str(), layout))
+        return false;
+    // Screen files run with no script library; a level script is the game's own (only levels
+    // of the game's folder have one) and reaches the game from its events, so it gets them.
+    if (LuaLibManager* libraries = LuaLibManager::GetInstance())
+        libraries->OpenLibraries(screen->GetLuaTable(), LuaLibManager::GetDefaultLibraries());
+    // Every button of the script's screen reports its clicks to the script by name.
+    std::vector<Widget*> open;
+    for (const auto& root : screen->GetRoots())
+        open.push_back(root.get());
+    while (!open.empty())
+    {
+        Widget* widget = open.back();
+        open.pop_back();
+        if (ButtonExt* button = widget->GetExt<ButtonExt>())
+            button->SetClickCallback(
+                [this](Widget* clicked)
+                { SendLevelScriptEvent("OnWidgetClicked", clicked->GetName().c_str()); });
+        if (const ParentExt* parent = widget->GetExt<ParentExt>())
+            for (const auto& child : parent->GetChildren())
+                open.push_back(child.get());
+    }
+    m_levelScript = std::move(screen);
+    m_levelScriptPath = path;
+    Printf("Level script: %s\n", path.c_str());
+    return true;
+}
+
+void Creator::DropLevelScript()
+{
+    m_levelScriptPath.clear();
+    if (m_levelScript)
+        m_retiredLevelScripts.push_back(std::move(m_levelScript));
+}
+
+bool Creator::ShowLevelScriptWidget(const std::string& name, bool visible)
+{
+    Widget* widget = m_levelScript ? m_levelScript->FindWidget(name) : nullptr;
+    if (!widget)
+        return false;
+    if (visible)
+        widget->ClearFlags(WF_Hidden | WF_Disabled);
+    else
+        widget->AddFlags(WF_Hidden | WF_Disabled);
+    return true;
+}
+
 void Creator::CallTutorialFunction(const char* name)
 {
     SendLevelScriptEvent(name);
@@ -587,26 +668,26 @@ void Creator::CallTutorialFunction(const char* name)
 
 void Creator::SendLevelScriptEvent(const char* name)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, unsigned value)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, value);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, value);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, float value)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, value);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, value);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, const char* text)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, text);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, text);
 }
 
 // ---- Drawing ----
@@ -650,4 +731,8 @@ void Creator::Render(int pass, float fraction)
 void Creator::RenderGUI()
 {
     m_screen.Render();
+    // The level's own widgets (its hints) lie over the creator screen while the level can be
+    // played; a lost or won run shows only the creator's dialogs.
+    if (m_levelScript && m_playable)
+        m_levelScript->Render(false, false);
 }

@@ -120,6 +120,9 @@ public:
     int GetFolderKind() const { return m_folderKind; }
     const std::string& GetMusic() const { return m_music; }
     const std::string& GetLevelScriptPath() const { return m_levelScriptPath; }
+    // The level script's own screen (a game level's ".lua" loaded as a screen file); null when
+    // the level has none.
+    GUIScreen* GetLevelScriptScreen() const { return m_levelScript.get(); }
 
     // ---- Building and playing ----
     void StartSimulation();
@@ -209,8 +212,13 @@ public:
     int GetSavedActionId() const { return m_savedActionId; }
 
     // ---- Level script, music, pictures ----
+    // The shared layout every level script runs on (its hint panel helpers), when present.
+    static constexpr const char* kLevelScriptLayout = "DATA:gui/level_script.lua";
     // The level script's function of that name, when defined.
     void CallTutorialFunction(const char* name);
+    // Shows (enabled) or hides (disabled) a widget of the level script's screen; false when
+    // there is no such widget.
+    bool ShowLevelScriptWidget(const std::string& name, bool visible);
     void PlayBuildMusic();
     void SetBackgroundPicture(const char* name);
     void SetForegroundPicture(const char* name);
@@ -251,6 +259,11 @@ protected:
     void SendLevelScriptEvent(const char* name, unsigned value);
     void SendLevelScriptEvent(const char* name, float value);
     void SendLevelScriptEvent(const char* name, const char* text);
+    // Loads the level script's screen file; false (no script) when it cannot be run.
+    bool LoadLevelScript(const std::string& path);
+    // Forgets the level script. Its screen may be the one dispatching right now (a script that
+    // reloads the level from a click), so it is kept until the next update.
+    void DropLevelScript();
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
     // The clickable under the cursor while playing returns to its normal highlight and the
     // hover is forgotten (a dialog opens, the run ends or is won).
@@ -273,7 +286,9 @@ private:
 
     CreatorScreen m_screen;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
-    std::unique_ptr<LuaTable> m_levelScript;
+    std::unique_ptr<GUIScreen> m_levelScript;
+    std::vector<std::unique_ptr<GUIScreen>> m_retiredLevelScripts;
+    bool m_levelScriptPressed = false;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;
     bool m_radialDirty = false;

@@ -9,6 +9,7 @@
 #include "game/Creator.h"
 #include "game/CustomLevelLibrary.h"
 #include "game/GameUtil.h"
+#include "game/InputRecorder.h"
 #include "game/LevelFile.h"
 #include "game/Simulator.h"
 #include "game/World.h"
@@ -24,6 +25,25 @@
 #include "util/Log.h"
 
 #include <cstdlib>
+
+namespace
+{
+// The recording is small enough for InputRecorder::LoadReplay to take it back.
+bool IsWithinReplayLimits(const InputRecorder& recorder)
+{
+    const std::vector<InputRecorder::Frame>& frames = recorder.GetFrames();
+    if (frames.size() > InputRecorder::kMaxFrames)
+        return false;
+    size_t total = 0;
+    for (const InputRecorder::Frame& frame : frames)
+    {
+        if (frame.size() > InputRecorder::kMaxEventsPerFrame)
+            return false;
+        total += frame.size();
+    }
+    return total <= InputRecorder::kMaxEvents;
+}
+} // namespace
 
 // Takes a level being read into the Creator and the Simulator.
 class CreatorLevelSink : public LevelSink
@@ -45,14 +65,7 @@ public:
             Filepath::Path script(gameFolder.ToString() +
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script))
-            {
-                auto table = std::make_unique<LuaTable>();
-                if (table->LoadFile(script, {}))
-                {
-                    m_creator.m_levelScript = std::move(table);
-                    m_creator.m_levelScriptPath = script.ToString();
-                }
-            }
+                m_creator.LoadLevelScript(script.ToString());
         }
         if (Simulator* simulator = Simulator::GetInstance())
         {
@@ -138,8 +151,7 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     ResetLevel();
     if (file)
         m_levelFile = *file;
-    m_levelScriptPath.clear();
-    m_levelScript.reset();
+    DropLevelScript();
     const std::string name = file ? file->ToString() : std::string("level");
     LuaTable table;
     if (!ParseLevelText(text, name, table))
@@ -189,6 +201,10 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
             data.objects.push_back(object);
     if (heroes)
         data.saveHeroes = [heroes](LuaTable& level) { heroes->Save(level); };
+    // The last run's input goes with the level, so the run can be played again from the file;
+    // a recording its own reader would refuse (longer than hours of play) is left out.
+    if (IsWithinReplayLimits(*m_inputRecorder))
+        data.saveReplay = [this](LuaTable& level) { m_inputRecorder->Save(level); };
     std::string text;
     if (!BuildLevelText(data, &text))
         return false;

@@ -245,6 +245,8 @@ bool BuildLevelText(const LevelSaveData& data, std::string* text)
     table.PopTable();
     if (data.saveHeroes)
         data.saveHeroes(table);
+    if (data.saveReplay)
+        data.saveReplay(table);
     table.PopTable();
     return table.WriteTable(*text, "Level");
 }

@@ -79,6 +79,8 @@ struct LevelSaveData
     std::vector<Object*> objects;
     // Writes "EmotionManager" into the "Level" table current in the writer; may be empty.
     std::function<void(LuaTable&)> saveHeroes;
+    // Writes "ReplayData" (the last run's recorded input) into the "Level" table; may be empty.
+    std::function<void(LuaTable&)> saveReplay;
 };
 
 // The level's Lua text ("Level = \n{ ... }"); false when the writer fails.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the first level as a new player with xdotool: the main menu, Start, the first hub, its
-# first level; the level's toolbar item is dragged to the place its solution uses, Play, the
+# first level, whose new item is revealed and whose hint panel shows and is clicked away; the
+# level's toolbar item is dragged to the place its solution uses, Play, the
 # win dialog, Next, and the second level opens. The game is closed and started again: the
 # profile on disk still records the first level won. Screenshots of each step are saved in the
 # work folder and checked on sampled pixels.
@@ -35,6 +36,21 @@ wait_still 100 250 824 300
 shot level_map
 click 182 360
 wait_log "first level" 'World: entered the creator' 1
+# The first level hands out its first item: the new-item dialog reveals it (the item on a cream
+# badge above its named panel), and a click once the panel is up closes it.
+wait_log "the new item" 'New item: terrain_floor' 1
+wait_for "the new item's picture" 512 240 10 6 'r > 220 && g > 200 && b > 150'
+sleep 1.5
+shot new_item
+click 512 560
+wait_log "the new item dialog closed" 'New item dialog closed' 1
+# Then the level's hint: a cream panel at the top saying what to do, an arrow to the gap. A
+# click on the panel sends it away.
+wait_for "the hint panel" 285 190 8 8 'r > 220 && g > 210 && b > 170'
+wait_for "the hint's arrow" 514 528 12 8 'r > 200 && g > 90 && g < 190 && b < 90'
+shot hint
+click 285 190
+wait_for "the hint gone" 285 190 8 8 '!(r > 220 && g > 210 && b > 170)'
 # The Builder: the toolbar's bar along the bottom, the Play button.
 wait_for "toolbar" 500 750 20 8 'r > 150 && g > 120'
 wait_for "Play button" 866 30 14 8 'r > 180 && g > 140 && b < 160'
@@ -74,6 +90,6 @@ shot hub_list_again
 profile_records_win || fail "the profile lost the first level after a restart"
 stop_game
 
-check_shots main_menu hub_list level_map builder item_placed win_dialog unlock_dialog second_level \
+check_shots main_menu hub_list level_map new_item hint builder item_placed win_dialog unlock_dialog second_level \
     hub_list_again
 echo "PASS"

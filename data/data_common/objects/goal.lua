@@ -4,7 +4,9 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: the goal is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         PositionExtension = {},
         -- Its shape only: the hero's overlap with it is checked; nothing collides with it.
         PhysicsExtension = {},

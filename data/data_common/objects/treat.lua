@@ -4,7 +4,9 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: a treat is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         CollectibleExtension = {},
         PositionExtension = {},
         -- Its shape only: the hero's overlap with it is checked; nothing collides with it.

@@ -5,7 +5,9 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: a golden treat is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         CollectibleExtension = {},
         EdibleExtension = { Eaters = { "cart" } },
         PositionExtension = {},

@@ -106,14 +106,15 @@ widgets = {
           anim_ext = { animation = "world/blank.anim", auto_hitregion = false } },
         { name = "NewItemFX", position = { 120, -160 }, width = 10, height = 10 },
         {
-            name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 140,
-            hit_top_left = { -250, -70 }, hit_bottom_right = { 250, 70 },
+            name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 150,
+            hit_top_left = { -250, -75 }, hit_bottom_right = { 250, 75 },
             parent_ext = { children = {
-                label("NewItemMessageBoxTitle", 0, -40, "$1686", "title"),
-                { name = "NewItemMessageBox", position = { -230, -5 }, width = 460, height = 60,
+                label("NewItemMessageBoxTitle", 0, -42, "$1686", "title"),
+                { name = "NewItemMessageBox", position = { -225, -12 }, width = 450, height = 70,
                   text_ext = { font = "default", text = "", autowrap = true, multiline = true, colour = ink } },
             } },
-            sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+            -- The panel picture (400 x 260) stretched over the whole group.
+            sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 500 / 400, 150 / 260 } },
         },
     }, { button_ext = {}, sprite_ext = { sprite = "" }, hit_top_left = { -512, -384 }, hit_bottom_right = { 512, 384 } }),
     dialog("UnlockItemDialog", 500, 300, {

@@ -12,6 +12,9 @@
 #include "game/GameUtil.h"
 #include "game/LevelManager.h"
 #include "game/Simulator.h"
+#include "gui/GUIScreen.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -21,7 +24,9 @@
 #include "script/LuaTable.h"
 #include "support/CreatorServicesScope.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -256,4 +261,71 @@ TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
     builder.Update();
     for (const char* name : buttons)
         EXPECT_FALSE(Shown(Find(builder, name))) << name << " after the selection was cleared";
+}
+
+// Every level that brings in a mechanic opens with a hint panel (hidden until the level is on
+// screen) whose texts are in localize.dat, and every item a level hands out first has its
+// picture for the new-item dialog.
+TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
+{
+    std::set<std::string> strings;
+    {
+        std::ifstream in(TestSupport::SourcePath("data/localize.dat"));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                strings.insert("$" + line.substr(0, line.find(' ')));
+    }
+    const std::vector<std::string> taught = {
+        "forest_01", "forest_03", "forest_05", "forest_06", "forest_07", "desert_06", "desert_08",
+        "desert_09", "desert_11", "cave_06",   "cave_09",   "cave_10",   "cave_12",   "peaks_10"};
+    for (const auto& [hub, file] : PuzzleMapLevels())
+    {
+        const std::string name = file.substr(0, file.size() - 4);
+        SCOPED_TRACE(name);
+        state.hub = hub;
+        Builder builder(false);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        GUIScreen* script = builder.GetLevelScriptScreen();
+        const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
+        if (!script)
+        {
+            EXPECT_FALSE(teaches) << "no level script";
+            continue;
+        }
+        const Widget* hint = script->FindWidget("TutorialHint");
+        EXPECT_EQ(hint != nullptr, teaches);
+        if (hint)
+        {
+            EXPECT_TRUE(hint->IsHidden()) << "shown only once the level is on screen";
+            for (const char* part : {"TutorialHintTitle", "TutorialHintText", "TutorialHintClose"})
+            {
+                const Widget* widget = script->FindWidget(part);
+                const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+                ASSERT_NE(text, nullptr) << part;
+                // A "$<number>" reference (unresolved without the string pool) is in the file.
+                const std::u16string& shown = text->GetText();
+                const std::string id(shown.begin(), shown.end());
+                EXPECT_FALSE(id.empty()) << part;
+                if (!id.empty() && id[0] == '$')
+                    EXPECT_TRUE(strings.count(id)) << part << " " << id;
+            }
+        }
+        // The items it hands out first: their pictures exist.
+        LuaTable& table = script->GetLuaTable();
+        ASSERT_TRUE(table.PushTable("Tutorial"));
+        if (table.PushTable("items"))
+        {
+            for (int i = 1; table.PushTable(i); ++i)
+            {
+                std::string item;
+                EXPECT_TRUE(table.GetRawString("name", &item));
+                EXPECT_TRUE(fs::exists(
+                    TestSupport::SourcePath("data/data_game/animations/newitem/" + item + ".anim")))
+                    << item;
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        table.PopTable();
+    }
 }

@@ -187,7 +187,9 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                                    "RadialSendBackwardButton"};
     const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
                               {512, 660}, {40, 40},  {984, 650}};
-    for (const char* blueprint : {"platform", "treat"})
+    // A platform and a small item the player may be handed (the treats and the goal are locked
+    // by their blueprints and show fewer buttons).
+    for (const char* blueprint : {"platform", "treat_happy"})
         for (const Vector2& at : places)
         {
             SCOPED_TRACE(testing::Message() << blueprint << " at " << at.x << ", " << at.y);
@@ -295,3 +297,128 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
 }
 } // namespace
+
+namespace
+{
+// Control held with a key, as SDL reports it.
+void ControlKey(InputManager& input, SDL_Scancode scancode)
+{
+    for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)})
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        e.key.keysym.mod = KMOD_LCTRL;
+        input.HandleSDLEvent(&e);
+    }
+}
+} // namespace
+
+// Select all, copy and paste by Control and a key and by the editor's buttons; save by its
+// button, which says whether the level is saved.
+TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
+{
+    std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    std::vector<Object*> crates;
+    for (int x : {300, 500})
+    {
+        Object* crate = ObjectManager::GetInstance()->CreateObject("box");
+        ASSERT_NE(crate, nullptr);
+        crate->ForcePosition(Vector2F(Fixed(x), Fixed(400)));
+        Simulator::GetInstance()->AddObject(crate);
+        crates.push_back(crate);
+    }
+    Simulator::GetInstance()->MergePendingObjects();
+    const size_t all = Simulator::GetInstance()->GetCurrentObjects().size(); // with the hero
+    GUIScreen& gui = editor.GetScreen().GetGUI();
+    const auto clickButton = [&](const char* name)
+    {
+        const Widget* button = gui.FindWidget(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_FALSE(button->IsHidden()) << name;
+        ClickWidget(button);
+        Tick(1.0f / 60.0f, 2);
+    };
+    const auto copying = [&editor]
+    {
+        const CreatorAction* action = editor.GetCurrentAction();
+        return action && std::string(action->GetName()) == "Copy";
+    };
+    const auto drop = [&](float x, float y)
+    {
+        Send(editor, IET_Motion, x, y);
+        Send(editor, IET_ButtonDown, x, y);
+        Send(editor, IET_ButtonUp, x, y);
+        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    };
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> selectAll, copy, paste;
+        float dropY, stampY, secondDropY; // where each way's sets go, apart from the others'
+    };
+    const Way ways[] = {
+        {"keys", [&] { ControlKey(*input, SDL_SCANCODE_A), Pump(); },
+         [&] { ControlKey(*input, SDL_SCANCODE_C), Pump(); },
+         [&] { ControlKey(*input, SDL_SCANCODE_V), Pump(); }, 250, 200, 150},
+        {"buttons", [&] { clickButton("SelectAllButton"); }, [&] { clickButton("CopyButton"); },
+         [&] { clickButton("PasteButton"); }, 480, 320, 270},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        editor.ClearSelection();
+        way.selectAll();
+        EXPECT_EQ(editor.GetSelection().size(),
+                  Simulator::GetInstance()->GetCurrentObjects().size());
+        // The two crates copied hang under the cursor.
+        editor.ClearSelection();
+        for (Object* crate : crates)
+            editor.SelectObject(crate);
+        way.copy();
+        ASSERT_TRUE(copying());
+        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        drop(700, way.dropY);
+        // With no copy hanging, paste hangs the last copied objects under the cursor again.
+        const size_t undo = editor.GetUndoCount();
+        way.paste();
+        ASSERT_TRUE(copying());
+        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        // While a copy hangs, the paste key stamps another set where it is.
+        Send(editor, IET_Motion, 300, way.stampY);
+        ControlKey(*input, SDL_SCANCODE_V);
+        Pump();
+        EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+        EXPECT_STREQ(editor.GetUndoEntry(0)->GetName(), "Paste");
+        drop(300, way.secondDropY);
+    }
+    // Two copies dropped, two pasted by key, two dropped after the paste: six crates more.
+    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), all + 2 * 6);
+
+    // Saving: a level with a file keeps the changes and says so beside the button.
+    ASSERT_TRUE(
+        editor.SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User, false));
+    Tick(1.0f / 60.0f, 1);
+    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    editor.MarkDirty();
+    editor.Update();
+    EXPECT_EQ(editor.GetSaveStatus(), "$2070");
+    const std::string file = scratch + "/cloud/custom levels/mine.vrk";
+    std::filesystem::remove(file);
+    clickButton("SaveButton");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(editor.IsDirty());
+    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    ControlKey(*input, SDL_SCANCODE_S);
+    editor.MarkDirty();
+    Pump();
+    EXPECT_FALSE(editor.IsDirty()) << "Control+S saves too";
+    editor.ResetLevel();
+}
