@@ -3,6 +3,7 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
+#include "extensions/LevelEditorExtension.h"
 #include "gui/GUIScreen.h"
 #include "math/Fixed.h"
 #include "object/Object.h"
@@ -74,6 +75,9 @@ void ObjectExt::SetObject(Object* object)
     if (Model* model = object->GetModel())
         model->DisablePhysics();
     object->SetUpdate(false);
+    // A shown object never lights up as a level object does (no editor highlight effect).
+    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+        editor->SetIsGuiObject(true);
     // An object a widget shows is made for showing: it may wear its blueprint's shown looks.
     object->AddShownLooks();
 }

@@ -25,9 +25,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Vortex"
-help_text = "Pulls berries to its foot and holds them there."
-
+help_text_header = "$3036"
+help_text_tip = "$3136"
 function OnInit()
     this:EnableCollisions(false)
 end
