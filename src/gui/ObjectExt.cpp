@@ -76,7 +76,9 @@ void ObjectExt::SetObject(Object* object)
         model->DisablePhysics();
     object->SetUpdate(false);
     // A shown object never lights up as a level object does (no editor highlight effect).
-    if (auto* editor = object->GetExtension<LevelEditorExtension>())
+    // Checked by class: without the gameplay extensions the slot holds a placeholder.
+    if (auto* editor =
+            dynamic_cast<LevelEditorExtension*>(object->GetExtension(LevelEditorExtension::TypeId)))
         editor->SetIsGuiObject(true);
     // An object a widget shows is made for showing: it may wear its blueprint's shown looks.
     object->AddShownLooks();

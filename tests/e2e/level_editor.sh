@@ -76,14 +76,14 @@ drag 895 728 300 300
 sleep 0.5
 shot treat_added
 # The platform's radial menu: a click selects it and round icon buttons ring it, each apart
-# from the others (rotate above it, copy to the upper right).
+# from the others (rotate above it, copy to the upper right; the forest ledge is 160 wide).
 click 500 420
 sleep 1.0
 shot radial_menu
 wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
-wait_for "the copy icon" 635 367 16 16 'g > r + 10'
+wait_for "the copy icon" 613 367 16 16 'g > r + 10'
 # A drag from the copy button takes a copy along and places it where it is let go.
-drag 643 375 760 560
+drag 621 375 760 560
 sleep 0.8
 shot copied
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'

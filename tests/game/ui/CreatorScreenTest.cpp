@@ -12,6 +12,7 @@
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
+#include "gui/TextExt.h"
 #include "gui/TooltipExt.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -266,6 +267,29 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
         << "closing the menu finds the hover again";
     builder.Update();
     EXPECT_EQ(sound->volume, -1450) << "then the music comes back";
+}
+
+// The menu button's badge shows its count while it is enabled and the count is above 0; the
+// Creator's own badge (count 0) stays hidden, and the menu disables it while open.
+TEST_F(CreatorScreenTest, TheMenuBadgeShowsOnlyACountWhileEnabled)
+{
+    Builder builder(true);
+    Use(builder);
+    Widget* widget = Find(builder, "MenuButtonBadge");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(builder.GetMenuBadge().IsShown());
+    EXPECT_TRUE(widget->IsHidden());
+    CountBadge badge;
+    badge.Bind(&builder.GetScreen().GetGUI(), "MenuButtonBadge", 2);
+    EXPECT_TRUE(widget->IsHidden()) << "hidden until it is enabled";
+    std::string text;
+    for (char16_t c : widget->GetExt<TextExt>()->GetText())
+        text += char(c);
+    EXPECT_EQ(text, "2");
+    badge.SetEnabled(true);
+    EXPECT_FALSE(widget->IsHidden());
+    badge.SetEnabled(false);
+    EXPECT_TRUE(widget->IsHidden());
 }
 
 TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)

@@ -7,6 +7,9 @@
 #include "animation/MotionModel.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PlatformExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "game/Builder.h"
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
@@ -361,8 +364,22 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
     EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
     EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
 
+    struct Effects
+    {
+        Effects()
+        {
+            InstallLuaLibFX();
+            InitFXEngine(nullptr);
+        }
+        ~Effects() { ShutdownFXEngine(); }
+    } effects;
     sound->played.clear();
     toolbar.UnlockAll();
+    // "World/hint" plays at the item that became usable.
+    ASSERT_EQ(FXManager::GetInstance()->GetLiveCount(), 1u);
+    const Vector2F at = toolbar.GetItemObject(balloon)->GetPosition();
+    EXPECT_EQ(FXManager::GetInstance()->GetLiveEffects().front()->GetPosition(),
+              Vector2(at.x.ToFloat(), at.y.ToFloat()));
     EXPECT_TRUE(toolbar.GetItem(balloon)->available);
     EXPECT_STREQ(toolbar.GetItemObject(balloon)->GetMotionModel()->GetCurrentMotionName(),
                  "toolbar");
