@@ -8,6 +8,8 @@
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "fxengine/FXManager.h"
+#include "game/Builder.h"
 #include "game/CreatorLinks.h"
 #include "game/GameUtil.h"
 #include "game/InputRecorder.h"
@@ -19,12 +21,16 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
+#include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
+#include "object/ObjectBlueprint.h"
 #include "platform/SoundInterpreter.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
 
@@ -55,6 +61,7 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
         SetGameSpeed(world->GetGameSpeed());
     LoadPreloadList();
     World::OnLoadProgress();
+    BindItemTooltip();
     InstallServices();
     // The hooks borrow the screen: they are cleared again before the Creator goes.
     CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
@@ -97,13 +104,30 @@ void Creator::InstallServices()
         }
     };
     toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
+    toolbar.isUnlocked = [](const std::string& blueprint)
+    {
+        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
+        return !unlocked || unlocked(blueprint);
+    };
+    toolbar.hintEffect = [](Object* object)
+    {
+        FXManager* effects = FXManager::GetInstance();
+        if (!object || !effects)
+            return;
+        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        effects->TrySpawnEffect("World/hint", nullptr, &at);
+    };
+    toolbar.theme = []
+    { return Simulator::GetInstance() ? Simulator::GetInstance()->GetTheme() : 0; };
     m_toolbar.SetServices(std::move(toolbar));
 }
 
 void Creator::BindScreen()
 {
     GUIScreen* gui = &m_screen.GetGUI();
+    m_menuBadge.Bind(gui, "MenuButtonBadge");
     m_toolbar.BindList(gui, kToolbarList);
+    m_collectibles.Bind(gui, "CollectiblesGroup");
     if (const Widget* bottom = gui->FindWidget("BottomGroup"))
         m_toolbarTop = bottom->GetPosition().y;
     BindButtonCallback(gui, "PlayButton", [this](Widget*) { OnPlayStopButton(); });
@@ -260,6 +284,7 @@ void Creator::ApplyCreatorShape(Object* object)
 
 void Creator::StartSimulation()
 {
+    ClearItemTooltip();
     if (m_currentAction)
     {
         Warning("Trying to start the simulation while in action! Ignoring...");
@@ -398,7 +423,9 @@ void Creator::Update()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
     {
         const int volume = sound->GetMusicVolume();
-        if (m_screen.HasOpenModal())
+        const Widget* top = m_screen.GetGUI().GetTopModal();
+        const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
+        if (modal && modal->GetFadeMusic())
         {
             if (volume != kDimmedMusic)
                 sound->SetMusicVolume(kDimmedMusic);
@@ -461,7 +488,72 @@ void Creator::UpdateGUI(float dt)
         const int action = m_pendingFadeAction;
         m_pendingFadeAction = kFadeNothing;
         OnFadeOutDone(action);
+        return;
     }
+    Simulator* simulator = Simulator::GetInstance();
+    if (!simulator || !simulator->IsSimulating())
+        UpdateItemTooltip();
+}
+
+// ---- The item tooltip ----
+
+void Creator::BindItemTooltip()
+{
+    GUIScreen* gui = &m_screen.GetGUI();
+    Widget* container = gui->FindWidget("ItemTooltipContainer");
+    TooltipExt* tooltip = container ? container->GetExt<TooltipExt>() : nullptr;
+    if (!tooltip)
+        return;
+    m_itemTooltip.Bind(gui, "ItemTooltipContainer");
+    m_tooltipOffset = tooltip->GetOffset();
+    if (const Widget* tip = tooltip->GetTipWidget())
+        if (const ParentExt* parent = tip->GetExt<ParentExt>())
+        {
+            if (const Widget* header =
+                    FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipHeader))
+                m_tooltipHeaderWidth = header->GetWidth();
+            if (const Widget* body = FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipBody))
+                m_tooltipBodyWidth = body->GetWidth();
+        }
+}
+
+TooltipExt* Creator::GetItemTooltip() const
+{
+    return m_itemTooltip.FindBoundExt<TooltipExt>();
+}
+
+void Creator::ClearItemTooltip()
+{
+    m_tooltipTarget = ObjectHandle();
+    if (TooltipExt* tooltip = GetItemTooltip())
+        tooltip->SetTarget(nullptr);
+}
+
+void Creator::UpdateItemTooltip()
+{
+    TooltipExt* tooltip = GetItemTooltip();
+    if (!tooltip)
+        return;
+    // Over a button (a toolbar item has its own tooltip) the level's objects are not asked.
+    const Widget* hover = m_screen.GetGUI().GetHover();
+    Object* candidate = hover && hover->GetExt<ButtonExt>() ? nullptr : GetObjectUnderMouse();
+    if (candidate == m_tooltipTarget.Get() && (candidate || !tooltip->GetTarget()))
+        return;
+    static const uint32_t kPlatformHash = HashString(Toolbar::kPlatform);
+    const ObjectBlueprint* blueprint = candidate ? candidate->GetBlueprint() : nullptr;
+    if (!blueprint || HashString(candidate->GetName().c_str()) == kPlatformHash ||
+        (blueprint->helpTextHeader.empty() && blueprint->helpTextTip.empty()))
+    {
+        ClearItemTooltip();
+        return;
+    }
+    m_tooltipTarget = candidate->GetHandle();
+    tooltip->SetTarget(candidate);
+    tooltip->SetTipText(Toolbar::kTooltipHeader, blueprint->helpTextHeader, m_tooltipHeaderWidth);
+    tooltip->SetTipText(Toolbar::kTooltipBody, blueprint->helpTextTip, m_tooltipBodyWidth);
+    tooltip->MeasureTip();
+    const float height = tooltip->GetTipWidget() ? tooltip->GetTipWidget()->GetHeight() : 0.0f;
+    tooltip->SetOffset(Vector2(m_tooltipOffset.x, m_tooltipOffset.y - height));
 }
 
 void Creator::OnFadeOutDone(int action)
@@ -539,9 +631,14 @@ void Creator::OnHeroDied()
 
 void Creator::OnVrikDeadDialogClosed()
 {
+    // The fade starts from the dialog's own dimming, so the screen does not flash.
+    float alpha = 255.0f;
+    if (const Widget* dialog = m_screen.GetGUI().FindWidget("VrikDeadDialog"))
+        if (const ModalExt* modal = dialog->GetExt<ModalExt>())
+            alpha = static_cast<float>(modal->GetFadeColour().a);
     m_screen.CloseModal();
     m_screen.SetInputEnabled(false);
-    m_screen.FadeOut(255.0f);
+    m_screen.FadeOut(alpha);
     m_pendingFadeAction = kFadeEndRun;
 }
 
@@ -550,6 +647,7 @@ void Creator::OnVrikDeadDialogClosed()
 void Creator::OpenCreatorMenu()
 {
     m_screen.SetVisible("MenuButton", false);
+    m_menuBadge.SetEnabled(false);
     m_menuOpen = true;
     m_screen.OpenModal("GameMenuDialog");
 }
@@ -557,8 +655,20 @@ void Creator::OpenCreatorMenu()
 void Creator::OnGameMenuClosed()
 {
     m_screen.SetVisible("MenuButton", true);
+    m_menuBadge.SetEnabled(true);
     m_menuOpen = false;
     m_screen.CloseModal();
+    // The cursor may rest on something else now: a motion at its place finds the hover anew.
+    Vector2 cursor = m_cursor;
+    if (const InputManager* input = InputManager::GetInstance())
+        cursor = input->GetCursor();
+    InputEvent motion;
+    motion.type = IET_Motion;
+    motion.x = static_cast<int>(cursor.x);
+    motion.y = static_cast<int>(cursor.y);
+    // Not recorded: a run's recording holds only what the player did.
+    if (!m_screen.HandleInput(motion))
+        OnInputEvent(motion);
 }
 
 void Creator::OnWindowMinimized()
@@ -598,6 +708,8 @@ void Creator::SetBackgroundPicture(const char* name)
 {
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->SetBackgroundPicture(name ? name : "");
+    // The background names the theme, whose ledge the platform item shows.
+    m_toolbar.RefreshPlatformIcon();
 }
 
 void Creator::SetForegroundPicture(const char* name)
@@ -731,8 +843,15 @@ void Creator::Render(int pass, float fraction)
 void Creator::RenderGUI()
 {
     m_screen.Render();
+    if (!m_playable)
+        return;
     // The level's own widgets (its hints) lie over the creator screen while the level can be
     // played; a lost or won run shows only the creator's dialogs.
-    if (m_levelScript && m_playable)
+    if (m_levelScript)
         m_levelScript->Render(false, false);
+    // The level object's tooltip stands at the object.
+    if (Object* target = m_tooltipTarget.Get())
+        if (TooltipExt* tooltip = GetItemTooltip())
+            tooltip->RenderTip(
+                Vector2(target->GetPosition().x.ToFloat(), target->GetPosition().y.ToFloat()));
 }

@@ -10,6 +10,7 @@
 #include "game/CreatorPreload.h"
 #include "game/CreatorScreen.h"
 #include "game/Toolbar.h"
+#include "gui/ProxyWidget.h"
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
 #include "util/Filepath.h"
@@ -24,6 +25,7 @@ class CustomLevelLibrary;
 class EmotionManager;
 class GameMenuDialog;
 class InputRecorder;
+class TooltipExt;
 class LuaTable;
 class Object;
 struct InputEvent;
@@ -151,6 +153,13 @@ public:
     void RenderGUI();
     void UpdateHoverState() {}
 
+    // ---- The item tooltip ----
+    // The tooltip of the level object under the cursor while building (the screen's widget
+    // "ItemTooltipContainer"); null when the screen has none.
+    TooltipExt* GetItemTooltip() const;
+    // The object the item tooltip describes; null when none.
+    Object* GetItemTooltipTarget() const { return m_tooltipTarget.Get(); }
+
     // ---- The hero ----
     Object* GetCurrentHero() const;
     // A hero not yet dead ends the run after 2 (short) or 30 (long) updates; they return the
@@ -233,6 +242,7 @@ public:
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
     Toolbar& GetToolbar() { return m_toolbar; }
+    const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
 
@@ -283,6 +293,12 @@ private:
     ClickableExtension* GetHoveredClickable() const;
     void InstallServices();
     void BindScreen();
+    // The radial flip button's picture for the object (mirrored while it is not flipped).
+    void ShowFlipState(const Object* object);
+    void BindItemTooltip();
+    // The item tooltip follows the object under the cursor (building only).
+    void UpdateItemTooltip();
+    void ClearItemTooltip();
 
     CreatorScreen m_screen;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
@@ -304,6 +320,7 @@ private:
     bool m_hoverHighlighted = false;
     // Live click effects, newest first.
     std::deque<FXHandle> m_clickEffects;
+    CountBadge m_menuBadge;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
@@ -323,5 +340,12 @@ private:
     Vector2 m_cursor;
     float m_toolbarTop = kBottomGroupTop;
     bool m_menuOpen = false;
+    // The item tooltip: its widget, the offset and text widths the screen file gave it, and
+    // the object it describes.
+    ProxyWidget m_itemTooltip;
+    Vector2 m_tooltipOffset;
+    float m_tooltipHeaderWidth = 0.0f;
+    float m_tooltipBodyWidth = 0.0f;
+    ObjectHandle m_tooltipTarget;
     static Creator* s_current;
 };

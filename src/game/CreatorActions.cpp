@@ -5,6 +5,7 @@
 #include "extensions/PhysicsExtension.h"
 #include "game/Creator.h"
 #include "game/CreatorLinks.h"
+#include "game/GameUtil.h"
 #include "game/Simulator.h"
 #include "game/Toolbar.h"
 #include "math/FixedMath.h"
@@ -641,15 +642,16 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
 {
     Simulator* simulator = Simulator::GetInstance();
     const CreatorLinks& links = CreatorLinks::Get();
+    // Every place is taken before the first object leaves, so the indices are those of one
+    // list and undo puts each object back where it was.
     for (Object* object : m_objects)
     {
         m_handles.push_back(object->GetHandle());
         m_places.emplace_back(object, simulator ? simulator->GetObjectIndex(object) : -1);
-        const Vector2F at = position ? *position : object->GetPosition();
-        if (m_toolbar)
-            m_toolbar->ReturnItem(object->GetName().c_str(), &at, true);
-        if (simulator)
-            simulator->QueueRemoveObject(object);
+    }
+    for (Object* object : m_objects)
+    {
+        GameUtil::ReturnObjectToToolbar(object, m_toolbar, position, false, true);
         if (m_creator)
             m_creator->NotifyObjectReturned(object->GetName().c_str());
         if (links.IsAttachable(*object))
@@ -663,8 +665,6 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
             }
         object->RemoveFromPhysics();
     }
-    if (simulator)
-        simulator->FlushPendingRemovals();
     HideAllAttachHighlights();
     PlayCreatorSound("vrik2/GUI/remove", nullptr);
     if (m_creator)

@@ -15,6 +15,7 @@
 #include "game/World.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
@@ -70,6 +71,7 @@ public:
         if (Simulator* simulator = Simulator::GetInstance())
         {
             simulator->SetBackgroundPicture(properties.backgroundPicture.c_str());
+            m_creator.m_toolbar.RefreshPlatformIcon();
             simulator->SetForegroundPicture(properties.foregroundPicture.c_str());
             simulator->SetAmbientPreset(properties.ambientPreset.c_str());
         }
@@ -389,4 +391,15 @@ void Creator::PreloadResources()
     for (const std::string& animation : m_preload.GetAnimations())
         PreloadAnimation(animation);
     World::OnLoadProgress();
+    // The default picture stands in for anything still loading: resident, with its vertex
+    // buffers made.
+    if (TextureManager* textures = TextureManager::GetInstance())
+        if (const TexturePtr fallback = textures->FindTexture(""))
+        {
+            fallback->Reload();
+            if (const TextureMeshPtr mesh = fallback->GetMesh())
+                for (MeshList* list : {mesh->Opaque(), mesh->Translucent()})
+                    if (list)
+                        list->BindOrCreate();
+        }
 }

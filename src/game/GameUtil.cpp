@@ -1,8 +1,17 @@
-// Game utilities: folders, hub tests, the collision filter and the rotation helper.
+// Game utilities: folders, hub tests, the collision filter, the return of objects to the
+// toolbar and the rotation helper.
 #include "game/GameUtil.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "extensions/PlatformExtension.h"
+#include "fxengine/FXManager.h"
+#include "game/Simulator.h"
+#include "game/Toolbar.h"
 #include "math/FixedMath.h"
 #include "math/FixedMatrix3.h"
+#include "object/Object.h"
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 
@@ -112,6 +121,45 @@ void SetHeroDeadDelayLong()
 {
     if (g_state)
         g_state->CheckHeroAliveLong();
+}
+
+void ReturnObjectToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position,
+                           bool removeNow, bool withEffect)
+{
+    if (!object)
+        return;
+    const Vector2F at = position ? *position : object->GetPosition();
+    if (toolbar)
+        toolbar->ReturnItem(object->GetName().c_str(), &at, withEffect);
+    FXManager* effects = FXManager::GetInstance();
+    if (effects)
+        effects->StopObjectEffects(object);
+    if (withEffect && effects)
+    {
+        const Vector2 place(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        FXHandle shrink = effects->TrySpawnEffect("World/toolbar_return", nullptr, &place);
+        // The effect shows the object's own picture: a platform's image, else the animation
+        // its current motion shows.
+        std::string picture;
+        if (const auto* platform = object->GetExtension<PlatformExtension>())
+            picture = platform->GetImageAliasedPath();
+        else if (const Anim::MotionModel* model = object->GetMotionModel())
+            if (const Anim::Motion* motion = model->GetCurrentMotion())
+                if (const Anim::Animation* animation = motion->GetCurrentAnim())
+                    picture = animation->GetPath();
+        if (!picture.empty())
+            shrink.SetParticleAnim(picture.c_str());
+    }
+    Simulator* simulator = Simulator::GetInstance();
+    if (!simulator)
+        return;
+    if (removeNow)
+        simulator->RemoveObject(object);
+    else
+    {
+        simulator->QueueRemoveObject(object);
+        simulator->FlushPendingRemovals();
+    }
 }
 
 bool IsZipFile(const Filepath::Path& path)

@@ -12,6 +12,8 @@
 #include <string>
 
 class CustomLevelLibrary;
+class Object;
+class Toolbar;
 
 namespace GameUtil
 {
@@ -72,6 +74,14 @@ std::wstring GetLevelDisplayName(int kind, const char* fileName);
 CustomLevelLibrary* GetLevelLibrary(int kind);
 void SetHeroDeadDelayShort();
 void SetHeroDeadDelayLong();
+
+// The object goes back into the toolbar: the toolbar counts it back at `position` (the
+// object's own place when null), the object's effects stop, with `withEffect` the effect
+// "World/toolbar_return" shrinks its picture away at its place, and the object leaves the
+// Simulator: deleted at once with `removeNow`, else queued and flushed out of every list (it
+// lives on for an undo). A null toolbar skips the count.
+void ReturnObjectToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position,
+                           bool removeNow, bool withEffect);
 
 // True when the file exists and begins with the bytes "PK", 3, 4.
 bool IsZipFile(const Filepath::Path& path);

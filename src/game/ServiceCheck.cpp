@@ -3,6 +3,7 @@
 
 #include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
+#include "game/Builder.h"
 #include "game/GameUtil.h"
 #include "game/ModuleRegistry.h"
 #include "game/Simulator.h"
@@ -113,6 +114,7 @@ std::vector<std::string> FindNeutralServices()
     need(GetSimulationView() != nullptr, "simulation view");
     need(GameUtil::GetGameState() != nullptr, "game state");
     need(GetInstalledMenuProgress() != nullptr, "menu progress");
+    need(static_cast<bool>(Builder::Progress::Get().isItemUnlocked), "item unlocks");
     return neutral;
 }
 

@@ -7,6 +7,7 @@
 #include "game/VrikGameService.h"
 #include "game/World.h"
 #include "game/ui/MenuProgress.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 
 #include <cstdint>
@@ -153,5 +154,7 @@ void WorldProgress::InstallWinProgress()
             reports.push_back({name.c_str(), 1, 1});
         service->UnlockAchievements(reports);
     };
+    progress.isItemUnlocked = [this](const std::string& blueprint)
+    { return m_levels->IsItemUnlocked(static_cast<uint32_t>(HashString(blueprint.c_str()))); };
     Builder::Progress::Get() = std::move(progress);
 }

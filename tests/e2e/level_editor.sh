@@ -72,14 +72,14 @@ drag 895 728 300 300
 wait_still 280 280 40 40
 shot treat_added
 # The platform's radial menu: a click selects it and round icon buttons ring it, each apart
-# from the others (rotate above it, copy to the upper right).
+# from the others (rotate above it, copy to the upper right; the forest ledge is 160 wide).
 click 500 420
 wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
-wait_for "the copy icon" 635 367 16 16 'g > r + 10'
+wait_for "the copy icon" 613 367 16 16 'g > r + 10'
 wait_still 420 320 280 200
 shot radial_menu
 # A drag from the copy button takes a copy along and places it where it is let go.
-drag 643 375 760 560
+drag 621 375 760 560
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
 shot copied
 # A drag from the rotate button of the platform, selected again, turns it upright.

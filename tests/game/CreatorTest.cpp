@@ -4,6 +4,7 @@
 
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
+#include "extensions/SimulationView.h"
 #include "game/Builder.h"
 #include "game/GameScriptHost.h"
 #include "game/GameUtil.h"
@@ -232,6 +233,8 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
     } cases[] = {
         {"off the level", &GameUtil::SetHeroDeadDelayShort, 2},
         {"eaten", &GameUtil::SetHeroDeadDelayLong, 30},
+        // What an eater asks of the running level when it swallows the hero.
+        {"eaten by an eater", &SimulationQuery::SetHeroDeadDelayLong, 30},
         {"otherwise", nullptr, 90},
     };
     for (const auto& c : cases)

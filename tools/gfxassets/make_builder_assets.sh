@@ -88,6 +88,17 @@ win_slots treat 40 250 110 170
 win_slots treat_collectible 40 255 200 0
 win_slots goal 44 250 200 40 star
 
+# The same pictures serve the collectibles tray of a run ("toolbar" once collected, "outline"
+# until then) and the level map's tiles ("filled" for a treat won, "empty" for one still to win).
+mkdir -p "$animations/collectiblegui"
+for name in treat treat_collectible; do
+    records() { echo "animations/$name/${name}_win_$1.png:20:20"; }
+    "$anim" anim "$animations/$name/${name}_toolbar.anim" -t "$(records filled)"
+    "$anim" anim "$animations/$name/${name}_outline.anim" -t "$(records empty)"
+    "$anim" anim "$animations/collectiblegui/${name}_filled.anim" -t "$(records filled)"
+    "$anim" anim "$animations/collectiblegui/${name}_empty.anim" -t "$(records empty)"
+done
+
 # The ball: a small rubber ball.
 "$conv" disc "$common/images/ball_small.png" 24 230 80 40
 centred "$common/images/ball_small.png" 24 24

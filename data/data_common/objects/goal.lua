@@ -30,9 +30,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Goal"
-help_text = "Bring the hero here to finish the level."
-
+help_text_header = "$3012"
+help_text_tip = "$3112"
 function OnInit()
     this:EnableCollisions(false)
 end

@@ -26,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Treat"
-help_text = "Collect all three treats in a level to earn unlock credits."
-
+help_text_header = "$3031"
+help_text_tip = "$3131"
 function OnInit()
     this:EnableCollisions(false)
 end

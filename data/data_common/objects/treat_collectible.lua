@@ -27,9 +27,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Golden treat"
-help_text = "A collectible. The hero cannot carry it; the cart can."
-
+help_text_header = "$3032"
+help_text_tip = "$3132"
 counted = false
 
 function OnInit()

@@ -160,7 +160,8 @@ widgets = {
             button("MessageBoxCancel", 90, 75, "$8"),
             button("MessageBoxRetry", 90, 75, "$1213"),
         } },
-        modal_ext = {},
+        -- Every other dialog dims the music while it is open; a short message leaves it be.
+        modal_ext = { fade_music = false },
         sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
     },
 }

@@ -2,7 +2,15 @@
 // catalogue object, and a press on an item gives one out that follows the drag into the level;
 // the radial menu's buttons sit apart round the selection wherever it is.
 #include "ScreenTestSupport.h"
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/PlatformExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "game/Builder.h"
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
 #include "game/LevelEditor.h"
@@ -10,6 +18,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/ListBoxExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -19,6 +28,7 @@
 #include "script/LuaLibManager.h"
 #include "support/CreatorServicesScope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -421,4 +431,119 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     Pump();
     EXPECT_FALSE(editor.IsDirty()) << "Control+S saves too";
     editor.ResetLevel();
+// The current animation an object shows.
+const Anim::Animation* Shown(const Object* object)
+{
+    const Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
+    const Anim::Motion* motion = model ? model->GetCurrentMotion() : nullptr;
+    return motion ? motion->GetCurrentAnim() : nullptr;
+}
+
+int IndexOf(Toolbar& toolbar, const char* blueprint)
+{
+    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
+        if (toolbar.GetItem(static_cast<int>(i))->blueprint == blueprint)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+// The toolbar asks the player's progress which catalogue items are unlocked: a locked one shows
+// its outline, keeps its tooltip to itself and answers a click with the lock message, until
+// World_UnlockAll makes every item usable.
+TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilAllAreUnlocked)
+{
+    Builder::Progress::Get().isItemUnlocked = [](const std::string& blueprint)
+    { return blueprint != "balloon"; };
+    LevelEditor editor;
+    Use(editor);
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Toolbar& toolbar = editor.GetToolbar();
+    ListBoxExt* list =
+        editor.GetScreen().GetGUI().FindWidget("ConveyerListBox")->GetExt<ListBoxExt>();
+    const int balloon = IndexOf(toolbar, "balloon");
+    const int box = IndexOf(toolbar, "box");
+    ASSERT_GE(balloon, 0);
+    ASSERT_GE(box, 0);
+    const struct
+    {
+        int index;
+        bool unlocked;
+    } cases[] = {{balloon, false}, {box, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(toolbar.GetItem(c.index)->blueprint);
+        EXPECT_EQ(toolbar.GetItem(c.index)->available, c.unlocked);
+        EXPECT_STREQ(toolbar.GetItemObject(c.index)->GetMotionModel()->GetCurrentMotionName(),
+                     c.unlocked ? "toolbar" : "outline");
+        const TooltipExt* tooltip = list->GetItem(c.index)->GetExt<TooltipExt>();
+        ASSERT_NE(tooltip, nullptr) << "every catalogue item explains itself";
+        EXPECT_EQ(tooltip->IsEnabled(), c.unlocked);
+    }
+    editor.GetScreen().messages.clear();
+    ClickWidget(list->GetItem(balloon));
+    ASSERT_FALSE(editor.GetScreen().messages.empty());
+    EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
+
+    struct Effects
+    {
+        Effects()
+        {
+            InstallLuaLibFX();
+            InitFXEngine(nullptr);
+        }
+        ~Effects() { ShutdownFXEngine(); }
+    } effects;
+    sound->played.clear();
+    toolbar.UnlockAll();
+    // "World/hint" plays at the item that became usable.
+    ASSERT_EQ(FXManager::GetInstance()->GetLiveCount(), 1u);
+    const Vector2F at = toolbar.GetItemObject(balloon)->GetPosition();
+    EXPECT_EQ(FXManager::GetInstance()->GetLiveEffects().front()->GetPosition(),
+              Vector2(at.x.ToFloat(), at.y.ToFloat()));
+    EXPECT_TRUE(toolbar.GetItem(balloon)->available);
+    EXPECT_STREQ(toolbar.GetItemObject(balloon)->GetMotionModel()->GetCurrentMotionName(),
+                 "toolbar");
+    EXPECT_TRUE(list->GetItem(balloon)->GetExt<TooltipExt>()->IsEnabled());
+    EXPECT_NE(std::find(sound->played.begin(), sound->played.end(), "vrik2/GUI/remove"),
+              sound->played.end());
+}
+
+// The platform item shows the ledge of the level's theme, follows a new background, and a
+// platform taken from it wears that ledge in the level.
+TEST_F(LevelEditorScreenTest, ThePlatformItemAndThePlatformsItGivesOutFollowTheTheme)
+{
+    LevelEditor editor;
+    Use(editor);
+    editor.NewLevel();
+    Toolbar& toolbar = editor.GetToolbar();
+    const int platform = IndexOf(toolbar, "platform");
+    ASSERT_GE(platform, 0);
+    const struct
+    {
+        const char* background;
+        uint32_t frame;
+        const char* ledge;
+    } cases[] = {{"desert_dunes.png", 1, "kaboom_platform8.png"},
+                 {"cave_hollow.png", 2, "caves_platform_09.png"},
+                 {"peaks_summit.png", 3, "peaks_platform_08.png"},
+                 {"forest_glade.png", 0, "forest_platform_08.png"},
+                 {"misc_night.png", 0, "forest_platform_08.png"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.background);
+        editor.SetBackgroundPicture(c.background);
+        const Anim::Animation* icon = Shown(toolbar.GetItemObject(platform));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->FrameCount(), 4u) << "one ledge per theme";
+        EXPECT_EQ(icon->GetCurrentFrame(), c.frame);
+        toolbar.ClickItem(platform, Vector2F(Fixed(500), Fixed(300)));
+        ASSERT_NE(editor.GetCurrentAction(), nullptr);
+        const Object* placed = editor.GetCurrentAction()->GetObjects().front();
+        EXPECT_EQ(placed->GetExtension<PlatformExtension>()->GetBaseImage(),
+                  std::string("DATA:Animations/Platforms/") + c.ledge);
+        editor.FinishCurrentAction();
+    }
 }
