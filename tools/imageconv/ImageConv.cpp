@@ -47,7 +47,7 @@ int Usage()
         "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
         "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n"
         "  vrik_imageconv appicon IN.png OUT.png SIZE R G B  (the window icon: the picture\n"
-        "                 scaled into a rimmed disc of that colour)\n
+        "                 scaled into a rimmed disc of that colour)\n"
         "  vrik_imageconv badge IN.png OUT.png SIZE R G B  (a rimmed disc SIZE across with the\n"
         "                 picture scaled to fit inside it: an item shown large)\n");
     return 2;
