@@ -169,6 +169,7 @@ void World::Start()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
     QueueTransition(kToMainMenu);
+    m_frameLog = HasOption("framestats");
     if (WorldTour::IsRequested())
     {
         std::string file = GetOptionValue("worldtour");

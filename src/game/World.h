@@ -271,6 +271,11 @@ private:
     bool m_fontsStale = false;
     bool m_presenting = false;
     bool m_failed = false;
+    // "-framestats": every second the count of presented frames, and the first frame of each
+    // screen, logged with the monotonic clock for bench/frame_cost.sh.
+    bool m_frameLog = false;
+    uint64_t m_framesPresented = 0;
+    int m_lastDrawnScreen = -2;
     bool m_packFailed = false;   // a pack failed in the current attempt
     int64_t m_failingSince = -1; // counter value of the first failed attempt in a row
     std::string m_failedPack;

@@ -21,6 +21,7 @@
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "util/Timer.h"
 
 #include <algorithm>
 
@@ -209,6 +210,9 @@ void World::OnStatsTimer()
 {
     m_scheduler->frameStatistics[0] = -1.0f;
     m_scheduler->frameStatistics[1] = -1.0f;
+    if (m_frameLog)
+        Printf("Frame statistics: %llu frames presented at %.6f\n",
+               static_cast<unsigned long long>(m_framesPresented), GetTimeSeconds());
 }
 
 void World::Present()
@@ -223,6 +227,14 @@ void World::Present()
     } guard{m_presenting};
     m_presenting = true;
     m_services->PresentFrame();
+    if (!m_frameLog)
+        return;
+    ++m_framesPresented;
+    // The loading screen counts as a screen of its own (-1).
+    const int screen = m_loadingCount > 0 ? -1 : m_state;
+    if (screen != m_lastDrawnScreen)
+        Printf("Frame statistics: screen %d first drawn at %.6f\n", screen, GetTimeSeconds());
+    m_lastDrawnScreen = screen;
 }
 
 // ---- Render ----
