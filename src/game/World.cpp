@@ -319,6 +319,8 @@ void World::BeginCountedLoadingScreen(Procedure procedure)
 // broken installation, and the player is told so instead of watching the loading screen.
 void World::NoteTransitionOutcome(bool complete)
 {
+    m_retrying = !complete;
+    m_lastAttempt = m_scheduler->Now();
     if (complete || !m_packFailed)
     {
         m_failingSince = -1;

@@ -165,6 +165,32 @@ void World::Update()
         m_tour->Step(*this);
 }
 
+double World::GetRestSeconds() const
+{
+    using FS = FrameScheduler;
+    if (m_quit)
+        return 0.0;
+    if (m_failed)
+        return m_scheduler->SecondsUntilFirstDue({FS::kUITimer});
+    if (m_switchCreator || m_pending != kNoTransition)
+    {
+        // The work is done and the loading screen waits for its dance to end a loop.
+        if (m_danceLoops < -1 && m_dance)
+            return m_scheduler->SecondsUntilFirstDue({FS::kLoadingAnimTimer, FS::kStatsTimer});
+        // Work that could not be done is tried again a frame later, not in a spin.
+        if (m_retrying)
+        {
+            const double since = static_cast<double>(m_scheduler->Now() - m_lastAttempt) /
+                                 static_cast<double>(m_scheduler->GetTicksPerSecond());
+            return std::clamp(m_scheduler->GetPeriod(FS::kUITimer) - since, 0.0,
+                              m_scheduler->GetPeriod(FS::kUITimer));
+        }
+        return 0.0;
+    }
+    return m_scheduler->SecondsUntilFirstDue(
+        {FS::kUITimer, FS::kSimulationTimer, FS::kScreenTimer, FS::kStatsTimer});
+}
+
 void World::OnScreenTimer()
 {
     const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
