@@ -169,6 +169,7 @@ void World::Start()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
     QueueTransition(kToMainMenu);
+    m_frameLog = HasOption("framestats");
     if (WorldTour::IsRequested())
     {
         std::string file = GetOptionValue("worldtour");
@@ -318,6 +319,8 @@ void World::BeginCountedLoadingScreen(Procedure procedure)
 // broken installation, and the player is told so instead of watching the loading screen.
 void World::NoteTransitionOutcome(bool complete)
 {
+    m_retrying = !complete;
+    m_lastAttempt = m_scheduler->Now();
     if (complete || !m_packFailed)
     {
         m_failingSince = -1;

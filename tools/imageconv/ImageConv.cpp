@@ -529,7 +529,9 @@ int main(int argc, char** argv)
     if (command == "panel" && argc >= 10)
     {
         const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
-        const float radius = float(std::atof(argv[5]));
+        // Below half a unit the corners are square: every pixel centre is inside (a radius of 0
+        // would otherwise leave the whole panel at half coverage).
+        const float radius = std::fmax(0.5f, float(std::atof(argv[5])));
         const uint8_t fill[4] = {uint8_t(std::atoi(argv[6])), uint8_t(std::atoi(argv[7])),
                                  uint8_t(std::atoi(argv[8])), uint8_t(std::atoi(argv[9]))};
         uint8_t edge[3] = {fill[0], fill[1], fill[2]};
