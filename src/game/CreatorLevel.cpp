@@ -130,7 +130,6 @@ private:
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
 {
     ++loads;
-    Printf("--tdb-- %d in %s, %s\n", 1350, "Creator::LoadLevel", "src/game/creator");
     World::OnLoadProgress();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);

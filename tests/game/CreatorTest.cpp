@@ -201,7 +201,12 @@ TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
     Builder builder(true);
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+    {
+        LogCapture log;
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+        EXPECT_TRUE(log.lines.empty())
+            << "a sound level loads quietly: " << testing::PrintToString(log.lines);
+    }
     Simulator* simulator = Simulator::GetInstance();
     std::vector<Object*> level = simulator->GetCurrentObjects();
     ASSERT_EQ(level.size(), 2u);
