@@ -1,12 +1,14 @@
 // Custom-level index: reading, writing and reconciling "levels.vlq" with its folder.
 #include "game/CustomLevelLibrary.h"
 
+#include "game/LevelFile.h"
 #include "object/BlueprintName.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
+#include "util/InputLimits.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
 
@@ -32,6 +34,14 @@ uint32_t ParseTimestamp(const std::string& text)
     const std::string digits = text.substr(0, 10);
     const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 0);
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+// Display names are cut at the cap, so no index carries more than the reader accepts.
+std::wstring CapName(std::wstring name)
+{
+    if (name.size() > Limits::kMaxLevelNameLength)
+        name.resize(Limits::kMaxLevelNameLength);
+    return name;
 }
 
 uint64_t ParseId(const std::string& text)
@@ -70,7 +80,7 @@ bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
                 static_cast<unsigned long long>(size));
         return false;
     }
-    Util::FileHandle file = Util::FileOpen(path, "rb");
+    Util::FileHandle file = Util::FileOpenAtMost(path, CustomLevelLibrary::kMaxLevelFileSize);
     if (!file)
         return false;
     bytes = file->Contents();
@@ -103,11 +113,26 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     if (!table.LoadDataFile(m_indexPath) || !table.PushTable("Levels"))
     {
         Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
-        m_entries.clear();
-        return false;
+        // The index before the last save still holds the player's collected treats and
+        // published ids; the folder's files are reconciled with it as usual.
+        Filepath::Path backup = m_indexPath;
+        backup += ".bak";
+        table = LuaTable();
+        if (!Filepath::Exists(backup) || !table.LoadDataFile(backup) || !table.PushTable("Levels"))
+        {
+            m_entries.clear();
+            return false;
+        }
+        Warning("Custom level index %s read from its backup", m_indexPath.ToString().c_str());
     }
     for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
     {
+        if (m_order.size() >= Limits::kMaxIndexEntries)
+        {
+            Warning("Custom level index %s: only the first %zu entries are read",
+                    m_indexPath.ToString().c_str(), Limits::kMaxIndexEntries);
+            break;
+        }
         if (!table.PushTable(index))
             continue;
         std::string key;
@@ -122,7 +147,8 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
             m_order.push_back(key);
         CustomLevelEntry& entry = m_entries[key];
         std::string raw;
-        entry.name = table.GetRawString("name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+        entry.name =
+            CapName(table.GetRawString("name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring());
         entry.collectibles.clear();
         if (table.PushTable("Collectibles"))
         {
@@ -168,7 +194,7 @@ bool CustomLevelLibrary::Save()
         ++index;
         table.SetString("filename", key.c_str());
         if (!entry.name.empty())
-            table.SetWideString("name", entry.name.c_str());
+            table.SetWideString("name", CapName(entry.name).c_str());
         if (!entry.collectibles.empty())
         {
             table.NewTable("Collectibles");
@@ -197,7 +223,9 @@ bool CustomLevelLibrary::Save()
         table.PopTable();
     }
     table.PopTable();
-    return table.SaveTable(m_indexPath, "Levels");
+    // Never an index that the next start could not read: the text is read back first, and
+    // the index it replaces is kept as "levels.vlq.bak".
+    return table.SaveDataTable(m_indexPath, "Levels");
 }
 
 CustomLevelEntry* CustomLevelLibrary::FindEntry(const std::string& fileName)
@@ -258,13 +286,26 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()) ||
         !table.PushTable("Level"))
         return false;
+    std::string reason;
+    if (!CheckLevelLimits(table, &reason))
+    {
+        Warning("Custom level %s refused: %s", fileName.c_str(), reason.c_str());
+        return false;
+    }
+    if (m_entries.size() >= Limits::kMaxIndexEntries && FindEntry(key) == nullptr)
+    {
+        Warning("Custom level %s not listed: the folder holds %zu levels already", fileName.c_str(),
+                m_entries.size());
+        return false;
+    }
 
     CustomLevelEntry* entry = AddEntry(key);
     if (entry == nullptr)
         entry = FindEntry(key);
     Printf("Importing custom level: %s\n", (key + ".vrk").c_str());
     std::string raw;
-    entry->name = table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+    entry->name =
+        CapName(table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring());
     entry->collectibles.clear();
     if (table.PushTable("Collectibles"))
     {

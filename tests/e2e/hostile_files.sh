@@ -174,6 +174,12 @@ echo 'Level = {}' > "$save/store/cloud/custom levels/mine.vrk"
 settings 'WIPECLOUD = true'
 run_game
 expect_normal_run
+expect_logged "WIPECLOUD is ignored"
+[ -e "$save/store/cloud/custom levels/mine.vrk" ] || fail "the settings file wiped the cloud"
+export VRIK_WIPECLOUD=1
+run_game
+unset VRIK_WIPECLOUD
+expect_normal_run
 expect_logged "Deleting cloud file custom levels/mine.vrk"
 [ -e "$save/store/cloud/custom levels/mine.vrk" ] && fail "the cloud file was not deleted"
 

@@ -1,6 +1,7 @@
 // The level map dialog: layout, selection and the player's level files.
 #include "game/ui/LevelMapDialog.h"
 
+#include "game/CustomLevelLibrary.h"
 #include "game/GameUtil.h"
 #include "game/LevelFileOps.h"
 #include "game/VrikWorkshop.h"
@@ -113,7 +114,8 @@ void OnClick(Widget* widget, std::function<void(Widget*)> callback)
 // The level file begins with a preview of the expected size, whole.
 bool HasThumbnail(const Filepath::Path& file)
 {
-    Util::FileHandle handle = Util::FileOpen(file, "rb");
+    // Only a file that could be a level is read: a huge one is no level at all.
+    Util::FileHandle handle = Util::FileOpenAtMost(file, CustomLevelLibrary::kMaxLevelFileSize);
     if (!handle)
         return false;
     uint8_t head[Util::kLevelHeadSize] = {};
@@ -169,6 +171,14 @@ Filepath::Path LevelMapDialog::Folder() const
 
 Filepath::Path LevelMapDialog::FileOf(const std::string& name) const
 {
+    // A listed file keeps the case it has in the folder ("Upper.vrk" is listed as "upper").
+    for (const FileListEntry& file : m_files)
+        if (file.name == name)
+        {
+            Filepath::Path path = Folder();
+            path += file.filename.c_str();
+            return path;
+        }
     return Folder() / (name + ".vrk");
 }
 
@@ -340,7 +350,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         return;
     auto item = std::make_unique<Widget>(row);
     LuaTable& table = m_screen->GetLuaTable();
-    const Filepath::Path file = level ? (Folder() / level->filename) : Filepath::Path();
+    const Filepath::Path file = level ? FileOf(level->name) : Filepath::Path();
     if (table.PushTable(templateName))
     {
         item->Load(table);
@@ -358,7 +368,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             Hide(thumbnail);
 
         char digits[8];
-        std::snprintf(digits, 3, "%d", number);
+        std::snprintf(digits, sizeof digits, "%d", number);
         SetText(FindChild(w, "Number"), digits);
 
         if (Widget* nameWidget = FindChild(w, "Name"))
