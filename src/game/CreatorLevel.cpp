@@ -165,6 +165,8 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     if (!ReadLevelTable(table, sink))
     {
         m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
+        // Nothing of a refused level stays in play.
+        ResetLevel();
         return false;
     }
     m_refusal.clear();

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
@@ -271,31 +272,42 @@ bool CustomLevelLibrary::RenameEntry(const std::string& from, const std::string&
 
 bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& fileName)
 {
+    m_lastRefusal = "its file name is not allowed";
     if (!Filepath::IsContainedName(fileName) || fileName.find('/') != std::string::npos)
         return false;
     // The file keeps the case it has in the folder; only the key is lower-case.
     const Filepath::Path file(m_indexPath.GetAlias(),
                               Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
     std::vector<uint8_t> bytes;
+    m_lastRefusal = "the file cannot be read";
     if (!ReadLevelFileBytes(file, bytes))
         return false;
     const std::string_view text = LevelTextOf(bytes);
+    m_lastRefusal = "it is empty";
     if (text.empty())
         return false;
     LuaTable table;
-    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()) ||
-        !table.PushTable("Level"))
+    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()))
+    {
+        m_lastRefusal = table.GetLastError();
+        return false;
+    }
+    m_lastRefusal = "it holds no level";
+    if (!table.PushTable("Level"))
         return false;
     std::string reason;
     if (!CheckLevelLimits(table, &reason))
     {
         Warning("Custom level %s refused: %s", fileName.c_str(), reason.c_str());
+        m_lastRefusal = reason;
         return false;
     }
+    m_lastRefusal.clear();
     if (m_entries.size() >= Limits::kMaxIndexEntries && FindEntry(key) == nullptr)
     {
         Warning("Custom level %s not listed: the folder holds %zu levels already", fileName.c_str(),
                 m_entries.size());
+        m_lastRefusal = "the folder holds too many levels";
         return false;
     }
 
@@ -345,19 +357,57 @@ void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
         m_order.erase(std::remove(m_order.begin(), m_order.end(), key), m_order.end());
         it = m_entries.erase(it);
     }
+    std::map<std::string, Refusal> refused;
     for (size_t i = files.size(); i-- > 0;)
     {
         if (FindEntry(files[i].name) != nullptr)
             continue;
-        if (!ImportLevel(files[i].name, files[i].filename))
+        Refusal refusal{files[i].filename, "", 0, 0};
+        const bool stamped = Stamp(files[i].filename, &refusal.size, &refusal.modified);
+        auto known = m_refused.find(files[i].name);
+        const bool same =
+            stamped && known != m_refused.end() && known->second.filename == refusal.filename &&
+            known->second.size == refusal.size && known->second.modified == refusal.modified;
+        if (same)
+            refusal.reason = known->second.reason; // refused before and unchanged: not read
+        else if (ImportLevel(files[i].name, files[i].filename))
+            continue;
+        else
         {
             Printf("Failed to import custom level: %s\n", files[i].filename.c_str());
-            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+            refusal.reason = m_lastRefusal;
         }
+        refused[files[i].name] = refusal;
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_refused = std::move(refused);
     std::stable_sort(files.begin(), files.end(),
                      [this](const FileListEntry& a, const FileListEntry& b)
                      { return Rank(a.name) < Rank(b.name); });
+}
+
+std::vector<CustomLevelLibrary::Refusal> CustomLevelLibrary::GetRefusals() const
+{
+    std::vector<Refusal> list;
+    for (const auto& [key, refusal] : m_refused)
+        list.push_back(refusal);
+    return list;
+}
+
+bool CustomLevelLibrary::Stamp(const std::string& fileName, uint64_t* size, int64_t* modified) const
+{
+    Filepath::Path file(m_indexPath.GetAlias(),
+                        Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
+    *modified = 0;
+    if (!Util::FileSizeOf(file, size))
+        return false;
+    if (file.IsCloud())
+        return true;
+    struct stat st;
+    if (::stat(file.ToSystemPath().c_str(), &st) != 0)
+        return false;
+    *modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
 }
 
 size_t CustomLevelLibrary::Rank(const std::string& fileName) const

@@ -7,6 +7,7 @@
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -318,5 +319,42 @@ TEST_F(CustomLevelLibraryTest, TheIndexAlwaysReadsBackAndKeepsABackup)
     EXPECT_EQ(kept->publishedId, 77u);
     ASSERT_EQ(kept->collectibles.size(), 1u);
     EXPECT_TRUE(kept->collectibles[0].collected);
+}
+// A refused file is remembered by its size and time: listing the folder again costs nothing
+// until the file changes, and the reason is there to show.
+TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)
+{
+    WriteFileBytes(FilePath("Slow.vrk"), Bytes("for i = 1, 1e9 do end Level = {}"));
+    WriteFileBytes(FilePath("bomb.vrk"),
+                   Bytes("Level = { Version = 1000, Objects = {} } "
+                         "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'treat' } end"));
+    WriteFileBytes(FilePath("good.vrk"), MakeLevelFile(L"Good", {}, false));
+    TestSupport::LogCapture log;
+    CustomLevelLibrary library;
+    library.Load(folder);
+    for (int visit = 0; visit < 3; ++visit)
+    {
+        std::vector<FileListEntry> files = Listing();
+        library.ImportFolder(files);
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<CustomLevelLibrary::Refusal> refused = library.GetRefusals();
+        ASSERT_EQ(refused.size(), 2u);
+        EXPECT_EQ(refused[0].filename, "bomb.vrk");
+        EXPECT_EQ(refused[0].reason, "too many objects (25000; at most 400)");
+        EXPECT_EQ(refused[1].filename, "Slow.vrk");
+        EXPECT_NE(refused[1].reason.find("Slow.vrk"), std::string::npos) << refused[1].reason;
+    }
+    EXPECT_EQ(log.Count("Failed to import custom level: Slow.vrk"), 1) << "read once";
+    // A changed file is read again.
+    WriteFileBytes(FilePath("Slow.vrk"), MakeLevelFile(L"Mended", {}, false));
+    std::filesystem::last_write_time(FilePath("Slow.vrk"),
+                                     std::filesystem::last_write_time(FilePath("Slow.vrk")) +
+                                         std::chrono::seconds(5));
+    std::vector<FileListEntry> files = Listing();
+    library.ImportFolder(files);
+    EXPECT_EQ(files.size(), 2u);
+    ASSERT_NE(library.FindEntry("slow"), nullptr);
+    EXPECT_EQ(library.FindEntry("slow")->name, L"Mended");
+    EXPECT_EQ(library.GetRefusals().size(), 1u);
 }
 } // namespace

@@ -26,6 +26,7 @@
 #include "util/TextConversion.h"
 #include "web/Metrics.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,9 @@ constexpr float kScreenHeight = 768.0f;
 // A level's preview picture.
 constexpr uint32_t kThumbnailWidth = 189;
 constexpr uint32_t kThumbnailHeight = 142;
+
+// "Refused", before a refused level file's name and the reason.
+constexpr const char* kTextRefused = "$01406";
 
 std::string Resolve(const char* id)
 {
@@ -288,6 +292,21 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
         library->ImportFolder(files);
         library->Save();
     }
+    // Refused files stay in the list, named as refused with the reason; opening one tells
+    // the player again why it does not open.
+    m_refusedText.clear();
+    if (library)
+        for (const CustomLevelLibrary::Refusal& refusal : library->GetRefusals())
+        {
+            FileListEntry entry;
+            Filepath::MakeFileListEntry(Filepath::Path(), refusal.filename, "", entry);
+            entry.name = Filepath::StripExtension(refusal.filename);
+            for (char& c : entry.name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused) + " " +
+                                                         refusal.filename + ": " + refusal.reason);
+            files.push_back(entry);
+        }
     m_files = files;
     for (const FileListEntry& file : m_files)
     {
@@ -381,6 +400,8 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
                     display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
                 if (display.empty())
                     display = ToU16(Filepath::ToWide(level->name));
+                if (auto refused = m_refusedText.find(level->name); refused != m_refusedText.end())
+                    display = refused->second;
             }
             if (TextExt* text = nameWidget->GetExt<TextExt>())
                 text->SetTextFitted(display, 150.0f, 30);
