@@ -2,7 +2,8 @@
 # Opens levels that ask for far more than any level needs (a 1.5 KB toolbar of 20,000 items,
 # 25,000 objects, four heroes) in the game, through the world tour. Each is refused before
 # anything is made: the log names the reason, the screen shows it in a message box, the tour
-# goes on, and the game's peak memory stays within 200 MB of a tour over a shipped level.
+# goes on, and the game's peak memory stays under 200 MB. Screenshots (xwd) are kept in the work
+# folder for a person to look at.
 # Usage: hostile_levels.sh <game folder> <work folder>
 set -u
 game_dir="$(realpath "$1")"
@@ -44,8 +45,12 @@ tour() {
         hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status" 2>/dev/null)
         [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
         if [ -z "$shot" ] && grep -q "World: entered the creator" "$log" 2>/dev/null; then
-            sleep 0.5
-            import -window root "$work/$name.png" 2>/dev/null
+            # The tour leaves the level after a second: the game is held while the shot is
+            # taken, once the message has had time to slide in.
+            sleep 0.4
+            kill -STOP "$pid" 2>/dev/null
+            xwd -root -silent > "$work/$name.xwd" 2>/dev/null
+            kill -CONT "$pid" 2>/dev/null
             shot=yes
         fi
         sleep 0.1
@@ -71,8 +76,8 @@ for case in "toolbar_bomb:too many toolbar items (20000; at most 64)" \
     [ "$status" -eq 0 ] || fail "exit status $status"
     grep -qF "Level refused: $reason" "$log" || fail "no refusal \"$reason\" in the log"
     grep -q "World tour: complete" "$log" || fail "the tour did not complete"
-    [ "$peak" -le $((baseline + 204800)) ] ||
-        fail "peak memory $peak KB, more than 200 MB over the shipped level's $baseline KB"
+    [ "$peak" -le 204800 ] ||
+        fail "peak memory $peak KB over 200 MB (a tour over a shipped level: $baseline KB)"
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -204,7 +204,7 @@ TEST_F(CreatorTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
                "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
     WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
                                                 "Objects = {" +
-                                                    ObjectEntry(1, "crate", 50) + "} }");
+                                                    ObjectEntry(1, "locked", 50) + "} }");
     Builder builder(true);
     Simulator* simulator = Simulator::GetInstance();
     LogCapture log;
