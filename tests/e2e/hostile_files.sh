@@ -114,6 +114,22 @@ for width in 16385 1e300; do
     expect_logged "does not fit the display"
 done
 
+# ---- Settings may not move the workshop out of the save folder, nor send metrics elsewhere ----
+prepare settings-outside
+settings "workshop_folder = \"$dir/outside\", metrics_endpoint = \"http://127.0.0.1:x@other.example/\""
+run_game
+expect_normal_run
+expect_logged "workshop_folder $dir/outside is ignored"
+expect_logged "Metrics: ignoring endpoint"
+[ -e "$dir/outside" ] && fail "the setting made a folder outside the save folder"
+
+prepare settings-relative
+settings 'workshop_folder = "../../../escape"'
+run_game
+expect_normal_run
+expect_logged "workshop_folder ../../../escape is ignored"
+[ -e "$dir/escape" ] && fail "a relative setting made a folder outside the save folder"
+
 # ---- The drawing order runs as data ----
 prepare drawing-order-loop
 printf 'DrawingOrder = { { name = "box" } }\nwhile true do end\n' > "$dir/game/data/drawingorder.lua"
