@@ -109,6 +109,9 @@ public:
     bool LoadLevel(const Filepath::Path& level, int directory);
     // Reads level text into the emptied level; `file` (may be null) becomes the level file.
     bool ReadLevel(const std::string& text, const Filepath::Path* file);
+    // Why the last LoadLevel or ReadLevel failed, for the player ("too many objects (...)");
+    // empty after a success.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Writes the level to `target` with a preview when the graphics engine can capture one.
     // `name` null or empty: the file's base name. The library's entry of the level (when
     // given) gets the written collectibles.
@@ -307,6 +310,7 @@ private:
     bool m_levelScriptPressed = false;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;
+    std::string m_refusal;
     bool m_radialDirty = false;
     bool m_radialVisible = false;
     std::vector<Object*> m_selection;

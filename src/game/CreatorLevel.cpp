@@ -99,8 +99,13 @@ public:
         // them with the level). Only the hero of the current emotion plays; the others wait
         // outside the lists.
         Simulator* simulator = Simulator::GetInstance();
-        if (!simulator || !simulator->GetEmotions().Load(table))
+        if (!simulator)
             return;
+        if (!simulator->GetEmotions().Load(table))
+        {
+            m_refusal = simulator->GetEmotions().GetRefusal();
+            return;
+        }
         for (int emotion = 0; emotion < EMOTION_Count; ++emotion)
             if (Object* hero = simulator->GetEmotions().GetObject(emotion))
                 m_creator.ApplyCreatorShape(hero);
@@ -111,6 +116,9 @@ public:
 
     bool FinishLevel(LuaTable& level) override
     {
+        // Heroes that were refused leave no level to play or edit.
+        if (!m_refusal.empty())
+            return false;
         m_creator.m_toolbar.LoadFromLua(level);
         if (Simulator* simulator = Simulator::GetInstance())
         {
@@ -121,10 +129,15 @@ public:
         return m_creator.RefreshToolbarItems(level);
     }
 
+    void OnRefused(const std::string& reason) override { m_refusal = reason; }
+
+    const std::string& GetRefusal() const { return m_refusal; }
+
 private:
     Creator& m_creator;
     const Filepath::Path* m_file;
     Object* m_hero = nullptr;
+    std::string m_refusal;
 };
 
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
@@ -133,8 +146,11 @@ bool Creator::LoadLevel(const Filepath::Path& level, int directory)
     World::OnLoadProgress();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
-    const Filepath::Path file(folder.ToString() + level.GetPath());
+    // The file name keeps the case the folder listing gave it.
+    Filepath::Path file = folder;
+    file += level.GetPath().c_str();
     m_folderKind = directory;
+    m_refusal = "it could not be read";
     std::string text;
     const bool loaded = !s_failLoads && Filepath::IsContainedName(level.GetPath()) &&
                         ReadLevelFileText(file, &text) && ReadLevel(text, &level);
@@ -153,13 +169,21 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     if (file)
         m_levelFile = *file;
     DropLevelScript();
+    m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LuaTable table;
     if (!ParseLevelText(text, name, table))
         return false;
     CreatorLevelSink sink(*this, file);
     if (!ReadLevelTable(table, sink))
+    {
+        m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
+        // Nothing of a refused level stays in play.
+        ResetLevel();
+        DropLevelScript();
         return false;
+    }
+    m_refusal.clear();
     SendLevelScriptEvent("OnInit");
     PlayBuildMusic();
     if (Simulator* simulator = Simulator::GetInstance())

@@ -11,6 +11,7 @@
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
+#include "util/InputLimits.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
 #include "util/ZipArchive.h"
@@ -55,6 +56,41 @@ void FixWithoutEditorState(LuaTable& table, Object& object)
         editor->SetLocked(true);
 }
 
+// Blueprints whose objects push or turn others from their update (see AreaForces.h).
+bool IsAreaForceBlueprint(const std::string& blueprint)
+{
+    return blueprint == "fan" || blueprint == "vortex" || blueprint == "antigravity" ||
+           blueprint == "reflector";
+}
+
+// Entries of the table `name` of the current table, and how many of them are area forces.
+// Every entry counts, whatever its key: nothing of the table is made before it is counted.
+void CountEntries(LuaTable& table, const char* name, size_t* entries, size_t* areaForces)
+{
+    *entries = 0;
+    if (!table.PushTable(name))
+        return;
+    if (table.BeginIteration())
+    {
+        do
+        {
+            ++*entries;
+            std::string blueprint;
+            if (table.GetType() == LuaTable::VT_Table &&
+                table.GetRawString("blueprint", &blueprint) && IsAreaForceBlueprint(blueprint))
+                ++*areaForces;
+        } while (table.NextIteration());
+        table.EndIteration();
+    }
+    table.PopTable();
+}
+
+std::string TooMany(const char* what, size_t count, size_t cap)
+{
+    return std::string("too many ") + what + " (" + std::to_string(count) + "; at most " +
+           std::to_string(cap) + ")";
+}
+
 // Creates and loads the object of entry `index` of the current "Objects" table.
 Object* LoadObject(LuaTable& table, int index)
 {
@@ -86,9 +122,11 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
 {
     text->clear();
     std::vector<uint8_t> bytes;
+    // A cloud file has no system path of its own; its aliased name is what names it.
+    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
     if (!ReadLevelFileBytes(file, bytes))
     {
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     if (bytes.empty())
@@ -104,7 +142,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
             text->assign(entry.begin(), entry.end());
             return true;
         }
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
@@ -114,7 +152,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
         layout.textOffset = 0;
     if (layout.textOffset >= bytes.size())
     {
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     text->assign(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
@@ -142,10 +180,36 @@ bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& 
     return true;
 }
 
+bool CheckLevelLimits(LuaTable& level, std::string* reason)
+{
+    size_t objects = 0, toolbar = 0, areaForces = 0;
+    CountEntries(level, "Objects", &objects, &areaForces);
+    CountEntries(level, "ToolbarItems", &toolbar, &areaForces);
+    std::string why;
+    if (objects > Limits::kMaxLevelObjects)
+        why = TooMany("objects", objects, Limits::kMaxLevelObjects);
+    else if (toolbar > Limits::kMaxToolbarItems)
+        why = TooMany("toolbar items", toolbar, Limits::kMaxToolbarItems);
+    else if (areaForces > Limits::kMaxAreaForceObjects)
+        why = TooMany("fans, vortices, switches and reflectors", areaForces,
+                      Limits::kMaxAreaForceObjects);
+    if (reason)
+        *reason = why;
+    return why.empty();
+}
+
 bool ReadLevelTable(LuaTable& table, LevelSink& sink)
 {
     if (!table.PushTable("Level"))
         return false;
+    std::string reason;
+    if (!CheckLevelLimits(table, &reason))
+    {
+        Warning("Level refused: %s", reason.c_str());
+        sink.OnRefused(reason);
+        table.PopTable();
+        return false;
+    }
     LevelProperties properties;
     if (!table.PushTable("Properties"))
     {

@@ -46,6 +46,9 @@ public:
     // After the last object, with "Level" current (the toolbar's "ToolbarItems"). False fails
     // the read.
     virtual bool FinishLevel(LuaTable& /*level*/) { return true; }
+    // The level breaks a cap and is not read (nothing else is called); `reason` is for the
+    // player.
+    virtual void OnRefused(const std::string& /*reason*/) {}
 };
 
 // Reads the bytes of a level file (aliased path, disk or cloud) and gives its Lua text: the
@@ -58,9 +61,16 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text);
 // "Level" with "Version" 1000. `name` names the level in messages. False with a warning.
 bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table);
 
+// Checks the caps of a level before anything is made of it (util/InputLimits.h): objects,
+// toolbar items and area-force objects. `level` has the table "Level" current. False, with
+// the reason for the player and the log ("too many objects (25000; at most 400)"), when the
+// level asks for more.
+bool CheckLevelLimits(LuaTable& level, std::string* reason);
+
 // Reads a parsed level (ParseLevelText) into the sink: properties, heroes, then every object
 // of "Objects" by ascending index. A broken object is skipped with "Failed to load object in
-// level: %s". False when "Properties" or "Objects" is missing or the sink refuses the level.
+// level: %s". False when the level breaks a cap (CheckLevelLimits, "Level refused: %s"),
+// "Properties" or "Objects" is missing or the sink refuses the level.
 // The table's cursor is back at the global level afterwards.
 bool ReadLevelTable(LuaTable& table, LevelSink& sink);
 

@@ -151,6 +151,9 @@ public:
     void SetCurrentHub(const char* hub) { m_progress.SetCurrentHub(hub); }
     // The notice the player should see on the next screen ("$<id>"), once; empty when none.
     std::string TakePlayerNotice();
+    // Shows a waiting notice on the screen in view (a message box), unless a dialog is open
+    // or a screen is loading; it waits for a later frame then.
+    void ShowPlayerNotice();
 
     FrameScheduler& GetScheduler() { return *m_scheduler; }
     WorldServices& GetServices() { return *m_services; }
@@ -221,6 +224,9 @@ private:
     bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
+    // The message for a level the Creator refused to open, and the way back to the map.
+    static std::string RefusalText(const std::string& reason);
+    void RefuseLevel(const Filepath::Path& level);
 
     void OnScreenTimer();
     void OnUITimer();

@@ -131,6 +131,7 @@ void World::Update()
             input->DiscardQueuedEvents();
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
+    ShowPlayerNotice();
 
     InputManager* input = InputManager::GetInstance();
     if (input && (m_state == kMainMenu || m_state == kPuzzleMap))

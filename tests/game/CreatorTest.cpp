@@ -195,6 +195,42 @@ TEST_F(CreatorTest, ALevelThatDoesNotReadIsForgotten)
     EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Bad", "../../escape.vrk"), GameUtil::LD_User));
 }
 
+// A refused level does not open: the reason is kept for the player and nothing of the level
+// stays in play. A level file named with capitals opens under the name the folder lists.
+TEST_F(CreatorTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
+{
+    WriteLevel("cloud/custom levels/four.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "crate", 50) +
+                   "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
+                   "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
+                   "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
+    WriteLevel("cloud/custom levels/bomb.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {} } "
+               "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
+    WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
+                                                "Objects = {" +
+                                                    ObjectEntry(1, "locked", 50) + "} }");
+    Builder builder(true);
+    Simulator* simulator = Simulator::GetInstance();
+    LogCapture log;
+    const std::pair<const char*, const char*> refused[] = {
+        {"four.vrk", "more than three heroes"},
+        {"bomb.vrk", "too many objects (25000; at most 400)"},
+        {"missing.vrk", "it could not be read"},
+    };
+    for (const auto& [file, reason] : refused)
+    {
+        EXPECT_FALSE(builder.LoadLevel(Filepath::Path("Level", file), GameUtil::LD_User)) << file;
+        EXPECT_EQ(builder.GetRefusal(), reason);
+        EXPECT_TRUE(simulator->GetCurrentObjects().empty()) << file;
+        EXPECT_TRUE(builder.GetLevelFile().IsEmpty()) << file;
+    }
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("upper", "Upper.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(simulator->GetCurrentObjects().size(), 1u);
+    EXPECT_TRUE(builder.GetRefusal().empty());
+}
+
 TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
 {
     WriteLevel("cloud/custom levels/run.vrk",
