@@ -362,7 +362,9 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
                 const std::string id(shown.begin(), shown.end());
                 EXPECT_FALSE(id.empty()) << part;
                 if (!id.empty() && id[0] == '$')
+                {
                     EXPECT_TRUE(strings.count(id)) << part << " " << id;
+                }
             }
         }
         // The items it hands out first: their pictures exist.
@@ -382,6 +384,9 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
             table.PopTable();
         }
         table.PopTable();
+    }
+}
+
 // Every object a player can place (the catalogue and the heroes) explains itself: a header and a
 // help line, both looked up in the game's strings.
 TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelpLine)
