@@ -431,6 +431,10 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     Pump();
     EXPECT_FALSE(editor.IsDirty()) << "Control+S saves too";
     editor.ResetLevel();
+}
+
+namespace
+{
 // The current animation an object shows.
 const Anim::Animation* Shown(const Object* object)
 {
