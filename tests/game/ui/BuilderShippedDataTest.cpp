@@ -13,6 +13,7 @@
 #include "game/CreatorActions.h"
 #include "game/GameUtil.h"
 #include "game/LevelManager.h"
+#include "game/LuaLibGame.h"
 #include "game/Simulator.h"
 #include "graphicsengine/TextureManager.h"
 #include "gui/AnimExt.h"
@@ -472,6 +473,8 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
         }
         ~Effects() { ShutdownFXEngine(); }
     } effects;
+    // The level's script (its hint and new item) calls the game library, as in the game.
+    InstallLuaLibGame();
     Builder builder(false);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
