@@ -17,7 +17,8 @@ work="$2"
 . "$(dirname "$0")/lib.sh"
 e2e_begin
 
-level_file() { find "$work/xdg" -path '*custom levels*' -name 'mytest.vrk' | head -n 1; }
+level_file() { find "$work/xdg" -path '*custom levels*' -iname 'mytest.vrk' | head -n 1; }
+has_level_file() { [ -n "$(level_file)" ]; }
 # The objects of the saved level, one line per blueprint and place, without the picture.
 level_objects() { strings "$(level_file)" | grep -E 'blueprint|posx|posy'; }
 
@@ -34,11 +35,13 @@ shot level_map
 # A new level under a name: an empty file and its tile.
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
+# The dialog slides in; its field takes keys once it rests.
+wait_still 300 250 424 250
 type_text MyTest
 shot name_dialog
 click 422 448
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
-wait_until "the level file" test -n "$(level_file)"
+wait_until "the level file" has_level_file
 shot level_tile
 
 # The editor on the new level: the help box first, then the creator's buttons and toolbar.

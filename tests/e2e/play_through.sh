@@ -113,6 +113,7 @@ wait_log "editor level map" 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
+wait_still 300 250 424 250
 type_text Locks
 click 422 448
 wait_for "the new level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
