@@ -125,6 +125,8 @@ shot test_run
 # again.
 click 930 40
 wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
+# It slides in; its button takes clicks once it rests.
+wait_still 300 250 424 250
 shot test_playing
 click 512 432
 wait_for "Play button after the test run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
@@ -170,6 +172,8 @@ wait_for "the upright platform in the Builder" 495 470 8 40 'r > g && g > b && r
 shot builder
 click 930 40
 wait_for "the lost-hero dialog in the Builder" 400 280 220 20 'r > 220 && g > 210'
+# It slides in; its button takes clicks once it rests.
+wait_still 300 250 424 250
 shot builder_playing
 click 512 432
 wait_for "Play button after the run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
