@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tools, tests and benchmarks need.
 # Skips what is already present; works as root or through sudo.
+# Usage: scripts/install-deps.sh [bench]
+#   bench: also what bench/frame_cost.sh compares against and profiles with (LÖVE, perf).
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +20,14 @@ PACKAGES=(
   libbox2d-dev
   libx11-dev xvfb xauth xdotool x11-apps
 )
+BENCH_PACKAGES=(love linux-perf)
+
+for extra in "$@"; do
+  case "$extra" in
+    bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
+    *) echo "install-deps: unknown package list '$extra' (known: bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -2,7 +2,8 @@
 // script, explosions, the collision sweep and reports, rest checks, messages) on a level of
 // the game's terrain pieces, with 100 and with 300 objects, each with its script and
 // extensions: heroes, rollers, jumpers (whose scripts draw random numbers) and crates.
-// Prints steps per second.
+// Prints steps per second. The services are gone, and their scratch folder removed, before main
+// returns: statics the level's objects use are destroyed at exit, before a static would be.
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PhysicsExtension.h"
@@ -24,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -33,7 +36,10 @@ struct Services
     {
         SetDebugOutputEnabled(false);
         namespace fs = std::filesystem;
-        dir = (fs::temp_directory_path() / "vrik-simulator-bench").string() + "/";
+        dir = (fs::temp_directory_path() /
+               ("vrik-simulator-bench-" + std::to_string(static_cast<long>(getpid()))))
+                  .string() +
+              "/";
         fs::remove_all(dir);
         const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
         fs::copy(std::string(VRIK_SOURCE_DIR) + "/data/data_common", dir, options);
@@ -114,9 +120,17 @@ void MakeLevel(int objects)
         simulator.Step();
 }
 
+// Made by the first benchmark that runs; main ends them.
+std::unique_ptr<Services>& SharedServices()
+{
+    static std::unique_ptr<Services> services;
+    return services;
+}
+
 void BM_SimulatorStep(benchmark::State& state)
 {
-    static Services services;
+    if (!SharedServices())
+        SharedServices() = std::make_unique<Services>();
     const int objects = static_cast<int>(state.range(0));
     MakeLevel(objects);
     int steps = 0;
@@ -142,4 +156,13 @@ void BM_SimulatorStep(benchmark::State& state)
 BENCHMARK(BM_SimulatorStep)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SharedServices().reset();
+    return 0;
+}

@@ -100,11 +100,13 @@ void Builder::ShowNewItem(const char* item, const char* title, const char* text)
         simulator->SetPaused(true);
     if (m_newItemDialog)
         m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
+    Printf("New item: %s\n", item ? item : "");
     GetScreen().OpenModal("NewItemDialog");
 }
 
 void Builder::OnNewItemDialogClosed()
 {
+    Printf("New item dialog closed\n");
     if (GetScreen().openModal == "NewItemDialog")
         GetScreen().CloseModal();
     if (Simulator* simulator = Simulator::GetInstance())

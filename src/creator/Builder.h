@@ -52,6 +52,8 @@ public:
         std::function<void(const std::string& level)> markComplete;
         std::function<void()> saveProfile;
         std::function<void(const std::vector<std::string>&)> unlockAchievements;
+        // Whether the player may use the item (its unlockable is owned, or none lists it).
+        std::function<bool(const std::string& blueprint)> isItemUnlocked;
         static Progress& Get();
     };
 

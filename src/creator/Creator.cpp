@@ -4,25 +4,34 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
+#include "creator/Builder.h"
 #include "creator/CreatorLinks.h"
 #include "creator/GameMenuDialog.h"
 #include "extensions/AltCollisionExtension.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/ButtonExt.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
+#include "gui/ModalExt.h"
+#include "gui/ParentExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
+#include "object/ObjectBlueprint.h"
 #include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
 
@@ -53,6 +62,7 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
         SetGameSpeed(*speed);
     LoadPreloadList();
     gfx::TickLoadingScreen();
+    BindItemTooltip();
     InstallServices();
     // The hooks borrow the screen: they are cleared again before the Creator goes.
     CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
@@ -95,13 +105,30 @@ void Creator::InstallServices()
         }
     };
     toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
+    toolbar.isUnlocked = [](const std::string& blueprint)
+    {
+        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
+        return !unlocked || unlocked(blueprint);
+    };
+    toolbar.hintEffect = [](Object* object)
+    {
+        FXManager* effects = FXManager::GetInstance();
+        if (!object || !effects)
+            return;
+        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        effects->TrySpawnEffect("World/hint", nullptr, &at);
+    };
+    toolbar.theme = []
+    { return Simulator::GetInstance() ? Simulator::GetInstance()->GetTheme() : 0; };
     m_toolbar.SetServices(std::move(toolbar));
 }
 
 void Creator::BindScreen()
 {
     GUIScreen* gui = &m_screen.GetGUI();
+    m_menuBadge.Bind(gui, "MenuButtonBadge");
     m_toolbar.BindList(gui, kToolbarList);
+    m_collectibles.Bind(gui, "CollectiblesGroup");
     if (const Widget* bottom = gui->FindWidget("BottomGroup"))
         m_toolbarTop = bottom->GetPosition().y;
     BindButtonCallback(gui, "PlayButton", [this](Widget*) { OnPlayStopButton(); });
@@ -202,6 +229,27 @@ void Creator::HandleInput(const InputEvent& event)
     if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
         m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
     const CreatorAction* before = m_currentAction.get();
+    // The level script's own widgets lie over everything and see the input first. A drag in
+    // progress still follows the cursor under them and ends at the release.
+    if (m_levelScript)
+    {
+        const bool drag = before && (event.type == IET_Motion || event.type == IET_ButtonUp);
+        bool took = m_levelScript->HandleInput(event) || m_levelScript->HasOpenModal();
+        // A press the script's widgets took owns its release too (its button may be gone by
+        // then), so the level never sees half a click.
+        if (event.type == IET_ButtonDown)
+            m_levelScriptPressed = took && !drag;
+        else if (event.type == IET_ButtonUp && m_levelScriptPressed)
+        {
+            m_levelScriptPressed = false;
+            took = true;
+        }
+        if (took && !drag)
+        {
+            ClearHover();
+            return;
+        }
+    }
     const bool taken = m_screen.HandleInput(event);
     // An action that was in progress before this event (a drag that began on a toolbar item)
     // follows every motion and ends at the release, whichever widget the cursor is over.
@@ -237,6 +285,7 @@ void Creator::ApplyCreatorShape(Object* object)
 
 void Creator::StartSimulation()
 {
+    ClearItemTooltip();
     if (m_currentAction)
     {
         Warning("Trying to start the simulation while in action! Ignoring...");
@@ -322,6 +371,7 @@ void Creator::OnPlayStopButton()
 void Creator::Update()
 {
     ++updates;
+    m_retiredLevelScripts.clear();
     Simulator* simulator = Simulator::GetInstance();
     if (m_cancelPending)
     {
@@ -374,7 +424,9 @@ void Creator::Update()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
     {
         const int volume = sound->GetMusicVolume();
-        if (m_screen.HasOpenModal())
+        const Widget* top = m_screen.GetGUI().GetTopModal();
+        const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
+        if (modal && modal->GetFadeMusic())
         {
             if (volume != kDimmedMusic)
                 sound->SetMusicVolume(kDimmedMusic);
@@ -425,6 +477,9 @@ void Creator::Update()
 void Creator::UpdateGUI(float dt)
 {
     ++guiUpdates;
+    m_retiredLevelScripts.clear();
+    if (m_levelScript)
+        m_levelScript->Update(dt);
     m_screen.Update(dt);
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->UpdateEditing(dt);
@@ -434,7 +489,72 @@ void Creator::UpdateGUI(float dt)
         const int action = m_pendingFadeAction;
         m_pendingFadeAction = kFadeNothing;
         OnFadeOutDone(action);
+        return;
     }
+    Simulator* simulator = Simulator::GetInstance();
+    if (!simulator || !simulator->IsSimulating())
+        UpdateItemTooltip();
+}
+
+// ---- The item tooltip ----
+
+void Creator::BindItemTooltip()
+{
+    GUIScreen* gui = &m_screen.GetGUI();
+    Widget* container = gui->FindWidget("ItemTooltipContainer");
+    TooltipExt* tooltip = container ? container->GetExt<TooltipExt>() : nullptr;
+    if (!tooltip)
+        return;
+    m_itemTooltip.Bind(gui, "ItemTooltipContainer");
+    m_tooltipOffset = tooltip->GetOffset();
+    if (const Widget* tip = tooltip->GetTipWidget())
+        if (const ParentExt* parent = tip->GetExt<ParentExt>())
+        {
+            if (const Widget* header =
+                    FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipHeader))
+                m_tooltipHeaderWidth = header->GetWidth();
+            if (const Widget* body = FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipBody))
+                m_tooltipBodyWidth = body->GetWidth();
+        }
+}
+
+TooltipExt* Creator::GetItemTooltip() const
+{
+    return m_itemTooltip.FindBoundExt<TooltipExt>();
+}
+
+void Creator::ClearItemTooltip()
+{
+    m_tooltipTarget = ObjectHandle();
+    if (TooltipExt* tooltip = GetItemTooltip())
+        tooltip->SetTarget(nullptr);
+}
+
+void Creator::UpdateItemTooltip()
+{
+    TooltipExt* tooltip = GetItemTooltip();
+    if (!tooltip)
+        return;
+    // Over a button (a toolbar item has its own tooltip) the level's objects are not asked.
+    const Widget* hover = m_screen.GetGUI().GetHover();
+    Object* candidate = hover && hover->GetExt<ButtonExt>() ? nullptr : GetObjectUnderMouse();
+    if (candidate == m_tooltipTarget.Get() && (candidate || !tooltip->GetTarget()))
+        return;
+    static const uint32_t kPlatformHash = HashString(Toolbar::kPlatform);
+    const ObjectBlueprint* blueprint = candidate ? candidate->GetBlueprint() : nullptr;
+    if (!blueprint || HashString(candidate->GetName().c_str()) == kPlatformHash ||
+        (blueprint->helpTextHeader.empty() && blueprint->helpTextTip.empty()))
+    {
+        ClearItemTooltip();
+        return;
+    }
+    m_tooltipTarget = candidate->GetHandle();
+    tooltip->SetTarget(candidate);
+    tooltip->SetTipText(Toolbar::kTooltipHeader, blueprint->helpTextHeader, m_tooltipHeaderWidth);
+    tooltip->SetTipText(Toolbar::kTooltipBody, blueprint->helpTextTip, m_tooltipBodyWidth);
+    tooltip->MeasureTip();
+    const float height = tooltip->GetTipWidget() ? tooltip->GetTipWidget()->GetHeight() : 0.0f;
+    tooltip->SetOffset(Vector2(m_tooltipOffset.x, m_tooltipOffset.y - height));
 }
 
 void Creator::OnFadeOutDone(int action)
@@ -511,9 +631,14 @@ void Creator::OnHeroDied()
 
 void Creator::OnVrikDeadDialogClosed()
 {
+    // The fade starts from the dialog's own dimming, so the screen does not flash.
+    float alpha = 255.0f;
+    if (const Widget* dialog = m_screen.GetGUI().FindWidget("VrikDeadDialog"))
+        if (const ModalExt* modal = dialog->GetExt<ModalExt>())
+            alpha = static_cast<float>(modal->GetFadeColour().a);
     m_screen.CloseModal();
     m_screen.SetInputEnabled(false);
-    m_screen.FadeOut(255.0f);
+    m_screen.FadeOut(alpha);
     m_pendingFadeAction = kFadeEndRun;
 }
 
@@ -522,6 +647,7 @@ void Creator::OnVrikDeadDialogClosed()
 void Creator::OpenCreatorMenu()
 {
     m_screen.SetVisible("MenuButton", false);
+    m_menuBadge.SetEnabled(false);
     m_menuOpen = true;
     m_screen.OpenModal("GameMenuDialog");
 }
@@ -529,8 +655,20 @@ void Creator::OpenCreatorMenu()
 void Creator::OnGameMenuClosed()
 {
     m_screen.SetVisible("MenuButton", true);
+    m_menuBadge.SetEnabled(true);
     m_menuOpen = false;
     m_screen.CloseModal();
+    // The cursor may rest on something else now: a motion at its place finds the hover anew.
+    Vector2 cursor = m_cursor;
+    if (const InputManager* input = InputManager::GetInstance())
+        cursor = input->GetCursor();
+    InputEvent motion;
+    motion.type = IET_Motion;
+    motion.x = static_cast<int>(cursor.x);
+    motion.y = static_cast<int>(cursor.y);
+    // Not recorded: a run's recording holds only what the player did.
+    if (!m_screen.HandleInput(motion))
+        OnInputEvent(motion);
 }
 
 void Creator::OnWindowMinimized()
@@ -568,6 +706,8 @@ void Creator::SetBackgroundPicture(const char* name)
 {
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->SetBackgroundPicture(name ? name : "");
+    // The background names the theme, whose ledge the platform item shows.
+    m_toolbar.RefreshPlatformIcon();
 }
 
 void Creator::SetForegroundPicture(const char* name)
@@ -578,6 +718,59 @@ void Creator::SetForegroundPicture(const char* name)
 
 // ---- The level script ----
 
+bool Creator::LoadLevelScript(const std::string& path)
+{
+    DropLevelScript();
+    auto screen = std::make_unique<GUIScreen>(SoundInterpreter::GetInstance());
+    const char* layout =
+        CreatorScreen::ScreenFileExists(kLevelScriptLayout) ? kLevelScriptLayout : nullptr;
+    if (!screen->LoadScreen(path.c_str(), layout))
+        return false;
+    // Screen files run with no script library; a level script is the game's own (only levels
+    // of the game's folder have one) and reaches the game from its events, so it gets them.
+    if (LuaLibManager* libraries = LuaLibManager::GetInstance())
+        libraries->OpenLibraries(screen->GetLuaTable(), LuaLibManager::GetDefaultLibraries());
+    // Every button of the script's screen reports its clicks to the script by name.
+    std::vector<Widget*> open;
+    for (const auto& root : screen->GetRoots())
+        open.push_back(root.get());
+    while (!open.empty())
+    {
+        Widget* widget = open.back();
+        open.pop_back();
+        if (ButtonExt* button = widget->GetExt<ButtonExt>())
+            button->SetClickCallback(
+                [this](Widget* clicked)
+                { SendLevelScriptEvent("OnWidgetClicked", clicked->GetName().c_str()); });
+        if (const ParentExt* parent = widget->GetExt<ParentExt>())
+            for (const auto& child : parent->GetChildren())
+                open.push_back(child.get());
+    }
+    m_levelScript = std::move(screen);
+    m_levelScriptPath = path;
+    Printf("Level script: %s\n", path.c_str());
+    return true;
+}
+
+void Creator::DropLevelScript()
+{
+    m_levelScriptPath.clear();
+    if (m_levelScript)
+        m_retiredLevelScripts.push_back(std::move(m_levelScript));
+}
+
+bool Creator::ShowLevelScriptWidget(const std::string& name, bool visible)
+{
+    Widget* widget = m_levelScript ? m_levelScript->FindWidget(name) : nullptr;
+    if (!widget)
+        return false;
+    if (visible)
+        widget->ClearFlags(WF_Hidden | WF_Disabled);
+    else
+        widget->AddFlags(WF_Hidden | WF_Disabled);
+    return true;
+}
+
 void Creator::CallTutorialFunction(const char* name)
 {
     SendLevelScriptEvent(name);
@@ -585,26 +778,26 @@ void Creator::CallTutorialFunction(const char* name)
 
 void Creator::SendLevelScriptEvent(const char* name)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, unsigned value)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, value);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, value);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, float value)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, value);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, value);
 }
 
 void Creator::SendLevelScriptEvent(const char* name, const char* text)
 {
-    if (m_levelScript && m_levelScript->HasFunction(name))
-        m_levelScript->CallFunction(name, text);
+    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+        m_levelScript->GetLuaTable().CallFunction(name, text);
 }
 
 // ---- Drawing ----
@@ -648,4 +841,15 @@ void Creator::Render(int pass, float fraction)
 void Creator::RenderGUI()
 {
     m_screen.Render();
+    if (!m_playable)
+        return;
+    // The level's own widgets (its hints) lie over the creator screen while the level can be
+    // played; a lost or won run shows only the creator's dialogs.
+    if (m_levelScript)
+        m_levelScript->Render(false, false);
+    // The level object's tooltip stands at the object.
+    if (Object* target = m_tooltipTarget.Get())
+        if (TooltipExt* tooltip = GetItemTooltip())
+            tooltip->RenderTip(
+                Vector2(target->GetPosition().x.ToFloat(), target->GetPosition().y.ToFloat()));
 }

@@ -10,6 +10,7 @@
 #include "creator/CreatorScreen.h"
 #include "creator/Toolbar.h"
 #include "fxengine/FXHandle.h"
+#include "gui/ProxyWidget.h"
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
 #include "util/Filepath.h"
@@ -24,6 +25,7 @@ class CustomLevelLibrary;
 class EmotionManager;
 class GameMenuDialog;
 class InputRecorder;
+class TooltipExt;
 class LuaTable;
 class Object;
 struct InputEvent;
@@ -107,6 +109,9 @@ public:
     bool LoadLevel(const Filepath::Path& level, int directory);
     // Reads level text into the emptied level; `file` (may be null) becomes the level file.
     bool ReadLevel(const std::string& text, const Filepath::Path* file);
+    // Why the last LoadLevel or ReadLevel failed, for the player ("too many objects (...)");
+    // empty after a success.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Writes the level to `target` with a preview when the graphics engine can capture one.
     // `name` null or empty: the file's base name. The library's entry of the level (when
     // given) gets the written collectibles.
@@ -120,6 +125,9 @@ public:
     int GetFolderKind() const { return m_folderKind; }
     const std::string& GetMusic() const { return m_music; }
     const std::string& GetLevelScriptPath() const { return m_levelScriptPath; }
+    // The level script's own screen (a game level's ".lua" loaded as a screen file); null when
+    // the level has none.
+    GUIScreen* GetLevelScriptScreen() const { return m_levelScript.get(); }
 
     // ---- Building and playing ----
     void StartSimulation();
@@ -147,6 +155,13 @@ public:
     void Render(int pass, float fraction);
     void RenderGUI();
     void UpdateHoverState() {}
+
+    // ---- The item tooltip ----
+    // The tooltip of the level object under the cursor while building (the screen's widget
+    // "ItemTooltipContainer"); null when the screen has none.
+    TooltipExt* GetItemTooltip() const;
+    // The object the item tooltip describes; null when none.
+    Object* GetItemTooltipTarget() const { return m_tooltipTarget.Get(); }
 
     // ---- The hero ----
     Object* GetCurrentHero() const;
@@ -209,8 +224,13 @@ public:
     int GetSavedActionId() const { return m_savedActionId; }
 
     // ---- Level script, music, pictures ----
+    // The shared layout every level script runs on (its hint panel helpers), when present.
+    static constexpr const char* kLevelScriptLayout = "DATA:gui/level_script.lua";
     // The level script's function of that name, when defined.
     void CallTutorialFunction(const char* name);
+    // Shows (enabled) or hides (disabled) a widget of the level script's screen; false when
+    // there is no such widget.
+    bool ShowLevelScriptWidget(const std::string& name, bool visible);
     void PlayBuildMusic();
     void SetBackgroundPicture(const char* name);
     void SetForegroundPicture(const char* name);
@@ -225,6 +245,7 @@ public:
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
     Toolbar& GetToolbar() { return m_toolbar; }
+    const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
 
@@ -251,6 +272,11 @@ protected:
     void SendLevelScriptEvent(const char* name, unsigned value);
     void SendLevelScriptEvent(const char* name, float value);
     void SendLevelScriptEvent(const char* name, const char* text);
+    // Loads the level script's screen file; false (no script) when it cannot be run.
+    bool LoadLevelScript(const std::string& path);
+    // Forgets the level script. Its screen may be the one dispatching right now (a script that
+    // reloads the level from a click), so it is kept until the next update.
+    void DropLevelScript();
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
     // The clickable under the cursor while playing returns to its normal highlight and the
     // hover is forgotten (a dialog opens, the run ends or is won).
@@ -270,12 +296,21 @@ private:
     ClickableExtension* GetHoveredClickable() const;
     void InstallServices();
     void BindScreen();
+    // The radial flip button's picture for the object (mirrored while it is not flipped).
+    void ShowFlipState(const Object* object);
+    void BindItemTooltip();
+    // The item tooltip follows the object under the cursor (building only).
+    void UpdateItemTooltip();
+    void ClearItemTooltip();
 
     CreatorScreen m_screen;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
-    std::unique_ptr<LuaTable> m_levelScript;
+    std::unique_ptr<GUIScreen> m_levelScript;
+    std::vector<std::unique_ptr<GUIScreen>> m_retiredLevelScripts;
+    bool m_levelScriptPressed = false;
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;
+    std::string m_refusal;
     bool m_radialDirty = false;
     bool m_radialVisible = false;
     std::vector<Object*> m_selection;
@@ -289,6 +324,7 @@ private:
     bool m_hoverHighlighted = false;
     // Live click effects, newest first.
     std::deque<FXHandle> m_clickEffects;
+    CountBadge m_menuBadge;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
@@ -308,5 +344,12 @@ private:
     Vector2 m_cursor;
     float m_toolbarTop = kBottomGroupTop;
     bool m_menuOpen = false;
+    // The item tooltip: its widget, the offset and text widths the screen file gave it, and
+    // the object it describes.
+    ProxyWidget m_itemTooltip;
+    Vector2 m_tooltipOffset;
+    float m_tooltipHeaderWidth = 0.0f;
+    float m_tooltipBodyWidth = 0.0f;
+    ObjectHandle m_tooltipTarget;
     static Creator* s_current;
 };

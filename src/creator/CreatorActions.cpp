@@ -11,6 +11,7 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 
@@ -641,15 +642,16 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
 {
     Simulator* simulator = Simulator::GetInstance();
     const CreatorLinks& links = CreatorLinks::Get();
+    // Every place is taken before the first object leaves, so the indices are those of one
+    // list and undo puts each object back where it was.
     for (Object* object : m_objects)
     {
         m_handles.push_back(object->GetHandle());
         m_places.emplace_back(object, simulator ? simulator->GetObjectIndex(object) : -1);
-        const Vector2F at = position ? *position : object->GetPosition();
-        if (m_toolbar)
-            m_toolbar->ReturnItem(object->GetName().c_str(), &at, true);
-        if (simulator)
-            simulator->QueueRemoveObject(object);
+    }
+    for (Object* object : m_objects)
+    {
+        ReturnToToolbar(object, m_toolbar, position, false, true);
         if (m_creator)
             m_creator->NotifyObjectReturned(object->GetName().c_str());
         if (links.IsAttachable(*object))
@@ -663,8 +665,6 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
             }
         object->RemoveFromPhysics();
     }
-    if (simulator)
-        simulator->FlushPendingRemovals();
     HideAllAttachHighlights();
     PlayCreatorSound("vrik2/GUI/remove", nullptr);
     if (m_creator)

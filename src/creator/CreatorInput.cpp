@@ -4,11 +4,14 @@
 #include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "fxengine/FXManager.h"
+#include "gui/AnimExt.h"
 #include "gui/InputEvent.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/Simulator.h"
 
@@ -57,9 +60,11 @@ float PlatformAllowance(const Object& object)
     return 0.0f;
 }
 
+// Platforms of every kind (locked terrain, trapdoors, emotion platforms) carry a platform
+// extension, whatever their blueprint is called.
 bool IsPlatform(const Object& object)
 {
-    return object.GetName() == "platform";
+    return object.GetExtension<PlatformExtension>() != nullptr;
 }
 } // namespace
 
@@ -327,8 +332,19 @@ void Creator::FinishCurrentAction()
         if (ret)
             ret->Discard();
     }
+    if (!m_selection.empty())
+        ShowFlipState(m_selection.front());
     m_pressStart = m_pressCurrent = Vector2();
     m_pressActive = false;
+}
+
+void Creator::ShowFlipState(const Object* object)
+{
+    // The flip button's picture points the way a flip would turn the object: mirrored while
+    // the object is not flipped.
+    if (Widget* widget = m_screen.GetGUI().FindWidget("RadialFlipButton"))
+        if (AnimExt* anim = widget->GetExt<AnimExt>())
+            anim->SetFlipped(object && !object->GetFlipped());
 }
 
 void Creator::NudgeSelection(int dx, int dy)
@@ -444,6 +460,7 @@ void Creator::UpdateRadialMenu()
         Object* object = m_selection.front();
         auto* editor = object->GetExtension<LevelEditorExtension>();
         m_screen.SetVisible("RadialFlipButton", object->GetExtension<FlippableExtension>());
+        ShowFlipState(object);
         m_screen.SetVisible("RadialRotateButton",
                             editor && editor->CanRotate() &&
                                 !(m_mode == 1 && editor->IsRotateableOnlyInEditor()));
@@ -503,8 +520,5 @@ void Creator::ReturnObjectToToolbar(Object* object)
 {
     if (!object)
         return;
-    const Vector2F position = object->GetPosition();
-    m_toolbar.ReturnItem(object->GetName().c_str(), &position, true);
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->RemoveObject(object);
+    ReturnToToolbar(object, &m_toolbar, nullptr, true, true);
 }

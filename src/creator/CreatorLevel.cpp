@@ -11,12 +11,14 @@
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "script/LuaTable.h"
+#include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -24,6 +26,25 @@
 #include "util/Log.h"
 
 #include <cstdlib>
+
+namespace
+{
+// The recording is small enough for InputRecorder::LoadReplay to take it back.
+bool IsWithinReplayLimits(const InputRecorder& recorder)
+{
+    const std::vector<InputRecorder::Frame>& frames = recorder.GetFrames();
+    if (frames.size() > InputRecorder::kMaxFrames)
+        return false;
+    size_t total = 0;
+    for (const InputRecorder::Frame& frame : frames)
+    {
+        if (frame.size() > InputRecorder::kMaxEventsPerFrame)
+            return false;
+        total += frame.size();
+    }
+    return total <= InputRecorder::kMaxEvents;
+}
+} // namespace
 
 // Takes a level being read into the Creator and the Simulator.
 class CreatorLevelSink : public LevelSink
@@ -45,18 +66,12 @@ public:
             Filepath::Path script(gameFolder.ToString() +
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script))
-            {
-                auto table = std::make_unique<LuaTable>();
-                if (table->LoadFile(script, {}))
-                {
-                    m_creator.m_levelScript = std::move(table);
-                    m_creator.m_levelScriptPath = script.ToString();
-                }
-            }
+                m_creator.LoadLevelScript(script.ToString());
         }
         if (Simulator* simulator = Simulator::GetInstance())
         {
             simulator->SetBackgroundPicture(properties.backgroundPicture.c_str());
+            m_creator.m_toolbar.RefreshPlatformIcon();
             simulator->SetForegroundPicture(properties.foregroundPicture.c_str());
             simulator->SetAmbientPreset(properties.ambientPreset.c_str());
         }
@@ -84,8 +99,13 @@ public:
         // them with the level). Only the hero of the current emotion plays; the others wait
         // outside the lists.
         Simulator* simulator = Simulator::GetInstance();
-        if (!simulator || !simulator->GetEmotions().Load(table))
+        if (!simulator)
             return;
+        if (!simulator->GetEmotions().Load(table))
+        {
+            m_refusal = simulator->GetEmotions().GetRefusal();
+            return;
+        }
         for (int emotion = 0; emotion < EMOTION_Count; ++emotion)
             if (Object* hero = simulator->GetEmotions().GetObject(emotion))
                 m_creator.ApplyCreatorShape(hero);
@@ -96,6 +116,9 @@ public:
 
     bool FinishLevel(LuaTable& level) override
     {
+        // Heroes that were refused leave no level to play or edit.
+        if (!m_refusal.empty())
+            return false;
         m_creator.m_toolbar.LoadFromLua(level);
         if (Simulator* simulator = Simulator::GetInstance())
         {
@@ -106,21 +129,28 @@ public:
         return m_creator.RefreshToolbarItems(level);
     }
 
+    void OnRefused(const std::string& reason) override { m_refusal = reason; }
+
+    const std::string& GetRefusal() const { return m_refusal; }
+
 private:
     Creator& m_creator;
     const Filepath::Path* m_file;
     Object* m_hero = nullptr;
+    std::string m_refusal;
 };
 
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
 {
     ++loads;
-    Printf("--tdb-- %d in %s, %s\n", 1350, "Creator::LoadLevel", "src/game/creator");
     gfx::TickLoadingScreen();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
-    const Filepath::Path file(folder.ToString() + level.GetPath());
+    // The file name keeps the case the folder listing gave it.
+    Filepath::Path file = folder;
+    file += level.GetPath().c_str();
     m_folderKind = directory;
+    m_refusal = "it could not be read";
     std::string text;
     const bool loaded = !s_failLoads && Filepath::IsContainedName(level.GetPath()) &&
                         ReadLevelFileText(file, &text) && ReadLevel(text, &level);
@@ -138,15 +168,22 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     ResetLevel();
     if (file)
         m_levelFile = *file;
-    m_levelScriptPath.clear();
-    m_levelScript.reset();
+    DropLevelScript();
+    m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LuaTable table;
     if (!ParseLevelText(text, name, table))
         return false;
     CreatorLevelSink sink(*this, file);
     if (!ReadLevelTable(table, sink))
+    {
+        m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
+        // Nothing of a refused level stays in play.
+        ResetLevel();
+        DropLevelScript();
         return false;
+    }
+    m_refusal.clear();
     SendLevelScriptEvent("OnInit");
     PlayBuildMusic();
     if (Simulator* simulator = Simulator::GetInstance())
@@ -189,6 +226,10 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
             data.objects.push_back(object);
     if (heroes)
         data.saveHeroes = [heroes](LuaTable& level) { heroes->Save(level); };
+    // The last run's input goes with the level, so the run can be played again from the file;
+    // a recording its own reader would refuse (longer than hours of play) is left out.
+    if (IsWithinReplayLimits(*m_inputRecorder))
+        data.saveReplay = [this](LuaTable& level) { m_inputRecorder->Save(level); };
     std::string text;
     if (!BuildLevelText(data, &text))
         return false;
@@ -369,4 +410,15 @@ void Creator::PreloadResources()
     for (const std::string& animation : m_preload.GetAnimations())
         PreloadAnimation(animation);
     gfx::TickLoadingScreen();
+    // The default picture stands in for anything still loading: resident, with its vertex
+    // buffers made.
+    if (TextureManager* textures = TextureManager::GetInstance())
+        if (const TexturePtr fallback = textures->FindTexture(""))
+        {
+            fallback->Reload();
+            if (const TextureMeshPtr mesh = fallback->GetMesh())
+                for (MeshList* list : {mesh->Opaque(), mesh->Translucent()})
+                    if (list)
+                        list->BindOrCreate();
+        }
 }

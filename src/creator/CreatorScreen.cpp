@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-bool ScreenFileExists(const char* path)
+bool CreatorScreen::ScreenFileExists(const char* path)
 {
     if (!path || !*path)
         return false;
@@ -25,7 +23,6 @@ bool ScreenFileExists(const char* path)
         return true;
     return Filepath::FileExists(file);
 }
-} // namespace
 
 CreatorScreen::CreatorScreen(const char* screenFile, const char* layoutFile)
     : m_gui(std::make_unique<GUIScreen>(SoundInterpreter::GetInstance())),

@@ -28,6 +28,9 @@ public:
     CreatorScreen(const CreatorScreen&) = delete;
     CreatorScreen& operator=(const CreatorScreen&) = delete;
 
+    // A screen file in the archives (DATA:) or on disk.
+    static bool ScreenFileExists(const char* path);
+
     GUIScreen& GetGUI() { return *m_gui; }
     const std::string& GetFile() const { return m_file; }
     bool IsLoaded() const { return m_loaded; }

@@ -18,11 +18,14 @@
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
+#include "gui/ModalDialog.h"
 #include "gui/RadialExt.h"
+#include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaTable.h"
@@ -74,6 +77,71 @@ LevelEditor::LevelEditor() : Creator(0, kScreenFile, kLayoutFile)
     GetToolbar().SetEditorMode(true);
     InstallHeroLinks();
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+    BindCommandButtons();
+    RefreshSaveStatus();
+}
+
+void LevelEditor::BindCommandButtons()
+{
+    GUIScreen* gui = &GetScreen().GetGUI();
+    BindButtonCallback(gui, "SaveButton", [this](Widget*) { OnSaveButton(); });
+    BindButtonCallback(gui, "SelectAllButton", [this](Widget*) { SelectAll(); });
+    BindButtonCallback(gui, "CopyButton", [this](Widget*) { CopySelection(); });
+    BindButtonCallback(gui, "PasteButton", [this](Widget*) { PasteCommand(); });
+}
+
+bool LevelEditor::OnCommandKey(int key)
+{
+    // Letters follow KEY_A in the key table.
+    const auto letter = [](char c) { return KEY_A + (c - 'A'); };
+    if (key == letter('C'))
+    {
+        CopySelection();
+        return true;
+    }
+    if (key == letter('V'))
+    {
+        PasteCommand();
+        return true;
+    }
+    if (key == letter('A'))
+    {
+        if (!GetCurrentAction())
+            SelectAll();
+        return true;
+    }
+    if (key == letter('S'))
+    {
+        if (!GetCurrentAction())
+            OnSaveButton();
+        return true;
+    }
+    return false;
+}
+
+void LevelEditor::OnSaveButton()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if ((simulator && simulator->IsSimulating()) || GetScreen().HasOpenModal())
+        return;
+    StopAllSlides();
+    if (SaveToFolder(GetLevelFile(), GameUtil::LD_User))
+        Printf("LevelEditor: saved %s\n", GetLevelFile().GetPath().c_str());
+    RefreshSaveStatus();
+}
+
+void LevelEditor::RefreshSaveStatus()
+{
+    const std::string status = IsDirty() ? "$2070" : "$2069";
+    if (status == m_saveStatus)
+        return;
+    m_saveStatus = status;
+    if (Widget* widget = GetScreen().GetGUI().FindWidget("SaveStatusText"))
+        if (TextExt* text = widget->GetExt<TextExt>())
+        {
+            const StringPool* strings = StringPool::GetInstance();
+            text->SetText(strings ? strings->Resolve(status.c_str()) : status.c_str());
+        }
 }
 
 LevelEditor::~LevelEditor()
@@ -272,8 +340,9 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
 
 void LevelEditor::OnSimulationEnded(bool)
 {
-    // The test play was won.
+    // The test play was won: the clickable lit under the cursor goes back to normal.
     m_playable = false;
+    ClearHover();
     if (m_dialogs.showWinDialog)
         m_dialogs.showWinDialog();
     else
@@ -308,6 +377,7 @@ void LevelEditor::UpdateButtons()
     // screen file starts it disabled.
     const bool wanted = GetUndoCount() > 0;
     m_undoEnabled = wanted;
+    RefreshSaveStatus();
     if (Widget* undo = GetScreen().GetGUI().FindWidget("UndoButton");
         undo && undo->IsDisabled() == wanted)
     {
@@ -376,6 +446,10 @@ void LevelEditor::OnMouseEvent(const InputEvent& event)
 {
     Simulator* simulator = Simulator::GetInstance();
     const bool running = simulator && simulator->IsSimulating();
+    // Copy, paste, select all and save with Control held, while building.
+    if (event.type == IET_KeyDown && !running && (event.modifiers & IEM_Control) &&
+        OnCommandKey(event.button))
+        return;
     // Whether the press lands on empty space is decided before the Creator picks anything up.
     const bool pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
                               !GetScreen().HasOpenModal() && !GetObjectUnderMouse();

@@ -7,6 +7,7 @@
 #include "creator/Creator.h"
 #include "extensions/EmotionManager.h"
 #include "math/Vector2.h"
+#include "object/ObjectHandle.h"
 
 #include <functional>
 #include <memory>
@@ -95,6 +96,16 @@ public:
     // While a copy is dragged: another set of clones is placed where the copies are and
     // recorded as a "Paste"; the drag goes on.
     void PasteItems();
+    // The paste key and button: a paste while a copy is dragged; otherwise the objects last
+    // copied (those still in the level) hang under the cursor again as a new copy.
+    void PasteCommand();
+    // The objects the last copy was made from, still in the level.
+    std::vector<Object*> GetClipboard() const;
+
+    // The save key and button: saves into the level's folder and says so.
+    void OnSaveButton();
+    // The save status shown beside the save button: "$2069" (saved) or "$2070" (changed).
+    const std::string& GetSaveStatus() const { return m_saveStatus; }
     // The split of a list: its leading entries that are platforms met in the level's platform
     // block, in order; the index of the first entry that breaks this.
     static size_t SplitPlatforms(const std::vector<Object*>& objects);
@@ -140,6 +151,12 @@ private:
     static size_t SplitPlatformClones(const std::vector<Object*>& clones);
     // Clones an object (with its holder when it is attached) into the list.
     void CloneInto(Object* object, std::vector<Object*>& clones);
+    // The copy of a list of level objects hangs under the cursor.
+    void CopyObjects(const std::vector<Object*>& sources);
+    // The editor's keys with Control held (copy, paste, select all, save); true when taken.
+    bool OnCommandKey(int key);
+    void BindCommandButtons();
+    void RefreshSaveStatus();
 
     int m_musicTheme = 0;
     Dialogs m_dialogs;
@@ -155,4 +172,6 @@ private:
     Vector2 m_rectStart;
     Vector2 m_rectCorner;
     std::unique_ptr<LevelEditorDialogs> m_dialogSet;
+    std::vector<ObjectHandle> m_clipboard;
+    std::string m_saveStatus;
 };

@@ -132,6 +132,54 @@ void LevelEditor::CopySelection()
     if (GetCurrentAction() || GetScreen().HasOpenModal())
         return;
     const std::vector<Object*> selection = GetSelection();
+    if (!selection.empty())
+    {
+        m_clipboard.clear();
+        for (Object* object : selection)
+            m_clipboard.push_back(object->GetHandle());
+    }
+    CopyObjects(selection);
+}
+
+std::vector<Object*> LevelEditor::GetClipboard() const
+{
+    // Only what is still part of the level: an object undone or deleted since is skipped.
+    Simulator* simulator = Simulator::GetInstance();
+    std::vector<Object*> sources;
+    if (!simulator)
+        return sources;
+    const std::vector<Object*>& level = simulator->GetCurrentObjects();
+    for (const ObjectHandle& handle : m_clipboard)
+        if (Object* object = handle.Get();
+            object && !simulator->IsPendingRemoval(object) &&
+            std::find(level.begin(), level.end(), object) != level.end())
+            sources.push_back(object);
+    // Level order, as a selection is kept.
+    std::sort(sources.begin(), sources.end(),
+              [simulator](Object* a, Object* b)
+              { return simulator->GetObjectIndex(a) < simulator->GetObjectIndex(b); });
+    return sources;
+}
+
+void LevelEditor::PasteCommand()
+{
+    Simulator* simulator = Simulator::GetInstance();
+    if ((simulator && simulator->IsSimulating()) || GetScreen().HasOpenModal())
+        return;
+    const CreatorAction* current = GetCurrentAction();
+    if (current && current->GetKind() == CreatorAction::kAddObject && current->GetAddKind() == 1)
+    {
+        PasteItems();
+        return;
+    }
+    if (!current)
+        CopyObjects(GetClipboard());
+}
+
+void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
+{
+    if (GetCurrentAction() || GetScreen().HasOpenModal() || selection.empty())
+        return;
     const size_t split = SplitPlatforms(selection);
     std::vector<Object*> clones;
     for (size_t i = 0; i < split; ++i)

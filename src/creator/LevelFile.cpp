@@ -8,6 +8,7 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "progress/CustomLevelLibrary.h"
+#include "progress/LevelLimits.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
@@ -86,9 +87,11 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
 {
     text->clear();
     std::vector<uint8_t> bytes;
+    // A cloud file has no system path of its own; its aliased name is what names it.
+    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
     if (!ReadLevelFileBytes(file, bytes))
     {
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     if (bytes.empty())
@@ -104,7 +107,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
             text->assign(entry.begin(), entry.end());
             return true;
         }
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
@@ -114,7 +117,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
         layout.textOffset = 0;
     if (layout.textOffset >= bytes.size())
     {
-        Warning("Could not load level %s.", file.ToSystemPath().c_str());
+        Warning("Could not load level %s.", where.c_str());
         return false;
     }
     text->assign(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
@@ -146,6 +149,14 @@ bool ReadLevelTable(LuaTable& table, LevelSink& sink)
 {
     if (!table.PushTable("Level"))
         return false;
+    std::string reason;
+    if (!CheckLevelLimits(table, &reason))
+    {
+        Warning("Level refused: %s", reason.c_str());
+        sink.OnRefused(reason);
+        table.PopTable();
+        return false;
+    }
     LevelProperties properties;
     if (!table.PushTable("Properties"))
     {
@@ -245,6 +256,8 @@ bool BuildLevelText(const LevelSaveData& data, std::string* text)
     table.PopTable();
     if (data.saveHeroes)
         data.saveHeroes(table);
+    if (data.saveReplay)
+        data.saveReplay(table);
     table.PopTable();
     return table.WriteTable(*text, "Level");
 }

@@ -46,6 +46,9 @@ public:
     // After the last object, with "Level" current (the toolbar's "ToolbarItems"). False fails
     // the read.
     virtual bool FinishLevel(LuaTable& /*level*/) { return true; }
+    // The level breaks a cap and is not read (nothing else is called); `reason` is for the
+    // player.
+    virtual void OnRefused(const std::string& /*reason*/) {}
 };
 
 // Reads the bytes of a level file (aliased path, disk or cloud) and gives its Lua text: the
@@ -60,7 +63,8 @@ bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& 
 
 // Reads a parsed level (ParseLevelText) into the sink: properties, heroes, then every object
 // of "Objects" by ascending index. A broken object is skipped with "Failed to load object in
-// level: %s". False when "Properties" or "Objects" is missing or the sink refuses the level.
+// level: %s". False when the level breaks a cap (CheckLevelLimits, "Level refused: %s"),
+// "Properties" or "Objects" is missing or the sink refuses the level.
 // The table's cursor is back at the global level afterwards.
 bool ReadLevelTable(LuaTable& table, LevelSink& sink);
 
@@ -79,6 +83,8 @@ struct LevelSaveData
     std::vector<Object*> objects;
     // Writes "EmotionManager" into the "Level" table current in the writer; may be empty.
     std::function<void(LuaTable&)> saveHeroes;
+    // Writes "ReplayData" (the last run's recorded input) into the "Level" table; may be empty.
+    std::function<void(LuaTable&)> saveReplay;
 };
 
 // The level's Lua text ("Level = \n{ ... }"); false when the writer fails.

@@ -1,19 +1,58 @@
 // The toolbar's items, slots and level sub-table.
 #include "creator/Toolbar.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "extensions/CollectibleExtension.h"
+#include "extensions/EmotionPlatformExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "fxengine/FXManager.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
 #include "gui/ObjectExt.h"
+#include "gui/TextExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
+#include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
+#include "simulator/Simulator.h"
+#include "util/HashString.h"
 #include "util/Log.h"
+
+void CountBadge::Bind(GUIScreen* screen, const char* name, int count)
+{
+    m_count = count;
+    m_widget.Bind(screen, name);
+    Widget* widget = m_widget.GetBoundWidget();
+    if (!widget)
+        return;
+    if (TextExt* text = widget->GetExt<TextExt>())
+        text->SetText(std::to_string(m_count).c_str());
+    widget->AddFlags(WF_Hidden);
+}
+
+void CountBadge::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (Widget* widget = m_widget.GetBoundWidget())
+    {
+        if (IsShown())
+            widget->ClearFlags(WF_Hidden);
+        else
+            widget->AddFlags(WF_Hidden);
+    }
+}
+
+bool CountBadge::IsShown() const
+{
+    return m_enabled && m_count > 0;
+}
 
 Toolbar::Toolbar() = default;
 
@@ -28,6 +67,7 @@ void Toolbar::BindList(GUIScreen* screen, const char* listName)
     m_listClicks.Disconnect();
     if (!screen || !listName || !screen->FindWidget(listName))
         return;
+    m_screen = screen;
     m_list.Bind(screen, listName);
     m_scrollBar.Bind(screen, "ScrollBar");
     m_bottomBar.Bind(screen, "BottomBar");
@@ -109,7 +149,87 @@ void Toolbar::SetAvailable(Item& item, bool available)
     if (Object* object = item.object.Get())
         if (Anim::MotionModel* model = object->GetMotionModel())
             if (model->GetMotion(available ? "toolbar" : "outline"))
+            {
+                // The other look shows the same frame (the platform's theme).
+                const Anim::Motion* before = model->GetCurrentMotion();
+                const Anim::Animation* shown = before ? before->GetCurrentAnim() : nullptr;
+                const uint32_t frame = shown ? shown->GetCurrentFrame() : 0;
                 model->SetDefaultMotion(available ? "toolbar" : "outline");
+                const Anim::Motion* after = model->GetCurrentMotion();
+                if (Anim::Animation* now = after ? after->GetCurrentAnim() : nullptr)
+                    if (frame < now->FrameCount())
+                        now->SetCurrentFrame(frame);
+            }
+    // A locked or exhausted editor item keeps its tooltip to itself.
+    if (m_editorMode)
+        EnableTooltip(static_cast<size_t>(&item - m_items.data()), available);
+}
+
+void Toolbar::AddTooltip(Widget* widget, const Object& object)
+{
+    const ObjectBlueprint* blueprint = object.GetBlueprint();
+    if (!widget || !m_screen || !blueprint ||
+        (blueprint->helpTextHeader.empty() && blueprint->helpTextTip.empty()))
+        return;
+    LuaTable& table = m_screen->GetLuaTable();
+    if (!table.PushTable(kTooltipTemplate))
+        return;
+    auto tooltip = std::make_unique<TooltipExt>(widget);
+    const bool loaded = tooltip->Load(table);
+    table.PopTable();
+    if (!loaded || !tooltip->GetTipWidget())
+        return;
+    tooltip->SetTipText(kTooltipHeader, blueprint->helpTextHeader, 0.0f);
+    tooltip->SetTipText(kTooltipBody, blueprint->helpTextTip, 0.0f);
+    tooltip->MeasureTip();
+    // The tip stands above the item, raised by its own height.
+    const Vector2 offset = tooltip->GetOffset();
+    tooltip->SetOffset(Vector2(offset.x, offset.y - tooltip->GetTipWidget()->GetHeight()));
+    widget->AddExt(std::move(tooltip));
+}
+
+void Toolbar::EnableTooltip(size_t index, bool enabled)
+{
+    if (Widget* widget = GetItemWidget(index))
+        if (TooltipExt* tooltip = widget->GetExt<TooltipExt>())
+            tooltip->SetEnabled(enabled);
+}
+
+std::string Toolbar::ThemePlatformImage(int theme)
+{
+    const char* picture = "forest_platform_08.png";
+    if (theme == 2)
+        picture = "kaboom_platform8.png";
+    else if (theme == 3)
+        picture = "caves_platform_09.png";
+    else if (theme == 4)
+        picture = "peaks_platform_08.png";
+    return std::string("DATA:Animations/Platforms/") + picture;
+}
+
+int Toolbar::ThemeFrame(int theme)
+{
+    return theme >= 1 && theme <= 4 ? theme - 1 : 0;
+}
+
+void Toolbar::RefreshPlatformIcon()
+{
+    if (!m_editorMode)
+        return;
+    const uint32_t platform = HashString(kPlatform);
+    for (Item& item : m_items)
+    {
+        Object* object = item.object.Get();
+        if (!object || HashString(item.blueprint.c_str()) != platform)
+            continue;
+        const int frame = ThemeFrame(m_services.theme ? m_services.theme() : 0);
+        if (Anim::MotionModel* model = object->GetMotionModel())
+            if (Anim::Motion* motion = model->GetCurrentMotion())
+                if (Anim::Animation* animation = motion->GetCurrentAnim())
+                    if (static_cast<uint32_t>(frame) < animation->FrameCount())
+                        animation->SetCurrentFrame(static_cast<uint32_t>(frame));
+        return;
+    }
 }
 
 void Toolbar::AddItem(const char* blueprint, int index)
@@ -138,17 +258,23 @@ void Toolbar::AddItem(const char* blueprint, int index)
     const auto at = index < 0 || index > static_cast<int>(m_items.size()) ? m_items.end()
                                                                           : m_items.begin() + index;
     const size_t position = static_cast<size_t>(at - m_items.begin());
-    Item& added = *m_items.insert(at, item);
-    SetAvailable(added, !m_editorMode || IsUnlocked(added.blueprint));
+    m_items.insert(at, item);
     // The list item shows the object; the toolbar keeps its handle and removes it at Clear.
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
     {
         // The whole slot takes the click, however thin the item's picture.
         if (Widget* widget = list->AddObjectItem(object, static_cast<int>(position)))
+        {
             if (ObjectExt* shown = widget->GetExt<ObjectExt>())
                 shown->SetUsesHitRegion(false);
-        RefreshListItem(position);
+            AddTooltip(widget, *object);
+        }
     }
+    // Editor: an item whose unlockable is not owned shows its outline.
+    SetAvailable(m_items[position], !m_editorMode || IsUnlocked(m_items[position].blueprint));
+    if (HashString(blueprint) == HashString(kPlatform))
+        RefreshPlatformIcon();
+    RefreshListItem(position);
     RefreshScrollBar();
 }
 
@@ -247,6 +373,17 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         return;
     clone->ForcePosition(cursor);
     clone->SetUpdate(true);
+    // A plain platform wears the level theme's ledge unless it has a picture of its own.
+    if (auto* emotion = clone->GetExtension<EmotionPlatformExtension>())
+        emotion->SetCurrentEmotion(emotion->GetCurrentEmotion());
+    else if (auto* platform = clone->GetExtension<PlatformExtension>())
+    {
+        if (!platform->GetCustomBaseImage().empty())
+            platform->SetBaseImage(platform->GetCustomBaseImage().c_str());
+        else if (HashString(item.blueprint.c_str()) == HashString(kPlatform))
+            platform->SetBaseImage(
+                ThemePlatformImage(m_services.theme ? m_services.theme() : 0).c_str());
+    }
     const Vector2F from = object->GetPosition();
     if (m_services.giveOut)
         m_services.giveOut(clone, from);
@@ -369,6 +506,48 @@ void Toolbar::UnlockAll()
             if (m_visible && m_services.hintEffect)
                 m_services.hintEffect(item.object.Get());
         }
+    if (changed)
+        if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
+            list->UpdateLayout();
     if (changed && m_services.playSound)
         m_services.playSound("vrik2/GUI/remove");
+}
+
+void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position, bool removeNow,
+                     bool withEffect)
+{
+    if (!object)
+        return;
+    const Vector2F at = position ? *position : object->GetPosition();
+    if (toolbar)
+        toolbar->ReturnItem(object->GetName().c_str(), &at, withEffect);
+    FXManager* effects = FXManager::GetInstance();
+    if (effects)
+        effects->StopObjectEffects(object);
+    if (withEffect && effects)
+    {
+        const Vector2 place(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        FXHandle shrink = effects->TrySpawnEffect("World/toolbar_return", nullptr, &place);
+        // The effect shows the object's own picture: a platform's image, else the animation
+        // its current motion shows.
+        std::string picture;
+        if (const auto* platform = object->GetExtension<PlatformExtension>())
+            picture = platform->GetImageAliasedPath();
+        else if (const Anim::MotionModel* model = object->GetMotionModel())
+            if (const Anim::Motion* motion = model->GetCurrentMotion())
+                if (const Anim::Animation* animation = motion->GetCurrentAnim())
+                    picture = animation->GetPath();
+        if (!picture.empty())
+            shrink.SetParticleAnim(picture.c_str());
+    }
+    Simulator* simulator = Simulator::GetInstance();
+    if (!simulator)
+        return;
+    if (removeNow)
+        simulator->RemoveObject(object);
+    else
+    {
+        simulator->QueueRemoveObject(object);
+        simulator->FlushPendingRemovals();
+    }
 }

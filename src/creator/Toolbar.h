@@ -8,6 +8,7 @@
 #include "object/ObjectHandle.h"
 #include "util/Signal.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,23 @@ class GUIScreen;
 class LuaTable;
 class Object;
 class Widget;
+
+// A count shown over a button (the menu button's "MenuButtonBadge"): shown only while it is
+// enabled and the count is above 0.
+class CountBadge
+{
+public:
+    // Binds the widget, writes the count into its text ("%d") and hides it.
+    void Bind(GUIScreen* screen, const char* name, int count = 0);
+    void SetEnabled(bool enabled);
+    bool IsShown() const;
+    int GetCount() const { return m_count; }
+
+private:
+    ProxyWidget m_widget;
+    bool m_enabled = true;
+    int m_count = 0;
+};
 
 class Toolbar
 {
@@ -48,7 +66,20 @@ public:
         std::function<void(const char*)> playSound;
         // The cursor in level units (where a clicked item gives out its clone).
         std::function<Vector2F()> cursor;
+        // The level's theme: 1 forest, 2 desert, 3 cave, 4 peak, anything else forest.
+        std::function<int()> theme;
     };
+
+    // The screen table that holds an item's tooltip, and the names of its texts.
+    static constexpr const char* kTooltipTemplate = "ItemTooltip";
+    static constexpr const char* kTooltipHeader = "ItemTTHeader";
+    static constexpr const char* kTooltipBody = "ItemTTBody";
+    // The plain platform: taken from the toolbar it wears the theme's ledge.
+    static constexpr const char* kPlatform = "platform";
+    // The theme's ledge picture (theme as above).
+    static std::string ThemePlatformImage(int theme);
+    // The frame of the platform item's icon for a theme: 0 forest, 1 desert, 2 cave, 3 peak.
+    static int ThemeFrame(int theme);
 
     Toolbar();
     virtual ~Toolbar();
@@ -93,9 +124,15 @@ public:
     void TakeItemAt(int index);
     // Editor: every item not unlocked becomes available.
     void UnlockAll();
+    // Editor: the platform item's icon shows the level theme's ledge.
+    void RefreshPlatformIcon();
 
 private:
     void SetAvailable(Item& item, bool available);
+    // The item's tooltip from its blueprint's help texts (none without help text).
+    void AddTooltip(Widget* widget, const Object& object);
+    // Shows or refuses the tooltip of the item at index.
+    void EnableTooltip(size_t index, bool enabled);
     bool IsUnlocked(const std::string& blueprint) const;
     // The list item of an item (null without the list).
     Widget* GetItemWidget(size_t index);
@@ -107,6 +144,7 @@ private:
     bool m_editorMode = false;
     bool m_visible = true;
     int m_collectibleSlots = kCollectibleSlots;
+    GUIScreen* m_screen = nullptr;
     ProxyWidget m_list;
     ProxyWidget m_scrollBar;
     ProxyWidget m_bottomBar;
@@ -114,3 +152,11 @@ private:
     ProxyWidget m_bottomBarVertical;
     Util::Connection m_listClicks;
 };
+
+// The object goes back into the toolbar: the toolbar counts it back at `position` (the
+// object's own place when null), the object's effects stop, with `withEffect` the effect
+// "World/toolbar_return" shrinks its picture away at its place, and the object leaves the
+// Simulator: deleted at once with `removeNow`, else queued and flushed out of every list (it
+// lives on for an undo). A null toolbar skips the count.
+void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position, bool removeNow,
+                     bool withEffect);

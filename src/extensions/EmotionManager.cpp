@@ -329,7 +329,8 @@ void EmotionManager::Save(LuaTable& table)
 
 bool EmotionManager::Refuse(const char* reason, const char* detail)
 {
-    Warning("Level refused: %s%s", reason, detail ? detail : "");
+    m_refusal = std::string(reason) + (detail ? detail : "");
+    Warning("Level refused: %s", m_refusal.c_str());
     DestroyObjects();
     return false;
 }
@@ -337,6 +338,7 @@ bool EmotionManager::Refuse(const char* reason, const char* detail)
 bool EmotionManager::Load(LuaTable& table)
 {
     DestroyObjects();
+    m_refusal.clear();
     if (!table.PushTable("EmotionManager"))
         return Refuse("it has no \"EmotionManager\" table", nullptr);
     if (!table.PushTable("Objects"))

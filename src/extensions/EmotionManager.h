@@ -6,6 +6,7 @@
 #include "object/ObjectHandle.h"
 
 #include <cstdint>
+#include <string>
 
 class LuaTable;
 class Object;
@@ -116,6 +117,8 @@ public:
     // "emotionenum" outside 0-2 is refused with a logged error: every hero made is removed
     // again and false returned.
     bool Load(LuaTable& table);
+    // Why the last Load refused its table ("more than three heroes"); empty after a success.
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // The running build-up effect (empty when none runs).
     const FXHandle& GetBuildUpEffect() const { return m_buildUp; }
@@ -133,4 +136,5 @@ private:
     ObjectHandle m_heroes[EMOTION_Count];
     IHeroReplacer* m_simulator = nullptr;
     FXHandle m_buildUp;
+    std::string m_refusal;
 };

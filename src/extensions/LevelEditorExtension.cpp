@@ -1,9 +1,17 @@
 // The level-editor extension: flags, saved keys, slide, pop, wobble and editor effects.
 #include "extensions/LevelEditorExtension.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "extensions/CanBeAttachedExtension.h"
+#include "extensions/CanHaveThingsAttachedExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "extensions/SimulationView.h"
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/SpawnPolicies.h"
 #include "math/Colour.h"
 #include "math/FixedMath.h"
 #include "object/Object.h"
@@ -177,7 +185,21 @@ void LevelEditorExtension::ShowMoveGhost(bool show, const Vector2F& position,
     if (m_ghost.IsValid())
         m_ghost.SetEffectPosition(at);
     else if (FXManager* effects = FXManager::GetInstance())
+    {
         m_ghost = effects->TrySpawnEffect("world/move_ghost", nullptr, &at);
+        // The ghost shows the object's own picture: a platform's image, else the frame its
+        // current animation shows.
+        if (const auto* platform = owner->GetExtension<PlatformExtension>())
+            m_ghost.SetParticleAnim(platform->GetImageAliasedPath().c_str());
+        else if (const Anim::MotionModel* model = owner->GetMotionModel())
+            if (const Anim::Motion* motion = model->GetCurrentMotion())
+                if (const Anim::Animation* animation = motion->GetCurrentAnim())
+                {
+                    m_ghost.SetParticleAnim(animation->GetPath().c_str());
+                    if (auto* spawn = m_ghost.GetSpawnPolicy<StaticSpawnPolicy>())
+                        spawn->SetParticleAnimFrame(static_cast<int>(animation->GetCurrentFrame()));
+                }
+    }
     if (!m_ghost.IsValid())
         return;
     m_ghost.SetFlipped(owner->GetFlipped());
@@ -314,13 +336,41 @@ void LevelEditorExtension::UpdateInactive(Fixed dt)
 
 void LevelEditorExtension::UpdateHighlight()
 {
-    // Attachment (things attached to this object) joins once the attachment extensions exist;
-    // until then each object answers for itself.
-    const bool d = m_dragging;
-    const bool r = m_rotating;
-    const bool s = m_selected;
-    const bool h = !m_locked && !m_hintable;
-    const bool x = m_cross.IsValid();
+    Object* owner = GetOwner();
+    if (!owner)
+        return;
+    // An attached object is shown through its holder's highlight.
+    if (const auto* attached = owner->GetExtension<CanBeAttachedExtension>();
+        attached && attached->IsAttached())
+    {
+        m_highlight.Stop(false);
+        return;
+    }
+    bool d = m_dragging;
+    bool r = m_rotating;
+    bool s = m_selected;
+    bool h = !m_locked && !m_hintable;
+    bool x = m_cross.IsValid();
+    // A holder shows what its attached objects are going through: dragged, turned, selected,
+    // or free to move.
+    if (const auto* holder = owner->GetExtension<CanHaveThingsAttachedExtension>())
+        for (const int32_t id : holder->GetAttachedIDs())
+        {
+            if (d && s && h)
+                break;
+            const Object* other = SimulationQuery::ObjectByID(id);
+            const auto* editor = other ? other->GetExtension<LevelEditorExtension>() : nullptr;
+            if (!editor)
+                continue;
+            if (editor->m_dragging)
+                d = true, x = x || editor->m_cross.IsValid();
+            if (editor->m_rotating)
+                r = true, x = x || editor->m_cross.IsValid();
+            if (editor->m_selected)
+                s = true;
+            if (!editor->m_hintable && !editor->m_locked)
+                h = true;
+        }
     const bool wanted = d || r || s || (h && CreatorKind() == 1);
     if (!wanted)
     {
@@ -332,8 +382,8 @@ void LevelEditorExtension::UpdateHighlight()
         FXManager* effects = FXManager::GetInstance();
         if (!effects)
             return;
-        const Vector2 position = ToFloat(GetOwner()->GetPosition());
-        m_highlight = effects->TrySpawnEffect("world/item_highlight", GetOwner(), &position);
+        const Vector2 position = ToFloat(owner->GetPosition());
+        m_highlight = effects->TrySpawnEffect("world/item_highlight", owner, &position);
         return;
     }
     if (d || r)

@@ -67,6 +67,7 @@ public:
     void SetHoverRotateExtent(float degrees) { m_hoverRotateExtent = degrees; }
     void SetHoverRotateSpeed(float degrees) { m_hoverRotateSpeed = degrees; }
     void SetIsGuiObject(bool gui) { m_guiObject = gui; }
+    bool IsGuiObject() const { return m_guiObject; }
     void SetSlideActive(bool active) { m_afterSlide = active; }
     // A change to true starts the pop.
     void SetSelected(bool selected);
@@ -76,6 +77,9 @@ public:
     void ShowXMark(bool show);
     void ShowMoveGhost(bool show, const Vector2F& position, const Vector2F& facing);
     void ShowMoveGhostHere(bool show, const Vector2F& position);
+    // The running selection highlight and move ghost (empty when none runs).
+    const FXHandle& GetHighlightEffect() const { return m_highlight; }
+    const FXHandle& GetMoveGhost() const { return m_ghost; }
     void StartSlide(const Vector2F& target, const Vector2F& targetFacing);
     // Ends a running slide at its target.
     void StopSlide();

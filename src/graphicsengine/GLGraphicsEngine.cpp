@@ -149,6 +149,14 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
         Warning("Could not create the OpenGL context: %s", SDL_GetError());
         return;
     }
+    // Frames wait for the display where the driver offers it: adaptive first (a late frame is
+    // shown at once), else plain. Without either the main loop's rests pace the frames alone.
+    if (SDL_GL_SetSwapInterval(-1) == 0)
+        Printf("Graphics: adaptive vsync\n");
+    else if (SDL_GL_SetSwapInterval(1) == 0)
+        Printf("Graphics: vsync\n");
+    else
+        Printf("Graphics: no vsync (%s)\n", SDL_GetError());
     LoadGLEntryPoints();
     StateManager::Reset();
     BuildShaderPrograms();

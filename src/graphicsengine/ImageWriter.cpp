@@ -172,26 +172,31 @@ std::vector<uint8_t> EncodeJpeg(const RgbaPicture& picture, int quality)
 
 void BuildTrimmedMesh(const RgbaPicture& picture, int cellSize, TextureMesh& mesh)
 {
+    BuildTrimmedMesh(picture.pixels.data(), picture.width, picture.height, cellSize, mesh);
+}
+
+void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, TextureMesh& mesh)
+{
     std::vector<MeshVertex> opaque, translucent;
-    const float hw = float(picture.width / 2), hh = float(picture.height / 2);
+    const float hw = float(width / 2), hh = float(height / 2);
     cellSize = std::max(1, cellSize);
-    for (int y0 = 0; y0 < picture.height; y0 += cellSize)
-        for (int x0 = 0; x0 < picture.width; x0 += cellSize)
+    for (int y0 = 0; rgba && y0 < height; y0 += cellSize)
+        for (int x0 = 0; x0 < width; x0 += cellSize)
         {
-            const int x1 = std::min(picture.width, x0 + cellSize);
-            const int y1 = std::min(picture.height, y0 + cellSize);
+            const int x1 = std::min(width, x0 + cellSize);
+            const int y1 = std::min(height, y0 + cellSize);
             bool any = false, all = true;
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x)
                 {
-                    const uint8_t a = picture.pixels[(size_t(y) * picture.width + x) * 4 + 3];
+                    const uint8_t a = rgba[(size_t(y) * width + x) * 4 + 3];
                     any = any || a > 0;
                     all = all && a == 255;
                 }
             if (!any)
                 continue;
-            const float u0 = float(x0) / picture.width, u1 = float(x1) / picture.width;
-            const float v0 = float(y0) / picture.height, v1 = float(y1) / picture.height;
+            const float u0 = float(x0) / width, u1 = float(x1) / width;
+            const float v0 = float(y0) / height, v1 = float(y1) / height;
             const float px0 = x0 - hw, px1 = x1 - hw, py0 = y0 - hh, py1 = y1 - hh;
             std::vector<MeshVertex>& list = all ? opaque : translucent;
             for (const MeshVertex& v : {MeshVertex{px0, py1, u0, v1}, MeshVertex{px1, py1, u1, v1},
@@ -199,7 +204,7 @@ void BuildTrimmedMesh(const RgbaPicture& picture, int cellSize, TextureMesh& mes
                                         MeshVertex{px0, py0, u0, v0}, MeshVertex{px0, py1, u0, v1}})
                 list.push_back(v);
         }
-    mesh.SetSize(picture.width, picture.height);
+    mesh.SetSize(width, height);
     if (!opaque.empty())
         mesh.SetOpaque(std::move(opaque));
     if (!translucent.empty())

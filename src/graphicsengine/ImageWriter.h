@@ -46,6 +46,8 @@ std::vector<uint8_t> EncodeJpeg(const RgbaPicture& picture, int quality);
 // pixels that are fully opaque go to the opaque list, partly visible ones to the translucent
 // list, empty ones are dropped.
 void BuildTrimmedMesh(const RgbaPicture& picture, int cellSize, TextureMesh& mesh);
+// The same over rows of RGBA pixels from the top.
+void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, TextureMesh& mesh);
 // The hit mask of a whole picture (alpha 113 and above solid).
 HitMask BuildHitMask(const RgbaPicture& picture);
 } // namespace gfx

@@ -8,6 +8,29 @@
 
 #include <cstring>
 
+namespace
+{
+// True when every texel of the region [left, left + width) x [top, top + height) of an RGBA
+// image is fully opaque. Such a picture is drawn without blending: the same pixels for less
+// work, and a software rasterizer can drop what it covers.
+bool IsOpaqueRegion(const ImagePtr& image, int left, int top, int width, int height)
+{
+    if (!image || image->GetKind() != Image::Kind_RGBA || !image->GetPixels() || width <= 0 ||
+        height <= 0 || left < 0 || top < 0 || left + width > image->GetWidth() ||
+        top + height > image->GetHeight())
+        return false;
+    const uint8_t* pixels = image->GetPixels();
+    for (int y = top; y < top + height; ++y)
+    {
+        const uint8_t* texel = pixels + (size_t(y) * size_t(image->GetWidth()) + left) * 4 + 3;
+        for (int x = 0; x < width; ++x, texel += 4)
+            if (*texel != 255)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 Texture::Texture(const ImagePtr& image, bool highResolution)
     : m_image(image), m_highResolution(highResolution)
 {
@@ -22,6 +45,8 @@ Texture::Texture(const ImagePtr& image, bool highResolution)
         }
     }
     m_mesh = std::make_shared<TextureMesh>(m_width, m_height);
+    if (image && IsOpaqueRegion(image, 0, 0, image->GetWidth(), image->GetHeight()))
+        m_mesh->MakeOpaque();
     m_cornerX = float(-(m_width / 2));
     m_cornerY = float(-(m_height / 2));
     BuildHitMask(0, 0, m_width, m_height);
@@ -33,6 +58,8 @@ Texture::Texture(const ImagePtr& image, int left, int right, int bottom, int top
     const float su = image && image->GetWidth() > 0 ? 1.0f / image->GetWidth() : 0.0f;
     const float sv = image && image->GetHeight() > 0 ? 1.0f / image->GetHeight() : 0.0f;
     m_mesh = std::make_shared<TextureMesh>(left, right, bottom, top, x, y, su, sv);
+    if (IsOpaqueRegion(image, left, top, m_width, m_height))
+        m_mesh->MakeOpaque();
     BuildHitMask(left, top, m_width, m_height);
 }
 

@@ -32,6 +32,12 @@ public:
     int GetHeight() const { return m_height; }
     ImagePtr GetImage() const { return m_image; }
     TextureMeshPtr GetMesh() const { return m_mesh; }
+    // Other geometry for the same picture (a trimmed mesh); null is ignored.
+    void SetMesh(TextureMeshPtr mesh)
+    {
+        if (mesh)
+            m_mesh = std::move(mesh);
+    }
     const HitMask& GetHitMask() const { return m_hitMask; }
     // Where the mesh draws the top-left corner of the texture's picture (the corner its hit
     // mask is taken from), in mesh units: (-(width / 2), -(height / 2)) for a whole image

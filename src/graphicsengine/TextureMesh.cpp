@@ -69,6 +69,16 @@ void TextureMesh::SetTranslucent(std::vector<MeshVertex> vertices)
     m_hasTranslucent = true;
 }
 
+void TextureMesh::MakeOpaque()
+{
+    if (!m_hasTranslucent || m_hasOpaque)
+        return;
+    m_translucent.DeleteBuffer();
+    SetOpaque(std::move(m_translucent.vertices));
+    m_translucent.vertices.clear();
+    m_hasTranslucent = false;
+}
+
 void TextureMesh::DeleteBuffers()
 {
     m_opaque.DeleteBuffer();

@@ -50,6 +50,9 @@ public:
     const MeshList* Translucent() const { return m_hasTranslucent ? &m_translucent : nullptr; }
     void SetOpaque(std::vector<MeshVertex> vertices);
     void SetTranslucent(std::vector<MeshVertex> vertices);
+    // The translucent list becomes the opaque list (drawn without blending); for geometry
+    // whose every texel is opaque. Nothing happens when there is an opaque list already.
+    void MakeOpaque();
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     void SetSize(int w, int h)

@@ -35,6 +35,7 @@ public:
     void SetColour(const Colour& colour) { m_colour = colour; }
     void SetAlpha(float alpha) { m_alpha = alpha; }
     void SetFlipped(bool flipped) { m_flipped = flipped; }
+    bool IsFlipped() const { return m_flipped; }
     // The direction the animation is turned to (a unit vector; (1, 0) unturned).
     void SetFacing(const Vector2& facing) { m_facing = facing; }
     const Vector2& GetFacing() const { return m_facing; }

@@ -96,6 +96,8 @@ public:
     void FadeIn(uint32_t startAlpha);
     void FadeOut(uint32_t startAlpha);
     bool IsFading() const { return m_fadeTimer != 0.0f; }
+    // The alpha the last fade started from.
+    uint32_t GetFadeStartAlpha() const { return m_fadeStartAlpha; }
     // True while a fade runs or has left the screen dark.
     bool IsFadeActive() const { return m_fadeTimer != 0.0f || m_fadeTargetAlpha != 0; }
     void SetEnabled(bool enabled);

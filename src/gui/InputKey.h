@@ -35,6 +35,13 @@ enum InputKey : int
     KEY_Count = 101,
 };
 
+// Bits of InputEvent::modifiers in a key-down record: the keys held when the key went down.
+enum InputModifier : int
+{
+    IEM_Control = 1,
+    IEM_Shift = 2,
+};
+
 // The first index whose scancode is `scancode`; 0 for scancode 0 and every scancode the table
 // lacks (Tab, for instance).
 int GetInputKey(int scancode);

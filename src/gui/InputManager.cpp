@@ -134,6 +134,9 @@ void InputManager::HandleSDLEvent(const SDL_Event* event)
             m_backRequested = true;
         InputEvent e = MakeEvent(IET_KeyDown);
         e.button = key;
+        // The held keys go with the record: a quick Control+C may be over before it is read.
+        const auto mod = event->key.keysym.mod;
+        e.modifiers = ((mod & KMOD_CTRL) ? IEM_Control : 0) | ((mod & KMOD_SHIFT) ? IEM_Shift : 0);
         m_queue.push_back(e);
         m_keys[key] = true;
         break;

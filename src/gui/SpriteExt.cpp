@@ -14,8 +14,19 @@
 bool SpriteExt::Load(LuaTable& table)
 {
     std::string path;
+    // A screen file's picture that is missing shows the default picture (SetSprite refuses).
     if (table.GetRawString("sprite", &path) && !path.empty())
-        SetSprite(path);
+    {
+        TextureManager* textures = TextureManager::GetInstance();
+        SpriteManager* sprites = SpriteManager::GetInstance();
+        if (textures && sprites && textures->GetTexture(path))
+            if (SpritePtr sprite = sprites->GetSprite(path))
+            {
+                m_sprite = std::move(sprite);
+                m_owner->SetSize(float(m_sprite->GetWidth()), float(m_sprite->GetHeight()));
+            }
+        m_path = path;
+    }
     gui::ReadVector(table, "scale", m_scale);
     Colour background(255, 255, 255, 255);
     if (gui::ReadColourTable(table, "background_colour", background))
@@ -31,7 +42,8 @@ bool SpriteExt::SetSprite(const std::string& path)
 {
     TextureManager* textures = TextureManager::GetInstance();
     SpriteManager* sprites = SpriteManager::GetInstance();
-    if (!textures || !sprites || !textures->GetTexture(path))
+    // A missing picture is refused rather than shown as the default picture.
+    if (!textures || !sprites || !textures->GetTextureOrContainer(path))
         return false;
     SpritePtr sprite = sprites->GetSprite(path);
     if (!sprite)

@@ -22,6 +22,8 @@ public:
     bool SetSprite(const std::string& path);
     const SpritePtr& GetSprite() const { return m_sprite; }
     const std::string& GetSpritePath() const { return m_path; }
+    // The scale the sprite is drawn at (the widget keeps the picture's own size).
+    const Vector2& GetScale() const { return m_scale; }
 
 private:
     SpritePtr m_sprite;

@@ -7,6 +7,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/LuaRead.h"
+#include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "script/LuaTable.h"
@@ -109,9 +110,37 @@ void TooltipExt::GetFrameRect(const Vector2& position, Vector2* topLeft, Vector2
     *tipPosition = p + shift;
 }
 
+bool TooltipExt::SetTipText(const char* name, const std::string& text, float wrapWidth)
+{
+    if (!m_tip || !name)
+        return false;
+    Widget* widget = nullptr;
+    if (SameWidgetName(m_tip->GetName(), name))
+        widget = m_tip.get();
+    else if (const ParentExt* parent = m_tip->GetExt<ParentExt>())
+        widget = FindWidgetInList(parent->GetChildren(), name);
+    TextExt* textExt = widget ? widget->GetExt<TextExt>() : nullptr;
+    if (!textExt)
+        return false;
+    if (textExt->HasFlag(TextExt::TO_Autowrap) && wrapWidth > 0.0f)
+        widget->SetSize(wrapWidth, 1.0f);
+    textExt->SetText(text.c_str());
+    if (text.empty())
+        widget->AddFlags(WF_Hidden);
+    else
+        widget->ClearFlags(WF_Hidden);
+    return true;
+}
+
+void TooltipExt::MeasureTip()
+{
+    if (m_tip)
+        m_tip->RecalcSize();
+}
+
 void TooltipExt::RenderTip(const Vector2& position)
 {
-    if (!m_tip || m_timer != 0.0f || m_tip->IsHidden())
+    if (!m_enabled || !m_tip || m_timer != 0.0f || m_tip->IsHidden())
         return;
     Vector2 r0, r1, p;
     GetFrameRect(position, &r0, &r1, &p);

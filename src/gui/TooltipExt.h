@@ -6,6 +6,7 @@
 #include "math/Colour.h"
 
 #include <memory>
+#include <string>
 
 namespace Anim
 {
@@ -36,7 +37,19 @@ public:
     // Code that shows the tooltip for something of its own (a hovered item); a new subject
     // restarts the delay. Only compared, never dereferenced.
     void SetTarget(const void* subject);
-    bool IsShown() const { return m_timer == 0.0f && m_tip; }
+    const void* GetTarget() const { return m_subject; }
+    // A disabled tooltip never shows (a locked toolbar item).
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+    const Vector2& GetOffset() const { return m_offset; }
+    void SetOffset(const Vector2& offset) { m_offset = offset; }
+    bool IsShown() const { return m_enabled && m_timer == 0.0f && m_tip; }
+    // Sets the tip's child `name` (at any depth) to the text, hidden when it is empty. A text
+    // with the wrap option is first given `wrapWidth` (when above 0) and height 1, so it wraps
+    // to that width. False when the tip has no such text.
+    bool SetTipText(const char* name, const std::string& text, float wrapWidth);
+    // Measures the tip again (after its texts changed).
+    void MeasureTip();
     float GetTimer() const { return m_timer; }
     Widget* GetTipWidget() const { return m_tip.get(); }
     // The frame rectangle RenderTip draws for a position, after the clamp (tests).
@@ -52,4 +65,5 @@ private:
     float m_timer = -1.0f;
     float m_delay = 0.0f;
     const void* m_subject = nullptr;
+    bool m_enabled = true;
 };

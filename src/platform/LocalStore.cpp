@@ -169,6 +169,13 @@ public:
     {
         if (!IsSafeCloudName(name))
             return false;
+        // A link in the cloud folder is not followed: it could show any file of the machine.
+        std::error_code ec;
+        if (fs::is_symlink(m_cloud / name, ec))
+        {
+            Warning("Store: not reading cloud file %s: it is a symbolic link", name.c_str());
+            return false;
+        }
         return Util::ReadWholeFile((m_cloud / name).string(), data);
     }
     bool FileExists(const std::string& name) const override
@@ -231,12 +238,16 @@ private:
         LuaTable table;
         std::vector<uint8_t> bytes;
         std::string id;
-        if (Util::ReadWholeFile(path, bytes) && bytes.size() < 4096 &&
+        if (Util::ReadWholeFile(path, bytes, 4095) &&
             table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
                                  path.c_str()) &&
             table.PushTable("User"))
         {
             table.GetRawString("name", &m_userName);
+            // The name is printed in logs and on screen: no line breaks or other controls.
+            for (char& c : m_userName)
+                if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+                    c = ' ';
             if (table.GetRawString("id", &id))
                 m_userId = std::strtoull(id.c_str(), nullptr, 10);
         }

@@ -2,6 +2,7 @@
 #include "platform/SaveRoot.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -23,4 +24,34 @@ std::string GetDocumentsFolder()
 std::string GetSaveRoot()
 {
     return GetDocumentsFolder() + "Brev/Vrik2/";
+}
+
+bool ResolveUnderSaveRoot(const std::string& folder, std::string* out)
+{
+    namespace fs = std::filesystem;
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(fs::path(GetSaveRoot()), error);
+    if (error)
+        return false;
+    fs::path wanted(folder);
+    if (wanted.is_relative())
+        wanted = fs::path(GetSaveRoot()) / wanted;
+    const fs::path resolved = fs::weakly_canonical(wanted, error);
+    if (error)
+        return false;
+    // Component by component: "/save-root-other" is not under "/save-root".
+    auto r = root.begin();
+    auto f = resolved.begin();
+    for (; r != root.end() && !r->empty(); ++r, ++f)
+        if (f == resolved.end() || *f != *r)
+            return false;
+    bool deeper = false;
+    for (; f != resolved.end(); ++f)
+        deeper = deeper || !f->empty();
+    if (!deeper)
+        return false;
+    *out = resolved.string() + "/";
+    return true;
 }

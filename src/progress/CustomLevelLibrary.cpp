@@ -2,11 +2,13 @@
 #include "progress/CustomLevelLibrary.h"
 
 #include "object/BlueprintName.h"
+#include "progress/LevelLimits.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
+#include "util/InputLimits.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
 
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
@@ -32,6 +35,14 @@ uint32_t ParseTimestamp(const std::string& text)
     const std::string digits = text.substr(0, 10);
     const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 0);
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+// Display names are cut at the cap, so no index carries more than the reader accepts.
+std::wstring CapName(std::wstring name)
+{
+    if (name.size() > Limits::kMaxLevelNameLength)
+        name.resize(Limits::kMaxLevelNameLength);
+    return name;
 }
 
 uint64_t ParseId(const std::string& text)
@@ -70,7 +81,7 @@ bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
                 static_cast<unsigned long long>(size));
         return false;
     }
-    Util::FileHandle file = Util::FileOpen(path, "rb");
+    Util::FileHandle file = Util::FileOpenAtMost(path, CustomLevelLibrary::kMaxLevelFileSize);
     if (!file)
         return false;
     bytes = file->Contents();
@@ -103,11 +114,26 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     if (!table.LoadDataFile(m_indexPath) || !table.PushTable("Levels"))
     {
         Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
-        m_entries.clear();
-        return false;
+        // The index before the last save still holds the player's collected treats and
+        // published ids; the folder's files are reconciled with it as usual.
+        Filepath::Path backup = m_indexPath;
+        backup += ".bak";
+        table = LuaTable();
+        if (!Filepath::Exists(backup) || !table.LoadDataFile(backup) || !table.PushTable("Levels"))
+        {
+            m_entries.clear();
+            return false;
+        }
+        Warning("Custom level index %s read from its backup", m_indexPath.ToString().c_str());
     }
     for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
     {
+        if (m_order.size() >= Limits::kMaxIndexEntries)
+        {
+            Warning("Custom level index %s: only the first %zu entries are read",
+                    m_indexPath.ToString().c_str(), Limits::kMaxIndexEntries);
+            break;
+        }
         if (!table.PushTable(index))
             continue;
         std::string key;
@@ -122,7 +148,8 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
             m_order.push_back(key);
         CustomLevelEntry& entry = m_entries[key];
         std::string raw;
-        entry.name = table.GetRawString("name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+        entry.name =
+            CapName(table.GetRawString("name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring());
         entry.collectibles.clear();
         if (table.PushTable("Collectibles"))
         {
@@ -168,7 +195,7 @@ bool CustomLevelLibrary::Save()
         ++index;
         table.SetString("filename", key.c_str());
         if (!entry.name.empty())
-            table.SetWideString("name", entry.name.c_str());
+            table.SetWideString("name", CapName(entry.name).c_str());
         if (!entry.collectibles.empty())
         {
             table.NewTable("Collectibles");
@@ -197,7 +224,9 @@ bool CustomLevelLibrary::Save()
         table.PopTable();
     }
     table.PopTable();
-    return table.SaveTable(m_indexPath, "Levels");
+    // Never an index that the next start could not read: the text is read back first, and
+    // the index it replaces is kept as "levels.vlq.bak".
+    return table.SaveDataTable(m_indexPath, "Levels");
 }
 
 CustomLevelEntry* CustomLevelLibrary::FindEntry(const std::string& fileName)
@@ -243,28 +272,52 @@ bool CustomLevelLibrary::RenameEntry(const std::string& from, const std::string&
 
 bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& fileName)
 {
+    m_lastRefusal = "its file name is not allowed";
     if (!Filepath::IsContainedName(fileName) || fileName.find('/') != std::string::npos)
         return false;
     // The file keeps the case it has in the folder; only the key is lower-case.
     const Filepath::Path file(m_indexPath.GetAlias(),
                               Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
     std::vector<uint8_t> bytes;
+    m_lastRefusal = "the file cannot be read";
     if (!ReadLevelFileBytes(file, bytes))
         return false;
     const std::string_view text = LevelTextOf(bytes);
+    m_lastRefusal = "it is empty";
     if (text.empty())
         return false;
     LuaTable table;
-    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()) ||
-        !table.PushTable("Level"))
+    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()))
+    {
+        m_lastRefusal = table.GetLastError();
         return false;
+    }
+    m_lastRefusal = "it holds no level";
+    if (!table.PushTable("Level"))
+        return false;
+    std::string reason;
+    if (!CheckLevelLimits(table, &reason))
+    {
+        Warning("Custom level %s refused: %s", fileName.c_str(), reason.c_str());
+        m_lastRefusal = reason;
+        return false;
+    }
+    m_lastRefusal.clear();
+    if (m_entries.size() >= Limits::kMaxIndexEntries && FindEntry(key) == nullptr)
+    {
+        Warning("Custom level %s not listed: the folder holds %zu levels already", fileName.c_str(),
+                m_entries.size());
+        m_lastRefusal = "the folder holds too many levels";
+        return false;
+    }
 
     CustomLevelEntry* entry = AddEntry(key);
     if (entry == nullptr)
         entry = FindEntry(key);
     Printf("Importing custom level: %s\n", (key + ".vrk").c_str());
     std::string raw;
-    entry->name = table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring();
+    entry->name =
+        CapName(table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring());
     entry->collectibles.clear();
     if (table.PushTable("Collectibles"))
     {
@@ -304,19 +357,57 @@ void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
         m_order.erase(std::remove(m_order.begin(), m_order.end(), key), m_order.end());
         it = m_entries.erase(it);
     }
+    std::map<std::string, Refusal> refused;
     for (size_t i = files.size(); i-- > 0;)
     {
         if (FindEntry(files[i].name) != nullptr)
             continue;
-        if (!ImportLevel(files[i].name, files[i].filename))
+        Refusal refusal{files[i].filename, "", 0, 0};
+        const bool stamped = Stamp(files[i].filename, &refusal.size, &refusal.modified);
+        auto known = m_refused.find(files[i].name);
+        const bool same =
+            stamped && known != m_refused.end() && known->second.filename == refusal.filename &&
+            known->second.size == refusal.size && known->second.modified == refusal.modified;
+        if (same)
+            refusal.reason = known->second.reason; // refused before and unchanged: not read
+        else if (ImportLevel(files[i].name, files[i].filename))
+            continue;
+        else
         {
             Printf("Failed to import custom level: %s\n", files[i].filename.c_str());
-            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+            refusal.reason = m_lastRefusal;
         }
+        refused[files[i].name] = refusal;
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_refused = std::move(refused);
     std::stable_sort(files.begin(), files.end(),
                      [this](const FileListEntry& a, const FileListEntry& b)
                      { return Rank(a.name) < Rank(b.name); });
+}
+
+std::vector<CustomLevelLibrary::Refusal> CustomLevelLibrary::GetRefusals() const
+{
+    std::vector<Refusal> list;
+    for (const auto& [key, refusal] : m_refused)
+        list.push_back(refusal);
+    return list;
+}
+
+bool CustomLevelLibrary::Stamp(const std::string& fileName, uint64_t* size, int64_t* modified) const
+{
+    Filepath::Path file(m_indexPath.GetAlias(),
+                        Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
+    *modified = 0;
+    if (!Util::FileSizeOf(file, size))
+        return false;
+    if (file.IsCloud())
+        return true;
+    struct stat st;
+    if (::stat(file.ToSystemPath().c_str(), &st) != 0)
+        return false;
+    *modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
 }
 
 size_t CustomLevelLibrary::Rank(const std::string& fileName) const

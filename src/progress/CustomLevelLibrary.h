@@ -68,6 +68,19 @@ public:
     // Display order: a indexed before b; unindexed names after every indexed one.
     bool ComesBefore(const std::string& a, const std::string& b) const;
 
+    // A level file the library refused, with the reason for the player. It is remembered by
+    // its size and modification time, so listing the folder again costs nothing until the
+    // file changes.
+    struct Refusal
+    {
+        std::string filename; // as it is named in the folder
+        std::string reason;
+        uint64_t size = 0;
+        int64_t modified = 0;
+    };
+    // The refused files of the last ImportFolder, in list order.
+    std::vector<Refusal> GetRefusals() const;
+
     const std::vector<std::string>& GetOrder() const { return m_order; }
     size_t GetEntryCount() const { return m_entries.size(); }
     int GetNewCount() const { return m_newCount; }
@@ -79,7 +92,13 @@ private:
     // Position in the display order; the order's size for names without an entry.
     size_t Rank(const std::string& fileName) const;
 
+    // The file's size and modification time; false when it cannot be seen (cloud files give
+    // their size and 0).
+    bool Stamp(const std::string& fileName, uint64_t* size, int64_t* modified) const;
+
     Filepath::Path m_indexPath;
+    std::map<std::string, Refusal> m_refused; // by lower-case key
+    std::string m_lastRefusal;                // why the last ImportLevel failed
     std::map<std::string, CustomLevelEntry> m_entries;
     std::vector<std::string> m_order;
     int m_newCount = 0;

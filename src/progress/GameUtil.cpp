@@ -3,6 +3,7 @@
 
 #include "math/FixedMath.h"
 #include "math/FixedMatrix3.h"
+#include "object/Object.h"
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
 

@@ -12,6 +12,8 @@
 #include <string>
 
 class CustomLevelLibrary;
+class Object;
+class Toolbar;
 
 namespace GameUtil
 {

@@ -11,6 +11,7 @@
 #include "util/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace LevelFileOps
@@ -120,6 +121,18 @@ void MoveLevels(int targetKind, int sourceKind)
         return;
     Filepath::CreateParentDirectories(source / "x.vrk");
     for (const FileListEntry& file : Filepath::ListFilesInFolder(source, ".vrk"))
-        Filepath::Rename(source / file.filename, target / file.filename);
+    {
+        // The listed name as it is on disk; the moved file gets the lower-case name the
+        // level folders use.
+        Filepath::Path from = source;
+        from += file.filename.c_str();
+        std::error_code error;
+        if (!from.IsCloud() && std::filesystem::is_symlink(from.ToSystemPath(), error))
+        {
+            Warning("Not importing %s: it is a symbolic link", file.filename.c_str());
+            continue;
+        }
+        Filepath::Rename(from, target / file.filename);
+    }
 }
 } // namespace LevelFileOps

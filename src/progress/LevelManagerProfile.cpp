@@ -1,10 +1,12 @@
 // Level manager: saving and loading the player profile.
 #include "progress/LevelManager.h"
 #include "progress/ProfileContainer.h"
+#include "progress/ProfileGuard.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
 #include "util/HashString.h"
+#include "util/InputLimits.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -47,6 +49,8 @@ bool LevelManager::SaveProfile()
     if (!table.CreateFile(path, {}))
     {
         Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        m_guard.NoteSaveFailed("the folder " + Filepath::GetDirectory(path.ToSystemPath()) +
+                               " cannot be written.");
         return false;
     }
     table.NewTable("Profile");
@@ -59,6 +63,19 @@ bool LevelManager::SaveProfile()
     SaveHubs(table);
     table.PopTable();
 
+    // Never a profile the next start would refuse: the text must read back as data and fit
+    // the container before anything is replaced.
+    std::string text;
+    table.WriteTable(text, "Profile");
+    std::string error;
+    if (text.size() > ProfileContainer::kMaxDataSize ||
+        !LuaTable::ReadsAsData(text, path.ToString().c_str(), Script::DataLimits(), &error))
+    {
+        Warning("Failed to save profile: %s: too large to read back (%zu bytes) %s",
+                m_profileFileName.c_str(), text.size(), error.c_str());
+        m_guard.NoteSaveFailed("the profile is too large.");
+        return false;
+    }
     // The text form replaces the old profile first (in one step), then the container replaces
     // the text (in one step): whenever the process stops, the file is a whole profile.
     std::vector<char> bytes;
@@ -70,7 +87,10 @@ bool LevelManager::SaveProfile()
                 container.Write(path);
     }
     if (!saved)
+    {
         Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        m_guard.NoteSaveFailed("the file " + path.ToSystemPath() + " could not be written.");
+    }
     CheckAchievements();
     return saved;
 }
@@ -141,7 +161,11 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     bool loaded = false;
     ProfileContainer container;
     std::string reason;
-    if (container.Read(path, &reason))
+    // A profile that is a link is not followed (it could name any file of the machine); it
+    // counts as unreadable, so the guard moves the link aside before a save.
+    if (IsLinkOnDisk(path))
+        Warning("Profile %s refused: it is a symbolic link", name.c_str());
+    else if (container.Read(path, &reason))
     {
         if (!IsPlainTableChunk(container.GetData(), container.GetDataSize(), &reason))
             Warning("Profile %s refused: %s", name.c_str(), reason.c_str());
@@ -188,6 +212,8 @@ void LevelManager::LoadHubs(LuaTable& table)
 {
     if (!table.PushTable("Hubs"))
         return;
+    // Records read so far, against the profile's cap.
+    size_t records = 0;
     for (int i : ElementIndices(table))
     {
         if (!table.PushTable(i))
@@ -221,11 +247,20 @@ void LevelManager::LoadHubs(LuaTable& table)
                     level.unlocked = true;
                     table.GetBool("complete", &level.complete);
                     // A level listed twice takes the later element's collectibles only.
+                    records -= std::min(records, level.collectibles.size());
                     level.collectibles.clear();
                     if (table.PushTable("Collectibles"))
                     {
                         for (int k : ElementIndices(table))
                         {
+                            if (level.collectibles.size() >= Limits::kMaxProfileRecordsPerLevel ||
+                                records >= Limits::kMaxProfileRecords)
+                            {
+                                Warning("Profile: level %d of hub %s has too many collectible "
+                                        "records; the rest are ignored",
+                                        static_cast<int>(index), name.c_str());
+                                break;
+                            }
                             if (!table.PushTable(k))
                                 continue;
                             CollectibleRecord record;
@@ -233,6 +268,7 @@ void LevelManager::LoadHubs(LuaTable& table)
                             table.GetString("blueprint", &record.blueprint);
                             record.blueprintHash = HashString(record.blueprint);
                             level.collectibles.push_back(std::move(record));
+                            ++records;
                             table.PopTable();
                         }
                         table.PopTable();

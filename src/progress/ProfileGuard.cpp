@@ -3,7 +3,10 @@
 
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
+#include "util/InputLimits.h"
 #include "util/Log.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -15,6 +18,7 @@ std::string Describe(const Filepath::Path& path)
 // Texts for the player (data/localize.dat).
 constexpr const char* kNoticeProfileKept = "$01400";
 constexpr const char* kNoticeProfileUntouched = "$01401";
+constexpr const char* kNoticeSaveFailed = "$01405";
 } // namespace
 
 void ProfileGuard::SetStatus(Status status, const Filepath::Path& path)
@@ -52,18 +56,67 @@ bool ProfileGuard::MaySave()
     return m_saveAllowed;
 }
 
-std::string ProfileGuard::TakeNotice()
+std::string ProfileGuard::TakeNotice(std::string* detail)
 {
     std::string notice;
     notice.swap(m_notice);
+    if (detail)
+        *detail = m_noticeDetail;
+    m_noticeDetail.clear();
     return notice;
+}
+
+void ProfileGuard::NoteSaveFailed(const std::string& reason)
+{
+    // Once a session: the player needs to know progress is not kept, not every time.
+    if (m_failureTold || !m_saveAllowed)
+        return;
+    m_failureTold = true;
+    m_notice = kNoticeSaveFailed;
+    m_noticeDetail = reason;
+}
+
+Filepath::Path ProfileGuard::FreeBackupName() const
+{
+    for (int n = 1; n <= kMaxBackups; ++n)
+    {
+        Filepath::Path candidate = m_path;
+        candidate += n == 1 ? ".bak" : (".bak" + std::to_string(n)).c_str();
+        if (!Filepath::FileExists(candidate) && !IsLinkOnDisk(candidate))
+            return candidate;
+    }
+    return Filepath::Path();
+}
+
+bool ProfileGuard::MoveAside()
+{
+    const Filepath::Path candidate = FreeBackupName();
+    if (candidate.IsEmpty() || !Filepath::Rename(m_path, candidate))
+        return false;
+    m_backup = candidate;
+    return true;
+}
+
+bool IsLinkOnDisk(const Filepath::Path& path)
+{
+    if (path.IsCloud())
+        return false;
+    const std::string system = path.ToSystemPath();
+    std::error_code error;
+    return !system.empty() && std::filesystem::is_symlink(system, error);
 }
 
 // The copy goes to a name nobody uses yet, so no earlier backup is ever replaced, and it is
 // read back before the original may be overwritten.
 bool ProfileGuard::Preserve()
 {
-    Util::FileHandle source = Util::FileOpen(m_path, "rb");
+    // A link is moved aside as it is (its target is never read), and so is a file too large to
+    // be a profile: both cost nothing, where a copy would read the target or gigabytes.
+    uint64_t size = 0;
+    if (IsLinkOnDisk(m_path) ||
+        (Util::FileSizeOf(m_path, &size) && size > Limits::kMaxPlayerFileSize))
+        return MoveAside();
+    Util::FileHandle source = Util::FileOpenAtMost(m_path, Limits::kMaxPlayerFileSize);
     if (!source)
         return false;
     const std::vector<uint8_t> bytes = source->Contents();

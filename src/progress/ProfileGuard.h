@@ -5,6 +5,9 @@
 
 #include <string>
 
+// True for a disk path whose last component is a symbolic link (never for cloud paths).
+bool IsLinkOnDisk(const Filepath::Path& path);
+
 // Keeps a profile that the game could not read from being overwritten by the next save.
 class ProfileGuard
 {
@@ -28,17 +31,27 @@ public:
     // (TakeNotice).
     bool MaySave();
     // The localized text ("$<id>") to show the player, once; empty when there is nothing to say.
-    std::string TakeNotice();
+    // `detail` (may be null) receives plain text to show after it (the reason), or "".
+    std::string TakeNotice(std::string* detail = nullptr);
+    bool HasNotice() const { return !m_notice.empty(); }
+    // A save failed for `reason` (plain text for the player): the first failure of the session
+    // becomes the notice; later ones are only logged by the caller.
+    void NoteSaveFailed(const std::string& reason);
     // The backup made by MaySave; empty before and when it failed.
     const Filepath::Path& GetBackupPath() const { return m_backup; }
 
 private:
     bool Preserve();
+    bool MoveAside();
+    // A backup name nobody uses yet; empty when all are taken.
+    Filepath::Path FreeBackupName() const;
 
     Status m_status = Status::NotRead;
     Filepath::Path m_path;
     Filepath::Path m_backup;
     bool m_decided = false;
     bool m_saveAllowed = true;
+    bool m_failureTold = false;
     std::string m_notice;
+    std::string m_noticeDetail;
 };

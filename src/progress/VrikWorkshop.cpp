@@ -4,6 +4,7 @@
 #include "graphicsengine/ImageWriter.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
+#include "progress/LevelLimits.h"
 #include "script/LuaTable.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -56,7 +57,16 @@ bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string&
     if (text.empty())
         return false;
     LuaTable table;
-    return table.LoadDataBuffer(text.data(), text.size(), name.c_str()) && table.PushTable("Level");
+    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str()) || !table.PushTable("Level"))
+        return false;
+    // A download over the caps would be refused when opened; it is not installed at all.
+    std::string reason;
+    if (!CheckLevelLimits(table, &reason))
+    {
+        Warning("Workshop: refusing download [%s]: %s", name.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
 }
 
 VrikWorkshop::VrikWorkshop(IStoreClient* store, LibraryLookup libraries, IWorkshopStorage* storage)

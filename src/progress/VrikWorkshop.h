@@ -113,4 +113,5 @@ private:
 
 // True when a level file's bytes hold a level the game may load: a believable preview head,
 // then Lua text (not compiled bytecode) that runs in the data mode and defines "Level".
+// A level over the caps (CheckLevelLimits) is refused as well.
 bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name);

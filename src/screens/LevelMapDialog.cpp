@@ -14,6 +14,7 @@
 #include "object/ObjectManager.h"
 #include "platform/LocalWorkshop.h"
 #include "platform/OpenUrl.h"
+#include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelFileOps.h"
 #include "progress/VrikWorkshop.h"
@@ -26,6 +27,7 @@
 #include "util/TextConversion.h"
 #include "web/Metrics.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,9 @@ constexpr float kScreenHeight = 768.0f;
 // A level's preview picture.
 constexpr uint32_t kThumbnailWidth = 189;
 constexpr uint32_t kThumbnailHeight = 142;
+
+// "Refused", before a refused level file's name and the reason.
+constexpr const char* kTextRefused = "$01406";
 
 std::string Resolve(const char* id)
 {
@@ -116,7 +121,8 @@ void OnClick(Widget* widget, std::function<void(Widget*)> callback)
 // The level file begins with a preview of the expected size, whole.
 bool LevelMapDialog::HasThumbnail(const Filepath::Path& file)
 {
-    Util::FileHandle handle = Util::FileOpen(file, "rb");
+    // Only a file that could be a level is read: a huge one is no level at all.
+    Util::FileHandle handle = Util::FileOpenAtMost(file, CustomLevelLibrary::kMaxLevelFileSize);
     if (!handle)
         return false;
     uint8_t head[Util::kLevelHeadSize] = {};
@@ -171,6 +177,14 @@ Filepath::Path LevelMapDialog::Folder() const
 
 Filepath::Path LevelMapDialog::FileOf(const std::string& name) const
 {
+    // A listed file keeps the case it has in the folder ("Upper.vrk" is listed as "upper").
+    for (const FileListEntry& file : m_files)
+        if (file.name == name)
+        {
+            Filepath::Path path = Folder();
+            path += file.filename.c_str();
+            return path;
+        }
     return Folder() / (name + ".vrk");
 }
 
@@ -280,6 +294,21 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
         library->ImportFolder(files);
         library->Save();
     }
+    // Refused files stay in the list, named as refused with the reason; opening one tells
+    // the player again why it does not open.
+    m_refusedText.clear();
+    if (library)
+        for (const CustomLevelLibrary::Refusal& refusal : library->GetRefusals())
+        {
+            FileListEntry entry;
+            Filepath::MakeFileListEntry(Filepath::Path(), refusal.filename, "", entry);
+            entry.name = Filepath::StripExtension(refusal.filename);
+            for (char& c : entry.name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused) + " " +
+                                                         refusal.filename + ": " + refusal.reason);
+            files.push_back(entry);
+        }
     m_files = files;
     for (const FileListEntry& file : m_files)
     {
@@ -342,7 +371,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         return;
     auto item = std::make_unique<Widget>(row);
     LuaTable& table = m_screen->GetLuaTable();
-    const Filepath::Path file = level ? (Folder() / level->filename) : Filepath::Path();
+    const Filepath::Path file = level ? FileOf(level->name) : Filepath::Path();
     if (table.PushTable(templateName))
     {
         item->Load(table);
@@ -360,7 +389,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             Hide(thumbnail);
 
         char digits[8];
-        std::snprintf(digits, 3, "%d", number);
+        std::snprintf(digits, sizeof digits, "%d", number);
         SetText(FindChild(w, "Number"), digits);
 
         if (Widget* nameWidget = FindChild(w, "Name"))
@@ -373,6 +402,8 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
                     display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
                 if (display.empty())
                     display = ToU16(Filepath::ToWide(level->name));
+                if (auto refused = m_refusedText.find(level->name); refused != m_refusedText.end())
+                    display = refused->second;
             }
             if (TextExt* text = nameWidget->GetExt<TextExt>())
                 text->SetTextFitted(display, 150.0f, 30);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ private:
     int m_directoryKind = 1;
     FileListEntry m_selected;
     std::vector<FileListEntry> m_files;
+    // Shown in place of the name of a refused level file, by its lower-case name.
+    std::map<std::string, std::u16string> m_refusedText;
     SaveLevelDialog m_saveAs;
     std::unique_ptr<VrikWorkshop> m_workshop;
     std::string m_messagePrefix;

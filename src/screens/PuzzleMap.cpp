@@ -169,9 +169,10 @@ void PuzzleMap::OnLevelMapDialogClosed(int result)
     }
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, GameUtil::LD_User);
-    Util::FileHandle file = Util::FileOpen(folder / level.GetPath(), "rb");
-    const bool content = file && Util::FileLength(file) > 0;
-    Util::FileClose(file);
+    Filepath::Path file = folder;
+    file += level.GetPath().c_str();
+    uint64_t size = 0;
+    const bool content = Util::FileSizeOf(file, &size) && size > 0;
     if (content)
         GetScreenFlow().PlayLevel(level, GameUtil::LD_User);
     else

@@ -914,7 +914,8 @@ void WinDialog::OnNext()
 
 void WinDialog::OnBack()
 {
-    Finish(kRestart);
+    // Escape chooses nothing here: restarting or leaving a level just won is the player's
+    // call, made with a button.
 }
 
 bool WinDialog::ShowPendingBonusUnlock()

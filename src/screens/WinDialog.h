@@ -1,7 +1,7 @@
 // WinDialog: the level-complete dialog of the Creator's screen. It pulses the collected
 // collectibles in, counts the credits just earned into the unlockable in progress (story
 // levels), opens a chest and shows the unlock-item dialog for a paid unlockable, announces new
-// bonus levels and plays the jingle. Next (4), Restart (1, also Escape) and Menu (7) close it.
+// bonus levels and plays the jingle. Next (4), Restart (1) and Menu (7) close it; Escape does not.
 #pragma once
 
 #include "gui/ModalDialog.h"
@@ -65,6 +65,7 @@ public:
     void OnClose(int result) override;
     void Update(float dt) override;
     void OnNext();
+    // Escape / back: ignored, the dialog waits for a button.
     void OnBack();
     void Finish(int result);
 

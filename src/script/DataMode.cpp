@@ -215,6 +215,12 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
         return fail(std::string(name) + ": no data");
     if (size > limits.maxMemory)
         return fail(std::string(name) + ": file too large");
+    // Editors may begin a UTF-8 text with a byte-order mark; it is no part of the data.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+    {
+        data += 3;
+        size -= 3;
+    }
     const bool compiled = size > 0 && data[0] == LUA_SIGNATURE[0];
     if (compiled && !limits.allowCompiled)
         return fail(std::string(name) + ": precompiled chunks are not accepted");

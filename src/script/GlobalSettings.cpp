@@ -3,6 +3,7 @@
 
 #include "script/LuaTable.h"
 #include "util/FileSystem.h"
+#include "util/Log.h"
 
 GlobalSettings* GlobalSettings::s_instance = nullptr;
 
@@ -44,7 +45,9 @@ void GlobalSettings::Load()
         return;
     table.GetBool("CheckedDirectX", &CheckedDirectX);
     table.GetBool("DISABLECLOUD", &DISABLECLOUD);
-    table.GetBool("WIPECLOUD", &WIPECLOUD);
+    bool wipe = false;
+    if (table.GetBool("WIPECLOUD", &wipe) && wipe)
+        Warning("settings.ini: WIPECLOUD is ignored; the cloud files are kept");
     if (table.PushTable("LastProfile"))
     {
         table.GetString("displayname", &lastProfileDisplayName);

@@ -225,16 +225,16 @@ void LuaTable::Close()
 bool LuaTable::LoadDataFile(const Filepath::Path& path, const Script::DataLimits& limits)
 {
     const std::string system = path.IsCloud() ? path.ToString() : path.ToSystemPath();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(system, error);
-    if (!path.IsCloud() && !error && size > limits.maxMemory)
+    // Disk and cloud alike: the size is known before a byte is read.
+    uint64_t size = 0;
+    if (Util::FileSizeOf(path, &size) && size > limits.maxMemory)
     {
         AdoptState(Script::NewDataState(limits));
         m_lastError = system + ": file too large";
         Warning("Error loading data file %s", m_lastError.c_str());
         return false;
     }
-    Util::FileHandle file = Util::FileOpen(path, "rb");
+    Util::FileHandle file = Util::FileOpenAtMost(path, limits.maxMemory);
     if (!file)
     {
         AdoptState(Script::NewDataState(limits));

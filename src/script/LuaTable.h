@@ -154,6 +154,15 @@ public:
     // Writes the global table `tableName` as Lua text and replaces the file at `path`
     // atomically. False with "Cannot open %s" when it cannot be written; the old file survives.
     bool SaveTable(const Filepath::Path& path, const char* tableName);
+    // SaveTable for a data file the game reads back with LoadDataFile under `limits`: the text
+    // is first read back in memory under those limits, and nothing is written when that fails
+    // ("<file> not saved: the game could not read it back (...)"). Before the file is
+    // replaced, the old one, when it still reads, is kept as "<file>.bak".
+    bool SaveDataTable(const Filepath::Path& path, const char* tableName,
+                       const Script::DataLimits& limits = Script::DataLimits());
+    // True when `text` runs as a data file under `limits`; the error text otherwise.
+    static bool ReadsAsData(const std::string& text, const char* name,
+                            const Script::DataLimits& limits, std::string* error);
     // Appends the text form of the global table to `out`.
     bool WriteTable(std::string& out, const char* tableName);
     // SaveTable, then the same text compiled and dumped without debug information into `out`.

@@ -283,6 +283,54 @@ bool LuaTable::SaveTable(const Filepath::Path& path, const char* tableName)
     return Util::FileClose(file);
 }
 
+bool LuaTable::ReadsAsData(const std::string& text, const char* name,
+                           const Script::DataLimits& limits, std::string* error)
+{
+    lua_State* L = Script::NewDataState(limits);
+    const bool ok = Script::RunDataChunk(L, text.data(), text.size(), name, limits, error);
+    if (L)
+        Script::CloseState(L);
+    return ok;
+}
+
+bool LuaTable::SaveDataTable(const Filepath::Path& path, const char* tableName,
+                             const Script::DataLimits& limits)
+{
+    std::string text;
+    WriteTable(text, tableName);
+    const std::string name = path.ToString();
+    std::string error;
+    if (!ReadsAsData(text, name.c_str(), limits, &error))
+    {
+        Warning("%s not saved: the game could not read it back (%s)", name.c_str(), error.c_str());
+        return false;
+    }
+    // The file being replaced is kept when it still reads; a broken one never replaces a
+    // good backup.
+    if (Util::FileHandle old = Util::FileOpenAtMost(path, limits.maxMemory))
+    {
+        const std::vector<uint8_t> bytes = old->Contents();
+        Util::FileClose(old);
+        const std::string oldText(bytes.begin(), bytes.end());
+        if (ReadsAsData(oldText, name.c_str(), limits, nullptr))
+        {
+            Filepath::Path backup = path;
+            backup += ".bak";
+            Util::FileHandle copy = Util::FileOpen(backup, "wb");
+            Util::FileWrite(bytes.data(), bytes.size(), copy);
+            if (!Util::FileClose(copy))
+                Warning("Could not keep a backup of %s", name.c_str());
+        }
+    }
+    Util::FileHandle file = Util::FileOpen(path, "wt");
+    if (!file || Util::FileWrite(text.data(), text.size(), file) != text.size())
+    {
+        Warning("Cannot write %s", name.c_str());
+        return false;
+    }
+    return Util::FileClose(file);
+}
+
 bool LuaTable::SaveCompiledTable(std::vector<char>& out, const Filepath::Path& path,
                                  const char* tableName)
 {

@@ -156,8 +156,18 @@ bool InitializeGlobalSettingsModule()
     GlobalSettings* settings = GlobalSettings::GetInstance();
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+    // Deleting every save is asked for outside the settings file, which others may write.
+    settings->WIPECLOUD = std::getenv("VRIK_WIPECLOUD") != nullptr;
     if (!settings->workshop_folder.empty())
-        GetStoreClient()->SetWorkshopFolder(settings->workshop_folder);
+    {
+        // The setting may move the workshop only within the player's own folder.
+        std::string folder;
+        if (ResolveUnderSaveRoot(settings->workshop_folder, &folder))
+            GetStoreClient()->SetWorkshopFolder(folder);
+        else
+            Warning("settings.ini: workshop_folder %s is ignored: it must lie under %s",
+                    settings->workshop_folder.c_str(), GetSaveRoot().c_str());
+    }
     return true;
 }
 

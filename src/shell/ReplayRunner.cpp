@@ -46,7 +46,10 @@ public:
         table.PopTable();
         EmotionManager& heroes = m_simulator.GetEmotions();
         if (!heroes.Load(table))
+        {
+            m_refused = true;
             return;
+        }
         m_heroes = true;
         m_hero = heroes.GetCurrentObject();
         // Only the hero of the current emotion plays; the others wait outside the
@@ -67,6 +70,10 @@ public:
 
     bool FinishLevel(LuaTable&) override
     {
+        // A level whose heroes were refused is not a level to play. (A level with no
+        // "EmotionManager" at all is a scene of objects, as the physics tests use.)
+        if (m_refused)
+            return false;
         m_simulator.MergePendingObjects();
         m_simulator.SetHero(m_hero);
         m_simulator.UpdateEditing(0.0f);
@@ -84,6 +91,7 @@ private:
     ReplayLevel* m_level;
     Object* m_hero = nullptr;
     bool m_heroes = false;
+    bool m_refused = false;
 };
 
 // Installs a script host over the Simulator for one run and puts the previous

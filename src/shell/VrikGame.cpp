@@ -10,6 +10,7 @@
 #include "platform/WindowSizing.h"
 #include "progress/StoreWrappers.h"
 #include "shell/ModuleRegistry.h"
+#include "simulator/Simulator.h"
 #include "util/Log.h"
 #include "util/Revision.h"
 #include "web/HttpClient.h"
@@ -17,6 +18,8 @@
 #include "world/World.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +29,11 @@ uint32_t g_quitRequestEvent = static_cast<uint32_t>(-1);
 
 // SDL's internal event that carries no meaning for the game.
 constexpr uint32_t kIgnoredEventType = 0x8001;
+
+// A minimised window draws nothing and runs nothing: it only waits for its restore.
+constexpr int kMinimizedRestMs = 100;
+// A window without the focus and without a running level presents about 30 frames a second.
+constexpr double kUnfocusedRestSeconds = 1.0 / 30.0;
 } // namespace
 
 uint32_t VrikGame::GetQuitRequestEventType()
@@ -115,69 +123,92 @@ void VrikGame::KeepAspect(int width, int height)
     m_lastHeight = correctedHeight;
 }
 
-void VrikGame::Update()
+int VrikGame::RestMilliseconds() const
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-    {
-        if (event.type == SDL_QUIT || event.type == g_quitRequestEvent)
-        {
-            HandleQuit();
-            continue;
-        }
-        if (event.type == SDL_WINDOWEVENT)
-        {
-            IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-            switch (event.window.event)
-            {
-            case SDL_WINDOWEVENT_MOVED:
-                if (graphics)
-                    graphics->OnWindowMoved(event.window.data1, event.window.data2);
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                KeepAspect(event.window.data1, event.window.data2);
-                if (graphics)
-                    graphics->OnWindowResized();
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                m_minimized = true;
-                if (World* world = World::GetInstance(); world && world->GetCreator())
-                    world->GetCreator()->OnWindowMinimized();
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-                m_minimized = false;
-                if (InputManager* input = InputManager::GetInstance())
-                    input->ClearState();
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                SDL_SetModState(KMOD_NONE);
-                ReleaseInputGrab();
-                break;
-            case SDL_WINDOWEVENT_CLOSE:
-                m_quit = true;
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        if (event.type == kIgnoredEventType)
-            continue;
-        if (!m_minimized)
-        {
-            if (InputManager* input = InputManager::GetInstance())
-                input->HandleSDLEvent(&event);
-        }
-    }
-
+    if (m_quit)
+        return 0;
     if (m_minimized)
+        return kMinimizedRestMs;
+    const World* world = World::GetInstance();
+    double rest = world ? world->GetRestSeconds() : 0.0;
+    if (rest > 0.0 && !m_focused)
     {
-        // Nothing runs while minimised; do not spin the processor.
-        SDL_Delay(10);
+        const Simulator* simulator = Simulator::GetInstance();
+        if (!simulator || !simulator->IsSimulating() || simulator->IsPaused())
+            rest = std::max(rest, kUnfocusedRestSeconds);
+    }
+    // Rounded up: waking a little late keeps the timers on their grid, waking early spins.
+    return static_cast<int>(std::ceil(rest * 1000.0));
+}
+
+void VrikGame::HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT || event.type == g_quitRequestEvent)
+    {
+        HandleQuit();
         return;
     }
+    if (event.type == SDL_WINDOWEVENT)
+    {
+        IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_MOVED:
+            if (graphics)
+                graphics->OnWindowMoved(event.window.data1, event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            KeepAspect(event.window.data1, event.window.data2);
+            if (graphics)
+                graphics->OnWindowResized();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimized = true;
+            if (World* world = World::GetInstance(); world && world->GetCreator())
+                world->GetCreator()->OnWindowMinimized();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            m_minimized = false;
+            if (InputManager* input = InputManager::GetInstance())
+                input->ClearState();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_focused = false;
+            SDL_SetModState(KMOD_NONE);
+            ReleaseInputGrab();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_quit = true;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (event.type == kIgnoredEventType)
+        return;
+    if (!m_minimized)
+    {
+        if (InputManager* input = InputManager::GetInstance())
+            input->HandleSDLEvent(&event);
+    }
+}
+
+void VrikGame::Update()
+{
+    // The pass rests until the World has work due or an event comes, then drains the queue.
+    SDL_Event event;
+    const int rest = RestMilliseconds();
+    if (rest > 0 && SDL_WaitEventTimeout(&event, rest))
+        HandleEvent(event);
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
+
+    if (m_minimized)
+        return;
 
     if (InputManager* input = InputManager::GetInstance())
         input->BeginFrame();

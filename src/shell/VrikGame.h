@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+union SDL_Event;
+
 class VrikGame
 {
 public:
@@ -23,6 +25,9 @@ public:
     static uint32_t GetQuitRequestEventType();
 
 private:
+    void HandleEvent(const SDL_Event& event);
+    // How long the pass may wait for an event before the World has work due, in milliseconds.
+    int RestMilliseconds() const;
     void HandleQuit();
     void ReleaseInputGrab();
     // Keeps the window at the virtual screen's aspect after the user resized it.
@@ -30,6 +35,7 @@ private:
 
     bool m_quit = false;
     bool m_minimized = false;
+    bool m_focused = true;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
 };

@@ -62,6 +62,8 @@ public:
     virtual void ReloadLevel() {}
     virtual void ShowClickables(bool /*show*/) {}
     virtual void CallTutorialFunction(const char* /*name*/) {}
+    // Shows or hides a widget of the level script's own screen.
+    virtual void ShowTutorialWidget(const char* /*name*/, bool /*visible*/) {}
     virtual void ShowNewItem(const char* /*item*/, const char* /*title*/, const char* /*text*/) {}
     virtual void CollectItem(uint32_t /*blueprintHash*/) {}
 

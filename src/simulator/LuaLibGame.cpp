@@ -495,6 +495,12 @@ void CallTutorialFunction(const char* name)
         Host().CallTutorialFunction(name);
 }
 
+void ShowTutorialWidget(const char* name, bool visible)
+{
+    if (HasCreator() && name)
+        Host().ShowTutorialWidget(name, visible);
+}
+
 void ShowNewItem(const char* item, const char* title, const char* text)
 {
     GameScriptHost& host = Host();
@@ -620,6 +626,7 @@ public:
             .Def<&UnlockAll>("World_UnlockAll")
             .Def<&SelectAll>("World_SelectAll")
             .Def<&CallTutorialFunction>("World_CallTutorialFunction")
+            .Def<&ShowTutorialWidget>("World_ShowTutorialWidget")
             .Def<&ShowClickables>("World_ShowClickables")
             .Def<&WorldHashString>("World_HashString")
             .Def<&CheckGoal>("World_CheckGoal")

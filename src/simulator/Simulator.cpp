@@ -272,6 +272,11 @@ void Simulator::TakeQueuedClicks()
     }
 }
 
+void Simulator::SetHeroDeadDelayLong()
+{
+    GameUtil::SetHeroDeadDelayLong();
+}
+
 bool Simulator::IsKeyDown(int key) const
 {
     return key > 0 && key < kKeyCount && m_heldKeys.test(size_t(key));

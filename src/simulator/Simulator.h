@@ -215,6 +215,8 @@ public:
     // ISimulationView.
     bool IsStoryHub() const override;
     EmotionManager* GetEmotionManager() const override { return m_emotions.get(); }
+    // A hero eaten during the step: the Creator's long hero-dead countdown (30 updates).
+    void SetHeroDeadDelayLong() override;
     // The hot keys held during the current step, as the input recorder hands them to the step.
     bool IsKeyDown(int key) const override;
 

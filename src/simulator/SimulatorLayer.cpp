@@ -1,6 +1,7 @@
 // The platforms layer: the static platforms drawn once into an image of the render size, which
 // the level then draws as one sprite, and into which explosions carve their holes.
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
@@ -15,6 +16,8 @@
 namespace
 {
 constexpr float kScreenWidth = 1024.0f, kScreenHeight = 768.0f;
+// The cells, in layer pixels, of the layer's trimmed geometry.
+constexpr int kLayerCellSize = 32;
 
 void PutU32(uint8_t* at, uint32_t value)
 {
@@ -192,11 +195,18 @@ void Simulator::RenewLayerTexture()
         return;
     textures->RemoveTexture(kPlatformsLayerName);
     textures->RemoveImage(kPlatformsLayerName);
-    if (!textures->CreateTextureFromMemory(kPlatformsLayerName, m_layer->image.data(),
-                                           m_layer->image.size(), false))
+    TexturePtr texture = textures->CreateTextureFromMemory(
+        kPlatformsLayerName, m_layer->image.data(), m_layer->image.size(), false);
+    if (!texture)
     {
         Warning("The platforms layer's image could not be registered");
         return;
     }
+    // Most of the layer is empty: only its cells that hold platforms are drawn, the solid ones
+    // without blending.
+    auto mesh = std::make_shared<TextureMesh>();
+    gfx::BuildTrimmedMesh(m_layer->Pixels(), m_layer->width, m_layer->height, kLayerCellSize,
+                          *mesh);
+    texture->SetMesh(std::move(mesh));
     m_layer->sprite = sprites->GetSprite(kPlatformsLayerName);
 }

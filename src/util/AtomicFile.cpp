@@ -72,12 +72,19 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode)
     return fd;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxSize)
 {
     data.clear();
     const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > maxSize)
+    {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+    }
     std::vector<uint8_t> buffer;
     uint8_t chunk[65536];
     bool ok = true;
@@ -93,6 +100,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
         }
         if (n == 0)
             break;
+        if (buffer.size() + static_cast<uint64_t>(n) > maxSize)
+        {
+            errno = EFBIG;
+            ok = false;
+            break;
+        }
         buffer.insert(buffer.end(), chunk, chunk + n);
     }
     ::close(fd);

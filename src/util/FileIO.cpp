@@ -7,9 +7,11 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace Util
 {
@@ -23,6 +25,12 @@ std::vector<FileHandle>& OpenFiles()
 {
     static auto* files = new std::vector<FileHandle>;
     return *files;
+}
+
+void TooLarge(const std::string& name, uint64_t size, uint64_t maxSize)
+{
+    Warning("File %s is too large (%llu bytes; at most %llu)", name.c_str(),
+            static_cast<unsigned long long>(size), static_cast<unsigned long long>(maxSize));
 }
 
 void Register(const FileHandle& handle)
@@ -113,8 +121,37 @@ FileHandle FileOpen(Filepath::Path path, const char* mode)
     return FileOpenRecord(system, mode, false);
 }
 
-FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud)
+FileHandle FileOpenAtMost(Filepath::Path path, uint64_t maxSize)
 {
+    if (path.IsCloud())
+        return FileOpenRecord(path.GetPath(), "rb", true, maxSize);
+    const std::string system = path.ToSystemPath();
+    if (system.empty())
+        return {};
+    return FileOpenRecord(system, "rb", false, maxSize);
+}
+
+bool FileSizeOf(const Filepath::Path& path, uint64_t* size)
+{
+    if (path.IsCloud())
+    {
+        CloudStorage* storage = GetCloudStorage();
+        if (storage == nullptr || !storage->CloudExists(path.GetPath()))
+            return false;
+        *size = storage->CloudFileSize(path.GetPath());
+        return true;
+    }
+    const std::string system = path.ToSystemPath();
+    struct stat st;
+    if (system.empty() || ::stat(system.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud, uint64_t maxSize)
+{
+    maxSize = std::min(maxSize, kMaxFileSize);
     if (mode != nullptr && std::strchr(mode, 'w') != nullptr)
     {
         auto record = std::make_shared<FileIORecord>(name, true, cloud);
@@ -127,17 +164,31 @@ FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud)
         CloudStorage* storage = GetCloudStorage();
         if (storage == nullptr || !storage->CloudExists(name))
             return {};
-        if (storage->CloudFileSize(name) != 0 && !storage->CloudRead(name, record->Contents()))
+        const uint64_t size = storage->CloudFileSize(name);
+        if (size > maxSize)
+        {
+            TooLarge(name, size, maxSize);
+            return {};
+        }
+        if (size != 0 && !storage->CloudRead(name, record->Contents()))
         {
             Warning("Could not read cloud file %s", name.c_str());
             return {};
         }
     }
-    else if (!ReadWholeFile(name, record->Contents()))
-        return {};
-    if (record->Contents().size() > kMaxFileSize)
+    else if (!ReadWholeFile(name, record->Contents(), maxSize))
     {
-        Warning("File %s is too large", name.c_str());
+        if (errno == EFBIG)
+        {
+            struct stat st;
+            TooLarge(name, ::stat(name.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0,
+                     maxSize);
+        }
+        return {};
+    }
+    if (record->Contents().size() > maxSize)
+    {
+        TooLarge(name, record->Contents().size(), maxSize);
         return {};
     }
     const auto& bytes = record->Contents();

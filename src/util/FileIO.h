@@ -57,7 +57,14 @@ using FileHandle = std::shared_ptr<FileIORecord>;
 // Mode "w..." starts an empty image written back at FileClose; any other mode reads the whole
 // file now. Cloud paths (Path::IsCloud) use the cloud file named by the path part.
 FileHandle FileOpen(Filepath::Path path, const char* mode);
-FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud);
+FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud,
+                          uint64_t maxSize = UINT64_MAX);
+// Opens a file for reading only when it holds at most `maxSize` bytes; the size is checked,
+// disk or cloud, before a byte is read. Empty (with "File %s is too large (%llu bytes; at
+// most %llu)" logged) for a larger file, and for a missing one.
+FileHandle FileOpenAtMost(Filepath::Path path, uint64_t maxSize);
+// The size of a file on disk or in the cloud; false when it is missing or not a regular file.
+bool FileSizeOf(const Filepath::Path& path, uint64_t* size);
 // Ends the record. A written record replaces its file in one step (a temporary file renamed
 // over it): false, with a warning, when that failed; the old file is then untouched.
 bool FileClose(FileHandle handle);

@@ -3,6 +3,7 @@
 
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
+#include "util/InputLimits.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ bool Rename(const Path& from, const Path& to)
                 toText.c_str());
         return false;
     }
-    Util::FileHandle source = Util::FileOpen(from, "rb");
+    Util::FileHandle source = Util::FileOpenAtMost(from, Limits::kMaxPlayerFileSize);
     if (!source)
     {
         Warning("failed to rename: %s to %s - source file doesn't exist", fromText.c_str(),

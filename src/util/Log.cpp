@@ -71,6 +71,11 @@ void FormatInto(char (&buffer)[kLineSize], const char* format, va_list args)
     if (n < 0)
         buffer[0] = 0;
     buffer[kLineSize - 1] = 0;
+    // A line cut at the buffer's end still ends as the format asked, so the next line does
+    // not run on after it.
+    const size_t length = std::strlen(format);
+    if (n >= static_cast<int>(kLineSize) && length > 0 && format[length - 1] == '\n')
+        std::memcpy(buffer + kLineSize - 5, "...\n", 5);
 }
 } // namespace
 

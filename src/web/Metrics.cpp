@@ -7,6 +7,7 @@
 #include "util/Revision.h"
 #include "web/HttpClient.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -122,17 +123,56 @@ void Metrics::Configure(const std::string& url, const std::string& clientKey)
     }
 }
 
+// The URL is taken apart the way the HTTP client will read it, so the host checked is the
+// host a request goes to: no user information ("http://127.0.0.1:x@elsewhere/" goes to
+// elsewhere), no characters a client might read otherwise, a port of digits only.
 bool Metrics::IsAcceptableEndpoint(const std::string& url)
 {
+    std::string rest;
+    bool secure;
     if (url.compare(0, 8, "https://") == 0)
-        return url.size() > 8;
-    for (const char* local :
-         {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
+        rest = url.substr(8), secure = true;
+    else if (url.compare(0, 7, "http://") == 0)
+        rest = url.substr(7), secure = false;
+    else
+        return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c >= 0x7f || c == '\\')
+            return false;
+    const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string::npos)
+        return false;
+    std::string host = authority;
+    std::string port;
+    if (!host.empty() && host[0] == '[')
     {
-        if (url.compare(0, std::char_traits<char>::length(local), local) == 0)
-            return true;
+        const size_t close = host.find(']');
+        if (close == std::string::npos)
+            return false;
+        port = host.substr(close + 1);
+        host = host.substr(0, close + 1);
+        if (!port.empty() && port[0] != ':')
+            return false;
+        port = port.empty() ? port : port.substr(1);
     }
-    return false;
+    else if (const size_t colon = host.find(':'); colon != std::string::npos)
+    {
+        port = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+    if (host.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (host[0] != '[' && !std::all_of(host.begin(), host.end(),
+                                       [](char c) {
+                                           return std::isalnum(static_cast<unsigned char>(c)) ||
+                                                  c == '.' || c == '-';
+                                       }))
+        return false;
+    if (secure)
+        return true;
+    // Plain HTTP only to this machine (the tests' local server).
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
 void Metrics::SetField(const char* key, std::string value)

@@ -3,6 +3,7 @@
 
 #include "util/Timer.h"
 
+#include <algorithm>
 #include <cmath>
 
 FrameClock FrameClock::System()
@@ -95,6 +96,35 @@ void FrameScheduler::Reset(int index)
 double FrameScheduler::GetFraction(int index) const
 {
     return IsValid(index) ? m_timers[index].fraction : 0.0;
+}
+
+int64_t FrameScheduler::TicksUntilDue(int index) const
+{
+    if (!IsValid(index))
+        return 0;
+    const TimerEntry& timer = m_timers[index];
+    const uint64_t ticksPerStep = TicksPerStep(timer.period);
+    const int64_t now = Now();
+    if (now < timer.start)
+        return static_cast<int64_t>(std::min<uint64_t>(ticksPerStep, INT64_MAX));
+    const uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(timer.start);
+    return elapsed >= ticksPerStep ? 0 : static_cast<int64_t>(ticksPerStep - elapsed);
+}
+
+double FrameScheduler::SecondsUntilFirstDue(std::initializer_list<int> indices) const
+{
+    int64_t first = -1;
+    for (int index : indices)
+    {
+        if (!IsValid(index))
+            continue;
+        const int64_t ticks = TicksUntilDue(index);
+        if (first < 0 || ticks < first)
+            first = ticks;
+    }
+    if (first <= 0)
+        return 0.0;
+    return static_cast<double>(first) / static_cast<double>(m_clock.ticksPerSecond);
 }
 
 void FrameScheduler::RecordPresentedFrame()

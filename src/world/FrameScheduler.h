@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 
 // The clock the scheduler reads: a monotonic counter and its ticks per second. The game uses
 // the performance counter; tests pass a clock they move by hand.
@@ -51,6 +52,12 @@ public:
     void Reset(int index);
     // The part of a period left over by the last ConsumeSteps, in [0, 1).
     double GetFraction(int index) const;
+    // Clock ticks until ConsumeSteps on the timer hands out a step: 0 when one is due now. A
+    // clock that went back behind the start counts a whole period, as ConsumeSteps restarts it.
+    int64_t TicksUntilDue(int index) const;
+    // Seconds until the first of the timers is due (0 when one is due now); the main loop rests
+    // that long.
+    double SecondsUntilFirstDue(std::initializer_list<int> indices) const;
 
     int64_t Now() const { return m_clock.now(); }
     int64_t GetTicksPerSecond() const { return m_clock.ticksPerSecond; }

@@ -5,9 +5,12 @@
 
 #include "animation/Animation.h"
 #include "creator/Builder.h"
+#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
+#include "gui/GUIScreen.h"
+#include "gui/MessageBoxDialog.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -21,6 +24,7 @@
 #include "util/CommandLine.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
+#include "util/StringPool.h"
 #include "web/Metrics.h"
 #include "world/WorldGameState.h"
 #include "world/WorldScreenFlow.h"
@@ -41,6 +45,8 @@ constexpr double kUIPeriod = 1.0 / 62.0;
 constexpr double kFirstSimulationPeriod = 1.0 / 30.0;
 constexpr double kStatsPeriod = 1.0;
 constexpr double kLoadingAnimPeriod = 4.0 / 15.0;
+// "This level cannot be opened:", followed by the reason.
+const char* const kTextLevelRefused = "$01404";
 
 void SendView(const char* screen, const std::string& area)
 {
@@ -176,6 +182,7 @@ void World::Start()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicVolume(-300);
     QueueTransition(kToMainMenu);
+    m_frameLog = HasOption("framestats");
     if (WorldTour::IsRequested())
     {
         std::string file = GetOptionValue("worldtour");
@@ -325,6 +332,8 @@ void World::BeginCountedLoadingScreen(Procedure procedure)
 // broken installation, and the player is told so instead of watching the loading screen.
 void World::NoteTransitionOutcome(bool complete)
 {
+    m_retrying = !complete;
+    m_lastAttempt = m_scheduler->Now();
     if (complete || !m_packFailed)
     {
         m_failingSince = -1;
@@ -491,9 +500,12 @@ bool World::WorkLevelEditor()
         if (named && !LevelFileHasContent(m_transitionLevel, GameUtil::LD_User))
             m_creator->SaveLevelToFolder(m_transitionLevel, GameUtil::LD_User, true);
         else if (named)
+        {
             Warning("The level %s could not be read; the file is kept as it is and the editor "
                     "starts a new level",
                     m_transitionLevel.GetPath().c_str());
+            m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal()));
+        }
     }
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
@@ -515,11 +527,36 @@ bool World::WorkLevel()
             SendView("InGame", "StartLevel/" + m_transitionLevel.GetPath());
             m_progress.OnStoryLevelStarted(m_transitionLevel);
         }
-        m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory);
+        if (!m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory))
+            RefuseLevel(m_transitionLevel);
     }
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
     return true;
+}
+
+std::string World::RefusalText(const std::string& reason)
+{
+    const StringPool* pool = StringPool::GetInstance();
+    std::string text = pool ? pool->Resolve(kTextLevelRefused) : kTextLevelRefused;
+    return text + " " + (reason.empty() ? std::string("it could not be read") : reason) + ".";
+}
+
+// A level that was refused is not played as an empty level: the player is told why, and the
+// OK of the message goes back to the level map.
+void World::RefuseLevel(const Filepath::Path& level)
+{
+    Warning("Level %s refused: %s", level.GetPath().c_str(), m_creator->GetRefusal().c_str());
+    GUIScreen& gui = m_creator->GetScreen().GetGUI();
+    m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal()));
+    if (MessageBoxDialog* box = gui.GetMessageBox())
+        box->AddCloseHandler(
+            [this](int)
+            {
+                const std::string hub = m_progress.GetCurrentHub();
+                RequestPuzzleMap(hub.empty() ? nullptr : hub.c_str());
+            },
+            0, true);
 }
 
 bool World::WorkSwitchCreator()
@@ -566,11 +603,10 @@ bool World::LevelFileHasContent(const Filepath::Path& level, int directory) cons
 {
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
-    const Filepath::Path file(folder.ToString() + level.GetPath());
-    Util::FileHandle handle = Util::FileOpen(file, "rb");
-    const bool content = handle && Util::FileLength(handle) > 0;
-    Util::FileClose(handle);
-    return content;
+    Filepath::Path file = folder;
+    file += level.GetPath().c_str();
+    uint64_t size = 0;
+    return Util::FileSizeOf(file, &size) && size > 0;
 }
 
 bool World::CreateBuilder(bool custom)
@@ -607,7 +643,30 @@ Object* World::CreateObject(const char* blueprint, const Vector2F& position)
 
 std::string World::TakePlayerNotice()
 {
-    return m_progress.GetProfileGuard().TakeNotice();
+    std::string detail;
+    const std::string notice = m_progress.GetProfileGuard().TakeNotice(&detail);
+    if (notice.empty() || detail.empty())
+        return notice;
+    const StringPool* pool = StringPool::GetInstance();
+    return std::string(pool ? pool->Resolve(notice.c_str()) : notice.c_str()) + " " + detail;
+}
+
+void World::ShowPlayerNotice()
+{
+    if (m_viewer || m_loadingCount > 0 || !m_progress.GetProfileGuard().HasNotice())
+        return;
+    GUIScreen* screen = nullptr;
+    if (m_state == kCreator && m_creator && !m_creator->GetScreen().HasOpenModal())
+        screen = &m_creator->GetScreen().GetGUI();
+    else if (m_state == kPuzzleMap && m_puzzleMap)
+        screen = &m_puzzleMap->GetScreen();
+    else if (m_state == kMainMenu && m_mainMenu)
+        screen = &m_mainMenu->GetScreen();
+    if (!screen)
+        return;
+    const std::string notice = TakePlayerNotice();
+    const StringPool* pool = StringPool::GetInstance();
+    screen->ShowMessage(pool ? pool->Resolve(notice.c_str()) : notice.c_str());
 }
 
 // ---- Packs ----

@@ -77,6 +77,10 @@ public:
     int GetState() const { return m_state; }
     int GetPendingTransition() const { return m_pending; }
     bool IsCreatorSwitchPending() const { return m_switchCreator; }
+    // Seconds the main loop may rest before an update has work to do (0: update now): the next
+    // due timer, the loading animation's next tick while a loading screen waits for its dance,
+    // at once while a transition has work to run. Events end a rest early.
+    double GetRestSeconds() const;
     bool IsInMainMenu() const { return m_state == kMainMenu; }
     bool IsInCreator() const { return m_state == kCreator; }
 
@@ -147,6 +151,9 @@ public:
     void SetCurrentHub(const char* hub) { m_progress.SetCurrentHub(hub); }
     // The notice the player should see on the next screen ("$<id>"), once; empty when none.
     std::string TakePlayerNotice();
+    // Shows a waiting notice on the screen in view (a message box), unless a dialog is open
+    // or a screen is loading; it waits for a later frame then.
+    void ShowPlayerNotice();
 
     FrameScheduler& GetScheduler() { return *m_scheduler; }
     WorldServices& GetServices() { return *m_services; }
@@ -217,6 +224,9 @@ private:
     bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
+    // The message for a level the Creator refused to open, and the way back to the map.
+    static std::string RefusalText(const std::string& reason);
+    void RefuseLevel(const Filepath::Path& level);
 
     void OnScreenTimer();
     void OnUITimer();
@@ -271,7 +281,14 @@ private:
     bool m_fontsStale = false;
     bool m_presenting = false;
     bool m_failed = false;
+    // "-framestats": every second the count of presented frames, and the first frame of each
+    // screen, logged with the monotonic clock for bench/frame_cost.sh.
+    bool m_frameLog = false;
+    uint64_t m_framesPresented = 0;
+    int m_lastDrawnScreen = -2;
     bool m_packFailed = false;   // a pack failed in the current attempt
+    bool m_retrying = false;     // the last attempt at a transition's work did not complete
+    int64_t m_lastAttempt = 0;   // counter value of that attempt
     int64_t m_failingSince = -1; // counter value of the first failed attempt in a row
     std::string m_failedPack;
 };

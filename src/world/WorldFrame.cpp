@@ -18,6 +18,7 @@
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
 #include "util/StringPool.h"
+#include "util/Timer.h"
 #include "world/World.h"
 #include "world/WorldServices.h"
 #include "world/WorldTour.h"
@@ -130,6 +131,7 @@ void World::Update()
             input->DiscardQueuedEvents();
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
+    ShowPlayerNotice();
 
     InputManager* input = InputManager::GetInstance();
     if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
@@ -162,6 +164,32 @@ void World::Update()
         m_scheduler->RecordPresentedFrame();
     if (m_tour)
         m_tour->Step(*this);
+}
+
+double World::GetRestSeconds() const
+{
+    using FS = FrameScheduler;
+    if (m_quit)
+        return 0.0;
+    if (m_failed)
+        return m_scheduler->SecondsUntilFirstDue({FS::kUITimer});
+    if (m_switchCreator || m_pending != kNoTransition)
+    {
+        // The work is done and the loading screen waits for its dance to end a loop.
+        if (m_danceLoops < -1 && m_dance)
+            return m_scheduler->SecondsUntilFirstDue({FS::kLoadingAnimTimer, FS::kStatsTimer});
+        // Work that could not be done is tried again a frame later, not in a spin.
+        if (m_retrying)
+        {
+            const double since = static_cast<double>(m_scheduler->Now() - m_lastAttempt) /
+                                 static_cast<double>(m_scheduler->GetTicksPerSecond());
+            return std::clamp(m_scheduler->GetPeriod(FS::kUITimer) - since, 0.0,
+                              m_scheduler->GetPeriod(FS::kUITimer));
+        }
+        return 0.0;
+    }
+    return m_scheduler->SecondsUntilFirstDue(
+        {FS::kUITimer, FS::kSimulationTimer, FS::kScreenTimer, FS::kStatsTimer});
 }
 
 void World::OnScreenTimer()
@@ -209,6 +237,9 @@ void World::OnStatsTimer()
 {
     m_scheduler->frameStatistics[0] = -1.0f;
     m_scheduler->frameStatistics[1] = -1.0f;
+    if (m_frameLog)
+        Printf("Frame statistics: %llu frames presented at %.6f\n",
+               static_cast<unsigned long long>(m_framesPresented), GetTimeSeconds());
 }
 
 void World::Present()
@@ -223,6 +254,14 @@ void World::Present()
     } guard{m_presenting};
     m_presenting = true;
     m_services->PresentFrame();
+    if (!m_frameLog)
+        return;
+    ++m_framesPresented;
+    // The loading screen counts as a screen of its own (-1).
+    const int screen = m_loadingCount > 0 ? -1 : m_state;
+    if (screen != m_lastDrawnScreen)
+        Printf("Frame statistics: screen %d first drawn at %.6f\n", screen, GetTimeSeconds());
+    m_lastDrawnScreen = screen;
 }
 
 // ---- Render ----

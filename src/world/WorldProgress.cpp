@@ -6,6 +6,7 @@
 #include "progress/LevelManager.h"
 #include "progress/MenuProgress.h"
 #include "progress/VrikGameService.h"
+#include "util/HashString.h"
 #include "util/Log.h"
 #include "world/World.h"
 
@@ -153,5 +154,7 @@ void WorldProgress::InstallWinProgress()
             reports.push_back({name.c_str(), 1, 1});
         service->UnlockAchievements(reports);
     };
+    progress.isItemUnlocked = [this](const std::string& blueprint)
+    { return m_levels->IsItemUnlocked(static_cast<uint32_t>(HashString(blueprint.c_str()))); };
     Builder::Progress::Get() = std::move(progress);
 }

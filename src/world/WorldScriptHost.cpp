@@ -318,6 +318,12 @@ void WorldScriptHost::CallTutorialFunction(const char* name)
         creator->CallTutorialFunction(name);
 }
 
+void WorldScriptHost::ShowTutorialWidget(const char* name, bool visible)
+{
+    if (Creator* creator = GetCreator(); creator && name)
+        creator->ShowLevelScriptWidget(name, visible);
+}
+
 void WorldScriptHost::CollectItem(uint32_t blueprintHash)
 {
     if (Creator* creator = GetCreator())

@@ -84,6 +84,7 @@ public:
     void Undo() override;
     void ReloadLevel() override;
     void CallTutorialFunction(const char* name) override;
+    void ShowTutorialWidget(const char* name, bool visible) override;
     void CollectItem(uint32_t blueprintHash) override;
 
 private:

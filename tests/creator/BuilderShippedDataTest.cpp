@@ -8,20 +8,36 @@
 #include "creator/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "graphicsengine/TextureManager.h"
+#include "gui/AnimExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ListBoxExt.h"
+#include "gui/ParentExt.h"
+#include "gui/TextExt.h"
+#include "gui/TooltipExt.h"
+#include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
+#include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
+#include "util/HashString.h"
+#include "util/StringPool.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,12 +106,56 @@ protected:
         fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
                                      scratch + "/levels/game");
         fs::create_directories(scratch + "/cloud/custom levels");
+        // The game's strings, as the game loads them before any blueprint is read.
+        m_ownPool = StringPool::GetInstance() == nullptr;
+        if (m_ownPool)
+            InitializeStringPoolModule();
+        ASSERT_TRUE(
+            StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
+        if (m_ownPool)
+            FinalizeStringPoolModule();
         ScreenFixture::TearDown();
+    }
+    // The cursor moves to a point (no button).
+    void MoveTo(float x, float y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = int(x);
+        e.motion.y = int(y);
+        input->HandleSDLEvent(&e);
+        Pump();
+    }
+    void Use(Builder& builder)
+    {
+        target = [&builder](const InputEvent& e)
+        {
+            builder.HandleInput(e);
+            return true;
+        };
+        tick = [&builder](float dt)
+        {
+            builder.UpdateGUI(dt);
+            builder.Update();
+        };
+    }
+    // The text a tooltip's tip shows in its child `name`.
+    static std::string TipText(const TooltipExt* tooltip, const char* name)
+    {
+        const Widget* tip = tooltip ? tooltip->GetTipWidget() : nullptr;
+        const ParentExt* parent = tip ? tip->GetExt<ParentExt>() : nullptr;
+        const Widget* text = parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
+        if (!text || text->IsHidden() || !text->GetExt<TextExt>())
+            return "";
+        std::string out;
+        for (char16_t c : text->GetExt<TextExt>()->GetText())
+            out += c == u'\n' ? ' ' : char(c);
+        return out;
     }
     // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
     std::vector<std::pair<std::string, std::string>> PuzzleMapLevels()
@@ -142,6 +202,7 @@ protected:
 
     StoryState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
+    bool m_ownPool = false;
 };
 
 // The warning and error lines of a log, joined; plain progress lines are left out.
@@ -256,4 +317,301 @@ TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
     builder.Update();
     for (const char* name : buttons)
         EXPECT_FALSE(Shown(Find(builder, name))) << name << " after the selection was cleared";
+}
+
+// Every level that brings in a mechanic opens with a hint panel (hidden until the level is on
+// screen) whose texts are in localize.dat, and every item a level hands out first has its
+// picture for the new-item dialog.
+TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
+{
+    std::set<std::string> strings;
+    {
+        std::ifstream in(TestSupport::SourcePath("data/localize.dat"));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                strings.insert("$" + line.substr(0, line.find(' ')));
+    }
+    const std::vector<std::string> taught = {
+        "forest_01", "forest_03", "forest_05", "forest_06", "forest_07", "desert_06", "desert_08",
+        "desert_09", "desert_11", "cave_06",   "cave_09",   "cave_10",   "cave_12",   "peaks_10"};
+    for (const auto& [hub, file] : PuzzleMapLevels())
+    {
+        const std::string name = file.substr(0, file.size() - 4);
+        SCOPED_TRACE(name);
+        state.hub = hub;
+        Builder builder(false);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        GUIScreen* script = builder.GetLevelScriptScreen();
+        const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
+        if (!script)
+        {
+            EXPECT_FALSE(teaches) << "no level script";
+            continue;
+        }
+        const Widget* hint = script->FindWidget("TutorialHint");
+        EXPECT_EQ(hint != nullptr, teaches);
+        if (hint)
+        {
+            EXPECT_TRUE(hint->IsHidden()) << "shown only once the level is on screen";
+            for (const char* part : {"TutorialHintTitle", "TutorialHintText", "TutorialHintClose"})
+            {
+                const Widget* widget = script->FindWidget(part);
+                const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+                ASSERT_NE(text, nullptr) << part;
+                // A "$<number>" reference (unresolved without the string pool) is in the file.
+                const std::u16string& shown = text->GetText();
+                const std::string id(shown.begin(), shown.end());
+                EXPECT_FALSE(id.empty()) << part;
+                if (!id.empty() && id[0] == '$')
+                {
+                    EXPECT_TRUE(strings.count(id)) << part << " " << id;
+                }
+            }
+        }
+        // The items it hands out first: their pictures exist.
+        LuaTable& table = script->GetLuaTable();
+        ASSERT_TRUE(table.PushTable("Tutorial"));
+        if (table.PushTable("items"))
+        {
+            for (int i = 1; table.PushTable(i); ++i)
+            {
+                std::string item;
+                EXPECT_TRUE(table.GetRawString("name", &item));
+                EXPECT_TRUE(fs::exists(
+                    TestSupport::SourcePath("data/data_game/animations/newitem/" + item + ".anim")))
+                    << item;
+                table.PopTable();
+            }
+            table.PopTable();
+        }
+        table.PopTable();
+    }
+}
+
+// Every object a player can place (the catalogue and the heroes) explains itself: a header and a
+// help line, both looked up in the game's strings.
+TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelpLine)
+{
+    LuaTable catalogue;
+    ASSERT_TRUE(LevelManager::LoadDataTable(catalogue, Filepath::Path("DATA:AllObjects.lua")));
+    std::vector<std::string> items = Texts(catalogue, "allobjects", "object");
+    for (const char* hero : {"hero", "vrik_happy", "vrik_scared", "vrik_angry"})
+        items.emplace_back(hero);
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (const std::string& name : items)
+    {
+        SCOPED_TRACE(name);
+        Object* object = manager->CreateObject(name.c_str());
+        ASSERT_NE(object, nullptr);
+        const ObjectBlueprint* blueprint = object->GetBlueprint();
+        ASSERT_NE(blueprint, nullptr);
+        for (const std::string* text : {&blueprint->helpTextHeader, &blueprint->helpTextTip})
+        {
+            EXPECT_FALSE(text->empty());
+            EXPECT_NE(text->front(), '$') << "a string of localize.dat: " << *text;
+            EXPECT_EQ(text->find(StringPool::kMissingText), std::string::npos);
+        }
+        manager->RemoveObject(object);
+    }
+}
+
+// Hovering a toolbar item shows its tooltip over it; hovering an object of the level shows the
+// object's tooltip at the object; a run hides it.
+TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    Use(builder);
+    Tick(1.0f / 60.0f, 30);
+    ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
+    ASSERT_GT(list->GetItemCount(), 0);
+    Widget* item = list->GetItem(0);
+    TooltipExt* itemTip = item->GetExt<TooltipExt>();
+    ASSERT_NE(itemTip, nullptr);
+    EXPECT_EQ(TipText(itemTip, "ItemTTHeader"), "Terrain");
+    EXPECT_EQ(TipText(itemTip, "ItemTTBody"), "A flat stretch of ground.");
+    EXPECT_LT(itemTip->GetOffset().y, -itemTip->GetTipWidget()->GetHeight() + 1.0f)
+        << "the tip stands above the item";
+    const Vector2 centre = CentreOf(item);
+    MoveTo(centre.x, centre.y);
+    Tick(1.0f / 60.0f, 40); // past the delay
+    EXPECT_TRUE(itemTip->IsShown());
+    EXPECT_EQ(builder.GetItemTooltipTarget(), nullptr) << "over a button the level is not asked";
+
+    // The level's first treat (at 300, 572).
+    Object* treat = nullptr;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        if (object->GetName() == "treat" && !treat)
+            treat = object;
+    ASSERT_NE(treat, nullptr);
+    MoveTo(treat->GetPosition().x.ToFloat(), treat->GetPosition().y.ToFloat());
+    Tick(1.0f / 60.0f, 40);
+    EXPECT_FALSE(itemTip->IsShown());
+    EXPECT_EQ(builder.GetItemTooltipTarget(), treat);
+    TooltipExt* levelTip = builder.GetItemTooltip();
+    ASSERT_NE(levelTip, nullptr);
+    EXPECT_TRUE(levelTip->IsShown());
+    EXPECT_EQ(TipText(levelTip, "ItemTTHeader"), "Treat");
+    EXPECT_EQ(TipText(levelTip, "ItemTTBody"),
+              "Collect all three treats in a level to earn unlock credits.");
+    builder.StartSimulation();
+    Tick(1.0f / 60.0f, 2);
+    EXPECT_EQ(builder.GetItemTooltipTarget(), nullptr) << "a run has no tooltip";
+    builder.StopSimulation();
+}
+
+// The tray of a run: an icon per treat of the level, in a centred row, outlined until its treat
+// is collected; collecting fills it with a puff at the icon, and the end of the run resets it.
+TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreCollected)
+{
+    struct Effects
+    {
+        Effects()
+        {
+            InstallLuaLibFX();
+            InitFXEngine(nullptr);
+        }
+        ~Effects() { ShutdownFXEngine(); }
+    } effects;
+    // The level's script (its hint and new item) calls the game library, as in the game.
+    InstallLuaLibGame();
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    Use(builder);
+    LogCapture log;
+    Tick(1.0f / 60.0f, 2);
+    Widget* group = Find(builder, "CollectiblesGroup");
+    ASSERT_NE(group, nullptr);
+    const auto icons = [group]
+    {
+        std::vector<Widget*> out;
+        for (const auto& child : group->GetExt<ParentExt>()->GetChildren())
+            out.push_back(child.get());
+        return out;
+    };
+    const auto iconOf = [](Widget* widget)
+    {
+        const AnimExt* anim = widget->GetExt<AnimExt>();
+        return anim && anim->GetAnimation() ? anim->GetAnimation()->GetPath() : std::string();
+    };
+    ASSERT_EQ(icons().size(), 3u);
+    EXPECT_FLOAT_EQ(icons()[0]->GetPosition().x, -icons()[2]->GetPosition().x);
+    EXPECT_FLOAT_EQ(icons()[1]->GetPosition().x, 0.0f);
+    EXPECT_LT(icons()[0]->GetPosition().x, icons()[1]->GetPosition().x);
+    for (Widget* icon : icons())
+        EXPECT_NE(iconOf(icon).find("treat/treat_outline.anim"), std::string::npos);
+    EXPECT_FALSE(Shown(group)) << "only a run shows the tray";
+    builder.StartSimulation();
+    EXPECT_TRUE(Shown(group));
+    builder.GetCollectibles().CollectItem(HashString("treat"));
+    EXPECT_NE(iconOf(icons()[0]).find("treat/treat_toolbar.anim"), std::string::npos);
+    const FXHandle& puff = builder.GetCollectibles().GetItems()[0].effect;
+    ASSERT_TRUE(puff.IsValid()) << "World/puff";
+    EXPECT_EQ(puff.GetEffectPosition(), icons()[0]->GetScreenPosition()) << "at the icon";
+    EXPECT_TRUE(builder.GetCollectibles().IsAnimating());
+    EXPECT_NE(iconOf(icons()[1]).find("treat/treat_outline.anim"), std::string::npos);
+    builder.StopSimulation();
+    EXPECT_FALSE(Shown(group));
+    for (Widget* icon : icons())
+        EXPECT_NE(iconOf(icon).find("treat/treat_outline.anim"), std::string::npos);
+    EXPECT_EQ(Problems(log.lines), "");
+}
+
+// In the Builder a level's own pieces stay where they are: pressing a locked treat or goal
+// answers with the lock effect and "vrik2/GUI/click_no", pressing a locked platform of any kind
+// (a trapdoor, terrain) does nothing at all.
+TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    Use(builder);
+    Tick(1.0f / 60.0f, 30);
+    const struct
+    {
+        const char* blueprint;
+        bool refusedAloud;
+    } cases[] = {{"trapdoor", false}, {"treat", true}, {"goal", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blueprint);
+        Object* piece = nullptr;
+        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+            if (object->GetName() == c.blueprint && !piece)
+                piece = object;
+        ASSERT_NE(piece, nullptr);
+        MoveTo(piece->GetPosition().x.ToFloat(), piece->GetPosition().y.ToFloat());
+        ASSERT_EQ(builder.GetObjectUnderMouse(), piece);
+        sound->played.clear();
+        builder.PickUpObject();
+        EXPECT_EQ(builder.GetCurrentAction(), nullptr) << "the piece stays";
+        const bool refused = std::find(sound->played.begin(), sound->played.end(),
+                                       "vrik2/GUI/click_no") != sound->played.end();
+        EXPECT_EQ(refused, c.refusedAloud);
+    }
+}
+
+// The preload leaves the default picture resident, ready to stand in for anything late.
+TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    const TexturePtr fallback = TextureManager::GetInstance()->FindTexture("");
+    ASSERT_NE(fallback, nullptr);
+    fallback->GetImage()->SetEvictable(true);
+    builder.PreloadResources();
+    EXPECT_FALSE(fallback->GetImage()->IsEvictable());
+}
+
+// Every platform, whatever its blueprint, may reach further below the toolbar's line the taller
+// it is (a 200-unit wall: 32 more); other objects count from the line itself.
+TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolbarLine)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* wall = manager->CreateObject("terrain_wall");
+    Object* treat = manager->CreateObject("treat");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(treat, nullptr);
+    ASSERT_GE(wall->GetHeight(), Fixed(128));
+    const float line = Find(builder, "BottomGroup")->GetPosition().y + Creator::kToolbarDropOffset;
+    const struct
+    {
+        Object* object;
+        float below;
+        bool over;
+    } cases[] = {
+        {wall, 10.0f, false}, {wall, 32.0f, true}, {treat, 0.0f, true}, {treat, -1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object->GetName() + " " + std::to_string(c.below));
+        c.object->ForcePosition(Vector2F(Fixed(500), Fixed(line + c.below)));
+        EXPECT_EQ(builder.IsAnyObjectOverToolbar({c.object}), c.over);
+    }
+    manager->RemoveObject(wall);
+    manager->RemoveObject(treat);
+}
+
+// The radial flip button points the way a flip would turn the selected object: mirrored while
+// the object is not flipped.
+TEST_F(BuilderShippedDataTest, TheFlipButtonIsMirroredForAnUnflippedSelection)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    Object* hero = builder.GetCurrentHero();
+    ASSERT_NE(hero, nullptr);
+    hero->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    const AnimExt* flip = Find(builder, "RadialFlipButton")->GetExt<AnimExt>();
+    ASSERT_NE(flip, nullptr);
+    for (bool flipped : {false, true, false})
+    {
+        SCOPED_TRACE(flipped ? "flipped" : "not flipped");
+        hero->SetFlipped(flipped);
+        builder.ClearSelection();
+        builder.Update();
+        builder.SelectObject(hero);
+        builder.Update();
+        ASSERT_TRUE(Shown(Find(builder, "RadialFlipButton")));
+        EXPECT_EQ(flip->IsFlipped(), !flipped);
+    }
 }

@@ -3,12 +3,19 @@
 // order, lock and hint flags, flipping the hero, the emotion and the level properties.
 #include "creator/CreatorActions.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
 #include "creator/Builder.h"
 #include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/FXParticle.h"
+#include "fxengine/LuaLibFX.h"
 #include "gui/InputEvent.h"
 #include "math/FixedConstants.h"
 #include "object/ExtensionRegistry.h"
@@ -27,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -471,6 +479,63 @@ TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
     builder.FinishCurrentAction();
     EXPECT_TRUE(Simulator::GetInstance()->GetCurrentObjects().empty());
     EXPECT_FALSE(handle) << "the Builder keeps no history: the return is discarded at once";
+}
+
+// Both ways an object goes back into the toolbar (a return action, and a slide that ends over
+// the toolbar) stop the object's own effects and shrink its picture away where it stood.
+TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEffects)
+{
+    std::filesystem::create_directories(m_dir + "data/images");
+    std::filesystem::create_directories(m_dir + "data/effects/world");
+    std::filesystem::copy_file(TestSupport::SourcePath("tests/gui/data/animations/disc.png"),
+                               m_dir + "data/images/crate.png");
+    std::ofstream(m_dir + "data/objects/pictured.lua")
+        << "ObjectData = { Extensions = { LevelEditorExtension = {} }, MotionModel = { Motions = "
+           "{ { Name = 'show', Animations = { { Path = 'DATA:images/crate.png', Name = 'body', "
+           "MinFreq = 0, MaxFreq = 0 } } } }, DefaultAnimation = 'show' } }\n";
+    for (const char* name : {"toolbar_return", "glow"})
+        std::ofstream(m_dir + "data/effects/world/" + name + ".lua")
+            << "Effect = { FXType = 'Static', PlaysWhilePaused = true, Data = { Particles = { "
+               "animation = 'DATA:images/none.png' } } }\n";
+    InstallLuaLibFX();
+    ASSERT_TRUE(InitFXEngine(nullptr));
+    FXManager& effects = *FXManager::GetInstance();
+    const struct
+    {
+        const char* path;
+        std::function<void(Builder&, Object*)> send;
+    } cases[] = {
+        {"return action", [](Builder& builder, Object* object)
+         { ReturnAction ret(&builder, {object}, &builder.GetToolbar(), nullptr); }},
+        {"slide over the toolbar",
+         [](Builder& builder, Object* object) { builder.ReturnObjectToToolbar(object); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        effects.StopAllEffects();
+        Builder builder(true);
+        Object* object = Make("pictured", 200, 150);
+        ASSERT_NE(object, nullptr);
+        const std::string picture =
+            object->GetMotionModel()->GetCurrentMotion()->GetCurrentAnim()->GetPath();
+        FXHandle own = effects.SpawnEffect("world/glow", object);
+        ASSERT_TRUE(own.IsValid());
+        c.send(builder, object);
+        EXPECT_FALSE(own.IsValid()) << "the object's own effects stop";
+        EXPECT_EQ(builder.GetToolbar().CountAvailable(), 1u) << "the toolbar counts it back";
+        effects.UpdateWhilePaused(0.01f);
+        const FXBase* shrink = nullptr;
+        for (const auto& effect : effects.GetLiveEffects())
+            if (!effect->GetParticles().empty() && effect.get() != own.Get())
+                shrink = effect.get();
+        ASSERT_NE(shrink, nullptr) << "World/toolbar_return runs";
+        EXPECT_EQ(shrink->GetPosition(), Vector2(200.0f, 150.0f));
+        ASSERT_NE(shrink->GetParticles().front()->GetAnimation(), nullptr);
+        EXPECT_EQ(shrink->GetParticles().front()->GetAnimation()->GetPath(), picture);
+    }
+    effects.StopAllEffects();
+    ShutdownFXEngine();
 }
 
 TEST_F(CreatorActionsTest, SnapAngleRoundsHalfStepsDown)

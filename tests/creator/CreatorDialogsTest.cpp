@@ -258,6 +258,70 @@ TEST_F(CreatorDialogsTest, OutsideTheCampaignOnlyRestartIsOffered)
     win.Close(1);
 }
 
+// A win that opens a bonus level: the news comes after the button press, and the press still
+// does what its button says once the news is read, for each button.
+TEST_F(CreatorDialogsTest, TheBonusNewsKeepsTheChoiceOfTheClickedButton)
+{
+    const struct
+    {
+        const char* button;
+        int result;
+    } cases[] = {{"WinDialogNextButton", WinDialog::kNext},
+                 {"WinDialogMenuButton", WinDialog::kMenu},
+                 {"WinDialogRestartButton", WinDialog::kRestart}};
+    Host host;
+    host.collectibles = {{"cherry", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    for (const auto& c : cases)
+    {
+        progress.newBonus = 1;
+        win.Show();
+        Tick(1.0f / 60.0f, 200);
+        ASSERT_EQ(win.GetStage(), WinDialog::kIdle) << c.button;
+        int result = -1;
+        win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+        ClickWidget(Find(c.button));
+        Tick(1.0f / 60.0f, 60);
+        EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog")) << c.button;
+        EXPECT_EQ(result, -1) << c.button << ": the news is read first";
+        ClickWidget(Find("UnlockBonusOk"));
+        Tick(1.0f / 60.0f, 120);
+        EXPECT_EQ(result, c.result) << c.button;
+        EXPECT_FALSE(win.IsOpen()) << c.button;
+        EXPECT_EQ(screen->GetTopModal(), nullptr) << c.button;
+    }
+}
+
+// Escape on the win dialog leaves the player's choice to the buttons: it neither restarts the
+// level nor closes the dialog.
+TEST_F(CreatorDialogsTest, EscapeOnTheWinDialogChoosesNothing)
+{
+    Host host;
+    host.collectibles = {{"cherry", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    int result = -1;
+    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+    win.Show();
+    Tick(1.0f / 60.0f, 200);
+    ASSERT_EQ(win.GetStage(), WinDialog::kIdle);
+    Key(SDL_SCANCODE_ESCAPE);
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(win.IsOpen());
+    EXPECT_FALSE(Find("WinDialogRestartButton")->IsDisabled()) << "the buttons still answer";
+    ClickWidget(Find("WinDialogMenuButton"));
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, WinDialog::kMenu);
+}
+
+// The in-game menu is not named after one of its own buttons.
+TEST_F(CreatorDialogsTest, TheGameMenuTitleIsNoneOfItsButtons)
+{
+    const std::u16string title = Find("GameMenuTitle")->GetExt<TextExt>()->GetText();
+    for (const char* button : {"GameMenuReturn", "GameMenuPuzzleMap", "GameMenuOptions"})
+        EXPECT_NE(Find(button)->GetExt<TextExt>()->GetText(), title) << button;
+}
+
 TEST_F(CreatorDialogsTest, AStoryHubWithoutAnUnlockableShowsNoPanel)
 {
     Host host;

@@ -7,6 +7,9 @@
 #include "extensions/ExtensionSetup.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
+#include "gui/ParentExt.h"
+#include "gui/TextExt.h"
+#include "gui/TooltipExt.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -108,8 +111,6 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
                                  "RadialMenu",
                                  "ShowHintablesButton",
                                  "ItemTooltipContainer",
-                                 "ItemTTHeader",
-                                 "ItemTTBody",
                                  "WinDialog",
                                  "GameMenuDialog",
                                  "MessageBox"};
@@ -120,6 +121,14 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
         EXPECT_TRUE(builder.GetScreen().IsLoaded());
         for (const char* name : names)
             EXPECT_NE(Find(builder, name), nullptr) << name;
+        // The item tooltip's texts live in its tip.
+        const TooltipExt* tooltip = builder.GetItemTooltip();
+        ASSERT_NE(tooltip, nullptr);
+        ASSERT_NE(tooltip->GetTipWidget(), nullptr);
+        const ParentExt* tip = tooltip->GetTipWidget()->GetExt<ParentExt>();
+        ASSERT_NE(tip, nullptr);
+        for (const char* name : {"ItemTTHeader", "ItemTTBody"})
+            EXPECT_NE(FindWidgetInList(tip->GetChildren(), name), nullptr) << name;
         EXPECT_NE(builder.GetWinDialog(), nullptr);
         EXPECT_NE(builder.GetGameMenu(), nullptr);
         EXPECT_EQ(builder.GetNewItemDialog() != nullptr, !custom);
@@ -213,6 +222,74 @@ TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
     Tick(1.0f / 60.0f, 30);
     EXPECT_FALSE(builder.GetScreen().HasOpenModal());
     EXPECT_TRUE(builder.GetScreen().IsVisible("MenuButton"));
+}
+
+// Only a dialog that asks for it dims the music (a message leaves it be, the game menu dims it);
+// closing the menu finds what the cursor rests on; closing the lost-hero dialog fades out from
+// the dialog's own dimming.
+TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJump)
+{
+    Builder builder(true);
+    Use(builder);
+    Tick(1.0f / 60.0f, 30);
+    sound->volume = -300;
+    builder.GetScreen().ShowMessage("$01610");
+    ASSERT_TRUE(builder.GetScreen().GetGUI().GetTopModal());
+    builder.Update();
+    EXPECT_EQ(sound->volume, -300) << "a message keeps the music";
+    builder.GetScreen().GetGUI().GetMessageBox()->Close(0);
+    Tick(1.0f / 60.0f, 30);
+
+    builder.GetScreen().OpenModal("VrikDeadDialog");
+    builder.OnVrikDeadDialogClosed();
+    EXPECT_EQ(builder.GetScreen().GetGUI().GetFadeStartAlpha(), 90u)
+        << "the fade starts from the dialog's own dimming";
+    builder.OnFadeOutDone(Creator::kFadeEndRun);
+    Tick(1.0f / 60.0f, 30);
+
+    builder.OpenCreatorMenu();
+    Tick(1.0f / 60.0f, 30);
+    builder.Update();
+    EXPECT_EQ(sound->volume, -1500) << "the game menu asks for quiet";
+    // The cursor comes to rest on the play button while the menu covers it.
+    const Vector2 play = CentreOf(Find(builder, "PlayButton"));
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(play.x);
+    e.motion.y = int(play.y);
+    input->HandleSDLEvent(&e);
+    Pump();
+    EXPECT_NE(builder.GetScreen().GetGUI().GetHover(), Find(builder, "PlayButton"));
+    builder.GetGameMenu()->Close(0);
+    Tick(1.0f / 60.0f, 30);
+    EXPECT_FALSE(builder.GetScreen().HasOpenModal());
+    EXPECT_EQ(builder.GetScreen().GetGUI().GetHover(), Find(builder, "PlayButton"))
+        << "closing the menu finds the hover again";
+    builder.Update();
+    EXPECT_EQ(sound->volume, -1450) << "then the music comes back";
+}
+
+// The menu button's badge shows its count while it is enabled and the count is above 0; the
+// Creator's own badge (count 0) stays hidden, and the menu disables it while open.
+TEST_F(CreatorScreenTest, TheMenuBadgeShowsOnlyACountWhileEnabled)
+{
+    Builder builder(true);
+    Use(builder);
+    Widget* widget = Find(builder, "MenuButtonBadge");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(builder.GetMenuBadge().IsShown());
+    EXPECT_TRUE(widget->IsHidden());
+    CountBadge badge;
+    badge.Bind(&builder.GetScreen().GetGUI(), "MenuButtonBadge", 2);
+    EXPECT_TRUE(widget->IsHidden()) << "hidden until it is enabled";
+    std::string text;
+    for (char16_t c : widget->GetExt<TextExt>()->GetText())
+        text += char(c);
+    EXPECT_EQ(text, "2");
+    badge.SetEnabled(true);
+    EXPECT_FALSE(widget->IsHidden());
+    badge.SetEnabled(false);
+    EXPECT_TRUE(widget->IsHidden());
 }
 
 TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)

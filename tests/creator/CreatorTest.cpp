@@ -7,7 +7,10 @@
 #include "creator/LevelFile.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
+#include "extensions/SimulationView.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
+#include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -16,6 +19,9 @@
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "simulator/GameScriptHost.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
@@ -189,13 +195,54 @@ TEST_F(CreatorTest, ALevelThatDoesNotReadIsForgotten)
     EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Bad", "../../escape.vrk"), GameUtil::LD_User));
 }
 
+// A refused level does not open: the reason is kept for the player and nothing of the level
+// stays in play. A level file named with capitals opens under the name the folder lists.
+TEST_F(CreatorTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
+{
+    WriteLevel("cloud/custom levels/four.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "crate", 50) +
+                   "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
+                   "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
+                   "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
+    WriteLevel("cloud/custom levels/bomb.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {} } "
+               "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
+    WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
+                                                "Objects = {" +
+                                                    ObjectEntry(1, "locked", 50) + "} }");
+    Builder builder(true);
+    Simulator* simulator = Simulator::GetInstance();
+    LogCapture log;
+    const std::pair<const char*, const char*> refused[] = {
+        {"four.vrk", "more than three heroes"},
+        {"bomb.vrk", "too many objects (25000; at most 400)"},
+        {"missing.vrk", "it could not be read"},
+    };
+    for (const auto& [file, reason] : refused)
+    {
+        EXPECT_FALSE(builder.LoadLevel(Filepath::Path("Level", file), GameUtil::LD_User)) << file;
+        EXPECT_EQ(builder.GetRefusal(), reason);
+        EXPECT_TRUE(simulator->GetCurrentObjects().empty()) << file;
+        EXPECT_TRUE(builder.GetLevelFile().IsEmpty()) << file;
+    }
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("upper", "Upper.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(simulator->GetCurrentObjects().size(), 1u);
+    EXPECT_TRUE(builder.GetRefusal().empty());
+}
+
 TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
 {
     WriteLevel("cloud/custom levels/run.vrk",
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
     Builder builder(true);
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+    {
+        LogCapture log;
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+        EXPECT_TRUE(log.lines.empty())
+            << "a sound level loads quietly: " << testing::PrintToString(log.lines);
+    }
     Simulator* simulator = Simulator::GetInstance();
     std::vector<Object*> level = simulator->GetCurrentObjects();
     ASSERT_EQ(level.size(), 2u);
@@ -227,6 +274,8 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
     } cases[] = {
         {"off the level", &GameUtil::SetHeroDeadDelayShort, 2},
         {"eaten", &GameUtil::SetHeroDeadDelayLong, 30},
+        // What an eater asks of the running level when it swallows the hero.
+        {"eaten by an eater", &SimulationQuery::SetHeroDeadDelayLong, 30},
         {"otherwise", nullptr, 90},
     };
     for (const auto& c : cases)
@@ -549,6 +598,74 @@ TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(builder.GetLevelScriptPath().empty());
     EXPECT_FALSE(log.Contains("init ran"));
+}
+
+// What a level script asks of the game: its own widgets through the Creator.
+class LevelScriptHost : public GameScriptHost
+{
+public:
+    CreatorKind GetCreatorKind() const override { return kBuilder; }
+    void ShowTutorialWidget(const char* name, bool visible) override
+    {
+        if (Creator* creator = Creator::GetCurrent())
+            creator->ShowLevelScriptWidget(name, visible);
+    }
+};
+
+TEST_F(CreatorTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
+{
+    InstallLuaLibGame();
+    LevelScriptHost host;
+    GameScriptHost* previous = GameScript::GetInstalledHost();
+    GameScript::SetHost(&host);
+    WriteLevel("levels/game/hinted.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
+                                             ObjectEntry(1, "crate", 500) + "} }");
+    // A panel over the middle of the screen that hides itself when clicked.
+    WriteLevel("levels/game/hinted.lua",
+               "miscellaneous = { screen_bounds = { 1024, 768 } }\n"
+               "widgets = { { name = 'HintPanel', position = { 300, 200 }, width = 400,\n"
+               "  height = 200, hit_top_left = { 0, 0 }, hit_bottom_right = { 400, 200 },\n"
+               "  button_ext = {} } }\n"
+               "function OnWidgetClicked(name) World_ShowTutorialWidget(name, false) end\n");
+    {
+        Builder builder(false);
+        LogCapture log;
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
+        GUIScreen* script = builder.GetLevelScriptScreen();
+        ASSERT_NE(script, nullptr);
+        Widget* panel = script->FindWidget("HintPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->IsHidden());
+        // Past the creator screen's fade-in, which takes every input while it runs.
+        for (int i = 0; i < 3; ++i)
+            builder.UpdateGUI(0.5f);
+        builder.RenderGUI(); // headless: nothing to draw on, nothing to fail
+
+        // While a run goes, every click the level gets is recorded: the one on the panel is not.
+        builder.StartSimulation();
+        InputRecorder& recorder = *builder.GetInputRecorder();
+        InputEvent press;
+        press.type = IET_ButtonDown;
+        press.button = 1;
+        press.x = 500;
+        press.y = 300;
+        InputEvent release = press;
+        release.type = IET_ButtonUp;
+        builder.HandleInput(press);
+        builder.HandleInput(release);
+        EXPECT_EQ(recorder.GetPendingCount(), 0u);
+        EXPECT_TRUE(panel->IsHidden());
+
+        // Gone, it lets the same click through to the level.
+        builder.HandleInput(press);
+        builder.HandleInput(release);
+        EXPECT_EQ(recorder.GetPendingCount(), 2u);
+        for (const std::string& line : log.lines)
+            EXPECT_TRUE(line.find("GUI:") == std::string::npos &&
+                        line.find("rror") == std::string::npos)
+                << line;
+    }
+    GameScript::SetHost(previous);
 }
 
 TEST_F(CreatorTest, DropLineCountsObjectsOnIt)

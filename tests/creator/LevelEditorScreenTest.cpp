@@ -1,12 +1,21 @@
 // The level editor on its real screen file with the shipped catalogue: the toolbar holds every
 // catalogue object, and a press on an item gives one out that follows the drag into the level;
 // the radial menu's buttons sit apart round the selection wherever it is.
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "creator/Builder.h"
 #include "creator/CreatorActions.h"
 #include "creator/LevelEditor.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/PlatformExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/ListBoxExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -19,6 +28,7 @@
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -187,7 +197,9 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                                    "RadialSendBackwardButton"};
     const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
                               {512, 660}, {40, 40},  {984, 650}};
-    for (const char* blueprint : {"platform", "treat"})
+    // A platform and a small item the player may be handed (the treats and the goal are locked
+    // by their blueprints and show fewer buttons).
+    for (const char* blueprint : {"platform", "treat_happy"})
         for (const Vector2& at : places)
         {
             SCOPED_TRACE(testing::Message() << blueprint << " at " << at.x << ", " << at.y);
@@ -295,3 +307,247 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
 }
 } // namespace
+
+namespace
+{
+// Control held with a key, as SDL reports it.
+void ControlKey(InputManager& input, SDL_Scancode scancode)
+{
+    for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)})
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        e.key.keysym.mod = KMOD_LCTRL;
+        input.HandleSDLEvent(&e);
+    }
+}
+} // namespace
+
+// Select all, copy and paste by Control and a key and by the editor's buttons; save by its
+// button, which says whether the level is saved.
+TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
+{
+    std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    LevelEditor editor;
+    Use(editor);
+    ASSERT_TRUE(editor.GetScreen().IsLoaded());
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    std::vector<Object*> crates;
+    for (int x : {300, 500})
+    {
+        Object* crate = ObjectManager::GetInstance()->CreateObject("box");
+        ASSERT_NE(crate, nullptr);
+        crate->ForcePosition(Vector2F(Fixed(x), Fixed(400)));
+        Simulator::GetInstance()->AddObject(crate);
+        crates.push_back(crate);
+    }
+    Simulator::GetInstance()->MergePendingObjects();
+    const size_t all = Simulator::GetInstance()->GetCurrentObjects().size(); // with the hero
+    GUIScreen& gui = editor.GetScreen().GetGUI();
+    const auto clickButton = [&](const char* name)
+    {
+        const Widget* button = gui.FindWidget(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_FALSE(button->IsHidden()) << name;
+        ClickWidget(button);
+        Tick(1.0f / 60.0f, 2);
+    };
+    const auto copying = [&editor]
+    {
+        const CreatorAction* action = editor.GetCurrentAction();
+        return action && std::string(action->GetName()) == "Copy";
+    };
+    const auto drop = [&](float x, float y)
+    {
+        Send(editor, IET_Motion, x, y);
+        Send(editor, IET_ButtonDown, x, y);
+        Send(editor, IET_ButtonUp, x, y);
+        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    };
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> selectAll, copy, paste;
+        float dropY, stampY, secondDropY; // where each way's sets go, apart from the others'
+    };
+    const Way ways[] = {
+        {"keys", [&] { ControlKey(*input, SDL_SCANCODE_A), Pump(); },
+         [&] { ControlKey(*input, SDL_SCANCODE_C), Pump(); },
+         [&] { ControlKey(*input, SDL_SCANCODE_V), Pump(); }, 250, 200, 150},
+        {"buttons", [&] { clickButton("SelectAllButton"); }, [&] { clickButton("CopyButton"); },
+         [&] { clickButton("PasteButton"); }, 480, 320, 270},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        editor.ClearSelection();
+        way.selectAll();
+        EXPECT_EQ(editor.GetSelection().size(),
+                  Simulator::GetInstance()->GetCurrentObjects().size());
+        // The two crates copied hang under the cursor.
+        editor.ClearSelection();
+        for (Object* crate : crates)
+            editor.SelectObject(crate);
+        way.copy();
+        ASSERT_TRUE(copying());
+        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        drop(700, way.dropY);
+        // With no copy hanging, paste hangs the last copied objects under the cursor again.
+        const size_t undo = editor.GetUndoCount();
+        way.paste();
+        ASSERT_TRUE(copying());
+        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        // While a copy hangs, the paste key stamps another set where it is.
+        Send(editor, IET_Motion, 300, way.stampY);
+        ControlKey(*input, SDL_SCANCODE_V);
+        Pump();
+        EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+        EXPECT_STREQ(editor.GetUndoEntry(0)->GetName(), "Paste");
+        drop(300, way.secondDropY);
+    }
+    // Two copies dropped, two pasted by key, two dropped after the paste: six crates more.
+    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), all + 2 * 6);
+
+    // Saving: a level with a file keeps the changes and says so beside the button.
+    ASSERT_TRUE(
+        editor.SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User, false));
+    Tick(1.0f / 60.0f, 1);
+    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    editor.MarkDirty();
+    editor.Update();
+    EXPECT_EQ(editor.GetSaveStatus(), "$2070");
+    const std::string file = scratch + "/cloud/custom levels/mine.vrk";
+    std::filesystem::remove(file);
+    clickButton("SaveButton");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(editor.IsDirty());
+    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    ControlKey(*input, SDL_SCANCODE_S);
+    editor.MarkDirty();
+    Pump();
+    EXPECT_FALSE(editor.IsDirty()) << "Control+S saves too";
+    editor.ResetLevel();
+}
+
+namespace
+{
+// The current animation an object shows.
+const Anim::Animation* Shown(const Object* object)
+{
+    const Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
+    const Anim::Motion* motion = model ? model->GetCurrentMotion() : nullptr;
+    return motion ? motion->GetCurrentAnim() : nullptr;
+}
+
+int IndexOf(Toolbar& toolbar, const char* blueprint)
+{
+    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
+        if (toolbar.GetItem(static_cast<int>(i))->blueprint == blueprint)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+// The toolbar asks the player's progress which catalogue items are unlocked: a locked one shows
+// its outline, keeps its tooltip to itself and answers a click with the lock message, until
+// World_UnlockAll makes every item usable.
+TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilAllAreUnlocked)
+{
+    Builder::Progress::Get().isItemUnlocked = [](const std::string& blueprint)
+    { return blueprint != "balloon"; };
+    LevelEditor editor;
+    Use(editor);
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Toolbar& toolbar = editor.GetToolbar();
+    ListBoxExt* list =
+        editor.GetScreen().GetGUI().FindWidget("ConveyerListBox")->GetExt<ListBoxExt>();
+    const int balloon = IndexOf(toolbar, "balloon");
+    const int box = IndexOf(toolbar, "box");
+    ASSERT_GE(balloon, 0);
+    ASSERT_GE(box, 0);
+    const struct
+    {
+        int index;
+        bool unlocked;
+    } cases[] = {{balloon, false}, {box, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(toolbar.GetItem(c.index)->blueprint);
+        EXPECT_EQ(toolbar.GetItem(c.index)->available, c.unlocked);
+        EXPECT_STREQ(toolbar.GetItemObject(c.index)->GetMotionModel()->GetCurrentMotionName(),
+                     c.unlocked ? "toolbar" : "outline");
+        const TooltipExt* tooltip = list->GetItem(c.index)->GetExt<TooltipExt>();
+        ASSERT_NE(tooltip, nullptr) << "every catalogue item explains itself";
+        EXPECT_EQ(tooltip->IsEnabled(), c.unlocked);
+    }
+    editor.GetScreen().messages.clear();
+    ClickWidget(list->GetItem(balloon));
+    ASSERT_FALSE(editor.GetScreen().messages.empty());
+    EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
+
+    struct Effects
+    {
+        Effects()
+        {
+            InstallLuaLibFX();
+            InitFXEngine(nullptr);
+        }
+        ~Effects() { ShutdownFXEngine(); }
+    } effects;
+    sound->played.clear();
+    toolbar.UnlockAll();
+    // "World/hint" plays at the item that became usable.
+    ASSERT_EQ(FXManager::GetInstance()->GetLiveCount(), 1u);
+    const Vector2F at = toolbar.GetItemObject(balloon)->GetPosition();
+    EXPECT_EQ(FXManager::GetInstance()->GetLiveEffects().front()->GetPosition(),
+              Vector2(at.x.ToFloat(), at.y.ToFloat()));
+    EXPECT_TRUE(toolbar.GetItem(balloon)->available);
+    EXPECT_STREQ(toolbar.GetItemObject(balloon)->GetMotionModel()->GetCurrentMotionName(),
+                 "toolbar");
+    EXPECT_TRUE(list->GetItem(balloon)->GetExt<TooltipExt>()->IsEnabled());
+    EXPECT_NE(std::find(sound->played.begin(), sound->played.end(), "vrik2/GUI/remove"),
+              sound->played.end());
+}
+
+// The platform item shows the ledge of the level's theme, follows a new background, and a
+// platform taken from it wears that ledge in the level.
+TEST_F(LevelEditorScreenTest, ThePlatformItemAndThePlatformsItGivesOutFollowTheTheme)
+{
+    LevelEditor editor;
+    Use(editor);
+    editor.NewLevel();
+    Toolbar& toolbar = editor.GetToolbar();
+    const int platform = IndexOf(toolbar, "platform");
+    ASSERT_GE(platform, 0);
+    const struct
+    {
+        const char* background;
+        uint32_t frame;
+        const char* ledge;
+    } cases[] = {{"desert_dunes.png", 1, "kaboom_platform8.png"},
+                 {"cave_hollow.png", 2, "caves_platform_09.png"},
+                 {"peaks_summit.png", 3, "peaks_platform_08.png"},
+                 {"forest_glade.png", 0, "forest_platform_08.png"},
+                 {"misc_night.png", 0, "forest_platform_08.png"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.background);
+        editor.SetBackgroundPicture(c.background);
+        const Anim::Animation* icon = Shown(toolbar.GetItemObject(platform));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->FrameCount(), 4u) << "one ledge per theme";
+        EXPECT_EQ(icon->GetCurrentFrame(), c.frame);
+        toolbar.ClickItem(platform, Vector2F(Fixed(500), Fixed(300)));
+        ASSERT_NE(editor.GetCurrentAction(), nullptr);
+        const Object* placed = editor.GetCurrentAction()->GetObjects().front();
+        EXPECT_EQ(placed->GetExtension<PlatformExtension>()->GetBaseImage(),
+                  std::string("DATA:Animations/Platforms/") + c.ledge);
+        editor.FinishCurrentAction();
+    }
+}

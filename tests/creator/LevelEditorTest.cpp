@@ -3,6 +3,7 @@
 // button, copy and paste, test play and saving.
 #include "creator/LevelEditor.h"
 
+#include "creator/Builder.h"
 #include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
 #include "creator/LevelFile.h"
@@ -21,6 +22,7 @@
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 #include "shell/ReplayRunner.h"
+#include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
@@ -28,6 +30,7 @@
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
+#include "world/WorldScriptHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -562,8 +565,12 @@ TEST_F(LevelEditorDataTest, CatalogueObjectsAndHeroesCarryTheEditorState)
         SCOPED_TRACE(object->GetName());
         const auto* state = object->GetExtension<LevelEditorExtension>();
         ASSERT_NE(state, nullptr);
-        EXPECT_FALSE(state->IsLockedByBlueprint());
-        EXPECT_FALSE(state->IsLocked());
+        // The goal and the treats are parts of the level the maker builds: a test run keeps
+        // them where they were put instead of handing them to the player.
+        const bool levelPart = object->GetName() == "goal" || object->GetName() == "treat" ||
+                               object->GetName() == "treat_collectible";
+        EXPECT_EQ(state->IsLockedByBlueprint(), levelPart);
+        EXPECT_EQ(state->IsLocked(), levelPart);
         EXPECT_FALSE(state->IsMainCharacter());
         EXPECT_FALSE(state->IsImmobile());
     }
@@ -658,6 +665,98 @@ TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
     editor.ResetLevel();
+}
+
+TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
+{
+    {
+        LevelEditor editor;
+        editor.NewLevel();
+        // Items as the catalogue's toolbar gives them out, put into the level.
+        const std::vector<std::pair<const char*, int>> items = {
+            {"goal", 800}, {"treat", 400}, {"treat_collectible", 500}, {"terrain_floor", 600}};
+        for (const auto& [name, x] : items)
+        {
+            Object* object = ObjectManager::GetInstance()->CreateObject(name);
+            ASSERT_NE(object, nullptr) << name;
+            object->ForcePosition(At(x, 300));
+            Sim().AddObject(object);
+        }
+        Sim().MergePendingObjects();
+        ASSERT_TRUE(editor.SaveLevel("DATA:made.vrk", L"Made", nullptr));
+        editor.ResetLevel();
+    }
+    std::string text;
+    ASSERT_TRUE(ReadLevelFileText("DATA:made.vrk", &text));
+    Builder test(true);
+    ASSERT_TRUE(test.ReadLevel(text, nullptr));
+    std::vector<std::string> inLevel = Order();
+    std::sort(inLevel.begin(), inLevel.end());
+    EXPECT_EQ(inLevel,
+              (std::vector<std::string>{"goal", "treat", "treat_collectible", "vrik_happy"}));
+    ASSERT_EQ(test.GetToolbar().GetItemCount(), 1u);
+    EXPECT_EQ(test.GetToolbar().GetItemObject(0)->GetName(), "terrain_floor");
+    test.ResetLevel();
+}
+
+TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSameHash)
+{
+    // The crate that hops aside when clicked: the run needs its click at the right step.
+    const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/desert_11.vrk"));
+    constexpr uint32_t kClickStep = 450;
+    constexpr uint32_t kSteps = 1300;
+    uint64_t played = 0;
+    uint32_t frames = 0;
+    {
+        LevelEditor editor;
+        std::string text;
+        ASSERT_TRUE(ReadLevelFileText(solution, &text));
+        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        // The level's scripts reach the run as the game's would.
+        SimulatorScriptHost host(&editor.GetCollectibles());
+        GameScriptHost* previous = GameScript::GetInstalledHost();
+        GameScript::SetHost(&host);
+        editor.StartSimulation();
+        for (uint32_t step = 0; step < kSteps && !Sim().IsPaused(); ++step)
+        {
+            if (step == kClickStep)
+            {
+                InputEvent click;
+                click.type = IET_ButtonDown;
+                click.button = 1;
+                click.x = 560;
+                click.y = 584;
+                editor.HandleInput(click);
+                click.type = IET_ButtonUp;
+                editor.HandleInput(click);
+            }
+            editor.Update();
+        }
+        const bool won = Sim().IsWinFlagSet();
+        played = Sim().ComputeStateHash();
+        frames = editor.GetInputRecorder()->GetFrameCounter();
+        editor.StopSimulation();
+        GameScript::SetHost(previous);
+        ASSERT_TRUE(won) << "the clicked crate lets the hero through";
+        ASSERT_TRUE(editor.SaveLevel("DATA:recorded.vrk", L"Recorded", nullptr));
+        editor.ResetLevel();
+    }
+    std::string saved;
+    ASSERT_TRUE(ReadLevelFileText("DATA:recorded.vrk", &saved));
+    EXPECT_NE(saved.find("ReplayData"), std::string::npos);
+
+    ReplayLevel kept;
+    InputRecorder recorder;
+    ASSERT_TRUE(LoadLevelForReplay("DATA:recorded.vrk", Sim(), &kept));
+    ASSERT_TRUE(LoadReplayFile("DATA:recorded.vrk", recorder));
+    EXPECT_EQ(recorder.GetReplayFrameCount(), frames);
+    ASSERT_EQ(recorder.GetReplayFrames().size(), 1u);
+    EXPECT_EQ(recorder.GetReplayFrames().begin()->first, kClickStep);
+    const ReplayResult again = PlayReplay(Sim(), recorder, &kept);
+    EXPECT_TRUE(again.won);
+    EXPECT_EQ(again.steps, frames);
+    EXPECT_EQ(again.hash, played);
+    Sim().Clear();
 }
 
 TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)

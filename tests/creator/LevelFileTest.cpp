@@ -43,6 +43,8 @@ struct RecordingSink : LevelSink
             level.PopTable();
         return finishResult;
     }
+    void OnRefused(const std::string& reason) override { refusal = reason; }
+    std::string refusal;
     LevelProperties properties;
     std::vector<Object*> objects;
     bool heroesSeen = false;
@@ -69,7 +71,7 @@ protected:
         CreateObjectManager();
         CreateExtensionRegistry();
         InitializeRegisterExtensionsModule();
-        for (const char* blueprint : {"crate", "ball", "hero"})
+        for (const char* blueprint : {"crate", "ball", "hero", "fan"})
             std::ofstream(m_dir + "data/objects/" + blueprint + ".lua") << "ObjectData = {}\n";
     }
     void TearDown() override
@@ -282,6 +284,56 @@ TEST_F(LevelFileTest, BrokenFilesFailWithAWarningAndNeverCrash)
     RecordingSink sink;
     ASSERT_TRUE(LoadLevelFile("LEVELS:bad_blueprint.vrk", sink));
     EXPECT_EQ(sink.objects.size(), 1u);
+}
+
+// Small files that ask for more than any level needs are refused before a single object is
+// made: the count is what costs, not the file (a 1.5 KB toolbar once took 57 s and 3.4 GB).
+TEST_F(LevelFileTest, LevelsOverTheCapsAreRefusedBeforeAnythingIsMade)
+{
+    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = {} }\n";
+    struct Case
+    {
+        const char* name;
+        std::string script; // runs after `level`
+        bool loads;
+        const char* reason; // part of the refusal, empty when the level loads
+    };
+    const Case cases[] = {
+        {"toolbar_bomb",
+         "local T={} for i=0,19999 do T[i]={blueprint='crate'} end Level.ToolbarItems=T", false,
+         "too many toolbar items (20000; at most 64)"},
+        {"object_bomb", "for i=1,25000 do Level.Objects[i]={blueprint='crate'} end", false,
+         "too many objects (25000; at most 400)"},
+        {"fans", "for i=1,17 do Level.Objects[i]={blueprint='fan'} end", false,
+         "too many fans, vortices, switches and reflectors (17; at most 16)"},
+        {"fans_in_the_toolbar",
+         "for i=1,10 do Level.Objects[i]={blueprint='fan'} end "
+         "Level.ToolbarItems={} for i=0,6 do Level.ToolbarItems[i]={blueprint='fan'} end",
+         false, "too many fans, vortices, switches and reflectors (17; at most 16)"},
+        {"junk_keys_count", "for i=1,401 do Level.Objects['k'..i]=i end", false,
+         "too many objects (401;"},
+        {"fans_at_the_cap", "for i=1,16 do Level.Objects[i]={blueprint='fan'} end", true, ""},
+        {"toolbar_at_the_cap",
+         "Level.ToolbarItems={} for i=0,63 do Level.ToolbarItems[i]={blueprint='crate'} end", true,
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteRaw(std::string(c.name) + ".vrk", level + c.script);
+        LogCapture log;
+        RecordingSink sink;
+        EXPECT_EQ(LoadLevelFile("LEVELS:" + std::string(c.name) + ".vrk", sink), c.loads);
+        if (!c.loads)
+        {
+            EXPECT_TRUE(sink.objects.empty());
+            EXPECT_FALSE(sink.toolbarSeen);
+            EXPECT_NE(sink.refusal.find(c.reason), std::string::npos) << sink.refusal;
+            EXPECT_TRUE(log.Contains(std::string("Level refused: ") + c.reason));
+        }
+        for (Object* object : sink.objects)
+            ObjectManager::GetInstance()->RemoveObject(object);
+    }
 }
 
 TEST_F(LevelFileTest, MissingFileAndRefusingSink)

@@ -119,6 +119,22 @@ for width in 16385 1e300; do
     expect_logged "does not fit the display"
 done
 
+# ---- Settings may not move the workshop out of the save folder, nor send metrics elsewhere ----
+prepare settings-outside
+settings "workshop_folder = \"$dir/outside\", metrics_endpoint = \"http://127.0.0.1:x@other.example/\""
+run_game
+expect_normal_run
+expect_logged "workshop_folder $dir/outside is ignored"
+expect_logged "Metrics: ignoring endpoint"
+[ -e "$dir/outside" ] && fail "the setting made a folder outside the save folder"
+
+prepare settings-relative
+settings 'workshop_folder = "../../../escape"'
+run_game
+expect_normal_run
+expect_logged "workshop_folder ../../../escape is ignored"
+[ -e "$dir/escape" ] && fail "a relative setting made a folder outside the save folder"
+
 # ---- The drawing order runs as data ----
 prepare drawing-order-loop
 printf 'DrawingOrder = { { name = "box" } }\nwhile true do end\n' > "$dir/game/data/drawingorder.lua"
@@ -178,6 +194,12 @@ mkdir -p "$save/store/cloud/custom levels"
 echo 'Level = {}' > "$save/store/cloud/custom levels/mine.vrk"
 settings 'WIPECLOUD = true'
 run_game
+expect_normal_run
+expect_logged "WIPECLOUD is ignored"
+[ -e "$save/store/cloud/custom levels/mine.vrk" ] || fail "the settings file wiped the cloud"
+export VRIK_WIPECLOUD=1
+run_game
+unset VRIK_WIPECLOUD
 expect_normal_run
 expect_logged "Deleting cloud file custom levels/mine.vrk"
 [ -e "$save/store/cloud/custom levels/mine.vrk" ] && fail "the cloud file was not deleted"

@@ -6,7 +6,9 @@
 # turned upright by a drag from its rotate button), a second treat undone, a run by Play and
 # Stop, a test run in the Builder and back, leaving through the menu (which saves the level),
 # the level's tile on the map, which opens the level to play in the Builder, and from there the
-# editor again, which leaves the saved level as it was. Screenshots of each step go into the
+# editor again, which leaves the saved level as it was: saved by the Save button, everything
+# selected and moved by Control+A and by the Select all button, copies pasted by Control+C and
+# Control+V and by the Copy and Paste buttons, saved by Control+S. Screenshots of each step go into the
 # output folder.
 # Usage: level_editor.sh <vrik2> <work folder>
 set -u
@@ -15,7 +17,8 @@ work="$2"
 . "$(dirname "$0")/lib.sh"
 e2e_begin
 
-level_file() { find "$work/xdg" -path '*custom levels*' -name 'mytest.vrk' | head -n 1; }
+level_file() { find "$work/xdg" -path '*custom levels*' -iname 'mytest.vrk' | head -n 1; }
+has_level_file() { [ -n "$(level_file)" ]; }
 # The objects of the saved level, one line per blueprint and place, without the picture.
 level_objects() { strings "$(level_file)" | grep -E 'blueprint|posx|posy'; }
 
@@ -32,11 +35,13 @@ shot level_map
 # A new level under a name: an empty file and its tile.
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
+# The dialog slides in; its field takes keys once it rests.
+wait_still 300 250 424 250
 type_text MyTest
 shot name_dialog
 click 422 448
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
-wait_until "the level file" test -n "$(level_file)"
+wait_until "the level file" has_level_file
 shot level_tile
 
 # The editor on the new level: the help box first, then the creator's buttons and toolbar.
@@ -70,14 +75,14 @@ drag 895 728 300 300
 wait_still 280 280 40 40
 shot treat_added
 # The platform's radial menu: a click selects it and round icon buttons ring it, each apart
-# from the others (rotate above it, copy to the upper right).
+# from the others (rotate above it, copy to the upper right; the forest ledge is 160 wide).
 click 500 420
 wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
-wait_for "the copy icon" 635 367 16 16 'g > r + 10'
+wait_for "the copy icon" 613 367 16 16 'g > r + 10'
 wait_still 420 320 280 200
 shot radial_menu
 # A drag from the copy button takes a copy along and places it where it is let go.
-drag 643 375 760 560
+drag 621 375 760 560
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
 shot copied
 # A drag from the rotate button of the platform, selected again, turns it upright.
@@ -120,6 +125,8 @@ shot test_run
 # again.
 click 930 40
 wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
+# It slides in; its button takes clicks once it rests.
+wait_still 300 250 424 250
 shot test_playing
 click 512 432
 wait_for "Play button after the test run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
@@ -165,6 +172,8 @@ wait_for "the upright platform in the Builder" 495 470 8 40 'r > g && g > b && r
 shot builder
 click 930 40
 wait_for "the lost-hero dialog in the Builder" 400 280 220 20 'r > 220 && g > 210'
+# It slides in; its button takes clicks once it rests.
+wait_still 300 250 424 250
 shot builder_playing
 click 512 432
 wait_for "Play button after the run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
@@ -177,16 +186,70 @@ wait_for "toolbar again" 400 752 20 8 'r > 220 && g > 220'
 wait_for "the upright platform again" 495 470 8 40 'r > g && g > b && r < 200'
 wait_for "the copy again" 700 555 100 8 'r > g && g > b && r < 200'
 shot editor_again
+# The Save button writes the level as it stands, unchanged by the visit, and says so beside it.
+saves=$(log_count 'LevelEditor: saved')
+click 434 100
+wait_log "saved by the button" 'LevelEditor: saved' $((saves + 1))
+shot saved
+level_objects > "$work/objects2.txt"
+diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
+    fail "the level changed on a second visit: $(cat "$work/objects.diff")"
+# Control+A selects everything: the arrow keys then move it all; Control+S saves.
+move 900 300
+key ctrl+a
+for _ in 1 2 3 4 5; do key Right; done
+key ctrl+s
+wait_log "saved by Control+S" 'LevelEditor: saved' $((saves + 2))
+level_objects > "$work/objects3.txt"
+grep -A2 '\[treat\]' "$work/objects3.txt" | grep -q 'posx = 305\.0' ||
+    fail "Control+A did not select the treat: $(cat "$work/objects3.txt")"
+grep -A2 '\[platform\]' "$work/objects3.txt" | grep -q 'posx = 765\.0' ||
+    fail "Control+A did not select the copied platform: $(cat "$work/objects3.txt")"
+# The Select all button does the same: everything moves back.
+click 900 300
+click 566 100
+for _ in 1 2 3 4 5; do key Left; done
+click 434 100
+wait_log "saved again" 'LevelEditor: saved' $((saves + 3))
+level_objects > "$work/objects4.txt"
+diff "$work/objects2.txt" "$work/objects4.txt" > "$work/objects4.diff" ||
+    fail "the Select all button did not move everything back: $(cat "$work/objects4.diff")"
+# Copy and paste by key: the treat, copied with Control+C, hangs under the cursor; Control+V
+# places one where it hangs, and a click places the copy itself.
+click 900 300
+click 300 300
+key ctrl+c
+move 380 260
+key ctrl+v
+move 460 260
+click 460 260
+shot pasted_by_key
+# Copy and paste by button: the copied platform selected, the Copy button hangs a copy under
+# the cursor, a click places it; the Paste button hangs another, placed by a click.
+click 900 300
+click 760 560
+click 672 100
+move 280 470
+click 280 470
+click 778 100
+move 280 540
+click 280 540
+shot pasted_by_button
+click 434 100
+wait_log "saved with the copies" 'LevelEditor: saved' $((saves + 4))
+level_objects > "$work/objects5.txt"
+[ "$(grep -c '\[treat\]' "$work/objects5.txt")" -eq 3 ] ||
+    fail "copy and paste by key: $(cat "$work/objects5.txt")"
+[ "$(grep -c '\[platform\]' "$work/objects5.txt")" -eq 4 ] ||
+    fail "copy and paste by button: $(cat "$work/objects5.txt")"
 click 94 40
 wait_for "game menu again" 448 392 8 6 'r > 200 && g > 160 && b < 160'
 click 512 404
 wait_log "the level map once more" 'World: entered the puzzle map' 3
-level_objects > "$work/objects2.txt"
-diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
-    fail "the level changed on a second visit: $(cat "$work/objects.diff")"
 
 stop_game
 check_shots main_menu level_map name_dialog level_tile help_box editor toolbar_scrolled \
     platform_added treat_added radial_menu copied rotated locked undone playing stopped test_run \
-    test_playing back_in_editor game_menu level_map_again builder builder_playing editor_again
+    test_playing back_in_editor game_menu level_map_again builder builder_playing editor_again \
+    saved pasted_by_key pasted_by_button
 echo "PASS"

@@ -42,6 +42,9 @@ if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null
     exit 1
 fi
+# The pointer goes off the window (a new X server starts it in the middle of the screen, over
+# a menu button), so no hover sound plays: with music off the menu is silent.
+xdotool mousemove --window "$window" 2000 2000
 # The driver writes in real time: once the main menu is up, wait until the file has grown by
 # about a second of sound.
 for _ in $(seq 1 300); do

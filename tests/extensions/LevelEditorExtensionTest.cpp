@@ -3,7 +3,16 @@
 #include "extensions/LevelEditorExtension.h"
 
 #include "ExtensionTestSupport.h"
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "extensions/CanBeAttachedExtension.h"
+#include "extensions/CanHaveThingsAttachedExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "fxengine/FXBase.h"
+#include "fxengine/FXParticle.h"
 #include "object/Object.h"
+#include "scenes/ExtensionScene.h"
 #include "script/LuaTable.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +123,88 @@ TEST_F(LevelEditorExtensionTest, HintWobblesOnlyInTheBuilder)
     EXPECT_NEAR(highest, 10.0f * 0.0174532924f, 1e-6f);
     editor->Reset();
     EXPECT_EQ(editor->GetRotation(), 0.0f);
+}
+// The move ghost wears the object's own picture: the frame its animation shows, or a
+// platform's image.
+TEST_F(LevelEditorExtensionTest, TheMoveGhostShowsTheObjectsPictureAndFrame)
+{
+    WritePicture("images/a.png", 8, 8, [](int, int) { return true; });
+    WritePicture("images/b.png", 8, 8, [](int x, int) { return x < 4; });
+    WriteFrameList("images/pair.anim", {{"images/a.png", 4, 4}, {"images/b.png", 4, 4}});
+    WriteBlueprint("framed", R"(ObjectData = { Extensions = { LevelEditorExtension = {} },
+        MotionModel = { Motions = { { Name = "show", Animations = { { Path = "DATA:images/pair.anim",
+        Name = "p", MinFreq = 0, MaxFreq = 0 } } } }, DefaultAnimation = "show" } })");
+    WriteBlueprint("ledge", R"(ObjectData = { Extensions = { LevelEditorExtension = {},
+        PlatformExtension = { base_image = "DATA:images/a.png" } } })");
+    Object* framed = Create("framed");
+    Anim::Animation* shown = framed->GetMotionModel()->GetCurrentMotion()->GetCurrentAnim();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->SetCurrentFrame(1));
+    Object* ledge = Create("ledge");
+    const struct
+    {
+        Object* object;
+        std::string picture;
+        uint32_t frame;
+    } cases[] = {
+        {framed, shown->GetPath(), 1},
+        {ledge, ledge->GetExtension<PlatformExtension>()->GetImageAliasedPath(), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object->GetName());
+        auto* editor = c.object->GetExtension<LevelEditorExtension>();
+        editor->ShowMoveGhost(true, Vector2F(50, 60), Vector2F(1, 0));
+        const FXHandle& ghost = editor->GetMoveGhost();
+        ASSERT_TRUE(ghost.IsValid());
+        FXManager::GetInstance()->UpdateWhilePaused(0.01f);
+        ASSERT_FALSE(ghost.Get()->GetParticles().empty());
+        const Anim::Animation* picture = ghost.Get()->GetParticles().front()->GetAnimation();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetPath(), c.picture);
+        EXPECT_EQ(picture->GetCurrentFrame(), c.frame);
+        editor->ShowMoveGhost(false, Vector2F(), Vector2F());
+        EXPECT_FALSE(ghost.IsValid());
+    }
+}
+
+// A holder lights up for what its attached object goes through (dragged, selected); the
+// attached object shows no highlight of its own.
+TEST_F(LevelEditorExtensionTest, AHolderShowsItsAttachedObjectsDragAndSelection)
+{
+    WriteBlueprint("post",
+                   R"(ObjectData = { Extensions = { LevelEditorExtension = { locked = true },
+        CanHaveThingsAttachedExtension = { attacheable_type = "any", shape = "point",
+        attachment_distance = 40.0 }, PositionExtension = {}, PhysicsExtension = {} } })");
+    WriteBlueprint("bead",
+                   R"(ObjectData = { Extensions = { LevelEditorExtension = { locked = true },
+        CanBeAttachedExtension = { attacheable_type = "any" }, PositionExtension = {},
+        PhysicsExtension = {} } })");
+    LevelEditorServices::Get().creatorKind = [] { return 0; };
+    scenes::ExtensionScene scene;
+    Object* post = scene.Add("post", Vector2F(300, 300));
+    Object* bead = scene.Add("bead", Vector2F(310, 300));
+    ASSERT_TRUE(bead->GetExtension<CanBeAttachedExtension>()->AttachTo(
+        post->GetExtension<CanHaveThingsAttachedExtension>()));
+    auto* holder = post->GetExtension<LevelEditorExtension>();
+    auto* attached = bead->GetExtension<LevelEditorExtension>();
+    const Fixed step = Fixed(1) / Fixed(30);
+    holder->UpdateInactive(step);
+    EXPECT_FALSE(holder->GetHighlightEffect().IsValid()) << "nothing going on";
+    for (const char* state : {"dragged", "selected"})
+    {
+        SCOPED_TRACE(state);
+        attached->SetDragging(std::string(state) == "dragged");
+        attached->SetSelected(std::string(state) == "selected");
+        holder->UpdateInactive(step);
+        attached->UpdateInactive(step);
+        EXPECT_TRUE(holder->GetHighlightEffect().IsValid());
+        EXPECT_FALSE(attached->GetHighlightEffect().IsValid());
+    }
+    attached->SetDragging(false);
+    attached->SetSelected(false);
+    holder->UpdateInactive(step);
+    EXPECT_FALSE(holder->GetHighlightEffect().IsValid());
 }
 } // namespace
 } // namespace ExtensionTest

@@ -231,7 +231,10 @@ TEST_F(DrawTest, ScrolledSpritesWrapAround)
     files->Add("DATA:stripe.png", gfx::EncodePng(p));
     SpritePtr s = SpriteManager::GetInstance()->GetSprite("DATA:stripe.png");
     MeshVertex cut[24];
-    const MeshVertex* quad = s->GetTexture()->GetMesh()->Translucent()->vertices.data();
+    // An opaque picture: its quad is the opaque list.
+    const MeshList* list = s->GetTexture()->GetMesh()->Opaque();
+    ASSERT_TRUE(list);
+    const MeshVertex* quad = list->vertices.data();
     EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0.25f, 0, cut), 12);
     EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0.25f, 0.5f, cut), 24);
     EXPECT_EQ(CutScrolledQuad(quad, 0, 0, 0, 0, cut), 6);

@@ -47,6 +47,16 @@ void MemoryFiles::Remove(const std::string& path)
     m_files.erase(gfx::NormalisePath(path));
 }
 
+const MeshList& QuadOf(const Texture& texture)
+{
+    static const MeshList kNone;
+    const TextureMeshPtr mesh = texture.GetMesh();
+    if (!mesh)
+        return kNone;
+    const MeshList* list = mesh->Translucent() ? mesh->Translucent() : mesh->Opaque();
+    return list ? *list : kNone;
+}
+
 gfx::RgbaPicture Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     gfx::RgbaPicture p;

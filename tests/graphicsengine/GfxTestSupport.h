@@ -3,6 +3,7 @@
 
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/ResourceAccess.h"
+#include "graphicsengine/Texture.h"
 
 #include <map>
 #include <string>
@@ -25,6 +26,8 @@ private:
     std::map<std::string, std::vector<uint8_t>> m_files;
 };
 
+// A texture's quad: its translucent list, or its opaque list when the picture is opaque.
+const MeshList& QuadOf(const Texture& texture);
 // A picture filled with one colour.
 gfx::RgbaPicture Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void SetPixel(gfx::RgbaPicture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

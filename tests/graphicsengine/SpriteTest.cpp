@@ -118,7 +118,7 @@ TEST_F(SpriteTest, PictureShiftLaysTheQuadOverTheMask)
         if (!c.quadOnMask)
             continue;
         // Vertex 4 of the quad is its top-left corner (smallest x and y).
-        const MeshVertex& corner = c.sprite->GetTexture()->GetMesh()->Translucent()->vertices[4];
+        const MeshVertex& corner = gfxtest::QuadOf(*c.sprite->GetTexture()).vertices[4];
         const CollisionBitmap* mask = c.sprite->GetPixelCollision();
         EXPECT_DOUBLE_EQ(corner.x + c.sprite->GetPictureShift().x, mask->OffsetX()) << c.what;
         EXPECT_DOUBLE_EQ(corner.y + c.sprite->GetPictureShift().y, mask->OffsetY()) << c.what;
@@ -156,7 +156,7 @@ TEST_F(SpriteTest, AtlasFramesAreSeparateSpritesWithTheirOwnRegions)
     SpritePtr c = Sprites().GetAtlasSprite("DATA:anim.png", &bits, 32, 36, 3, 0, 7, 9, 1, 2, 6, 5);
     EXPECT_NE(a, b);
     EXPECT_NE(a->GetTexture(), c->GetTexture());
-    EXPECT_FLOAT_EQ(c->GetTexture()->GetMesh()->Translucent()->vertices[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(gfxtest::QuadOf(*c->GetTexture()).vertices[0].u, 0.5f);
     // Mask at (offset - size / 2 - origin), right - left by bottom - top.
     const CollisionBitmap* mask = a->GetPixelCollision();
     EXPECT_EQ(mask->offsetXRaw, (7 - 3 - 1) * kOne);
@@ -167,7 +167,7 @@ TEST_F(SpriteTest, AtlasFramesAreSeparateSpritesWithTheirOwnRegions)
     EXPECT_TRUE(mask->Get(2, 0));
     EXPECT_EQ(a->GetOffsetXRaw(), 1 * kOne);
     // Quad placed at (offset + origin - size / 2).
-    EXPECT_FLOAT_EQ(a->GetTexture()->GetMesh()->Translucent()->vertices[4].x, 7 + 1 - 3);
+    EXPECT_FLOAT_EQ(gfxtest::QuadOf(*a->GetTexture()).vertices[4].x, 7 + 1 - 3);
 }
 
 TEST_F(SpriteTest, KeysSeparateTheirNumbers)

@@ -91,7 +91,8 @@ TEST(HitMask, BlocksRoundTripAndMalformedBlocksFail)
 TEST(Texture, WholeImageQuadAndHighResolution)
 {
     auto image = std::make_shared<Image>();
-    const std::vector<uint8_t> png = gfx::EncodePng(Solid(5, 3, 1, 1, 1, 255));
+    // Not quite opaque: the quad is the translucent list (an opaque picture's is the opaque).
+    const std::vector<uint8_t> png = gfx::EncodePng(Solid(5, 3, 1, 1, 1, 254));
     ASSERT_TRUE(image->Load(png.data(), png.size(), "five"));
     Texture t(image, false);
     EXPECT_EQ(t.GetWidth(), 5);
@@ -137,6 +138,54 @@ TEST(Texture, RegionMeshAndMask)
     EXPECT_FLOAT_EQ(list->vertices[0].v, 28.0f / 32);
     EXPECT_FLOAT_EQ(list->vertices[2].u, 24.0f / 64);
     EXPECT_FLOAT_EQ(list->vertices[2].v, 16.0f / 32);
+}
+
+TEST(Texture, OpaquePicturesAndRegionsAreDrawnWithoutBlending)
+{
+    // The left half opaque, the right half opaque but for one texel of alpha 254.
+    gfx::RgbaPicture p = Solid(64, 32, 10, 20, 30, 255);
+    SetPixel(p, 50, 5, 10, 20, 30, 254);
+    auto image = std::make_shared<Image>();
+    const std::vector<uint8_t> png = gfx::EncodePng(p);
+    ASSERT_TRUE(image->Load(png.data(), png.size(), "halves"));
+    const struct
+    {
+        const char* name;
+        int left, right, bottom, top;
+        bool opaque;
+    } cases[] = {
+        {"left half", 0, 32, 32, 0, true},
+        {"right half", 32, 64, 32, 0, false},
+        {"right half below the texel", 32, 64, 32, 6, true},
+        {"the texel alone", 50, 51, 6, 5, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texture region(image, c.left, c.right, c.bottom, c.top, 0.0f, 0.0f);
+        const TextureMesh& mesh = *region.GetMesh();
+        const MeshList* list = c.opaque ? mesh.Opaque() : mesh.Translucent();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Count(), 6);
+        EXPECT_EQ(c.opaque ? mesh.Translucent() : mesh.Opaque(), nullptr);
+        // The same quad either way.
+        EXPECT_FLOAT_EQ(list->vertices[0].u, float(c.left) / 64);
+        EXPECT_FLOAT_EQ(list->vertices[0].v, float(c.bottom) / 32);
+    }
+    Texture whole(image, false);
+    EXPECT_TRUE(whole.GetMesh()->Translucent());
+    EXPECT_EQ(whole.GetMesh()->Opaque(), nullptr);
+    auto solid = std::make_shared<Image>();
+    const std::vector<uint8_t> solidPng = gfx::EncodePng(Solid(5, 3, 1, 1, 1, 255));
+    ASSERT_TRUE(solid->Load(solidPng.data(), solidPng.size(), "solid"));
+    Texture opaque(solid, false);
+    ASSERT_TRUE(opaque.GetMesh()->Opaque());
+    EXPECT_EQ(opaque.GetMesh()->Translucent(), nullptr);
+    EXPECT_FLOAT_EQ(opaque.GetMesh()->Opaque()->vertices[0].x, -2);
+    EXPECT_FLOAT_EQ(opaque.GetMesh()->Opaque()->vertices[0].y, 1);
+    // An image not read into memory (no pixels) keeps the translucent quad.
+    Texture empty(std::make_shared<Image>(), false);
+    EXPECT_TRUE(empty.GetMesh()->Translucent());
 }
 
 TEST(Texture, ContainerWrittenByTheToolsReadsBack)
@@ -309,7 +358,7 @@ TEST_F(TextureManagerTest, EveryAtlasFrameHasItsOwnRegion)
     TexturePtr again = Manager().CreateSubTexture("DATA:f.atlas", image, 16, 32, 16, 0, 0, 0);
     EXPECT_NE(a, b);
     EXPECT_EQ(b, again);
-    EXPECT_FLOAT_EQ(b->GetMesh()->Translucent()->vertices[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(gfxtest::QuadOf(*b).vertices[0].u, 0.25f);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "gui/SpriteExt.h"
 #include "gui/TooltipExt.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -173,6 +174,26 @@ TEST_F(AnimTest, SpritesSizeTheirWidget)
     EXPECT_EQ(w->GetWidth(), 16.0f);
     EXPECT_EQ(w->GetHeight(), 16.0f);
     EXPECT_FALSE(s->SetSprite("DATA:animations/nothing.png"));
+    EXPECT_EQ(s->GetSpritePath(), "DATA:animations/disc.png");
+}
+
+// A picture that is missing is refused even where the default picture could stand in for it.
+TEST_F(AnimTest, SetSpriteRefusesAMissingPictureInsteadOfShowingTheDefault)
+{
+    const std::string data = TestSupport::MakeScratchDir("sprite-default");
+    std::filesystem::create_directories(data + "images");
+    std::filesystem::create_directories(data + "animations");
+    const std::string disc = TestSupport::SourcePath("tests/gui/data/animations/disc.png");
+    std::filesystem::copy_file(disc, data + "images/default.png");
+    std::filesystem::copy_file(disc, data + "animations/disc.png");
+    SetDataFolder(data);
+    auto w = LoadWidget(screen.get(), nullptr,
+                        "{ name = 'S', sprite_ext = { sprite = 'DATA:animations/disc.png' } }");
+    SpriteExt* s = w->GetExt<SpriteExt>();
+    ASSERT_NE(s->GetSprite(), nullptr);
+    const SpritePtr before = s->GetSprite();
+    EXPECT_FALSE(s->SetSprite("DATA:animations/missing.png"));
+    EXPECT_EQ(s->GetSprite(), before);
     EXPECT_EQ(s->GetSpritePath(), "DATA:animations/disc.png");
 }
 

@@ -4,6 +4,8 @@
 #include "GuiTestSupport.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
+#include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
 #include "gui/ButtonExt.h"
 #include "gui/ListBoxExt.h"
 #include "object/ExtensionRegistry.h"
@@ -68,6 +70,22 @@ TEST_F(ObjectExtTest, InterfaceObjectsTakeGuidsFromTenThousand)
     EXPECT_GE(b->GetObject()->GetID(), ObjectExt::kFirstGuid);
     EXPECT_NE(a->GetObject()->GetID(), b->GetObject()->GetID());
     EXPECT_FALSE(a->GetObject()->GetUpdate()) << "kept out of the level's updates";
+}
+
+// An object a widget shows is a GUI object: the level editor's highlight never runs for it.
+TEST_F(ObjectExtTest, AShownEditorObjectIsMarkedAsAGuiObject)
+{
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    widgets.push_back(LoadWidget(
+        screen.get(), nullptr,
+        "{ name = 'E', width = 16, height = 16, object_ext = { object = 'editable' } }"));
+    Object* object = widgets.back()->GetExt<ObjectExt>()->GetObject();
+    ASSERT_NE(object, nullptr);
+    const auto* editor = object->GetExtension<LevelEditorExtension>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsGuiObject());
+    UninstallGameplayExtensions();
 }
 
 TEST_F(ObjectExtTest, ABlueprintThatCannotBeMadeLeavesNoObject)

@@ -61,9 +61,8 @@ TEST_F(ShippedDataTest, BlueprintsLoadWithTheirFlagsAndExtensions)
     };
     const Case cases[] = {
         {"box", OF_DoesNotAnimate | OF_NoScriptUpdate, {ET_Position, ET_LevelEditor, ET_Physics}},
-        {"ball",
-         OF_DoesNotAnimate | OF_NoScriptUpdate,
-         {ET_Rolling, ET_Position, ET_LevelEditor, ET_Physics}},
+        // The ball's script listens for its bounces every update.
+        {"ball", OF_DoesNotAnimate, {ET_Rolling, ET_Position, ET_LevelEditor, ET_Physics}},
         {"platform",
          OF_DoesNotMove | OF_DoesNotAnimate | OF_NoScriptUpdate | OF_SkipExtensionUpdates,
          {ET_Platform, ET_Position, ET_LevelEditor, ET_Physics}},

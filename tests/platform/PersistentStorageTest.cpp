@@ -1,6 +1,7 @@
 // Saving through CLOUD paths with a store, without one, and with the cloud turned off.
 #include "platform/PersistentStorage.h"
 
+#include "platform/SaveRoot.h"
 #include "platform/StoreClient.h"
 #include "support/TestSupport.h"
 #include "util/FileIO.h"
@@ -169,5 +170,43 @@ TEST_F(PersistentStorageTest, InstanceInstallsItselfAsCloudStorage)
     DeletePersistentStorage();
     EXPECT_EQ(Util::GetCloudStorage(), nullptr);
     EXPECT_EQ(PersistentStorage::GetInstance(), nullptr);
+}
+// A folder named in the settings may move things only within the save root: relative names
+// are taken from it, and ".." steps or links may not lead out of it.
+TEST(SaveRoot, SettingsFoldersStayUnderTheSaveRoot)
+{
+    const TestSupport::EnvironmentScope saveRoot("XDG_DATA_HOME");
+    const std::string dir = TestSupport::MakeScratchDir("saveroot");
+    setenv("XDG_DATA_HOME", (dir + "xdg").c_str(), 1);
+    const std::string root = GetSaveRoot();
+    fs::create_directories(root + "inside");
+    fs::create_directories(dir + "outside");
+    fs::create_directory_symlink(dir + "outside", root + "link");
+    const std::string real = fs::weakly_canonical(fs::path(root).parent_path()).string() + "/";
+    struct Case
+    {
+        std::string folder;
+        std::string resolved; // empty: refused
+    };
+    const Case cases[] = {
+        {"workshop", real + "workshop/"},
+        {root + "inside/shared", real + "inside/shared/"},
+        {"inside/../workshop", real + "workshop/"},
+        {"../../../outside", ""},
+        {dir + "outside", ""},
+        {"/tmp/anywhere", ""},
+        {root, ""},
+        {".", ""},
+        {"link/sub", ""},
+        {root.substr(0, root.size() - 1) + "-other/x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_EQ(ResolveUnderSaveRoot(c.folder, &out), !c.resolved.empty()) << c.folder;
+        if (!c.resolved.empty())
+            EXPECT_EQ(out, c.resolved) << c.folder;
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -268,5 +269,92 @@ TEST_F(CustomLevelLibraryTest, HostileFolderRunsNothing)
     CustomLevelLibrary again;
     EXPECT_TRUE(again.Load(folder));
     EXPECT_EQ(again.FindEntry("good")->name, L"Good");
+}
+// Names that would make an index the next start refuses are cut, and the index replaced by a
+// save stays beside it: a broken index costs no treats, published ids or timestamps.
+TEST_F(CustomLevelLibraryTest, TheIndexAlwaysReadsBackAndKeepsABackup)
+{
+    {
+        CustomLevelLibrary library;
+        library.Load(folder);
+        CustomLevelEntry* kept = library.AddEntry("kept");
+        kept->collectibles = {{true, "treat"}};
+        kept->timestamp = 1234567890u;
+        kept->publishedId = 77;
+        ASSERT_TRUE(library.Save());
+    }
+    WriteFileBytes(FilePath("kept.vrk"), MakeLevelFile(L"Kept", {"treat"}, false));
+    for (int i = 0; i < 5; ++i)
+        WriteFileBytes(FilePath("long" + std::to_string(i) + ".vrk"),
+                       Bytes("Level = { Version = 1000, Name = string.rep('A\\129\\129\\129', "
+                             "2000000) }"));
+    // Over the caps: refused on import, so never listed.
+    WriteFileBytes(FilePath("bomb.vrk"),
+                   Bytes("Level = { Version = 1000 } local T={} for i=0,19999 do "
+                         "T[i]={blueprint='box'} end Level.ToolbarItems=T"));
+    TestSupport::LogCapture log;
+    {
+        CustomLevelLibrary library;
+        ASSERT_TRUE(library.Load(folder));
+        std::vector<FileListEntry> files = Listing();
+        library.ImportFolder(files);
+        EXPECT_EQ(files.size(), 6u);
+        EXPECT_EQ(library.FindEntry("bomb"), nullptr);
+        EXPECT_TRUE(log.Contains("bomb.vrk refused: too many toolbar items"));
+        ASSERT_NE(library.FindEntry("long0"), nullptr);
+        EXPECT_EQ(library.FindEntry("long0")->name.size(), 256u);
+        ASSERT_TRUE(library.Save());
+    }
+    EXPECT_LT(IndexText().size(), 100000u);
+
+    CustomLevelLibrary again;
+    ASSERT_TRUE(again.Load(folder));
+    EXPECT_EQ(again.GetEntryCount(), 6u);
+    std::ofstream(FilePath("levels.vlq"), std::ios::trunc) << "broken";
+    CustomLevelLibrary restored;
+    ASSERT_TRUE(restored.Load(folder)) << "read from levels.vlq.bak";
+    const CustomLevelEntry* kept = restored.FindEntry("kept");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->timestamp, 1234567890u);
+    EXPECT_EQ(kept->publishedId, 77u);
+    ASSERT_EQ(kept->collectibles.size(), 1u);
+    EXPECT_TRUE(kept->collectibles[0].collected);
+}
+// A refused file is remembered by its size and time: listing the folder again costs nothing
+// until the file changes, and the reason is there to show.
+TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)
+{
+    WriteFileBytes(FilePath("Slow.vrk"), Bytes("for i = 1, 1e9 do end Level = {}"));
+    WriteFileBytes(FilePath("bomb.vrk"),
+                   Bytes("Level = { Version = 1000, Objects = {} } "
+                         "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'treat' } end"));
+    WriteFileBytes(FilePath("good.vrk"), MakeLevelFile(L"Good", {}, false));
+    TestSupport::LogCapture log;
+    CustomLevelLibrary library;
+    library.Load(folder);
+    for (int visit = 0; visit < 3; ++visit)
+    {
+        std::vector<FileListEntry> files = Listing();
+        library.ImportFolder(files);
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<CustomLevelLibrary::Refusal> refused = library.GetRefusals();
+        ASSERT_EQ(refused.size(), 2u);
+        EXPECT_EQ(refused[0].filename, "bomb.vrk");
+        EXPECT_EQ(refused[0].reason, "too many objects (25000; at most 400)");
+        EXPECT_EQ(refused[1].filename, "Slow.vrk");
+        EXPECT_NE(refused[1].reason.find("Slow.vrk"), std::string::npos) << refused[1].reason;
+    }
+    EXPECT_EQ(log.Count("Failed to import custom level: Slow.vrk"), 1) << "read once";
+    // A changed file is read again.
+    WriteFileBytes(FilePath("Slow.vrk"), MakeLevelFile(L"Mended", {}, false));
+    std::filesystem::last_write_time(FilePath("Slow.vrk"),
+                                     std::filesystem::last_write_time(FilePath("Slow.vrk")) +
+                                         std::chrono::seconds(5));
+    std::vector<FileListEntry> files = Listing();
+    library.ImportFolder(files);
+    EXPECT_EQ(files.size(), 2u);
+    ASSERT_NE(library.FindEntry("slow"), nullptr);
+    EXPECT_EQ(library.FindEntry("slow")->name, L"Mended");
+    EXPECT_EQ(library.GetRefusals().size(), 1u);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "progress/ProfileContainer.h"
 #include "script/LuaTable.h"
 #include "support/LevelManagerFixture.h"
+#include "util/InputLimits.h"
 
 #include <chrono>
 #include <csignal>
@@ -459,3 +460,103 @@ TEST_F(ProfileTest, AnUnreadableProfileIsCopiedAsideBeforeItIsReplaced)
     EXPECT_FALSE(fresh.IsProfileUnreadable());
     EXPECT_TRUE(fresh.SaveProfile());
 }
+
+namespace
+{
+// Where the profile's bytes lie on disk, in the cloud folder or not.
+std::string ProfileSystemPath(const GameTest::TestPlayer& player)
+{
+    const Filepath::Path path = Filepath::Path(LevelManager::kProfileFolder).Append("profile.prf");
+    return path.IsCloud() ? player.root + "store/cloud/" + path.GetPath() : path.ToSystemPath();
+}
+
+// A few hundred bytes that share one huge table of records among many levels: the reader
+// keeps each level and the whole profile under their caps, and what is saved reads back.
+TEST_F(ProfileTest, SharedRecordTablesAreCappedAndTheSaveReadsBack)
+{
+    Make();
+    const std::string text = R"(
+        local C = {} for i = 1, 50000 do C[i] = { collected = true, blueprint = "treat" } end
+        local L = {} for i = 1, 4 do L[i] = { level_index = i - 1, Collectibles = C } end
+        Profile = { Hubs = { { hub = "Forest", Levels = L }, { hub = "Desert", Levels = L },
+                             { hub = "Bonus", Levels = L } } })";
+    ASSERT_TRUE(WriteProfile(Bytes(text)));
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    EXPECT_FALSE(lm.IsProfileUnreadable());
+    EXPECT_TRUE(log.Contains("too many collectible records"));
+    size_t total = 0;
+    for (const char* hub : {"Forest", "Desert", "Bonus"})
+        for (const HubLevel& level : lm.GetHub(hub).levels)
+        {
+            EXPECT_LE(level.collectibles.size(), Limits::kMaxProfileRecordsPerLevel);
+            total += level.collectibles.size();
+        }
+    EXPECT_LE(total, Limits::kMaxProfileRecords);
+    EXPECT_GT(total, 0u);
+    ASSERT_TRUE(lm.SaveProfile());
+    LevelManager& again = Make();
+    EXPECT_FALSE(again.IsProfileUnreadable());
+    size_t reread = 0;
+    for (const char* hub : {"Forest", "Desert", "Bonus"})
+        for (const HubLevel& level : again.GetHub(hub).levels)
+            reread += level.collectibles.size();
+    EXPECT_EQ(reread, total);
+}
+
+// A save that cannot be written is told to the player once a session, with the reason.
+TEST_F(ProfileTest, ASaveThatFailsIsToldOnce)
+{
+    MakeProgress(Make());
+    const std::string system = ProfileSystemPath(*player);
+    std::filesystem::remove(system);
+    std::filesystem::create_directories(system + "/in the way");
+    LevelManager& lm = Make();
+    MakeProgress(lm);
+    EXPECT_FALSE(lm.SaveProfile());
+    std::string detail;
+    EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "$01405");
+    EXPECT_NE(detail.find("could not be written"), std::string::npos) << detail;
+    EXPECT_FALSE(lm.SaveProfile());
+    EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "") << "once a session";
+    EXPECT_TRUE(std::filesystem::is_directory(system + "/in the way"));
+}
+
+// A huge profile costs no whole read and no copy; a profile that is a link is never read
+// through, and its target is never copied or replaced.
+TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
+{
+    Make();
+    const std::string system = ProfileSystemPath(*player);
+    const std::string folder = std::filesystem::path(system).parent_path().string();
+    std::filesystem::create_directories(folder);
+    const uintmax_t huge = 2ull << 30;
+    {
+        std::ofstream(system, std::ios::binary) << "x";
+        std::filesystem::resize_file(system, huge); // sparse: no disk space
+        TestSupport::LogCapture log;
+        LevelManager& lm = Make();
+        EXPECT_TRUE(lm.IsProfileUnreadable());
+        lm.SaveProfile();
+        int hugeFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file() && entry.file_size() == huge)
+                ++hugeFiles;
+        EXPECT_EQ(hugeFiles, 1) << "moved aside or left as it is, never copied";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove(entry.path());
+
+    const std::string secret = root + "secret.txt";
+    std::ofstream(secret) << "secret bytes";
+    std::filesystem::create_symlink(secret, system);
+    LevelManager& lm = Make();
+    EXPECT_TRUE(lm.IsProfileUnreadable());
+    MakeProgress(lm);
+    lm.SaveProfile();
+    EXPECT_EQ(ReadFileBytes(secret), Bytes("secret bytes"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.is_symlink())
+            EXPECT_NE(ReadFileBytes(entry.path().string()), Bytes("secret bytes")) << entry.path();
+}
+} // namespace

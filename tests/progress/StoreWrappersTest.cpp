@@ -44,10 +44,16 @@ TEST(StoreWrappers, FirstPassWipesCloudClearsFlagAndSaves)
     CreatePersistentStorage();
     const std::string root = PersistentStorage::GetInstance()->GetSaveRoot();
     Filepath::RegisterAlias("APPDATA", root);
+    // The settings file, which others may write, cannot ask for the wipe.
     std::ofstream(root + "settings.ini") << "GlobalSettings = { WIPECLOUD = true }";
     ASSERT_TRUE(GlobalSettings::Create(1024, 768));
-    ASSERT_TRUE(GlobalSettings::GetInstance()->WIPECLOUD);
+    EXPECT_FALSE(GlobalSettings::GetInstance()->WIPECLOUD);
+    RunStoreCallbacks();
+    EXPECT_TRUE(store->FileExists("profiles/profile.prf"));
+    EXPECT_TRUE(store->FileExists("custom levels/a.vrk"));
 
+    // The game sets the flag from its environment (VRIK_WIPECLOUD).
+    GlobalSettings::GetInstance()->WIPECLOUD = true;
     RunStoreCallbacks();
     EXPECT_TRUE(store->ListFiles().empty());
     EXPECT_FALSE(GlobalSettings::GetInstance()->WIPECLOUD);

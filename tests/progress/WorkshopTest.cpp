@@ -535,4 +535,21 @@ TEST_F(WorkshopTest, ANewJobCancelsTheRunningOneWhoseCompletionNeverRuns)
     EXPECT_EQ(first, 0);
     EXPECT_TRUE(log.Contains("Workshop: canceled"));
 }
+// A download that asks for more than any level needs is not installed: it would only be
+// refused when opened, after costing its reader.
+TEST(WorkshopDownload, LevelsOverTheCapsAreNotAccepted)
+{
+    SetDebugOutputEnabled(false);
+    TestSupport::LogCapture log;
+    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = {} } ";
+    EXPECT_TRUE(IsAcceptableLevelFile(Bytes(level), "plain.vrk"));
+    EXPECT_FALSE(IsAcceptableLevelFile(
+        Bytes(level + "local T={} for i=0,19999 do T[i]={blueprint='box'} end "
+                      "Level.ToolbarItems=T"),
+        "bomb.vrk"));
+    EXPECT_TRUE(log.Contains("refusing download [bomb.vrk]: too many toolbar items"));
+    EXPECT_FALSE(IsAcceptableLevelFile(
+        Bytes(level + "for i=1,1000 do Level.Objects[i]={blueprint='fan'} end"), "fans.vrk"));
+    SetDebugOutputEnabled(true);
+}
 } // namespace

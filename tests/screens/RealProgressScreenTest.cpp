@@ -1,15 +1,21 @@
 // The hub list and the level map over the game's own puzzle map and a real level manager whose
 // progress comes from a saved profile: counts, locked and open levels, won levels, and the hub
 // a click chooses becoming the level manager's current hub.
+#include "animation/Animation.h"
+#include "gui/AnimExt.h"
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
+#include "object/LuaLibObject.h"
+#include "object/ObjectManager.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
+#include "script/LuaLibManager.h"
 #include "support/ScreenTestSupport.h"
 #include "util/HashString.h"
 #include "util/StringPool.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -215,6 +221,82 @@ TEST_F(RealProgressScreenTest,
         levelMap.OnBack();
         Settle();
     }
+}
+
+// Every hub's level map opens without a warning, and a won tile shows its treats: filled for
+// each one won, empty for each still to win.
+TEST_F(RealProgressScreenTest, EveryHubsLevelMapOpensWithoutAWarningAndWonTilesShowTheirTreats)
+{
+    // The object manager knows the game's blueprints, so the tiles show the treats' pictures.
+    struct Objects
+    {
+        Objects()
+        {
+            LuaLibManager::Create();
+            InstallLuaLibObject();
+            CreateObjectManager();
+        }
+        ~Objects()
+        {
+            DestroyObjectManager();
+            LuaLibManager::Destroy();
+        }
+    } objects;
+    // Data tables are read only from regular files: a copy, not the link.
+    const std::string order = scratch + "/data/drawingorder.lua";
+    std::filesystem::remove(order);
+    std::filesystem::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+    ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+    TestSupport::LogCapture log;
+    for (const std::string& hub : levels->GetHubOrder())
+    {
+        SCOPED_TRACE(hub);
+        levels->SetCurrentHub(hub.c_str());
+        map->OpenHub(hub.c_str());
+        Settle();
+        LevelMapDialog& levelMap = map->GetLevelMap();
+        ASSERT_TRUE(levelMap.IsOpen());
+        if (hub == "Forest")
+        {
+            // forest_01 was won with the first and third treats.
+            Widget* tile = levelMap.FindLevelItem("forest_01");
+            ASSERT_NE(tile, nullptr);
+            const auto pictures = [tile](const char* group)
+            {
+                std::vector<std::string> shown;
+                const Widget* row =
+                    FindWidgetInList(tile->GetExt<ParentExt>()->GetChildren(), group);
+                for (const auto& child : row->GetExt<ParentExt>()->GetChildren())
+                    if (!child->IsHidden() && child->GetExt<AnimExt>()->GetAnimation())
+                        shown.push_back(child->GetExt<AnimExt>()->GetAnimation()->GetPath());
+                return shown;
+            };
+            std::vector<std::string> all = pictures("Collectibles");
+            const std::vector<std::string> tray = pictures("CollectiblesTray");
+            all.insert(all.end(), tray.begin(), tray.end());
+            const auto count = [&all](const char* end)
+            {
+                return std::count_if(all.begin(), all.end(),
+                                     [end](const std::string& path)
+                                     { return path.find(end) != std::string::npos; });
+            };
+            EXPECT_EQ(count("collectiblegui/treat_filled.anim"), 2);
+            EXPECT_EQ(count("collectiblegui/treat_empty.anim"), 1);
+            for (const std::string& path : all)
+                EXPECT_TRUE(std::filesystem::exists(scratch + "/data/animations/" +
+                                                    path.substr(path.find("collectiblegui/"))))
+                    << path;
+        }
+        levelMap.OnBack();
+        Settle();
+    }
+    std::string problems;
+    for (const std::string& line : log.lines)
+        if ((line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos) &&
+            // This test runs without a store: the workshop hub's subscription sync says so.
+            line.find("No interface to the store") == std::string::npos)
+            problems += line;
+    EXPECT_EQ(problems, "");
 }
 
 TEST_F(RealProgressScreenTest, WithoutAnInstalledProgressTheScreensShowNoHubs)

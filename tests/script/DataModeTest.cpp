@@ -159,6 +159,18 @@ TEST(DataMode, ReadsPlainDataAndLiftsLimitsAfterwards)
     EXPECT_TRUE(table.RunString("big = string.rep('y', 1000)"));
 }
 
+// Text saved by an editor that starts UTF-8 with a byte-order mark reads as the text.
+TEST(DataMode, AByteOrderMarkIsSkipped)
+{
+    LuaTable table;
+    const std::string text = "\xEF\xBB\xBFLevel = { Version = 1000 }";
+    ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "bom.vrk"));
+    ASSERT_TRUE(table.PushTable("Level"));
+    int version = 0;
+    EXPECT_TRUE(table.GetInt("Version", &version));
+    EXPECT_EQ(version, 1000);
+}
+
 TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
 {
     LuaTable table;

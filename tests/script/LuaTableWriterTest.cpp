@@ -201,3 +201,50 @@ TEST(LuaTableWriter, SaveTableReplacesTheFileAndCompiledFormStripsDebugInformati
     SetDebugOutputEnabled(true);
 }
 } // namespace
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A data file is written only when the game can read it back, and the file it replaces stays
+// beside it as "<file>.bak" (unless that one no longer reads).
+TEST(LuaTableWriter, SaveDataTableWritesOnlyWhatReadsBackAndKeepsABackup)
+{
+    const std::string dir = TestSupport::MakeScratchDir("datawriter");
+    const std::string path = dir + "/index.lua";
+    Script::DataLimits small;
+    small.maxMemory = 64u << 10;
+    auto save = [&](const char* code)
+    {
+        LuaTable table;
+        EXPECT_TRUE(table.CreateFile(path, {}));
+        EXPECT_TRUE(table.RunString(code));
+        return table.SaveDataTable(path, "T", small);
+    };
+    ASSERT_TRUE(save("T = { v = 'first' }"));
+    EXPECT_FALSE(std::ifstream(path + ".bak").good()) << "nothing to keep yet";
+    ASSERT_TRUE(save("T = { v = 'second' }"));
+    EXPECT_NE(ReadText(path).find("second"), std::string::npos);
+    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+
+    SetDebugOutputEnabled(false);
+    TestSupport::LogCapture log;
+    // Far beyond what the reader accepts: refused before anything is touched.
+    EXPECT_FALSE(save("T = { v = string.rep('x', 200000) }"));
+    EXPECT_TRUE(log.Contains("could not read it back"));
+    EXPECT_NE(ReadText(path).find("second"), std::string::npos);
+    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+
+    // A file that no longer reads never replaces a good backup.
+    std::ofstream(path, std::ios::trunc) << "not lua at all";
+    EXPECT_TRUE(save("T = { v = 'third' }"));
+    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+    SetDebugOutputEnabled(true);
+}
+} // namespace

@@ -13,6 +13,8 @@
 #include "support/SimulatorTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using SimulatorTest::SimulatorFixture;
@@ -89,6 +91,49 @@ TEST_F(ReplayRunnerTest, HeroesComeFromTheEmotionManagerAndTheHappyOnePlays)
     EXPECT_EQ(happy, Sim().GetHero());
     Sim().StopSimulation();
     Sim().Clear();
+}
+
+// A level the runner refuses is not run at all: four heroes, none, or more than the caps allow.
+TEST_F(ReplayRunnerTest, RefusedLevelsAreNotRun)
+{
+    std::ifstream in(Shipped("forest_01").ToSystemPath(), std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+    const std::string heroes = "HappyVrik = { blueprint = \"vrik_happy\"";
+    ASSERT_NE(shipped.find(heroes), std::string::npos);
+    const std::string dir = TestSupport::MakeScratchDir("replay-refused");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* warning;
+    };
+    std::string four = shipped;
+    four.insert(four.find(heroes), "Extra = { blueprint = \"vrik_happy\" }, ");
+    std::string none = shipped;
+    none.replace(none.find("Objects = {", none.find("EmotionManager")), 11,
+                 "Objects = {}, Old = {");
+    const Case cases[] = {
+        {"four_heroes", four, "Level refused: more than three heroes"},
+        {"no_heroes", none, "Level refused: a hero is missing"},
+        {"toolbar_bomb",
+         shipped + "\nlocal T={} for i=0,19999 do T[i]={blueprint='treat'} end "
+                   "Level.ToolbarItems=T",
+         "Level refused: too many toolbar items"},
+        {"object_bomb", shipped + "\nfor i=1,25000 do Level.Objects[i]={blueprint='treat'} end",
+         "Level refused: too many objects"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + c.name + ".vrk";
+        std::ofstream(file, std::ios::binary) << c.text;
+        TestSupport::LogCapture log;
+        ReplayLevel kept;
+        EXPECT_FALSE(LoadLevelForReplay(Filepath::Path(file), Sim(), &kept));
+        EXPECT_TRUE(log.Contains(c.warning));
+        EXPECT_EQ(Sim().GetHero(), nullptr);
+        Sim().Clear();
+    }
 }
 
 TEST_F(ReplayRunnerTest, WithoutAKeeperTheHeroesStillPlay)

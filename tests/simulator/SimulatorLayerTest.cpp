@@ -12,6 +12,7 @@
 #include "support/SimulatorTestSupport.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -187,4 +188,38 @@ TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
                 << " " << int(pixel[2]);
         }
     }
+}
+
+TEST_F(SimulatorLayerTest, OnlyTheLayersCellsThatHoldPlatformsAreDrawn)
+{
+    Add("platform", Vector2F(Fixed(300), Fixed(300)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    Sim().SetUsePlatformsLayer(true);
+    const Simulator::PlatformsLayer* layer = Sim().GetPlatformsLayer();
+    ASSERT_TRUE(layer && layer->sprite);
+    // The cells of 32 x 32 layer pixels that hold anything visible.
+    int cells = 0;
+    for (int y0 = 0; y0 < layer->height; y0 += 32)
+        for (int x0 = 0; x0 < layer->width; x0 += 32)
+        {
+            bool any = false;
+            for (int y = y0; y < std::min(layer->height, y0 + 32) && !any; ++y)
+                for (int x = x0; x < std::min(layer->width, x0 + 32) && !any; ++x)
+                    any = LayerPixel(x, y)[3] > 0;
+            cells += any;
+        }
+    ASSERT_GT(cells, 0);
+    const TextureMeshPtr mesh = layer->sprite->GetTexture()->GetMesh();
+    const int vertices = (mesh->Opaque() ? mesh->Opaque()->Count() : 0) +
+                         (mesh->Translucent() ? mesh->Translucent()->Count() : 0);
+    EXPECT_EQ(vertices, cells * 6);
+    // A 200 x 24 platform spans a few cells of the 768 of the whole layer.
+    EXPECT_LT(cells, 40);
+    // What is drawn is still the whole platform and nothing around it.
+    const std::vector<uint8_t> shown = Frame();
+    EXPECT_TRUE(Lit(shown, 300, 300));
+    EXPECT_TRUE(Lit(shown, 210, 295));
+    EXPECT_FALSE(Lit(shown, 300, 330));
+    EXPECT_FALSE(Lit(shown, 10, 10));
 }

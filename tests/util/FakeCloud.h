@@ -19,11 +19,14 @@ public:
     bool CloudExists(const std::string& name) const override { return files.count(name) != 0; }
     uint64_t CloudFileSize(const std::string& name) const override
     {
+        if (auto claimed = claimedSizes.find(name); claimed != claimedSizes.end())
+            return claimed->second;
         auto it = files.find(name);
         return it == files.end() ? 0 : it->second.size();
     }
     bool CloudRead(const std::string& name, std::vector<uint8_t>& data) const override
     {
+        ++reads;
         auto it = files.find(name);
         if (it == files.end())
             return false;
@@ -62,6 +65,9 @@ public:
     bool failWrites = false;
     std::map<std::string, std::vector<uint8_t>> files;
     mutable std::string lastPattern;
+    // Sizes CloudFileSize reports instead of the stored bytes' (a huge file without the bytes).
+    std::map<std::string, uint64_t> claimedSizes;
+    mutable int reads = 0;
 
 private:
     std::string m_root;

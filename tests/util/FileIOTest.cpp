@@ -225,4 +225,40 @@ TEST_F(FileIOTest, CloudRecords)
     EXPECT_TRUE(FileClose(d));
     EXPECT_EQ(ReadAll(dir + "disk.txt"), "on disk");
 }
+// A file larger than its reader accepts is refused on its size alone, disk or cloud: no byte
+// of it is read (a 2 GB profile once took 84 s and 8.8 GB).
+TEST_F(FileIOTest, OpenAtMostRefusesLargeFilesBeforeReading)
+{
+    const std::string big = dir + "big.prf";
+    std::ofstream(big) << "x";
+    std::filesystem::resize_file(big, 2ull << 30); // sparse
+    std::ofstream(dir + "small.prf") << "small";
+    TestSupport::LogCapture log;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(FileOpenAtMost(Filepath::Path(big), 1u << 20));
+    EXPECT_TRUE(log.Contains("is too large (2147483648 bytes; at most 1048576)"));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(ReadWholeFile(big, bytes, 1u << 20));
+    EXPECT_TRUE(bytes.empty());
+    FileHandle small = FileOpenAtMost(Filepath::Path(dir + "small.prf"), 5);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(FileLength(small), 5);
+    FileClose(small);
+    EXPECT_FALSE(FileOpenAtMost(Filepath::Path(dir + "small.prf"), 4));
+    uint64_t size = 0;
+    EXPECT_TRUE(FileSizeOf(Filepath::Path(big), &size));
+    EXPECT_EQ(size, 2ull << 30);
+
+    FakeCloud cloud(dir);
+    cloud.files["profiles/profile.prf"] = {'p'};
+    cloud.claimedSizes["profiles/profile.prf"] = 2ull << 30;
+    EXPECT_FALSE(FileOpenAtMost("CLOUD:profiles/profile.prf", 1u << 20));
+    EXPECT_TRUE(FileSizeOf("CLOUD:profiles/profile.prf", &size));
+    EXPECT_EQ(size, 2ull << 30);
+    // Moving a cloud file copies it through memory: not one this large.
+    EXPECT_FALSE(Filepath::Rename("CLOUD:profiles/profile.prf", "CLOUD:profiles/moved.prf"));
+    EXPECT_EQ(cloud.reads, 0);
+    EXPECT_FALSE(cloud.files.count("profiles/moved.prf"));
+    SetDebugOutputEnabled(true);
+}
 } // namespace

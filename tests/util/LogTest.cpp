@@ -28,6 +28,20 @@ TEST_F(LogTest, PrintfCutsAt1023Characters)
     EXPECT_EQ(capture.lines[0], std::string(1023, 'x'));
 }
 
+// A line cut at the buffer still ends its line, so the next one starts on its own.
+TEST_F(LogTest, CutLinesKeepTheirNewline)
+{
+    Capture capture;
+    Warning("%s", std::string(1500, 'w').c_str());
+    Printf("%s\n", std::string(1500, 'p').c_str());
+    ASSERT_EQ(capture.lines.size(), 2u);
+    for (const std::string& line : capture.lines)
+    {
+        EXPECT_EQ(line.size(), 1023u);
+        EXPECT_EQ(line.substr(line.size() - 4), "...\n");
+    }
+}
+
 TEST_F(LogTest, WarningPrefixesAndEndsLine)
 {
     Capture capture;

@@ -139,11 +139,32 @@ TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)
     const std::string defaultUrl = metrics.GetUrl();
     EXPECT_EQ(defaultUrl.rfind("https://", 0), 0u);
     EXPECT_EQ(defaultUrl.substr(defaultUrl.size() - 6), "/write");
-    for (const char* url : {"http://metrics.example/write", "file:///etc/passwd", "https://",
-                            "ftp://x/write", "http://127.0.0.1.evil.example/write"})
+    // The host a request would really go to is the one checked: user information, odd
+    // characters and ports that are no numbers cannot pass plain HTTP to another machine.
+    const char* refused[] = {"http://metrics.example/write",
+                             "file:///etc/passwd",
+                             "https://",
+                             "ftp://x/write",
+                             "http://127.0.0.1.evil.example/write",
+                             "http://127.0.0.1:9@localhost:18766/x",
+                             "http://127.0.0.1:x@other.example/",
+                             "http://localhost@other.example/",
+                             "https://user:pw@metrics.example/write",
+                             "http://127.0.0.1:80x/",
+                             "http://127.0.0.1\\@other.example/",
+                             "http://127.0.0.1 /x",
+                             "http://[::1/x",
+                             "https:///write"};
+    for (const char* url : refused)
     {
         metrics.Configure(url, "");
         EXPECT_EQ(metrics.GetUrl(), defaultUrl) << url;
+    }
+    for (const char* url : {"http://127.0.0.1:18766/x", "http://localhost/x", "http://[::1]:80/",
+                            "http://127.0.0.1", "https://metrics.example.org:8443/write?x=1"})
+    {
+        metrics.Configure(url, "");
+        EXPECT_EQ(metrics.GetUrl(), url);
     }
     metrics.Configure("https://metrics.example.org/write", "");
     EXPECT_EQ(metrics.GetUrl(), "https://metrics.example.org/write");
@@ -156,7 +177,7 @@ TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)
     }
     metrics.Configure("", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
     EXPECT_EQ(metrics.GetClientKey(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-    EXPECT_EQ(log.Count("Metrics: ignoring"), 8);
+    EXPECT_EQ(log.Count("Metrics: ignoring"), static_cast<int>(std::size(refused)) + 3);
     SetDebugOutputEnabled(true);
 }
 

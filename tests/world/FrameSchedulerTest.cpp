@@ -1,5 +1,6 @@
 // The frame scheduler on a clock moved by hand: step counts per game speed, one tick per timer
-// after a long pause, the grid, short periods and a clock that goes back.
+// after a long pause, the grid, short periods, a clock that goes back, and the time until the
+// next due timer that the main loop rests for.
 #include "world/FrameScheduler.h"
 
 #include "world/World.h"
@@ -167,5 +168,87 @@ TEST(FrameScheduler, ResetRestartsFromNowAndHistoryKeepsThirtyFrames)
     }
     ASSERT_EQ(scheduler.GetFrameTimes().size(), 30u);
     EXPECT_FLOAT_EQ(scheduler.GetFrameTimes().back(), 0.02f);
+}
+TEST(FrameScheduler, TimeUntilTheNextDueTimer)
+{
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, nullptr);
+    scheduler.SetTimer(FrameScheduler::kSimulationTimer, 0.025, nullptr);
+    const int64_t start = clock.now;
+    const struct
+    {
+        int64_t at;   // ticks after the start
+        int64_t ui;   // ticks until the interface timer is due
+        double first; // seconds until the first of both is due
+    } cases[] = {
+        {0, 10000000, 0.010}, {4000000, 6000000, 0.006},
+        {9999999, 1, 1e-9},   {10000000, 0, 0.0}, // due now
+        {13000000, 0, 0.0},                       // overdue: still due, never negative
+    };
+    for (const auto& c : cases)
+    {
+        clock.now = start + c.at;
+        EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), c.ui) << c.at;
+        EXPECT_NEAR(scheduler.SecondsUntilFirstDue(
+                        {FrameScheduler::kUITimer, FrameScheduler::kSimulationTimer}),
+                    c.first, 1e-12)
+            << c.at;
+    }
+    // Fired late, the timer stays on its grid: the next step is due at 20 ms, not 23.
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
+    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), 7000000);
+    // The simulation timer is now the first: due at 25 ms.
+    clock.now = start + 21000000;
+    EXPECT_NEAR(scheduler.SecondsUntilFirstDue(
+                    {FrameScheduler::kUITimer, FrameScheduler::kSimulationTimer}),
+                0.0, 1e-12);
+    clock.now = start + 20000000;
+    EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
+    EXPECT_NEAR(scheduler.SecondsUntilFirstDue(
+                    {FrameScheduler::kUITimer, FrameScheduler::kSimulationTimer}),
+                0.005, 1e-12);
+    // A clock gone back: ConsumeSteps restarts the timer, so a whole period is to wait.
+    clock.now = start - kTicksPerSecond;
+    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), 10000000);
+    // Unknown timers are passed over; none at all is due now.
+    EXPECT_EQ(scheduler.TicksUntilDue(-1), 0);
+    EXPECT_DOUBLE_EQ(scheduler.SecondsUntilFirstDue({}), 0.0);
+    EXPECT_DOUBLE_EQ(scheduler.SecondsUntilFirstDue({7, 99}), 0.0);
+}
+
+TEST(FrameScheduler, ALoopThatRestsUntilTheNextDueTimerKeepsEveryStep)
+{
+    // As the game's loop: rest until the first timer is due, rounded up to whole
+    // milliseconds, then a pass that costs 0.3 ms and fires every timer.
+    for (const auto& c : {std::pair{true, 0}, std::pair{true, 1}, std::pair{true, 2},
+                          std::pair{true, 3}, std::pair{false, 1}})
+    {
+        ManualClock clock;
+        FrameScheduler scheduler(clock.Clock());
+        int frames = 0, steps = 0, passes = 0;
+        scheduler.SetTimer(FrameScheduler::kUITimer, 1.0f / 62.0f, [&] { ++frames; });
+        scheduler.SetTimer(FrameScheduler::kSimulationTimer,
+                           World::SimulationPeriod(c.first, c.second), [&] { ++steps; });
+        scheduler.SetTimer(FrameScheduler::kStatsTimer, 1.0, nullptr);
+        const int64_t end = clock.now + 10 * kTicksPerSecond;
+        while (clock.now < end)
+        {
+            const double rest = scheduler.SecondsUntilFirstDue({FrameScheduler::kUITimer,
+                                                                FrameScheduler::kSimulationTimer,
+                                                                FrameScheduler::kStatsTimer});
+            clock.now += static_cast<int64_t>(std::ceil(rest * 1000.0)) * 1000000;
+            clock.now = std::min(end, clock.now + 300000);
+            scheduler.Fire(FrameScheduler::kUITimer);
+            scheduler.Fire(FrameScheduler::kSimulationTimer);
+            scheduler.Fire(FrameScheduler::kStatsTimer);
+            ++passes;
+        }
+        const int expected[] = {150, 375, 600, 30};
+        EXPECT_EQ(steps, c.first ? expected[c.second] : 600) << c.second;
+        EXPECT_EQ(frames, 620) << c.second;
+        // A pass only when something is due, not thousands spinning.
+        EXPECT_LE(passes, frames + steps + 10) << c.second;
+    }
 }
 } // namespace

@@ -41,6 +41,7 @@
 #include "world/WorldServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -959,5 +960,44 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     DestroyObjectManager();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
+}
+TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
+{
+    constexpr double kFramePeriod = 1.0f / 62.0f;
+    Reach(World::kMainMenu);
+    // An idle screen: at most until the next frame.
+    const double idle = world->GetRestSeconds();
+    EXPECT_GT(idle, 0.0);
+    EXPECT_LE(idle, kFramePeriod + 1e-9);
+    // A request is worked on at once.
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    EXPECT_DOUBLE_EQ(world->GetRestSeconds(), 0.0);
+    Step();
+    // The work is done and the loading screen waits for its dance's loop: until the loading
+    // animation's tick, a whole 4/15 s after the loading screen began.
+    ASSERT_EQ(world->GetDanceLoopCount(), -2);
+    const double wait = world->GetRestSeconds();
+    EXPECT_NEAR(wait, 4.0f / 15.0f, 1e-6);
+    const int64_t ticks = static_cast<int64_t>(std::ceil(wait * kTicksPerSecond));
+    Step(ticks);
+    // The loop has ended: the transition completes on the very next update, without a rest.
+    ASSERT_EQ(world->GetDanceLoopCount(), -1);
+    EXPECT_DOUBLE_EQ(world->GetRestSeconds(), 0.0);
+    Step(0);
+    EXPECT_EQ(world->GetState(), World::kCreator);
+    EXPECT_GT(world->GetRestSeconds(), 0.0);
+
+    // A pack that fails is tried again a frame later, not on every pass.
+    int failuresLeft = 2;
+    record.fails = [&](const std::string& path) { return path == kTitle && failuresLeft-- > 0; };
+    world->RequestMainMenu();
+    EXPECT_DOUBLE_EQ(world->GetRestSeconds(), 0.0);
+    Step();
+    ASSERT_EQ(record.Count("fail ROOT:data_title.zelp"), 1);
+    const double retry = world->GetRestSeconds();
+    EXPECT_GT(retry, 0.0);
+    EXPECT_LE(retry, kFramePeriod + 1e-9);
+    Settle();
+    EXPECT_EQ(world->GetState(), World::kMainMenu);
 }
 } // namespace

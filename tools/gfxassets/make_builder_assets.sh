@@ -50,23 +50,26 @@ done
 "$conv" panel "$animations/gui/loading/loading1.png" 1024 768 24 251 166 24 255 200 120 20
 centred "$animations/gui/loading/loading1.png" 1024 768
 
-# The loading dances: short loops of the game's own creatures, each frame's origin the body.
-dance() { # name folder first-frame... (frames below animations/, origin 24:20)
+# The loading dances: one pose each of the game's own creatures, the frame's origin the body.
+# A loading screen ends at the end of a dance loop and the loading animation steps every 4/15 s,
+# so a one-frame loop lets a level open about a quarter second after it was asked for; the
+# dance turns the creature round at every loop's end.
+dance() { # name frame... (frames below animations/, origin 24:20)
     local name="$1"
     shift
     local records=()
     for frame in "$@"; do records+=("animations/$frame.png:24:20"); done
     "$anim" anim "$animations/loading_dances/${name}_dance.anim" "${records[@]}"
 }
-dance vrik hero/walking0 hero/walking1 hero/walking2 hero/walking3
-dance whale vrik_scared/walking0 vrik_scared/walking1 vrik_scared/walking2 vrik_scared/walking3
-dance pig vrik_angry/walking0 vrik_angry/walking1 vrik_angry/walking2 vrik_angry/walking3
-dance plumpo vrik_happy/eat0 vrik_happy/eat2 vrik_happy/eat4 vrik_happy/eat6
-dance fan hero/switch0 hero/switch1 hero/switch2 hero/switch1
-dance brain vrik_happy/walking0 vrik_happy/walking1 vrik_happy/walking2 vrik_happy/walking3
-dance black_hole vrik_scared/knock0 vrik_scared/knock1 vrik_scared/knock2 vrik_scared/knock1
-dance furball hero/rise0 hero/rise1 hero/rise2 hero/rise1
-dance troll vrik_angry/knock0 vrik_angry/knock1 vrik_angry/knock2 vrik_angry/knock1
+dance vrik hero/walking1
+dance whale vrik_scared/walking1
+dance pig vrik_angry/walking1
+dance plumpo vrik_happy/eat4
+dance fan hero/switch1
+dance brain vrik_happy/walking2
+dance black_hole vrik_scared/knock1
+dance furball hero/rise1
+dance troll vrik_angry/knock1
 
 # The win dialog's slots of each collectible (and of the bonus hub's goal): "empty" is the
 # shape's outline, "filled" the collectible itself, "white" its flash as it lands.
@@ -87,6 +90,17 @@ win_slots() { # blueprint size r g b [particle shape]
 win_slots treat 40 250 110 170
 win_slots treat_collectible 40 255 200 0
 win_slots goal 44 250 200 40 star
+
+# The same pictures serve the collectibles tray of a run ("toolbar" once collected, "outline"
+# until then) and the level map's tiles ("filled" for a treat won, "empty" for one still to win).
+mkdir -p "$animations/collectiblegui"
+for name in treat treat_collectible; do
+    records() { echo "animations/$name/${name}_win_$1.png:20:20"; }
+    "$anim" anim "$animations/$name/${name}_toolbar.anim" -t "$(records filled)"
+    "$anim" anim "$animations/$name/${name}_outline.anim" -t "$(records empty)"
+    "$anim" anim "$animations/collectiblegui/${name}_filled.anim" -t "$(records filled)"
+    "$anim" anim "$animations/collectiblegui/${name}_empty.anim" -t "$(records empty)"
+done
 
 # The ball: a small rubber ball.
 "$conv" disc "$common/images/ball_small.png" 24 230 80 40

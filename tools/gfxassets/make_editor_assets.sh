@@ -44,6 +44,18 @@ plat peaks_platform_01.png 200 210 230
 plat peaks_platform_02.png 170 190 220
 plat peaks_platform_03.png 150 160 180
 plat peaks_platform_08.png 185 200 225
+# The platform item's icon: the hubs' default ledges as frames (forest, desert, cave, peak), the
+# toolbar showing the frame of the level's theme; its outline has the same four frames.
+mkdir -p "$common/images/outlines"
+themed=()
+outlines=()
+for ledge in forest_platform_08 kaboom_platform8 caves_platform_09 peaks_platform_08; do
+    "$conv" outline "$platforms/$ledge.png" "$common/images/outlines/$ledge.png" 110 80 50 2
+    themed+=("animations/platforms/$ledge.png:80:12")
+    outlines+=("images/outlines/$ledge.png:80:12")
+done
+"$anim" anim "$common/images/platforms/themed.anim" "${themed[@]}"
+"$anim" anim "$common/images/outlines/themed.anim" "${outlines[@]}"
 
 # Radial buttons: a round icon each; lock and hint have an on and an off look.
 icons="rotate copy flip lock unlock hint hint_off emotion properties forward backward"

@@ -12,14 +12,15 @@ anim="$build/tools/vrik_animtool"
 
 title=data/data_title/animations/menu
 mkdir -p "$title"
-"$conv" panel "$title/sky.png" 1024 768 0 90 150 210 255 90 150 210
+# The full-screen backs are opaque, so they are drawn without blending.
+"$conv" panel "$title/sky.png" 1024 768 0 45 75 105 255 45 75 105
 "$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
 "$conv" panel "$title/light.png" 30 700 14 255 250 200 90 255 250 200
 "$conv" panel "$title/rope.png" 12 160 5 170 120 60 255 110 70 30
 
 fe=data/data_fe/animations/gui
 mkdir -p "$fe"
-"$conv" panel "$fe/map.png" 1024 768 0 70 120 60 255 70 120 60
+"$conv" panel "$fe/map.png" 1024 768 0 35 60 30 255 35 60 30
 "$conv" panel "$fe/tile.png" 200 170 16 250 240 215 255 120 80 40
 "$conv" panel "$fe/tile_locked.png" 200 170 16 150 150 150 255 90 90 90
 "$conv" disc "$fe/badge.png" 24 240 190 40

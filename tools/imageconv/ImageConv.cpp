@@ -47,7 +47,9 @@ int Usage()
         "  vrik_imageconv halo IN.png OUT.png R G B [REACH]  (a rim REACH pixels wide around\n"
         "                 a picture's shape, kept below the solid alpha so the hit mask stays)\n"
         "  vrik_imageconv appicon IN.png OUT.png SIZE R G B  (the window icon: the picture\n"
-        "                 scaled into a rimmed disc of that colour)\n");
+        "                 scaled into a rimmed disc of that colour)\n"
+        "  vrik_imageconv badge IN.png OUT.png SIZE R G B  (a rimmed disc SIZE across with the\n"
+        "                 picture scaled to fit inside it: an item shown large)\n");
     return 2;
 }
 
@@ -527,7 +529,9 @@ int main(int argc, char** argv)
     if (command == "panel" && argc >= 10)
     {
         const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
-        const float radius = float(std::atof(argv[5]));
+        // Below half a unit the corners are square: every pixel centre is inside (a radius of 0
+        // would otherwise leave the whole panel at half coverage).
+        const float radius = std::fmax(0.5f, float(std::atof(argv[5])));
         const uint8_t fill[4] = {uint8_t(std::atoi(argv[6])), uint8_t(std::atoi(argv[7])),
                                  uint8_t(std::atoi(argv[8])), uint8_t(std::atoi(argv[9]))};
         uint8_t edge[3] = {fill[0], fill[1], fill[2]};
@@ -609,6 +613,62 @@ int main(int argc, char** argv)
                 px[1] = g;
                 px[2] = b;
                 px[3] = a;
+            }
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "badge" && argc >= 8)
+    {
+        gfx::RgbaPicture in;
+        if (!ReadPicture(argv[2], in))
+            return 1;
+        const int size = std::atoi(argv[4]);
+        if (size < 16 || size > 1024 || in.width < 1 || in.height < 1)
+            return Usage();
+        const int r = std::atoi(argv[5]), g = std::atoi(argv[6]), b = std::atoi(argv[7]);
+        gfx::RgbaPicture p = Blank(size, size);
+        const float c = size * 0.5f, radius = c - 1.0f, rim = std::fmax(2.0f, size / 32.0f);
+        // The disc: the colour, a darker rim.
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float px = x + 0.5f, py = y + 0.5f;
+                const uint8_t a = DiscAlpha(px, py, c, c, radius);
+                const bool edge =
+                    std::sqrt((px - c) * (px - c) + (py - c) * (py - c)) > radius - rim;
+                const float k = edge ? 0.55f : 1.0f;
+                Put(p, x, y, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k), a);
+            }
+        // The picture, scaled (box filtered when it shrinks, nearest when it grows) to fit a
+        // square of 70% of the disc, centred, laid over the disc.
+        const float fit = size * 0.7f;
+        const float scale = std::fmin(fit / float(in.width), fit / float(in.height));
+        const int w = std::max(1, int(in.width * scale)), h = std::max(1, int(in.height * scale));
+        const int ox = (size - w) / 2, oy = (size - h) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int x0 = int(x / scale), y0 = int(y / scale);
+                const int x1 = std::max(x0 + 1, std::min(in.width, int((x + 1) / scale)));
+                const int y1 = std::max(y0 + 1, std::min(in.height, int((y + 1) / scale)));
+                float sum[4] = {};
+                int n = 0;
+                for (int sy = y0; sy < y1 && sy < in.height; ++sy)
+                    for (int sx = x0; sx < x1 && sx < in.width; ++sx, ++n)
+                    {
+                        const uint8_t* s = &in.pixels[(size_t(sy) * in.width + sx) * 4];
+                        const float a = s[3] / 255.0f;
+                        for (int k = 0; k < 3; ++k)
+                            sum[k] += s[k] * a;
+                        sum[3] += a;
+                    }
+                if (n == 0 || sum[3] <= 0.0f)
+                    continue;
+                const float alpha = sum[3] / n;
+                uint8_t* d = &p.pixels[(size_t(y + oy) * size + x + ox) * 4];
+                for (int k = 0; k < 3; ++k)
+                    d[k] =
+                        uint8_t(std::fmin(255.0f, sum[k] / sum[3] * alpha + d[k] * (1.0f - alpha)));
+                d[3] = uint8_t(std::fmin(255.0f, alpha * 255.0f + d[3] * (1.0f - alpha)));
             }
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }

@@ -584,6 +584,81 @@ def level_text(level, solved):
     return out
 
 
+# The levels that bring in a mechanic, each with its hint panel: title and text (localize.dat
+# numbers), where the arrow's tip points (just above the place or item the hint means) and,
+# where the panel would cover what matters, where the panel sits.
+HINTS = {
+    "forest_01": dict(title=3200, text=3201, point=(520, 550)),        # the first level
+    "forest_03": dict(title=3202, text=3203, point=(500, 540)),        # slopes
+    "forest_05": dict(title=3204, text=3205, point=(560, 560)),        # walls
+    "forest_06": dict(title=3208, text=3209, point=(483, 592)),        # emotion ledges
+    "forest_07": dict(title=3210, text=3211, point=(560, 570)),        # posts and parts
+    "desert_06": dict(title=3206, text=3207, point=(240, 578)),        # treats and emotions
+    "desert_08": dict(title=3216, text=3217, point=(920, 500)),        # carts
+    "desert_09": dict(title=3220, text=3221, point=(460, 584)),        # fans and wind
+    "desert_11": dict(title=3212, text=3213, point=(560, 562)),        # clickable objects
+    "cave_06": dict(title=3214, text=3215, point=(600, 568)),          # hot keys
+    "cave_09": dict(title=3226, text=3227, point=(500, 540)),          # bombs and holes
+    "cave_10": dict(title=3222, text=3223, point=(435, 580)),          # the vortex
+    "cave_12": dict(title=3218, text=3219, point=(240, 385),           # flyers and reflectors
+                    at=(640, 190)),
+    "peaks_10": dict(title=3224, text=3225, point=(300, 185),          # anti-gravity
+                     at=(770, 300)),
+}
+
+# Every item a level hands out: the new-item dialog's title and text (localize.dat numbers),
+# shown in the first level (in puzzle-map order) whose toolbar holds it.
+NEW_ITEMS = {
+    "terrain_floor": (3300, 3301), "terrain_ramp20": (3302, 3303), "terrain_wall": (3304, 3305),
+    "emotion_platform": (3306, 3307), "attach_point": (3308, 3309), "treat_scary": (3310, 3311),
+    "cart": (3312, 3313), "fan": (3314, 3315), "bomb": (3316, 3317), "vortex": (3318, 3319),
+    "reflector": (3320, 3321), "antigravity": (3322, 3323), "terrain_ramp44": (3324, 3325),
+    "treat_spicy": (3326, 3327), "trapdoor": (3328, 3329), "whale": (3330, 3331),
+    "attach_line": (3332, 3333), "treat_happy": (3334, 3335), "ball": (3336, 3337),
+    "terrain_ramp46": (3338, 3339), "balloon": (3340, 3341),
+}
+
+# The order the player meets the levels: the puzzle map's.
+PUZZLE_MAP = os.path.join(ROOT, "data", "loose", "data", "levels", "puzzlemap.lua")
+
+
+def puzzle_map_order():
+    import re
+    with open(PUZZLE_MAP) as f:
+        return re.findall(r'\{ name = "([a-z]+_\d+)"', f.read())
+
+
+def new_items_by_level():
+    """The items each level hands out for the first time, in toolbar order."""
+    by_name = {level["name"]: level for level in LEVELS}
+    seen, out = set(), {}
+    for name in puzzle_map_order():
+        for entry in by_name[name]["toolbar"]:
+            if entry[0] not in seen:
+                seen.add(entry[0])
+                out.setdefault(name, []).append(entry[0])
+    return out
+
+
+def script_text(level, items):
+    """The level script: the items the level hands out first, and its hint."""
+    out = "-- %s: the level's script, written by tools/levels/make_levels.py. It runs on\n" % (
+        level["title"])
+    out += "-- DATA:gui/level_script.lua, which shows the new item and the hint panel.\n"
+    for item in items:
+        title, text = NEW_ITEMS[item]
+        out += "Tutorial.NewItem(\"%s\", \"$%d\", \"$%d\")\n" % (item, title, text)
+    hint = HINTS.get(level["name"])
+    if hint:
+        out += "Tutorial.Hint {\n"
+        out += "    title = \"$%d\", text = \"$%d\",\n" % (hint["title"], hint["text"])
+        out += "    point = { %d, %d },\n" % hint["point"]
+        if "at" in hint:
+            out += "    at = { %d, %d },\n" % hint["at"]
+        out += "}\n"
+    return out
+
+
 def main():
     os.makedirs(LEVEL_DIR, exist_ok=True)
     os.makedirs(SOLUTION_DIR, exist_ok=True)
@@ -592,6 +667,14 @@ def main():
             path = os.path.join(folder, level["name"] + ".vrk")
             with open(path, "w", newline="\n") as f:
                 f.write(level_text(level, solved))
+    items = new_items_by_level()
+    for level in LEVELS:
+        path = os.path.join(LEVEL_DIR, level["name"] + ".lua")
+        if level["name"] in HINTS or level["name"] in items:
+            with open(path, "w", newline="\n") as f:
+                f.write(script_text(level, items.get(level["name"], [])))
+        elif os.path.exists(path):
+            os.remove(path)
     print("%d levels and their solutions written" % len(LEVELS))
 
 

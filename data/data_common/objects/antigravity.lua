@@ -25,9 +25,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Anti-gravity"
-help_text = "Click it, or press right shift, to float everything up; again to let it fall."
-
+help_text_header = "$3000"
+help_text_tip = "$3100"
 on = false
 
 function OnInit()

@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Attachable"
-help_text = "Fix it onto a matching holder."
-
+help_text_header = "$3002"
+help_text_tip = "$3102"
 function OnInit()
 end

@@ -22,9 +22,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Ball"
-help_text = "A bouncy ball."
-
+help_text_header = "$3004"
+help_text_tip = "$3104"
 bounces = 0
 -- Steps left before the next bounce may sound: resting and rolling touch the ground every
 -- step, and a rattle of sounds is not a bounce.

@@ -22,8 +22,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Balloon"
-help_text = "Floats up and lifts what rests on it."
-
+help_text_header = "$3005"
+help_text_tip = "$3105"
 function OnInit()
 end

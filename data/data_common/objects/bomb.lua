@@ -27,9 +27,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Bomb"
-help_text = "Click it, or press left control, to blow a hole in the wall."
-
+help_text_header = "$3006"
+help_text_tip = "$3106"
 function OnInit()
     this:EnableCollisions(false)
     this:GetClickableExtension():SetHotkey(ClickableExtension.KEY_LControl)

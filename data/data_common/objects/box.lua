@@ -22,9 +22,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Box"
-help_text = "A wooden box. It falls and can be pushed."
-
+help_text_header = "$3007"
+help_text_tip = "$3107"
 -- Placed: nothing to set up; the engine calls it on every object it places.
 function OnInit()
 end

@@ -37,9 +37,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Cart"
-help_text = "Rolls along and scoops up treats. Bring a golden treat to the goal in it. Click it to tip them out."
-
+help_text_header = "$3008"
+help_text_tip = "$3108"
 -- How near the goal's centre the cart's centre must come for its load to count.
 goal_reach = fixed_float(48)
 

@@ -27,8 +27,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Mood ledge"
-help_text = "Solid only while the hero feels its colour."
-
+help_text_header = "$3009"
+help_text_tip = "$3109"
 function OnInit()
 end

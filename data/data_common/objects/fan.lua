@@ -25,9 +25,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Fan"
-help_text = "Blows straight up and lifts what comes over it."
-
+help_text_header = "$3010"
+help_text_tip = "$3110"
 function OnInit()
     puff = 0
     humming = false

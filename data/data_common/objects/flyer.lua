@@ -24,9 +24,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Flyer"
-help_text = "Flies straight on and turns about when it hits something."
-
+help_text_header = "$3011"
+help_text_tip = "$3111"
 function OnInit()
     local flying = this:GetFlyingExtension()
     if flying and FlyingExtension then

@@ -4,7 +4,9 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: the goal is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         PositionExtension = {},
         -- Its shape only: the hero's overlap with it is checked; nothing collides with it.
         PhysicsExtension = {},
@@ -28,9 +30,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Goal"
-help_text = "Bring the hero here to finish the level."
-
+help_text_header = "$3012"
+help_text_tip = "$3112"
 function OnInit()
     this:EnableCollisions(false)
 end

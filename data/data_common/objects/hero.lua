@@ -52,8 +52,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Hero"
-help_text = "Walks on by itself. It climbs gentle slopes and jumps at cliffs."
-
+help_text_header = "$3013"
+help_text_tip = "$3113"
 function OnInit()
 end

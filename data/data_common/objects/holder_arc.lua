@@ -22,8 +22,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Holder"
-help_text = "A ring: a bead slides onto its upper half, facing along it."
-
+help_text_header = "$3014"
+help_text_tip = "$3114"
 function OnInit()
 end

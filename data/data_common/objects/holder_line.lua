@@ -22,8 +22,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Holder"
-help_text = "A rail: a slider snaps on ten units above it."
-
+help_text_header = "$3015"
+help_text_tip = "$3115"
 function OnInit()
 end

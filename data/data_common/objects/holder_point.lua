@@ -22,8 +22,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Holder"
-help_text = "A post: a wheel snaps onto its tip."
-
+help_text_header = "$3016"
+help_text_tip = "$3116"
 function OnInit()
 end

@@ -26,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Jumper"
-help_text = "Click it while the level runs and it hops forward, the way it faces."
-
+help_text_header = "$3017"
+help_text_tip = "$3117"
 -- The push of one hop: forward along its facing, and up.
 hop_forward = 2800
 hop_up = -6000

@@ -26,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Nest"
-help_text = "Lets a flyer out when the level runs, flying the way the nest faces."
-
+help_text_header = "$3018"
+help_text_tip = "$3118"
 -- The flight states, as the flying extension numbers them.
 FLY_UP, FLY_DOWN, FLY_LEFT, FLY_RIGHT = 0, 1, 2, 3
 

@@ -13,19 +13,19 @@ ObjectData = {
         Motions = {
             { Name = "ledge", Animations = {
                 { Path = "DATA:images/platforms/plain.anim", Name = "plain", MinFreq = 0, MaxFreq = 0 } } },
-            -- The toolbar's looks: the item itself, and its outline once it is taken.
+            -- The toolbar's looks: the item itself, and its outline once it is taken. A frame per
+            -- theme (forest, desert, cave, peak): the toolbar shows the level theme's ledge.
             { Name = "toolbar", Animations = {
-                { Path = "DATA:images/platforms/plain.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/platforms/themed.anim", Name = "icon", MinFreq = 0, MaxFreq = 0 } } },
             { Name = "outline", Animations = {
-                { Path = "DATA:images/outlines/plain.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
+                { Path = "DATA:images/outlines/themed.anim", Name = "edge", MinFreq = 0, MaxFreq = 0 } } },
         },
         DefaultAnimation = "ledge",
     },
 }
 
-help_text_header = "Platform"
-help_text = "A fixed ledge to stand on."
-
+help_text_header = "$3019"
+help_text_tip = "$3119"
 -- Placed: nothing to set up; the engine calls it on every object it places.
 function OnInit()
 end

@@ -27,9 +27,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Reflector"
-help_text = "Turns a flyer that comes by the way its arrow points. Rotate or flip it to aim."
-
+help_text_header = "$3020"
+help_text_tip = "$3120"
 -- The flight states, as the flying extension numbers them.
 FLY_UP, FLY_DOWN, FLY_LEFT, FLY_RIGHT = 0, 1, 2, 3
 

@@ -37,8 +37,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Roller"
-help_text = "Rolls along the ground and takes off from steep slopes."
-
+help_text_header = "$3021"
+help_text_tip = "$3121"
 function OnInit()
 end

@@ -26,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Shifter"
-help_text = "Not what it looks like: it collides as a plank."
-
+help_text_header = "$3022"
+help_text_tip = "$3122"
 function OnInit()
     this:SetAltCollision("flat")
 end

@@ -15,6 +15,9 @@ ObjectData = {
     },
 }
 
+help_text_header = "$3023"
+help_text_tip = "$3123"
+
 -- Placed: nothing to set up; the engine calls it on every object it places.
 function OnInit()
 end

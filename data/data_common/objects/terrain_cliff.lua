@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A raised block with a sheer drop."
-
+help_text_header = "$3024"
+help_text_tip = "$3124"
 function OnInit()
 end

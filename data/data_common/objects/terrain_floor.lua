@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A flat stretch of ground."
-
+help_text_header = "$3025"
+help_text_tip = "$3125"
 function OnInit()
 end

@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A gentle ramp, 20 degrees."
-
+help_text_header = "$3026"
+help_text_tip = "$3126"
 function OnInit()
 end

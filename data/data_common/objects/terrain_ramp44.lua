@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A steep ramp, 44 degrees."
-
+help_text_header = "$3027"
+help_text_tip = "$3127"
 function OnInit()
 end

@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A ramp of 46 degrees, too steep to climb."
-
+help_text_header = "$3028"
+help_text_tip = "$3128"
 function OnInit()
 end

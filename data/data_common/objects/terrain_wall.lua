@@ -24,8 +24,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Terrain"
-help_text = "A wall."
-
+help_text_header = "$3029"
+help_text_tip = "$3129"
 function OnInit()
 end

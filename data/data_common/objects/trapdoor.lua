@@ -26,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Trapdoor"
-help_text = "A ledge to walk on. Click it, or press left shift, to open it."
-
+help_text_header = "$3030"
+help_text_tip = "$3130"
 function OnInit()
     this:GetClickableExtension():SetHotkey(ClickableExtension.KEY_LShift)
 end

@@ -4,7 +4,9 @@ ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: a treat is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         CollectibleExtension = {},
         PositionExtension = {},
         -- Its shape only: the hero's overlap with it is checked; nothing collides with it.
@@ -24,9 +26,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Treat"
-help_text = "Collect all three treats in a level to earn unlock credits."
-
+help_text_header = "$3031"
+help_text_tip = "$3131"
 function OnInit()
     this:EnableCollisions(false)
 end

@@ -5,7 +5,9 @@ ObjectData = {
     DoesNotMove = false,
     DoesNotAnimate = true,
     Extensions = {
-        LevelEditorExtension = {},
+        -- Locked by its blueprint: a golden treat is part of the level a maker builds, never an item
+        -- the player is handed in the toolbar when the level is played.
+        LevelEditorExtension = { locked = true },
         CollectibleExtension = {},
         EdibleExtension = { Eaters = { "cart" } },
         PositionExtension = {},
@@ -25,9 +27,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Golden treat"
-help_text = "A collectible. The hero cannot carry it; the cart can."
-
+help_text_header = "$3032"
+help_text_tip = "$3132"
 counted = false
 
 function OnInit()

@@ -28,8 +28,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Treat"
-help_text = "A honey drop: it makes the hero happy."
-
+help_text_header = "$3033"
+help_text_tip = "$3133"
 function OnInit()
 end

@@ -28,8 +28,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Treat"
-help_text = "A bitter berry: it makes the hero scared."
-
+help_text_header = "$3034"
+help_text_tip = "$3134"
 function OnInit()
 end

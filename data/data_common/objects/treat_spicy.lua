@@ -28,8 +28,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Treat"
-help_text = "A hot pepper: it makes the hero angry."
-
+help_text_header = "$3035"
+help_text_tip = "$3135"
 function OnInit()
 end

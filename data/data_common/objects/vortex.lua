@@ -25,9 +25,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Vortex"
-help_text = "Pulls berries to its foot and holds them there."
-
+help_text_header = "$3036"
+help_text_tip = "$3136"
 -- Its swirling sound: one shared loop for every vortex of the level, from the run's first
 -- update until the run stops.
 swirling = false

@@ -63,8 +63,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Vrik"
-help_text = "Angry: the same walker, cross; it eats what it meets."
-
+help_text_header = "$3037"
+help_text_tip = "$3137"
 function OnInit()
 end

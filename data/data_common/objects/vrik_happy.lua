@@ -63,8 +63,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Vrik"
-help_text = "Happy: walks on cheerfully and eats the treats it meets."
-
+help_text_header = "$3038"
+help_text_tip = "$3138"
 function OnInit()
 end

@@ -63,8 +63,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Vrik"
-help_text = "Scared: the same walker, shaken; it eats what it meets."
-
+help_text_header = "$3039"
+help_text_tip = "$3139"
 function OnInit()
 end

@@ -44,9 +44,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Walker"
-help_text = "A small creature that walks until something stops it."
-
+help_text_header = "$3040"
+help_text_tip = "$3140"
 -- Placed: nothing to set up; the engine calls it on every object it places.
 function OnInit()
 end

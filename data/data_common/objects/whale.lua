@@ -35,9 +35,8 @@ ObjectData = {
     },
 }
 
-help_text_header = "Whale"
-help_text = "Breathes in a yakky just in front of it and blows it far ahead, the way it faces."
-
+help_text_header = "$3041"
+help_text_tip = "$3141"
 -- Steps it holds its breath, and where it blows to from its own position (forward, then up).
 breath_steps = 20
 blow_forward = 420

@@ -23,8 +23,7 @@ ObjectData = {
     },
 }
 
-help_text_header = "Yakky"
-help_text = "Pig barf. The hero will not walk through it; a whale can blow it away."
-
+help_text_header = "$3042"
+help_text_tip = "$3142"
 function OnInit()
 end

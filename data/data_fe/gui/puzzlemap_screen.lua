@@ -144,8 +144,9 @@ widgets = {
         name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
         hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
         parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -40 }, width = 360, height = 40,
-              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
+              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
+                           autowrap = true, colour = ink } },
             button("MessageBoxOk", -90, 75, "$7"),
             button("MessageBoxCancel", 90, 75, "$8"),
             button("MessageBoxRetry", 90, 75, "$1213"),

@@ -39,8 +39,27 @@ end
 -- The layout's colours and helpers, for the screens that build on it (the level editor).
 BuilderLayout = { ink = ink, light = light, button = button, small = small, pip = pip }
 
--- The template of an item's tooltip (made on a toolbar item whose blueprint has help text).
-ItemTooltip = { offset = { 0, -70 }, delay = 0.4 }
+-- The template of an item's tooltip: made on every toolbar item whose blueprint has help text,
+-- and worn by "ItemTooltipContainer" for the level object under the cursor. The tip holds the
+-- blueprint's header and its help line (wrapped to the body's width); it stands above the item,
+-- raised by its own height, on the tooltip frame.
+ItemTooltip = {
+    offset = { 0, -24 }, delay = 0.4, padding = { 10, 8 },
+    widget = {
+        name = "ItemTTContent", width = 280, height = 60,
+        parent_ext = { children = {
+            { name = "ItemTTHeader", position = { 0, -10 }, width = 260, height = 22,
+              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+            { name = "ItemTTBody", position = { 0, 4 }, width = 260, height = 22,
+              text_ext = { font = "default", text = "", style = "centre", autowrap = true,
+                           multiline = true, colour = ink } },
+        } },
+    },
+}
+
+-- One icon of the collectibles tray; the tray gives it the collectible's picture.
+CollectibleItem = { name = "CollectibleItem", width = 44, height = 44, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+                    anim_ext = { do_not_animate = true, auto_hitregion = false } }
 
 widgets = {
     -- The toolbar: its top is the drop line's reference (an item dropped 80 below it goes back).
@@ -89,26 +108,16 @@ widgets = {
             small("RadialSendBackwardButton", 60, 60, "$1963"),
         } },
     },
-    -- The level's collectibles during a run.
+    -- The level's collectibles during a run: a row of icons made from "CollectibleItem",
+    -- centred here, each an outline until its treat is collected.
     {
         name = "CollectiblesGroup", position = { 512, 100 }, width = 200, height = 50, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-        parent_ext = { children = {
-            pip("CollectiblesGroupSlot1", -40, 0),
-            pip("CollectiblesGroupSlot2", 0, 0),
-            pip("CollectiblesGroupSlot3", 40, 0),
-        } },
+        parent_ext = { children = {} },
     },
-    {
-        name = "ItemTooltipContainer", position = { 512, 560 }, width = 300, height = 80, visible = false,
-        parent_ext = { children = {
-            { name = "ItemTTHeader", position = { 0, -20 }, width = 280, height = 24,
-              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
-            { name = "ItemTTBody", position = { 0, 12 }, width = 280, height = 40,
-              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
-        } },
-        tooltip_ext = {},
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 0.75, 0.3 } },
-    },
+    -- The level object's tooltip: the Creator points it at the object under the cursor and
+    -- draws it there; the widget itself stays out of sight.
+    { name = "ItemTooltipContainer", position = { 0, 0 }, width = 10, height = 10, visible = false,
+      hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 }, tooltip_ext = ItemTooltip },
     {
         name = "VrikDeadDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
         hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },

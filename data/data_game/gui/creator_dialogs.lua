@@ -106,14 +106,15 @@ widgets = {
           anim_ext = { animation = "world/blank.anim", auto_hitregion = false } },
         { name = "NewItemFX", position = { 120, -160 }, width = 10, height = 10 },
         {
-            name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 140,
-            hit_top_left = { -250, -70 }, hit_bottom_right = { 250, 70 },
+            name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 150,
+            hit_top_left = { -250, -75 }, hit_bottom_right = { 250, 75 },
             parent_ext = { children = {
-                label("NewItemMessageBoxTitle", 0, -40, "$1686", "title"),
-                { name = "NewItemMessageBox", position = { -230, -5 }, width = 460, height = 60,
+                label("NewItemMessageBoxTitle", 0, -42, "$1686", "title"),
+                { name = "NewItemMessageBox", position = { -225, -12 }, width = 450, height = 70,
                   text_ext = { font = "default", text = "", autowrap = true, multiline = true, colour = ink } },
             } },
-            sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+            -- The panel picture (400 x 260) stretched over the whole group.
+            sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 500 / 400, 150 / 260 } },
         },
     }, { button_ext = {}, sprite_ext = { sprite = "" }, hit_top_left = { -512, -384 }, hit_bottom_right = { 512, 384 } }),
     dialog("UnlockItemDialog", 500, 300, {
@@ -144,7 +145,7 @@ widgets = {
     }),
     dialog("WinDialog", 520, 380, winChildren),
     dialog("GameMenuDialog", 360, 320, {
-        label("GameMenuTitle", 0, -120, "$1658", "title"),
+        label("GameMenuTitle", 0, -120, "$1952", "title"),
         button("GameMenuReturn", 0, -50, "$1687"),
         button("GameMenuPuzzleMap", 0, 20, "$1688"),
         button("GameMenuOptions", 0, 90, "$1658"),
@@ -153,13 +154,15 @@ widgets = {
         name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
         hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
         parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -40 }, width = 360, height = 40,
-              text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
+              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
+                           autowrap = true, colour = ink } },
             button("MessageBoxOk", -90, 75, "$7"),
             button("MessageBoxCancel", 90, 75, "$8"),
             button("MessageBoxRetry", 90, 75, "$1213"),
         } },
-        modal_ext = {},
+        -- Every other dialog dims the music while it is open; a short message leaves it be.
+        modal_ext = { fade_music = false },
         sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
     },
 }

@@ -1,14 +1,15 @@
 -- The level editor's screen. It runs on top of the free Builder's layout (builder_screen.lua:
 -- toolbar, play and stop, test, menu, speed, collectibles, item tooltip and the lost-hero
 -- dialog), loaded first into the same table, and holds only what the editor changes of it: the
--- test button on show, the editor buttons and undo, the radial menu with the editor's buttons,
+-- test button on show, the editor buttons (properties, help, save, select all, copy, paste) and
+-- undo, the radial menu with the editor's buttons,
 -- the help box, the level properties and image select dialogs and the platform picture dialog,
 -- with the platform pictures each hub offers.
 local base = BuilderLayout
 if type(base) ~= "table" then
     error("the level editor's screen needs the Builder's layout (builder_screen.lua) loaded first")
 end
-local ink, button = base.ink, base.button
+local ink, button, small = base.ink, base.button, base.small
 
 -- The widget of that name in a widget list (searching children too), with its list and index.
 local function find(list, name)
@@ -20,6 +21,13 @@ local function find(list, name)
             if found then return found, within, at end
         end
     end
+end
+
+-- A small button that acts when it is let go: a copy started by its click then hangs under the
+-- cursor until the next click, instead of being dropped by the release that ended the click.
+local function onRelease(widget)
+    widget.button_ext.activate_on_up = true
+    return widget
 end
 
 local function replace(name, widget)
@@ -129,6 +137,13 @@ local editorWidgets = {
         parent_ext = { children = {
             button("PropertiesButton", 94, 100, "$2051"),
             button("HelpButton", 264, 100, "$2052"),
+            -- Save, with what it last did beside it (saved, or changes not saved yet).
+            button("SaveButton", 434, 100, "$2080"),
+            { name = "SaveStatusText", position = { 434, 134 }, width = 10, height = 10,
+              text_ext = { font = "default", text = "$2069", style = "centre centy", colour = ink } },
+            onRelease(small("SelectAllButton", 566, 100, "$2081")),
+            onRelease(small("CopyButton", 672, 100, "$2082")),
+            onRelease(small("PasteButton", 778, 100, "$2083")),
         } },
     },
     button("UndoButton", 930, 100, "$2053", { enabled = false }),

@@ -43,7 +43,8 @@ local function dialog(name, w, h, children)
         hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
         parent_ext = { children = children },
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+        -- The panel picture (400 x 260) stretched over the whole dialog.
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
     }
 end
 
@@ -73,8 +74,9 @@ widgets = {
         hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
         parent_ext = {
             children = {
-                { name = "MessageBoxText", position = { 0, -40 }, width = 360, height = 40,
-                  text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+                { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
+                  text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
+                               autowrap = true, colour = ink } },
                 button("MessageBoxOk", -90, 75, "$7"),
                 button("MessageBoxCancel", 90, 75, "$8"),
                 button("MessageBoxRetry", 90, 75, "$1213"),

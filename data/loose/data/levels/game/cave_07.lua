@@ -1,0 +1,3 @@
+-- Rail Stop: the level's script, written by tools/levels/make_levels.py. It runs on
+-- DATA:gui/level_script.lua, which shows the new item and the hint panel.
+Tutorial.NewItem("attach_line", "$3332", "$3333")

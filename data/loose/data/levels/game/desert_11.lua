@@ -1,0 +1,6 @@
+-- Hop Aside: the level's script, written by tools/levels/make_levels.py. It runs on
+-- DATA:gui/level_script.lua, which shows the new item and the hint panel.
+Tutorial.Hint {
+    title = "$3212", text = "$3213",
+    point = { 560, 562 },
+}

@@ -1,0 +1,3 @@
+-- Steeper Still: the level's script, written by tools/levels/make_levels.py. It runs on
+-- DATA:gui/level_script.lua, which shows the new item and the hint panel.
+Tutorial.NewItem("terrain_ramp44", "$3324", "$3325")

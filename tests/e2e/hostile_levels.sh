@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Opens levels that ask for far more than any level needs (a 1.5 KB toolbar of 20,000 items,
+# 25,000 objects, four heroes) in the game, through the world tour. Each is refused before
+# anything is made: the log names the reason, the screen shows it in a message box, the tour
+# goes on, and the game's peak memory stays under 200 MB. Screenshots (xwd) are kept in the work
+# folder for a person to look at.
+# Usage: hostile_levels.sh <game folder> <work folder>
+set -u
+game_dir="$(realpath "$1")"
+work="$(realpath -m "$2")"
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run under xvfb-run" >&2
+    exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$game_dir" "$work/game"
+levels="$work/game/data/levels/game"
+shipped="$levels/forest_01.vrk"
+failures=0
+fail() {
+    echo "FAIL [$name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+hostile() {
+    cp "$shipped" "$levels/$1.vrk"
+    printf '\n%s\n' "$2" >> "$levels/$1.vrk"
+}
+hostile toolbar_bomb 'local T={} for i=0,19999 do T[i]={blueprint="box"} end Level.ToolbarItems=T'
+hostile object_bomb 'for i=1,25000 do Level.Objects[i]={blueprint="treat"} end'
+hostile four_heroes 'local H={blueprint="vrik_happy"} Level.EmotionManager.Objects.Extra=H'
+
+# Runs the tour over one level; sets status, peak (KB) and the log.
+tour() {
+    name="$1"
+    log="$work/$name.log"
+    XDG_DATA_HOME="$work/xdg-$name" "$work/game/vrik2" -worldtour "$name.vrk" \
+        > "$work/$name.out" 2> "$log" &
+    local pid=$! shot=""
+    peak=0
+    for _ in $(seq 1 900); do
+        kill -0 "$pid" 2>/dev/null || break
+        local hwm
+        hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status" 2>/dev/null)
+        [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+        if [ -z "$shot" ] && grep -q "World: entered the creator" "$log" 2>/dev/null; then
+            # The tour leaves the level after a second: the game is held while the shot is
+            # taken, once the message has had time to slide in.
+            sleep 0.4
+            kill -STOP "$pid" 2>/dev/null
+            xwd -root -silent > "$work/$name.xwd" 2>/dev/null
+            kill -CONT "$pid" 2>/dev/null
+            shot=yes
+        fi
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the game did not end after its tour"
+        kill -9 "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    echo "$name: status $status, peak $peak KB"
+}
+
+tour forest_01
+baseline=$peak
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+for case in "toolbar_bomb:too many toolbar items (20000; at most 64)" \
+            "object_bomb:too many objects (25000; at most 400)" \
+            "four_heroes:more than three heroes"; do
+    tour "${case%%:*}"
+    reason="${case#*:}"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    grep -qF "Level refused: $reason" "$log" || fail "no refusal \"$reason\" in the log"
+    grep -q "World tour: complete" "$log" || fail "the tour did not complete"
+    [ "$peak" -le 204800 ] ||
+        fail "peak memory $peak KB over 200 MB (a tour over a shipped level: $baseline KB)"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures check(s)" >&2
+    exit 1
+fi
+echo "PASS"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Regenerates the pictures of the new-item dialog and the level hints: for every item a level
+# hands out first, "newitem/<blueprint>.anim", the item's own toolbar picture shown large on a
+# round badge; and the arrow a hint points with, "gui/tutorial_arrow.anim" (origin at its tip).
+# Usage: tools/gfxassets/make_newitem_assets.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j2 --target vrik_imageconv vrik_animtool > /dev/null
+conv="$build/tools/imageconv/vrik_imageconv"
+anim="$build/tools/vrik_animtool"
+common=data/data_common
+out=data/data_game/animations/newitem
+mkdir -p "$out"
+size=128
+
+# blueprint, its toolbar picture below data_common
+while read -r item picture; do
+    [ -n "$item" ] || continue
+    "$conv" badge "$common/$picture" "$out/$item.png" "$size" 252 236 196
+    "$anim" anim "$out/$item.anim" -t "animations/newitem/$item.png:$((size / 2)):$((size / 2))"
+done <<'ITEMS'
+terrain_floor images/terrain/floor.png
+terrain_ramp20 images/terrain/ramp20.png
+terrain_ramp44 images/terrain/ramp44.png
+terrain_ramp46 images/terrain/ramp46.png
+terrain_wall images/terrain/wall.png
+emotion_platform animations/platforms/happy.png
+attach_point images/attach/attach_point.png
+attach_line images/attach/attach_line.png
+treat_happy images/treats/treat_happy_icon.png
+treat_scary images/treats/treat_scary_icon.png
+treat_spicy images/treats/treat_spicy_icon.png
+cart images/cart.png
+fan images/fan.png
+trapdoor images/trapdoor.png
+whale images/whale.png
+bomb images/bomb.png
+vortex images/vortex_icon.png
+ball images/ball_small.png
+reflector images/reflector.png
+antigravity images/antigravity.png
+balloon images/balloon.png
+ITEMS
+
+# The hint's arrow: orange, pointing down, its tip (90% down) the origin, with a dark rim so
+# it reads on sky and earth alike.
+arrow=data/data_game/animations/gui/tutorial_arrow.png
+"$conv" particle arrow "$arrow" 48 64 255 140 20
+"$conv" halo "$arrow" "$arrow" 60 30 10 3
+"$anim" anim "${arrow%.png}.anim" -t "animations/gui/tutorial_arrow.png:24:58"
