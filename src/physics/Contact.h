@@ -30,6 +30,4 @@ bool FindContactWithStatic(const PixelCollision& fixedShape, const PixelCollisio
 bool ResolveTerrainCollision(const PixelCollision& fixedShape, Model& body, int& count,
                              Vector2F& point, Vector2F& velocity, Fixed dt, int threshold,
                              bool force);
-// Resolves two bodies; relativeVelocity is B's motion minus A's.
-bool ResolveModelCollision(Model& a, Model& b, int& count, Vector2F& point,
-                           Vector2F& relativeVelocity, Fixed dt, int threshold, bool force);
+// Two bodies: physics/ModelCollision.h.

@@ -8,6 +8,7 @@
 #include "object/ExtensionType.h"
 #include "object/Object.h"
 #include "physics/Contact.h"
+#include "physics/ModelCollision.h"
 #include "physics/Model.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorObjectKinds.h"

@@ -3,6 +3,7 @@
 #include "physics/Contact.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
+#include "physics/ModelCollision.h"
 #include "physics/Particle.h"
 #include "physics/PixelCollision.h"
 

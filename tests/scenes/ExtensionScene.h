@@ -20,6 +20,7 @@
 #include "physics/Force.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
+#include "physics/ModelCollision.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
@@ -106,8 +107,8 @@ public:
     {
         const auto drop = [object](std::vector<Object*>& list)
         { list.erase(std::remove(list.begin(), list.end(), object), list.end()); };
-        for (auto* list : {&m_owned, &m_level, &m_active, &m_pending, &m_pendingRemove,
-                           &m_customPlatforms})
+        for (auto* list :
+             {&m_owned, &m_level, &m_active, &m_pending, &m_pendingRemove, &m_customPlatforms})
             drop(*list);
         if (auto* walker = object->GetExtension<WalkingExtension>())
             m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),

@@ -7,6 +7,7 @@
 #include "physics/Force.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
+#include "physics/ModelCollision.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
