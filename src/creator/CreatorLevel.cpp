@@ -19,6 +19,7 @@
 #include "progress/GameUtil.h"
 #include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -241,7 +242,7 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
             [simulator]
             {
                 if (simulator)
-                    simulator->Render(1.0f);
+                    LevelRenderer(*simulator).Render(1.0f);
             },
             &preview);
         // A failed capture keeps the old file whole.

@@ -53,18 +53,18 @@ bool Simulator::CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixe
         RenewLayerTexture();
     }
     if (holeRadius > Fixed(0))
-        m_decor.erase(std::remove_if(m_decor.begin(), m_decor.end(),
-                                     [&](Object* object)
-                                     {
-                                         if (!object)
-                                             return false;
-                                         const PixelCollision& mask =
-                                             object->GetModel()->GetCollision();
-                                         return mask.GetMask() &&
-                                                mask.CircleCoversFraction(position - mask.position,
-                                                                          holeRadius, 0.25f);
-                                     }),
-                      m_decor.end());
+        m_objects.decor.erase(
+            std::remove_if(m_objects.decor.begin(), m_objects.decor.end(),
+                           [&](Object* object)
+                           {
+                               if (!object)
+                                   return false;
+                               const PixelCollision& mask = object->GetModel()->GetCollision();
+                               return mask.GetMask() &&
+                                      mask.CircleCoversFraction(position - mask.position,
+                                                                holeRadius, 0.25f);
+                           }),
+            m_objects.decor.end());
 
     const Fixed gravityY = GetGravity().y;
     Fixed signedLift = lift;
@@ -84,7 +84,7 @@ void Simulator::ApplyExplosions()
     // Scripts called from here may make new explosions: those wait for the next step.
     std::vector<Explosion> queue;
     queue.swap(m_explosions);
-    Walk(m_active, [this, &queue](Object* object) { ApplyExplosionsTo(*object, queue); });
+    Walk(m_objects.active, [this, &queue](Object* object) { ApplyExplosionsTo(*object, queue); });
 }
 
 void Simulator::ApplyExplosionsTo(Object& target, const std::vector<Explosion>& queue)
@@ -128,7 +128,7 @@ void Simulator::ApplyExplosionsTo(Object& target, const std::vector<Explosion>& 
             push = push + p;
             largest = std::max(largest, p.x * p.x + p.y * p.y);
         }
-        if (handled || !IsWatched(object))
+        if (handled || !m_objects.IsWatched(object))
             return;
         Model& body = *object->GetModel();
         if (pushed)

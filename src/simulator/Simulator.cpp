@@ -1,8 +1,6 @@
 // The Simulator's lifecycle, step and object lists.
 //
-// Objects are owned by the object manager; the lists borrow them. Every object that enters a
-// list is watched: when it is deleted by anyone, it leaves every list (during a walk its
-// entries are nulled and the lists compacted afterwards), so no list keeps a dangling entry.
+// The lists themselves, and what deleting an object does to them, are LevelObjects'.
 #include "simulator/Simulator.h"
 
 #include "extensions/ClickableExtension.h"
@@ -93,15 +91,13 @@ Simulator::~Simulator()
     if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
         physics->RemoveForce(m_gravity.get());
     DestroyPlatformsLayer();
-    for (auto& [object, id] : m_watched)
-        object->DisconnectDestroyedSignal(id);
 }
 
 // ---- Lifecycle ----
 
 void Simulator::SaveStartStates()
 {
-    for (Object* object : m_level)
+    for (Object* object : m_objects.level)
         if (object && !IsHeroObject(object))
             object->SaveStartState();
     m_emotions->SaveStartState();
@@ -117,7 +113,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     }
     SaveStartStates();
     m_input = std::move(input);
-    m_active = m_level;
+    m_objects.active = m_objects.level;
     m_simulating = true;
     SetPaused(false);
     {
@@ -133,7 +129,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     m_heldKeys.reset();
     bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
     m_emotions->Reset();
-    Walk(m_active,
+    Walk(m_objects.active,
          [&redraw](Object* object)
          {
              if (IsHeroObject(object))
@@ -154,25 +150,25 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         RedrawPlatformsLayer();
 
     std::vector<Object*> remaining;
-    for (Object* object : m_active)
+    for (Object* object : m_objects.active)
         if (IsDecor(object))
-            m_decor.push_back(object);
+            m_objects.decor.push_back(object);
         else
             remaining.push_back(object);
-    m_active.clear();
+    m_objects.active.clear();
     for (Object* object : remaining)
     {
         if (Has(object, ET_Platform))
         {
             if (!IsPlainPlatform(object))
-                m_customPlatforms.push_back(object);
+                m_objects.customPlatforms.push_back(object);
             if (Has(object, ET_EmotionPlatform) || simkind::IsClickablePlatform(object))
-                m_active.push_back(object);
+                m_objects.active.push_back(object);
             continue;
         }
-        m_active.push_back(object);
+        m_objects.active.push_back(object);
         if (auto* walker = object->GetExtension<WalkingExtension>())
-            m_walkers.push_back(walker);
+            m_objects.walkers.push_back(walker);
     }
 }
 
@@ -190,15 +186,15 @@ void Simulator::Step()
     ScrollImages(m_stepLength.ToFloat());
     if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
         physics->Step(m_stepLength);
-    for (WalkingExtension* walker : m_walkers)
+    for (WalkingExtension* walker : m_objects.walkers)
         walker->ClearLastAppliedForce();
 
     ++s_stepCounter;
-    Walk(m_active,
+    Walk(m_objects.active,
          [this](Object* object)
          {
              object->Tick(m_stepLength);
-             if (!IsWatched(object))
+             if (!m_objects.IsWatched(object))
                  return; // deleted during its own update
              if (object->IsDead())
              {
@@ -211,7 +207,7 @@ void Simulator::Step()
     ApplyExplosions();
     SwitchClickablePlatforms();
     ResolveCollisions(m_stepLength);
-    Walk(m_active, [](Object* object) { object->CheckAtRest(); });
+    Walk(m_objects.active, [](Object* object) { object->CheckAtRest(); });
     if (MessageRouter* router = MessageRouter::GetInstance())
         router->DispatchMessages();
 }
@@ -219,7 +215,7 @@ void Simulator::Step()
 void Simulator::RemoveOutOfWorldObjects()
 {
     const Object* hero = GetHero();
-    Walk(m_active,
+    Walk(m_objects.active,
          [hero](Object* object)
          {
              const Vector2F& p = object->GetPosition();
@@ -237,7 +233,7 @@ void Simulator::SampleHotKeys()
     if (!m_input || m_input->IsPlayingBack() || !HasKeyboard())
         return;
     std::bitset<kKeyCount> watched;
-    for (const Object* object : m_active)
+    for (const Object* object : m_objects.active)
         if (const auto* clickable = object ? object->GetExtension<ClickableExtension>() : nullptr)
             if (clickable->GetHotkey() > 0 && clickable->GetHotkey() < kKeyCount)
                 watched.set(static_cast<size_t>(clickable->GetHotkey()));
@@ -284,78 +280,79 @@ bool Simulator::IsKeyDown(int key) const
 
 void Simulator::MergePendingObjects()
 {
-    if (m_pendingAdd.empty())
+    if (m_objects.pendingAdd.empty())
         return;
     std::vector<Object*> pending;
-    pending.swap(m_pendingAdd);
+    pending.swap(m_objects.pendingAdd);
     if (m_simulating)
     {
-        m_active.insert(m_active.begin(), pending.begin(), pending.end());
-        m_spawned.insert(m_spawned.begin(), pending.begin(), pending.end());
+        m_objects.active.insert(m_objects.active.begin(), pending.begin(), pending.end());
+        m_objects.spawned.insert(m_objects.spawned.begin(), pending.begin(), pending.end());
         for (Object* object : pending)
         {
-            Erase(m_removedDuringRun, object);
+            Erase(m_objects.removedDuringRun, object);
             if (auto* walker = object->GetExtension<WalkingExtension>())
-                m_walkers.push_back(walker);
+                m_objects.walkers.push_back(walker);
         }
     }
     else
-        m_level.insert(m_level.end(), pending.begin(), pending.end());
+        m_objects.level.insert(m_objects.level.end(), pending.begin(), pending.end());
     SortObjects();
 }
 
 void Simulator::FlushPendingRemovals()
 {
-    if (m_pendingRemove.empty())
+    if (m_objects.pendingRemove.empty())
         return;
     std::vector<Object*> pending;
-    pending.swap(m_pendingRemove);
+    pending.swap(m_objects.pendingRemove);
     for (Object* object : pending)
     {
         if (m_simulating)
         {
             if (auto* walker = object->GetExtension<WalkingExtension>())
-                m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker),
-                                m_walkers.end());
-            Erase(m_active, object);
-            if (Contains(m_spawned, object))
+                m_objects.walkers.erase(
+                    std::remove(m_objects.walkers.begin(), m_objects.walkers.end(), walker),
+                    m_objects.walkers.end());
+            Erase(m_objects.active, object);
+            if (Contains(m_objects.spawned, object))
             {
-                Erase(m_spawned, object);
-                if (!Contains(m_removedSpawned, object))
-                    m_removedSpawned.push_back(object);
+                Erase(m_objects.spawned, object);
+                if (!Contains(m_objects.removedSpawned, object))
+                    m_objects.removedSpawned.push_back(object);
             }
-            if (!Contains(m_removedDuringRun, object))
-                m_removedDuringRun.push_back(object);
+            if (!Contains(m_objects.removedDuringRun, object))
+                m_objects.removedDuringRun.push_back(object);
         }
         else
-            Erase(m_level, object);
+            Erase(m_objects.level, object);
     }
 }
 
 void Simulator::ReapDeadObjects()
 {
     std::vector<Object*> expired;
-    for (Object* object : m_spawned)
+    for (Object* object : m_objects.spawned)
     {
         if (!object->IsDead() || IsHeroObject(object) || object->GetID() == m_heroGuid)
             continue;
-        auto it = m_deadCountdowns.find(object);
-        if (it == m_deadCountdowns.end())
+        auto it = m_objects.deadCountdowns.find(object);
+        if (it == m_objects.deadCountdowns.end())
         {
-            m_deadCountdowns[object] = kDeadCountdown;
+            m_objects.deadCountdowns[object] = kDeadCountdown;
             continue;
         }
         if (--it->second <= 0)
             expired.push_back(object);
     }
     for (Object* object : expired)
-        DeleteObject(object);
+        m_objects.Delete(object);
 }
 
 int Simulator::GetDeadCountdown(const Object* object) const
 {
-    auto it = m_deadCountdowns.find(const_cast<Object*>(object));
-    return it == m_deadCountdowns.end() ? -1 : it->second;
+    auto it = m_objects.deadCountdowns.find(const_cast<Object*>(object));
+    return it == m_objects.deadCountdowns.end() ? -1 : it->second;
 }
 
 void Simulator::StopSimulation()
@@ -367,31 +364,16 @@ void Simulator::StopSimulation()
     FlushPendingRemovals();
     bool redraw =
         m_usePlatformsLayer && (ResizePlatformsLayer() || !m_holes.empty() || !m_regions.empty());
-    m_deadCountdowns.clear();
+    m_objects.deadCountdowns.clear();
     m_holes.clear();
     m_explosions.clear();
     m_regions.clear();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
-    std::vector<Object*> doomed;
-    for (Object* object : m_spawned)
-        if (!IsHeroObject(object))
-            doomed.push_back(object);
-    for (Object* object : m_removedSpawned)
-        if (!Contains(doomed, object))
-            doomed.push_back(object);
-    for (Object* object : doomed)
-        DeleteObject(object);
-    m_active.clear();
-    m_spawned.clear();
-    m_removedDuringRun.clear();
-    m_removedSpawned.clear();
-    m_decor.clear();
-    m_customPlatforms.clear();
-    m_walkers.clear();
+    m_objects.EndRun();
     {
         RandomModeScope deterministic(true);
-        Walk(m_level,
+        Walk(m_objects.level,
              [this, &redraw](Object* object)
              {
                  if (IsHeroObject(object))
@@ -425,7 +407,7 @@ void Simulator::SetPaused(bool paused)
     m_paused = paused;
     if (!m_simulating)
         return;
-    Walk(m_active, [paused](Object* object)
+    Walk(m_objects.active, [paused](Object* object)
          { object->CallScriptFunctionIfDefined(paused ? "OnPause" : "OnUnpause"); });
 }
 
@@ -439,29 +421,14 @@ void Simulator::Clear()
     }
     MergePendingObjects();
     FlushPendingRemovals();
-    m_deadCountdowns.clear();
+    m_objects.deadCountdowns.clear();
     m_holes.clear();
     m_explosions.clear();
     m_regions.clear();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
-    // Each object is deleted once, whichever lists it stands in.
-    std::vector<Object*> doomed;
-    for (const std::vector<Object*>* list : {&m_spawned, &m_removedSpawned, &m_level})
-        for (Object* object : *list)
-            if (!Contains(doomed, object))
-                doomed.push_back(object);
-    for (Object* object : doomed)
-        DeleteObject(object);
+    m_objects.DeleteAll();
     m_emotions->DestroyObjects();
-    m_active.clear();
-    m_spawned.clear();
-    m_level.clear();
-    m_removedDuringRun.clear();
-    m_removedSpawned.clear();
-    m_decor.clear();
-    m_customPlatforms.clear();
-    m_walkers.clear();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->StopAllSharedPatches();
     ClearImages();
@@ -485,7 +452,7 @@ void Simulator::UpdateEditing(float elapsed)
         return;
     RandomModeScope deterministic(true);
     const Fixed dt(elapsed);
-    Walk(m_level, [dt](Object* object) { object->UpdateInactive(dt); });
+    Walk(m_objects.level, [dt](Object* object) { object->UpdateInactive(dt); });
 }
 
 // ---- Gravity ----
@@ -508,7 +475,7 @@ void Simulator::SetGravity(const Vector2F& gravity)
     if (m_simulating)
     {
         const bool turned = old.y.IsNegative() != gravity.y.IsNegative();
-        for (Object* object : m_active)
+        for (Object* object : m_objects.active)
         {
             if (!object->IsVisible() || object->IsDead())
                 continue;
@@ -564,54 +531,12 @@ void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
 
 // ---- Lists ----
 
-void Simulator::Watch(Object* object)
-{
-    if (!object || m_watched.count(object))
-        return;
-    m_watched[object] = object->ConnectDestroyedSignal([this, object]() { Forget(object); });
-}
-
-void Simulator::Forget(Object* object)
-{
-    m_watched.erase(object);
-    m_deadCountdowns.erase(object);
-    if (auto* walker = object->GetExtension<WalkingExtension>())
-        m_walkers.erase(std::remove(m_walkers.begin(), m_walkers.end(), walker), m_walkers.end());
-    for (std::vector<Object*>* list :
-         {&m_active, &m_spawned, &m_level, &m_pendingAdd, &m_pendingRemove, &m_removedDuringRun,
-          &m_removedSpawned, &m_decor, &m_customPlatforms})
-    {
-        for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list->size()) - 1; i >= 0; --i)
-        {
-            if ((*list)[static_cast<size_t>(i)] != object)
-                continue;
-            list->erase(list->begin() + i);
-            // Walks in progress over this list go on with the object after it.
-            for (WalkCursor* walk : m_walks)
-                if (walk->list == list && walk->index >= i)
-                    --walk->index;
-        }
-    }
-}
-
-void Simulator::DeleteObject(Object* object)
-{
-    if (!object)
-        return;
-    auto it = m_watched.find(object);
-    if (it != m_watched.end())
-        object->DisconnectDestroyedSignal(it->second);
-    Forget(object);
-    if (ObjectManager* manager = ObjectManager::GetInstance())
-        manager->RemoveObject(object);
-}
-
 void Simulator::AddObject(Object* object)
 {
     if (!object)
         return;
-    Watch(object);
-    m_pendingAdd.push_back(object);
+    m_objects.Watch(object);
+    m_objects.pendingAdd.push_back(object);
     if (m_simulating)
         object->OnInit(!IsHeroObject(object));
 }
@@ -619,20 +544,20 @@ void Simulator::AddObject(Object* object)
 void Simulator::QueueRemoveObject(Object* object)
 {
     if (object)
-        m_pendingRemove.push_back(object);
+        m_objects.pendingRemove.push_back(object);
 }
 
 void Simulator::RemoveObject(Object* object)
 {
     if (!object)
         return;
-    if (Contains(m_level, object))
-        Erase(m_level, object);
+    if (Contains(m_objects.level, object))
+        Erase(m_objects.level, object);
     else
-        Erase(m_pendingAdd, object);
+        Erase(m_objects.pendingAdd, object);
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopObjectEffects(object);
-    DeleteObject(object);
+    m_objects.Delete(object);
 }
 
 void Simulator::SortObjects()
@@ -645,7 +570,7 @@ void Simulator::SortObjects()
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager)
         return;
-    std::stable_sort(m_active.begin(), m_active.end(),
+    std::stable_sort(m_objects.active.begin(), m_objects.active.end(),
                      [manager](const Object* a, const Object* b)
                      {
                          if (!a || !b)
@@ -658,10 +583,10 @@ void Simulator::SortObjects()
 void Simulator::SortLevelObjects()
 {
     ObjectManager* manager = ObjectManager::GetInstance();
-    auto first = std::find_if(m_level.begin(), m_level.end(),
+    auto first = std::find_if(m_objects.level.begin(), m_objects.level.end(),
                               [](const Object* o) { return !IsPlainPlatform(o); });
-    auto decor =
-        std::stable_partition(first, m_level.end(), [](const Object* o) { return !IsDecor(o); });
+    auto decor = std::stable_partition(first, m_objects.level.end(),
+                                       [](const Object* o) { return !IsDecor(o); });
     if (!manager)
         return;
     std::stable_sort(first, decor,
@@ -676,40 +601,40 @@ void Simulator::SortLevelObjects()
 
 void Simulator::SortPlatformsFirst()
 {
-    std::stable_partition(m_level.begin(), m_level.end(), IsPlainPlatform);
+    std::stable_partition(m_objects.level.begin(), m_objects.level.end(), IsPlainPlatform);
 }
 
 void Simulator::MergePendingPlatforms()
 {
-    if (m_pendingAdd.empty())
+    if (m_objects.pendingAdd.empty())
         return;
-    auto first = std::find_if(m_level.begin(), m_level.end(),
+    auto first = std::find_if(m_objects.level.begin(), m_objects.level.end(),
                               [](const Object* o) { return !IsPlainPlatform(o); });
-    m_level.insert(first, m_pendingAdd.begin(), m_pendingAdd.end());
-    m_pendingAdd.clear();
+    m_objects.level.insert(first, m_objects.pendingAdd.begin(), m_objects.pendingAdd.end());
+    m_objects.pendingAdd.clear();
     SortObjects();
 }
 
 bool Simulator::SetObjectIndex(Object* object, unsigned index)
 {
-    auto it = std::find(m_level.begin(), m_level.end(), object);
-    if (m_level.empty() || !object || it == m_level.end())
+    auto it = std::find(m_objects.level.begin(), m_objects.level.end(), object);
+    if (m_objects.level.empty() || !object || it == m_objects.level.end())
     {
         Warning("SetObjectIndex: the object is not in the level");
         return false;
     }
-    index = std::min<unsigned>(index, static_cast<unsigned>(m_level.size() - 1));
+    index = std::min<unsigned>(index, static_cast<unsigned>(m_objects.level.size() - 1));
     if (GetObjectIndex(object) == index)
         return true;
-    m_level.erase(it);
-    m_level.insert(m_level.begin() + index, object);
+    m_objects.level.erase(it);
+    m_objects.level.insert(m_objects.level.begin() + index, object);
     SortObjects();
     return true;
 }
 
 const std::vector<Object*>& Simulator::GetCurrentObjects() const
 {
-    return m_simulating ? m_active : m_level;
+    return m_simulating ? m_objects.active : m_objects.level;
 }
 
 Object* Simulator::GetObjectByID(int guid) const
@@ -717,7 +642,7 @@ Object* Simulator::GetObjectByID(int guid) const
     if (guid == -1)
         return nullptr;
     for (const std::vector<Object*>* list :
-         {&GetCurrentObjects(), &m_pendingAdd, &m_removedDuringRun})
+         {&GetCurrentObjects(), &m_objects.pendingAdd, &m_objects.removedDuringRun})
         for (Object* object : *list)
             if (object && object->GetID() == guid)
                 return object;
@@ -726,18 +651,18 @@ Object* Simulator::GetObjectByID(int guid) const
 
 bool Simulator::IsPendingRemoval(const Object* object) const
 {
-    return Contains(m_pendingRemove, object);
+    return Contains(m_objects.pendingRemove, object);
 }
 
 bool Simulator::IsPendingAddition(const Object* object) const
 {
-    return Contains(m_pendingAdd, object);
+    return Contains(m_objects.pendingAdd, object);
 }
 
 unsigned Simulator::GetObjectIndex(const Object* object) const
 {
-    auto it = std::find(m_level.begin(), m_level.end(), object);
-    return static_cast<unsigned>(it - m_level.begin());
+    auto it = std::find(m_objects.level.begin(), m_objects.level.end(), object);
+    return static_cast<unsigned>(it - m_objects.level.begin());
 }
 
 void Simulator::ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion, Object* newHero)
@@ -814,7 +739,7 @@ Object* Simulator::GetHero() const
         return current;
     if (m_heroGuid == -1)
         return nullptr;
-    for (Object* object : m_active)
+    for (Object* object : m_objects.active)
         if (object && object->GetID() == m_heroGuid)
             return object;
     return nullptr;

@@ -11,6 +11,7 @@
 #include "math/Vector2.h"
 #include "math/Vector2F.h"
 #include "physics/PixelCollision.h"
+#include "simulator/LevelObjects.h"
 
 #include <bitset>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GravityForce;
@@ -115,12 +117,15 @@ public:
     // The object under the point (pick radius in world units), or null.
     Object* PickObjectAt(const Vector2F& point, Fixed radius = Fixed(0));
 
-    const std::vector<Object*>& GetLevelObjects() const { return m_level; }
-    const std::vector<Object*>& GetActiveObjects() const { return m_active; }
-    const std::vector<Object*>& GetSpawnedObjects() const { return m_spawned; }
-    const std::vector<Object*>& GetDecorObjects() const { return m_decor; }
+    const std::vector<Object*>& GetLevelObjects() const { return m_objects.level; }
+    const std::vector<Object*>& GetActiveObjects() const { return m_objects.active; }
+    const std::vector<Object*>& GetSpawnedObjects() const { return m_objects.spawned; }
+    const std::vector<Object*>& GetDecorObjects() const { return m_objects.decor; }
     const std::vector<Object*>& GetCurrentObjects() const override;
-    const std::vector<Object*>& GetCustomPlatforms() const override { return m_customPlatforms; }
+    const std::vector<Object*>& GetCustomPlatforms() const override
+    {
+        return m_objects.customPlatforms;
+    }
     // Steps left before a dead spawned object is deleted; -1 when it has no countdown.
     int GetDeadCountdown(const Object* object) const;
 
@@ -164,9 +169,10 @@ public:
     const std::vector<TerrainHole>& GetTerrainHoles() const { return m_holes; }
     const std::vector<CarvedBox>& GetChangedRegions() const { return m_regions; }
 
-    // ---- Drawing and images ----
-    void Render(float fraction);
-    void SetDrawLevel(bool draw) { m_drawLevel = draw; }
+    // ---- Pictures and images (LevelRenderer draws them) ----
+    // Where the level's background and foreground pictures are found.
+    static constexpr const char* kBackgroundFolder = "DATA:Background\\Background\\";
+    static constexpr const char* kForegroundFolder = "DATA:Background\\Foreground\\";
 
     struct ScrollingImage
     {
@@ -282,24 +288,16 @@ private:
     void RemoveOutOfWorldObjects();
     void TakeQueuedClicks();
 
-    // Deletes an object the Simulator owns the lifetime of (through the object manager).
-    void DeleteObject(Object* object);
-    // Watches the object's destruction so that no list keeps it once it is gone.
-    void Watch(Object* object);
-    void Forget(Object* object);
-    bool IsWatched(Object* object) const { return m_watched.count(object) != 0; }
-    // Calls f on each object of the list in order. An object that leaves the list meanwhile
-    // (deleted by a script) is not visited, and none is visited twice or skipped.
-    template <class F> void Walk(std::vector<Object*>& list, F&& f);
-    std::vector<Object*>& CurrentList() { return m_simulating ? m_active : m_level; }
+    // LevelObjects::Walk over one of the lists.
+    template <class F> void Walk(std::vector<Object*>& list, F&& f)
+    {
+        m_objects.Walk(list, std::forward<F>(f));
+    }
+    std::vector<Object*>& CurrentList()
+    {
+        return m_simulating ? m_objects.active : m_objects.level;
+    }
 
-    void RenderImages(const std::vector<ScrollingImage>& images, float fraction) const;
-    void RenderPicture(const std::string& folder, const std::string& name) const;
-    void RenderPlatforms(bool editorView);
-    void RenderPlatformsLayer() const;
-    void RenderBackgroundObjects(bool editorView);
-    void RenderForegroundObjects(float fraction);
-    void RenderSimulationObjects(float fraction);
     // Layer image work (in world units, which the layer maps onto its pixels).
     void CarveLayerHole(const TerrainHole& hole);
     void ClearLayerRegion(const CarvedBox& region);
@@ -320,23 +318,11 @@ private:
     std::unique_ptr<GravityForce> m_gravity;
     std::vector<ScrollingImage> m_backgroundImages;
     std::vector<ScrollingImage> m_foregroundImages;
-    std::map<Object*, int> m_deadCountdowns;
     std::unique_ptr<EmotionManager> m_emotions;
     std::unique_ptr<PixelCollision> m_terrain;
     // GUIDs of the clickable platforms in play that are not stamped into the terrain.
     std::vector<int> m_openPlatforms;
-    std::vector<Object*> m_active;
-    std::vector<Object*> m_spawned;
-    std::vector<Object*> m_level;
-    std::vector<Object*> m_pendingAdd;
-    std::vector<Object*> m_pendingRemove;
-    std::vector<Object*> m_removedDuringRun;
-    // Spawned objects that left the run through the pending-remove list: deleted at stop.
-    std::vector<Object*> m_removedSpawned;
-    std::vector<Object*> m_decor;
-    std::vector<Object*> m_customPlatforms;
-    std::vector<WalkingExtension*> m_walkers;
-    bool m_drawLevel = true;
+    LevelObjects m_objects;
     bool m_simulating = false;
     bool m_paused = false;
     bool m_usePlatformsLayer = false;
@@ -357,29 +343,9 @@ private:
     std::vector<Endpoint> m_endpoints;
     std::vector<Endpoint> m_open;
     int m_heroGuid = -1;
-    std::map<Object*, int> m_watched;
-    struct WalkCursor
-    {
-        const std::vector<Object*>* list;
-        std::ptrdiff_t index;
-    };
-    std::vector<WalkCursor*> m_walks;
     ISimulationView* m_previousView = nullptr;
     bool (*m_previousHeroLocator)(Vector2*) = nullptr; // the sound service's, restored at the end
 };
-
-template <class F> void Simulator::Walk(std::vector<Object*>& list, F&& f)
-{
-    WalkCursor cursor{&list, 0};
-    m_walks.push_back(&cursor);
-    struct Pop
-    {
-        std::vector<WalkCursor*>& walks;
-        ~Pop() { walks.pop_back(); }
-    } pop{m_walks};
-    for (; cursor.index < static_cast<std::ptrdiff_t>(list.size()); ++cursor.index)
-        f(list[static_cast<size_t>(cursor.index)]);
-}
 
 bool InitSimulatorModule();
 bool ShutdownSimulatorModule();

@@ -8,8 +8,8 @@
 #include "object/ExtensionType.h"
 #include "object/Object.h"
 #include "physics/Contact.h"
-#include "physics/ModelCollision.h"
 #include "physics/Model.h"
+#include "physics/ModelCollision.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "util/HashString.h"
@@ -151,15 +151,15 @@ void Simulator::CollidePair(Object& a, Object& b, Fixed dt)
 
 void Simulator::ResolveCollisions(Fixed dt)
 {
-    for (Object* object : m_active)
+    for (Object* object : m_objects.active)
         if (object)
             if (auto* physics = object->GetExtension<PhysicsExtension>())
                 physics->ClearCollisionReports();
     m_endpoints.clear();
-    m_endpoints.reserve(m_active.size() * 2);
+    m_endpoints.reserve(m_objects.active.size() * 2);
     const bool negate = GetAppliedGravity().y > Fixed(0);
     int id = 0;
-    for (Object* object : m_active)
+    for (Object* object : m_objects.active)
     {
         // Objects without a physics extension take part in no collision.
         const auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
@@ -248,7 +248,7 @@ void Simulator::BuildTerrainMask()
 
 void Simulator::SwitchClickablePlatforms()
 {
-    for (Object* platform : m_active)
+    for (Object* platform : m_objects.active)
     {
         if (!simkind::IsClickablePlatform(platform) || simkind::IsDecor(platform))
             continue;

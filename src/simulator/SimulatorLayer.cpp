@@ -5,6 +5,7 @@
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
+#include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "util/Log.h"
@@ -110,7 +111,8 @@ void Simulator::RedrawPlatformsLayer()
     // The engine reads the viewport bottom row first; the image keeps rows from the top.
     std::vector<uint8_t> frame(rowBytes * size_t(height), 0);
     const bool editorView = m_simulating;
-    graphics->ReadFramebuffer([this, editorView] { RenderPlatforms(editorView); }, frame.data());
+    graphics->ReadFramebuffer(
+        [this, editorView] { LevelRenderer(*this).RenderPlatforms(editorView); }, frame.data());
     uint8_t* pixels = m_layer->Pixels();
     for (int y = 0; y < height; ++y)
         std::memcpy(pixels + size_t(y) * rowBytes, frame.data() + size_t(height - 1 - y) * rowBytes,

@@ -13,6 +13,7 @@
 #include "screens/MainMenu.h"
 #include "screens/PuzzleMap.h"
 #include "screens/ScreenViewer.h"
+#include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 #include "util/Random.h"
@@ -298,7 +299,7 @@ void World::Render()
         m_renderFraction = std::max(m_renderFraction, f);
         m_creator->RefreshDragHighlights();
         if (Simulator* simulator = Simulator::GetInstance())
-            simulator->Render(m_renderFraction);
+            LevelRenderer(*simulator).Render(m_renderFraction);
         m_creator->Render(1, m_renderFraction);
         if (effects)
             effects->Render(FXL_GUIBackground, 1.0f);

@@ -8,6 +8,7 @@
 #include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 
@@ -66,7 +67,7 @@ protected:
         engine.SetRenderCallback(
             [&]
             {
-                Sim().Render(1.0f);
+                LevelRenderer(Sim()).Render(1.0f);
                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
                 glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
             });

@@ -15,6 +15,7 @@
 #include "support/SimulatorTestSupport.h"
 #include "util/Random.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -565,6 +566,25 @@ TEST_F(SimulatorFixture, ClearDeletesAnObjectListedTwiceOnce)
     Sim().Clear();
     EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
     EXPECT_FALSE(log.Contains("removed twice"));
+}
+
+TEST_F(SimulatorFixture, StopDeletesAnObjectSpawnedTwiceOnce)
+{
+    WriteBlueprint("marker", kMarker);
+    Add("marker", Vector2F(Fixed(100), Fixed(100)));
+    const size_t before = ObjectManager::GetInstance()->GetObjects().size();
+    Sim().StartSimulation(OpenRecorder());
+    Object* twice = Spawn("marker", Vector2F(Fixed(200), Fixed(100)));
+    Sim().AddObject(twice);
+    Sim().Step();
+    ASSERT_EQ(
+        2, std::count(Sim().GetSpawnedObjects().begin(), Sim().GetSpawnedObjects().end(), twice));
+    TestSupport::LogCapture log;
+    Sim().StopSimulation();
+    EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
+    EXPECT_FALSE(log.Contains("removed twice"));
+    EXPECT_EQ(1u, Sim().GetLevelObjects().size());
+    EXPECT_TRUE(Sim().GetSpawnedObjects().empty());
 }
 
 TEST_F(SimulatorFixture, BrokenLevelFilesEndInAWarningAndNoCrash)

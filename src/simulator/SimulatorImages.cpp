@@ -1,17 +1,9 @@
-// The Simulator's drawing: pictures, scrolling images, objects by layer and the effect layers
-// between them; the level's pictures, theme and ambient preset.
-#include "fxengine/FXConstants.h"
-#include "fxengine/FXManager.h"
-#include "graphicsengine/GraphicsEngine.h"
+// The level's scrolling images, pictures, theme and ambient preset (LevelRenderer draws them).
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
 #include "object/BlueprintName.h"
-#include "object/ExtensionType.h"
-#include "object/Object.h"
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
-#include "simulator/SimulatorObjectKinds.h"
-#include "util/HashString.h"
 #include "util/Log.h"
 
 #include <cmath>
@@ -19,28 +11,7 @@
 
 namespace
 {
-const char* const kBackgroundFolder = "DATA:Background\\Background\\";
-const char* const kForegroundFolder = "DATA:Background\\Foreground\\";
 constexpr int kMaxPresetImages = 64;
-
-using simkind::IsDecor;
-using simkind::IsStaticPlatform;
-
-bool IsLocked(const Object* o)
-{
-    return simkind::IsLockedForDrawing(o);
-}
-
-void RenderEffects(int layer, float fraction)
-{
-    if (FXManager* effects = FXManager::GetInstance())
-        effects->Render(layer, fraction);
-}
-
-void Draw(Object* object, float fraction)
-{
-    object->Render(1.0f, 0.0f, fraction);
-}
 
 // An image path from a script or a preset: a safe name, optionally below "DATA:".
 bool IsSafeImagePath(const std::string& path)
@@ -56,127 +27,6 @@ float WrapUnit(float value)
     return value - std::floor(value);
 }
 } // namespace
-
-void Simulator::Render(float fraction)
-{
-    RenderPicture(kBackgroundFolder, m_backgroundPicture);
-    if (!m_drawLevel)
-        return;
-    RenderImages(m_backgroundImages, fraction);
-    RenderEffects(FXL_Background, fraction);
-    const bool editorView = !m_simulating;
-    if ((m_usePlatformsLayer || m_simulating) && m_layer && m_layer->sprite)
-        RenderPlatformsLayer();
-    else
-        RenderPlatforms(editorView || !m_layer);
-    // Objects other than static platforms are drawn whether or not the editor locks them: the
-    // items the player placed and the hero are unlocked, and leaving them out of a run hid them
-    // exactly while they moved.
-    RenderBackgroundObjects(editorView);
-    RenderEffects(FXL_Midground, fraction);
-    RenderForegroundObjects(fraction);
-    RenderEffects(FXL_Foreground, fraction);
-    RenderSimulationObjects(fraction);
-    RenderImages(m_foregroundImages, fraction);
-    RenderPicture(kForegroundFolder, m_foregroundPicture);
-}
-
-void Simulator::RenderPicture(const std::string& folder, const std::string& name) const
-{
-    if (name.empty())
-        return;
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-    SpriteManager* sprites = SpriteManager::GetInstance();
-    if (!graphics || !sprites)
-        return;
-    // A whole-texture sprite is drawn centred on its position: the picture is centred on the
-    // virtual 1024 x 768 screen and stretched over all of it, whatever its own size.
-    SpritePtr sprite = sprites->GetSprite(folder + name);
-    if (!sprite || sprite->GetWidth() <= 0 || sprite->GetHeight() <= 0)
-        return;
-    const Vector2 scale(1024.0f / static_cast<float>(sprite->GetWidth()),
-                        768.0f / static_cast<float>(sprite->GetHeight()));
-    graphics->DrawSprite(Vector2(512.0f, 384.0f), *sprite, 0.0f, scale, 1.0f, false,
-                         Colour(255, 255, 255, 255));
-}
-
-// The layer's image over the whole 1024 x 768 screen.
-void Simulator::RenderPlatformsLayer() const
-{
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-    if (!graphics)
-        return;
-    const Vector2 scale(1024.0f / static_cast<float>(m_layer->width),
-                        768.0f / static_cast<float>(m_layer->height));
-    // A whole-texture sprite is drawn centred on its position.
-    graphics->DrawSprite(Vector2(512.0f, 384.0f), *m_layer->sprite, 0.0f, scale, 1.0f, false,
-                         Colour(255, 255, 255, 255));
-}
-
-// The static platforms of the level list, decor aside (drawn last, and blown away by
-// explosions): every one in the editor view, else the locked ones (the others are drawn live,
-// above the layer). Not only the leading run: a level whose drawing order puts another object
-// first would otherwise lose the platforms behind it.
-void Simulator::RenderPlatforms(bool editorView)
-{
-    for (Object* object : m_level)
-    {
-        if (!object || !IsStaticPlatform(object) || IsDecor(object))
-            continue;
-        if (editorView || IsLocked(object))
-            Draw(object, 1.0f);
-    }
-}
-
-void Simulator::RenderBackgroundObjects(bool editorView)
-{
-    for (Object* object : GetCurrentObjects())
-    {
-        if (!object)
-            continue;
-        if (IsStaticPlatform(object))
-        {
-            // Not part of the layer's image while it can still be edited.
-            if (m_usePlatformsLayer && m_layer && editorView && !IsDecor(object) &&
-                simkind::IsUnlockedStaticPlatform(object))
-                Draw(object, 1.0f);
-            continue;
-        }
-        if (simkind::IsInBackground(object))
-            Draw(object, 1.0f);
-    }
-}
-
-void Simulator::RenderForegroundObjects(float fraction)
-{
-    const uint32_t goal = HashString("goal");
-    bool goalLayerDrawn = false;
-    for (Object* object : GetCurrentObjects())
-    {
-        if (!object || IsStaticPlatform(object) || !simkind::IsInForeground(object))
-            continue;
-        if (!goalLayerDrawn && HashString(object->GetName().c_str()) == goal)
-        {
-            RenderEffects(FXL_Goal, fraction);
-            goalLayerDrawn = true;
-        }
-        Draw(object, fraction);
-    }
-}
-
-void Simulator::RenderSimulationObjects(float fraction)
-{
-    if (m_simulating)
-    {
-        for (Object* object : m_decor)
-            if (object)
-                Draw(object, fraction);
-        return;
-    }
-    for (Object* object : m_level)
-        if (object && IsDecor(object))
-            Draw(object, fraction);
-}
 
 // ---- Scrolling images ----
 
@@ -260,23 +110,6 @@ void Simulator::ClearImages()
     m_foregroundImages.clear();
 }
 
-void Simulator::RenderImages(const std::vector<ScrollingImage>& images, float fraction) const
-{
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-    if (!graphics)
-        return;
-    for (const ScrollingImage& image : images)
-    {
-        if (!image.sprite)
-            continue;
-        const Vector2 scroll(image.offset[0] * fraction + image.previousOffset[0] * (1 - fraction),
-                             image.offset[1] * fraction + image.previousOffset[1] * (1 - fraction));
-        graphics->DrawSpriteUV(*image.sprite, Vector2(image.position[0], image.position[1]),
-                               Vector2(image.scale[0], image.scale[1]),
-                               Vector2(image.repeat[0], image.repeat[1]), scroll, image.colour);
-    }
-}
-
 // ---- Pictures, theme and ambience ----
 
 namespace
@@ -301,7 +134,7 @@ bool SetPicture(std::string& current, const char* folder, const char* name)
 
 bool Simulator::SetBackgroundPicture(const char* name)
 {
-    if (!SetPicture(m_backgroundPicture, kBackgroundFolder, name))
+    if (!SetPicture(m_backgroundPicture, Simulator::kBackgroundFolder, name))
         return false;
     m_theme = GetThemeFromName(name);
     return true;
@@ -309,7 +142,7 @@ bool Simulator::SetBackgroundPicture(const char* name)
 
 bool Simulator::SetForegroundPicture(const char* name)
 {
-    return SetPicture(m_foregroundPicture, kForegroundFolder, name);
+    return SetPicture(m_foregroundPicture, Simulator::kForegroundFolder, name);
 }
 
 int Simulator::GetThemeFromName(const char* name)
