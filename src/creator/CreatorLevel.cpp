@@ -172,11 +172,11 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     DropLevelScript();
     m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
-    LuaTable table;
-    if (!ParseLevelText(text, name, table))
+    LevelDescription level;
+    if (!ParseLevelDescription(text, name, &level))
         return false;
     CreatorLevelSink sink(*this, file);
-    if (!ReadLevelTable(table, sink))
+    if (!BuildLevel(level, sink))
     {
         m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
         // Nothing of a refused level stays in play.

@@ -1,4 +1,4 @@
-// Reading and writing the ".vrk" level file.
+// Building a described level and writing the ".vrk" level file.
 #include "creator/LevelFile.h"
 
 #include "extensions/LevelEditorExtension.h"
@@ -7,188 +7,82 @@
 #include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "progress/CustomLevelLibrary.h"
-#include "progress/LevelLimits.h"
 #include "script/LuaTable.h"
-#include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
-#include "util/ZipArchive.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace
 {
-bool IsZipImage(const std::vector<uint8_t>& bytes)
-{
-    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
-           bytes[3] == 4;
-}
-
 void AnimateLoadingScreen()
 {
     if (GetObjectHooks().updateLoadingScreen)
         GetObjectHooks().updateLoadingScreen();
 }
 
-// An object saved without editor state (a level written by the level tools, or by the editor
-// before the object's blueprint could be edited) is a fixed part of its level: it is locked, so
-// the Builder leaves it in place instead of handing it to the player. Every level the editor
-// saves carries the state, and its lock, of each object.
-void FixWithoutEditorState(LuaTable& table, Object& object)
+// Creates and loads the object of an entry of the current "Objects" table. An object saved
+// without editor state (a level written by the level tools, or by the editor before the
+// object's blueprint could be edited) is a fixed part of its level: it is locked, so the
+// Builder leaves it in place instead of handing it to the player. Every level the editor saves
+// carries the state, and its lock, of each object.
+Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry)
 {
-    auto* editor = object.GetExtension<LevelEditorExtension>();
-    if (!editor || !table.PushTable("Object"))
-        return;
-    bool saved = false;
-    if (table.PushTable("Extensions"))
-    {
-        saved = table.PushTable("LevelEditor");
-        if (saved)
-            table.PopTable();
-        table.PopTable();
-    }
-    table.PopTable();
-    if (!saved)
-        editor->SetLocked(true);
-}
-
-// Creates and loads the object of entry `index` of the current "Objects" table.
-Object* LoadObject(LuaTable& table, int index)
-{
-    if (!table.PushTable(index))
+    if (!entry.isTable || !table.PushTable(entry.index))
     {
         Warning("Failed to load object in level: %s", "");
         return nullptr;
     }
-    std::string blueprint;
-    table.GetRawString("blueprint", &blueprint);
     ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object =
-        manager && !blueprint.empty() ? manager->CreateObject(blueprint.c_str()) : nullptr;
+    Object* object = manager && !entry.blueprint.empty()
+                         ? manager->CreateObject(entry.blueprint.c_str())
+                         : nullptr;
     if (object && !object->Load(table))
     {
         manager->RemoveObject(object);
         object = nullptr;
     }
-    if (object)
-        FixWithoutEditorState(table, *object);
+    if (object && !entry.hasEditorState)
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->SetLocked(true);
     table.PopTable();
     if (!object)
-        Warning("Failed to load object in level: %s", blueprint.c_str());
+        Warning("Failed to load object in level: %s", entry.blueprint.c_str());
     return object;
 }
 } // namespace
 
-bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
+bool BuildLevel(LevelDescription& level, LevelSink& sink)
 {
-    text->clear();
-    std::vector<uint8_t> bytes;
-    // A cloud file has no system path of its own; its aliased name is what names it.
-    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
-    if (!ReadLevelFileBytes(file, bytes))
+    if (!level.data)
+        return false;
+    if (!level.refusal.empty())
     {
-        Warning("Could not load level %s.", where.c_str());
+        Warning("Level refused: %s", level.refusal.c_str());
+        sink.OnRefused(level.refusal);
         return false;
     }
-    if (bytes.empty())
+    if (!level.hasProperties)
         return false;
-    if (IsZipImage(bytes))
-    {
-        ZipArchive zip(bytes.data(), bytes.size());
-        std::vector<char> entry;
-        if (zip.IsOpen() && zip.GoToFirstFile() &&
-            zip.GetCurrentFileSize() <= kMaxZippedLevelSize && zip.ExtractCurrentFile(&entry) &&
-            !entry.empty())
-        {
-            text->assign(entry.begin(), entry.end());
-            return true;
-        }
-        Warning("Could not load level %s.", where.c_str());
-        return false;
-    }
-    Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
-    // Only a real preview is skipped; any other head is read as text (and fails as such).
-    if (layout.hasPreview &&
-        (layout.width != gfx::kThumbnailWidth || layout.height != gfx::kThumbnailHeight))
-        layout.textOffset = 0;
-    if (layout.textOffset >= bytes.size())
-    {
-        Warning("Could not load level %s.", where.c_str());
-        return false;
-    }
-    text->assign(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
-                 bytes.size() - layout.textOffset);
-    return true;
-}
-
-bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table)
-{
-    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str()))
-        return false;
-    if (!table.PushTable("Level"))
-    {
-        Warning("Cannot load level %s. It defines no Level table!", name.c_str());
-        return false;
-    }
-    uint32_t version = 0;
-    const bool hasVersion = table.GetUnsigned("Version", &version);
-    table.PopTable();
-    if (!hasVersion || version != kLevelFileVersion)
-    {
-        Warning("Cannot load level %s. Wrong version!", name.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool ReadLevelTable(LuaTable& table, LevelSink& sink)
-{
-    if (!table.PushTable("Level"))
-        return false;
-    std::string reason;
-    if (!CheckLevelLimits(table, &reason))
-    {
-        Warning("Level refused: %s", reason.c_str());
-        sink.OnRefused(reason);
-        table.PopTable();
-        return false;
-    }
-    LevelProperties properties;
-    if (!table.PushTable("Properties"))
-    {
-        table.PopTable();
-        return false;
-    }
-    table.GetRawString("BackgroundPicture", &properties.backgroundPicture);
-    table.GetRawString("ForegroundPicture", &properties.foregroundPicture);
-    table.GetRawString("AmbientPreset", &properties.ambientPreset);
-    if (table.PushTable("BuildMusic"))
-    {
+    if (level.oldMusicFormat)
         Warning("Old level format using BuildMusic table. Will load only first song.");
-        properties.hasMusic = table.GetRawString("music0", &properties.music);
-        table.PopTable();
-    }
-    else
-    {
-        properties.hasMusic = table.GetRawString("Music", &properties.music);
-    }
-    table.PopTable();
-    sink.OnLevelProperties(properties, table);
+    LuaTable& table = *level.data;
+    if (!table.PushTable("Level"))
+        return false;
+    sink.OnLevelProperties(level.properties, table);
     AnimateLoadingScreen();
 
     sink.LoadHeroes(table);
-    if (!table.PushTable("Objects"))
+    if (!level.hasObjects || !table.PushTable("Objects"))
     {
         table.PopTable();
         return false;
     }
-    for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
+    for (const LevelObjectEntry& entry : level.objects)
     {
-        if (Object* object = LoadObject(table, index))
+        if (Object* object = LoadObject(table, entry))
         {
             if (Model* body = object->GetModel())
                 body->EnablePhysics();
@@ -207,8 +101,8 @@ bool LoadLevelFile(const Filepath::Path& file, LevelSink& sink)
     std::string text;
     if (!ReadLevelFileText(file, &text))
         return false;
-    LuaTable table;
-    return ParseLevelText(text, file.ToString(), table) && ReadLevelTable(table, sink);
+    LevelDescription level;
+    return ParseLevelDescription(text, file.ToString(), &level) && BuildLevel(level, sink);
 }
 
 bool BuildLevelText(const LevelSaveData& data, std::string* text)
@@ -277,7 +171,7 @@ bool WriteLevelFile(const Filepath::Path& target, const std::vector<uint8_t>& pr
             return false;
         }
     }
-    if (preview.size() + text.size() > CustomLevelLibrary::kMaxLevelFileSize)
+    if (preview.size() + text.size() > kMaxLevelFileSize)
     {
         Warning("Level %s is too large to save", target.ToString().c_str());
         return false;

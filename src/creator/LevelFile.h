@@ -1,8 +1,9 @@
-// The ".vrk" level file: an optional 189 x 142 preview head, then the Lua text of the table
-// "Level". Reading hands the level to a LevelSink; writing builds the text and replaces the
-// file in one step.
+// Building a level from its description (progress/LevelDescription.h) into a LevelSink, and
+// writing the ".vrk" level file: the text built from the level, then the file replaced in one
+// step.
 #pragma once
 
+#include "progress/LevelDescription.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
@@ -12,24 +13,6 @@
 
 class LuaTable;
 class Object;
-
-// The only version a level file may carry.
-constexpr uint32_t kLevelFileVersion = 1000;
-// Largest zip entry accepted as a level's text.
-constexpr uint64_t kMaxZippedLevelSize = 16u << 20;
-// Collectibles named in a level's "Collectibles" table ("c1" .. "c9"); later ones are not.
-constexpr int kMaxLevelCollectibles = 9;
-
-struct LevelProperties
-{
-    std::string backgroundPicture;
-    std::string foregroundPicture;
-    std::string ambientPreset;
-    // The level's music name; hasMusic is false when the file names none (the reader's owner
-    // then keeps its own).
-    std::string music;
-    bool hasMusic = false;
-};
 
 // Receives a level while it is read. Objects stay owned by the ObjectManager.
 class LevelSink
@@ -51,24 +34,14 @@ public:
     virtual void OnRefused(const std::string& /*reason*/) {}
 };
 
-// Reads the bytes of a level file (aliased path, disk or cloud) and gives its Lua text: the
-// first entry of a zip package (at most kMaxZippedLevelSize bytes), else what follows a valid
-// preview head, else the whole file. False, with "Could not load level %s." unless the file is
-// empty, when there is no text.
-bool ReadLevelFileText(const Filepath::Path& file, std::string* text);
+// Builds the described level into the sink: properties, heroes, then an object for every entry
+// of "Objects" by ascending index (made by the object manager from its blueprint and loaded
+// from its entry). A broken object is skipped with "Failed to load object in level: %s". False
+// when the level breaks a cap ("Level refused: %s", and the sink's OnRefused), "Properties" or
+// "Objects" is missing or the sink refuses the level.
+bool BuildLevel(LevelDescription& level, LevelSink& sink);
 
-// Parses level text in the data mode into `table` (a new state) and checks it: a table
-// "Level" with "Version" 1000. `name` names the level in messages. False with a warning.
-bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table);
-
-// Reads a parsed level (ParseLevelText) into the sink: properties, heroes, then every object
-// of "Objects" by ascending index. A broken object is skipped with "Failed to load object in
-// level: %s". False when the level breaks a cap (CheckLevelLimits, "Level refused: %s"),
-// "Properties" or "Objects" is missing or the sink refuses the level.
-// The table's cursor is back at the global level afterwards.
-bool ReadLevelTable(LuaTable& table, LevelSink& sink);
-
-// The whole load: ReadLevelFileText, ParseLevelText, ReadLevelTable. This is how a headless
+// The whole load: ReadLevelFileText, ParseLevelDescription, BuildLevel. This is how a headless
 // runner or a tool loads a level file into its own level.
 bool LoadLevelFile(const Filepath::Path& file, LevelSink& sink);
 

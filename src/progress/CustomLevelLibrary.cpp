@@ -2,14 +2,12 @@
 #include "progress/CustomLevelLibrary.h"
 
 #include "object/BlueprintName.h"
-#include "progress/LevelLimits.h"
+#include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
-#include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/InputLimits.h"
-#include "util/LevelFileHead.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -53,48 +52,6 @@ uint64_t ParseId(const std::string& text)
     return std::strtoull(text.c_str(), nullptr, 10);
 }
 } // namespace
-
-bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
-{
-    bytes.clear();
-    uint64_t size = 0;
-    if (path.IsCloud())
-    {
-        Util::CloudStorage* cloud = Util::GetCloudStorage();
-        if (cloud == nullptr || !cloud->CloudExists(path.GetPath()))
-            return false;
-        size = cloud->CloudFileSize(path.GetPath());
-    }
-    else
-    {
-        std::error_code error;
-        const std::string system = path.ToSystemPath();
-        if (system.empty() || !std::filesystem::is_regular_file(system, error))
-            return false;
-        size = std::filesystem::file_size(system, error);
-        if (error)
-            return false;
-    }
-    if (size > CustomLevelLibrary::kMaxLevelFileSize)
-    {
-        Warning("Level file %s is too large (%llu bytes)", path.ToString().c_str(),
-                static_cast<unsigned long long>(size));
-        return false;
-    }
-    Util::FileHandle file = Util::FileOpenAtMost(path, CustomLevelLibrary::kMaxLevelFileSize);
-    if (!file)
-        return false;
-    bytes = file->Contents();
-    Util::FileClose(file);
-    return bytes.size() <= CustomLevelLibrary::kMaxLevelFileSize;
-}
-
-std::string_view LevelTextOf(const std::vector<uint8_t>& bytes)
-{
-    const Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
-                            bytes.size() - layout.textOffset);
-}
 
 Filepath::Path CustomLevelLibrary::GetFolder() const
 {
@@ -286,20 +243,20 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     m_lastRefusal = "it is empty";
     if (text.empty())
         return false;
-    LuaTable table;
-    if (!table.LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()))
+    auto data = std::make_unique<LuaTable>();
+    if (!data->LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()))
     {
-        m_lastRefusal = table.GetLastError();
+        m_lastRefusal = data->GetLastError();
         return false;
     }
     m_lastRefusal = "it holds no level";
-    if (!table.PushTable("Level"))
+    LevelDescription level;
+    if (!DescribeLevel(std::move(data), &level))
         return false;
-    std::string reason;
-    if (!CheckLevelLimits(table, &reason))
+    if (!level.refusal.empty())
     {
-        Warning("Custom level %s refused: %s", fileName.c_str(), reason.c_str());
-        m_lastRefusal = reason;
+        Warning("Custom level %s refused: %s", fileName.c_str(), level.refusal.c_str());
+        m_lastRefusal = level.refusal;
         return false;
     }
     m_lastRefusal.clear();
@@ -315,26 +272,17 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     if (entry == nullptr)
         entry = FindEntry(key);
     Printf("Importing custom level: %s\n", (key + ".vrk").c_str());
-    std::string raw;
-    entry->name =
-        CapName(table.GetRawString("Name", &raw) ? LuaTable::DecodeWide(raw) : std::wstring());
+    entry->name = CapName(level.hasName ? LuaTable::DecodeWide(level.name) : std::wstring());
     entry->collectibles.clear();
-    if (table.PushTable("Collectibles"))
+    for (const std::string& blueprint : level.collectibles)
     {
-        for (int i = 1; i <= kMaxCollectibles; ++i)
+        if (!IsSafeBlueprintName(blueprint))
         {
-            std::string blueprint;
-            if (!table.GetRawString(("c" + std::to_string(i)).c_str(), &blueprint))
-                break;
-            if (!IsSafeBlueprintName(blueprint))
-            {
-                Warning("Custom level %s: ignoring collectible '%s'", fileName.c_str(),
-                        blueprint.c_str());
-                continue;
-            }
-            entry->collectibles.push_back({false, blueprint});
+            Warning("Custom level %s: ignoring collectible '%s'", fileName.c_str(),
+                    blueprint.c_str());
+            continue;
         }
-        table.PopTable();
+        entry->collectibles.push_back({false, blueprint});
     }
     return true;
 }

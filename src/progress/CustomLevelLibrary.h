@@ -2,6 +2,7 @@
 // "new" mark and a timestamp per level file, in display order.
 #pragma once
 
+#include "progress/LevelDescription.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
@@ -34,9 +35,9 @@ class CustomLevelLibrary
 {
 public:
     // A level file larger than this is not a level (a preview is 107 KB, the text far less).
-    static constexpr size_t kMaxLevelFileSize = 16u << 20;
+    static constexpr size_t kMaxLevelFileSize = ::kMaxLevelFileSize;
     // Collectibles read from a level's "Collectibles" ("c1" .. "c9").
-    static constexpr int kMaxCollectibles = 9;
+    static constexpr int kMaxCollectibles = kMaxLevelCollectibles;
 
     // Reads "levels.vlq" of the folder (an aliased folder path ending in "/"). True when it
     // was read or does not exist (an empty library); false, empty, when it fails to load or
@@ -103,9 +104,3 @@ private:
     std::vector<std::string> m_order;
     int m_newCount = 0;
 };
-
-// Reads a whole level file from an aliased path, disk or cloud; false for a missing file or
-// one larger than CustomLevelLibrary::kMaxLevelFileSize.
-bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes);
-// The level's Lua text inside a level file's bytes (after the preview head, if any).
-std::string_view LevelTextOf(const std::vector<uint8_t>& bytes);

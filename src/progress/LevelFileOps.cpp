@@ -3,6 +3,7 @@
 
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
+#include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/FileIO.h"

@@ -4,7 +4,7 @@
 #include "graphicsengine/ImageWriter.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
-#include "progress/LevelLimits.h"
+#include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 
 namespace
 {
@@ -56,14 +57,15 @@ bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string&
     const std::string_view text = LevelTextOf(bytes);
     if (text.empty())
         return false;
-    LuaTable table;
-    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str()) || !table.PushTable("Level"))
+    auto data = std::make_unique<LuaTable>();
+    LevelDescription level;
+    if (!data->LoadDataBuffer(text.data(), text.size(), name.c_str()) ||
+        !DescribeLevel(std::move(data), &level))
         return false;
     // A download over the caps would be refused when opened; it is not installed at all.
-    std::string reason;
-    if (!CheckLevelLimits(table, &reason))
+    if (!level.refusal.empty())
     {
-        Warning("Workshop: refusing download [%s]: %s", name.c_str(), reason.c_str());
+        Warning("Workshop: refusing download [%s]: %s", name.c_str(), level.refusal.c_str());
         return false;
     }
     return true;
