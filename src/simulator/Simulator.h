@@ -166,6 +166,9 @@ public:
 
     // ---- Drawing and images ----
     void Render(float fraction);
+    // Reads and uploads the level's background and foreground pictures and the platforms
+    // layer now, so the first frame that draws them does not.
+    void PreloadPictures() const;
     void SetDrawLevel(bool draw) { m_drawLevel = draw; }
 
     struct ScrollingImage

@@ -3,8 +3,10 @@
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Image.h"
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/Texture.h"
 #include "object/BlueprintName.h"
 #include "object/ExtensionType.h"
 #include "object/Object.h"
@@ -98,6 +100,26 @@ void Simulator::RenderPicture(const std::string& folder, const std::string& name
                         768.0f / static_cast<float>(sprite->GetHeight()));
     graphics->DrawSprite(Vector2(512.0f, 384.0f), *sprite, 0.0f, scale, 1.0f, false,
                          Colour(255, 255, 255, 255));
+}
+
+void Simulator::PreloadPictures() const
+{
+    SpriteManager* sprites = SpriteManager::GetInstance();
+    if (!sprites)
+        return;
+    const auto upload = [](const SpritePtr& sprite)
+    {
+        if (!sprite || !sprite->GetTexture())
+            return;
+        if (ImagePtr image = sprite->GetTexture()->GetImage())
+            image->Bind();
+    };
+    if (!m_backgroundPicture.empty())
+        upload(sprites->GetSprite(kBackgroundFolder + m_backgroundPicture));
+    if (!m_foregroundPicture.empty())
+        upload(sprites->GetSprite(kForegroundFolder + m_foregroundPicture));
+    if (m_layer)
+        upload(m_layer->sprite);
 }
 
 // The layer's image over the whole 1024 x 768 screen.
