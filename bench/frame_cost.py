@@ -6,7 +6,8 @@ CPU time of the whole process and of its main thread per presented frame, the pr
 main thread's share of one core, and the X server's share. The scenes are LÖVE's hello-world,
 the game's idle main menu, the Builder on the first level (idle), and that level running. It
 also measures opening the level as the player sees it: from the click on the level's button to
-the first frame of the Builder. The ratios to LÖVE are printed last.
+the first frame of the Builder, with the times of the level work's steps. The ratios to LÖVE are
+printed last.
 
 The game is started with "-framestats", which logs its presented-frame count every second and
 the first frame of every screen with the monotonic clock. Run through bench/frame_cost.sh.
@@ -47,6 +48,9 @@ end
 
 FRAMES_LINE = re.compile(r"Frame statistics: (\d+) frames presented at ([0-9.]+)")
 SCREEN_LINE = re.compile(r"Frame statistics: screen (-?\d+) first drawn at ([0-9.]+)")
+# The steps of a level's work, logged by the World under the loading screen.
+STEP_LINE = re.compile(r"Frame statistics: (level work begun|game packs loaded|Builder ready|"
+                       r"level read|level work done) at ([0-9.]+)")
 
 
 def cpu_seconds(path):
@@ -177,6 +181,7 @@ def main():
                ALSOFT_DRIVERS="null")
     results = {}
     opens = {}
+    steps = []
     programs = []
     try:
         love_dir = os.path.join(work, "love")
@@ -221,6 +226,8 @@ def main():
         builder = game.wait_for(r"screen 2 first drawn at ([0-9.]+)", since=since)
         opens["loading screen"] = float(loading.group(1)) - clicked
         opens["Builder"] = float(builder.group(1)) - clicked
+        steps = [(m.group(1), float(m.group(2)) - clicked)
+                 for m in STEP_LINE.finditer(game.text(), since)]
         time.sleep(args.settle)
         results["Builder (idle)"] = measure(game, args.seconds, xvfb.pid)
 
@@ -244,6 +251,8 @@ def main():
               f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f}")
     print(f"level open: loading screen after {opens['loading screen']:.3f} s, "
           f"Builder's first frame after {opens['Builder']:.3f} s (from the click)")
+    if steps:
+        print("level open steps: " + ", ".join(f"{name} {at:.3f} s" for name, at in steps))
     if args.keep:
         print(f"logs in {work}")
     else:

@@ -232,6 +232,11 @@ void Image::ReleaseIfIdle()
         DeleteGLTexture();
 }
 
+bool Image::WasBoundThisFrame() const
+{
+    return m_glTexture != 0 && m_lastUse == gfx::g_frameCounter;
+}
+
 void Image::DeleteGLTexture()
 {
     if (m_glTexture == 0)

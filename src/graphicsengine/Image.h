@@ -61,6 +61,8 @@ public:
     bool IsEvictable() const { return m_evictable; }
     // Deletes the texture of an evictable image not bound for kIdleFrames frames or more.
     void ReleaseIfIdle();
+    // The texture exists and was bound during the frame being drawn or last presented.
+    bool WasBoundThisFrame() const;
     void DeleteGLTexture();
 
     int GetLevelCount() const { return m_levelCount; }

@@ -247,7 +247,10 @@ void TextureManager::UnloadAllTextures()
     for (auto& [hash, image] : m_images)
     {
         image->SetEvictable(true);
-        image->DeleteGLTexture();
+        // What the frame on show drew (the loading screen, while packs change) is drawn again
+        // on the next one; it stays uploaded and goes once idle.
+        if (!image->WasBoundThisFrame())
+            image->DeleteGLTexture();
     }
 }
 

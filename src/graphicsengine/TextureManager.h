@@ -51,6 +51,8 @@ public:
     void UnloadAtlases(const Progress& progress);
     size_t GetAtlasCount() const { return m_atlases.size(); }
 
+    // Deletes the GL textures of every image (the pixels stay) and marks each evictable; the
+    // images drawn in the frame on show keep theirs until they are idle.
     void UnloadAllTextures();
     void ReleaseIdleImages();
     void PurgeUnsharedTextures();

@@ -173,6 +173,9 @@ public:
     // Where the level's background and foreground pictures are found.
     static constexpr const char* kBackgroundFolder = "DATA:Background\\Background\\";
     static constexpr const char* kForegroundFolder = "DATA:Background\\Foreground\\";
+    // Reads and uploads the level's background and foreground pictures and the platforms
+    // layer now, so the first frame that draws them does not.
+    void PreloadPictures() const;
 
     struct ScrollingImage
     {

@@ -1,6 +1,8 @@
 // The level's scrolling images, pictures, theme and ambient preset (LevelRenderer draws them).
+#include "graphicsengine/Image.h"
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/Texture.h"
 #include "object/BlueprintName.h"
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
@@ -27,6 +29,26 @@ float WrapUnit(float value)
     return value - std::floor(value);
 }
 } // namespace
+
+void Simulator::PreloadPictures() const
+{
+    SpriteManager* sprites = SpriteManager::GetInstance();
+    if (!sprites)
+        return;
+    const auto upload = [](const SpritePtr& sprite)
+    {
+        if (!sprite || !sprite->GetTexture())
+            return;
+        if (ImagePtr image = sprite->GetTexture()->GetImage())
+            image->Bind();
+    };
+    if (!m_backgroundPicture.empty())
+        upload(sprites->GetSprite(kBackgroundFolder + m_backgroundPicture));
+    if (!m_foregroundPicture.empty())
+        upload(sprites->GetSprite(kForegroundFolder + m_foregroundPicture));
+    if (m_layer)
+        upload(m_layer->sprite);
+}
 
 // ---- Scrolling images ----
 

@@ -516,10 +516,12 @@ bool World::WorkLevelEditor()
 bool World::WorkLevel()
 {
     BeginCountedLoadingScreen(kProcLevel);
+    LogFrameStep("level work begun");
     if (m_state == kCreator && !ClearCreatorLevel())
         return false;
     if (!CreateBuilder(m_transitionDirectory != GameUtil::LD_Game))
         return false;
+    LogFrameStep("Builder ready");
     if (!m_transitionLevel.GetPath().empty())
     {
         if (GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
@@ -530,8 +532,13 @@ bool World::WorkLevel()
         if (!m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory))
             RefuseLevel(m_transitionLevel);
     }
+    LogFrameStep("level read");
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
+    // The first frame's pictures are read while the loading screen is up.
+    if (Simulator* simulator = Simulator::GetInstance())
+        simulator->PreloadPictures();
+    LogFrameStep("level work done");
     return true;
 }
 
@@ -755,6 +762,7 @@ bool World::LoadGamePacks()
     bool loaded = SwitchCommonPack();
     loaded = LoadPack(kGamePack) && loaded;
     loaded = LoadPack(Variant(kGamePack).c_str()) && loaded;
+    LogFrameStep("game packs loaded");
     return loaded;
 }
 

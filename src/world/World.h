@@ -192,6 +192,9 @@ private:
     void TickLoadingAnimation();
     void OnLoadingAnimTimer();
     void Present();
+    // With "-framestats": "Frame statistics: <what> at <monotonic seconds>", for timing a
+    // transition's steps.
+    void LogFrameStep(const char* what) const;
     bool RunPendingTransition();
 
     bool WorkMainMenu();

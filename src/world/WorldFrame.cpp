@@ -265,6 +265,12 @@ void World::Present()
     m_lastDrawnScreen = screen;
 }
 
+void World::LogFrameStep(const char* what) const
+{
+    if (m_frameLog)
+        Printf("Frame statistics: %s at %.6f\n", what, GetTimeSeconds());
+}
+
 // ---- Render ----
 
 void World::Render()
@@ -389,9 +395,14 @@ void World::BeginLoadingScreen()
     Printf("World: loading screen up\n");
     if (m_state != kInitial)
     {
-        m_loadingPicture.reset();
-        m_loadingPicture =
-            std::make_unique<Anim::Animation>(kLoadingPicture, Anim::Animation::kForward, true);
+        // The picture is the same on every loading screen and stays loaded between them (a
+        // change of art set drops it); only a missing or empty one is read again.
+        if (!HasFrames(m_loadingPicture.get()))
+        {
+            m_loadingPicture.reset();
+            m_loadingPicture =
+                std::make_unique<Anim::Animation>(kLoadingPicture, Anim::Animation::kForward, true);
+        }
         PickLoadingDance();
         PickLoadingTip();
         m_danceLoops = 0;
@@ -410,9 +421,6 @@ void World::EndLoadingScreens(ProcedureState& state)
             continue;
         if (--m_loadingCount > 0)
             continue;
-        if (m_loadingPicture)
-            m_loadingPicture->Clear();
-        m_loadingPicture.reset();
         if (m_dance)
             m_dance->Clear();
         m_dance.reset();

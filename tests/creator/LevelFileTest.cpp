@@ -10,6 +10,7 @@
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 #include "support/TestSupport.h"
+#include "util/FakeCloud.h"
 #include "util/Filepath.h"
 
 #include <cstring>
@@ -345,6 +346,42 @@ TEST_F(LevelFileTest, MissingFileAndRefusingSink)
     WriteRaw("ok.vrk", kMinimalLevel);
     sink.finishResult = false;
     EXPECT_FALSE(LoadLevelFile("LEVELS:ok.vrk", sink));
+}
+
+// The message names the file the player can find: its place on disk, or for a file of the
+// store's cloud (which has no place on disk) its aliased name.
+TEST_F(LevelFileTest, CouldNotLoadNamesTheFileWhereItIs)
+{
+    std::filesystem::create_directories(m_dir + "levels/sub");
+    WriteRaw("sub/garbage.vrk", std::string("PK\3\4garbage", 11));
+    FakeCloud cloud(m_dir + "cloud/");
+    Filepath::RegisterAlias("CLOUD", m_dir + "cloud/");
+    cloud.files["custom levels/broken.vrk"] = {'P', 'K', 3, 4, 'x'};
+    struct Case
+    {
+        const char* level;
+        bool cloudEnabled;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"LEVELS:none.vrk", false, m_dir + "levels/none.vrk"},
+        {"LEVELS:sub/garbage.vrk", false, m_dir + "levels/sub/garbage.vrk"},
+        {"CLOUD:custom levels/gone.vrk", true, "CLOUD:custom levels/gone.vrk"},
+        {"CLOUD:custom levels/broken.vrk", true, "CLOUD:custom levels/broken.vrk"},
+        // Without a cloud the same alias is a folder on disk.
+        {"CLOUD:custom levels/gone.vrk", false, m_dir + "cloud/custom levels/gone.vrk"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        cloud.enabled = c.cloudEnabled;
+        LogCapture log;
+        std::string text;
+        EXPECT_FALSE(ReadLevelFileText(Filepath::Path(c.level), &text));
+        EXPECT_TRUE(text.empty());
+        EXPECT_EQ(log.Count("Could not load level " + c.shown + "."), 1);
+        EXPECT_EQ(log.Count("Could not load level"), 1);
+    }
 }
 
 TEST_F(LevelFileTest, WriteRefusesAWrongPreviewAndKeepsTheOldFile)

@@ -318,6 +318,38 @@ TEST_F(DrawTest, StateCacheSkipsRedundantCalls)
     EXPECT_STREQ(GLErrorName(1282), "GL_INVALID_OPERATION");
 }
 
+// Unloading every texture while packs change keeps what the frame on show drew (the loading
+// screen's picture, drawn again on its next tick) until it idles; everything else goes.
+TEST_F(DrawTest, UnloadingAllTexturesKeepsTheFrameOnShow)
+{
+    TextureManager* textures = TextureManager::GetInstance();
+    ASSERT_NE(textures, nullptr);
+    const int32_t savedCounter = gfx::g_frameCounter;
+    const std::vector<uint8_t> png = gfx::EncodePng(Solid(8, 8, 1, 2, 3, 255));
+    ImagePtr shown = textures->AddImageFromMemory(png.data(), png.size(), "DATA:unload/shown.png");
+    ImagePtr earlier =
+        textures->AddImageFromMemory(png.data(), png.size(), "DATA:unload/earlier.png");
+    ImagePtr never = textures->AddImageFromMemory(png.data(), png.size(), "DATA:unload/never.png");
+    ASSERT_TRUE(shown && earlier && never);
+    gfx::g_frameCounter = 500;
+    earlier->Bind();
+    gfx::g_frameCounter = 501;
+    shown->Bind();
+    textures->UnloadAllTextures();
+    EXPECT_NE(shown->GetGLTexture(), 0u);
+    EXPECT_EQ(earlier->GetGLTexture(), 0u);
+    EXPECT_EQ(never->GetGLTexture(), 0u);
+    // Every image is evictable now: the kept one goes once idle like any other.
+    EXPECT_TRUE(shown->IsEvictable());
+    gfx::g_frameCounter = 501 + Image::kIdleFrames;
+    textures->ReleaseIdleImages();
+    EXPECT_EQ(shown->GetGLTexture(), 0u);
+    for (const char* path :
+         {"DATA:unload/shown.png", "DATA:unload/earlier.png", "DATA:unload/never.png"})
+        textures->RemoveImage(path);
+    gfx::g_frameCounter = savedCounter;
+}
+
 TEST_F(DrawTest, UploadsMipLevelsAndReleasesIdleTextures)
 {
     std::vector<gfx::QoxaLevel> levels;

@@ -150,4 +150,65 @@ TEST_F(LevelFileTest, MoveLevelsBringsImportedLevelsInWithoutReplacing)
     EXPECT_EQ(Read("a.vrk"), "imported a");
     EXPECT_EQ(Read("b.vrk"), "mine");
 }
+
+TEST_F(LevelFileTest, MoveLevelsTakesCapitalisedNamesAndLeavesLinksAlone)
+{
+    const std::string import = dir + "/appdata/import levels/";
+    std::filesystem::create_directories(import);
+    // Outside every level folder: what a link in the import folder points at.
+    const std::string outside = dir + "/private.txt";
+    std::ofstream(outside) << "private";
+    std::ofstream(dir + "/elsewhere.vrk") << "linked level";
+    struct Case
+    {
+        const char* file;    // in the import folder
+        const char* link;    // when set, the file is a symbolic link to this path
+        const char* content; // of a plain file
+        const char* moved;   // its name in the custom levels, or null when it stays
+    };
+    const std::string outsideLevel = dir + "/elsewhere.vrk";
+    const std::string missing = dir + "/missing.vrk";
+    const Case cases[] = {
+        {"Upper.vrk", nullptr, "upper level", "upper.vrk"},
+        {"MiXeD_Case.vrk", nullptr, "mixed level", "mixed_case.vrk"},
+        {"plain.vrk", nullptr, "plain level", "plain.vrk"},
+        {"secret.vrk", outside.c_str(), nullptr, nullptr},
+        {"Linked.vrk", outsideLevel.c_str(), nullptr, nullptr},
+        {"dangling.vrk", missing.c_str(), nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.link)
+            std::filesystem::create_symlink(c.link, import + c.file);
+        else
+            std::ofstream(import + c.file) << c.content;
+    }
+    LevelFileOps::MoveLevels(0, 3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        if (c.moved)
+        {
+            EXPECT_EQ(Read(c.moved), c.content);
+            EXPECT_FALSE(std::filesystem::exists(import + c.file));
+            continue;
+        }
+        // A link is neither followed nor moved: nothing of its target reaches the levels, the
+        // target is untouched and the link stays where the player put it.
+        EXPECT_TRUE(std::filesystem::is_symlink(import + c.file));
+        std::string lower = c.file;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Disk(lower))));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Disk(c.file))));
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+    EXPECT_TRUE(std::filesystem::exists(outsideLevel));
+    // Only the three plain files arrived.
+    size_t arrived = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/cloud/custom levels"))
+        arrived += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(arrived, 3u);
+}
 } // namespace

@@ -180,6 +180,33 @@ TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
     map.reset();
 }
 
+TEST_F(PuzzleMapTest, LevelNumbersShowWholePastTwoDigits)
+{
+    // A hub of 1,000 levels: each tile's number is shown with all of its digits.
+    progress.levels.clear();
+    for (int i = 1; i <= 1000; ++i)
+        progress.levels.push_back({"level" + std::to_string(i),
+                                   "level" + std::to_string(i) + ".vrk",
+                                   true,
+                                   false,
+                                   {},
+                                   ""});
+    flow.hub = "Forest";
+    map->OpenHub("Forest");
+    Settle();
+    for (const char* number : {"1", "9", "10", "99", "100", "101", "999", "1000"})
+    {
+        Widget* item = map->GetLevelMap().FindLevelItem(std::string("level") + number);
+        ASSERT_NE(item, nullptr) << number;
+        const ParentExt* parent = item->GetExt<ParentExt>();
+        Widget* shown = parent ? FindWidgetInList(parent->GetChildren(), "Number") : nullptr;
+        ASSERT_NE(shown, nullptr) << number;
+        ASSERT_NE(shown->GetExt<TextExt>(), nullptr) << number;
+        EXPECT_EQ(Utf8(shown->GetExt<TextExt>()->GetText()), number);
+    }
+    map.reset();
+}
+
 TEST_F(PuzzleMapTest, ChoosingAStoryLevelRequestsIt)
 {
     flow.hub = "Forest";

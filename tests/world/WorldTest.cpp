@@ -4,12 +4,15 @@
 #include "world/World.h"
 
 #include "creator/Builder.h"
+#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
+#include "gui/MessageBoxDialog.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -648,6 +651,73 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     EXPECT_EQ(editor->saves, 1);
     EXPECT_TRUE(editor->GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
     Creator::s_failLoads = false;
+}
+
+// A level that is refused is not played: the player reads why, and the message's OK goes
+// back to the level map of the hub the level came from.
+TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
+{
+    // The Creator's dialogs give its screen the message box.
+    TestSupport::AliasTableScope aliases;
+    const std::string data = TestSupport::MakeScratchDir("world_refused");
+    std::filesystem::create_directories(data + "gui");
+    std::filesystem::copy_file(TestSupport::SourcePath("data/data_game/gui/creator_dialogs.lua"),
+                               data + "gui/creator_dialogs.lua");
+    Filepath::RegisterAlias("DATA", data);
+    const std::string bomb = "Level = { Version = 1000, Properties = {}, Objects = {} }\n"
+                             "for i=1,25000 do Level.Objects[i]={blueprint='box'} end";
+    for (const char* folder : {"LEVELS:game/", "CLOUD:custom levels/"})
+    {
+        const Filepath::Path path(std::string(folder) + "bomb.vrk");
+        Filepath::CreateParentDirectories(path);
+        Util::FileHandle file = Util::FileOpen(path, "wb");
+        Util::FileWrite(bomb.data(), bomb.size(), file);
+        ASSERT_TRUE(Util::FileClose(file));
+    }
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        int kind;
+        bool failLoads;
+        const char* reason; // part of the refusal the player is shown
+    };
+    const Case cases[] = {
+        {"too many objects", "bomb.vrk", GameUtil::LD_Game, false, "too many objects"},
+        {"custom too many objects", "bomb.vrk", GameUtil::LD_User, false, "too many objects"},
+        {"unreadable", "level1.vrk", GameUtil::LD_Game, true, "it could not be read"},
+        {"missing", "missing.vrk", GameUtil::LD_User, false, "it could not be read"},
+    };
+    Reach(World::kPuzzleMap);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world->SetCurrentHub("Forest");
+        Creator::s_failLoads = c.failLoads;
+        TestSupport::LogCapture log;
+        world->RequestLevel(Filepath::Path(c.name, c.file), c.kind);
+        Settle();
+        Creator::s_failLoads = false;
+        ASSERT_EQ(world->GetState(), World::kCreator);
+        EXPECT_TRUE(log.Contains(std::string("refused: ") + c.reason));
+        // Nothing of the level is in play.
+        EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsEmpty());
+        MessageBoxDialog* box = world->GetCreator()->GetScreen().GetGUI().GetMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsOpen());
+        // The message waits for the player.
+        for (int i = 0; i < 100; ++i)
+            Step();
+        EXPECT_EQ(world->GetState(), World::kCreator);
+        EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
+        EXPECT_TRUE(box->IsOpen());
+        box->Close(0);
+        for (int i = 0; i < 100 && world->GetState() == World::kCreator; ++i)
+            Step();
+        Settle();
+        EXPECT_EQ(world->GetState(), World::kPuzzleMap);
+        EXPECT_EQ(world->GetCurrentHub(), "Forest");
+    }
 }
 
 TEST_F(WorldTest, AnUnreadableProfileIsNotOverwrittenAndThePlayerIsTold)
