@@ -26,7 +26,6 @@
 #include "util/Log.h"
 #include "util/Random.h"
 
-#include <cctype>
 #include <lua.hpp>
 #include <memory>
 #include <string>
@@ -552,19 +551,12 @@ void PlayMusic(const char* /*track*/, bool /*loop*/) {}
 bool RunGameScript(lua_State* L, const char* text)
 {
     const Filepath::Path path(text);
-    std::string alias = path.GetAlias();
-    for (char& c : alias)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (alias != "data" || !Filepath::IsContainedName(path.GetPath()) ||
-        LuaObjectManager::IsUncachedExtension(path.GetPath()))
+    if (!LuaObjectManager::IsGameScript(path))
     {
         Warning("LoadFile: %s is not a script of the game's data", text);
         return true;
     }
-    if (LuaObjectManager* scripts = LuaObjectManager::GetInstance())
-        scripts->LoadScript(L, path);
-    else
-        LuaObjectManager::LoadScriptUncached(L, path);
+    LuaObjectManager::RunGameScript(L, path);
     return true;
 }
 

@@ -4,43 +4,22 @@
 -- their tuning keys.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
+include("DATA:gui/widget_kit.lua")
+local ink = WidgetKit.ink
+local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
+local label = WidgetKit.panelLabel
 
 -- The creator screens' click colour: list texts that take no click (the image list's theme
 -- separators) are drawn in it.
 ClickColour = { r = 150, g = 120, b = 90, alpha = 255 }
 
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
-    }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
-end
-
-local function label(name, x, y, text, font)
-    return { name = name, position = { x, y }, width = 10, height = 10,
-             text_ext = { font = font or "default", text = text, style = "centre centy", colour = ink } }
-end
-
 -- A button that closes its dialog sounds so.
 local closes = { sound_ext = { click = { patch = "vrik2/GUI/dialog_close" } } }
 
+-- The creator's dialogs sound as they open (unless `extra` brings its own modal settings).
 local function dialog(name, w, h, children, extra)
-    local d = {
-        name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
-        hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
-        parent_ext = { children = children },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 },
-                      start_sound = "vrik2/GUI/dialog_open" },
-        -- The panel picture (400 x 260) stretched over the whole dialog.
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
-    }
+    local d = WidgetKit.dialog(name, w, h, children)
+    d.modal_ext.start_sound = "vrik2/GUI/dialog_open"
     for k, v in pairs(extra or {}) do d[k] = v end
     return d
 end

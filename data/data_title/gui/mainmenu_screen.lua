@@ -3,28 +3,10 @@
 -- dialogs live here too.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
-local light = { r = 255, g = 250, b = 235, alpha = 255 }
-
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { enter = { patch = "vrik2/GUI/button_over" },
-                      click = { patch = "vrik2/GUI/button_click" } },
-    }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
-end
-
-local function label(name, x, y, text, font)
-    return { name = name, position = { x, y }, width = 10, height = 10,
-             text_ext = { font = font or "default", text = text, style = "centre centy dropshadow",
-                          colour = light, dropshadow_distance = 2 } }
-end
+include("DATA:gui/widget_kit.lua")
+local button = WidgetKit.buttonMaker(WidgetKit.menuSounds)
+local ink = WidgetKit.ink
+local label, dialog = WidgetKit.label, WidgetKit.dialog
 
 -- A wheel of eight slices; the code turns the k-th slice to angle + k * slice_angle.
 local function wheel(name, x, y, picture)
@@ -35,17 +17,6 @@ local function wheel(name, x, y, picture)
     end
     return { name = name, position = { x, y }, width = 10, height = 10, enabled = false,
              parent_ext = { children = children } }
-end
-
-local function dialog(name, w, h, children)
-    return {
-        name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
-        hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
-        parent_ext = { children = children },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        -- The panel picture (400 x 260) stretched over the whole dialog.
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
-    }
 end
 
 GroundRotationParams = { slice_angle = math.pi / 4, rotate_offset = 0, rotate_delta = 0.002 }
