@@ -8,15 +8,12 @@
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/TooltipExt.h"
-#include "script/Bind.h"
-#include "script/LuaObjectManager.h"
+#include "script/ScriptInclude.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <lua.hpp>
-#include <string>
 
 class GUIScreen::BusyScope
 {
@@ -98,52 +95,12 @@ void GUIScreen::DisposeListener(std::unique_ptr<UIEventListener> listener)
         FlushGraveyard();
 }
 
-namespace
-{
-// The registry field listing the files a screen state has included.
-constexpr const char* kIncludedKey = "gui.included";
-
-// include(path) in a screen file: runs a shared script of the game's data (the widget makers
-// of "DATA:gui/widget_kit.lua") in the screen's state, once per state; later calls with the
-// same path do nothing. Any other path, or a script that fails, is the screen's error.
-void IncludeScript(lua_State* L, const char* text)
-{
-    const Filepath::Path path(text ? text : "");
-    if (!text || !LuaObjectManager::IsGameScript(path))
-        throw Script::ArgumentError(std::string("include: ") + (text ? text : "nil") +
-                                    " is not a script of the game's data");
-    const std::string key = path.ToString();
-    lua_getfield(L, LUA_REGISTRYINDEX, kIncludedKey);
-    if (!lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, kIncludedKey);
-    }
-    lua_getfield(L, -1, key.c_str());
-    const bool done = lua_toboolean(L, -1);
-    lua_pop(L, 1);
-    if (done)
-    {
-        lua_pop(L, 1);
-        return;
-    }
-    // Marked before it runs, so a file that includes itself ends.
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -2, key.c_str());
-    lua_pop(L, 1);
-    if (!LuaObjectManager::RunGameScript(L, path))
-        throw Script::ArgumentError("include: " + key + " could not be run");
-}
-} // namespace
-
 bool GUIScreen::LoadScreen(const char* path, const char* basePath)
 {
     if (!path)
         return false;
     m_lua.CreateState({});
-    Script::Module(m_lua.GetState()).Def<&IncludeScript>("include");
+    Script::OfferInclude(m_lua.GetState());
     for (const char* file : {basePath, path})
     {
         if (file && !m_lua.RunFile(Filepath::Path(file)))
