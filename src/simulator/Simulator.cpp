@@ -645,14 +645,7 @@ void Simulator::SortObjects()
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager)
         return;
-    std::stable_sort(m_active.begin(), m_active.end(),
-                     [manager](const Object* a, const Object* b)
-                     {
-                         if (!a || !b)
-                             return false;
-                         return manager->GetDrawingOrder(a->GetName()) <
-                                manager->GetDrawingOrder(b->GetName());
-                     });
+    manager->SortByDrawingOrder(m_active.begin(), m_active.end());
 }
 
 void Simulator::SortLevelObjects()
@@ -664,14 +657,7 @@ void Simulator::SortLevelObjects()
         std::stable_partition(first, m_level.end(), [](const Object* o) { return !IsDecor(o); });
     if (!manager)
         return;
-    std::stable_sort(first, decor,
-                     [manager](const Object* a, const Object* b)
-                     {
-                         if (!a || !b)
-                             return false;
-                         return manager->GetDrawingOrder(a->GetName()) <
-                                manager->GetDrawingOrder(b->GetName());
-                     });
+    manager->SortByDrawingOrder(first, decor);
 }
 
 void Simulator::SortPlatformsFirst()
