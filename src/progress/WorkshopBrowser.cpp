@@ -14,11 +14,7 @@ namespace
 bool WritePreview(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
 {
     Filepath::CreateParentDirectories(path);
-    Util::FileHandle file = Util::FileOpen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = Util::FileWrite(bytes.data(), bytes.size(), file) == bytes.size();
-    return Util::FileClose(file) && written;
+    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 } // namespace
 

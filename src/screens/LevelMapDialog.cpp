@@ -803,9 +803,7 @@ void LevelMapDialog::OnSaveAsClosed(int result)
         }
         const Filepath::Path file = folder / (name + ".vrk");
         Filepath::CreateParentDirectories(file);
-        Util::FileHandle handle = Util::FileOpen(file, "wb");
-        const bool created = handle != nullptr;
-        Util::FileClose(handle);
+        const bool created = Util::WriteWholeFile(file, nullptr, 0);
         if (created && library)
             if (CustomLevelEntry* entry = library->AddEntry(name))
             {
