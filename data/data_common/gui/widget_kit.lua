@@ -62,3 +62,50 @@ function kit.dialog(name, w, h, children, extra)
         sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
     }, extra)
 end
+
+-- The screens' message box: its text and the Ok, Cancel and Retry buttons made by the screen's
+-- `button` maker, with `modal` as its modal settings.
+function kit.messageBox(button, modal)
+    return {
+        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
+        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
+        parent_ext = { children = {
+            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
+              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
+                           autowrap = true, colour = kit.ink } },
+            button("MessageBoxOk", -90, 75, "$7"),
+            button("MessageBoxCancel", 90, 75, "$8"),
+            button("MessageBoxRetry", 90, 75, "$1213"),
+        } },
+        modal_ext = modal,
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    }
+end
+
+-- The options dialog (music and sound switches, credits, close) and the credits dialog, made by
+-- the screen's `button`, `label` and `dialog` makers; `closing` is the extra of the buttons that
+-- close a dialog (may be nil).
+function kit.optionsDialog(button, label, dialog, closing)
+    local function check(name, y)
+        return { name = name, position = { 80, y }, width = 24, height = 24,
+                 sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } }
+    end
+    return dialog("OptionsDialog", 400, 300, {
+        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
+        button("OptionsDialogMusicButton", -40, -45, "$1661"),
+        check("OptionsDialogMusicCheck", -45),
+        button("OptionsDialogSoundButton", -40, 15, "$1662"),
+        check("OptionsDialogSoundCheck", 15),
+        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
+        button("OptionsDialogCloseButton", 90, 100, "$1664", closing),
+    })
+end
+
+function kit.creditsDialog(button, label, dialog, closing)
+    return dialog("CreditsDialog", 700, 620, {
+        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
+        { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
+          text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = kit.ink } },
+        button("CreditsDialogCloseButton", 0, 270, "$1664", closing),
+    })
+end

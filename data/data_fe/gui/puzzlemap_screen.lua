@@ -122,20 +122,7 @@ widgets = {
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
         sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
     },
-    {
-        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
-        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
-        parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
-              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
-                           autowrap = true, colour = ink } },
-            button("MessageBoxOk", -90, 75, "$7"),
-            button("MessageBoxCancel", 90, 75, "$8"),
-            button("MessageBoxRetry", 90, 75, "$1213"),
-        } },
-        modal_ext = {},
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+    WidgetKit.messageBox(button, {}),
     fullDialog("LevelMapDialog", {
         button("LevelMapBackButton", 100, 720, "$1673"),
         { name = "ScrollerBarImage", position = { 1000, 384 }, width = 12, height = 600,

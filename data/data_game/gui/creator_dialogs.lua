@@ -105,23 +105,8 @@ widgets = {
         label("UnlockBonusText", 0, -40, "$1685"),
         button("UnlockBonusOk", 0, 60, "$7"),
     }),
-    dialog("CreditsDialog", 700, 620, {
-        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
-        { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
-          text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = ink } },
-        button("CreditsDialogCloseButton", 0, 270, "$1664", closes),
-    }),
-    dialog("OptionsDialog", 400, 300, {
-        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
-        button("OptionsDialogMusicButton", -40, -45, "$1661"),
-        { name = "OptionsDialogMusicCheck", position = { 80, -45 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogSoundButton", -40, 15, "$1662"),
-        { name = "OptionsDialogSoundCheck", position = { 80, 15 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
-        button("OptionsDialogCloseButton", 90, 100, "$1664", closes),
-    }),
+    WidgetKit.creditsDialog(button, label, dialog, closes),
+    WidgetKit.optionsDialog(button, label, dialog, closes),
     dialog("WinDialog", 520, 380, winChildren),
     dialog("GameMenuDialog", 360, 320, {
         label("GameMenuTitle", 0, -120, "$1952", "title"),
@@ -129,19 +114,6 @@ widgets = {
         button("GameMenuPuzzleMap", 0, 20, "$1688"),
         button("GameMenuOptions", 0, 90, "$1658"),
     }),
-    {
-        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
-        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
-        parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
-              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
-                           autowrap = true, colour = ink } },
-            button("MessageBoxOk", -90, 75, "$7"),
-            button("MessageBoxCancel", 90, 75, "$8"),
-            button("MessageBoxRetry", 90, 75, "$1213"),
-        } },
-        -- Every other dialog dims the music while it is open; a short message leaves it be.
-        modal_ext = { fade_music = false },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+    -- Every other dialog dims the music while it is open; a short message leaves it be.
+    WidgetKit.messageBox(button, { fade_music = false }),
 }

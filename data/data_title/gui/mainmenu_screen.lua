@@ -23,39 +23,9 @@ GroundRotationParams = { slice_angle = math.pi / 4, rotate_offset = 0, rotate_de
 LightRotationParams = { slice_angle = math.pi / 4, rotate_offset = math.pi / 8, rotate_delta = -0.003 }
 
 widgets = {
-    dialog("OptionsDialog", 400, 300, {
-        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
-        button("OptionsDialogMusicButton", -40, -45, "$1661"),
-        { name = "OptionsDialogMusicCheck", position = { 80, -45 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogSoundButton", -40, 15, "$1662"),
-        { name = "OptionsDialogSoundCheck", position = { 80, 15 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
-        button("OptionsDialogCloseButton", 90, 100, "$1664"),
-    }),
-    dialog("CreditsDialog", 700, 620, {
-        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
-        { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
-          text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = ink } },
-        button("CreditsDialogCloseButton", 0, 270, "$1664"),
-    }),
-    {
-        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
-        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
-        parent_ext = {
-            children = {
-                { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
-                  text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
-                               autowrap = true, colour = ink } },
-                button("MessageBoxOk", -90, 75, "$7"),
-                button("MessageBoxCancel", 90, 75, "$8"),
-                button("MessageBoxRetry", 90, 75, "$1213"),
-            },
-        },
-        modal_ext = {},
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+    WidgetKit.optionsDialog(button, label, dialog),
+    WidgetKit.creditsDialog(button, label, dialog),
+    WidgetKit.messageBox(button, {}),
 
     label("MainMenuTitle", 512, 130, "$1", "title"),
     button("StartButton", 512, 320, "$1655"),
