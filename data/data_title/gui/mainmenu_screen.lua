@@ -5,7 +5,6 @@ miscellaneous = { screen_bounds = { 1024, 768 } }
 
 include("DATA:gui/widget_kit.lua")
 local button = WidgetKit.buttonMaker(WidgetKit.menuSounds)
-local ink = WidgetKit.ink
 local label, dialog = WidgetKit.label, WidgetKit.dialog
 
 -- A wheel of eight slices; the code turns the k-th slice to angle + k * slice_angle.
