@@ -518,7 +518,7 @@ bool LevelMapDialog::ShowThumbnail(Widget* tile, const Filepath::Path& file, boo
 
 // ---- Selection and scrolling ----
 
-Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
+Widget* LevelMapDialog::FindTile(const std::function<bool(Widget&)>& match) const
 {
     for (const Util::WeakHandle<Widget>& handle : m_rows)
     {
@@ -527,10 +527,15 @@ Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
         if (!parent)
             continue;
         for (const std::unique_ptr<Widget>& item : parent->GetChildren())
-            if (SameWidgetName(item->GetName(), name))
+            if (match(*item))
                 return item.get();
     }
     return nullptr;
+}
+
+Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
+{
+    return FindTile([&name](Widget& item) { return SameWidgetName(item.GetName(), name); });
 }
 
 bool LevelMapDialog::IsCutByScreen(const Widget* item) const
@@ -606,16 +611,13 @@ void LevelMapDialog::RestoreListState(Widget* item)
 
 void LevelMapDialog::ReleaseThumbnails()
 {
-    for (const Util::WeakHandle<Widget>& handle : m_rows)
-    {
-        Widget* row = handle.Get();
-        ParentExt* parent = row ? row->GetExt<ParentExt>() : nullptr;
-        if (!parent)
-            continue;
-        for (const std::unique_ptr<Widget>& item : parent->GetChildren())
-            if (Widget* thumbnail = FindChild(item.get(), "Thumbnail"))
+    FindTile(
+        [](Widget& item)
+        {
+            if (Widget* thumbnail = FindChild(&item, "Thumbnail"))
                 thumbnail->ReleaseResources();
-    }
+            return false;
+        });
 }
 
 // ---- Showing ----

@@ -100,6 +100,8 @@ private:
     // Shows the picture at `file` on the tile's "Thumbnail" child when it is `wanted` and has
     // one, else hides the child; true when shown.
     static bool ShowThumbnail(Widget* tile, const Filepath::Path& file, bool wanted);
+    // The first tile of the rows, in order, for which `match` is true; null when none is.
+    Widget* FindTile(const std::function<bool(Widget&)>& match) const;
     void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
                       const MenuHubLevel* record);
     void EndPopulate(bool keepScroll);
