@@ -140,7 +140,7 @@ TEST_F(WidgetTest, AScreenIncludesASharedScriptOfTheGameDataOnce)
     int runs = 0;
     EXPECT_TRUE(lua.GetInt("SharedRuns", &runs));
     EXPECT_EQ(runs, 1) << "a second include of the same file does nothing";
-    EXPECT_TRUE(lua.RunString("include('data:GUI/shared_parts.lua')"));
+    EXPECT_TRUE(lua.RunString("include('DATA:gui/shared_parts.lua')"));
 
     // Only scripts of the game's data, and only ones that run, are taken in.
     for (const char* path :
