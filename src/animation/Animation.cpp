@@ -847,6 +847,4 @@ void Animation::Clear()
     m_frameDuration = Fixed::FromRaw(kDefaultFrameDurationRaw);
     ResetPlayState();
 }
-
-void Animation::Visit(void*) const {}
 } // namespace Anim

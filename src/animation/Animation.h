@@ -112,7 +112,6 @@ public:
     void UnloadSprites();
     // Back to the empty state, giving frames, names and the cached file back. Distortions stay.
     void Clear();
-    void Visit(void* visitor) const;
 
     const std::string& GetPath() const { return m_path; }
 

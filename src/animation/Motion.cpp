@@ -173,14 +173,6 @@ void Motion::ReloadSprites()
         entry->animation->ReloadSprites();
 }
 
-void Motion::Visit(void* visitor) const
-{
-    if (m_current)
-        m_current->animation->Visit(visitor);
-    for (const auto& [name, entry] : m_entries)
-        entry->animation->Visit(visitor);
-}
-
 void Motion::SaveStartState()
 {
     for (const auto& [name, entry] : m_entries)

@@ -70,7 +70,6 @@ public:
     }
 
     void ReloadSprites();
-    void Visit(void* visitor) const;
     void SaveStartState();
     void RestoreStartState();
 

@@ -146,14 +146,6 @@ void MotionModel::ReloadSprites(const std::vector<std::string>* skip)
             motion->ReloadSprites();
 }
 
-void MotionModel::Visit(void* visitor) const
-{
-    for (const StackEntry& entry : m_stack)
-        entry.motion->Visit(visitor);
-    for (const auto& [name, motion] : m_motions)
-        motion->Visit(visitor);
-}
-
 void MotionModel::SaveStartState()
 {
     m_savedFinished = m_finishedThisUpdate;

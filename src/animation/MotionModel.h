@@ -58,7 +58,6 @@ public:
 
     // Reloads every motion whose name is not in `skip` (all when null).
     void ReloadSprites(const std::vector<std::string>* skip);
-    void Visit(void* visitor) const;
     void SaveStartState();
     void RestoreStartState();
 

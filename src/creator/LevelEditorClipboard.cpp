@@ -48,11 +48,7 @@ void SortIntoLevelOrder(std::vector<Object*>::iterator first, std::vector<Object
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager)
         return;
-    std::stable_sort(first, last,
-                     [manager](const Object* a, const Object* b) {
-                         return manager->GetDrawingOrder(a->GetName()) <
-                                manager->GetDrawingOrder(b->GetName());
-                     });
+    manager->SortByDrawingOrder(first, last);
 }
 } // namespace
 
@@ -180,18 +176,40 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
 {
     if (GetCurrentAction() || GetScreen().HasOpenModal() || selection.empty())
         return;
-    const size_t split = SplitPlatforms(selection);
     std::vector<Object*> clones;
+    const bool several = selection.size() >= 2;
+    const size_t platformClones = CloneUnderLimit(
+        selection, SplitPlatforms(selection),
+        [several](Object* object)
+        { return IsHeroObject(object) || (HoldsAttached(object) && several); },
+        clones);
+    if (clones.empty())
+        return;
+    const Vector2 cursor = GetCursor();
+    const Vector2F offset =
+        Vector2F(Fixed(cursor.x), Fixed(cursor.y)) - clones.front()->GetPosition();
+    SortIntoLevelOrder(clones.begin() + static_cast<std::ptrdiff_t>(platformClones), clones.end());
+    for (Object* clone : clones)
+        clone->ForcePosition(clone->GetPosition() + offset);
+    auto copy = std::make_unique<AddObjectAction>(this, clones, SplitPlatformClones(clones));
+    copy->SetAddKind(1);
+    BeginAction(std::move(copy));
+}
+
+size_t LevelEditor::CloneUnderLimit(const std::vector<Object*>& objects, size_t split,
+                                    const std::function<bool(Object*)>& leaveOut,
+                                    std::vector<Object*>& clones)
+{
     for (size_t i = 0; i < split; ++i)
-        CloneInto(selection[i], clones);
+        CloneInto(objects[i], clones);
     const size_t platformClones = clones.size();
     // The editor's collectible limit holds for copies too.
     int room = kMaxCollectibles - CountCollectibles();
     bool refused = false;
-    for (size_t i = split; i < selection.size(); ++i)
+    for (size_t i = split; i < objects.size(); ++i)
     {
-        Object* object = selection[i];
-        if (IsHeroObject(object) || (HoldsAttached(object) && selection.size() >= 2))
+        Object* object = objects[i];
+        if (leaveOut(object))
             continue;
         if (object->GetExtension<CollectibleExtension>())
         {
@@ -207,17 +225,7 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
     if (refused)
         if (const StringPool* strings = StringPool::GetInstance())
             GetScreen().ShowMessage(strings->Resolve("$00323"));
-    if (clones.empty())
-        return;
-    const Vector2 cursor = GetCursor();
-    const Vector2F offset =
-        Vector2F(Fixed(cursor.x), Fixed(cursor.y)) - clones.front()->GetPosition();
-    SortIntoLevelOrder(clones.begin() + static_cast<std::ptrdiff_t>(platformClones), clones.end());
-    for (Object* clone : clones)
-        clone->ForcePosition(clone->GetPosition() + offset);
-    auto copy = std::make_unique<AddObjectAction>(this, clones, SplitPlatformClones(clones));
-    copy->SetAddKind(1);
-    BeginAction(std::move(copy));
+    return platformClones;
 }
 
 size_t LevelEditor::SplitPlatformClones(const std::vector<Object*>& clones)
@@ -238,33 +246,18 @@ void LevelEditor::PasteItems()
     const std::vector<Object*> dragged = copy->GetObjects();
     const size_t split = SplitPlatforms(dragged);
     std::vector<Object*> pasted;
-    for (size_t i = 0; i < split; ++i)
-        CloneInto(dragged[i], pasted);
-    const size_t platformClones = pasted.size();
     // The dragged copies are already in the level, so they count against the limit.
-    int room = kMaxCollectibles - CountCollectibles();
-    bool refused = false;
-    for (size_t i = split; i < dragged.size(); ++i)
-    {
-        Object* object = dragged[i];
-        // The paste must not be blocked by the copies it is stamped from.
-        SetCollisions(object, false);
-        if (HoldsAttached(object) && dragged.size() >= 2)
-            continue;
-        if (object->GetExtension<CollectibleExtension>())
+    const bool several = dragged.size() >= 2;
+    const size_t platformClones = CloneUnderLimit(
+        dragged, split,
+        [several](Object* object)
         {
-            if (room <= 0)
-            {
-                refused = true;
-                continue;
-            }
-            --room;
-        }
-        CloneInto(object, pasted);
-    }
-    if (refused)
-        if (const StringPool* strings = StringPool::GetInstance())
-            GetScreen().ShowMessage(strings->Resolve("$00323"));
+            // The paste must not be blocked by the
+            // copies it is stamped from.
+            SetCollisions(object, false);
+            return HoldsAttached(object) && several;
+        },
+        pasted);
     SortIntoLevelOrder(pasted.begin() + static_cast<std::ptrdiff_t>(platformClones), pasted.end());
 
     // The clones took the copies' switched-off collisions: a pasted set collides like any

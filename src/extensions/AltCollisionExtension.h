@@ -28,7 +28,6 @@ public:
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override { m_current = m_start; }
     void SaveStartState() override { m_start = m_current; }
 

@@ -28,7 +28,6 @@ public:
     // "CanBeAttached" = { is_attached, attached_to }.
     void Save(LuaTable& table) override;
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
 
     // Writes the holder's GUID (0 for none) and returns whether the object is attached.
     bool GetAttachedTo(uint32_t& guid) const;

@@ -43,7 +43,6 @@ public:
     void Save(LuaTable& table) override;
     // The first number of that table becomes the attached GUID.
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
 
     bool HasAttached() const { return !m_attached.empty(); }
     // Iteration over the attached objects (looked up in the level; null at the end, and null

@@ -55,7 +55,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     // Hot key up; the effects stopped at once.
     void Reset() override;
 

@@ -21,6 +21,5 @@ public:
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override;
 };

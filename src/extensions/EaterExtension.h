@@ -34,7 +34,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     // Idle again; the sucked effects run on but are no longer followed.
     void Reset() override;
 

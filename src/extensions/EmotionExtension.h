@@ -30,7 +30,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override;
     void SaveStartState() override { m_startName = m_name; }
 

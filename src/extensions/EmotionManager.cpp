@@ -286,13 +286,6 @@ void EmotionManager::EnableObjects()
             hero->CollectScriptGarbage(true);
 }
 
-void EmotionManager::Visit(void* visitor)
-{
-    for (int emotion = 0; emotion < EMOTION_Count; ++emotion)
-        if (Object* hero = GetObject(emotion))
-            hero->Visit(visitor);
-}
-
 void EmotionManager::DestroyObjects()
 {
     ObjectManager* manager = ObjectManager::GetInstance();

@@ -105,7 +105,6 @@ public:
     void SaveStartState();
     // World start: each hero's OnInit (with forces), then its script garbage collected.
     void EnableObjects();
-    void Visit(void* visitor);
     // Removes every hero from the object manager.
     void DestroyObjects();
 

@@ -30,7 +30,6 @@ public:
     void Save(LuaTable& table) override;
     // Reads "EmotionPlatform" when present, then shows the platform's emotion in every case.
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
 
     int GetCurrentEmotion() const { return m_currentEmotion; }
     // Whether the platform's emotion is the current emotion of the simulation's hero.

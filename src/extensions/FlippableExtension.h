@@ -19,7 +19,6 @@ public:
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
 
     // Toggles the owner's flipped flag and rebuilds its collision shape.
     void Flip();

@@ -34,7 +34,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     // Back to FS_Disabled without touching the body's velocity.
     void Reset() override { SetState(FS_Disabled); }
 

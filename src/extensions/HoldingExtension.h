@@ -24,7 +24,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     // A level restart empties the list without touching the objects (their own start state
     // brings them back).
     void Reset() override { m_held.clear(); }

@@ -22,7 +22,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override { m_held = m_startHeld; }
     void SaveStartState() override { m_startHeld = m_held; }
 

@@ -39,7 +39,6 @@ public:
     // "LevelEditor" = { immobile, locked, hintable }.
     void Save(LuaTable& table) override;
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
     // No rotation, scale factor 1, highlight stopped, a slide finished, the pop ended.
     void Reset() override;
 

@@ -48,7 +48,6 @@ public:
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override { UpdateCollisionShape(); }
-    void Visit(void*) override {}
     void Reset() override;
     void SaveStartState() override { m_start = m_params; }
 

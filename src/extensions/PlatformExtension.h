@@ -32,7 +32,6 @@ public:
     void Save(LuaTable& table) override;
     // Reads that table (each key when present, the picture only when allowed); then shows it.
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
     // Shows the current picture again (a picture changed during play stays).
     void Reset() override { RefreshImage(); }
 

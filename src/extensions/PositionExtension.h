@@ -22,7 +22,6 @@ public:
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override
     {
         m_foreground = m_startForeground;

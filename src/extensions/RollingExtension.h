@@ -39,7 +39,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     void Reset() override { m_live = m_start; }
     void SaveStartState() override { m_start = m_live; }
 

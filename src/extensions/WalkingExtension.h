@@ -73,7 +73,6 @@ public:
     void Update(Fixed dt) override;
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
     // Level restart: the start record, no fall time, zero vectors and the debris colour of
     // the level's theme.
     void Reset() override;

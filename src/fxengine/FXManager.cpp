@@ -4,6 +4,7 @@
 #include "object/BlueprintName.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "script/ScriptInclude.h"
 #include "util/BrevException.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -101,7 +102,9 @@ void FXManager::PreloadEffects()
 std::unique_ptr<FXBase> FXManager::ParseEffectFile(const std::string& name, const std::string& path)
 {
     LuaTable table;
-    if (!table.LoadFile(Filepath::Path(path), EffectFileLibraries()))
+    table.CreateState(EffectFileLibraries());
+    Script::OfferInclude(table.GetState());
+    if (!table.RunFile(Filepath::Path(path)))
         throw Util::BrevException(name + " failed to load!");
     const bool inEffect = table.PushTable("Effect");
     char type[255] = {};

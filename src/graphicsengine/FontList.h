@@ -13,7 +13,7 @@ struct FontListEntry
     float scale = 1.0f;
 };
 
-// Runs the text in the data sandbox (script/DataMode.h, with a 4 MB memory cap) and reads its
-// global table "fonts" in order, inside a protected call. False, with a warning, for a file
-// that does not run, has no such table, or cannot be read.
+// Runs the text in the data mode (script/DataMode.h, with a 4 MB memory cap) and reads its
+// global table "fonts" in order, up to the first index that holds no table. False, with a
+// warning, for a file that does not run or has no such table.
 bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out);

@@ -8,6 +8,7 @@
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/TooltipExt.h"
+#include "script/ScriptInclude.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
@@ -99,6 +100,7 @@ bool GUIScreen::LoadScreen(const char* path, const char* basePath)
     if (!path)
         return false;
     m_lua.CreateState({});
+    Script::OfferInclude(m_lua.GetState());
     for (const char* file : {basePath, path})
     {
         if (file && !m_lua.RunFile(Filepath::Path(file)))

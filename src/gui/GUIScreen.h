@@ -40,7 +40,8 @@ public:
     // over several files. With `basePath`, the base file runs first into the same fresh state,
     // so a screen that shares its layout with others holds only what it changes of it (it
     // reads and alters the base's tables). False (the screen unchanged) when either file
-    // cannot be run.
+    // cannot be run. A screen file may include("DATA:<script>.lua") a shared script of the
+    // game's data (the widget makers of "DATA:gui/widget_kit.lua") into its state, once.
     bool LoadScreen(const char* path, const char* basePath = nullptr);
     // Deletes every widget and the message box, forgets listeners and captures and recreates
     // the Lua state.

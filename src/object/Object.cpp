@@ -387,17 +387,6 @@ void Object::Destroy(bool callScript)
         m_script->CallFunction("OnDestroy");
 }
 
-void Object::Visit(void* visitor)
-{
-    if (m_body)
-        m_body->Visit(visitor);
-    if (m_motionModel)
-        m_motionModel->Visit(visitor);
-    for (int type : m_updateOrder)
-        if (ObjectExtensionBase* extension = m_extensions[type].get())
-            extension->Visit(visitor);
-}
-
 void Object::CollectScriptGarbage(bool force)
 {
     if (force || !HasFlag(OF_NoScriptUpdate))

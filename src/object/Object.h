@@ -68,7 +68,6 @@ public:
     void Reset();
     // Marks the object dead once: hidden, not updating, physics off, "OnDestroy" run.
     void Destroy(bool callScript);
-    void Visit(void* visitor);
     void CollectScriptGarbage(bool force);
 
     // Calls a global script function with no arguments; false on error (logged) or when absent.

@@ -36,7 +36,6 @@ public:
     // Writes / reads this extension's entry in the owner's "Extensions" save table.
     virtual void Save(LuaTable& table) = 0;
     virtual void Load(LuaTable& table) = 0;
-    virtual void Visit(void* visitor) = 0;
     // Back to the state saved by SaveStartState (level restart). Does nothing by default.
     virtual void Reset() {}
     // Copies the current state as the start state (simulation start). Nothing by default.

@@ -237,6 +237,18 @@ int ObjectManager::GetDrawingOrder(int nameHash) const
     return it == m_drawingOrderByHash.end() ? 0 : it->second;
 }
 
+void ObjectManager::SortByDrawingOrder(std::vector<Object*>::iterator first,
+                                       std::vector<Object*>::iterator last) const
+{
+    std::stable_sort(first, last,
+                     [this](const Object* a, const Object* b)
+                     {
+                         if (!a || !b)
+                             return false;
+                         return GetDrawingOrder(a->GetName()) < GetDrawingOrder(b->GetName());
+                     });
+}
+
 void CreateObjectManager()
 {
     if (!ObjectManager::s_instance)

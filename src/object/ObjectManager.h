@@ -50,6 +50,10 @@ public:
     int GetDrawingOrder(const std::string& name) const;
     // The same by name hash, for callers that keep only the hash.
     int GetDrawingOrder(int nameHash) const;
+    // Sorts [first, last) by the drawing order of the objects' blueprints, keeping the order of
+    // objects that draw alike (a null entry draws alike with any object).
+    void SortByDrawingOrder(std::vector<Object*>::iterator first,
+                            std::vector<Object*>::iterator last) const;
 
 private:
     ObjectManager() = default;

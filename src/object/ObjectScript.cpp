@@ -3,6 +3,7 @@
 
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
+#include "script/ScriptInclude.h"
 #include "util/Log.h"
 
 namespace ObjectScript
@@ -10,6 +11,7 @@ namespace ObjectScript
 void CreateState(LuaTable& table)
 {
     table.CreateState(LuaLibManager::GetDefaultLibraries());
+    Script::OfferInclude(table.GetState());
 }
 
 bool LoadFile(LuaTable& table, const std::string& aliasPath)

@@ -27,7 +27,6 @@ public:
     bool DoesNotNeedUpdate() const override { return m_doesNotNeedUpdate; }
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
 
 private:
     int m_type;

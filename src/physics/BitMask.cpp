@@ -10,6 +10,22 @@
 #include <emmintrin.h>
 #endif
 
+namespace
+{
+// Sets `bits` (bit 0 first) in the packed 32-bit words from bit index `bit` on.
+void OrIntoWords(std::vector<uint32_t>& words, size_t bit, uint64_t bits)
+{
+    while (bits)
+    {
+        const unsigned shift = bit & 31;
+        words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
+        const unsigned taken = 32 - shift;
+        bits = taken >= 64 ? 0 : bits >> taken;
+        bit += taken;
+    }
+}
+} // namespace
+
 BitMask::BitMask(int width, int height)
 {
     m_width = std::max(width, 0);
@@ -61,15 +77,7 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
         m_wordsValid = false;
         return;
     }
-    size_t bit = static_cast<size_t>(row) * m_width + col;
-    while (bits)
-    {
-        const unsigned shift = bit & 31;
-        m_words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
-        const unsigned taken = 32 - shift;
-        bits = taken >= 64 ? 0 : bits >> taken;
-        bit += taken;
-    }
+    OrIntoWords(m_words, static_cast<size_t>(row) * m_width + col, bits);
 }
 
 BitMask::ColumnWindows BitMask::WideWindows(int64_t col) const
@@ -96,8 +104,7 @@ void BitMask::BuildRows() const
         for (int col = 0; col < m_width; col += 64)
         {
             const uint64_t bits = ReadBits(row, col, std::min(64, m_width - col));
-            m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64] =
-                bits;
+            m_rows[RowWord(row, col)] = bits;
         }
     m_rowsValid = true;
 }
@@ -109,19 +116,10 @@ void BitMask::BuildWords() const
         for (int col = 0; col < m_width; col += 64)
         {
             const int count = std::min(64, m_width - col);
-            uint64_t bits =
-                m_rows[m_width <= 64 ? row : static_cast<size_t>(row) * m_rowStride + 1 + col / 64];
+            uint64_t bits = m_rows[RowWord(row, col)];
             if (count < 64)
                 bits &= (uint64_t(1) << count) - 1;
-            size_t bit = static_cast<size_t>(row) * m_width + col;
-            while (bits)
-            {
-                const unsigned shift = bit & 31;
-                m_words[bit >> 5] |= static_cast<uint32_t>(bits << shift);
-                const unsigned taken = 32 - shift;
-                bits = taken >= 64 ? 0 : bits >> taken;
-                bit += taken;
-            }
+            OrIntoWords(m_words, static_cast<size_t>(row) * m_width + col, bits);
         }
     m_wordsValid = true;
 }
@@ -159,23 +157,26 @@ namespace
     return count;
 }
 
+// Adds the set bits of word `i` of a row to the sums.
+[[gnu::always_inline]] inline void AddWordSums(BitSums& sums, uint64_t v, int i)
+{
+    const int64_t c = __builtin_popcountll(v);
+    sums.count += c;
+    sums.weightedByWord += i * c;
+    // Each bit of the index weighs the set bits whose index has it.
+    sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
+                       (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
+                       (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
+                       (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
+                       (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
+                       (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
+}
+
 [[gnu::always_inline]] inline BitSums SumBitsBody(const uint64_t* words, int n)
 {
     BitSums sums;
     for (int i = 0; i < n; ++i)
-    {
-        const uint64_t v = words[i];
-        const int64_t c = __builtin_popcountll(v);
-        sums.count += c;
-        sums.weightedByWord += i * c;
-        // Each bit of the index weighs the set bits whose index has it.
-        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
-                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
-                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
-                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
-                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
-                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
-    }
+        AddWordSums(sums, words[i], i);
     return sums;
 }
 
@@ -184,18 +185,7 @@ namespace
 {
     BitSums sums;
     for (int i = 0; i < n; ++i)
-    {
-        const uint64_t v = a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
-        const int64_t c = __builtin_popcountll(v);
-        sums.count += c;
-        sums.weightedByWord += i * c;
-        sums.bitIndices += __builtin_popcountll(v & 0xAAAAAAAAAAAAAAAAull) +
-                           (int64_t(__builtin_popcountll(v & 0xCCCCCCCCCCCCCCCCull)) << 1) +
-                           (int64_t(__builtin_popcountll(v & 0xF0F0F0F0F0F0F0F0ull)) << 2) +
-                           (int64_t(__builtin_popcountll(v & 0xFF00FF00FF00FF00ull)) << 3) +
-                           (int64_t(__builtin_popcountll(v & 0xFFFF0000FFFF0000ull)) << 4) +
-                           (int64_t(__builtin_popcountll(v & 0xFFFFFFFF00000000ull)) << 5);
-    }
+        AddWordSums(sums, a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift), i);
     return sums;
 }
 

@@ -20,8 +20,6 @@ public:
         m_savedPosition = position;
         m_savedPrevious = previousPosition;
     }
-    // Visitors are not used by collision shapes.
-    virtual void Visit(void* /*visitor*/) {}
 
     // previous = position, position = point.
     void MoveTo(const Vector2F& point)

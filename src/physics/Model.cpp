@@ -68,11 +68,6 @@ void Model::SetOwnerId(int guid)
         p->SetOwner(guid);
 }
 
-void Model::Visit(void* visitor)
-{
-    m_collision->Visit(visitor);
-}
-
 const Vector2F& Model::GetPosition() const
 {
     return m_collision->position;

@@ -28,7 +28,6 @@ public:
     Model& operator=(const Model&) = delete;
 
     void SetOwnerId(int guid);
-    void Visit(void* visitor);
 
     Particle& GetFacingParticle() { return *m_particles[0]; }
     Particle& GetPositionParticle() { return *m_particles[1]; }

@@ -5,7 +5,6 @@
 #include "progress/GameUtil.h"
 #include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
-#include "util/AtomicFile.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/LevelFileHead.h"
@@ -69,19 +68,6 @@ bool MakeUniqueFileName(const Filepath::Path& folder, std::string& name, const c
     return false;
 }
 
-namespace
-{
-bool WriteLevelFile(const Filepath::Path& path, const std::string& bytes)
-{
-    if (!path.IsCloud())
-    {
-        const std::string system = Filepath::ResolveSystemPath(path.ToString());
-        return !system.empty() && Util::WriteFileAtomically(system, bytes.data(), bytes.size());
-    }
-    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
-}
-} // namespace
-
 bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name)
 {
     std::vector<uint8_t> bytes;
@@ -104,7 +90,7 @@ bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name)
     std::string out(reinterpret_cast<const char*>(bytes.data()), layout.textOffset);
     if (!table.WriteTable(out, "Level"))
         return false;
-    if (!WriteLevelFile(path, out))
+    if (!Util::WriteWholeFile(path, out.data(), out.size()))
     {
         Warning("Cannot write level %s", path.ToString().c_str());
         return false;

@@ -21,8 +21,9 @@ VrikGameService::~VrikGameService() = default;
 void VrikGameService::LoadAchievements(const Filepath::Path& path)
 {
     m_entries.clear();
+    // A data table like any other: run in the data mode, never as a script of the game.
     LuaTable table;
-    if (!table.LoadFile(path, {}))
+    if (!table.LoadDataResource(path))
         return;
     int count = 0;
     if (!table.GetInt("count", &count) || count <= 0)

@@ -14,11 +14,7 @@ namespace
 bool WritePreview(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
 {
     Filepath::CreateParentDirectories(path);
-    Util::FileHandle file = Util::FileOpen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = Util::FileWrite(bytes.data(), bytes.size(), file) == bytes.size();
-    return Util::FileClose(file) && written;
+    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 } // namespace
 
@@ -79,75 +75,66 @@ void WorkshopBrowser::Refresh(ListDone done)
         return;
     }
     Printf("Workshop: browsing\n");
-    RequestPublishedPage();
+    RequestPage(false);
 }
 
 // Every answer below arrives through the store's pump; `self` is null once the browser is gone
 // (its calls are cancelled then, so this is a second guard).
-void WorkshopBrowser::RequestPublishedPage()
+void WorkshopBrowser::RequestPage(bool subscribed)
 {
     Util::WeakHandle<WorkshopBrowser> self(this, m_life);
     auto call = std::make_shared<StoreCall>(0);
-    *call = Storage()->EnumeratePublishedWorkshopFiles(
-        static_cast<uint32_t>(m_gathered),
-        [self, call](const EnumerateFilesResult* page, bool)
+    auto answer = [self, call, subscribed](const EnumerateFilesResult* page, bool)
+    {
+        if (WorkshopBrowser* browser = self.Get())
         {
-            WorkshopBrowser* browser = self.Get();
-            if (!browser)
-                return;
             browser->Done(*call);
-            if (!page || page->result != kStoreOK)
-            {
-                Warning("Workshop: the workshop could not be listed");
-                browser->Finish(false);
-                return;
-            }
-            for (PublishedFileId id : page->publishedFileIds)
-                if (browser->m_ids.size() < kMaxItems)
-                    browser->m_ids.push_back(id);
-            browser->m_gathered += page->publishedFileIds.size();
-            // An empty page ends the listing too: asking again would ask the same.
-            if (!page->publishedFileIds.empty() && browser->m_ids.size() < kMaxItems &&
-                browser->m_gathered < static_cast<size_t>(std::max(page->totalResultCount, 0)))
-                browser->RequestPublishedPage();
-            else
-            {
-                browser->m_gathered = 0;
-                browser->RequestSubscribedPage();
-            }
-        });
+            browser->OnPage(subscribed, page);
+        }
+    };
+    const auto start = static_cast<uint32_t>(m_gathered);
+    *call = subscribed ? Storage()->EnumerateUserSubscribedFiles(start, answer)
+                       : Storage()->EnumeratePublishedWorkshopFiles(start, answer);
     Track(*call);
 }
 
-void WorkshopBrowser::RequestSubscribedPage()
+void WorkshopBrowser::OnPage(bool subscribed, const EnumerateFilesResult* page)
 {
-    Util::WeakHandle<WorkshopBrowser> self(this, m_life);
-    auto call = std::make_shared<StoreCall>(0);
-    *call = Storage()->EnumerateUserSubscribedFiles(
-        static_cast<uint32_t>(m_gathered),
-        [self, call](const EnumerateFilesResult* page, bool)
+    const bool ok = page && page->result == kStoreOK;
+    if (!ok && !subscribed)
+    {
+        Warning("Workshop: the workshop could not be listed");
+        Finish(false);
+        return;
+    }
+    // Without the subscriptions every item shows as not subscribed.
+    if (ok)
+    {
+        for (PublishedFileId id : page->publishedFileIds)
         {
-            WorkshopBrowser* browser = self.Get();
-            if (!browser)
-                return;
-            browser->Done(*call);
-            // Without the subscriptions every item shows as not subscribed.
-            if (page && page->result == kStoreOK)
-            {
-                for (PublishedFileId id : page->publishedFileIds)
-                    browser->m_subscribed.insert(id);
-                browser->m_gathered += page->publishedFileIds.size();
-                if (!page->publishedFileIds.empty() &&
-                    browser->m_subscribed.size() < 10 * kMaxItems &&
-                    browser->m_gathered < static_cast<size_t>(std::max(page->totalResultCount, 0)))
-                {
-                    browser->RequestSubscribedPage();
-                    return;
-                }
-            }
-            browser->RequestNextDetails();
-        });
-    Track(*call);
+            if (subscribed)
+                m_subscribed.insert(id);
+            else if (m_ids.size() < kMaxItems)
+                m_ids.push_back(id);
+        }
+        m_gathered += page->publishedFileIds.size();
+        const size_t held = subscribed ? m_subscribed.size() : m_ids.size();
+        const size_t cap = subscribed ? 10 * kMaxItems : kMaxItems;
+        // An empty page ends the listing too: asking again would ask the same.
+        if (!page->publishedFileIds.empty() && held < cap &&
+            m_gathered < static_cast<size_t>(std::max(page->totalResultCount, 0)))
+        {
+            RequestPage(subscribed);
+            return;
+        }
+    }
+    if (subscribed)
+        RequestNextDetails();
+    else
+    {
+        m_gathered = 0;
+        RequestPage(true);
+    }
 }
 
 void WorkshopBrowser::RequestNextDetails()

@@ -62,8 +62,10 @@ private:
     void Cancel();
     void Track(StoreCall call);
     void Done(StoreCall call);
-    void RequestPublishedPage();
-    void RequestSubscribedPage();
+    // Asks for the page from m_gathered on of the published items, or with `subscribed` of the
+    // player's subscriptions; OnPage takes the answer and asks for the next page or step.
+    void RequestPage(bool subscribed);
+    void OnPage(bool subscribed, const EnumerateFilesResult* page);
     void RequestNextDetails();
     void DownloadPreview(size_t index, UgcHandle file);
     void Finish(bool ok);

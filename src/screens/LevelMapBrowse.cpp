@@ -7,7 +7,6 @@
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
-#include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "platform/OpenUrl.h"
 #include "progress/WorkshopBrowser.h"
@@ -92,17 +91,9 @@ void LevelMapDialog::PopulateBrowse()
 void LevelMapDialog::AddBrowseItem(size_t index)
 {
     const WorkshopBrowser::Item& entry = m_browser->GetItems()[index];
-    Widget* row = m_rows.empty() ? nullptr : m_rows.back().Get();
-    ParentExt* rowParent = row ? row->GetExt<ParentExt>() : nullptr;
-    int column = m_itemsPerRow;
-    if (rowParent && m_lastRowHoldsLevels)
-        column = int(rowParent->GetChildren().size() + rowParent->GetPendingAdditionCount());
-    if (column >= m_itemsPerRow)
-    {
-        row = AddRow();
-        rowParent = row ? row->GetExt<ParentExt>() : nullptr;
-        column = 0;
-    }
+    Widget* row = nullptr;
+    int column = 0;
+    ParentExt* rowParent = NextTileSlot(row, column);
     LuaTable& table = m_screen->GetLuaTable();
     if (!rowParent || !table.PushTable("LevelMapBrowseItem"))
     {
@@ -114,13 +105,7 @@ void LevelMapDialog::AddBrowseItem(size_t index)
     table.PopTable();
     Widget* w = item.get();
 
-    bool thumbnailShown = false;
-    Widget* thumbnail = FindChild(w, "Thumbnail");
-    if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
-        if (!entry.preview.IsEmpty() && HasThumbnail(entry.preview))
-            thumbnailShown = sprite->SetSprite(entry.preview.ToString());
-    if (!thumbnailShown && thumbnail)
-        thumbnail->AddFlags(WF_Hidden | WF_Disabled);
+    ShowThumbnail(w, entry.preview, !entry.preview.IsEmpty());
 
     SetFitted(FindChild(w, "Name"), entry.title, 150.0f);
     SetFitted(FindChild(w, "Author"), entry.author.empty() ? "" : Resolve(kBy) + entry.author,
@@ -133,10 +118,8 @@ void LevelMapDialog::AddBrowseItem(size_t index)
         ext->SetClickCallback([this, id](Widget*) { OnSubscribeClicked(id); });
     }
 
-    item->SetPosition(
-        Vector2((float(1 - m_itemsPerRow) / 2.0f + float(column)) * m_itemWidth, 0.0f));
     item->SetName("WorkshopItem" + std::to_string(entry.id));
-    rowParent->AddChild(std::move(item));
+    PlaceTile(*rowParent, std::move(item), column);
 }
 
 void LevelMapDialog::OnSubscribeClicked(uint64_t id)

@@ -356,17 +356,9 @@ void LevelMapDialog::EndPopulate(bool keepScroll)
 void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind,
                                   const FileListEntry* level, const MenuHubLevel* record)
 {
-    Widget* row = m_rows.empty() ? nullptr : m_rows.back().Get();
-    ParentExt* rowParent = row ? row->GetExt<ParentExt>() : nullptr;
-    int column = m_itemsPerRow;
-    if (rowParent && m_lastRowHoldsLevels)
-        column = int(rowParent->GetChildren().size() + rowParent->GetPendingAdditionCount());
-    if (column >= m_itemsPerRow)
-    {
-        row = AddRow();
-        rowParent = row ? row->GetExt<ParentExt>() : nullptr;
-        column = 0;
-    }
+    Widget* row = nullptr;
+    int column = 0;
+    ParentExt* rowParent = NextTileSlot(row, column);
     if (!rowParent)
         return;
     auto item = std::make_unique<Widget>(row);
@@ -378,15 +370,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         table.PopTable();
         Widget* w = item.get();
 
-        bool thumbnailShown = false;
-        Widget* thumbnail = FindChild(w, "Thumbnail");
-        if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
-        {
-            if (level && !level->filename.empty() && HasThumbnail(file))
-                thumbnailShown = sprite->SetSprite(file.ToString());
-        }
-        if (!thumbnailShown)
-            Hide(thumbnail);
+        const bool thumbnailShown = ShowThumbnail(w, file, level && !level->filename.empty());
 
         char digits[8];
         std::snprintf(digits, sizeof digits, "%d", number);
@@ -490,18 +474,51 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
     else
         Warning("The level map has no template %s", templateName);
 
-    item->SetPosition(
-        Vector2((float(1 - m_itemsPerRow) / 2.0f + float(column)) * m_itemWidth, 0.0f));
     item->SetName(level ? level->name : std::string(templateName) + std::to_string(number));
     if (item->GetWidth() <= 0.0f || item->GetHeight() <= 0.0f)
         item->SetSize(m_itemWidth > 0.0f ? m_itemWidth : 1.0f,
                       m_itemHeight > 0.0f ? m_itemHeight : 1.0f);
-    rowParent->AddChild(std::move(item));
+    PlaceTile(*rowParent, std::move(item), column);
+}
+
+ParentExt* LevelMapDialog::NextTileSlot(Widget*& row, int& column)
+{
+    row = m_rows.empty() ? nullptr : m_rows.back().Get();
+    ParentExt* rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+    column = m_itemsPerRow;
+    if (rowParent && m_lastRowHoldsLevels)
+        column = int(rowParent->GetChildren().size() + rowParent->GetPendingAdditionCount());
+    if (column >= m_itemsPerRow)
+    {
+        row = AddRow();
+        rowParent = row ? row->GetExt<ParentExt>() : nullptr;
+        column = 0;
+    }
+    return rowParent;
+}
+
+void LevelMapDialog::PlaceTile(ParentExt& row, std::unique_ptr<Widget> tile, int column) const
+{
+    tile->SetPosition(
+        Vector2((float(1 - m_itemsPerRow) / 2.0f + float(column)) * m_itemWidth, 0.0f));
+    row.AddChild(std::move(tile));
+}
+
+bool LevelMapDialog::ShowThumbnail(Widget* tile, const Filepath::Path& file, bool wanted)
+{
+    bool shown = false;
+    Widget* thumbnail = FindChild(tile, "Thumbnail");
+    if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
+        if (wanted && HasThumbnail(file))
+            shown = sprite->SetSprite(file.ToString());
+    if (!shown)
+        Hide(thumbnail);
+    return shown;
 }
 
 // ---- Selection and scrolling ----
 
-Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
+Widget* LevelMapDialog::FindTile(const std::function<bool(Widget&)>& match) const
 {
     for (const Util::WeakHandle<Widget>& handle : m_rows)
     {
@@ -510,10 +527,15 @@ Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
         if (!parent)
             continue;
         for (const std::unique_ptr<Widget>& item : parent->GetChildren())
-            if (SameWidgetName(item->GetName(), name))
+            if (match(*item))
                 return item.get();
     }
     return nullptr;
+}
+
+Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
+{
+    return FindTile([&name](Widget& item) { return SameWidgetName(item.GetName(), name); });
 }
 
 bool LevelMapDialog::IsCutByScreen(const Widget* item) const
@@ -589,16 +611,13 @@ void LevelMapDialog::RestoreListState(Widget* item)
 
 void LevelMapDialog::ReleaseThumbnails()
 {
-    for (const Util::WeakHandle<Widget>& handle : m_rows)
-    {
-        Widget* row = handle.Get();
-        ParentExt* parent = row ? row->GetExt<ParentExt>() : nullptr;
-        if (!parent)
-            continue;
-        for (const std::unique_ptr<Widget>& item : parent->GetChildren())
-            if (Widget* thumbnail = FindChild(item.get(), "Thumbnail"))
+    FindTile(
+        [](Widget& item)
+        {
+            if (Widget* thumbnail = FindChild(&item, "Thumbnail"))
                 thumbnail->ReleaseResources();
-    }
+            return false;
+        });
 }
 
 // ---- Showing ----
@@ -803,9 +822,7 @@ void LevelMapDialog::OnSaveAsClosed(int result)
         }
         const Filepath::Path file = folder / (name + ".vrk");
         Filepath::CreateParentDirectories(file);
-        Util::FileHandle handle = Util::FileOpen(file, "wb");
-        const bool created = handle != nullptr;
-        Util::FileClose(handle);
+        const bool created = Util::WriteWholeFile(file, nullptr, 0);
         if (created && library)
             if (CustomLevelEntry* entry = library->AddEntry(name))
             {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ParentExt;
 class UrlOpening;
 class VrikWorkshop;
 class WorkshopBrowser;
@@ -91,6 +92,16 @@ private:
     void ClearList();
     void AddHubTitle();
     Widget* AddRow();
+    // The row the next tile goes into and its column there: the last row while it holds level
+    // tiles and has room, else a new one. Null when no row could be made.
+    ParentExt* NextTileSlot(Widget*& row, int& column);
+    // Puts the tile at its column and into the row.
+    void PlaceTile(ParentExt& row, std::unique_ptr<Widget> tile, int column) const;
+    // Shows the picture at `file` on the tile's "Thumbnail" child when it is `wanted` and has
+    // one, else hides the child; true when shown.
+    static bool ShowThumbnail(Widget* tile, const Filepath::Path& file, bool wanted);
+    // The first tile of the rows, in order, for which `match` is true; null when none is.
+    Widget* FindTile(const std::function<bool(Widget&)>& match) const;
     void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
                       const MenuHubLevel* record);
     void EndPopulate(bool keepScroll);

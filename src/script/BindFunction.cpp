@@ -233,14 +233,19 @@ int RaiseError(lua_State* L)
     return lua_error(L);
 }
 
-void ThrowArgument(lua_State* L, int index, const char* expected, bool integral)
+BadArgument TypeError(int index, const char* expected, const std::string& given)
 {
     BadArgument error(BadArgument::kType, "bad argument #" + std::to_string(index) + " (" +
-                                              expected + " expected, got " +
-                                              DescribeValue(L, index) + ")");
+                                              expected + " expected, got " + given + ")");
     error.index = index;
     error.expected = expected;
-    error.given = DescribeValue(L, index);
+    error.given = given;
+    return error;
+}
+
+void ThrowArgument(lua_State* L, int index, const char* expected, bool integral)
+{
+    BadArgument error = TypeError(index, expected, DescribeValue(L, index));
     error.integral = integral;
     throw error;
 }
@@ -266,6 +271,11 @@ void CheckAlive(const Instance* instance)
     }
 }
 } // namespace detail
+
+void RefuseArgument(int index, const char* expected, const char* given)
+{
+    throw detail::TypeError(index, expected ? expected : "value", given ? given : "nil");
+}
 
 long long Integer::In(double low, double high) const
 {

@@ -147,3 +147,19 @@ bool LuaObjectManager::LoadScript(lua_State* L, const Filepath::Path& path)
     auto inserted = m_cache.emplace(key, std::move(data)).first;
     return RunChunk(L, inserted->second, system);
 }
+
+bool LuaObjectManager::IsGameScript(const Filepath::Path& path)
+{
+    std::string alias = path.GetAlias();
+    for (char& c : alias)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return alias == "data" && Filepath::IsContainedName(path.GetPath()) &&
+           !IsUncachedExtension(path.GetPath());
+}
+
+bool LuaObjectManager::RunGameScript(lua_State* L, const Filepath::Path& path)
+{
+    if (LuaObjectManager* scripts = GetInstance())
+        return scripts->LoadScript(L, path);
+    return LoadScriptUncached(L, path);
+}

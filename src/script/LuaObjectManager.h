@@ -36,6 +36,12 @@ public:
 
     // True for extensions never cached: .vrk, .vlq, .prf, .vrx, compared without case.
     static bool IsUncachedExtension(const std::string& path);
+    // A script of the game's own data: under DATA: (any case), a contained name, and not a
+    // file of an uncached extension (levels, indexes, profiles, replays).
+    static bool IsGameScript(const Filepath::Path& path);
+    // Runs such a script in L through the cache when the module exists, else uncached. False
+    // when it is missing or fails (logged as LoadScript does).
+    static bool RunGameScript(lua_State* L, const Filepath::Path& path);
 
 private:
     LuaObjectManager() = default;

@@ -316,9 +316,7 @@ bool LuaTable::SaveDataTable(const Filepath::Path& path, const char* tableName,
         {
             Filepath::Path backup = path;
             backup += ".bak";
-            Util::FileHandle copy = Util::FileOpen(backup, "wb");
-            Util::FileWrite(bytes.data(), bytes.size(), copy);
-            if (!Util::FileClose(copy))
+            if (!Util::WriteWholeFile(backup, bytes.data(), bytes.size()))
                 Warning("Could not keep a backup of %s", name.c_str());
         }
     }

@@ -54,4 +54,10 @@ public:
     double low = 0;
     double high = 0;
 };
+
+// The one way a bound function refuses an argument it cannot use (a nil where it needs a
+// value): the bridge's own type error for argument `index` (1-based, as the script counts),
+// "bad argument #<index> (<expected> expected, got <given>)", worded by the registration's
+// Checks like any conversion failure.
+[[noreturn]] void RefuseArgument(int index, const char* expected, const char* given);
 } // namespace Script

@@ -26,10 +26,8 @@
 #include "util/Log.h"
 #include "util/Random.h"
 
-#include <cctype>
 #include <lua.hpp>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace
@@ -39,11 +37,11 @@ GameScriptHost& Host()
     return GameScript::GetHost();
 }
 
-// A nil object where the function needs one is the script's error.
-const Object& Need(const Object* object, const char* function)
+// A nil object where the function needs one (its first argument) is the script's error.
+const Object& Need(const Object* object)
 {
     if (!object)
-        throw std::runtime_error(std::string(function) + ": object expected, got nil");
+        Script::RefuseArgument(1, "Object", "nil");
     return *object;
 }
 
@@ -179,7 +177,7 @@ void CreateExplosion(const Vector2F& position, Fixed a, Fixed b, Fixed c, Fixed 
 
 void WakeUpNearbyObjects(const Object* object)
 {
-    Need(object, "World_WakeUpNearbyObjects");
+    Need(object);
     if (Host().HasSimulator())
         Host().WakeUpNearbyObjects(object);
 }
@@ -248,7 +246,7 @@ std::string ScriptGetVersion()
 Object* CreateObject(const char* blueprint, const Vector2F& position)
 {
     if (!blueprint)
-        throw std::runtime_error("World_CreateObject: blueprint name expected, got nil");
+        Script::RefuseArgument(1, "string", "nil");
     return Host().CreateObject(blueprint, position);
 }
 
@@ -302,7 +300,7 @@ void CallOnObjects(uint32_t hash, const char* function)
 void CallFunctionOnObjects(unsigned hash, const char* function)
 {
     if (!function)
-        throw std::runtime_error("World_CallFunctionOnObjects: function name expected, got nil");
+        Script::RefuseArgument(2, "string", "nil");
     CallOnObjects(hash, function);
 }
 
@@ -329,7 +327,7 @@ void EndCollectItem(unsigned hash)
 
 bool CheckGoal(const Object* goal)
 {
-    const Object& target = Need(goal, "World_CheckGoal");
+    const Object& target = Need(goal);
     const Object* hero = GetVrik();
     if (!hero || !hero->GetVisibility() || !hero->GetModel() || !target.GetModel())
         return false;
@@ -338,7 +336,7 @@ bool CheckGoal(const Object* goal)
 
 bool ScanForGoal(const Object* seeker, Fixed radius, bool inFrontOnly)
 {
-    const Object& from = Need(seeker, "World_ScanForGoal");
+    const Object& from = Need(seeker);
     const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     return scene && AreaForces::ScanForGoal(*scene, from.GetPosition(), from.GetFacing(), radius,
                                             inFrontOnly);
@@ -347,7 +345,7 @@ bool ScanForGoal(const Object* seeker, Fixed radius, bool inFrontOnly)
 Object* ScanForClosestEdible(const Object* eater, const Vector2F& direction, float halfWidth,
                              float range, bool bothSides)
 {
-    const Object& from = Need(eater, "World_ScanForClosestEdible");
+    const Object& from = Need(eater);
     const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     if (!scene)
         return nullptr;
@@ -366,7 +364,7 @@ void CreateWind(const Vector2F& origin, Fixed angle, Fixed uMin, Fixed uMax, Fix
 
 void CreateVortex(const Object* centre, Fixed radiusSquared, Fixed pull, Fixed damping, Fixed lift)
 {
-    const Object& from = Need(centre, "World_CreateVortex");
+    const Object& from = Need(centre);
     if (const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene())
         AreaForces::CreateVortex(*scene, from.GetPosition(), BlueprintHashOf(from), radiusSquared,
                                  pull, damping, lift);
@@ -386,7 +384,7 @@ void CancelAntigravity()
 
 bool CreateReflector(const Object* reflector, Fixed radiusSquared, unsigned state)
 {
-    const Object& from = Need(reflector, "World_CreateReflector");
+    const Object& from = Need(reflector);
     const std::unique_ptr<AreaScene> scene = Host().MakeAreaScene();
     return scene && AreaForces::CreateReflector(*scene, from.GetPosition(), from.GetID(),
                                                 radiusSquared, state);
@@ -553,19 +551,12 @@ void PlayMusic(const char* /*track*/, bool /*loop*/) {}
 bool RunGameScript(lua_State* L, const char* text)
 {
     const Filepath::Path path(text);
-    std::string alias = path.GetAlias();
-    for (char& c : alias)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (alias != "data" || !Filepath::IsContainedName(path.GetPath()) ||
-        LuaObjectManager::IsUncachedExtension(path.GetPath()))
+    if (!LuaObjectManager::IsGameScript(path))
     {
         Warning("LoadFile: %s is not a script of the game's data", text);
         return true;
     }
-    if (LuaObjectManager* scripts = LuaObjectManager::GetInstance())
-        scripts->LoadScript(L, path);
-    else
-        LuaObjectManager::LoadScriptUncached(L, path);
+    LuaObjectManager::RunGameScript(L, path);
     return true;
 }
 

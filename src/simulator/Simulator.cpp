@@ -570,14 +570,7 @@ void Simulator::SortObjects()
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager)
         return;
-    std::stable_sort(m_objects.active.begin(), m_objects.active.end(),
-                     [manager](const Object* a, const Object* b)
-                     {
-                         if (!a || !b)
-                             return false;
-                         return manager->GetDrawingOrder(a->GetName()) <
-                                manager->GetDrawingOrder(b->GetName());
-                     });
+    manager->SortByDrawingOrder(m_objects.active.begin(), m_objects.active.end());
 }
 
 void Simulator::SortLevelObjects()
@@ -589,14 +582,7 @@ void Simulator::SortLevelObjects()
                                        [](const Object* o) { return !IsDecor(o); });
     if (!manager)
         return;
-    std::stable_sort(first, decor,
-                     [manager](const Object* a, const Object* b)
-                     {
-                         if (!a || !b)
-                             return false;
-                         return manager->GetDrawingOrder(a->GetName()) <
-                                manager->GetDrawingOrder(b->GetName());
-                     });
+    manager->SortByDrawingOrder(first, decor);
 }
 
 void Simulator::SortPlatformsFirst()

@@ -131,6 +131,33 @@ TEST_F(WidgetTest, AScreenWhoseBaseOrOverrideFailsLoadsNothing)
     EXPECT_EQ(screen->GetPendingCount(), 0u);
 }
 
+TEST_F(WidgetTest, AScreenIncludesASharedScriptOfTheGameDataOnce)
+{
+    LogCapture log;
+    ASSERT_TRUE(Load("includes"));
+    EXPECT_NE(Find("FromTheSharedScript"), nullptr);
+    LuaTable& lua = screen->GetLuaTable();
+    int runs = 0;
+    EXPECT_TRUE(lua.GetInt("SharedRuns", &runs));
+    EXPECT_EQ(runs, 1) << "a second include of the same file does nothing";
+    EXPECT_TRUE(lua.RunString("include('DATA:gui/shared_parts.lua')"));
+
+    // Only scripts of the game's data, and only ones that run, are taken in.
+    for (const char* path :
+         {"CLOUD:gui/shared_parts.lua", "DATA:../gui/shared_parts.lua", "APPDATA:shared_parts.lua",
+          "DATA:gui/missing.lua", "DATA:gui/broken_part.lua", "DATA:levels/level.vrk"})
+        EXPECT_FALSE(lua.RunString(("include('" + std::string(path) + "')").c_str())) << path;
+    EXPECT_FALSE(lua.RunString("include(nil)"));
+    EXPECT_FALSE(lua.RunString("include({})"));
+    EXPECT_TRUE(log.Contains("this part is broken"));
+    EXPECT_TRUE(lua.GetInt("SharedRuns", &runs));
+    EXPECT_EQ(runs, 1);
+
+    // A screen whose include fails does not load.
+    EXPECT_FALSE(Load("includes_missing"));
+    EXPECT_EQ(Find("NeverMade"), nullptr);
+}
+
 TEST_F(WidgetTest, OneExtensionPerType)
 {
     auto w = LoadWidget(screen.get(), nullptr,

@@ -47,7 +47,6 @@ public:
     void Update(Fixed) override {}
     void Save(LuaTable&) override {}
     void Load(LuaTable&) override {}
-    void Visit(void*) override {}
 
     bool throwOnClone = false;
 };

@@ -34,7 +34,6 @@ public:
     bool DoesNotNeedUpdate() const override { return m_doesNotNeedUpdate; }
     void Save(LuaTable& table) override;
     void Load(LuaTable& table) override;
-    void Visit(void*) override {}
     void Reset() override;
     void SaveStartState() override;
 

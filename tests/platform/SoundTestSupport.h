@@ -1,10 +1,16 @@
-// Helpers of the sound tests: WAV files made in memory and a file source over a map.
+// Helpers of the sound tests: WAV files made in memory, a file source over a map, and OpenAL
+// Soft's wave driver writing what is played to a file.
 #pragma once
 
+#include "platform/SoundDecoder.h"
 #include "platform/SoundEventSystem.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,5 +84,75 @@ private:
 inline std::vector<uint8_t> Text(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Sets an environment variable for the scope's life.
+class EnvScope
+{
+public:
+    EnvScope(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_hadOld = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvScope()
+    {
+        if (m_hadOld)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+// OpenAL Soft writes what is played to `<dir>out.wav` for the scope's life: a configuration file
+// in `dir` names the wave driver. The library reads it once per process, when it first starts,
+// so a program that uses this plays through the wave driver only.
+class WaveDriverScope
+{
+public:
+    explicit WaveDriverScope(const std::string& dir)
+        : m_wave(dir + "out.wav"), m_conf(WriteConf(dir, m_wave)),
+          m_confScope("ALSOFT_CONF", m_conf), m_driverScope("ALSOFT_DRIVERS", "wave")
+    {
+    }
+    const std::string& GetWaveFile() const { return m_wave; }
+
+private:
+    static std::string WriteConf(const std::string& dir, const std::string& wave)
+    {
+        const std::string conf = dir + "alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
+        return conf;
+    }
+    std::string m_wave;
+    std::string m_conf;
+    EnvScope m_confScope;
+    EnvScope m_driverScope;
+};
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Decodes a sound file's bytes; false, with a test failure naming `name`, when they do not decode.
+inline bool DecodeOrFail(const std::vector<uint8_t>& bytes, const std::string& name,
+                         Sound::SoundSamples& samples)
+{
+    std::string error;
+    if (Sound::DecodeSound(bytes.data(), bytes.size(), samples, &error))
+        return true;
+    ADD_FAILURE() << name << ": " << error;
+    return false;
 }
 } // namespace SoundTest

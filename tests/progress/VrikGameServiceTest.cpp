@@ -147,6 +147,10 @@ TEST_F(VrikGameServiceTest, TablesWithoutACountOrWithAHugeOne)
         {"count = 2e9 achievements = { { name = 'a', steam_id = 'A' }, { name = 'b' } }", 2},
         {"count = 1 achievements = { { name = 'a', steam_id = 'A' }, { name = 'b' } }", 1},
         {"count = 2 achievements = 5", 0},
+        // The table is data: no library of the game's scripts, no endless run.
+        {"os.remove('x') count = 1 achievements = { { name = 'a', steam_id = 'A' } }", 0},
+        {"count = 1 achievements = { { name = 'a', steam_id = 'A' } } while true do end", 0},
+        {"count = 1 achievements = { { name = string.upper('a'), steam_id = 'A' } }", 1},
     };
     SetStoreClient(CreateNoStore());
     for (const Case& c : cases)

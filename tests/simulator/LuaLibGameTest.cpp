@@ -323,18 +323,28 @@ TEST_F(LuaLibGameTest, NilObjectsAreScriptErrors)
 {
     FakeHost host(GameState::kSimulating);
     Open(host);
-    const char* const calls[] = {
-        "World_WakeUpNearbyObjects(nil)",
-        "World_CheckGoal(nil)",
-        "World_ScanForGoal(nil, fixed_float(1), true)",
-        "World_ScanForClosestEdible(nil, Vector2(1, 0), 1, 1, true)",
-        "World_CreateVortex(nil, fixed_float(1), fixed_float(1), fixed_float(1), fixed_float(1))",
-        "World_CreateReflector(nil, fixed_float(1), 0)",
-        "World_CreateObject(nil, Vector2(0, 0))",
-        "World_CallFunctionOnObjects(1, nil)",
+    // Refused as the bridge refuses any argument: its own type error, naming the argument.
+    const struct
+    {
+        const char* call;
+        const char* text;
+    } cases[] = {
+        {"World_WakeUpNearbyObjects(nil)", "bad argument #1 (Object expected, got nil)"},
+        {"World_CheckGoal(nil)", "bad argument #1 (Object expected, got nil)"},
+        {"World_ScanForGoal(nil, fixed_float(1), true)",
+         "bad argument #1 (Object expected, got nil)"},
+        {"World_ScanForClosestEdible(nil, Vector2(1, 0), 1, 1, true)",
+         "bad argument #1 (Object expected, got nil)"},
+        {"World_CreateVortex(nil, fixed_float(1), fixed_float(1), fixed_float(1), fixed_float(1))",
+         "bad argument #1 (Object expected, got nil)"},
+        {"World_CreateReflector(nil, fixed_float(1), 0)",
+         "bad argument #1 (Object expected, got nil)"},
+        {"World_CreateObject(nil, Vector2(0, 0))", "bad argument #1 (string expected, got nil)"},
+        {"World_CallFunctionOnObjects(1, nil)", "bad argument #2 (string expected, got nil)"},
     };
-    for (const char* call : calls)
-        EXPECT_NE(ErrorOf(call), "") << call;
+    for (const auto& c : cases)
+        EXPECT_NE(ErrorOf(c.call).find(c.text), std::string::npos)
+            << c.call << ": " << ErrorOf(c.call);
     // Without a simulation the area effects and scans do nothing.
     EXPECT_EQ(ErrorOf("World_CreateWind(Vector2(0, 0), fixed_float(0), fixed_float(0), "
                       "fixed_float(1), fixed_float(0), fixed_float(1), fixed_float(1), "

@@ -36,29 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kStepSeconds = 1.0 / 60.0;
 
-class EnvScope
-{
-public:
-    EnvScope(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_hadOld = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvScope()
-    {
-        if (m_hadOld)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_hadOld = false;
-};
-
 // One sound the run started, as the verbose log tells it.
 struct Played
 {
@@ -101,12 +78,6 @@ private:
     std::vector<Played> played;
 };
 
-std::vector<uint8_t> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Mono samples in [-1, 1] at the file's rate.
 struct Mono
 {
@@ -117,13 +88,9 @@ struct Mono
 Mono Decode(const std::vector<uint8_t>& bytes, const std::string& name)
 {
     Sound::SoundSamples decoded;
-    std::string error;
     Mono out;
-    if (!Sound::DecodeSound(bytes.data(), bytes.size(), decoded, &error))
-    {
-        ADD_FAILURE() << name << ": " << error;
+    if (!SoundTest::DecodeOrFail(bytes, name, decoded))
         return out;
-    }
     out.rate = decoded.rate;
     const size_t frames = decoded.GetFrameCount();
     out.samples.resize(frames);
@@ -225,7 +192,7 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(root))
             if (entry.is_regular_file())
                 files["DATA:sound/" + fs::relative(entry.path(), root).generic_string()] =
-                    ReadBytes(entry.path());
+                    SoundTest::ReadBytes(entry.path());
         return std::make_unique<SoundTest::MemoryFiles>(std::move(files));
     }
 };
@@ -234,12 +201,8 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
 {
     const fs::path samples = fs::path(VRIK_BINARY_DIR) / "game" / "data" / "sound";
     ASSERT_TRUE(fs::exists(samples / "events.lua")) << "build the game data first";
-    const std::string dir = TestSupport::MakeScratchDir("soundlevel");
-    const std::string wave = dir + "out.wav";
-    const std::string conf = dir + "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
-    const EnvScope confScope("ALSOFT_CONF", conf);
-    const EnvScope driverScope("ALSOFT_DRIVERS", "wave");
+    const SoundTest::WaveDriverScope driver(TestSupport::MakeScratchDir("soundlevel"));
+    const std::string& wave = driver.GetWaveFile();
     {
         char program[] = "soundlevel", verbose[] = "-verbose";
         char* argv[] = {program, verbose};
@@ -324,11 +287,11 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
     ASSERT_NE(farBounce, bounces.end()) << "no bounce far from the hero";
     EXPECT_GT(farBounce->volume, 0.0f);
 
-    const Mono recording = Decode(ReadBytes(wave), wave);
+    const Mono recording = Decode(SoundTest::ReadBytes(wave), wave);
     ASSERT_GT(recording.rate, 0);
     ASSERT_GT(recording.samples.size(), size_t(recording.rate) * 5) << "the recording is short";
     const auto soundOf = [&](const char* file)
-    { return Resample(Decode(ReadBytes(samples / file), file), recording.rate); };
+    { return Resample(Decode(SoundTest::ReadBytes(samples / file), file), recording.rate); };
     // The mixer runs a little behind the clock, by the same time for every sound: the fan's
     // hum, the run's first sound and alone then, gives that latency; each sound is then
     // searched for within 40 ms of its place.

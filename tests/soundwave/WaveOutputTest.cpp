@@ -18,42 +18,12 @@
 
 namespace
 {
-// Sets an environment variable for the scope's life.
-class EnvScope
-{
-public:
-    EnvScope(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_hadOld = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvScope()
-    {
-        if (m_hadOld)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_hadOld = false;
-};
-
 // The peak of the file's samples as a fraction of full scale; -1 when it cannot be decoded.
 double PeakOfWaveFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     Sound::SoundSamples samples;
-    std::string error;
-    if (!Sound::DecodeSound(bytes.data(), bytes.size(), samples, &error))
-    {
-        ADD_FAILURE() << path << ": " << error;
+    if (!SoundTest::DecodeOrFail(SoundTest::ReadBytes(path), path, samples))
         return -1;
-    }
     int peak = 0;
     for (int16_t s : samples.pcm)
         peak = std::max(peak, std::abs(int(s)));
@@ -63,13 +33,8 @@ double PeakOfWaveFile(const std::string& path)
 
 TEST(WaveOutput, AnEventPlayedThroughTheInterpreterReachesTheFile)
 {
-    const std::string dir = TestSupport::MakeScratchDir("soundwave");
-    const std::string wave = dir + "out.wav";
-    const std::string conf = dir + "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wave << "\n";
-    // The library reads its configuration once per process, when it first starts.
-    const EnvScope confScope("ALSOFT_CONF", conf);
-    const EnvScope driverScope("ALSOFT_DRIVERS", "wave");
+    const SoundTest::WaveDriverScope driver(TestSupport::MakeScratchDir("soundwave"));
+    const std::string& wave = driver.GetWaveFile();
     {
         auto output = Sound::OpenOpenALOutput();
         ASSERT_NE(output, nullptr);

@@ -1,17 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the rendering assets under data/ (fonts and sample images) with the project's
 # own tools. Usage: tools/gfxassets/make_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_fontgen vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-fontgen="$build/tools/fontgen/vrik_fontgen"
-animtool="$build/tools/vrik_animtool"
+. "$(dirname "$0")/tools_head.sh"
 ttf=/usr/share/fonts/truetype/dejavu
 mkdir -p data/data_common/fonts data/data_common/images
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
 
 # Fonts: standard and high-resolution sizes of DejaVu Sans and DejaVu Sans Bold.
 "$fontgen" "$ttf/DejaVuSans.ttf" 18 128 data/data_common/fonts/sans_18
@@ -58,7 +50,7 @@ fx=data/data_common/effects
 mkdir -p "$fx"
 effect_picture() { # name shape width height originX originY [r g b]
     "$conv" particle "$2" "$fx/$1.png" "$3" "$4" "${@:7}"
-    "$animtool" anim "$fx/$1.anim" "effects/$1.png:$5:$6"
+    "$anim" anim "$fx/$1.anim" "effects/$1.png:$5:$6"
 }
 effect_picture glow glow 32 32 16 16
 effect_picture small_dust dust 24 24 12 12 220 205 180

@@ -3,13 +3,7 @@
 # the blank picture, the preloaded effect and speed-button animations, the loading screen and
 # its dances, the win dialog's collectible slots, and every toolbar item's "toolbar" and
 # "outline" looks. Usage: tools/gfxassets/make_builder_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j2 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
-common=data/data_common
+. "$(dirname "$0")/tools_head.sh"
 animations=$common/animations
 mkdir -p "$animations/world" "$animations/effects" "$animations/gui/in_game" \
     "$animations/gui/loading" "$animations/loading_dances" "$common/images/outlines"

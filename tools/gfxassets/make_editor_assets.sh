@@ -3,13 +3,7 @@
 # the level properties dialog lists, the ambient presets' cloud, the platform pictures of each
 # hub that the platform dialog offers, and the radial menu's buttons.
 # Usage: tools/gfxassets/make_editor_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
-common=data/data_common
+. "$(dirname "$0")/tools_head.sh"
 backgrounds=$common/background/background
 ambient=$common/background/ambient
 platforms=$common/animations/platforms

@@ -2,12 +2,7 @@
 # Regenerates the pictures of the gameplay-extension data under data/ (the hero's motions, the
 # roller, flyer, balloon and shifter, and the terrain pieces) with the project's own tools.
 # Usage: tools/gfxassets/make_extension_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
+. "$(dirname "$0")/tools_head.sh"
 images=data/data_common/images
 mkdir -p "$images/terrain" data/data_common/animations/hero
 

@@ -2,16 +2,9 @@
 # Regenerates the interface art under data/data_common/animations/gui with the project's own
 # tools: panels, a three-frame button (normal, hovered, clicked), the tooltip frame, scroll bar
 # pieces and a spinner. Usage: tools/gfxassets/make_gui_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
+. "$(dirname "$0")/tools_head.sh"
 out=data/data_common/animations/gui
 mkdir -p "$out/tooltip"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
 
 # Panels: a dialog, a list and an edit field (fill, then a darker border).
 "$conv" panel "$out/panel.png" 400 260 18 250 240 215 255 120 80 40

@@ -2,12 +2,7 @@
 # Regenerates the pictures the game's levels use (the goal, the treats that are a level's
 # collectibles, and a background picture per hub theme) with the project's own tools.
 # Usage: tools/gfxassets/make_hub_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
+. "$(dirname "$0")/tools_head.sh"
 images=data/data_common/images
 backgrounds=data/data_common/background/background
 mkdir -p "$images" "$backgrounds"

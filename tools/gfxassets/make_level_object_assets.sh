@@ -4,13 +4,7 @@
 # cart, holders and attachables, the trapdoor, the bomb, fan, vortex,
 # anti-gravity switch, reflector and nest, platform and key pictures)
 # with the project's own tools. Usage: tools/gfxassets/make_level_object_assets.sh [build folder]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
-common=data/data_common
+. "$(dirname "$0")/tools_head.sh"
 
 # A one-frame list of a picture with its origin at the picture's centre (integer halves).
 centred() {

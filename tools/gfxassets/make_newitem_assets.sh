@@ -3,13 +3,7 @@
 # hands out first, "newitem/<blueprint>.anim", the item's own toolbar picture shown large on a
 # round badge; and the arrow a hint points with, "gui/tutorial_arrow.anim" (origin at its tip).
 # Usage: tools/gfxassets/make_newitem_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j2 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
-common=data/data_common
+. "$(dirname "$0")/tools_head.sh"
 out=data/data_game/animations/newitem
 mkdir -p "$out"
 size=128

@@ -3,12 +3,7 @@
 # tools: the main menu's sky, wheel slices, light and rope; the puzzle map's back, level tiles
 # and badge; the win dialog's chest (closed and open frames).
 # Usage: tools/gfxassets/make_screen_assets.sh [build folder, default build]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
-conv="$build/tools/imageconv/vrik_imageconv"
-anim="$build/tools/vrik_animtool"
+. "$(dirname "$0")/tools_head.sh"
 
 title=data/data_title/animations/menu
 mkdir -p "$title"

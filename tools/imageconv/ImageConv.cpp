@@ -365,6 +365,121 @@ gfx::RgbaPicture DrawBeacon(int size, int r, int g, int b)
 }
 } // namespace
 
+// The arguments the disc pictures share (badge, appicon): IN.png OUT.png SIZE R G B.
+struct DiscArguments
+{
+    gfx::RgbaPicture in;
+    int size = 0;
+    int r = 0, g = 0, b = 0;
+};
+
+// Reads them from argv[2] on: 1 when the picture cannot be read, the usage's code when SIZE is
+// not from minSize to maxSize or the picture is empty, else 0.
+int ReadDiscArguments(char** argv, int minSize, int maxSize, DiscArguments& out)
+{
+    if (!ReadPicture(argv[2], out.in))
+        return 1;
+    out.size = std::atoi(argv[4]);
+    if (out.size < minSize || out.size > maxSize || out.in.width <= 0 || out.in.height <= 0)
+        return Usage();
+    out.r = std::atoi(argv[5]);
+    out.g = std::atoi(argv[6]);
+    out.b = std::atoi(argv[7]);
+    return 0;
+}
+
+// A rimmed disc of the colour with the picture, scaled to 70% of the disc, laid over it.
+void DrawBadge(const DiscArguments& disc, gfx::RgbaPicture& p)
+{
+    const gfx::RgbaPicture& in = disc.in;
+    const int size = disc.size, r = disc.r, g = disc.g, b = disc.b;
+    const float c = size * 0.5f, radius = c - 1.0f, rim = std::fmax(2.0f, size / 32.0f);
+    // The disc: the colour, a darker rim.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const uint8_t a = DiscAlpha(px, py, c, c, radius);
+            const bool edge = std::sqrt((px - c) * (px - c) + (py - c) * (py - c)) > radius - rim;
+            const float k = edge ? 0.55f : 1.0f;
+            Put(p, x, y, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k), a);
+        }
+    // The picture, scaled (box filtered when it shrinks, nearest when it grows) to fit a
+    // square of 70% of the disc, centred, laid over the disc.
+    const float fit = size * 0.7f;
+    const float scale = std::fmin(fit / float(in.width), fit / float(in.height));
+    const int w = std::max(1, int(in.width * scale)), h = std::max(1, int(in.height * scale));
+    const int ox = (size - w) / 2, oy = (size - h) / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int x0 = int(x / scale), y0 = int(y / scale);
+            const int x1 = std::max(x0 + 1, std::min(in.width, int((x + 1) / scale)));
+            const int y1 = std::max(y0 + 1, std::min(in.height, int((y + 1) / scale)));
+            float sum[4] = {};
+            int n = 0;
+            for (int sy = y0; sy < y1 && sy < in.height; ++sy)
+                for (int sx = x0; sx < x1 && sx < in.width; ++sx, ++n)
+                {
+                    const uint8_t* s = &in.pixels[(size_t(sy) * in.width + sx) * 4];
+                    const float a = s[3] / 255.0f;
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += s[k] * a;
+                    sum[3] += a;
+                }
+            if (n == 0 || sum[3] <= 0.0f)
+                continue;
+            const float alpha = sum[3] / n;
+            uint8_t* d = &p.pixels[(size_t(y + oy) * size + x + ox) * 4];
+            for (int k = 0; k < 3; ++k)
+                d[k] = uint8_t(std::fmin(255.0f, sum[k] / sum[3] * alpha + d[k] * (1.0f - alpha)));
+            d[3] = uint8_t(std::fmin(255.0f, alpha * 255.0f + d[3] * (1.0f - alpha)));
+        }
+}
+
+// The window icon: a shaded disc of the colour under the picture, which fills 80% of it.
+void DrawAppIcon(const DiscArguments& disc, gfx::RgbaPicture& p)
+{
+    const gfx::RgbaPicture& in = disc.in;
+    const int size = disc.size, r = disc.r, g = disc.g, b = disc.b;
+    const float c = size * 0.5f, radius = size * 0.5f - 1.0f, rim = size / 16.0f;
+    // The picture fills 80% of the disc, kept in proportion and centred.
+    const float scale = 0.8f * size / float(std::max(in.width, in.height));
+    const float left = c - in.width * scale * 0.5f, top = c - in.height * scale * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+            const float shade = d > radius - rim ? 0.45f : 1.0f - 0.25f * d / radius;
+            float out[3] = {r * shade, g * shade, b * shade};
+            // Box-average the source pixels under this one, weighted by their alpha.
+            const float sx0 = (x - left) / scale, sx1 = (x + 1 - left) / scale;
+            const float sy0 = (y - top) / scale, sy1 = (y + 1 - top) / scale;
+            float sum[3] = {}, alpha = 0.0f;
+            int count = 0;
+            for (int sy = int(std::floor(sy0)); sy < int(std::ceil(sy1)); ++sy)
+                for (int sx = int(std::floor(sx0)); sx < int(std::ceil(sx1)); ++sx)
+                {
+                    ++count;
+                    if (sx < 0 || sy < 0 || sx >= in.width || sy >= in.height)
+                        continue;
+                    const uint8_t* px = &in.pixels[(size_t(sy) * in.width + sx) * 4];
+                    const float a = px[3] / 255.0f;
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += px[k] * a;
+                    alpha += a;
+                }
+            if (count > 0 && alpha > 0.0f)
+            {
+                const float cover = alpha / float(count);
+                for (int k = 0; k < 3; ++k)
+                    out[k] = out[k] * (1.0f - cover) + (sum[k] / alpha) * cover;
+            }
+            Put(p, x, y, uint8_t(std::min(255.0f, out[0])), uint8_t(std::min(255.0f, out[1])),
+                uint8_t(std::min(255.0f, out[2])), DiscAlpha(x + 0.5f, y + 0.5f, c, c, radius));
+        }
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -616,108 +731,17 @@ int main(int argc, char** argv)
             }
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
-    if (command == "badge" && argc >= 8)
+    if ((command == "badge" || command == "appicon") && argc >= 8)
     {
-        gfx::RgbaPicture in;
-        if (!ReadPicture(argv[2], in))
-            return 1;
-        const int size = std::atoi(argv[4]);
-        if (size < 16 || size > 1024 || in.width < 1 || in.height < 1)
-            return Usage();
-        const int r = std::atoi(argv[5]), g = std::atoi(argv[6]), b = std::atoi(argv[7]);
-        gfx::RgbaPicture p = Blank(size, size);
-        const float c = size * 0.5f, radius = c - 1.0f, rim = std::fmax(2.0f, size / 32.0f);
-        // The disc: the colour, a darker rim.
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-            {
-                const float px = x + 0.5f, py = y + 0.5f;
-                const uint8_t a = DiscAlpha(px, py, c, c, radius);
-                const bool edge =
-                    std::sqrt((px - c) * (px - c) + (py - c) * (py - c)) > radius - rim;
-                const float k = edge ? 0.55f : 1.0f;
-                Put(p, x, y, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k), a);
-            }
-        // The picture, scaled (box filtered when it shrinks, nearest when it grows) to fit a
-        // square of 70% of the disc, centred, laid over the disc.
-        const float fit = size * 0.7f;
-        const float scale = std::fmin(fit / float(in.width), fit / float(in.height));
-        const int w = std::max(1, int(in.width * scale)), h = std::max(1, int(in.height * scale));
-        const int ox = (size - w) / 2, oy = (size - h) / 2;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                const int x0 = int(x / scale), y0 = int(y / scale);
-                const int x1 = std::max(x0 + 1, std::min(in.width, int((x + 1) / scale)));
-                const int y1 = std::max(y0 + 1, std::min(in.height, int((y + 1) / scale)));
-                float sum[4] = {};
-                int n = 0;
-                for (int sy = y0; sy < y1 && sy < in.height; ++sy)
-                    for (int sx = x0; sx < x1 && sx < in.width; ++sx, ++n)
-                    {
-                        const uint8_t* s = &in.pixels[(size_t(sy) * in.width + sx) * 4];
-                        const float a = s[3] / 255.0f;
-                        for (int k = 0; k < 3; ++k)
-                            sum[k] += s[k] * a;
-                        sum[3] += a;
-                    }
-                if (n == 0 || sum[3] <= 0.0f)
-                    continue;
-                const float alpha = sum[3] / n;
-                uint8_t* d = &p.pixels[(size_t(y + oy) * size + x + ox) * 4];
-                for (int k = 0; k < 3; ++k)
-                    d[k] =
-                        uint8_t(std::fmin(255.0f, sum[k] / sum[3] * alpha + d[k] * (1.0f - alpha)));
-                d[3] = uint8_t(std::fmin(255.0f, alpha * 255.0f + d[3] * (1.0f - alpha)));
-            }
-        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
-    }
-    if (command == "appicon" && argc >= 8)
-    {
-        gfx::RgbaPicture in;
-        if (!ReadPicture(argv[2], in))
-            return 1;
-        const int size = std::atoi(argv[4]);
-        if (size < 8 || size > 256 || in.width <= 0 || in.height <= 0)
-            return Usage();
-        const int r = std::atoi(argv[5]), g = std::atoi(argv[6]), b = std::atoi(argv[7]);
-        gfx::RgbaPicture p = Blank(size, size);
-        const float c = size * 0.5f, radius = size * 0.5f - 1.0f, rim = size / 16.0f;
-        // The picture fills 80% of the disc, kept in proportion and centred.
-        const float scale = 0.8f * size / float(std::max(in.width, in.height));
-        const float left = c - in.width * scale * 0.5f, top = c - in.height * scale * 0.5f;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-            {
-                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
-                const float shade = d > radius - rim ? 0.45f : 1.0f - 0.25f * d / radius;
-                float out[3] = {r * shade, g * shade, b * shade};
-                // Box-average the source pixels under this one, weighted by their alpha.
-                const float sx0 = (x - left) / scale, sx1 = (x + 1 - left) / scale;
-                const float sy0 = (y - top) / scale, sy1 = (y + 1 - top) / scale;
-                float sum[3] = {}, alpha = 0.0f;
-                int count = 0;
-                for (int sy = int(std::floor(sy0)); sy < int(std::ceil(sy1)); ++sy)
-                    for (int sx = int(std::floor(sx0)); sx < int(std::ceil(sx1)); ++sx)
-                    {
-                        ++count;
-                        if (sx < 0 || sy < 0 || sx >= in.width || sy >= in.height)
-                            continue;
-                        const uint8_t* px = &in.pixels[(size_t(sy) * in.width + sx) * 4];
-                        const float a = px[3] / 255.0f;
-                        for (int k = 0; k < 3; ++k)
-                            sum[k] += px[k] * a;
-                        alpha += a;
-                    }
-                if (count > 0 && alpha > 0.0f)
-                {
-                    const float cover = alpha / float(count);
-                    for (int k = 0; k < 3; ++k)
-                        out[k] = out[k] * (1.0f - cover) + (sum[k] / alpha) * cover;
-                }
-                Put(p, x, y, uint8_t(std::min(255.0f, out[0])), uint8_t(std::min(255.0f, out[1])),
-                    uint8_t(std::min(255.0f, out[2])), DiscAlpha(x + 0.5f, y + 0.5f, c, c, radius));
-            }
+        const bool badge = command == "badge";
+        DiscArguments disc;
+        if (const int failed = ReadDiscArguments(argv, badge ? 16 : 8, badge ? 1024 : 256, disc))
+            return failed;
+        gfx::RgbaPicture p = Blank(disc.size, disc.size);
+        if (badge)
+            DrawBadge(disc, p);
+        else
+            DrawAppIcon(disc, p);
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
     }
     if ((command == "outline" || command == "silhouette") && argc >= 7)

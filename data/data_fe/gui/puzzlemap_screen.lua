@@ -3,29 +3,11 @@
 -- and the message box.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
-local light = { r = 255, g = 250, b = 235, alpha = 255 }
+include("DATA:gui/widget_kit.lua")
+local ink, light = WidgetKit.ink, WidgetKit.light
 local faint = { r = 120, g = 110, b = 100, alpha = 255 }
-
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { enter = { patch = "vrik2/GUI/button_over" },
-                      click = { patch = "vrik2/GUI/button_click" } },
-    }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
-end
-
-local function label(name, x, y, text, font, colour)
-    return { name = name, position = { x, y }, width = 10, height = 10,
-             text_ext = { font = font or "default", text = text, style = "centre centy dropshadow",
-                          colour = colour or light, dropshadow_distance = 2 } }
-end
+local button = WidgetKit.buttonMaker(WidgetKit.menuSounds)
+local label = WidgetKit.label
 
 -- The story hubs the map shows; each gets a group in the hub list.
 Hubs = { "Forest", "Desert", "Cave", "Peaks", "Bonus" }
@@ -140,20 +122,7 @@ widgets = {
         modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
         sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
     },
-    {
-        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
-        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
-        parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
-              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
-                           autowrap = true, colour = ink } },
-            button("MessageBoxOk", -90, 75, "$7"),
-            button("MessageBoxCancel", 90, 75, "$8"),
-            button("MessageBoxRetry", 90, 75, "$1213"),
-        } },
-        modal_ext = {},
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+    WidgetKit.messageBox(button, {}),
     fullDialog("LevelMapDialog", {
         button("LevelMapBackButton", 100, 720, "$1673"),
         { name = "ScrollerBarImage", position = { 1000, 384 }, width = 12, height = 600,

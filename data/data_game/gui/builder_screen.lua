@@ -6,21 +6,9 @@
 -- into the same table and holds only what it changes.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
-local light = { r = 255, g = 250, b = 235, alpha = 255 }
-
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
-    }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
-end
+include("DATA:gui/widget_kit.lua")
+local ink, light = WidgetKit.ink, WidgetKit.light
+local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
 
 -- A small button (speed, radial menu).
 local function small(name, x, y, label)

@@ -4,43 +4,22 @@
 -- their tuning keys.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
-local ink = { r = 60, g = 30, b = 10, alpha = 255 }
+include("DATA:gui/widget_kit.lua")
+local ink = WidgetKit.ink
+local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
+local label = WidgetKit.panelLabel
 
 -- The creator screens' click colour: list texts that take no click (the image list's theme
 -- separators) are drawn in it.
 ClickColour = { r = 150, g = 120, b = 90, alpha = 255 }
 
-local function button(name, x, y, label, extra)
-    local w = {
-        name = name, position = { x, y }, width = 160, height = 48,
-        hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
-        button_ext = { over_growth = 1.1 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
-        text_ext = { font = "default", text = label, style = "centre centy", colour = ink },
-        sound_ext = { click = { patch = "vrik2/GUI/click" } },
-    }
-    for k, v in pairs(extra or {}) do w[k] = v end
-    return w
-end
-
-local function label(name, x, y, text, font)
-    return { name = name, position = { x, y }, width = 10, height = 10,
-             text_ext = { font = font or "default", text = text, style = "centre centy", colour = ink } }
-end
-
 -- A button that closes its dialog sounds so.
 local closes = { sound_ext = { click = { patch = "vrik2/GUI/dialog_close" } } }
 
+-- The creator's dialogs sound as they open (unless `extra` brings its own modal settings).
 local function dialog(name, w, h, children, extra)
-    local d = {
-        name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
-        hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
-        parent_ext = { children = children },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 },
-                      start_sound = "vrik2/GUI/dialog_open" },
-        -- The panel picture (400 x 260) stretched over the whole dialog.
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
-    }
+    local d = WidgetKit.dialog(name, w, h, children)
+    d.modal_ext.start_sound = "vrik2/GUI/dialog_open"
     for k, v in pairs(extra or {}) do d[k] = v end
     return d
 end
@@ -126,23 +105,8 @@ widgets = {
         label("UnlockBonusText", 0, -40, "$1685"),
         button("UnlockBonusOk", 0, 60, "$7"),
     }),
-    dialog("CreditsDialog", 700, 620, {
-        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
-        { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
-          text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = ink } },
-        button("CreditsDialogCloseButton", 0, 270, "$1664", closes),
-    }),
-    dialog("OptionsDialog", 400, 300, {
-        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
-        button("OptionsDialogMusicButton", -40, -45, "$1661"),
-        { name = "OptionsDialogMusicCheck", position = { 80, -45 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogSoundButton", -40, 15, "$1662"),
-        { name = "OptionsDialogSoundCheck", position = { 80, 15 }, width = 24, height = 24,
-          sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
-        button("OptionsDialogCloseButton", 90, 100, "$1664", closes),
-    }),
+    WidgetKit.creditsDialog(button, label, dialog, closes),
+    WidgetKit.optionsDialog(button, label, dialog, closes),
     dialog("WinDialog", 520, 380, winChildren),
     dialog("GameMenuDialog", 360, 320, {
         label("GameMenuTitle", 0, -120, "$1952", "title"),
@@ -150,19 +114,6 @@ widgets = {
         button("GameMenuPuzzleMap", 0, 20, "$1688"),
         button("GameMenuOptions", 0, 90, "$1658"),
     }),
-    {
-        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
-        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
-        parent_ext = { children = {
-            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
-              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
-                           autowrap = true, colour = ink } },
-            button("MessageBoxOk", -90, 75, "$7"),
-            button("MessageBoxCancel", 90, 75, "$8"),
-            button("MessageBoxRetry", 90, 75, "$1213"),
-        } },
-        -- Every other dialog dims the music while it is open; a short message leaves it be.
-        modal_ext = { fade_music = false },
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
-    },
+    -- Every other dialog dims the music while it is open; a short message leaves it be.
+    WidgetKit.messageBox(button, { fade_music = false }),
 }

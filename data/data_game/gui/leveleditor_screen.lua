@@ -35,21 +35,8 @@ local function replace(name, widget)
     if list then list[i] = widget else widgets[#widgets + 1] = widget end
 end
 
-local function label(name, x, y, text, font)
-    return { name = name, position = { x, y }, width = 10, height = 10,
-             text_ext = { font = font or "default", text = text, style = "centre centy", colour = ink } }
-end
-
-local function dialog(name, w, h, children)
-    return {
-        name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
-        hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
-        parent_ext = { children = children },
-        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
-        -- The panel picture (400 x 260) stretched over the whole dialog.
-        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
-    }
-end
+include("DATA:gui/widget_kit.lua")
+local label, dialog = WidgetKit.panelLabel, WidgetKit.dialog
 
 -- A radial button: a round 48 x 48 icon, its name shown as a tooltip while the cursor rests on it.
 -- The editor places the shown ones round the selection.

@@ -1,0 +1,111 @@
+-- The widget makers the screen files share, taken into a screen with
+-- include("DATA:gui/widget_kit.lua"). Each maker returns a new widget table; the fields of
+-- `extra` replace the made ones of the same name (the top level only).
+WidgetKit = {}
+local kit = WidgetKit
+
+kit.ink = { r = 60, g = 30, b = 10, alpha = 255 }
+kit.light = { r = 255, g = 250, b = 235, alpha = 255 }
+
+-- The menus' buttons sound on entering and on a click; the creator screens' on a click only.
+kit.menuSounds = { enter = { patch = "vrik2/GUI/button_over" }, click = { patch = "vrik2/GUI/button_click" } }
+kit.clickSounds = { click = { patch = "vrik2/GUI/click" } }
+
+local function copy(value)
+    if type(value) ~= "table" then return value end
+    local result = {}
+    for k, v in pairs(value) do result[k] = copy(v) end
+    return result
+end
+
+local function merge(widget, extra)
+    for k, v in pairs(extra or {}) do widget[k] = v end
+    return widget
+end
+
+-- A maker of 160 x 48 buttons, button(name, x, y, label, extra): the three-frame button
+-- animation, a centred ink label, and `sounds` (menuSounds or clickSounds).
+function kit.buttonMaker(sounds)
+    return function(name, x, y, label, extra)
+        return merge({
+            name = name, position = { x, y }, width = 160, height = 48,
+            hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
+            button_ext = { over_growth = 1.1 },
+            anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
+            text_ext = { font = "default", text = label, style = "centre centy", colour = kit.ink },
+            sound_ext = copy(sounds),
+        }, extra)
+    end
+end
+
+-- A text over the screen's picture: centred, light (or `colour`) with a drop shadow.
+function kit.label(name, x, y, text, font, colour)
+    return { name = name, position = { x, y }, width = 10, height = 10,
+             text_ext = { font = font or "default", text = text, style = "centre centy dropshadow",
+                          colour = colour or kit.light, dropshadow_distance = 2 } }
+end
+
+-- A text on a dialog's panel: centred ink, no shadow.
+function kit.panelLabel(name, x, y, text, font)
+    return { name = name, position = { x, y }, width = 10, height = 10,
+             text_ext = { font = font or "default", text = text, style = "centre centy", colour = kit.ink } }
+end
+
+-- A hidden modal dialog of w x h in the middle of the screen, the panel picture (400 x 260)
+-- stretched over it; `children` are placed from its centre.
+function kit.dialog(name, w, h, children, extra)
+    return merge({
+        name = name, position = { 512, 384 }, width = w, height = h, visible = false, enabled = false,
+        hit_top_left = { -w / 2, -h / 2 }, hit_bottom_right = { w / 2, h / 2 },
+        parent_ext = { children = children },
+        modal_ext = { fade_colour = { r = 0, g = 0, b = 0, alpha = 90 } },
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { w / 400, h / 260 } },
+    }, extra)
+end
+
+-- The screens' message box: its text and the Ok, Cancel and Retry buttons made by the screen's
+-- `button` maker, with `modal` as its modal settings.
+function kit.messageBox(button, modal)
+    return {
+        name = "MessageBox", position = { 512, 300 }, width = 400, height = 260, visible = false, enabled = false,
+        hit_top_left = { -200, -130 }, hit_bottom_right = { 200, 130 },
+        parent_ext = { children = {
+            { name = "MessageBoxText", position = { 0, -35 }, width = 340, height = 120,
+              text_ext = { font = "default", text = "", style = "centre centy", multiline = true,
+                           autowrap = true, colour = kit.ink } },
+            button("MessageBoxOk", -90, 75, "$7"),
+            button("MessageBoxCancel", 90, 75, "$8"),
+            button("MessageBoxRetry", 90, 75, "$1213"),
+        } },
+        modal_ext = modal,
+        sprite_ext = { sprite = "DATA:animations/gui/panel.png" },
+    }
+end
+
+-- The options dialog (music and sound switches, credits, close) and the credits dialog, made by
+-- the screen's `button`, `label` and `dialog` makers; `closing` is the extra of the buttons that
+-- close a dialog (may be nil).
+function kit.optionsDialog(button, label, dialog, closing)
+    local function check(name, y)
+        return { name = name, position = { 80, y }, width = 24, height = 24,
+                 sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } }
+    end
+    return dialog("OptionsDialog", 400, 300, {
+        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
+        button("OptionsDialogMusicButton", -40, -45, "$1661"),
+        check("OptionsDialogMusicCheck", -45),
+        button("OptionsDialogSoundButton", -40, 15, "$1662"),
+        check("OptionsDialogSoundCheck", 15),
+        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
+        button("OptionsDialogCloseButton", 90, 100, "$1664", closing),
+    })
+end
+
+function kit.creditsDialog(button, label, dialog, closing)
+    return dialog("CreditsDialog", 700, 620, {
+        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
+        { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
+          text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = kit.ink } },
+        button("CreditsDialogCloseButton", 0, 270, "$1664", closing),
+    })
+end
