@@ -39,7 +39,7 @@ for i, hub in ipairs(Hubs) do
                    anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 } }),
             { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 24, height = 24,
               sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-            { name = hub .. "CollectibleText", position = { 200, 0 }, width = 10, height = 10,
+            { name = hub .. "CollectibleText", position = { 225, 0 }, width = 10, height = 10,
               text_ext = { font = "default", text = "0/0", style = "centre centy dropshadow", colour = light } },
         } },
     }
@@ -59,6 +59,9 @@ local function tile(extra, children)
           text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
     }
     for _, c in ipairs(children or {}) do kids[#kids + 1] = c end
+    -- Why a level file was refused, wrapped where its picture would be.
+    kids[#kids + 1] = { name = "Reason", position = { -85, -45 }, width = 170, height = 80,
+                        text_ext = { font = "small", text = "", multiline = true, autowrap = true, colour = ink } }
     kids[#kids + 1] = { name = "Thumbnail", position = { 0, -5 }, width = 189, height = 142,
                         sprite_ext = { sprite = "" } }
     local w = {
@@ -90,7 +93,10 @@ end
 LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
     hit_top_left = { -512, -90 }, hit_bottom_right = { 512, 90 },
     parent_ext = { children = { label("HubTitle", 0, 0, "", "title") } } }
-LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } })
+-- A locked tile wears a lock; a click on it says how to open it.
+LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } }, {
+    { name = "Lock", position = { 0, -5 }, width = 72, height = 72,
+      sprite_ext = { sprite = "DATA:animations/gui/in_game/radial_lock.png", scale = { 1.5, 1.5 } } } })
 LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40),
     { name = "Badge", position = { 80, -70 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
 LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40) })
@@ -156,12 +162,16 @@ widgets = {
     },
     fullDialog("LevelMapDialog", {
         button("LevelMapBackButton", 100, 720, "$1673"),
-        { name = "ScrollerBarImage", position = { 1000, 384 }, width = 12, height = 600,
-          sprite_ext = { sprite = "DATA:animations/gui/track.png" } },
+        -- The track lies under the thumb's whole way (the bar's length, from its top); the track
+        -- picture is 12 x 300.
+        { name = "ScrollerBarImage", position = { 1012, 320 }, width = 12, height = 560,
+          sprite_ext = { sprite = "DATA:animations/gui/track.png", scale = { 1, 560 / 300 } } },
+        -- Rows are shown while their middle is in the list, so it ends where a third row of tiles
+        -- would reach the Back button.
         {
-            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 700,
+            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 600,
             parent_ext = { children = {
-                { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 620,
+                { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 560,
                   parent_ext = { children = {
                       { name = "LevelListThumb", width = 24, height = 24, hit_top_left = { -12, -12 }, hit_bottom_right = { 12, 12 },
                         drag_ext = {}, sprite_ext = { sprite = "DATA:animations/gui/thumb.png" } },
