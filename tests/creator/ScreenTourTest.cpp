@@ -52,6 +52,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,29 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
         for (const auto& child : parent->GetChildren())
             CollectLayoutFaults(child.get(), around, faults);
 }
+
+// The treats a level's solution collects, from the table of pinned results (-1 when the level
+// has no line there).
+int ExpectedTreats(const std::string& level)
+{
+    std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
+    for (std::string name, line; std::getline(table, line);)
+    {
+        std::istringstream in(line);
+        int treats = -1;
+        if (in >> name >> treats && name == level)
+            return treats;
+    }
+    return -1;
+}
+
+// Levels whose solution, played in the Builder, leaves a treat and reaches the goal no sooner
+// than the recording ends, though the headless runner wins them with every treat: a fault still
+// open. A level that plays alike in both must leave this list.
+const std::set<std::string> kPlaysApartInTheBuilder = {
+    "forest_06", "desert_01", "desert_02", "desert_04", "desert_09", "desert_10", "desert_11",
+    "desert_14", "cave_01",   "cave_02",   "cave_04",   "cave_05",   "cave_10",   "cave_11",
+    "cave_12",   "peaks_01",  "peaks_04",  "peaks_10",  "peaks_11",  "bonus_04",  "bonus_05"};
 
 // The warning and error lines of a log.
 std::string Problems(const std::vector<std::string>& lines)
@@ -422,8 +447,17 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             }
             // The win dialog comes at the level's own win or, at the latest, where the
             // recording ends.
+            // The win dialog comes at the level's own win or, at the latest, where the
+            // recording ends.
             EXPECT_TRUE(wonAt > 0 && wonAt <= frames)
                 << "the run did not win within its recording: won at " << wonAt << " of " << frames;
+            // The Builder's run collects what the headless runner's does, except on the levels
+            // known to play differently in the Builder (listed, so the list can only shrink).
+            const bool asRunner =
+                builder.GetCollectibles().CountCollected() == ExpectedTreats(name);
+            EXPECT_EQ(asRunner, kPlaysApartInTheBuilder.count(name) == 0)
+                << "treats collected in the Builder: " << builder.GetCollectibles().CountCollected()
+                << ", by the runner " << ExpectedTreats(name);
             ASSERT_NE(builder.GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
@@ -535,7 +569,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         ASSERT_NE(builder.GetWinDialog(), nullptr);
         UnlockItemDialog* unlock = builder.GetWinDialog()->GetUnlockItemDialog();
         ASSERT_NE(unlock, nullptr);
-        unlock->SetItems({"balloon", "cart", "terrain_ramp46"});
+        unlock->SetItems({"flyer", "nest"});
         unlock->Show();
         Tick(1.0f / 60.0f, 240);
         Look("builder_unlock", Draw(builder), {&gui});
