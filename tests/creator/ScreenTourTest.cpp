@@ -64,6 +64,8 @@ using TestSupport::LogCapture;
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 1024, kScreenH = 768;
+// Seconds of one simulation step.
+constexpr float kStepSeconds = 1.0f / 30.0f;
 // Longer than the longest solution's run.
 constexpr int kMaxSteps = 6000;
 
@@ -341,7 +343,11 @@ protected:
             builder.HandleInput(e);
             return true;
         };
-        tick = [&builder](float dt) { builder.UpdateGUI(dt); };
+        tick = [&builder](float dt)
+        {
+            builder.UpdateGUI(dt);
+            FXManager::GetInstance()->UpdateWhilePaused(dt);
+        };
     }
     // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
     std::vector<std::pair<std::string, std::string>> PuzzleMapLevels()
@@ -387,6 +393,9 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 {
     const auto levels = PuzzleMapLevels();
     ASSERT_GE(levels.size(), 40u);
+    // An item group being paid for, so the win dialog shows its credit meter.
+    progress.unlockables = {{"$1810", 1, 10, {"balloon"}}};
+    progress.credits = 1;
     std::string lastHub;
     for (const auto& [hub, file] : levels)
     {
@@ -436,8 +445,13 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             uint32_t wonAt = 0;
             for (int step = 0; step < kMaxSteps && !builder.GetScreen().HasOpenModal(); ++step)
             {
+                // A simulation step and an interface tick, effects included, as the World runs
+                // them.
                 builder.Update();
-                builder.UpdateGUI(1.0f / 60.0f);
+                if (simulator.IsSimulating() && !simulator.IsPaused())
+                    FXManager::GetInstance()->Update(kStepSeconds);
+                builder.UpdateGUI(kStepSeconds);
+                FXManager::GetInstance()->UpdateWhilePaused(kStepSeconds);
                 // The level's own win, before the recording ran out (past its end the
                 // Creator ends the run as won).
                 if (simulator.IsWinFlagSet() && wonAt == 0)

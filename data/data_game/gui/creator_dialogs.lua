@@ -89,12 +89,12 @@ local winChildren = {
         parent_ext = { children = {
             { name = "WinDialogProgressChest", position = { -90, 0 }, width = 64, height = 64,
               anim_ext = { animation = "gui/chest.anim", do_not_animate = true, auto_hitregion = false } },
-            { name = "WinDialogProgressText", position = { 40, -10 }, width = 10, height = 10,
+            { name = "WinDialogProgressText", position = { 40, -34 }, width = 10, height = 10,
               text_ext = { font = "title", text = "0", colour = ink } },
-            { name = "WinDialogProgressCostText", position = { 50, -10 }, width = 10, height = 10,
+            { name = "WinDialogProgressCostText", position = { 50, -22 }, width = 10, height = 10,
               text_ext = { font = "default", text = "0", colour = ink } },
             -- What the numbers count.
-            label("WinDialogProgressLabel", 30, 25, "$1740"),
+            label("WinDialogProgressLabel", 30, 28, "$1740"),
         } },
         -- The list picture (220 x 300) fitted to the group.
         sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 300 / 220, 90 / 300 } },
