@@ -27,6 +27,7 @@
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
@@ -521,6 +522,12 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         tick = nullptr;
     }
     {
+        // The drawing order, so won tiles show their treats (data tables are read only from
+        // regular files: a copy, not the link).
+        const std::string order = scratch + "/data/drawingorder.lua";
+        fs::remove(order);
+        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
         PuzzleMap map;
         target = [&map](const InputEvent& e) { return map.HandleInput(e); };
         tick = [&map](float dt) { map.Update(dt); };

@@ -78,7 +78,7 @@ local function collectibles(name, y)
     local kids = {}
     for d = 0, 2 do
         kids[d + 1] = { name = d .. name, position = { (d - 1) * 30, 0 }, width = 24, height = 24,
-                        anim_ext = { animation = "world/blank.anim", auto_hitregion = false } }
+                        anim_ext = { animation = "world/blank.anim", auto_hitregion = false, additional_scale = 0.55 } }
     end
     return { name = name, position = { 0, y }, width = 90, height = 24, parent_ext = { children = kids } }
 end
@@ -97,9 +97,9 @@ LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
 LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } }, {
     { name = "Lock", position = { 0, -5 }, width = 72, height = 72,
       sprite_ext = { sprite = "DATA:animations/gui/in_game/radial_lock.png", scale = { 1.5, 1.5 } } } })
-LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40),
+LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34),
     { name = "Badge", position = { 80, -70 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
-LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40) })
+LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34) })
 LevelMapBonusItemCompleted = LevelMapItemCompleted
 LevelMapBonusItemIncomplete = LevelMapItemIncomplete
 LevelMapNewItem = tile(nil, { button("NewButton", 0, 0, "$1670", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
@@ -166,10 +166,9 @@ widgets = {
         -- picture is 12 x 300.
         { name = "ScrollerBarImage", position = { 1012, 320 }, width = 12, height = 560,
           sprite_ext = { sprite = "DATA:animations/gui/track.png", scale = { 1, 560 / 300 } } },
-        -- Rows are shown while their middle is in the list, so it ends where a third row of tiles
-        -- would reach the Back button.
+        -- Only rows wholly inside the list are shown, and it ends above the Back button.
         {
-            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 600,
+            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 630,
             parent_ext = { children = {
                 { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 560,
                   parent_ext = { children = {
@@ -178,7 +177,8 @@ widgets = {
                   } },
                   scrollbar_ext = { scroller = "LevelListThumb" } },
             } },
-            listbox_ext = { scrollbar = "LevelListBar", item_offset = { 512, 90 }, can_select = false },
+            listbox_ext = { scrollbar = "LevelListBar", item_offset = { 512, 90 }, can_select = false,
+                            whole_items_only = true },
         },
     }),
     fullDialog("PuzzleMapDialog", {
