@@ -309,9 +309,9 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
             entry.name = Filepath::StripExtension(refusal.filename);
             for (char& c : entry.name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            m_refusedText[entry.name] =
-                gfx::Utf8ToUtf16(Resolve(kTextRefused) + ": " + refusal.filename);
-            m_refusedReason[entry.name] = gfx::Utf8ToUtf16(refusal.reason);
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused));
+            m_refusedReason[entry.name] =
+                gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason);
             files.push_back(entry);
         }
     m_files = files;
