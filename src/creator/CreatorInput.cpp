@@ -8,6 +8,7 @@
 #include "fxengine/FXManager.h"
 #include "gui/AnimExt.h"
 #include "gui/InputEvent.h"
+#include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "platform/SoundInterpreter.h"
@@ -16,12 +17,31 @@
 #include "simulator/Simulator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
-// Virtual units the radial menu's centre keeps from the screen's edges and the toolbar, so
-// its buttons (up to 80 units out) stay on screen.
+// Virtual units the radial menu's centre keeps at least from the screen's edges and the
+// toolbar; a menu whose buttons reach further keeps as far as they reach.
 constexpr float kRadialMargin = 90.0f;
+// A hovered button grows by up to this much.
+constexpr float kButtonHoverGrowth = 1.1f;
+
+// How far the menu's buttons reach from its centre, across and up or down, hovered.
+Vector2 RadialReach(const Widget& radial)
+{
+    Vector2 reach(kRadialMargin, kRadialMargin);
+    if (const ParentExt* parts = radial.GetExt<ParentExt>())
+        for (const auto& button : parts->GetChildren())
+        {
+            const Vector2& at = button->GetPosition();
+            reach.x =
+                std::max(reach.x, std::fabs(at.x) + button->GetWidth() / 2.0f * kButtonHoverGrowth);
+            reach.y = std::max(reach.y,
+                               std::fabs(at.y) + button->GetHeight() / 2.0f * kButtonHoverGrowth);
+        }
+    return reach;
+}
 
 // Click effects kept alive at once while playing; a new one stops the oldest.
 constexpr size_t kMaxClickEffects = 3;
@@ -448,9 +468,10 @@ void Creator::UpdateRadialMenu()
             y += object->GetPosition().y.ToFloat();
         }
         const float n = static_cast<float>(m_selection.size());
+        const Vector2 reach = RadialReach(*radial);
         radial->SetPosition(
-            Vector2(std::clamp(x / n, kRadialMargin, 1024.0f - kRadialMargin),
-                    std::clamp(y / n, kRadialMargin, m_toolbarTop - kRadialMargin)));
+            Vector2(std::clamp(x / n, reach.x, 1024.0f - reach.x),
+                    std::clamp(y / n, reach.y, std::max(reach.y, m_toolbarTop - reach.y))));
     }
     // One object can move in the drawing order; the mode may narrow that further.
     for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})

@@ -209,8 +209,20 @@ void Image::Upload()
     }
 }
 
+namespace
+{
+uint64_t g_fallbackBinds = 0;
+} // namespace
+
+uint64_t Image::GetFallbackBindCount()
+{
+    return g_fallbackBinds;
+}
+
 void Image::Bind()
 {
+    if (m_fallback)
+        ++g_fallbackBinds;
     if (m_glTexture == 0)
     {
         Upload();

@@ -78,6 +78,11 @@ public:
     int32_t GetLastUse() const { return m_lastUse; }
     const std::string& GetName() const { return m_name; }
     bool IsFontPage() const { return m_fontPage; }
+    // The missing-picture stand-in (the default picture, under its own path or a missing one's):
+    // every bind of one is counted, so a test can tell a frame that shows it.
+    void SetFallback(bool fallback) { m_fallback = fallback; }
+    bool IsFallback() const { return m_fallback; }
+    static uint64_t GetFallbackBindCount();
 
 private:
     bool LoadQoxa(const uint8_t* data, size_t size);
@@ -95,6 +100,7 @@ private:
     bool m_evictable = true;
     std::string m_name;
     bool m_fontPage = false;
+    bool m_fallback = false;
     std::vector<uint8_t> m_store; // every level's bytes, owned
 };
 

@@ -140,6 +140,7 @@ ImagePtr TextureManager::AddImageFromMemory(const void* data, size_t size, const
     auto image = std::make_shared<Image>();
     if (!image->Load(data, size, gfx::GetFileSource().toSystemPath(gfx::NormalisePath(path))))
         return nullptr;
+    image->SetFallback(hash == PathHash(kDefaultPath));
     m_images[hash] = image;
     return image;
 }
@@ -158,7 +159,10 @@ ImagePtr TextureManager::GetImage(const std::string& path)
     Warning("Image %s is missing or unreadable; using the default image.", path.c_str());
     if (!gfx::GetFile(kDefaultPath, bytes))
         return nullptr;
-    return AddImageFromMemory(bytes.data(), bytes.size(), path);
+    ImagePtr fallback = AddImageFromMemory(bytes.data(), bytes.size(), path);
+    if (fallback)
+        fallback->SetFallback(true);
+    return fallback;
 }
 
 ImagePtr TextureManager::FindImage(const std::string& path)

@@ -74,6 +74,7 @@ bool ListBoxExt::Load(LuaTable& table)
     table.GetFloat("list_end_padding", &m_endMargin);
     table.GetBool("snap_back", &m_snapBack);
     table.GetBool("page_align_always", &m_pageAlignAlways);
+    table.GetBool("whole_items_only", &m_wholeItemsOnly);
     if (!table.GetRawString("font", &m_font))
         m_font = "default";
     gui::ReadColourTable(table, "colour", m_colour);
@@ -411,8 +412,8 @@ void ListBoxExt::UpdateLayout()
         {
             Widget* item = m_items[size_t(k)].Get();
             PlaceItem(item, p, cross);
-            past = past || p > s / 2.0f + v;
-            if (past || p + s / 2.0f < 0.0f)
+            past = past || p > s / 2.0f + v || (m_wholeItemsOnly && p + s / 2.0f > v);
+            if (past || p + s / 2.0f < 0.0f || (m_wholeItemsOnly && p - s / 2.0f < 0.0f))
                 item->AddFlags(WF_Hidden | WF_Disabled);
             else
                 item->ClearFlags(WF_Hidden);
@@ -424,8 +425,8 @@ void ListBoxExt::UpdateLayout()
             p -= step;
             Widget* item = m_items[size_t(k)].Get();
             PlaceItem(item, p, cross);
-            before = before || p + s / 2.0f < 0.0f;
-            if (before || p > s / 2.0f + v)
+            before = before || p + s / 2.0f < 0.0f || (m_wholeItemsOnly && p - s / 2.0f < 0.0f);
+            if (before || p > s / 2.0f + v || (m_wholeItemsOnly && p + s / 2.0f > v))
                 item->AddFlags(WF_Hidden | WF_Disabled);
             else
                 item->ClearFlags(WF_Hidden);

@@ -98,6 +98,9 @@ private:
     bool m_canSelect = true;
     bool m_snapBack = true;
     bool m_pageAlignAlways = true;
+    // "whole_items_only": an item that does not lie wholly inside the list is hidden, so the
+    // list never draws over what lies beyond its end.
+    bool m_wholeItemsOnly = false;
     Vector2 m_dragItemsVector{0.0f, 0.0f};
     int m_first = 0;
     int m_last = 0;

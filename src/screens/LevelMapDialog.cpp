@@ -51,6 +51,9 @@ constexpr uint32_t kThumbnailHeight = 142;
 
 // "Refused", before a refused level file's name and the reason.
 constexpr const char* kTextRefused = "$01406";
+// Why a locked tile does not open: a story level, a bonus level.
+constexpr const char* kTextLevelLocked = "$1742";
+constexpr const char* kTextBonusLocked = "$1743";
 
 std::string Resolve(const char* id)
 {
@@ -297,6 +300,7 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
     // Refused files stay in the list, named as refused with the reason; opening one tells
     // the player again why it does not open.
     m_refusedText.clear();
+    m_refusedReason.clear();
     if (library)
         for (const CustomLevelLibrary::Refusal& refusal : library->GetRefusals())
         {
@@ -305,8 +309,9 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
             entry.name = Filepath::StripExtension(refusal.filename);
             for (char& c : entry.name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused) + " " +
-                                                         refusal.filename + ": " + refusal.reason);
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused));
+            m_refusedReason[entry.name] =
+                gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason);
             files.push_back(entry);
         }
     m_files = files;
@@ -391,6 +396,15 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             }
             if (TextExt* text = nameWidget->GetExt<TextExt>())
                 text->SetTextFitted(display, 150.0f, 30);
+            // A refused file's reason is too long for the name line: it is wrapped over the
+            // tile's picture, which such a file never has.
+            if (Widget* reasonWidget = FindChild(w, "Reason"))
+                if (TextExt* reason = reasonWidget->GetExt<TextExt>())
+                {
+                    auto found = level ? m_refusedReason.find(level->name) : m_refusedReason.end();
+                    reason->SetWideText(found != m_refusedReason.end() ? found->second
+                                                                       : std::u16string());
+                }
             if (level)
             {
                 const FileListEntry copy = *level;
@@ -461,10 +475,13 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         OnClick(FindChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
         OnClick(FindChild(w, "WorkshopButton"), [this](Widget* b) { OnWorkshopLinkClicked(b); });
 
-        // A tile without a level keeps its own buttons (new level, workshop page) working, so
-        // it is not disabled; it only has no click of its own.
+        // A tile without a level keeps its own buttons (new level, workshop page) working; it
+        // only has no click of its own. A locked tile's click says how to open it.
         if (record && !record->unlocked)
-            w->AddFlags(WF_Disabled);
+        {
+            const char* why = GameUtil::IsBonusHub() ? kTextBonusLocked : kTextLevelLocked;
+            OnClick(w, [this, why](Widget*) { m_screen->ShowMessage(Resolve(why).c_str()); });
+        }
         else if (level)
         {
             const FileListEntry copy = *level;

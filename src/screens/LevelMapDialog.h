@@ -148,8 +148,10 @@ private:
     int m_directoryKind = 1;
     FileListEntry m_selected;
     std::vector<FileListEntry> m_files;
-    // Shown in place of the name of a refused level file, by its lower-case name.
+    // Shown in place of the name of a refused level file, by its lower-case name, and the
+    // reason, wrapped over the tile's picture.
     std::map<std::string, std::u16string> m_refusedText;
+    std::map<std::string, std::u16string> m_refusedReason;
     SaveLevelDialog m_saveAs;
     std::unique_ptr<VrikWorkshop> m_workshop;
     std::string m_messagePrefix;

@@ -16,7 +16,8 @@ public:
     static constexpr float kMusicStopTime = 8.0f;
 
     explicit NewItemDialog(GUIScreen* screen);
-    // The item's animation name ("newitem/<name>.anim") and the ids of the two texts.
+    // The item's animation name ("newitem/<name>.anim"; the blueprint's, whose header names it
+    // under the picture) and the ids of the two texts.
     void SetContent(const char* itemName, const char* titleId, const char* textId);
 
     void OnShow() override;
@@ -40,6 +41,7 @@ private:
     ProxyWidget m_message;
     ProxyWidget m_group;
     ProxyWidget m_image;
+    ProxyWidget m_name;
     ProxyWidget m_fxAnchor;
     FXHandle m_badgeFx;
     FXHandle m_shineFx;

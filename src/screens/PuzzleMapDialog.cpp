@@ -20,6 +20,8 @@ Util::WeakHandle<Widget> Handle(Widget* widget)
     return widget ? widget->GetHandle() : Util::WeakHandle<Widget>();
 }
 constexpr float kScreenWidth = 1024.0f;
+// The word before a hub's treat count.
+constexpr const char* kTextTreats = "$1741";
 } // namespace
 
 PuzzleMapDialog::PuzzleMapDialog(GUIScreen* screen)
@@ -58,7 +60,11 @@ void PuzzleMapDialog::RefreshHubs()
                     int collected = 0;
                     int total = 0;
                     progress.GetHubCollectibleCounts(entry.hub, &collected, &total);
-                    ext->SetText((std::to_string(collected) + "/" + std::to_string(total)).c_str());
+                    // "Treats 12/21": what the count is of.
+                    const std::string count =
+                        std::to_string(collected) + "/" + std::to_string(total);
+                    const std::string what = pool ? pool->Resolve(kTextTreats) : "";
+                    ext->SetText((what.empty() ? count : what + " " + count).c_str());
                 }
         if (Widget* button = entry.button.Get())
             if (TextExt* ext = button->GetExt<TextExt>())

@@ -6,9 +6,12 @@
 #include "gui/ModalExt.h"
 #include "gui/ObjectExt.h"
 #include "gui/ParentExt.h"
+#include "gui/TextExt.h"
 #include "object/Object.h"
+#include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
 #include "util/Log.h"
+#include "util/StringPool.h"
 
 #include <cstring>
 
@@ -84,6 +87,16 @@ void UnlockItemDialog::SetItems(const std::vector<std::string>& blueprints)
             Object::SetGUIDAfter(object, ObjectExt::kFirstGuid);
             ext->SetObject(object);
             ext->SetDefaultMotion("outline");
+            // Its name beneath the picture, which alone does not say what the item is.
+            if (const ParentExt* parts = item->GetExt<ParentExt>())
+                if (Widget* name = FindWidgetInList(parts->GetChildren(), "UnlockItemName"))
+                    if (TextExt* text = name->GetExt<TextExt>())
+                    {
+                        const ObjectBlueprint* found = object->GetBlueprint();
+                        const StringPool* pool = StringPool::GetInstance();
+                        const std::string id = found ? found->helpTextHeader : std::string();
+                        text->SetText(pool ? pool->Resolve(id.c_str()) : id.c_str());
+                    }
         }
         else
             Warning("The unlocked item %s could not be made", blueprint.c_str());

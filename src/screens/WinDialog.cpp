@@ -719,8 +719,9 @@ void WinDialog::UpdateProgressDisplay(const MenuUnlockable& u)
     if (m_progressCostText)
         if (TextExt* cost = m_progressCostText->FindBoundExt<TextExt>())
         {
-            char digits[8];
-            std::snprintf(digits, 4, "%d", u.cost);
+            // "/ 10" after the credits shown: the meter reads "3 / 10".
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "/ %d", std::min(u.cost, 999));
             cost->SetText(digits);
         }
     // Only a slot that exists takes part in the transfer.

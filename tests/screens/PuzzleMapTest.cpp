@@ -130,8 +130,13 @@ TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)
         EXPECT_EQ(item->GetParent(), levels.GetRow(c.row)) << c.level;
         EXPECT_FLOAT_EQ(item->GetPosition().x, c.x) << c.level;
     }
-    EXPECT_TRUE(levels.FindLevelItem("third")->IsDisabled()) << "locked";
-    EXPECT_FALSE(levels.FindLevelItem("second")->IsDisabled());
+    const auto locked = [&levels](const char* name)
+    {
+        const ParentExt* parts = levels.FindLevelItem(name)->GetExt<ParentExt>();
+        return parts && FindWidgetInList(parts->GetChildren(), "Lock") != nullptr;
+    };
+    EXPECT_TRUE(locked("third")) << "a locked tile wears a lock";
+    EXPECT_FALSE(locked("second"));
 }
 
 // A story tile shows the level's title from the strings file, or plain title text as it is;

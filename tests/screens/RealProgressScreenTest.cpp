@@ -3,6 +3,7 @@
 // a click chooses becoming the level manager's current hub.
 #include "animation/Animation.h"
 #include "gui/AnimExt.h"
+#include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "object/LuaLibObject.h"
@@ -118,6 +119,24 @@ protected:
 
 TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
 {
+    // The strings of a running game, made here (and removed at the end) when none is in place:
+    // the count says what it counts.
+    struct PoolScope
+    {
+        bool own = StringPool::GetInstance() == nullptr;
+        PoolScope()
+        {
+            if (own)
+                InitializeStringPoolModule();
+        }
+        ~PoolScope()
+        {
+            if (own)
+                FinalizeStringPoolModule();
+        }
+    } scope;
+    ASSERT_NE(StringPool::GetInstance(), nullptr);
+    StringPool::GetInstance()->Set(1741, "Treats");
     map->ShowPuzzleMapDialog();
     Settle();
     ASSERT_TRUE(map->GetHubList().IsOpen());
@@ -140,11 +159,11 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         const char* hub;
         const char* count;
     };
-    const Case cases[] = {{"Forest", "5/21"},
-                          {"Desert", "0/42"},
-                          {"Cave", "0/36"},
-                          {"Peaks", "0/33"},
-                          {"Bonus", "0/15"}};
+    const Case cases[] = {{"Forest", "Treats 5/21"},
+                          {"Desert", "Treats 0/42"},
+                          {"Cave", "Treats 0/36"},
+                          {"Peaks", "Treats 0/33"},
+                          {"Bonus", "Treats 0/15"}};
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)
@@ -175,10 +194,18 @@ TEST_F(RealProgressScreenTest, ChoosingAHubMakesItCurrentAndShowsItsLevelsAsWonO
         SCOPED_TRACE(c.level);
         Widget* item = levelMap.FindLevelItem(c.level);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(!item->IsDisabled(), c.open);
+        EXPECT_EQ(!HasChild(item, "Lock"), c.open) << "a locked tile wears a lock";
         EXPECT_EQ(HasChild(item, "Badge"), c.won) << "the won mark";
         EXPECT_EQ(HasChild(item, "Collectibles"), c.open) << "a locked tile shows no treats";
     }
+    // A locked tile's click opens nothing but says how to open it.
+    ClickWidget(levelMap.FindLevelItem("forest_04"));
+    Settle();
+    EXPECT_TRUE(levelFlow.requests.empty());
+    ASSERT_TRUE(map->GetScreen().HasOpenModal());
+    EXPECT_EQ(Utf8(Find("MessageBoxText")->GetExt<TextExt>()->GetText()), Resolved("$1742"));
+    map->GetScreen().GetMessageBox()->Close(0);
+    Settle();
     // The next level to play is chosen from the map (a tile beside the hub title's half).
     ClickWidget(levelMap.FindLevelItem("forest_03"));
     Settle();
@@ -209,13 +236,14 @@ TEST_F(RealProgressScreenTest,
         ASSERT_TRUE(levelMap.IsOpen());
         Widget* first = levelMap.FindLevelItem(c.first);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(!first->IsDisabled(), c.firstOpen);
+        EXPECT_EQ(!HasChild(first, "Lock"), c.firstOpen);
         EXPECT_FALSE(HasChild(first, "Badge"));
         for (const HubLevel& level : levels->GetHub(c.hub).levels)
         {
             if (level.key.name != c.first)
             {
-                EXPECT_TRUE(levelMap.FindLevelItem(level.key.name)->IsDisabled()) << level.key.name;
+                EXPECT_TRUE(HasChild(levelMap.FindLevelItem(level.key.name), "Lock"))
+                    << level.key.name;
             }
         }
         levelMap.OnBack();

@@ -6,7 +6,9 @@ ObjectData = {
     DoesNotAnimate = false,
     Extensions = {
         LevelEditorExtension = { rotate_divisions = 0 },
-        PlatformExtension = {},
+        -- The first mood's ledge until the level or the toolbar sets the ledge's mood, so a ledge
+        -- made from the blueprint alone looks and collides as the ledge it is.
+        PlatformExtension = { base_image = "DATA:Animations/Platforms/happy.png" },
         EmotionPlatformExtension = { emotions = { "happy.png", "scared.png", "angry.png" } },
         PositionExtension = {},
         PhysicsExtension = {},

@@ -21,7 +21,7 @@ for i, hub in ipairs(Hubs) do
                    anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 } }),
             { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 24, height = 24,
               sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
-            { name = hub .. "CollectibleText", position = { 200, 0 }, width = 10, height = 10,
+            { name = hub .. "CollectibleText", position = { 225, 0 }, width = 10, height = 10,
               text_ext = { font = "default", text = "0/0", style = "centre centy dropshadow", colour = light } },
         } },
     }
@@ -41,6 +41,9 @@ local function tile(extra, children)
           text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
     }
     for _, c in ipairs(children or {}) do kids[#kids + 1] = c end
+    -- Why a level file was refused, wrapped where its picture would be.
+    kids[#kids + 1] = { name = "Reason", position = { -85, -45 }, width = 170, height = 80,
+                        text_ext = { font = "small", text = "", multiline = true, autowrap = true, colour = ink } }
     kids[#kids + 1] = { name = "Thumbnail", position = { 0, -5 }, width = 189, height = 142,
                         sprite_ext = { sprite = "" } }
     local w = {
@@ -57,7 +60,7 @@ local function collectibles(name, y)
     local kids = {}
     for d = 0, 2 do
         kids[d + 1] = { name = d .. name, position = { (d - 1) * 30, 0 }, width = 24, height = 24,
-                        anim_ext = { animation = "world/blank.anim", auto_hitregion = false } }
+                        anim_ext = { animation = "world/blank.anim", auto_hitregion = false, additional_scale = 0.55 } }
     end
     return { name = name, position = { 0, y }, width = 90, height = 24, parent_ext = { children = kids } }
 end
@@ -72,10 +75,13 @@ end
 LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
     hit_top_left = { -512, -90 }, hit_bottom_right = { 512, 90 },
     parent_ext = { children = { label("HubTitle", 0, 0, "", "title") } } }
-LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } })
-LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40),
+-- A locked tile wears a lock; a click on it says how to open it.
+LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } }, {
+    { name = "Lock", position = { 0, -5 }, width = 72, height = 72,
+      sprite_ext = { sprite = "DATA:animations/gui/in_game/radial_lock.png", scale = { 1.5, 1.5 } } } })
+LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34),
     { name = "Badge", position = { 80, -70 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
-LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40) })
+LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34) })
 LevelMapBonusItemCompleted = LevelMapItemCompleted
 LevelMapBonusItemIncomplete = LevelMapItemIncomplete
 LevelMapNewItem = tile(nil, { button("NewButton", 0, 0, "$1670", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
@@ -125,19 +131,23 @@ widgets = {
     WidgetKit.messageBox(button, {}),
     fullDialog("LevelMapDialog", {
         button("LevelMapBackButton", 100, 720, "$1673"),
-        { name = "ScrollerBarImage", position = { 1000, 384 }, width = 12, height = 600,
-          sprite_ext = { sprite = "DATA:animations/gui/track.png" } },
+        -- The track lies under the thumb's whole way (the bar's length, from its top); the track
+        -- picture is 12 x 300.
+        { name = "ScrollerBarImage", position = { 1012, 320 }, width = 12, height = 560,
+          sprite_ext = { sprite = "DATA:animations/gui/track.png", scale = { 1, 560 / 300 } } },
+        -- Only rows wholly inside the list are shown, and it ends above the Back button.
         {
-            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 700,
+            name = "LevelListBox", position = { 0, 0 }, width = 1024, height = 630,
             parent_ext = { children = {
-                { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 620,
+                { name = "LevelListBar", position = { 1000, 40 }, width = 24, height = 560,
                   parent_ext = { children = {
                       { name = "LevelListThumb", width = 24, height = 24, hit_top_left = { -12, -12 }, hit_bottom_right = { 12, 12 },
                         drag_ext = {}, sprite_ext = { sprite = "DATA:animations/gui/thumb.png" } },
                   } },
                   scrollbar_ext = { scroller = "LevelListThumb" } },
             } },
-            listbox_ext = { scrollbar = "LevelListBar", item_offset = { 512, 90 }, can_select = false },
+            listbox_ext = { scrollbar = "LevelListBar", item_offset = { 512, 90 }, can_select = false,
+                            whole_items_only = true },
         },
     }),
     fullDialog("PuzzleMapDialog", {

@@ -59,7 +59,7 @@ widgets = {
               listbox_ext = { horizontal = true, item_offset = { 80, 0 }, item_width = 90, item_height = 70,
                               item_repeat_offset = 20, can_select = false } },
             { name = "ScrollBar", position = { 1000, 120 }, width = 12, height = 70, visible = false },
-            { name = "BottomBarVertical", position = { 0, 120 }, width = 8, height = 80,
+            { name = "BottomBarVertical", position = { 4, 120 }, width = 8, height = 80,
               sprite_ext = { sprite = "DATA:animations/gui/track.png", scale = { 0.67, 0.27 } } },
             { name = "BottomBar", position = { 512, 82 }, width = 1024, height = 6,
               sprite_ext = { sprite = "DATA:animations/gui/field.png", scale = { 3.2, 0.17 } } },

@@ -53,7 +53,9 @@ UnlockItemDelay = 0.5
 UnlockItemSkipDelay = 0.3
 NewItemDialogDelay = 0.25
 
-UnlockItemTemplate = { name = "UnlockItem", width = 96, height = 96, object_ext = { mouse_events = false } }
+-- An unlocked item: its picture with its name beneath.
+UnlockItemTemplate = { name = "UnlockItem", width = 140, height = 96, object_ext = { mouse_events = false },
+    parent_ext = { children = { label("UnlockItemName", 0, 62, "") } } }
 
 local winChildren = {
     label("WinDialogTitle", 0, -150, "$1680", "title"),
@@ -66,10 +68,12 @@ local winChildren = {
         parent_ext = { children = {
             { name = "WinDialogProgressChest", position = { -90, 0 }, width = 64, height = 64,
               anim_ext = { animation = "gui/chest.anim", do_not_animate = true, auto_hitregion = false } },
-            { name = "WinDialogProgressText", position = { 40, -10 }, width = 10, height = 10,
+            { name = "WinDialogProgressText", position = { 40, -34 }, width = 10, height = 10,
               text_ext = { font = "title", text = "0", colour = ink } },
-            { name = "WinDialogProgressCostText", position = { 90, -10 }, width = 10, height = 10,
+            { name = "WinDialogProgressCostText", position = { 50, -22 }, width = 10, height = 10,
               text_ext = { font = "default", text = "0", colour = ink } },
+            -- What the numbers count.
+            label("WinDialogProgressLabel", 30, 28, "$1740"),
         } },
         -- The list picture (220 x 300) fitted to the group.
         sprite_ext = { sprite = "DATA:animations/gui/list.png", scale = { 300 / 220, 90 / 300 } },
@@ -83,6 +87,9 @@ widgets = {
     dialog("NewItemDialog", 1024, 768, {
         { name = "NewItemImage", position = { 0, -100 }, width = 128, height = 128,
           anim_ext = { animation = "world/blank.anim", auto_hitregion = false } },
+        { name = "NewItemName", position = { 0, -18 }, width = 10, height = 10,
+          text_ext = { font = "title", text = "", style = "centre centy dropshadow",
+                       colour = { r = 255, g = 250, b = 235, alpha = 255 }, dropshadow_distance = 2 } },
         { name = "NewItemFX", position = { 120, -160 }, width = 10, height = 10 },
         {
             name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 150,

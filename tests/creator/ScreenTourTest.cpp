@@ -1,0 +1,649 @@
+// A tour of what the player sees, drawn on a real window (Xvfb and Mesa) from the game's own
+// data: every puzzle-map level opened in the Builder, its solution's items placed and its run
+// played to the win dialog; the main menu with its credits and options, the hub list and each
+// hub's level map, the Builder's in-game menu and its unlock and new-item boxes. Every view
+// fails on the missing-picture stand-in drawn, a warning in the log, a text wider than the box
+// it sits in and a widget drawn off the screen. A picture of every menu view and of one level per
+// hub is saved under <build>/screens/ for a person to look at.
+#include "animation/LuaLibAnimation.h"
+#include "creator/Builder.h"
+#include "creator/GameMenuDialog.h"
+#include "creator/LevelFile.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/LuaLibExtensions.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Image.h"
+#include "graphicsengine/ImageWriter.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "gui/AnimExt.h"
+#include "gui/GUIScreen.h"
+#include "gui/ModalExt.h"
+#include "gui/ParentExt.h"
+#include "gui/SpriteExt.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
+#include "screens/LevelMapDialog.h"
+#include "screens/MainMenu.h"
+#include "screens/NewItemDialog.h"
+#include "screens/PuzzleMap.h"
+#include "screens/UnlockItemDialog.h"
+#include "screens/WinDialog.h"
+#include "script/LuaTable.h"
+#include "shell/ReplayRunner.h"
+#include "simulator/GameScriptHost.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+#include "util/HashString.h"
+#include "util/StringPool.h"
+#include "world/WorldScriptHost.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ScreenTest::ScreenFixture;
+using TestSupport::LogCapture;
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+// Seconds of one simulation step.
+constexpr float kStepSeconds = 1.0f / 30.0f;
+// Longer than the longest solution's run.
+constexpr int kMaxSteps = 6000;
+
+class TourState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    CustomLevelLibrary* GetLevelLibrary(int kind) override
+    {
+        return levels ? levels->GetLevelLibrary(kind) : nullptr;
+    }
+    std::string hub = "Forest";
+    LevelManager* levels = nullptr;
+};
+
+void LinkFiles(const fs::path& from, const fs::path& to)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(from))
+    {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (!fs::exists(target))
+        {
+            fs::create_directories(target.parent_path());
+            fs::create_symlink(entry.path(), target);
+        }
+    }
+}
+
+struct Rect
+{
+    float left, top, right, bottom;
+};
+
+std::string Describe(const Rect& r)
+{
+    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" +
+           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    constexpr float kSlack = 1.0f;
+    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
+           inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+}
+
+const Rect kScreen = {0.0f, 0.0f, float(kScreenW), float(kScreenH)};
+
+// Where a widget's picture is drawn, when it draws one.
+std::optional<Rect> PictureRect(const Widget* widget)
+{
+    const SpriteExt* sprite = widget->GetExt<SpriteExt>();
+    if (!sprite || !sprite->GetSprite())
+        return std::nullopt;
+    const Sprite& picture = *sprite->GetSprite();
+    const Vector2 p = widget->GetScreenPosition();
+    const Vector2 o = picture.GetOffset();
+    const Vector2 s = sprite->GetScale();
+    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
+    return Rect{left, top, left + s.x * float(picture.GetWidth()),
+                top + s.y * float(picture.GetHeight())};
+}
+
+Rect TextRect(const Widget* widget, const TextExt& text)
+{
+    float w = 0.0f, h = 0.0f;
+    text.GetTextSize(&w, &h);
+    const Vector2 p = widget->GetScreenPosition();
+    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
+    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
+    return {left, top, left + w, top + h};
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+// The faults of one widget tree: a picture or text off the screen, a text wider than the
+// picture it sits on (its own widget's, else the nearest parent's that draws one).
+void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
+                         std::vector<std::string>& faults)
+{
+    if (widget->IsHidden())
+        return;
+    const std::optional<Rect> picture = PictureRect(widget);
+    if (picture && !Inside(*picture, kScreen))
+        faults.push_back(widget->GetName() + ": picture " + Describe(*picture) + " off the screen");
+    const std::optional<Rect> around = picture ? picture : box;
+    if (const TextExt* text = widget->GetExt<TextExt>(); text && !text->GetText().empty())
+    {
+        const Rect r = TextRect(widget, *text);
+        const std::string what =
+            widget->GetName() + ": text \"" + Utf8(text->GetText()) + "\" " + Describe(r);
+        if (!Inside(r, kScreen))
+            faults.push_back(what + " off the screen");
+        else if (around && !Inside(r, *around))
+            faults.push_back(what + " wider than its box " + Describe(*around));
+    }
+    if (const ParentExt* parent = widget->GetExt<ParentExt>())
+        for (const auto& child : parent->GetChildren())
+            CollectLayoutFaults(child.get(), around, faults);
+}
+
+// The treats a level's solution collects, from the table of pinned results (-1 when the level
+// has no line there).
+int ExpectedTreats(const std::string& level)
+{
+    std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
+    for (std::string name, line; std::getline(table, line);)
+    {
+        std::istringstream in(line);
+        int treats = -1;
+        if (in >> name >> treats && name == level)
+            return treats;
+    }
+    return -1;
+}
+
+// Levels whose solution, played in the Builder, leaves a treat and reaches the goal no sooner
+// than the recording ends, though the headless runner wins them with every treat: a fault still
+// open. A level that plays alike in both must leave this list.
+const std::set<std::string> kPlaysApartInTheBuilder = {
+    "forest_06", "desert_01", "desert_02", "desert_04", "desert_09", "desert_10", "desert_11",
+    "desert_14", "cave_01",   "cave_02",   "cave_04",   "cave_05",   "cave_10",   "cave_11",
+    "cave_12",   "peaks_01",  "peaks_04",  "peaks_10",  "peaks_11",  "bonus_04",  "bonus_05"};
+
+// The warning and error lines of a log.
+std::string Problems(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        if (line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos)
+            text += line;
+    return text;
+}
+
+// Installs a game script host while it lives.
+struct HostScope
+{
+    explicit HostScope(GameScriptHost* host) : previous(GameScript::GetInstalledHost())
+    {
+        GameScript::SetHost(host);
+    }
+    ~HostScope() { GameScript::SetHost(previous); }
+    GameScriptHost* previous;
+};
+
+class ScreenTourTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+        SetUpScreens("data_game");
+        // DATA: serves every pack and the loose data folder, as the game's folder does.
+        for (const char* pack : {"data_title", "data_fe"})
+            LinkFiles(TestSupport::SourcePath(std::string("data/") + pack), scratch + "/data");
+        LinkFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
+        fs::create_directories(scratch + "/levels");
+        fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
+                                     scratch + "/levels/game");
+        fs::create_directories(scratch + "/cloud/custom levels");
+        m_ownPool = StringPool::GetInstance() == nullptr;
+        if (m_ownPool)
+            InitializeStringPoolModule();
+        ASSERT_TRUE(
+            StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
+        m_window = true;
+        ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+        m_services.emplace(&state);
+        // Effects and the game library, as in the game: object and level scripts call both.
+        InstallLuaLibAnimation();
+        InstallLuaLibFX();
+        InitFXEngine(nullptr);
+        m_effects = true;
+        InstallLuaLibGame();
+        InstallLuaLibExtensions();
+        shots = fs::path(VRIK_BINARY_DIR) / "screens";
+        fs::create_directories(shots);
+    }
+    void TearDown() override
+    {
+        if (m_effects)
+            ShutdownFXEngine();
+        m_services.reset();
+        if (m_window)
+        {
+            DestroySpriteManager();
+            DestroyGraphicsEngine();
+            CreateTextureManager();
+            CreateSpriteManager();
+            SetDisplaySettingsStore(nullptr, nullptr);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (m_ownPool)
+            FinalizeStringPoolModule();
+        if (aliases)
+            ScreenFixture::TearDown();
+    }
+
+    // Draws one frame, checks it and the screens' widgets, and saves it as <name>.png when
+    // asked. Log lines are checked by the caller, over the whole view.
+    void Look(const std::string& name, const std::function<void()>& draw,
+              std::initializer_list<GUIScreen*> screens, bool save = true)
+    {
+        SCOPED_TRACE(name);
+        IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
+        std::vector<uint8_t> frame(size_t(kScreenW) * kScreenH * 4);
+        const uint64_t before = Image::GetFallbackBindCount();
+        engine.SetRenderCallback(
+            [&]
+            {
+                draw();
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            });
+        engine.RenderFrame();
+        engine.SetRenderCallback(nullptr);
+        EXPECT_EQ(Image::GetFallbackBindCount(), before)
+            << name << ": the missing-picture stand-in was drawn";
+        std::vector<std::string> faults;
+        for (GUIScreen* screen : screens)
+            for (const auto& root : screen->GetRoots())
+                CollectLayoutFaults(root.get(), std::nullopt, faults);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << name << ": " << fault;
+        if (!save)
+            return;
+        gfx::RgbaPicture picture;
+        picture.width = kScreenW;
+        picture.height = kScreenH;
+        picture.pixels.resize(frame.size());
+        const size_t row = size_t(kScreenW) * 4;
+        for (int y = 0; y < kScreenH; ++y)
+            std::copy_n(&frame[size_t(kScreenH - 1 - y) * row], row, &picture.pixels[y * row]);
+        const std::vector<uint8_t> png = gfx::EncodePng(picture);
+        std::ofstream(shots / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    // The Builder's frame, as the World draws it.
+    static std::function<void()> Draw(Builder& builder)
+    {
+        return [&builder]
+        {
+            if (Simulator* simulator = Simulator::GetInstance())
+                simulator->Render(1.0f);
+            builder.Render(1, 1.0f);
+            if (FXManager* effects = FXManager::GetInstance())
+                effects->Render(FXL_GUIBackground, 1.0f);
+            builder.RenderGUI();
+            builder.Render(2, 1.0f);
+            if (FXManager* effects = FXManager::GetInstance())
+                effects->Render(FXL_GUIForeground, 1.0f);
+        };
+    }
+    void Use(Builder& builder)
+    {
+        target = [&builder](const InputEvent& e)
+        {
+            builder.HandleInput(e);
+            return true;
+        };
+        tick = [&builder](float dt)
+        {
+            builder.UpdateGUI(dt);
+            FXManager::GetInstance()->UpdateWhilePaused(dt);
+        };
+    }
+    // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
+    std::vector<std::pair<std::string, std::string>> PuzzleMapLevels()
+    {
+        std::vector<std::pair<std::string, std::string>> levels;
+        LuaTable map;
+        EXPECT_TRUE(LevelManager::LoadDataTable(map, Filepath::Path(LevelManager::kPuzzleMapPath)));
+        if (!map.PushTable("PuzzlePieces"))
+            return levels;
+        for (int i = 1; map.PushTable(i); ++i)
+        {
+            std::string hub;
+            map.GetRawString("name", &hub);
+            if (map.PushTable("puzzles"))
+            {
+                for (int j = 1; map.PushTable(j); ++j)
+                {
+                    std::string name, file;
+                    map.GetRawString("name", &name);
+                    if (!map.GetRawString("filename", &file))
+                        file = name + ".vrk";
+                    levels.emplace_back(hub, file);
+                    map.PopTable();
+                }
+                map.PopTable();
+            }
+            map.PopTable();
+        }
+        map.PopTable();
+        return levels;
+    }
+
+    TourState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    bool m_ownPool = false;
+    bool m_window = false;
+    bool m_effects = false;
+    fs::path shots;
+};
+} // namespace
+
+TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
+{
+    const auto levels = PuzzleMapLevels();
+    ASSERT_GE(levels.size(), 40u);
+    // An item group being paid for, so the win dialog shows its credit meter.
+    progress.unlockables = {{"$1810", 1, 10, {"balloon"}}};
+    progress.credits = 1;
+    std::string lastHub;
+    for (const auto& [hub, file] : levels)
+    {
+        SCOPED_TRACE(hub + "/" + file);
+        const std::string name = file.substr(0, file.find('.'));
+        const bool save = hub != lastHub;
+        lastHub = hub;
+        state.hub = hub;
+        LogCapture log;
+        {
+            Builder builder(false);
+            ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+            builder.PreloadResources();
+            Use(builder);
+            Tick(1.0f / 60.0f, 10);
+            // A new item's box opens over the level first: it is looked at and closed.
+            GUIScreen& gui = builder.GetScreen().GetGUI();
+            for (int i = 0; i < 4 && builder.GetScreen().HasOpenModal(); ++i)
+            {
+                Tick(1.0f / 60.0f, 30);
+                Look("level_" + name + "_dialog_" + std::to_string(i), Draw(builder), {&gui}, save);
+                gui.CloseAllModals();
+                Tick(1.0f / 60.0f, 30);
+            }
+            Look("level_" + name, Draw(builder), {&gui}, save);
+
+            // The solution: the level with its toolbar items placed, and the run's input.
+            const std::string solution =
+                TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
+            std::string text;
+            ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
+            ASSERT_TRUE(builder.ReadLevel(text, nullptr));
+            builder.PreloadResources();
+            Tick(1.0f / 60.0f, 2);
+            gui.CloseAllModals();
+            Look("level_" + name + "_placed", Draw(builder), {&gui}, save);
+
+            // The run's scripts reach the game through a host over the Builder's tray, as the
+            // World's does.
+            SimulatorScriptHost host(&builder.GetCollectibles());
+            HostScope hostScope(&host);
+            builder.StartSimulation();
+            InputRecorder& recorder = *builder.GetInputRecorder();
+            ASSERT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
+            const uint32_t frames = recorder.GetReplayFrameCount();
+            Simulator& simulator = *Simulator::GetInstance();
+            uint32_t wonAt = 0;
+            for (int step = 0; step < kMaxSteps && !builder.GetScreen().HasOpenModal(); ++step)
+            {
+                // A simulation step and an interface tick, effects included, as the World runs
+                // them.
+                builder.Update();
+                if (simulator.IsSimulating() && !simulator.IsPaused())
+                    FXManager::GetInstance()->Update(kStepSeconds);
+                builder.UpdateGUI(kStepSeconds);
+                FXManager::GetInstance()->UpdateWhilePaused(kStepSeconds);
+                // The level's own win, before the recording ran out (past its end the
+                // Creator ends the run as won).
+                if (simulator.IsWinFlagSet() && wonAt == 0)
+                    wonAt = recorder.GetFrameCounter();
+                if (step == 200)
+                    Look("level_" + name + "_running", Draw(builder), {&gui}, save);
+            }
+            // The win dialog comes at the level's own win or, at the latest, where the
+            // recording ends.
+            // The win dialog comes at the level's own win or, at the latest, where the
+            // recording ends.
+            EXPECT_TRUE(wonAt > 0 && wonAt <= frames)
+                << "the run did not win within its recording: won at " << wonAt << " of " << frames;
+            // The Builder's run collects what the headless runner's does, except on the levels
+            // known to play differently in the Builder (listed, so the list can only shrink).
+            const bool asRunner =
+                builder.GetCollectibles().CountCollected() == ExpectedTreats(name);
+            EXPECT_EQ(asRunner, kPlaysApartInTheBuilder.count(name) == 0)
+                << "treats collected in the Builder: " << builder.GetCollectibles().CountCollected()
+                << ", by the runner " << ExpectedTreats(name);
+            ASSERT_NE(builder.GetWinDialog(), nullptr);
+            Tick(1.0f / 60.0f, 120);
+            Look("level_" + name + "_won", Draw(builder), {&gui}, save);
+            builder.StopSimulation();
+            target = nullptr;
+            tick = nullptr;
+        }
+        EXPECT_EQ(Problems(log.lines), "");
+    }
+}
+
+TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
+{
+    // A player who won the first two forest levels, one with a treat left behind.
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    levels.SetCurrentHub("Forest");
+    const auto treat = [](bool collected) {
+        return CollectibleRecord{collected, HashString("treat"), "treat"};
+    };
+    levels.CompleteLevel({"forest_01", "forest_01.vrk"}, {treat(true), treat(false), treat(true)},
+                         5);
+    levels.CompleteLevel({"forest_02", "forest_02.vrk"}, {treat(true), treat(true), treat(true)},
+                         5);
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    LogCapture log;
+    {
+        MainMenu menu;
+        menu.OnEnter();
+        target = [&menu](const InputEvent& e) { return menu.HandleInput(e); };
+        tick = [&menu](float dt) { menu.Update(dt); };
+        const auto draw = [&menu] { menu.Render(); };
+        Tick(1.0f / 60.0f, 90);
+        Look("menu_main", draw, {&menu.GetScreen()});
+        menu.GetOptions().Show();
+        Tick(1.0f / 60.0f, 60);
+        Look("menu_options", draw, {&menu.GetScreen()});
+        menu.GetOptions().Close(0);
+        Tick(1.0f / 60.0f, 60);
+        menu.GetCredits().Show();
+        Tick(1.0f / 60.0f, 400);
+        Look("menu_credits", draw, {&menu.GetScreen()});
+        menu.GetCredits().Close(0);
+        Tick(1.0f / 60.0f, 60);
+        target = nullptr;
+        tick = nullptr;
+    }
+    {
+        // The drawing order, so won tiles show their treats (data tables are read only from
+        // regular files: a copy, not the link).
+        const std::string order = scratch + "/data/drawingorder.lua";
+        fs::remove(order);
+        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+        PuzzleMap map;
+        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
+        tick = [&map](float dt) { map.Update(dt); };
+        const auto draw = [&map] { map.Render(); };
+        map.ShowPuzzleMapDialog();
+        Tick(1.0f / 60.0f, 60);
+        Look("map_hubs", draw, {&map.GetScreen()});
+        // The player's own levels: one that opens and one refused for its size, whose reason
+        // must be readable on its tile.
+        {
+            const std::string folder = scratch + "/cloud/custom levels/";
+            const std::string shipped =
+                TestSupport::SourcePath("data/loose/data/levels/game/forest_01.vrk");
+            fs::copy_file(shipped, folder + "my level.vrk");
+            fs::copy_file(shipped, folder + "crowded.vrk");
+            std::ofstream(folder + "crowded.vrk", std::ios::app)
+                << "\nfor i=1,25000 do Level.Objects[i]={blueprint=\"treat\"} end\n";
+        }
+        // The workshop's hub asks a store, which this test has none of.
+        std::vector<std::string> hubs;
+        for (const std::string& hub : levels.GetHubOrder())
+            if (hub != "Workshop")
+                hubs.push_back(hub);
+        hubs.push_back("LevelEditor");
+        for (const std::string& hub : hubs)
+        {
+            levels.SetCurrentHub(hub.c_str());
+            flow.hub = hub;
+            map.OpenHub(hub.c_str());
+            Tick(1.0f / 60.0f, 60);
+            Look("map_" + hub, draw, {&map.GetScreen()});
+        }
+        target = nullptr;
+        tick = nullptr;
+    }
+    {
+        state.hub = "Forest";
+        Builder builder(false);
+        ASSERT_TRUE(
+            builder.LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
+        builder.PreloadResources();
+        Use(builder);
+        GUIScreen& gui = builder.GetScreen().GetGUI();
+        Tick(1.0f / 60.0f, 10);
+        gui.CloseAllModals();
+        Tick(1.0f / 60.0f, 30);
+        builder.OpenCreatorMenu();
+        Tick(1.0f / 60.0f, 60);
+        Look("builder_menu", Draw(builder), {&gui});
+        gui.CloseAllModals();
+        Tick(1.0f / 60.0f, 30);
+        // The level's first toolbar item, as a level script hands it out.
+        ASSERT_GT(builder.GetToolbar().GetItemCount(), 0u);
+        const std::string item = builder.GetToolbar().GetItemObject(0)->GetName();
+        builder.ShowNewItem(item.c_str(), "$3338", "$3339");
+        Tick(1.0f / 60.0f, 90);
+        Look("builder_new_item", Draw(builder), {&gui});
+        gui.CloseAllModals();
+        Tick(1.0f / 60.0f, 30);
+        ASSERT_NE(builder.GetWinDialog(), nullptr);
+        UnlockItemDialog* unlock = builder.GetWinDialog()->GetUnlockItemDialog();
+        ASSERT_NE(unlock, nullptr);
+        unlock->SetItems({"flyer", "nest"});
+        unlock->Show();
+        Tick(1.0f / 60.0f, 240);
+        Look("builder_unlock", Draw(builder), {&gui});
+        gui.CloseAllModals();
+        Tick(1.0f / 60.0f, 30);
+        target = nullptr;
+        tick = nullptr;
+    }
+    SetMenuProgress(&progress);
+    state.levels = nullptr;
+    // The refusal of the crowded level is the one warning expected.
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines)
+        if (line.find("crowded") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(Problems(lines), "");
+}
+
+// The buttons round a selection stay on screen wherever the item lies, at the edges too.
+TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
+{
+    Builder builder(false);
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    builder.PreloadResources();
+    Use(builder);
+    GUIScreen& gui = builder.GetScreen().GetGUI();
+    Tick(1.0f / 60.0f, 10);
+    gui.CloseAllModals();
+    Object* treat = nullptr;
+    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        if (object->GetName() == "treat")
+            treat = object;
+    ASSERT_NE(treat, nullptr);
+    treat->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    const Vector2F corners[] = {{Fixed(4), Fixed(4)},
+                                {Fixed(1020), Fixed(4)},
+                                {Fixed(4), Fixed(600)},
+                                {Fixed(1020), Fixed(600)}};
+    for (const Vector2F& at : corners)
+    {
+        const std::string where =
+            "at " + std::to_string(at.x.ToInt()) + "," + std::to_string(at.y.ToInt());
+        treat->ForcePosition(at);
+        builder.SelectObject(treat);
+        builder.Update();
+        Tick(1.0f / 60.0f, 2);
+        ASSERT_NE(gui.FindWidget("RadialMenu"), nullptr);
+        EXPECT_FALSE(gui.FindWidget("RadialMenu")->IsHidden()) << where;
+        Look("builder_radial_" + std::to_string(at.x.ToInt()) + "_" + std::to_string(at.y.ToInt()),
+             Draw(builder), {&gui}, false);
+        builder.ClearSelection();
+        builder.Update();
+    }
+    target = nullptr;
+    tick = nullptr;
+}
