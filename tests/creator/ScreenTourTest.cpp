@@ -41,6 +41,7 @@
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LuaLibGame.h"
+#include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
@@ -327,7 +328,7 @@ protected:
         return [&builder]
         {
             if (Simulator* simulator = Simulator::GetInstance())
-                simulator->Render(1.0f);
+                LevelRenderer(*simulator).Render(1.0f);
             builder.Render(1, 1.0f);
             if (FXManager* effects = FXManager::GetInstance())
                 effects->Render(FXL_GUIBackground, 1.0f);
