@@ -663,6 +663,8 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
     std::filesystem::create_directories(data + "gui");
     std::filesystem::copy_file(TestSupport::SourcePath("data/data_game/gui/creator_dialogs.lua"),
                                data + "gui/creator_dialogs.lua");
+    std::filesystem::copy_file(TestSupport::SourcePath("data/data_common/gui/widget_kit.lua"),
+                               data + "gui/widget_kit.lua");
     Filepath::RegisterAlias("DATA", data);
     const std::string bomb = "Level = { Version = 1000, Properties = {}, Objects = {} }\n"
                              "for i=1,25000 do Level.Objects[i]={blueprint='box'} end";
