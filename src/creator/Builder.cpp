@@ -41,8 +41,8 @@ Builder::Progress& Builder::Progress::Get()
     return progress;
 }
 
-Builder::Builder(bool custom)
-    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile),
+Builder::Builder(bool custom, CreatorLinks* links)
+    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, links),
       m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
@@ -135,7 +135,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     ObjectManager* manager = ObjectManager::GetInstance();
     std::vector<Object*> doomed;
     std::vector<Object*> attached;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = GetLinks();
     Object* hero = GetCurrentHero();
     for (Object* object : CurrentObjects())
     {

@@ -58,8 +58,9 @@ public:
     };
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
-    // test run; the other one plays a level of the game's story hubs.
-    explicit Builder(bool custom);
+    // test run; the other one plays a level of the game's story hubs. `links` as for the
+    // Creator: borrowed, null for the Builder's own.
+    explicit Builder(bool custom, CreatorLinks* links = nullptr);
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }

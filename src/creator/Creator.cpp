@@ -48,8 +48,10 @@ constexpr int kMusicStep = 50;
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
-Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
-    : m_screen(screenFile, layoutFile), m_inputRecorder(std::make_shared<InputRecorder>()),
+Creator::Creator(int mode, const char* screenFile, const char* layoutFile, CreatorLinks* links)
+    : m_screen(screenFile, layoutFile),
+      m_ownLinks(links ? nullptr : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
+      m_links(links ? links : m_ownLinks.get()), m_inputRecorder(std::make_shared<InputRecorder>()),
       m_mode(mode)
 {
     s_current = this;
@@ -64,8 +66,6 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
     gfx::TickLoadingScreen();
     BindItemTooltip();
     InstallServices();
-    // The hooks borrow the screen: they are cleared again before the Creator goes.
-    CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
 }
 
 Creator::~Creator()
@@ -77,7 +77,6 @@ Creator::~Creator()
     {
         s_current = nullptr;
         LevelEditorServices::Get() = LevelEditorServices();
-        CreatorLinks::Get().ClearExtensionHooks();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 class ClickableExtension;
+class CreatorLinks;
 class CustomLevelLibrary;
 class EmotionManager;
 class GameMenuDialog;
@@ -55,8 +56,11 @@ public:
     };
 
     // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
-    // build on a layout file shared with another mode (see CreatorScreen).
-    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr);
+    // build on a layout file shared with another mode (see CreatorScreen). `links` (borrowed,
+    // outliving the Creator) answers what the actions ask of the objects and the screen; null
+    // makes the Creator's own, over its screen.
+    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr,
+            CreatorLinks* links = nullptr);
     virtual ~Creator();
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
@@ -241,6 +245,8 @@ public:
     const CreatorPreload& GetPreload() const { return m_preload; }
 
     CreatorScreen& GetScreen() { return m_screen; }
+    // What the actions ask of the level's objects and the screen.
+    CreatorLinks& GetLinks() const { return *m_links; }
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
@@ -304,6 +310,8 @@ private:
     void ClearItemTooltip();
 
     CreatorScreen m_screen;
+    std::unique_ptr<CreatorLinks> m_ownLinks;
+    CreatorLinks* m_links;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
     std::unique_ptr<GUIScreen> m_levelScript;
     std::vector<std::unique_ptr<GUIScreen>> m_retiredLevelScripts;

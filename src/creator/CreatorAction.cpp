@@ -2,6 +2,7 @@
 #include "creator/CreatorAction.h"
 
 #include "creator/Creator.h"
+#include "creator/CreatorLinks.h"
 
 namespace
 {
@@ -34,6 +35,13 @@ CreatorAction::CreatorAction(Creator* creator, const std::vector<Object*>& objec
 }
 
 CreatorAction::~CreatorAction() = default;
+
+CreatorLinks& CreatorAction::Links() const
+{
+    // An action made without a Creator still sees the objects' own parts (and no screen).
+    static CreatorLinks standalone(nullptr, false);
+    return m_creator ? m_creator->GetLinks() : standalone;
+}
 
 bool CreatorAction::Cancel()
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Creator;
+class CreatorLinks;
 class Object;
 class Toolbar;
 
@@ -66,6 +67,9 @@ public:
     static uint32_t GetNextSequenceId();
 
 protected:
+    // What the Creator answers about the objects and its screen.
+    CreatorLinks& Links() const;
+
     std::vector<Object*> m_objects;
     Creator* m_creator;
     Vector2F m_startCursor;

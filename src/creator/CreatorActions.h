@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class CreatorLinks;
 class Toolbar;
 
 // Puts the makers of these classes into CreatorActionFactory::Get().
@@ -24,7 +25,7 @@ void InstallCreatorActions();
 // The placement test of the dragging actions; true when any object is blocked.
 bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects);
 // Every holder of the current level hides its attach highlight.
-void HideAllAttachHighlights();
+void HideAllAttachHighlights(CreatorLinks& links);
 // The Creator's cursor as the actions note it: each float times 2^32, truncated.
 Vector2F CreatorCursor(const Creator* creator);
 // A creator sound, at a place or at the origin.

@@ -1,7 +1,6 @@
 #include "creator/LevelEditor.h"
 
 #include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditorDialogs.h"
 #include "creator/LevelEditorRadial.h"
 #include "extensions/CollectibleExtension.h"
@@ -72,10 +71,9 @@ Vector2 PositionOf(const Object* object)
 }
 } // namespace
 
-LevelEditor::LevelEditor() : Creator(0, kScreenFile, kLayoutFile)
+LevelEditor::LevelEditor(CreatorLinks* links) : Creator(0, kScreenFile, kLayoutFile, links)
 {
     GetToolbar().SetEditorMode(true);
-    InstallHeroLinks();
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
     BindCommandButtons();
     RefreshSaveStatus();
@@ -148,42 +146,11 @@ LevelEditor::~LevelEditor()
 {
     m_dialogSet.reset();
     ResetLevel();
-    CreatorLinks& links = CreatorLinks::Get();
-    links.isHero = nullptr;
-    links.currentEmotion = nullptr;
-    links.heroOf = nullptr;
-    links.setEmotion = nullptr;
 }
 
 EmotionManager* LevelEditor::GetEmotions()
 {
     return SimulationQuery::Emotions();
-}
-
-void LevelEditor::InstallHeroLinks()
-{
-    CreatorLinks& links = CreatorLinks::Get();
-    links.isHero = [this](Object& object)
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return (emotions && emotions->IsHero(&object)) ||
-               object.GetExtension<EmotionExtension>() != nullptr;
-    };
-    links.currentEmotion = [this]
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return emotions ? emotions->GetCurrentEmotion() : static_cast<int>(EMOTION_Happy);
-    };
-    links.heroOf = [this](int emotion)
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return emotions ? emotions->GetObject(emotion) : nullptr;
-    };
-    links.setEmotion = [this](int emotion)
-    {
-        if (EmotionManager* emotions = GetEmotions())
-            emotions->SetEmotion(emotion);
-    };
 }
 
 // ---- The mode's decisions ----

@@ -47,7 +47,8 @@ public:
         std::function<void()> showWinDialog;
     };
 
-    LevelEditor();
+    // `links` as for the Creator: borrowed, null for the editor's own.
+    explicit LevelEditor(CreatorLinks* links = nullptr);
     ~LevelEditor() override;
 
     // ---- What the mode decides ----
@@ -144,7 +145,6 @@ private:
     // selection, none over another or the selection, all above the toolbar.
     void ArrangeRadialMenu();
     void UpdateSelectionRect();
-    void InstallHeroLinks();
     // Collectibles in the level now.
     int CountCollectibles() const;
     // The platform part of a list of fresh clones: its leading platforms.

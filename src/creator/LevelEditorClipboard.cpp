@@ -25,15 +25,14 @@ bool IsPlainPlatform(const Object* object)
     return object && object->GetName() == "platform";
 }
 
-bool IsHeroObject(Object* object)
+bool IsHeroObject(CreatorLinks& links, Object* object)
 {
-    return object && (object->GetExtension<EmotionExtension>() != nullptr ||
-                      CreatorLinks::Get().IsHero(*object));
+    return object && (object->GetExtension<EmotionExtension>() != nullptr || links.IsHero(*object));
 }
 
-bool HoldsAttached(Object* object)
+bool HoldsAttached(CreatorLinks& links, Object* object)
 {
-    return !CreatorLinks::Get().AttachedIds(*object).empty();
+    return !links.AttachedIds(*object).empty();
 }
 
 void SetCollisions(Object* object, bool enabled)
@@ -99,7 +98,7 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager || !object)
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = GetLinks();
     auto prepare = [&links](Object* clone)
     {
         if (auto* editor = clone->GetExtension<LevelEditorExtension>())
@@ -191,7 +190,8 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
     for (size_t i = split; i < selection.size(); ++i)
     {
         Object* object = selection[i];
-        if (IsHeroObject(object) || (HoldsAttached(object) && selection.size() >= 2))
+        if (IsHeroObject(GetLinks(), object) ||
+            (HoldsAttached(GetLinks(), object) && selection.size() >= 2))
             continue;
         if (object->GetExtension<CollectibleExtension>())
         {
@@ -249,7 +249,7 @@ void LevelEditor::PasteItems()
         Object* object = dragged[i];
         // The paste must not be blocked by the copies it is stamped from.
         SetCollisions(object, false);
-        if (HoldsAttached(object) && dragged.size() >= 2)
+        if (HoldsAttached(GetLinks(), object) && dragged.size() >= 2)
             continue;
         if (object->GetExtension<CollectibleExtension>())
         {

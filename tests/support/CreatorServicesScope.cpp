@@ -4,7 +4,6 @@
 #include "creator/Builder.h"
 #include "creator/CreatorAction.h"
 #include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -54,6 +53,5 @@ CreatorServicesScope::~CreatorServicesScope()
     GuidPool::ResetAll();
     Builder::Progress::Get() = Builder::Progress();
     CreatorActionFactory::Get() = CreatorActionFactory();
-    CreatorLinks::Get() = CreatorLinks();
 }
 } // namespace TestSupport
