@@ -16,6 +16,7 @@
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
 #include "screens/MainMenu.h"
 #include "screens/PuzzleMap.h"
 #include "screens/ScreenFlow.h"
@@ -135,12 +136,22 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
     m_services->LoadAllAtlases();
     m_services->LoadFonts(m_highResolution);
 
+    m_progress.SetCollectiblesSource(
+        [this]
+        {
+            std::vector<CollectibleRecord> records;
+            if (m_creator)
+                for (const CollectiblesGroup::Item& item : m_creator->GetCollectibles().GetItems())
+                    records.push_back({item.collected, item.blueprintHash, item.name});
+            return records;
+        });
     m_gameState = CreateWorldGameState(*this);
     g_previousGameState = GameUtil::GetGameState();
     GameUtil::SetGameState(m_gameState.get());
     gfx::SetLoadingScreenTick(&World::OnLoadProgress);
     g_previousScreenFlow = GetGameScreenFlow();
-    SetGameScreenFlow(&GetWorldScreenFlow());
+    m_flow = std::make_unique<WorldScreenFlow>(*this);
+    SetGameScreenFlow(m_flow.get());
 
     m_scriptHost = std::make_unique<WorldScriptHost>(*this);
     m_previousScriptHost = GameScript::GetInstalledHost();
@@ -150,7 +161,7 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
 World::~World()
 {
     gfx::SetLoadingScreenTick(nullptr);
-    if (GetGameScreenFlow() == &GetWorldScreenFlow())
+    if (GetGameScreenFlow() == m_flow.get())
         SetGameScreenFlow(g_previousScreenFlow);
     if (GameUtil::GetGameState() == m_gameState.get())
         GameUtil::SetGameState(g_previousGameState);
