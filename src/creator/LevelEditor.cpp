@@ -75,6 +75,7 @@ LevelEditor::LevelEditor(CreatorLinks* links) : Creator(0, kScreenFile, kLayoutF
 {
     GetToolbar().SetEditorMode(true);
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+    m_dialogs = m_dialogSet.get();
     BindCommandButtons();
     RefreshSaveStatus();
 }
@@ -144,6 +145,7 @@ void LevelEditor::RefreshSaveStatus()
 
 LevelEditor::~LevelEditor()
 {
+    m_dialogs = nullptr;
     m_dialogSet.reset();
     ResetLevel();
 }
@@ -310,9 +312,7 @@ void LevelEditor::OnSimulationEnded(bool)
     // The test play was won: the clickable lit under the cursor goes back to normal.
     m_playable = false;
     ClearHover();
-    if (m_dialogs.showWinDialog)
-        m_dialogs.showWinDialog();
-    else
+    if (!m_dialogs || !m_dialogs->ShowWinDialog())
         GetScreen().OpenModal("WinDialog");
 }
 
@@ -538,8 +538,8 @@ void LevelEditor::ShowHelpUnlessSeen()
 
 void LevelEditor::OnHelpButton()
 {
-    if (m_dialogs.showHelpBox)
-        m_dialogs.showHelpBox();
+    if (m_dialogs)
+        m_dialogs->ShowHelpBox();
     else
         GetScreen().OpenModal("LevelEditorHelpBox");
 }
@@ -551,14 +551,14 @@ void LevelEditor::OnHelpBoxClosed()
         settings->leveleditor_help_shown = true;
         settings->Save();
     }
-    if (!m_dialogs.showHelpBox)
+    if (!m_dialogs)
         GetScreen().CloseModal();
 }
 
 void LevelEditor::OnPropertiesButton()
 {
-    if (m_dialogs.showLevelProperties)
-        m_dialogs.showLevelProperties();
+    if (m_dialogs)
+        m_dialogs->ShowLevelProperties();
 }
 
 void LevelEditor::RunRadialCommand(std::unique_ptr<CreatorAction> action)
@@ -603,8 +603,8 @@ void LevelEditor::OnPlatformButton()
     std::string image;
     if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
         image = platform->GetImageSystemPath();
-    if (m_dialogs.showPlatformProperties)
-        m_dialogs.showPlatformProperties(image);
+    if (m_dialogs)
+        m_dialogs->ShowPlatformProperties(image);
     else
         GetScreen().OpenModal("PlatformPropertiesDialog");
 }

@@ -9,7 +9,6 @@
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,17 +34,6 @@ public:
     // The editor's screen builds on the free Builder's layout and holds what it changes of it.
     static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
     static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
-
-    // How the editor opens its dialogs (src/creator, LevelEditorDialogs fills them on the
-    // editor's screen). An empty hook opens the screen's plain dialog of that name.
-    struct Dialogs
-    {
-        std::function<void()> showHelpBox;
-        std::function<void()> showLevelProperties;
-        // The platform picture dialog, opened for a platform's current picture.
-        std::function<void(const std::string& image)> showPlatformProperties;
-        std::function<void()> showWinDialog;
-    };
 
     // `links` as for the Creator: borrowed, null for the editor's own.
     explicit LevelEditor(CreatorLinks* links = nullptr);
@@ -124,8 +112,14 @@ public:
     const std::string& GetLockAnimation() const { return m_lockAnimation; }
     bool IsUndoEnabled() const { return m_undoEnabled; }
     int GetMusicTheme() const { return m_musicTheme; }
-    Dialogs& GetDialogs() { return m_dialogs; }
-    LevelEditorDialogs* GetDialogSet() const { return m_dialogSet.get(); }
+    // The dialogs the editor's buttons open: its own set on its screen, unless UseDialogs
+    // named another.
+    LevelEditorDialogs* GetDialogSet() const { return m_dialogs; }
+    // Borrowed, outliving its use; null goes back to the editor's own set.
+    void UseDialogs(LevelEditorDialogs* dialogs)
+    {
+        m_dialogs = dialogs ? dialogs : m_dialogSet.get();
+    }
     // New levels made (the World's tests count them).
     int newLevels = 0;
 
@@ -159,7 +153,6 @@ private:
     void RefreshSaveStatus();
 
     int m_musicTheme = 0;
-    Dialogs m_dialogs;
     int m_pendingCommand = kCommandNone;
     bool m_undoEnabled = false;
     std::string m_hintAnimation;
@@ -172,6 +165,7 @@ private:
     Vector2 m_rectStart;
     Vector2 m_rectCorner;
     std::unique_ptr<LevelEditorDialogs> m_dialogSet;
+    LevelEditorDialogs* m_dialogs = nullptr; // the set in use
     std::vector<ObjectHandle> m_clipboard;
     std::string m_saveStatus;
 };
