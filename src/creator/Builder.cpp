@@ -1,6 +1,7 @@
 // The Builder: puzzle set-up, hints, the win and what follows it.
 #include "creator/Builder.h"
 
+#include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -117,14 +118,13 @@ bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Creato
 {
     const bool move =
         action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
-    const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar;
-    if (move && makeReturn && IsAnyObjectOverToolbar(action.GetObjects()))
+    if (move && IsAnyObjectOverToolbar(action.GetObjects()))
     {
         const Vector2F* from =
             action.GetKind() == CreatorAction::kAddObject && action.GetAddKind() == 0
                 ? action.GetReturnPosition()
                 : nullptr;
-        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), from);
+        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), from);
     }
     return action.HasEffect();
 }

@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
 #include "creator/GameMenuDialog.h"
 #include "extensions/AltCollisionExtension.h"
@@ -194,19 +195,13 @@ void Creator::BindRadialCommands(GUIScreen* gui)
     {
         return command(true, false,
                        [kind](Creator* creator, const std::vector<Object*>& objects)
-                       {
-                           const auto& make = CreatorActionFactory::Get().drawOrder;
-                           return make ? make(creator, objects, kind) : nullptr;
-                       });
+                       { return MakeDrawOrderAction(creator, objects, kind); });
     };
     const auto rotate = [command](bool interactive)
     {
         return command(!interactive, !interactive,
                        [interactive](Creator* creator, const std::vector<Object*>& objects)
-                       {
-                           const auto& make = CreatorActionFactory::Get().rotate;
-                           return make ? make(creator, objects, interactive) : nullptr;
-                       });
+                       { return MakeRotateAction(creator, objects, interactive); });
     };
     bind("RadialSendBackwardButton", order(3), order(2));
     bind("RadialBringForwardButton", order(1), order(0));
@@ -214,10 +209,7 @@ void Creator::BindRadialCommands(GUIScreen* gui)
     bind("RadialFlipButton",
          command(true, true,
                  [](Creator* creator, const std::vector<Object*>& objects)
-                 {
-                     const auto& make = CreatorActionFactory::Get().flip;
-                     return make ? make(creator, objects) : nullptr;
-                 }),
+                 { return MakeFlipAction(creator, objects); }),
          nullptr);
 }
 

@@ -58,9 +58,3 @@ uint32_t CreatorAction::GetNextSequenceId()
 {
     return g_nextSequenceId;
 }
-
-CreatorActionFactory& CreatorActionFactory::Get()
-{
-    static CreatorActionFactory factory;
-    return factory;
-}

@@ -605,48 +605,56 @@ bool ChangePropertiesAction::Undo()
 
 // ---------------------------------------------------------------------------------------------
 
-void InstallCreatorActions()
+std::unique_ptr<CreatorAction> MakeMoveAction(Creator* creator, const CreatorObjects& objects)
 {
-    CreatorActionFactory& factory = CreatorActionFactory::Get();
-    using Objects = const std::vector<Object*>&;
-    factory.move = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<MoveAction>(creator, objects); };
-    factory.nudge = [](Creator* creator, Objects objects,
-                       const Vector2F& offset) -> std::unique_ptr<CreatorAction>
-    {
-        auto move = std::make_unique<MoveAction>(creator, objects);
-        move->SetNudgeOffset(offset);
-        return move;
-    };
-    factory.mergeNudge = [](CreatorAction& nudge, CreatorAction& previous)
-    {
-        auto* a = dynamic_cast<MoveAction*>(&nudge);
-        auto* b = dynamic_cast<MoveAction*>(&previous);
-        return a && b && a->GetKind() == CreatorAction::kMove &&
-               b->GetKind() == CreatorAction::kMove && a->MergeWith(*b);
-    };
-    factory.add = [](Creator* creator, Object* object,
-                     const Vector2F& position) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position); };
-    factory.returnToToolbar = [](Creator* creator, Objects objects, Toolbar* toolbar,
-                                 const Vector2F* position) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<ReturnAction>(creator, objects, toolbar, position); };
-    factory.flip = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
-    {
-        if (objects.size() != 1)
-            return nullptr;
-        return std::make_unique<FlipAction>(creator, objects);
-    };
-    factory.drawOrder = [](Creator* creator, Objects objects,
-                           int kind) -> std::unique_ptr<CreatorAction> {
-        return std::make_unique<ChangeDrawOrderAction>(creator, objects,
-                                                       static_cast<unsigned>(kind));
-    };
-    factory.rotate = [](Creator* creator, Objects objects,
-                        bool interactive) -> std::unique_ptr<CreatorAction>
-    {
-        if (!interactive && objects.size() != 1)
-            return nullptr;
-        return std::make_unique<RotateAction>(creator, objects, interactive);
-    };
+    return std::make_unique<MoveAction>(creator, objects);
+}
+
+std::unique_ptr<CreatorAction> MakeNudgeAction(Creator* creator, const CreatorObjects& objects,
+                                               const Vector2F& offset)
+{
+    auto move = std::make_unique<MoveAction>(creator, objects);
+    move->SetNudgeOffset(offset);
+    return move;
+}
+
+bool MergeNudge(CreatorAction& nudge, CreatorAction& previous)
+{
+    auto* a = dynamic_cast<MoveAction*>(&nudge);
+    auto* b = dynamic_cast<MoveAction*>(&previous);
+    return a && b && a->GetKind() == CreatorAction::kMove && b->GetKind() == CreatorAction::kMove &&
+           a->MergeWith(*b);
+}
+
+std::unique_ptr<CreatorAction> MakeAddAction(Creator* creator, Object* object,
+                                             const Vector2F& position)
+{
+    return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position);
+}
+
+std::unique_ptr<CreatorAction> MakeReturnAction(Creator* creator, const CreatorObjects& objects,
+                                                Toolbar* toolbar, const Vector2F* position)
+{
+    return std::make_unique<ReturnAction>(creator, objects, toolbar, position);
+}
+
+std::unique_ptr<CreatorAction> MakeFlipAction(Creator* creator, const CreatorObjects& objects)
+{
+    if (objects.size() != 1)
+        return nullptr;
+    return std::make_unique<FlipAction>(creator, objects);
+}
+
+std::unique_ptr<CreatorAction> MakeDrawOrderAction(Creator* creator, const CreatorObjects& objects,
+                                                   int kind)
+{
+    return std::make_unique<ChangeDrawOrderAction>(creator, objects, static_cast<unsigned>(kind));
+}
+
+std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorObjects& objects,
+                                                bool interactive)
+{
+    if (!interactive && objects.size() != 1)
+        return nullptr;
+    return std::make_unique<RotateAction>(creator, objects, interactive);
 }

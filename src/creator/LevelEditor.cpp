@@ -174,8 +174,8 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
             (editor && editor->IsMainCharacter()))
             return action.HasEffect();
     }
-    if (const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar; makeReturn && ret)
-        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), nullptr);
+    if (ret)
+        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
     return action.HasEffect();
 }
 

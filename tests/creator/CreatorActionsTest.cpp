@@ -255,7 +255,7 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     Object* crate = Make("crate", 100, 100);
     Make("crate", 200, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    editor.BeginAction(MakeMoveAction(&editor, {crate}));
     auto* move = static_cast<MoveAction*>(editor.GetCurrentAction());
     // One jump onto the wall: the back search walks 20-unit steps back to a free spot.
     MoveCursor(editor, 200, 100);
@@ -281,7 +281,7 @@ TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
     LevelEditor editor;
     Object* crate = Make("crate", 100, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    editor.BeginAction(MakeMoveAction(&editor, {crate}));
     MoveCursor(editor, 150, 120);
     editor.GetCurrentAction()->Update();
     EXPECT_EQ(crate->GetPosition(), At(150, 120));
@@ -364,7 +364,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         editorHolder->SetHintable(c.holderHintable);
         editorHolder->SetLocked(c.holderLocked);
         MoveCursor(editor, 100, 100);
-        editor.BeginAction(CreatorActionFactory::Get().move(&editor, {item}));
+        editor.BeginAction(MakeMoveAction(&editor, {item}));
         EXPECT_EQ(fake.highlighted.count(holder->GetID()), 1u);
         MoveCursor(editor, 300, 290);
         editor.GetCurrentAction()->Update();
@@ -480,7 +480,7 @@ TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
     Object* crate = Make("crate", 300, 300);
     const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
     MoveCursor(builder, 300, 300);
-    builder.BeginAction(CreatorActionFactory::Get().move(&builder, {crate}));
+    builder.BeginAction(MakeMoveAction(&builder, {crate}));
     MoveCursor(builder, 300, line + 20);
     builder.GetCurrentAction()->Update();
     const ObjectHandle handle = crate->GetHandle();
@@ -583,7 +583,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
         Object* b = Make(blueprint, 400, 300);
         const Vector2F startFacing = a->GetFacing();
         MoveCursor(editor, 450, 300);
-        editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {a, b}, true));
+        editor.BeginAction(MakeRotateAction(&editor, {a, b}, true));
         for (const auto& [x, y] : path)
         {
             MoveCursor(editor, x, y);
@@ -634,11 +634,11 @@ TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
 {
     LevelEditor editor;
     Object* crate = Make("free", 300, 300);
-    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
     EXPECT_EQ(editor.GetUndoCount(), 0u);
     crate->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
-    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(1), Fixed(0)));
@@ -680,8 +680,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
     };
     for (const Case& c : cases)
     {
-        editor.BeginAction(
-            CreatorActionFactory::Get().drawOrder(&editor, {c.object}, static_cast<int>(c.kind)));
+        editor.BeginAction(MakeDrawOrderAction(&editor, {c.object}, static_cast<int>(c.kind)));
         editor.FinishCurrentAction();
         EXPECT_EQ(Simulator::GetInstance()->GetObjectIndex(c.object), c.wantIndex) << c.why;
         const auto order = Order();

@@ -111,7 +111,7 @@ protected:
     {
         const Vector2 from = object->GetPosition().ToFloats();
         MoveCursor(creator, static_cast<int>(from.x), static_cast<int>(from.y));
-        creator.BeginAction(CreatorActionFactory::Get().move(&creator, {object}));
+        creator.BeginAction(MakeMoveAction(&creator, {object}));
         MoveCursor(creator, x, y);
         creator.GetCurrentAction()->Update();
     }

@@ -104,7 +104,7 @@ protected:
         m_dir = TestSupport::MakeScratchDir("toolbar-" + name);
         std::filesystem::create_directories(m_dir + "objects");
         Filepath::RegisterAlias("DATA", m_dir);
-        m_services.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false, false});
+        m_services.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false});
         for (const char* blueprint : {"box", "ball"})
             std::ofstream(m_dir + "objects/" + blueprint + ".lua") << "ObjectData = {}\n";
         std::ofstream(m_dir + "objects/gem.lua")

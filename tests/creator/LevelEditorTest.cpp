@@ -503,13 +503,11 @@ protected:
     {
         SimulatorFixture::SetUp();
         GameUtil::SetGameState(&m_game);
-        InstallCreatorActions();
         InstallLuaLibGame();
     }
     void TearDown() override
     {
         GameUtil::SetGameState(nullptr);
-        CreatorActionFactory::Get() = CreatorActionFactory();
         SimulatorFixture::TearDown();
     }
     static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }
