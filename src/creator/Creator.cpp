@@ -49,11 +49,58 @@ constexpr int kMusicStep = 50;
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
+// What the toolbar asks of its Creator.
+class Creator::ToolbarHost : public Toolbar::Host
+{
+public:
+    explicit ToolbarHost(Creator& creator) : m_creator(creator) {}
+
+    bool IsUnlocked(const std::string& blueprint) const override
+    {
+        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
+        return !unlocked || unlocked(blueprint);
+    }
+    void ShowMessage(const char* text) override { m_creator.m_screen.ShowMessage(text); }
+    void GiveOut(Object* clone, const Vector2F& from) override
+    {
+        m_creator.AddObjectFromToolbar(clone, from);
+    }
+    void HintEffect(Object* object) override
+    {
+        FXManager* effects = FXManager::GetInstance();
+        if (!object || !effects)
+            return;
+        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        effects->TrySpawnEffect("World/hint", nullptr, &at);
+    }
+    void PlaySound(const char* event) override
+    {
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        {
+            const Vector2 origin;
+            sound->PlayPatch(event, 0, 0.0f, &origin);
+        }
+    }
+    Vector2F Cursor() const override
+    {
+        return Vector2F(Fixed(m_creator.m_cursor.x), Fixed(m_creator.m_cursor.y));
+    }
+    int Theme() const override
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetTheme() : 0;
+    }
+
+private:
+    Creator& m_creator;
+};
+
 Creator::Creator(int mode, const char* screenFile, const char* layoutFile, CreatorLinks* links)
     : m_screen(screenFile, layoutFile),
       m_ownLinks(links ? nullptr : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
-      m_links(links ? links : m_ownLinks.get()), m_inputRecorder(std::make_shared<InputRecorder>()),
-      m_mode(mode)
+      m_links(links ? links : m_ownLinks.get()),
+      m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
+      m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
 {
     s_current = this;
     gfx::TickLoadingScreen();
@@ -92,35 +139,6 @@ void Creator::InstallServices()
         if (s_current)
             s_current->ReturnObjectToToolbar(object);
     };
-    Toolbar::Services toolbar;
-    toolbar.showMessage = [this](const char* text) { m_screen.ShowMessage(text); };
-    toolbar.giveOut = [this](Object* clone, const Vector2F& from)
-    { AddObjectFromToolbar(clone, from); };
-    toolbar.playSound = [](const char* event)
-    {
-        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        {
-            const Vector2 origin;
-            sound->PlayPatch(event, 0, 0.0f, &origin);
-        }
-    };
-    toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
-    toolbar.isUnlocked = [](const std::string& blueprint)
-    {
-        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
-        return !unlocked || unlocked(blueprint);
-    };
-    toolbar.hintEffect = [](Object* object)
-    {
-        FXManager* effects = FXManager::GetInstance();
-        if (!object || !effects)
-            return;
-        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
-        effects->TrySpawnEffect("World/hint", nullptr, &at);
-    };
-    toolbar.theme = []
-    { return Simulator::GetInstance() ? Simulator::GetInstance()->GetTheme() : 0; };
-    m_toolbar.SetServices(std::move(toolbar));
 }
 
 void Creator::BindScreen()

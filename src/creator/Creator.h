@@ -333,6 +333,8 @@ private:
     // Live click effects, newest first.
     std::deque<FXHandle> m_clickEffects;
     CountBadge m_menuBadge;
+    class ToolbarHost;
+    std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
