@@ -42,8 +42,8 @@ Builder::Progress& Builder::Progress::Get()
     return progress;
 }
 
-Builder::Builder(bool custom, CreatorLinks* links)
-    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, links),
+Builder::Builder(bool custom, const CreatorContext& context)
+    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, context),
       m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
@@ -353,7 +353,7 @@ void Builder::UnlockWinAchievements()
 void Builder::OnSimulationEnded(bool skip)
 {
     SendCompletedMetrics();
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     if (m_freeLevel)
     {
@@ -425,7 +425,7 @@ void Builder::OnWinDialogClosed(int result)
     m_playable = true;
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->ClearWinFlag();
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     const Progress& progress = Progress::Get();
     switch (result)
@@ -459,7 +459,7 @@ void Builder::BeginWinChoice(int choice)
 void Builder::RunWinChoice(int choice)
 {
     GetScreen().SetInputEnabled(true);
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const Progress& progress = Progress::Get();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     switch (choice)

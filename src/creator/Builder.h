@@ -58,9 +58,8 @@ public:
     };
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
-    // test run; the other one plays a level of the game's story hubs. `links` as for the
-    // Creator: borrowed, null for the Builder's own.
-    explicit Builder(bool custom, CreatorLinks* links = nullptr);
+    // test run; the other one plays a level of the game's story hubs.
+    explicit Builder(bool custom, const CreatorContext& context = {});
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }

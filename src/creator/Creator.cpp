@@ -95,10 +95,12 @@ private:
     Creator& m_creator;
 };
 
-Creator::Creator(int mode, const char* screenFile, const char* layoutFile, CreatorLinks* links)
-    : m_screen(screenFile, layoutFile),
-      m_ownLinks(links ? nullptr : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
-      m_links(links ? links : m_ownLinks.get()),
+Creator::Creator(int mode, const char* screenFile, const char* layoutFile,
+                 const CreatorContext& context)
+    : m_screen(screenFile, layoutFile), m_game(context.game),
+      m_ownLinks(context.links ? nullptr
+                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
+      m_links(context.links ? context.links : m_ownLinks.get()),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
       m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
 {
@@ -108,7 +110,7 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile, Creat
     m_screen.SetVisible("StopButton", false);
     m_screen.SetVisible("RadialMenu", false);
     m_collectibles.SetVisible(false);
-    if (const std::optional<int> speed = GetGameFlow().GetRunSpeed())
+    if (const std::optional<int> speed = Game().GetRunSpeed())
         SetGameSpeed(*speed);
     LoadPreloadList();
     gfx::TickLoadingScreen();
@@ -139,6 +141,11 @@ void Creator::InstallServices()
         if (s_current)
             s_current->ReturnObjectToToolbar(object);
     };
+}
+
+IScreenFlow& Creator::Game() const
+{
+    return m_game ? *m_game : NoScreenFlow();
 }
 
 void Creator::BindScreen()
@@ -572,7 +579,7 @@ void Creator::OnFadeOutDone(int action)
     {
         if (m_mode == 0)
             SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
-        GetGameFlow().ReloadCurrentLevel();
+        Game().ReloadCurrentLevel();
     }
     else if (action == kFadeEndRun)
     {
@@ -693,7 +700,7 @@ void Creator::OnWindowMinimized()
 
 void Creator::SetGameSpeed(int speed)
 {
-    GetGameFlow().SetRunSpeed(speed);
+    Game().SetRunSpeed(speed);
     for (int i = 0; i < 3; ++i)
         m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
 }

@@ -23,6 +23,7 @@
 class ClickableExtension;
 class CreatorLinks;
 class CustomLevelLibrary;
+class IScreenFlow;
 class EmotionManager;
 class GameMenuDialog;
 class InputRecorder;
@@ -30,6 +31,17 @@ class TooltipExt;
 class LuaTable;
 class Object;
 struct InputEvent;
+
+// What a Creator works with besides the engine's services, borrowed for its life.
+struct CreatorContext
+{
+    // The game the Creator runs in (the World's flow: speed, reload, the win's navigation);
+    // null: no game, those requests do nothing and answer empty.
+    IScreenFlow* game = nullptr;
+    // What the actions ask of the objects and the screen; null: the Creator's own, over its
+    // screen. Tests pass a subclass.
+    CreatorLinks* links = nullptr;
+};
 
 // Main thread only. The World creates one mode, loads a level into it and drives it from its
 // frame scheduler: Update on the simulation timer, UpdateGUI and the drawing calls on the
@@ -56,11 +68,9 @@ public:
     };
 
     // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
-    // build on a layout file shared with another mode (see CreatorScreen). `links` (borrowed,
-    // outliving the Creator) answers what the actions ask of the objects and the screen; null
-    // makes the Creator's own, over its screen.
+    // build on a layout file shared with another mode (see CreatorScreen).
     Creator(int mode, const char* screenFile, const char* layoutFile = nullptr,
-            CreatorLinks* links = nullptr);
+            const CreatorContext& context = {});
     virtual ~Creator();
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
@@ -247,6 +257,8 @@ public:
     CreatorScreen& GetScreen() { return m_screen; }
     // What the actions ask of the level's objects and the screen.
     CreatorLinks& GetLinks() const { return *m_links; }
+    // The game the Creator runs in; null without one.
+    IScreenFlow* GetGame() const { return m_game; }
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
@@ -269,6 +281,8 @@ public:
     static inline bool s_failLoads = false;
 
 protected:
+    // The game's flow, or one that does nothing without a game.
+    IScreenFlow& Game() const;
     // Sends a play or stop metric when metrics are on.
     void SendPressMetric(const char* action);
     // The objects of the Simulator's current list.
@@ -310,6 +324,7 @@ private:
     void ClearItemTooltip();
 
     CreatorScreen m_screen;
+    IScreenFlow* m_game;
     std::unique_ptr<CreatorLinks> m_ownLinks;
     CreatorLinks* m_links;
     std::unique_ptr<GameMenuDialog> m_gameMenu;

@@ -149,7 +149,7 @@ void Creator::OnInputEvent(const InputEvent& event)
     if (event.type == IET_KeyDown && m_playable && !m_currentAction)
     {
         const int key = event.button;
-        const int speed = GetGameFlow().GetRunSpeed().value_or(1);
+        const int speed = Game().GetRunSpeed().value_or(1);
         if (key == kKeyEscape && m_screen.IsVisible("MenuButton"))
         {
             m_screen.Reset(false);

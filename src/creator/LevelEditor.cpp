@@ -71,7 +71,8 @@ Vector2 PositionOf(const Object* object)
 }
 } // namespace
 
-LevelEditor::LevelEditor(CreatorLinks* links) : Creator(0, kScreenFile, kLayoutFile, links)
+LevelEditor::LevelEditor(const CreatorContext& context)
+    : Creator(0, kScreenFile, kLayoutFile, context)
 {
     GetToolbar().SetEditorMode(true);
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
@@ -363,7 +364,7 @@ void LevelEditor::UpdateButtons()
     if (command == kCommandSaveAndLeave)
     {
         SaveToFolder(GetLevelFile(), GetFolderKind());
-        IScreenFlow& game = GetGameFlow();
+        IScreenFlow& game = Game();
         game.ShowPuzzleMap(game.GetSelectedHub().c_str());
     }
     else if (command == kCommandStopTest)

@@ -35,8 +35,7 @@ public:
     static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
     static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
 
-    // `links` as for the Creator: borrowed, null for the editor's own.
-    explicit LevelEditor(CreatorLinks* links = nullptr);
+    explicit LevelEditor(const CreatorContext& context = {});
     ~LevelEditor() override;
 
     // ---- What the mode decides ----

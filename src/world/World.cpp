@@ -499,7 +499,7 @@ bool World::WorkLevelEditor()
     if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
-    auto editor = std::make_unique<LevelEditor>();
+    auto editor = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
     LevelEditor* levelEditor = editor.get();
     m_creator = std::move(editor);
     const bool named = !m_transitionLevel.IsEmpty();
@@ -591,9 +591,9 @@ bool World::WorkSwitchCreator()
     m_services->ReloadDefaultImage();
     // A level in play goes back to the editor; one being edited goes into a test run.
     if (m_reloadKind == 1)
-        m_creator = std::make_unique<LevelEditor>();
+        m_creator = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
     else
-        m_creator = std::make_unique<Builder>(true);
+        m_creator = std::make_unique<Builder>(true, CreatorContext{.game = m_flow.get()});
     m_creator->LoadLevel(m_reloadLevel, GameUtil::LD_User);
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
@@ -629,7 +629,7 @@ bool World::CreateBuilder(bool custom)
     {
         // The old Creator goes first: it shares the Simulator's level with the new one.
         m_creator.reset();
-        m_creator = std::make_unique<Builder>(custom);
+        m_creator = std::make_unique<Builder>(custom, CreatorContext{.game = m_flow.get()});
     }
     return true;
 }

@@ -228,7 +228,7 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
         bool at300 = false;
     } buttons;
     LevelEditor editor;
-    Builder builder(true, &buttons);
+    Builder builder(true, {.links = &buttons});
     for (const Case& c : cases)
     {
         Object* object = Make("crate", c.x, c.y);
@@ -320,7 +320,7 @@ TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
 {
     FakeAttachments fake;
-    LevelEditor editor(&fake);
+    LevelEditor editor({.links = &fake});
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -352,7 +352,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
     for (const Case& c : cases)
     {
         FakeAttachments fake;
-        LevelEditor editor(&fake);
+        LevelEditor editor({.links = &fake});
         Object* holder = Make("holder", 300, 300);
         Object* item = Make("crate", 100, 100);
         fake.holders.insert(holder->GetID());
@@ -444,7 +444,7 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
 TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 {
     FakeAttachments fake(false);
-    Builder builder(true, &fake);
+    Builder builder(true, {.links = &fake});
     Object* a = Make("crate", 100, 100);
     Object* holder = Make("holder", 300, 300);
     Object* b = Make("crate", 300, 280);
@@ -695,7 +695,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 {
     FakeAttachments fake;
-    LevelEditor editor(&fake);
+    LevelEditor editor({.links = &fake});
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -753,7 +753,7 @@ TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
         Object* HeroOf(int emotion) const override { return objects[emotion]; }
         Object* objects[3] = {};
     } links;
-    LevelEditor editor(&links);
+    LevelEditor editor({.links = &links});
     Object* heroes[3] = {Make("flipper", 200, 200), Make("flipper", 200, 400),
                          Make("flipper", 200, 600)};
     std::copy(heroes, heroes + 3, links.objects);
@@ -784,7 +784,7 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
         Object* objects[3] = {};
         int emotion = 0;
     } links;
-    LevelEditor editor(&links);
+    LevelEditor editor({.links = &links});
     Object* heroes[3] = {Make("hero", 200, 200), nullptr, nullptr};
     heroes[1] = ObjectManager::GetInstance()->CreateObject("hero");
     heroes[2] = ObjectManager::GetInstance()->CreateObject("hero");
