@@ -1,6 +1,7 @@
 // The Builder: puzzle set-up, hints, the win and what follows it.
 #include "creator/Builder.h"
 
+#include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -41,8 +42,8 @@ Builder::Progress& Builder::Progress::Get()
     return progress;
 }
 
-Builder::Builder(bool custom)
-    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile),
+Builder::Builder(bool custom, const CreatorContext& context)
+    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, context),
       m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
@@ -117,14 +118,13 @@ bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Creato
 {
     const bool move =
         action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
-    const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar;
-    if (move && makeReturn && IsAnyObjectOverToolbar(action.GetObjects()))
+    if (move && IsAnyObjectOverToolbar(action.GetObjects()))
     {
         const Vector2F* from =
             action.GetKind() == CreatorAction::kAddObject && action.GetAddKind() == 0
                 ? action.GetReturnPosition()
                 : nullptr;
-        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), from);
+        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), from);
     }
     return action.HasEffect();
 }
@@ -135,7 +135,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     ObjectManager* manager = ObjectManager::GetInstance();
     std::vector<Object*> doomed;
     std::vector<Object*> attached;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = GetLinks();
     Object* hero = GetCurrentHero();
     for (Object* object : CurrentObjects())
     {
@@ -353,7 +353,7 @@ void Builder::UnlockWinAchievements()
 void Builder::OnSimulationEnded(bool skip)
 {
     SendCompletedMetrics();
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     if (m_freeLevel)
     {
@@ -425,7 +425,7 @@ void Builder::OnWinDialogClosed(int result)
     m_playable = true;
     if (Simulator* simulator = Simulator::GetInstance())
         simulator->ClearWinFlag();
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     const Progress& progress = Progress::Get();
     switch (result)
@@ -459,7 +459,7 @@ void Builder::BeginWinChoice(int choice)
 void Builder::RunWinChoice(int choice)
 {
     GetScreen().SetInputEnabled(true);
-    IScreenFlow* game = GetGameScreenFlow();
+    IScreenFlow* game = GetGame();
     const Progress& progress = Progress::Get();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     switch (choice)

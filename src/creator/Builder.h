@@ -59,7 +59,7 @@ public:
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
     // test run; the other one plays a level of the game's story hubs.
-    explicit Builder(bool custom);
+    explicit Builder(bool custom, const CreatorContext& context = {});
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }

@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
 #include "creator/GameMenuDialog.h"
 #include "extensions/AltCollisionExtension.h"
@@ -48,9 +49,60 @@ constexpr int kMusicStep = 50;
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
-Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
-    : m_screen(screenFile, layoutFile), m_inputRecorder(std::make_shared<InputRecorder>()),
-      m_mode(mode)
+// What the toolbar asks of its Creator.
+class Creator::ToolbarHost : public Toolbar::Host
+{
+public:
+    explicit ToolbarHost(Creator& creator) : m_creator(creator) {}
+
+    bool IsUnlocked(const std::string& blueprint) const override
+    {
+        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
+        return !unlocked || unlocked(blueprint);
+    }
+    void ShowMessage(const char* text) override { m_creator.m_screen.ShowMessage(text); }
+    void GiveOut(Object* clone, const Vector2F& from) override
+    {
+        m_creator.AddObjectFromToolbar(clone, from);
+    }
+    void HintEffect(Object* object) override
+    {
+        FXManager* effects = FXManager::GetInstance();
+        if (!object || !effects)
+            return;
+        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
+        effects->TrySpawnEffect("World/hint", nullptr, &at);
+    }
+    void PlaySound(const char* event) override
+    {
+        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        {
+            const Vector2 origin;
+            sound->PlayPatch(event, 0, 0.0f, &origin);
+        }
+    }
+    Vector2F Cursor() const override
+    {
+        return Vector2F(Fixed(m_creator.m_cursor.x), Fixed(m_creator.m_cursor.y));
+    }
+    int Theme() const override
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetTheme() : 0;
+    }
+
+private:
+    Creator& m_creator;
+};
+
+Creator::Creator(int mode, const char* screenFile, const char* layoutFile,
+                 const CreatorContext& context)
+    : m_screen(screenFile, layoutFile), m_game(context.game),
+      m_ownLinks(context.links ? nullptr
+                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
+      m_links(context.links ? context.links : m_ownLinks.get()),
+      m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
+      m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
 {
     s_current = this;
     gfx::TickLoadingScreen();
@@ -58,14 +110,12 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile)
     m_screen.SetVisible("StopButton", false);
     m_screen.SetVisible("RadialMenu", false);
     m_collectibles.SetVisible(false);
-    if (const std::optional<int> speed = GetGameFlow().GetRunSpeed())
+    if (const std::optional<int> speed = Game().GetRunSpeed())
         SetGameSpeed(*speed);
     LoadPreloadList();
     gfx::TickLoadingScreen();
     BindItemTooltip();
     InstallServices();
-    // The hooks borrow the screen: they are cleared again before the Creator goes.
-    CreatorLinks::Get().InstallExtensionHooks(&m_screen.GetGUI());
 }
 
 Creator::~Creator()
@@ -77,7 +127,6 @@ Creator::~Creator()
     {
         s_current = nullptr;
         LevelEditorServices::Get() = LevelEditorServices();
-        CreatorLinks::Get().ClearExtensionHooks();
     }
 }
 
@@ -92,35 +141,11 @@ void Creator::InstallServices()
         if (s_current)
             s_current->ReturnObjectToToolbar(object);
     };
-    Toolbar::Services toolbar;
-    toolbar.showMessage = [this](const char* text) { m_screen.ShowMessage(text); };
-    toolbar.giveOut = [this](Object* clone, const Vector2F& from)
-    { AddObjectFromToolbar(clone, from); };
-    toolbar.playSound = [](const char* event)
-    {
-        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        {
-            const Vector2 origin;
-            sound->PlayPatch(event, 0, 0.0f, &origin);
-        }
-    };
-    toolbar.cursor = [this] { return Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)); };
-    toolbar.isUnlocked = [](const std::string& blueprint)
-    {
-        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
-        return !unlocked || unlocked(blueprint);
-    };
-    toolbar.hintEffect = [](Object* object)
-    {
-        FXManager* effects = FXManager::GetInstance();
-        if (!object || !effects)
-            return;
-        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
-        effects->TrySpawnEffect("World/hint", nullptr, &at);
-    };
-    toolbar.theme = []
-    { return Simulator::GetInstance() ? Simulator::GetInstance()->GetTheme() : 0; };
-    m_toolbar.SetServices(std::move(toolbar));
+}
+
+IScreenFlow& Creator::Game() const
+{
+    return m_game ? *m_game : NoScreenFlow();
 }
 
 void Creator::BindScreen()
@@ -195,19 +220,13 @@ void Creator::BindRadialCommands(GUIScreen* gui)
     {
         return command(true, false,
                        [kind](Creator* creator, const std::vector<Object*>& objects)
-                       {
-                           const auto& make = CreatorActionFactory::Get().drawOrder;
-                           return make ? make(creator, objects, kind) : nullptr;
-                       });
+                       { return MakeDrawOrderAction(creator, objects, kind); });
     };
     const auto rotate = [command](bool interactive)
     {
         return command(!interactive, !interactive,
                        [interactive](Creator* creator, const std::vector<Object*>& objects)
-                       {
-                           const auto& make = CreatorActionFactory::Get().rotate;
-                           return make ? make(creator, objects, interactive) : nullptr;
-                       });
+                       { return MakeRotateAction(creator, objects, interactive); });
     };
     bind("RadialSendBackwardButton", order(3), order(2));
     bind("RadialBringForwardButton", order(1), order(0));
@@ -215,10 +234,7 @@ void Creator::BindRadialCommands(GUIScreen* gui)
     bind("RadialFlipButton",
          command(true, true,
                  [](Creator* creator, const std::vector<Object*>& objects)
-                 {
-                     const auto& make = CreatorActionFactory::Get().flip;
-                     return make ? make(creator, objects) : nullptr;
-                 }),
+                 { return MakeFlipAction(creator, objects); }),
          nullptr);
 }
 
@@ -563,7 +579,7 @@ void Creator::OnFadeOutDone(int action)
     {
         if (m_mode == 0)
             SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
-        GetGameFlow().ReloadCurrentLevel();
+        Game().ReloadCurrentLevel();
     }
     else if (action == kFadeEndRun)
     {
@@ -684,7 +700,7 @@ void Creator::OnWindowMinimized()
 
 void Creator::SetGameSpeed(int speed)
 {
-    GetGameFlow().SetRunSpeed(speed);
+    Game().SetRunSpeed(speed);
     for (int i = 0; i < 3; ++i)
         m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
 }

@@ -21,7 +21,9 @@
 #include <vector>
 
 class ClickableExtension;
+class CreatorLinks;
 class CustomLevelLibrary;
+class IScreenFlow;
 class EmotionManager;
 class GameMenuDialog;
 class InputRecorder;
@@ -29,6 +31,17 @@ class TooltipExt;
 class LuaTable;
 class Object;
 struct InputEvent;
+
+// What a Creator works with besides the engine's services, borrowed for its life.
+struct CreatorContext
+{
+    // The game the Creator runs in (the World's flow: speed, reload, the win's navigation);
+    // null: no game, those requests do nothing and answer empty.
+    IScreenFlow* game = nullptr;
+    // What the actions ask of the objects and the screen; null: the Creator's own, over its
+    // screen. Tests pass a subclass.
+    CreatorLinks* links = nullptr;
+};
 
 // Main thread only. The World creates one mode, loads a level into it and drives it from its
 // frame scheduler: Update on the simulation timer, UpdateGUI and the drawing calls on the
@@ -56,7 +69,8 @@ public:
 
     // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
     // build on a layout file shared with another mode (see CreatorScreen).
-    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr);
+    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr,
+            const CreatorContext& context = {});
     virtual ~Creator();
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
@@ -241,6 +255,10 @@ public:
     const CreatorPreload& GetPreload() const { return m_preload; }
 
     CreatorScreen& GetScreen() { return m_screen; }
+    // What the actions ask of the level's objects and the screen.
+    CreatorLinks& GetLinks() const { return *m_links; }
+    // The game the Creator runs in; null without one.
+    IScreenFlow* GetGame() const { return m_game; }
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
@@ -263,6 +281,8 @@ public:
     static inline bool s_failLoads = false;
 
 protected:
+    // The game's flow, or one that does nothing without a game.
+    IScreenFlow& Game() const;
     // Sends a play or stop metric when metrics are on.
     void SendPressMetric(const char* action);
     // The objects of the Simulator's current list.
@@ -304,6 +324,9 @@ private:
     void ClearItemTooltip();
 
     CreatorScreen m_screen;
+    IScreenFlow* m_game;
+    std::unique_ptr<CreatorLinks> m_ownLinks;
+    CreatorLinks* m_links;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
     std::unique_ptr<GUIScreen> m_levelScript;
     std::vector<std::unique_ptr<GUIScreen>> m_retiredLevelScripts;
@@ -325,6 +348,8 @@ private:
     // Live click effects, newest first.
     std::deque<FXHandle> m_clickEffects;
     CountBadge m_menuBadge;
+    class ToolbarHost;
+    std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;

@@ -2,6 +2,7 @@
 #include "creator/CreatorAction.h"
 
 #include "creator/Creator.h"
+#include "creator/CreatorLinks.h"
 
 namespace
 {
@@ -35,6 +36,13 @@ CreatorAction::CreatorAction(Creator* creator, const std::vector<Object*>& objec
 
 CreatorAction::~CreatorAction() = default;
 
+CreatorLinks& CreatorAction::Links() const
+{
+    // An action made without a Creator still sees the objects' own parts (and no screen).
+    static CreatorLinks standalone(nullptr, false);
+    return m_creator ? m_creator->GetLinks() : standalone;
+}
+
 bool CreatorAction::Cancel()
 {
     Undo();
@@ -49,10 +57,4 @@ void CreatorAction::SetNextSequenceId(uint32_t id)
 uint32_t CreatorAction::GetNextSequenceId()
 {
     return g_nextSequenceId;
-}
-
-CreatorActionFactory& CreatorActionFactory::Get()
-{
-    static CreatorActionFactory factory;
-    return factory;
 }

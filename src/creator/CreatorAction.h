@@ -1,6 +1,5 @@
-// The undoable edit of the Creator: the base every action derives from, the sequence ids
-// the undo history compares, and the factory through which the Creator builds the actions of
-// its commands.
+// The undoable edit of the Creator: the base every action derives from and the sequence ids
+// the undo history compares.
 #pragma once
 
 #include "math/Vector2F.h"
@@ -11,6 +10,7 @@
 #include <vector>
 
 class Creator;
+class CreatorLinks;
 class Object;
 class Toolbar;
 
@@ -66,33 +66,11 @@ public:
     static uint32_t GetNextSequenceId();
 
 protected:
+    // What the Creator answers about the objects and its screen.
+    CreatorLinks& Links() const;
+
     std::vector<Object*> m_objects;
     Creator* m_creator;
     Vector2F m_startCursor;
     uint32_t m_sequenceId;
-};
-
-// How the Creator builds the actions of its commands. The action classes install their
-// makers; a command whose maker is missing does nothing.
-struct CreatorActionFactory
-{
-    using Objects = const std::vector<Object*>&;
-    // Picking up objects with the mouse.
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects)> move;
-    // An arrow-key nudge by a whole-unit offset.
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, const Vector2F&)> nudge;
-    // Absorbs the previous nudge (the newest history entry) into `nudge`; true when merged.
-    std::function<bool(CreatorAction& nudge, CreatorAction& previous)> mergeNudge;
-    // A new object taken from the toolbar at a position (kind 0 add).
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Object*, const Vector2F&)> add;
-    // Objects dropped over the toolbar go back into it; position may be null.
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, Toolbar*, const Vector2F*)>
-        returnToToolbar;
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects)> flip;
-    // Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, int)> drawOrder;
-    // Rotation: interactive (true) or reset to no rotation (false).
-    std::function<std::unique_ptr<CreatorAction>(Creator*, Objects, bool)> rotate;
-    // Hides the move ghost of an undone nudge (the level-editor extension's).
-    static CreatorActionFactory& Get();
 };

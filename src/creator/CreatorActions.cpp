@@ -94,7 +94,7 @@ bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
             for (const Band& band : OutsideBands())
                 if (model && model->IsBoxSolid(band.from, band.to))
                     return true;
-            if (CreatorLinks::Get().IsOnButton(object->GetPosition().ToFloats()))
+            if (creator->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
                 return true;
         }
         else if (mode == 0)
@@ -108,12 +108,11 @@ bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
     return false;
 }
 
-void HideAllAttachHighlights()
+void HideAllAttachHighlights(CreatorLinks& links)
 {
     Simulator* simulator = Simulator::GetInstance();
     if (!simulator)
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
     for (Object* object : simulator->GetCurrentObjects())
         if (links.IsHolder(*object))
             links.ShowAttachHighlight(*object, false);
@@ -125,7 +124,7 @@ void HideAllAttachHighlights()
 MoveAction::MoveAction(Creator* creator, const std::vector<Object*>& objects)
     : CreatorAction(creator, objects)
 {
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Simulator* simulator = Simulator::GetInstance();
     if (m_objects.size() == 1 && m_objects[0])
     {
@@ -197,7 +196,7 @@ bool MoveAction::CheckPlacement()
         m_hasValidSpot = true;
         m_lastValidOverToolbar = over;
     }
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     for (Object* object : m_objects)
     {
         object->SetBlockedMark(blocked ? 1 : 0);
@@ -218,7 +217,7 @@ void MoveAction::Gather()
     Simulator* simulator = Simulator::GetInstance();
     if (!simulator)
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     for (;;)
     {
         std::vector<Object*> found;
@@ -250,7 +249,7 @@ void MoveAction::Gather()
 
 void MoveAction::ApplyAttachment(Vector2F& delta)
 {
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Simulator* simulator = Simulator::GetInstance();
     Object& object = *m_objects[0];
     const Vector2F before = object.GetPosition();
@@ -313,7 +312,7 @@ void MoveAction::Update()
                              });
     }
     MoveObjects(delta);
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     if (m_objects.size() == 1 && links.IsAttachable(*m_objects[0]) &&
         ((m_creator && m_creator->GetMode() == 0) || links.MustBeAttached(*m_objects[0])))
         ApplyAttachment(delta);
@@ -344,7 +343,7 @@ void MoveAction::Update()
 
 bool MoveAction::DropTest()
 {
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     const bool over = m_creator && m_creator->IsAnyObjectOverToolbar(m_objects);
     if (!over)
     {
@@ -369,7 +368,7 @@ bool MoveAction::DropTest()
             editor->SetLocked(m_savedLocked && target->IsLocked());
         }
     }
-    HideAllAttachHighlights();
+    HideAllAttachHighlights(Links());
     for (Object* object : m_objects)
     {
         object->SetBlockedMark(0);
@@ -393,7 +392,7 @@ bool MoveAction::HasEffect()
 
 void MoveAction::RestoreSingle()
 {
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Object& object = *m_objects[0];
     object.ForceFacing(m_startFacing);
     if (!links.IsAttachable(object))
@@ -417,7 +416,7 @@ void MoveAction::RestoreSingle()
 
 bool MoveAction::Restore()
 {
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     if (!m_hasValidSpot)
     {
         for (Object* object : m_objects)
@@ -429,7 +428,7 @@ bool MoveAction::Restore()
                 editor->SetDragging(false);
             }
         }
-        HideAllAttachHighlights();
+        HideAllAttachHighlights(Links());
         return false;
     }
     const bool singleAttachable = m_objects.size() == 1 && links.IsAttachable(*m_objects[0]);
@@ -453,7 +452,7 @@ bool MoveAction::Restore()
     m_offset = m_lastValidOffset;
     if (m_objects.size() == 1)
         RestoreSingle();
-    HideAllAttachHighlights();
+    HideAllAttachHighlights(Links());
     return m_offset != Vector2F();
 }
 
@@ -481,7 +480,7 @@ bool MoveAction::Undo()
     }
     if (m_objects.size() == 1)
         RestoreSingle();
-    HideAllAttachHighlights();
+    HideAllAttachHighlights(Links());
     if (m_groupGathered)
     {
         for (Object* object : m_gathered)
@@ -641,7 +640,7 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
     : CreatorAction(creator, objects), m_toolbar(toolbar)
 {
     Simulator* simulator = Simulator::GetInstance();
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     // Every place is taken before the first object leaves, so the indices are those of one
     // list and undo puts each object back where it was.
     for (Object* object : m_objects)
@@ -665,7 +664,7 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
             }
         object->RemoveFromPhysics();
     }
-    HideAllAttachHighlights();
+    HideAllAttachHighlights(Links());
     PlayCreatorSound("vrik2/GUI/remove", nullptr);
     if (m_creator)
         m_creator->ClearSelection();
@@ -685,7 +684,7 @@ void ReturnAction::Discard()
 bool ReturnAction::Undo()
 {
     Simulator* simulator = Simulator::GetInstance();
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     std::stable_sort(m_places.begin(), m_places.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
     for (Object* object : m_objects)

@@ -1,7 +1,7 @@
 // The Creator's actions: moving and adding objects, rotating, returning them to the toolbar,
 // flipping, the drawing order, a platform's picture, lock and hint flags, the hero's start
 // emotion and the level properties. Each follows the CreatorAction contract; the Creator's
-// factory builds them through InstallCreatorActions.
+// commands build them through the makers below.
 #pragma once
 
 #include "creator/CreatorAction.h"
@@ -16,15 +16,37 @@
 #include <utility>
 #include <vector>
 
+class CreatorLinks;
 class Toolbar;
 
-// Puts the makers of these classes into CreatorActionFactory::Get().
-void InstallCreatorActions();
+// ---- The actions of the Creator's commands ----
+using CreatorObjects = std::vector<Object*>;
+// Picking up objects with the mouse.
+std::unique_ptr<CreatorAction> MakeMoveAction(Creator* creator, const CreatorObjects& objects);
+// An arrow-key nudge by a whole-unit offset.
+std::unique_ptr<CreatorAction> MakeNudgeAction(Creator* creator, const CreatorObjects& objects,
+                                               const Vector2F& offset);
+// Absorbs the previous nudge (the newest history entry) into `nudge`; true when merged.
+bool MergeNudge(CreatorAction& nudge, CreatorAction& previous);
+// A new object taken from the toolbar at a position (kind 0 add).
+std::unique_ptr<CreatorAction> MakeAddAction(Creator* creator, Object* object,
+                                             const Vector2F& position);
+// Objects dropped over the toolbar go back into it; position may be null.
+std::unique_ptr<CreatorAction> MakeReturnAction(Creator* creator, const CreatorObjects& objects,
+                                                Toolbar* toolbar, const Vector2F* position);
+// Null unless exactly one object is flipped.
+std::unique_ptr<CreatorAction> MakeFlipAction(Creator* creator, const CreatorObjects& objects);
+// Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
+std::unique_ptr<CreatorAction> MakeDrawOrderAction(Creator* creator, const CreatorObjects& objects,
+                                                   int kind);
+// Rotation: interactive (true), or reset to no rotation (false, one object only; else null).
+std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorObjects& objects,
+                                                bool interactive);
 
 // The placement test of the dragging actions; true when any object is blocked.
 bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects);
 // Every holder of the current level hides its attach highlight.
-void HideAllAttachHighlights();
+void HideAllAttachHighlights(CreatorLinks& links);
 // The Creator's cursor as the actions note it: each float times 2^32, truncated.
 Vector2F CreatorCursor(const Creator* creator);
 // A creator sound, at a place or at the origin.

@@ -54,11 +54,6 @@ bool Overlap(const Object* a, const Object* b)
     return a->GetModel() && b->GetModel() && ModelsOverlap(*a->GetModel(), *b->GetModel());
 }
 
-bool IsHeroObject(Object& object)
-{
-    const CreatorLinks& links = CreatorLinks::Get();
-    return links.isHero ? links.IsHero(object) : object.GetExtension(ET_Emotion) != nullptr;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -290,9 +285,9 @@ void FlipAction::FlipAll()
     if (m_objects.empty())
         return;
     Object* object = m_objects[0];
-    if (IsHeroObject(*object))
+    if (Links().IsHero(*object))
     {
-        const CreatorLinks& links = CreatorLinks::Get();
+        CreatorLinks& links = Links();
         for (int emotion : {2, 0, 1})
             if (Object* hero = links.HeroOf(emotion))
                 if (auto* flippable = hero->GetExtension<FlippableExtension>())
@@ -416,14 +411,12 @@ ChangePlatformAction::ChangePlatformAction(Creator* creator, const std::vector<O
 {
     if (m_objects.empty())
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Simulator* simulator = Simulator::GetInstance();
     Object& object = *m_objects[0];
-    if (links.platformImage)
-        m_oldImage = links.platformImage(object);
+    m_oldImage = links.PlatformImage(object);
     m_oldIndex = simulator ? simulator->GetObjectIndex(&object) : -1;
-    if (links.setPlatformImage)
-        links.setPlatformImage(object, image);
+    links.SetPlatformImage(object, image);
     if (simulator)
         simulator->SortObjects();
 }
@@ -432,9 +425,8 @@ bool ChangePlatformAction::Undo()
 {
     if (m_objects.empty())
         return true;
-    const CreatorLinks& links = CreatorLinks::Get();
-    if (links.setPlatformImage)
-        links.setPlatformImage(*m_objects[0], m_oldImage);
+    CreatorLinks& links = Links();
+    links.SetPlatformImage(*m_objects[0], m_oldImage);
     if (Simulator* simulator = Simulator::GetInstance(); simulator && m_oldIndex >= 0)
         simulator->SetObjectIndex(m_objects[0], m_oldIndex);
     return true;
@@ -456,7 +448,7 @@ void TogglePropertyAction::Apply()
     LevelEditorExtension* editor = EditorOf(object);
     if (!editor)
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Simulator* simulator = Simulator::GetInstance();
     m_oldHintable = editor->IsHintable();
     m_oldLocked = editor->IsLocked();
@@ -534,7 +526,7 @@ ChangeEmotionAction::ChangeEmotionAction(Creator* creator, const std::vector<Obj
                                          int emotion)
     : CreatorAction(creator, objects)
 {
-    m_oldEmotion = CreatorLinks::Get().CurrentEmotion();
+    m_oldEmotion = Links().CurrentEmotion();
     ApplyEmotion(emotion);
 }
 
@@ -545,13 +537,12 @@ void ChangeEmotionAction::ApplyEmotion(int emotion)
         Warning("Unknown emotion\n");
         emotion = 0;
     }
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = Links();
     Simulator* simulator = Simulator::GetInstance();
     Object* oldHero = links.HeroOf(links.CurrentEmotion());
     if (simulator && oldHero)
         simulator->QueueRemoveObject(oldHero);
-    if (links.setEmotion)
-        links.setEmotion(emotion);
+    links.SetEmotion(emotion);
     Object* newHero = links.HeroOf(links.CurrentEmotion());
     if (simulator)
     {
@@ -614,48 +605,56 @@ bool ChangePropertiesAction::Undo()
 
 // ---------------------------------------------------------------------------------------------
 
-void InstallCreatorActions()
+std::unique_ptr<CreatorAction> MakeMoveAction(Creator* creator, const CreatorObjects& objects)
 {
-    CreatorActionFactory& factory = CreatorActionFactory::Get();
-    using Objects = const std::vector<Object*>&;
-    factory.move = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<MoveAction>(creator, objects); };
-    factory.nudge = [](Creator* creator, Objects objects,
-                       const Vector2F& offset) -> std::unique_ptr<CreatorAction>
-    {
-        auto move = std::make_unique<MoveAction>(creator, objects);
-        move->SetNudgeOffset(offset);
-        return move;
-    };
-    factory.mergeNudge = [](CreatorAction& nudge, CreatorAction& previous)
-    {
-        auto* a = dynamic_cast<MoveAction*>(&nudge);
-        auto* b = dynamic_cast<MoveAction*>(&previous);
-        return a && b && a->GetKind() == CreatorAction::kMove &&
-               b->GetKind() == CreatorAction::kMove && a->MergeWith(*b);
-    };
-    factory.add = [](Creator* creator, Object* object,
-                     const Vector2F& position) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position); };
-    factory.returnToToolbar = [](Creator* creator, Objects objects, Toolbar* toolbar,
-                                 const Vector2F* position) -> std::unique_ptr<CreatorAction>
-    { return std::make_unique<ReturnAction>(creator, objects, toolbar, position); };
-    factory.flip = [](Creator* creator, Objects objects) -> std::unique_ptr<CreatorAction>
-    {
-        if (objects.size() != 1)
-            return nullptr;
-        return std::make_unique<FlipAction>(creator, objects);
-    };
-    factory.drawOrder = [](Creator* creator, Objects objects,
-                           int kind) -> std::unique_ptr<CreatorAction> {
-        return std::make_unique<ChangeDrawOrderAction>(creator, objects,
-                                                       static_cast<unsigned>(kind));
-    };
-    factory.rotate = [](Creator* creator, Objects objects,
-                        bool interactive) -> std::unique_ptr<CreatorAction>
-    {
-        if (!interactive && objects.size() != 1)
-            return nullptr;
-        return std::make_unique<RotateAction>(creator, objects, interactive);
-    };
+    return std::make_unique<MoveAction>(creator, objects);
+}
+
+std::unique_ptr<CreatorAction> MakeNudgeAction(Creator* creator, const CreatorObjects& objects,
+                                               const Vector2F& offset)
+{
+    auto move = std::make_unique<MoveAction>(creator, objects);
+    move->SetNudgeOffset(offset);
+    return move;
+}
+
+bool MergeNudge(CreatorAction& nudge, CreatorAction& previous)
+{
+    auto* a = dynamic_cast<MoveAction*>(&nudge);
+    auto* b = dynamic_cast<MoveAction*>(&previous);
+    return a && b && a->GetKind() == CreatorAction::kMove && b->GetKind() == CreatorAction::kMove &&
+           a->MergeWith(*b);
+}
+
+std::unique_ptr<CreatorAction> MakeAddAction(Creator* creator, Object* object,
+                                             const Vector2F& position)
+{
+    return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position);
+}
+
+std::unique_ptr<CreatorAction> MakeReturnAction(Creator* creator, const CreatorObjects& objects,
+                                                Toolbar* toolbar, const Vector2F* position)
+{
+    return std::make_unique<ReturnAction>(creator, objects, toolbar, position);
+}
+
+std::unique_ptr<CreatorAction> MakeFlipAction(Creator* creator, const CreatorObjects& objects)
+{
+    if (objects.size() != 1)
+        return nullptr;
+    return std::make_unique<FlipAction>(creator, objects);
+}
+
+std::unique_ptr<CreatorAction> MakeDrawOrderAction(Creator* creator, const CreatorObjects& objects,
+                                                   int kind)
+{
+    return std::make_unique<ChangeDrawOrderAction>(creator, objects, static_cast<unsigned>(kind));
+}
+
+std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorObjects& objects,
+                                                bool interactive)
+{
+    if (!interactive && objects.size() != 1)
+        return nullptr;
+    return std::make_unique<RotateAction>(creator, objects, interactive);
 }

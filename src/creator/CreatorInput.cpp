@@ -1,6 +1,7 @@
 // The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
 // line and the action in progress.
 #include "creator/Creator.h"
+#include "creator/CreatorActions.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
@@ -168,7 +169,7 @@ void Creator::OnInputEvent(const InputEvent& event)
     if (event.type == IET_KeyDown && m_playable && !m_currentAction)
     {
         const int key = event.button;
-        const int speed = GetGameFlow().GetRunSpeed().value_or(1);
+        const int speed = Game().GetRunSpeed().value_or(1);
         if (key == kKeyEscape && m_screen.IsVisible("MenuButton"))
         {
             m_screen.Reset(false);
@@ -296,8 +297,7 @@ void Creator::PickUpObject()
     if (accepted.empty())
         return;
     SendLevelScriptEvent("OnObjectPickedUp", static_cast<unsigned>(accepted.front()->GetID()));
-    if (const auto& move = CreatorActionFactory::Get().move)
-        BeginAction(move(this, accepted));
+    BeginAction(MakeMoveAction(this, accepted));
     m_screen.SetVisible("RadialMenu", false);
     m_radialVisible = false;
     UpdateRadialMenu();
@@ -371,18 +371,15 @@ void Creator::NudgeSelection(int dx, int dy)
 {
     if (m_currentAction || m_selection.empty() || (dx == 0 && dy == 0))
         return;
-    const CreatorActionFactory& factory = CreatorActionFactory::Get();
-    if (!factory.nudge)
-        return;
     std::unique_ptr<CreatorAction> nudge =
-        factory.nudge(this, m_selection, Vector2F(Fixed(dx), Fixed(dy)));
+        MakeNudgeAction(this, m_selection, Vector2F(Fixed(dx), Fixed(dy)));
     if (!nudge)
         return;
     nudge->Update();
     if (nudge->HasEffect() && !IsAnyObjectOverToolbar(m_selection))
     {
         if (!m_undoHistory.empty() && m_undoHistory.front()->GetKind() == CreatorAction::kMove &&
-            factory.mergeNudge && factory.mergeNudge(*nudge, *m_undoHistory.front()))
+            MergeNudge(*nudge, *m_undoHistory.front()))
             m_undoHistory.pop_front();
         RecordAction(std::move(nudge));
         return;
@@ -532,8 +529,7 @@ void Creator::AddObjectFromToolbar(Object* object, const Vector2F& returnPositio
     if (!object)
         return;
     ApplyCreatorShape(object);
-    if (const auto& add = CreatorActionFactory::Get().add)
-        BeginAction(add(this, object, returnPosition));
+    BeginAction(MakeAddAction(this, object, returnPosition));
     SendLevelScriptEvent("OnObjectAdded", object->GetName().c_str());
 }
 

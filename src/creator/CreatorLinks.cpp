@@ -1,10 +1,13 @@
-// The Creator's hooks served by the level's own extensions and the creator screen.
+// The Creator's answers from the level's own extensions, the emotion manager and the screen.
 #include "creator/CreatorLinks.h"
 
 #include "extensions/CanBeAttachedExtension.h"
 #include "extensions/CanHaveThingsAttachedExtension.h"
+#include "extensions/EmotionExtension.h"
+#include "extensions/EmotionManager.h"
 #include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PlatformExtension.h"
+#include "extensions/SimulationView.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/Widget.h"
@@ -31,121 +34,146 @@ bool IsFreeFor(const CanHaveThingsAttachedExtension& holder, const Object& objec
 }
 } // namespace
 
-CreatorLinks& CreatorLinks::Get()
+CreatorLinks::CreatorLinks(const GUIScreen* screen, bool heroes)
+    : m_screen(screen), m_heroes(heroes)
 {
-    static CreatorLinks links;
-    return links;
 }
 
-void CreatorLinks::InstallExtensionHooks(GUIScreen* screen)
+bool CreatorLinks::IsAttachable(Object& object) const
 {
-    isAttachable = [](Object& object) { return AttachableOf(object) != nullptr; };
-    isHolder = [](Object& object) { return HolderOf(object) != nullptr; };
-    attachedTo = [](Object& object)
-    {
-        const CanBeAttachedExtension* attachable = AttachableOf(object);
-        uint32_t guid = 0;
-        // A holder is reported only while the object says it is attached.
-        if (!attachable || !attachable->GetAttachedTo(guid) || guid > INT32_MAX)
-            return 0;
-        return static_cast<int>(guid);
-    };
-    attachTo = [](Object& object, Object* holder)
-    {
-        CanBeAttachedExtension* attachable = AttachableOf(object);
-        if (!attachable)
-            return;
-        CanHaveThingsAttachedExtension* shape = holder ? HolderOf(*holder) : nullptr;
-        // An object without a holder's part holds nothing: the object stays as it is.
-        if (holder && !shape)
-            return;
-        attachable->AttachTo(shape);
-    };
-    mustBeAttached = [](Object& object)
-    {
-        const CanBeAttachedExtension* attachable = AttachableOf(object);
-        return attachable && attachable->MustBeAttached();
-    };
-    attachmentType = [](Object& object)
-    {
-        const CanBeAttachedExtension* attachable = AttachableOf(object);
-        return attachable ? attachable->GetAttachableType() : std::string();
-    };
+    return AttachableOf(object) != nullptr;
+}
+
+bool CreatorLinks::IsHolder(Object& object) const
+{
+    return HolderOf(object) != nullptr;
+}
+
+int CreatorLinks::AttachedTo(Object& object) const
+{
+    const CanBeAttachedExtension* attachable = AttachableOf(object);
+    uint32_t guid = 0;
+    // A holder is reported only while the object says it is attached.
+    if (!attachable || !attachable->GetAttachedTo(guid) || guid > INT32_MAX)
+        return 0;
+    return static_cast<int>(guid);
+}
+
+void CreatorLinks::AttachTo(Object& object, Object* holder)
+{
+    CanBeAttachedExtension* attachable = AttachableOf(object);
+    if (!attachable)
+        return;
+    CanHaveThingsAttachedExtension* shape = holder ? HolderOf(*holder) : nullptr;
+    // An object without a holder's part holds nothing: the object stays as it is.
+    if (holder && !shape)
+        return;
+    attachable->AttachTo(shape);
+}
+
+bool CreatorLinks::MustBeAttached(Object& object) const
+{
+    const CanBeAttachedExtension* attachable = AttachableOf(object);
+    return attachable && attachable->MustBeAttached();
+}
+
+std::string CreatorLinks::AttachmentType(Object& object) const
+{
+    const CanBeAttachedExtension* attachable = AttachableOf(object);
+    return attachable ? attachable->GetAttachableType() : std::string();
+}
+
+bool CreatorLinks::Accepts(Object& holder, Object& object) const
+{
     // A full holder does not accept another object: the drag passes it by instead of taking
     // it as the target of an attachment the holder would refuse.
-    accepts = [](Object& holder, Object& object)
-    {
-        const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
-        return shape && IsFreeFor(*shape, object) && shape->GetNearestAttachPoint(object);
-    };
-    freeFor = [](Object& holder, Object& object)
-    {
-        const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
-        return shape && IsFreeFor(*shape, object);
-    };
-    attachedIds = [](Object& holder)
-    {
-        const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
-        return shape ? std::vector<int>(shape->GetAttachedIDs().begin(),
-                                        shape->GetAttachedIDs().end())
-                     : std::vector<int>();
-    };
-    addAttached = [](Object& holder, int id)
-    {
-        if (CanHaveThingsAttachedExtension* shape = HolderOf(holder))
-            shape->AddAttached(id);
-    };
-    removeAttached = [](Object& holder, int id)
-    {
-        if (CanHaveThingsAttachedExtension* shape = HolderOf(holder))
-            shape->RemoveAttached(id);
-    };
-    showAttachHighlight = [](Object& holder, bool show)
-    {
-        CanHaveThingsAttachedExtension* shape = HolderOf(holder);
-        if (shape && show)
-            shape->ShowAttachHighlight();
-        else if (shape)
-            shape->HideAttachHighlight();
-    };
-
-    isEmotionPlatform = [](Object& object)
-    { return object.GetExtension<EmotionPlatformExtension>() != nullptr; };
-    platformImage = [](Object& object)
-    {
-        const PlatformExtension* platform = object.GetExtension<PlatformExtension>();
-        return platform ? platform->GetImageSystemPath() : std::string();
-    };
-    setPlatformImage = [](Object& object, const std::string& image)
-    {
-        // A refused picture is logged by the platform, which keeps its own.
-        if (PlatformExtension* platform = object.GetExtension<PlatformExtension>())
-            platform->SetBaseImage(image.c_str());
-    };
-
-    isOnButton = [screen](const Vector2& at)
-    {
-        const Widget* widget = screen ? screen->GetWidgetAt(at) : nullptr;
-        return widget && widget->GetExt<ButtonExt>() != nullptr;
-    };
+    const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
+    return shape && IsFreeFor(*shape, object) && shape->GetNearestAttachPoint(object);
 }
 
-void CreatorLinks::ClearExtensionHooks()
+bool CreatorLinks::FreeFor(Object& holder, Object& object) const
 {
-    isAttachable = nullptr;
-    isHolder = nullptr;
-    attachedTo = nullptr;
-    attachTo = nullptr;
-    mustBeAttached = nullptr;
-    attachmentType = nullptr;
-    accepts = nullptr;
-    freeFor = nullptr;
-    attachedIds = nullptr;
-    addAttached = nullptr;
-    removeAttached = nullptr;
-    showAttachHighlight = nullptr;
-    isEmotionPlatform = nullptr;
-    platformImage = nullptr;
-    setPlatformImage = nullptr;
-    isOnButton = nullptr;
+    const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
+    return shape && IsFreeFor(*shape, object);
+}
+
+std::vector<int> CreatorLinks::AttachedIds(Object& holder) const
+{
+    const CanHaveThingsAttachedExtension* shape = HolderOf(holder);
+    return shape ? std::vector<int>(shape->GetAttachedIDs().begin(), shape->GetAttachedIDs().end())
+                 : std::vector<int>();
+}
+
+void CreatorLinks::AddAttached(Object& holder, int id)
+{
+    if (CanHaveThingsAttachedExtension* shape = HolderOf(holder))
+        shape->AddAttached(id);
+}
+
+void CreatorLinks::RemoveAttached(Object& holder, int id)
+{
+    if (CanHaveThingsAttachedExtension* shape = HolderOf(holder))
+        shape->RemoveAttached(id);
+}
+
+void CreatorLinks::ShowAttachHighlight(Object& holder, bool show)
+{
+    CanHaveThingsAttachedExtension* shape = HolderOf(holder);
+    if (shape && show)
+        shape->ShowAttachHighlight();
+    else if (shape)
+        shape->HideAttachHighlight();
+}
+
+EmotionManager* CreatorLinks::Emotions() const
+{
+    return m_heroes ? SimulationQuery::Emotions() : nullptr;
+}
+
+bool CreatorLinks::IsHero(Object& object) const
+{
+    const EmotionManager* emotions = Emotions();
+    return (emotions && emotions->IsHero(&object)) ||
+           object.GetExtension<EmotionExtension>() != nullptr;
+}
+
+int CreatorLinks::CurrentEmotion() const
+{
+    const EmotionManager* emotions = Emotions();
+    return emotions ? emotions->GetCurrentEmotion() : static_cast<int>(EMOTION_Happy);
+}
+
+Object* CreatorLinks::HeroOf(int emotion) const
+{
+    const EmotionManager* emotions = Emotions();
+    return emotions ? emotions->GetObject(emotion) : nullptr;
+}
+
+void CreatorLinks::SetEmotion(int emotion)
+{
+    if (EmotionManager* emotions = Emotions())
+        emotions->SetEmotion(emotion);
+}
+
+bool CreatorLinks::IsEmotionPlatform(Object& object) const
+{
+    return object.GetExtension<EmotionPlatformExtension>() != nullptr;
+}
+
+std::string CreatorLinks::PlatformImage(Object& object) const
+{
+    const PlatformExtension* platform = object.GetExtension<PlatformExtension>();
+    return platform ? platform->GetImageSystemPath() : std::string();
+}
+
+void CreatorLinks::SetPlatformImage(Object& object, const std::string& image)
+{
+    if (PlatformExtension* platform = object.GetExtension<PlatformExtension>())
+        platform->SetBaseImage(image.c_str());
+}
+
+bool CreatorLinks::IsOnButton(const Vector2& at) const
+{
+    const Widget* widget = m_screen ? m_screen->GetWidgetAt(at) : nullptr;
+    return widget && widget->GetExt<ButtonExt>() != nullptr;
 }

@@ -1,105 +1,75 @@
-// What the Creator's actions ask of parts of the level that other work supplies: the holders
+// What the Creator's actions ask of the level's objects and of the creator screen: the holders
 // and attachable objects, the hero's three emotions, the platform pictures, and the buttons of
-// the creator screen. Each hook may be empty; an empty hook gives the neutral answer (nothing
-// attached, no emotion heroes, no picture, no button).
+// the screen. Each Creator owns one (or borrows one a test passes in) and its actions reach it
+// through their Creator; the answers come straight from the objects' extensions, the running
+// level's emotion manager and the screen's widgets.
 #pragma once
 
 #include "math/Vector2.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
+class EmotionManager;
 class GUIScreen;
 class Object;
 
-struct CreatorLinks
+// Main thread only. A test derives from it to answer some questions its own way.
+class CreatorLinks
 {
+public:
+    // `screen` (borrowed, may be null: no buttons) must outlive the links. `heroes`: answer the
+    // hero's questions from the running level's emotion manager (the level editor); without it
+    // an object is a hero when it carries an emotion part, and there are no emotion heroes.
+    CreatorLinks(const GUIScreen* screen, bool heroes);
+    virtual ~CreatorLinks() = default;
+    CreatorLinks(const CreatorLinks&) = delete;
+    CreatorLinks& operator=(const CreatorLinks&) = delete;
+
     // ---- Attachments (objects with a can-be-attached and a can-have-things-attached part) ----
     // The object can be attached to a holder.
-    std::function<bool(Object&)> isAttachable;
+    virtual bool IsAttachable(Object& object) const;
     // The object can hold attached objects.
-    std::function<bool(Object&)> isHolder;
+    virtual bool IsHolder(Object& object) const;
     // The id of the holder the object reports; 0 when none.
-    std::function<int(Object&)> attachedTo;
+    virtual int AttachedTo(Object& object) const;
     // Attaches to the holder (null detaches); attaching snaps the object to the attach point.
-    std::function<void(Object&, Object*)> attachTo;
-    std::function<bool(Object&)> mustBeAttached;
+    virtual void AttachTo(Object& object, Object* holder);
+    virtual bool MustBeAttached(Object& object) const;
     // The blueprint name of the holders the object attaches to.
-    std::function<std::string(Object&)> attachmentType;
-    // The holder has an attach point for the object.
-    std::function<bool(Object& holder, Object& object)> accepts;
+    virtual std::string AttachmentType(Object& object) const;
+    // The holder has an attach point for the object and is free for it.
+    virtual bool Accepts(Object& holder, Object& object) const;
     // The holder is free or already holds the object.
-    std::function<bool(Object& holder, Object& object)> freeFor;
+    virtual bool FreeFor(Object& holder, Object& object) const;
     // The ids of the objects the holder holds, first to last.
-    std::function<std::vector<int>(Object& holder)> attachedIds;
-    std::function<void(Object& holder, int id)> addAttached;
-    std::function<void(Object& holder, int id)> removeAttached;
-    std::function<void(Object& holder, bool show)> showAttachHighlight;
+    virtual std::vector<int> AttachedIds(Object& holder) const;
+    virtual void AddAttached(Object& holder, int id);
+    virtual void RemoveAttached(Object& holder, int id);
+    virtual void ShowAttachHighlight(Object& holder, bool show);
 
     // ---- The hero ----
     // The object is one of the hero's emotion objects.
-    std::function<bool(Object&)> isHero;
-    // The current emotion (0..2) and the hero object of an emotion.
-    std::function<int()> currentEmotion;
-    std::function<Object*(int)> heroOf;
-    std::function<void(int)> setEmotion;
+    virtual bool IsHero(Object& object) const;
+    // The current emotion (0..2; 0 without an emotion manager) and the hero object of one.
+    virtual int CurrentEmotion() const;
+    virtual Object* HeroOf(int emotion) const;
+    virtual void SetEmotion(int emotion);
 
     // ---- Platforms ----
-    std::function<bool(Object&)> isEmotionPlatform;
-    std::function<std::string(Object&)> platformImage;
-    std::function<void(Object&, const std::string&)> setPlatformImage;
+    virtual bool IsEmotionPlatform(Object& object) const;
+    // The platform's picture; empty for an object that is no platform.
+    virtual std::string PlatformImage(Object& object) const;
+    // A refused picture is logged by the platform, which keeps its own.
+    virtual void SetPlatformImage(Object& object, const std::string& image);
 
     // ---- The creator screen ----
     // A button of the creator screen lies under the point (screen units).
-    std::function<bool(const Vector2&)> isOnButton;
+    virtual bool IsOnButton(const Vector2& at) const;
 
-    static CreatorLinks& Get();
+private:
+    EmotionManager* Emotions() const;
 
-    // Fills the attachment and platform hooks from the objects' extensions and the button hook
-    // from `screen` (borrowed: whoever installs the hooks clears them before the screen goes;
-    // null answers "no button"). The Creator installs them for its lifetime.
-    void InstallExtensionHooks(GUIScreen* screen);
-    // Empties every hook InstallExtensionHooks fills; the hero's hooks stay.
-    void ClearExtensionHooks();
-
-    // Neutral-answer wrappers the actions call.
-    bool IsAttachable(Object& o) const { return isAttachable && isAttachable(o); }
-    bool IsHolder(Object& o) const { return isHolder && isHolder(o); }
-    int AttachedTo(Object& o) const { return attachedTo ? attachedTo(o) : 0; }
-    void AttachTo(Object& o, Object* holder) const
-    {
-        if (attachTo)
-            attachTo(o, holder);
-    }
-    bool MustBeAttached(Object& o) const { return mustBeAttached && mustBeAttached(o); }
-    std::string AttachmentType(Object& o) const
-    {
-        return attachmentType ? attachmentType(o) : std::string();
-    }
-    bool Accepts(Object& h, Object& o) const { return accepts && accepts(h, o); }
-    bool FreeFor(Object& h, Object& o) const { return freeFor && freeFor(h, o); }
-    std::vector<int> AttachedIds(Object& h) const
-    {
-        return attachedIds ? attachedIds(h) : std::vector<int>();
-    }
-    void AddAttached(Object& h, int id) const
-    {
-        if (addAttached)
-            addAttached(h, id);
-    }
-    void RemoveAttached(Object& h, int id) const
-    {
-        if (removeAttached)
-            removeAttached(h, id);
-    }
-    void ShowAttachHighlight(Object& h, bool show) const
-    {
-        if (showAttachHighlight)
-            showAttachHighlight(h, show);
-    }
-    bool IsHero(Object& o) const { return isHero && isHero(o); }
-    int CurrentEmotion() const { return currentEmotion ? currentEmotion() : 0; }
-    Object* HeroOf(int emotion) const { return heroOf ? heroOf(emotion) : nullptr; }
-    bool IsOnButton(const Vector2& at) const { return isOnButton && isOnButton(at); }
+    const GUIScreen* m_screen;
+    bool m_heroes;
 };

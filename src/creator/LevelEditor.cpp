@@ -1,7 +1,6 @@
 #include "creator/LevelEditor.h"
 
 #include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditorDialogs.h"
 #include "creator/LevelEditorRadial.h"
 #include "extensions/CollectibleExtension.h"
@@ -72,11 +71,12 @@ Vector2 PositionOf(const Object* object)
 }
 } // namespace
 
-LevelEditor::LevelEditor() : Creator(0, kScreenFile, kLayoutFile)
+LevelEditor::LevelEditor(const CreatorContext& context)
+    : Creator(0, kScreenFile, kLayoutFile, context)
 {
     GetToolbar().SetEditorMode(true);
-    InstallHeroLinks();
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+    m_dialogs = m_dialogSet.get();
     BindCommandButtons();
     RefreshSaveStatus();
 }
@@ -146,44 +146,14 @@ void LevelEditor::RefreshSaveStatus()
 
 LevelEditor::~LevelEditor()
 {
+    m_dialogs = nullptr;
     m_dialogSet.reset();
     ResetLevel();
-    CreatorLinks& links = CreatorLinks::Get();
-    links.isHero = nullptr;
-    links.currentEmotion = nullptr;
-    links.heroOf = nullptr;
-    links.setEmotion = nullptr;
 }
 
 EmotionManager* LevelEditor::GetEmotions()
 {
     return SimulationQuery::Emotions();
-}
-
-void LevelEditor::InstallHeroLinks()
-{
-    CreatorLinks& links = CreatorLinks::Get();
-    links.isHero = [this](Object& object)
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return (emotions && emotions->IsHero(&object)) ||
-               object.GetExtension<EmotionExtension>() != nullptr;
-    };
-    links.currentEmotion = [this]
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return emotions ? emotions->GetCurrentEmotion() : static_cast<int>(EMOTION_Happy);
-    };
-    links.heroOf = [this](int emotion)
-    {
-        const EmotionManager* emotions = GetEmotions();
-        return emotions ? emotions->GetObject(emotion) : nullptr;
-    };
-    links.setEmotion = [this](int emotion)
-    {
-        if (EmotionManager* emotions = GetEmotions())
-            emotions->SetEmotion(emotion);
-    };
 }
 
 // ---- The mode's decisions ----
@@ -205,8 +175,8 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
             (editor && editor->IsMainCharacter()))
             return action.HasEffect();
     }
-    if (const auto& makeReturn = CreatorActionFactory::Get().returnToToolbar; makeReturn && ret)
-        *ret = makeReturn(this, action.GetObjects(), &GetToolbar(), nullptr);
+    if (ret)
+        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
     return action.HasEffect();
 }
 
@@ -343,9 +313,7 @@ void LevelEditor::OnSimulationEnded(bool)
     // The test play was won: the clickable lit under the cursor goes back to normal.
     m_playable = false;
     ClearHover();
-    if (m_dialogs.showWinDialog)
-        m_dialogs.showWinDialog();
-    else
+    if (!m_dialogs || !m_dialogs->ShowWinDialog())
         GetScreen().OpenModal("WinDialog");
 }
 
@@ -396,7 +364,7 @@ void LevelEditor::UpdateButtons()
     if (command == kCommandSaveAndLeave)
     {
         SaveToFolder(GetLevelFile(), GetFolderKind());
-        IScreenFlow& game = GetGameFlow();
+        IScreenFlow& game = Game();
         game.ShowPuzzleMap(game.GetSelectedHub().c_str());
     }
     else if (command == kCommandStopTest)
@@ -571,8 +539,8 @@ void LevelEditor::ShowHelpUnlessSeen()
 
 void LevelEditor::OnHelpButton()
 {
-    if (m_dialogs.showHelpBox)
-        m_dialogs.showHelpBox();
+    if (m_dialogs)
+        m_dialogs->ShowHelpBox();
     else
         GetScreen().OpenModal("LevelEditorHelpBox");
 }
@@ -584,14 +552,14 @@ void LevelEditor::OnHelpBoxClosed()
         settings->leveleditor_help_shown = true;
         settings->Save();
     }
-    if (!m_dialogs.showHelpBox)
+    if (!m_dialogs)
         GetScreen().CloseModal();
 }
 
 void LevelEditor::OnPropertiesButton()
 {
-    if (m_dialogs.showLevelProperties)
-        m_dialogs.showLevelProperties();
+    if (m_dialogs)
+        m_dialogs->ShowLevelProperties();
 }
 
 void LevelEditor::RunRadialCommand(std::unique_ptr<CreatorAction> action)
@@ -636,8 +604,8 @@ void LevelEditor::OnPlatformButton()
     std::string image;
     if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
         image = platform->GetImageSystemPath();
-    if (m_dialogs.showPlatformProperties)
-        m_dialogs.showPlatformProperties(image);
+    if (m_dialogs)
+        m_dialogs->ShowPlatformProperties(image);
     else
         GetScreen().OpenModal("PlatformPropertiesDialog");
 }

@@ -9,7 +9,6 @@
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,18 +35,7 @@ public:
     static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
     static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
 
-    // How the editor opens its dialogs (src/creator, LevelEditorDialogs fills them on the
-    // editor's screen). An empty hook opens the screen's plain dialog of that name.
-    struct Dialogs
-    {
-        std::function<void()> showHelpBox;
-        std::function<void()> showLevelProperties;
-        // The platform picture dialog, opened for a platform's current picture.
-        std::function<void(const std::string& image)> showPlatformProperties;
-        std::function<void()> showWinDialog;
-    };
-
-    LevelEditor();
+    explicit LevelEditor(const CreatorContext& context = {});
     ~LevelEditor() override;
 
     // ---- What the mode decides ----
@@ -123,8 +111,14 @@ public:
     const std::string& GetLockAnimation() const { return m_lockAnimation; }
     bool IsUndoEnabled() const { return m_undoEnabled; }
     int GetMusicTheme() const { return m_musicTheme; }
-    Dialogs& GetDialogs() { return m_dialogs; }
-    LevelEditorDialogs* GetDialogSet() const { return m_dialogSet.get(); }
+    // The dialogs the editor's buttons open: its own set on its screen, unless UseDialogs
+    // named another.
+    LevelEditorDialogs* GetDialogSet() const { return m_dialogs; }
+    // Borrowed, outliving its use; null goes back to the editor's own set.
+    void UseDialogs(LevelEditorDialogs* dialogs)
+    {
+        m_dialogs = dialogs ? dialogs : m_dialogSet.get();
+    }
     // New levels made (the World's tests count them).
     int newLevels = 0;
 
@@ -144,7 +138,6 @@ private:
     // selection, none over another or the selection, all above the toolbar.
     void ArrangeRadialMenu();
     void UpdateSelectionRect();
-    void InstallHeroLinks();
     // Collectibles in the level now.
     int CountCollectibles() const;
     // The platform part of a list of fresh clones: its leading platforms.
@@ -166,7 +159,6 @@ private:
     void RefreshSaveStatus();
 
     int m_musicTheme = 0;
-    Dialogs m_dialogs;
     int m_pendingCommand = kCommandNone;
     bool m_undoEnabled = false;
     std::string m_hintAnimation;
@@ -179,6 +171,7 @@ private:
     Vector2 m_rectStart;
     Vector2 m_rectCorner;
     std::unique_ptr<LevelEditorDialogs> m_dialogSet;
+    LevelEditorDialogs* m_dialogs = nullptr; // the set in use
     std::vector<ObjectHandle> m_clipboard;
     std::string m_saveStatus;
 };

@@ -25,15 +25,14 @@ bool IsPlainPlatform(const Object* object)
     return object && object->GetName() == "platform";
 }
 
-bool IsHeroObject(Object* object)
+bool IsHeroObject(CreatorLinks& links, Object* object)
 {
-    return object && (object->GetExtension<EmotionExtension>() != nullptr ||
-                      CreatorLinks::Get().IsHero(*object));
+    return object && (object->GetExtension<EmotionExtension>() != nullptr || links.IsHero(*object));
 }
 
-bool HoldsAttached(Object* object)
+bool HoldsAttached(CreatorLinks& links, Object* object)
 {
-    return !CreatorLinks::Get().AttachedIds(*object).empty();
+    return !links.AttachedIds(*object).empty();
 }
 
 void SetCollisions(Object* object, bool enabled)
@@ -95,7 +94,7 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager || !object)
         return;
-    const CreatorLinks& links = CreatorLinks::Get();
+    CreatorLinks& links = GetLinks();
     auto prepare = [&links](Object* clone)
     {
         if (auto* editor = clone->GetExtension<LevelEditorExtension>())
@@ -180,8 +179,10 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
     const bool several = selection.size() >= 2;
     const size_t platformClones = CloneUnderLimit(
         selection, SplitPlatforms(selection),
-        [several](Object* object)
-        { return IsHeroObject(object) || (HoldsAttached(object) && several); },
+        [this, several](Object* object) {
+            return IsHeroObject(GetLinks(), object) ||
+                   (HoldsAttached(GetLinks(), object) && several);
+        },
         clones);
     if (clones.empty())
         return;
@@ -250,12 +251,12 @@ void LevelEditor::PasteItems()
     const bool several = dragged.size() >= 2;
     const size_t platformClones = CloneUnderLimit(
         dragged, split,
-        [several](Object* object)
+        [this, several](Object* object)
         {
             // The paste must not be blocked by the
             // copies it is stamped from.
             SetCollisions(object, false);
-            return HoldsAttached(object) && several;
+            return HoldsAttached(GetLinks(), object) && several;
         },
         pasted);
     SortIntoLevelOrder(pasted.begin() + static_cast<std::ptrdiff_t>(platformClones), pasted.end());

@@ -9,29 +9,11 @@ LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
     : m_editor(editor), m_winHost(editor), m_properties(screen, &editor), m_platform(screen),
       m_images(screen), m_help(screen, "LevelEditorHelpBox")
 {
-    LevelEditor::Dialogs& hooks = editor.GetDialogs();
-    hooks.showHelpBox = [this]
-    {
-        // The player's back request closes the help box as cancelled (it shows again at the
-        // next start: only its close button marks it as read).
-        if (Widget* box = m_help.GetProxy().GetBoundWidget())
-            if (ModalExt* modal = box->GetExt<ModalExt>())
-                modal->RegisterCancelCallback();
-        m_help.Show();
-    };
-    hooks.showLevelProperties = [this] { m_properties.Show(); };
-    hooks.showPlatformProperties = [this](const std::string& image)
-    {
-        m_platform.SelectHubForImage(image);
-        m_platform.Show();
-    };
-
     if (screen && screen->FindWidget("WinDialog"))
     {
         m_win = std::make_unique<WinDialog>(screen, "WinDialog", false, &m_winHost);
         m_win->AddCloseHandler([this](int result) { m_editor.OnWinDialogClosed(result); }, 0,
                                false);
-        hooks.showWinDialog = [this] { m_win->Show(); };
     }
     m_properties.AddCloseHandler(
         [this](int result)
@@ -68,9 +50,26 @@ LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
                        [this](Widget*) { m_editor.OnPlatformButton(); });
 }
 
-LevelEditorDialogs::~LevelEditorDialogs()
+void LevelEditorDialogs::ShowHelpBox()
 {
-    m_editor.GetDialogs() = LevelEditor::Dialogs();
+    if (Widget* box = m_help.GetProxy().GetBoundWidget())
+        if (ModalExt* modal = box->GetExt<ModalExt>())
+            modal->RegisterCancelCallback();
+    m_help.Show();
+}
+
+void LevelEditorDialogs::ShowPlatformProperties(const std::string& image)
+{
+    m_platform.SelectHubForImage(image);
+    m_platform.Show();
+}
+
+bool LevelEditorDialogs::ShowWinDialog()
+{
+    if (!m_win)
+        return false;
+    m_win->Show();
+    return true;
 }
 
 void LevelEditorDialogs::OnImagesClosed(int result)

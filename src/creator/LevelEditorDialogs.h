@@ -16,9 +16,8 @@ class LevelEditor;
 class LevelEditorDialogs
 {
 public:
-    // Both are borrowed; the editor outlives this set (its hooks are cleared on destruction).
+    // Both are borrowed; the editor outlives this set.
     LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor);
-    ~LevelEditorDialogs();
     LevelEditorDialogs(const LevelEditorDialogs&) = delete;
     LevelEditorDialogs& operator=(const LevelEditorDialogs&) = delete;
 
@@ -26,6 +25,15 @@ public:
     ImageSelectDialog& GetImages() { return m_images; }
     PlatformPropertiesDialog& GetPlatform() { return m_platform; }
     ModalDialog& GetHelpBox() { return m_help; }
+
+    // The help box (the player's back request closes it as cancelled: it shows again at the
+    // next start, as only its close button marks it as read).
+    void ShowHelpBox();
+    void ShowLevelProperties() { m_properties.Show(); }
+    // The platform picture dialog, opened for a platform's current picture.
+    void ShowPlatformProperties(const std::string& image);
+    // The test play's win dialog; false when the screen has none.
+    bool ShowWinDialog();
 
     // Null when the screen has no win dialog.
     WinDialog* GetWinDialog() const { return m_win.get(); }

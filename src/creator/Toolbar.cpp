@@ -54,7 +54,7 @@ bool CountBadge::IsShown() const
     return m_enabled && m_count > 0;
 }
 
-Toolbar::Toolbar() = default;
+Toolbar::Toolbar(Host* host) : m_host(host ? *host : m_neutralHost) {}
 
 Toolbar::~Toolbar()
 {
@@ -74,12 +74,9 @@ void Toolbar::BindList(GUIScreen* screen, const char* listName)
     m_bottomBarBehind.Bind(screen, "BottomBarBehind");
     m_bottomBarVertical.Bind(screen, "BottomBarVertical");
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
-        m_listClicks = list->ConnectSelectionChanged(
-            [this](Widget*, unsigned index)
-            {
-                const Vector2F cursor = m_services.cursor ? m_services.cursor() : Vector2F();
-                ClickItem(static_cast<int>(index), cursor);
-            });
+        m_listClicks =
+            list->ConnectSelectionChanged([this](Widget*, unsigned index)
+                                          { ClickItem(static_cast<int>(index), m_host.Cursor()); });
     RefreshScrollBar();
 }
 
@@ -140,7 +137,7 @@ void Toolbar::SetVisible(bool visible)
 
 bool Toolbar::IsUnlocked(const std::string& blueprint) const
 {
-    return !m_services.isUnlocked || m_services.isUnlocked(blueprint);
+    return m_host.IsUnlocked(blueprint);
 }
 
 void Toolbar::SetAvailable(Item& item, bool available)
@@ -222,7 +219,7 @@ void Toolbar::RefreshPlatformIcon()
         Object* object = item.object.Get();
         if (!object || HashString(item.blueprint.c_str()) != platform)
             continue;
-        const int frame = ThemeFrame(m_services.theme ? m_services.theme() : 0);
+        const int frame = ThemeFrame(m_host.Theme());
         if (Anim::MotionModel* model = object->GetMotionModel())
             if (Anim::Motion* motion = model->GetCurrentMotion())
                 if (Anim::Animation* animation = motion->GetCurrentAnim())
@@ -362,9 +359,7 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         return;
     if (!item.available)
     {
-        if (m_services.showMessage)
-            m_services.showMessage(item.collectible && IsUnlocked(item.blueprint) ? "$00323"
-                                                                                  : "$00324");
+        m_host.ShowMessage(item.collectible && IsUnlocked(item.blueprint) ? "$00323" : "$00324");
         return;
     }
     ObjectManager* manager = ObjectManager::GetInstance();
@@ -381,12 +376,10 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         if (!platform->GetCustomBaseImage().empty())
             platform->SetBaseImage(platform->GetCustomBaseImage().c_str());
         else if (HashString(item.blueprint.c_str()) == HashString(kPlatform))
-            platform->SetBaseImage(
-                ThemePlatformImage(m_services.theme ? m_services.theme() : 0).c_str());
+            platform->SetBaseImage(ThemePlatformImage(m_host.Theme()).c_str());
     }
     const Vector2F from = object->GetPosition();
-    if (m_services.giveOut)
-        m_services.giveOut(clone, from);
+    m_host.GiveOut(clone, from);
     TakeItemAt(index);
 }
 
@@ -474,11 +467,11 @@ void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool w
             {
                 SetAvailable(item, true);
                 changed = true;
-                if (withEffect && m_services.hintEffect)
-                    m_services.hintEffect(item.object.Get());
+                if (withEffect)
+                    m_host.HintEffect(item.object.Get());
             }
-        if (changed && withEffect && m_services.playSound)
-            m_services.playSound("vrik2/GUI/remove");
+        if (changed && withEffect)
+            m_host.PlaySound("vrik2/GUI/remove");
         return;
     }
     SetAvailable(*slot, true);
@@ -486,10 +479,10 @@ void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool w
     RefreshListItem(static_cast<size_t>(slot - m_items.data()));
     if (withEffect)
     {
-        if (m_visible && m_services.hintEffect)
-            m_services.hintEffect(slot->object.Get());
-        else if (!m_visible && m_services.playSound)
-            m_services.playSound("vrik2/GUI/remove");
+        if (m_visible)
+            m_host.HintEffect(slot->object.Get());
+        else
+            m_host.PlaySound("vrik2/GUI/remove");
     }
 }
 
@@ -503,14 +496,14 @@ void Toolbar::UnlockAll()
         {
             SetAvailable(item, true);
             changed = true;
-            if (m_visible && m_services.hintEffect)
-                m_services.hintEffect(item.object.Get());
+            if (m_visible)
+                m_host.HintEffect(item.object.Get());
         }
     if (changed)
         if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
             list->UpdateLayout();
-    if (changed && m_services.playSound)
-        m_services.playSound("vrik2/GUI/remove");
+    if (changed)
+        m_host.PlaySound("vrik2/GUI/remove");
 }
 
 void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position, bool removeNow,

@@ -9,7 +9,6 @@
 #include "util/Signal.h"
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,22 +51,34 @@ public:
         bool collectible = false;
     };
 
-    // What the toolbar asks of the game around it; each may be empty.
-    struct Services
+    // What the toolbar asks of the Creator that owns it. Every answer has a neutral default
+    // (all unlocked, no message, no clone taken, no effect or sound, the origin, forest).
+    class Host
     {
+    public:
+        virtual ~Host() = default;
         // The blueprint is unlocked for the player (editor mode).
-        std::function<bool(const std::string&)> isUnlocked;
+        virtual bool IsUnlocked(const std::string& blueprint) const
+        {
+            (void)blueprint;
+            return true;
+        }
         // A message of the creator screen ("$00323", "$00324").
-        std::function<void(const char*)> showMessage;
+        virtual void ShowMessage(const char* text) { (void)text; }
         // A new object taken from the toolbar at the cursor; `from` is the item's position.
-        std::function<void(Object* clone, const Vector2F& from)> giveOut;
+        // Without a host the clone stays in the level where it was made.
+        virtual void GiveOut(Object* clone, const Vector2F& from)
+        {
+            (void)clone;
+            (void)from;
+        }
         // The effect "World/hint" at an item and the sound of a return.
-        std::function<void(Object*)> hintEffect;
-        std::function<void(const char*)> playSound;
+        virtual void HintEffect(Object* object) { (void)object; }
+        virtual void PlaySound(const char* event) { (void)event; }
         // The cursor in level units (where a clicked item gives out its clone).
-        std::function<Vector2F()> cursor;
+        virtual Vector2F Cursor() const { return Vector2F(); }
         // The level's theme: 1 forest, 2 desert, 3 cave, 4 peak, anything else forest.
-        std::function<int()> theme;
+        virtual int Theme() const { return 0; }
     };
 
     // The screen table that holds an item's tooltip, and the names of its texts.
@@ -81,12 +92,12 @@ public:
     // The frame of the platform item's icon for a theme: 0 forest, 1 desert, 2 cave, 3 peak.
     static int ThemeFrame(int theme);
 
-    Toolbar();
+    // `host` is borrowed and outlives the toolbar; null answers neutrally.
+    explicit Toolbar(Host* host = nullptr);
     virtual ~Toolbar();
     Toolbar(const Toolbar&) = delete;
     Toolbar& operator=(const Toolbar&) = delete;
 
-    void SetServices(Services services) { m_services = std::move(services); }
     // Shows the items in the screen's list box `listName` (and its scroll bar and bottom bars):
     // each item a list item showing its object; a click on one is ClickItem at the cursor.
     // Without the list the toolbar keeps its items alone (headless).
@@ -140,7 +151,8 @@ private:
     void RefreshScrollBar();
 
     std::vector<Item> m_items;
-    Services m_services;
+    Host m_neutralHost;
+    Host& m_host;
     bool m_editorMode = false;
     bool m_visible = true;
     int m_collectibleSlots = kCollectibleSlots;

@@ -36,9 +36,9 @@ IScreenFlow* GetGameScreenFlow()
     return g_gameFlow;
 }
 
-IScreenFlow& GetGameFlow()
+IScreenFlow& NoScreenFlow()
 {
-    return g_gameFlow ? *g_gameFlow : g_noFlow;
+    return g_noFlow;
 }
 
 IScreenFlow& GetScreenFlow()

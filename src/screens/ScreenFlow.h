@@ -42,9 +42,8 @@ void SetScreenFlow(IScreenFlow* flow);
 // The game's own flow: the World installs its flow for its life (borrowed; null removes it).
 void SetGameScreenFlow(IScreenFlow* flow);
 IScreenFlow* GetGameScreenFlow();
-// Never null: the game's flow (a screen test's flow aside), or one that does nothing. What the
-// Creator asks of the World goes here.
-IScreenFlow& GetGameFlow();
+// A flow that does nothing and answers empty (no game).
+IScreenFlow& NoScreenFlow();
 // Never null: the installed flow, else the game's; without either a flow that does nothing and
 // answers empty.
 IScreenFlow& GetScreenFlow();

@@ -1,6 +1,5 @@
 // The two module tables and the init and finalize steps of each service.
 #include "animation/LuaLibAnimation.h"
-#include "creator/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
@@ -331,11 +330,10 @@ bool FinalizeWorldModule()
     return ShutdownWorldModule();
 }
 
-// The Simulator's module also gives the Creator the makers of its actions, and the objects and
-// effects the Simulator's running state, terrain and objects in play.
+// The Simulator's module also gives the objects and effects the Simulator's running state,
+// terrain and objects in play.
 bool InitializeSimulatorModule()
 {
-    InstallCreatorActions();
     GetObjectHooks().isSimulating = []
     {
         const Simulator* simulator = Simulator::GetInstance();

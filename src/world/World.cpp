@@ -16,6 +16,7 @@
 #include "object/ObjectManager.h"
 #include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
 #include "screens/MainMenu.h"
 #include "screens/PuzzleMap.h"
 #include "screens/ScreenFlow.h"
@@ -135,12 +136,22 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
     m_services->LoadAllAtlases();
     m_services->LoadFonts(m_highResolution);
 
+    m_progress.SetCollectiblesSource(
+        [this]
+        {
+            std::vector<CollectibleRecord> records;
+            if (m_creator)
+                for (const CollectiblesGroup::Item& item : m_creator->GetCollectibles().GetItems())
+                    records.push_back({item.collected, item.blueprintHash, item.name});
+            return records;
+        });
     m_gameState = CreateWorldGameState(*this);
     g_previousGameState = GameUtil::GetGameState();
     GameUtil::SetGameState(m_gameState.get());
     gfx::SetLoadingScreenTick(&World::OnLoadProgress);
     g_previousScreenFlow = GetGameScreenFlow();
-    SetGameScreenFlow(&GetWorldScreenFlow());
+    m_flow = std::make_unique<WorldScreenFlow>(*this);
+    SetGameScreenFlow(m_flow.get());
 
     m_scriptHost = std::make_unique<WorldScriptHost>(*this);
     m_previousScriptHost = GameScript::GetInstalledHost();
@@ -150,7 +161,7 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
 World::~World()
 {
     gfx::SetLoadingScreenTick(nullptr);
-    if (GetGameScreenFlow() == &GetWorldScreenFlow())
+    if (GetGameScreenFlow() == m_flow.get())
         SetGameScreenFlow(g_previousScreenFlow);
     if (GameUtil::GetGameState() == m_gameState.get())
         GameUtil::SetGameState(g_previousGameState);
@@ -488,7 +499,7 @@ bool World::WorkLevelEditor()
     if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
-    auto editor = std::make_unique<LevelEditor>();
+    auto editor = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
     LevelEditor* levelEditor = editor.get();
     m_creator = std::move(editor);
     const bool named = !m_transitionLevel.IsEmpty();
@@ -587,9 +598,9 @@ bool World::WorkSwitchCreator()
     m_services->ReloadDefaultImage();
     // A level in play goes back to the editor; one being edited goes into a test run.
     if (m_reloadKind == 1)
-        m_creator = std::make_unique<LevelEditor>();
+        m_creator = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
     else
-        m_creator = std::make_unique<Builder>(true);
+        m_creator = std::make_unique<Builder>(true, CreatorContext{.game = m_flow.get()});
     m_creator->LoadLevel(m_reloadLevel, GameUtil::LD_User);
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
@@ -625,7 +636,7 @@ bool World::CreateBuilder(bool custom)
     {
         // The old Creator goes first: it shares the Simulator's level with the new one.
         m_creator.reset();
-        m_creator = std::make_unique<Builder>(custom);
+        m_creator = std::make_unique<Builder>(custom, CreatorContext{.game = m_flow.get()});
     }
     return true;
 }

@@ -17,6 +17,7 @@ class MainMenu;
 class Object;
 class PuzzleMap;
 class Vector2F;
+class WorldScreenFlow;
 class WorldServices;
 class ScreenViewer;
 class WorldTour;
@@ -268,6 +269,7 @@ private:
     std::unique_ptr<FrameScheduler> m_scheduler;
     WorldProgress m_progress;
     std::unique_ptr<GameUtil::IGameState> m_gameState;
+    std::unique_ptr<WorldScreenFlow> m_flow;
     std::unique_ptr<WorldTour> m_tour;
     // A screen file shown on its own in place of the game's screens ("-screen <name>").
     std::unique_ptr<ScreenViewer> m_viewer;

@@ -2,13 +2,11 @@
 #include "world/WorldProgress.h"
 
 #include "creator/Builder.h"
-#include "creator/Creator.h"
 #include "progress/LevelManager.h"
 #include "progress/MenuProgress.h"
 #include "progress/VrikGameService.h"
 #include "util/HashString.h"
 #include "util/Log.h"
-#include "world/World.h"
 
 #include <cstdint>
 
@@ -130,10 +128,6 @@ void WorldProgress::InstallWinProgress()
         std::vector<CollectibleRecord> records;
         if (m_collectibles)
             records = m_collectibles();
-        else if (World* world = World::GetInstance())
-            if (Creator* creator = world->GetCreator())
-                for (const CollectiblesGroup::Item& item : creator->GetCollectibles().GetItems())
-                    records.push_back({item.collected, item.blueprintHash, item.name});
         const int clamped = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
         return CompleteLevel(name, records, clamped);
     };

@@ -50,8 +50,8 @@ public:
     // the win earned.
     int CompleteLevel(const std::string& name, const std::vector<CollectibleRecord>& collectibles,
                       int seconds);
-    // Where the win reads the level's collectibles: the running Creator's, unless a test sets
-    // its own.
+    // Where the win reads the level's collectibles: the World points it at its running
+    // Creator's (a test may set its own); without a source a win records none.
     using CollectiblesSource = std::function<std::vector<CollectibleRecord>()>;
     void SetCollectiblesSource(CollectiblesSource source) { m_collectibles = std::move(source); }
 

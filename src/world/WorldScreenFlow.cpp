@@ -3,94 +3,78 @@
 
 #include "creator/Creator.h"
 #include "platform/SoundInterpreter.h"
-#include "screens/ScreenFlow.h"
 #include "world/World.h"
 
-namespace
+void WorldScreenFlow::ShowMainMenu()
 {
-class WorldFlow : public IScreenFlow
-{
-public:
-    void ShowMainMenu() override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestMainMenu();
-    }
-    void ShowPuzzleMap(const char* hub) override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestPuzzleMap(hub);
-    }
-    void PlayLevel(const Filepath::Path& level, int directory) override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestLevel(level, directory);
-    }
-    void EditLevel(const Filepath::Path& level) override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestLevelEditor(level);
-    }
-    std::string GetSelectedHub() const override
-    {
-        World* world = World::GetInstance();
-        return world ? world->GetCurrentHub() : std::string();
-    }
-    void SelectHub(const char* hub) override
-    {
-        if (World* world = World::GetInstance())
-            world->SetCurrentHub(hub);
-    }
-    FileListEntry GetLastLevelPlayed() const override
-    {
-        World* world = World::GetInstance();
-        return world ? world->GetProgress().GetLastPlayedLevel() : FileListEntry();
-    }
-    void ReloadCurrentLevel() override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestReload();
-    }
-    void QuitGame() override
-    {
-        if (World* world = World::GetInstance())
-            world->RequestQuit();
-    }
-    std::optional<int> GetRunSpeed() const override
-    {
-        if (World* world = World::GetInstance())
-            return world->GetGameSpeed();
-        return std::nullopt;
-    }
-    void SetRunSpeed(int speed) override
-    {
-        if (World* world = World::GetInstance())
-            world->SetGameSpeed(speed);
-    }
-    std::string TakeMenuNotice() override
-    {
-        World* world = World::GetInstance();
-        return world ? world->TakePlayerNotice() : std::string();
-    }
-    void PlayStateMusic() override
-    {
-        World* world = World::GetInstance();
-        SoundInterpreter* sound = SoundInterpreter::GetInstance();
-        if (!world || !sound)
-            return;
-        if (world->IsInMainMenu())
-            sound->PlayMusic("FEMusic", 0);
-        else if (world->IsInCreator() && world->GetCreator())
-        {
-            world->GetCreator()->PlayBuildMusic();
-            sound->SetMusicVolume(-1500);
-        }
-    }
-};
-} // namespace
+    m_world.RequestMainMenu();
+}
 
-IScreenFlow& GetWorldScreenFlow()
+void WorldScreenFlow::ShowPuzzleMap(const char* hub)
 {
-    static WorldFlow flow;
-    return flow;
+    m_world.RequestPuzzleMap(hub);
+}
+
+void WorldScreenFlow::PlayLevel(const Filepath::Path& level, int directory)
+{
+    m_world.RequestLevel(level, directory);
+}
+
+void WorldScreenFlow::EditLevel(const Filepath::Path& level)
+{
+    m_world.RequestLevelEditor(level);
+}
+
+std::string WorldScreenFlow::GetSelectedHub() const
+{
+    return m_world.GetCurrentHub();
+}
+
+void WorldScreenFlow::SelectHub(const char* hub)
+{
+    m_world.SetCurrentHub(hub);
+}
+
+FileListEntry WorldScreenFlow::GetLastLevelPlayed() const
+{
+    return m_world.GetProgress().GetLastPlayedLevel();
+}
+
+void WorldScreenFlow::ReloadCurrentLevel()
+{
+    m_world.RequestReload();
+}
+
+void WorldScreenFlow::QuitGame()
+{
+    m_world.RequestQuit();
+}
+
+std::optional<int> WorldScreenFlow::GetRunSpeed() const
+{
+    return m_world.GetGameSpeed();
+}
+
+void WorldScreenFlow::SetRunSpeed(int speed)
+{
+    m_world.SetGameSpeed(speed);
+}
+
+std::string WorldScreenFlow::TakeMenuNotice()
+{
+    return m_world.TakePlayerNotice();
+}
+
+void WorldScreenFlow::PlayStateMusic()
+{
+    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    if (!sound)
+        return;
+    if (m_world.IsInMainMenu())
+        sound->PlayMusic("FEMusic", 0);
+    else if (m_world.IsInCreator() && m_world.GetCreator())
+    {
+        m_world.GetCreator()->PlayBuildMusic();
+        sound->SetMusicVolume(-1500);
+    }
 }

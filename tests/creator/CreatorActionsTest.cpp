@@ -57,57 +57,62 @@ public:
 };
 
 // Holders and attachable objects by id: an attachable object snaps 20 units above a holder
-// when it comes within 30 units of it.
-struct FakeAttachments
+// when it comes within 30 units of it. The other questions get the Creator's own answers.
+struct FakeAttachments : CreatorLinks
 {
+    explicit FakeAttachments(bool heroes = true) : CreatorLinks(nullptr, heroes) {}
+
     std::set<int> attachable;
     std::set<int> holders;
     std::map<int, int> attachedTo;
     std::map<int, std::vector<int>> held;
     std::set<int> highlighted;
 
-    void Install()
+    bool IsAttachable(Object& o) const override { return attachable.count(o.GetID()) > 0; }
+    bool IsHolder(Object& o) const override { return holders.count(o.GetID()) > 0; }
+    int AttachedTo(Object& o) const override
     {
-        CreatorLinks& links = CreatorLinks::Get();
-        links.isAttachable = [this](Object& o) { return attachable.count(o.GetID()) > 0; };
-        links.isHolder = [this](Object& o) { return holders.count(o.GetID()) > 0; };
-        links.attachedTo = [this](Object& o)
+        const auto it = attachedTo.find(o.GetID());
+        return it == attachedTo.end() ? 0 : it->second;
+    }
+    void AttachTo(Object& o, Object* holder) override
+    {
+        if (const auto it = attachedTo.find(o.GetID()); it != attachedTo.end())
         {
-            const auto it = attachedTo.find(o.GetID());
-            return it == attachedTo.end() ? 0 : it->second;
-        };
-        links.attachTo = [this](Object& o, Object* holder)
-        {
-            if (const auto it = attachedTo.find(o.GetID()); it != attachedTo.end())
-            {
-                auto& list = held[it->second];
-                list.erase(std::remove(list.begin(), list.end(), o.GetID()), list.end());
-                attachedTo.erase(it);
-            }
-            if (!holder)
-                return;
-            attachedTo[o.GetID()] = holder->GetID();
-            held[holder->GetID()].push_back(o.GetID());
-            o.ForcePosition(holder->GetPosition() + Vector2F(Fixed(0), Fixed(-20)));
-        };
-        links.attachmentType = [](Object&) { return std::string("holder"); };
-        links.accepts = [](Object& holder, Object& o)
-        { return (o.GetPosition() - holder.GetPosition()).LengthSqr() < Fixed(900); };
-        links.freeFor = [](Object&, Object&) { return true; };
-        links.attachedIds = [this](Object& h) { return held[h.GetID()]; };
-        links.addAttached = [this](Object& h, int id) { held[h.GetID()].push_back(id); };
-        links.removeAttached = [this](Object& h, int id)
-        {
-            auto& list = held[h.GetID()];
-            list.erase(std::remove(list.begin(), list.end(), id), list.end());
-        };
-        links.showAttachHighlight = [this](Object& h, bool show)
-        {
-            if (show)
-                highlighted.insert(h.GetID());
-            else
-                highlighted.erase(h.GetID());
-        };
+            auto& list = held[it->second];
+            list.erase(std::remove(list.begin(), list.end(), o.GetID()), list.end());
+            attachedTo.erase(it);
+        }
+        if (!holder)
+            return;
+        attachedTo[o.GetID()] = holder->GetID();
+        held[holder->GetID()].push_back(o.GetID());
+        o.ForcePosition(holder->GetPosition() + Vector2F(Fixed(0), Fixed(-20)));
+    }
+    bool MustBeAttached(Object&) const override { return false; }
+    std::string AttachmentType(Object&) const override { return "holder"; }
+    bool Accepts(Object& holder, Object& o) const override
+    {
+        return (o.GetPosition() - holder.GetPosition()).LengthSqr() < Fixed(900);
+    }
+    bool FreeFor(Object&, Object&) const override { return true; }
+    std::vector<int> AttachedIds(Object& h) const override
+    {
+        const auto it = held.find(h.GetID());
+        return it == held.end() ? std::vector<int>() : it->second;
+    }
+    void AddAttached(Object& h, int id) override { held[h.GetID()].push_back(id); }
+    void RemoveAttached(Object& h, int id) override
+    {
+        auto& list = held[h.GetID()];
+        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    }
+    void ShowAttachHighlight(Object& h, bool show) override
+    {
+        if (show)
+            highlighted.insert(h.GetID());
+        else
+            highlighted.erase(h.GetID());
     }
     void Attach(Object* object, Object* holder)
     {
@@ -215,8 +220,15 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
         {1, 500, 764, true, "reaches y = 768"},
         {1, 1019, 300, false, "stops at x = 1023"},
     };
+    // The test's screens have no buttons; the Builder's links put one at x = 300 on demand.
+    struct Buttons : CreatorLinks
+    {
+        Buttons() : CreatorLinks(nullptr, false) {}
+        bool IsOnButton(const Vector2& at) const override { return at300 && at.x == 300.0f; }
+        bool at300 = false;
+    } buttons;
     LevelEditor editor;
-    Builder builder(true);
+    Builder builder(true, {.links = &buttons});
     for (const Case& c : cases)
     {
         Object* object = Make("crate", c.x, c.y);
@@ -232,7 +244,7 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
     EXPECT_TRUE(IsAnyObjectBlocked(&builder, {b}));
     b->ForcePosition(At(400, 300));
     EXPECT_FALSE(IsAnyObjectBlocked(&builder, {a}));
-    CreatorLinks::Get().isOnButton = [](const Vector2& at) { return at.x == 300.0f; };
+    buttons.at300 = true;
     EXPECT_TRUE(IsAnyObjectBlocked(&builder, {a}));
     EXPECT_FALSE(IsAnyObjectBlocked(&editor, {a}));
 }
@@ -243,7 +255,7 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     Object* crate = Make("crate", 100, 100);
     Make("crate", 200, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    editor.BeginAction(MakeMoveAction(&editor, {crate}));
     auto* move = static_cast<MoveAction*>(editor.GetCurrentAction());
     // One jump onto the wall: the back search walks 20-unit steps back to a free spot.
     MoveCursor(editor, 200, 100);
@@ -269,7 +281,7 @@ TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
     LevelEditor editor;
     Object* crate = Make("crate", 100, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(CreatorActionFactory::Get().move(&editor, {crate}));
+    editor.BeginAction(MakeMoveAction(&editor, {crate}));
     MoveCursor(editor, 150, 120);
     editor.GetCurrentAction()->Update();
     EXPECT_EQ(crate->GetPosition(), At(150, 120));
@@ -307,9 +319,8 @@ TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 
 TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
 {
-    LevelEditor editor;
-    FakeAttachments fake; // installed over the Creator's own hooks
-    fake.Install();
+    FakeAttachments fake;
+    LevelEditor editor({.links = &fake});
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -340,9 +351,8 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
     };
     for (const Case& c : cases)
     {
-        LevelEditor editor;
         FakeAttachments fake;
-        fake.Install();
+        LevelEditor editor({.links = &fake});
         Object* holder = Make("holder", 300, 300);
         Object* item = Make("crate", 100, 100);
         fake.holders.insert(holder->GetID());
@@ -354,7 +364,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         editorHolder->SetHintable(c.holderHintable);
         editorHolder->SetLocked(c.holderLocked);
         MoveCursor(editor, 100, 100);
-        editor.BeginAction(CreatorActionFactory::Get().move(&editor, {item}));
+        editor.BeginAction(MakeMoveAction(&editor, {item}));
         EXPECT_EQ(fake.highlighted.count(holder->GetID()), 1u);
         MoveCursor(editor, 300, 290);
         editor.GetCurrentAction()->Update();
@@ -370,7 +380,6 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         EXPECT_EQ(editorItem->IsHintable(), c.hintable);
         EXPECT_EQ(editorItem->IsLocked(), c.locked);
         editor.ResetLevel();
-        CreatorLinks::Get() = CreatorLinks();
     }
 }
 
@@ -434,9 +443,8 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
 
 TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 {
-    Builder builder(true);
-    FakeAttachments fake; // installed over the Creator's own hooks
-    fake.Install();
+    FakeAttachments fake(false);
+    Builder builder(true, {.links = &fake});
     Object* a = Make("crate", 100, 100);
     Object* holder = Make("holder", 300, 300);
     Object* b = Make("crate", 300, 280);
@@ -472,7 +480,7 @@ TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
     Object* crate = Make("crate", 300, 300);
     const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
     MoveCursor(builder, 300, 300);
-    builder.BeginAction(CreatorActionFactory::Get().move(&builder, {crate}));
+    builder.BeginAction(MakeMoveAction(&builder, {crate}));
     MoveCursor(builder, 300, line + 20);
     builder.GetCurrentAction()->Update();
     const ObjectHandle handle = crate->GetHandle();
@@ -575,7 +583,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
         Object* b = Make(blueprint, 400, 300);
         const Vector2F startFacing = a->GetFacing();
         MoveCursor(editor, 450, 300);
-        editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {a, b}, true));
+        editor.BeginAction(MakeRotateAction(&editor, {a, b}, true));
         for (const auto& [x, y] : path)
         {
             MoveCursor(editor, x, y);
@@ -626,11 +634,11 @@ TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
 {
     LevelEditor editor;
     Object* crate = Make("free", 300, 300);
-    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
     EXPECT_EQ(editor.GetUndoCount(), 0u);
     crate->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
-    editor.BeginAction(CreatorActionFactory::Get().rotate(&editor, {crate}, false));
+    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(1), Fixed(0)));
@@ -672,8 +680,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
     };
     for (const Case& c : cases)
     {
-        editor.BeginAction(
-            CreatorActionFactory::Get().drawOrder(&editor, {c.object}, static_cast<int>(c.kind)));
+        editor.BeginAction(MakeDrawOrderAction(&editor, {c.object}, static_cast<int>(c.kind)));
         editor.FinishCurrentAction();
         EXPECT_EQ(Simulator::GetInstance()->GetObjectIndex(c.object), c.wantIndex) << c.why;
         const auto order = Order();
@@ -687,9 +694,8 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 
 TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 {
-    LevelEditor editor;
-    FakeAttachments fake; // installed over the Creator's own hooks
-    fake.Install();
+    FakeAttachments fake;
+    LevelEditor editor({.links = &fake});
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -739,13 +745,19 @@ TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 
 TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
 {
-    LevelEditor editor;
+    // Three flippers stand for the hero's emotions.
+    struct Heroes : CreatorLinks
+    {
+        Heroes() : CreatorLinks(nullptr, true) {}
+        bool IsHero(Object& o) const override { return &o == objects[0]; }
+        Object* HeroOf(int emotion) const override { return objects[emotion]; }
+        Object* objects[3] = {};
+    } links;
+    LevelEditor editor({.links = &links});
     Object* heroes[3] = {Make("flipper", 200, 200), Make("flipper", 200, 400),
                          Make("flipper", 200, 600)};
+    std::copy(heroes, heroes + 3, links.objects);
     Object* other = Make("flipper", 600, 300);
-    CreatorLinks& links = CreatorLinks::Get();
-    links.isHero = [&](Object& o) { return &o == heroes[0]; };
-    links.heroOf = [&](int emotion) { return heroes[emotion]; };
     FlipAction flip(&editor, {heroes[0]});
     for (Object* hero : heroes)
         EXPECT_TRUE(hero->GetExtension<FlippableExtension>()->IsFlipped());
@@ -762,15 +774,22 @@ TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
 
 TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
 {
-    LevelEditor editor;
+    // The three heroes and the current emotion, kept here.
+    struct Heroes : CreatorLinks
+    {
+        Heroes() : CreatorLinks(nullptr, true) {}
+        int CurrentEmotion() const override { return emotion; }
+        Object* HeroOf(int e) const override { return objects[e]; }
+        void SetEmotion(int e) override { emotion = e; }
+        Object* objects[3] = {};
+        int emotion = 0;
+    } links;
+    LevelEditor editor({.links = &links});
     Object* heroes[3] = {Make("hero", 200, 200), nullptr, nullptr};
     heroes[1] = ObjectManager::GetInstance()->CreateObject("hero");
     heroes[2] = ObjectManager::GetInstance()->CreateObject("hero");
-    int emotion = 0;
-    CreatorLinks& links = CreatorLinks::Get();
-    links.currentEmotion = [&] { return emotion; };
-    links.heroOf = [&](int e) { return heroes[e]; };
-    links.setEmotion = [&](int e) { emotion = e; };
+    std::copy(heroes, heroes + 3, links.objects);
+    int& emotion = links.emotion;
     heroes[0]->GetExtension<LevelEditorExtension>()->SetSelected(true);
     {
         ChangeEmotionAction change(&editor, {}, 2);

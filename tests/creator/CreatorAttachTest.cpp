@@ -111,7 +111,7 @@ protected:
     {
         const Vector2 from = object->GetPosition().ToFloats();
         MoveCursor(creator, static_cast<int>(from.x), static_cast<int>(from.y));
-        creator.BeginAction(CreatorActionFactory::Get().move(&creator, {object}));
+        creator.BeginAction(MakeMoveAction(&creator, {object}));
         MoveCursor(creator, x, y);
         creator.GetCurrentAction()->Update();
     }
@@ -148,17 +148,11 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(CreatorAttachTest, TheCreatorServesTheHooksWhileItLives)
+TEST_F(CreatorAttachTest, TheCreatorAnswersFromTheObjectsParts)
 {
     {
         LevelEditor editor;
-        const CreatorLinks& links = CreatorLinks::Get();
-        EXPECT_TRUE(links.isAttachable && links.isHolder && links.attachedTo && links.attachTo &&
-                    links.mustBeAttached && links.attachmentType && links.accepts &&
-                    links.freeFor && links.attachedIds && links.addAttached &&
-                    links.removeAttached && links.showAttachHighlight);
-        EXPECT_TRUE(links.isEmotionPlatform && links.platformImage && links.setPlatformImage &&
-                    links.isOnButton);
+        const CreatorLinks& links = editor.GetLinks();
         Object* part = Make("attach_point", 100, 100);
         Object* post = Make("holder_point", 300, 300);
         EXPECT_TRUE(links.IsAttachable(*part));
@@ -168,9 +162,6 @@ TEST_F(CreatorAttachTest, TheCreatorServesTheHooksWhileItLives)
         EXPECT_EQ(links.AttachmentType(*part), "holder_point") << "names the holders' blueprint";
         EXPECT_FALSE(links.IsOnButton(Vector2(500.0f, 300.0f))) << "no buttons on this screen";
     }
-    const CreatorLinks& links = CreatorLinks::Get();
-    EXPECT_FALSE(links.isAttachable || links.attachTo || links.setPlatformImage || links.isOnButton)
-        << "cleared with the Creator";
 }
 
 TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
@@ -229,7 +220,7 @@ TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
     Object* free = Make("holder_point", 600, 300);
     Object* ring = Make("holder_arc", 450, 500);
     Object* held = Make("attach_point", 300, 300);
-    CreatorLinks::Get().AttachTo(*held, full);
+    editor.GetLinks().AttachTo(*held, full);
     ASSERT_EQ(HolderOf(held), full->GetID());
     Object* part = Make("attach_point", 100, 100);
 
@@ -253,8 +244,8 @@ TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
     EXPECT_EQ(editor.GetUndoCount(), 1u);
     EXPECT_FALSE(Shape(free).IsHighlightOn()) << "hints end with the drop";
     // Dragging the held part onto the taken holder's neighbour is refused by the holder.
-    EXPECT_FALSE(CreatorLinks::Get().Accepts(*free, *held));
-    EXPECT_TRUE(CreatorLinks::Get().Accepts(*free, *part)) << "it already holds this one";
+    EXPECT_FALSE(editor.GetLinks().Accepts(*free, *held));
+    EXPECT_TRUE(editor.GetLinks().Accepts(*free, *part)) << "it already holds this one";
     editor.Undo();
     EXPECT_EQ(part->GetPosition(), At(100, 100));
     EXPECT_FALSE(Shape(free).HasAttached());
@@ -300,7 +291,7 @@ TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
     Builder builder(true);
     Object* holder = Make("holder_point", 300, 300);
     Object* part = Make("attach_point", 100, 100);
-    CreatorLinks::Get().AttachTo(*part, holder);
+    builder.GetLinks().AttachTo(*part, holder);
     ASSERT_TRUE(Shape(holder).IsAttached(part));
     Toolbar& toolbar = builder.GetToolbar();
     ReturnAction ret(&builder, {part}, &toolbar, nullptr);
@@ -319,8 +310,8 @@ TEST_F(CreatorAttachTest, APuzzleSetUpLetsGoOfWhatGoesIntoTheToolbar)
     Object* part = Make("attach_point", 300, 300);
     Object* post = Make("holder_point", 600, 300);
     Object* fixed = Make("attach_point", 600, 300);
-    CreatorLinks::Get().AttachTo(*part, holder);
-    CreatorLinks::Get().AttachTo(*fixed, post);
+    builder.GetLinks().AttachTo(*part, holder);
+    builder.GetLinks().AttachTo(*fixed, post);
     Flags(holder).SetLocked(true);
     Flags(fixed).SetLocked(true);
     LuaTable level;
@@ -358,11 +349,11 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
         {
             ChangePlatformAction change(&editor, {slab}, c.image);
             EXPECT_EQ(platform->GetImageSystemPath(), c.shown) << c.image;
-            EXPECT_EQ(CreatorLinks::Get().platformImage(*slab), c.shown) << c.image;
+            EXPECT_EQ(editor.GetLinks().PlatformImage(*slab), c.shown) << c.image;
             change.Undo();
             EXPECT_EQ(platform->GetImageSystemPath(), before) << c.image;
         }
-        EXPECT_FALSE(CreatorLinks::Get().isEmotionPlatform(*slab));
+        EXPECT_FALSE(editor.GetLinks().IsEmotionPlatform(*slab));
         editor.ResetLevel();
     }
     {
@@ -370,7 +361,7 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
         Builder builder(true);
         Object* onButton = Make("holder_point", 500, 300);
         Object* beside = Make("holder_point", 300, 300);
-        EXPECT_TRUE(CreatorLinks::Get().IsOnButton(Vector2(500.0f, 300.0f)));
+        EXPECT_TRUE(builder.GetLinks().IsOnButton(Vector2(500.0f, 300.0f)));
         EXPECT_TRUE(IsAnyObjectBlocked(&builder, {onButton}));
         EXPECT_FALSE(IsAnyObjectBlocked(&builder, {beside}));
     }

@@ -22,6 +22,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -104,7 +107,7 @@ protected:
         m_dir = TestSupport::MakeScratchDir("toolbar-" + name);
         std::filesystem::create_directories(m_dir + "objects");
         Filepath::RegisterAlias("DATA", m_dir);
-        m_services.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false, false});
+        m_services.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false});
         for (const char* blueprint : {"box", "ball"})
             std::ofstream(m_dir + "objects/" + blueprint + ".lua") << "ObjectData = {}\n";
         std::ofstream(m_dir + "objects/gem.lua")
@@ -127,10 +130,27 @@ protected:
         return slots;
     }
 
+    // The Creator's part: records the messages and the clones given out, and keeps the
+    // blueprints in `locked` locked.
+    struct Host : Toolbar::Host
+    {
+        bool IsUnlocked(const std::string& blueprint) const override
+        {
+            return locked.count(blueprint) == 0;
+        }
+        void ShowMessage(const char* text) override { messages.push_back(text); }
+        void GiveOut(Object* clone, const Vector2F&) override { given.push_back(clone); }
+
+        std::set<std::string> locked;
+        std::vector<std::string> messages;
+        std::vector<Object*> given;
+    };
+
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
     std::string m_dir;
-    std::unique_ptr<Toolbar> m_toolbar = std::make_unique<Toolbar>();
+    Host m_host;
+    std::unique_ptr<Toolbar> m_toolbar = std::make_unique<Toolbar>(&m_host);
     std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
@@ -180,13 +200,9 @@ TEST_F(ToolbarTest, ItemsWearTheLooksTheirBlueprintLends)
 
 TEST_F(ToolbarTest, EditorLimitsCollectiblesAndExplainsRefusedClicks)
 {
-    std::vector<std::string> messages;
-    std::vector<Object*> given;
-    Toolbar::Services services;
-    services.showMessage = [&](const char* text) { messages.push_back(text); };
-    services.giveOut = [&](Object* clone, const Vector2F&) { given.push_back(clone); };
-    services.isUnlocked = [](const std::string& blueprint) { return blueprint != "ball"; };
-    m_toolbar->SetServices(services);
+    const std::vector<std::string>& messages = m_host.messages;
+    const std::vector<Object*>& given = m_host.given;
+    m_host.locked = {"ball"};
     m_toolbar->SetEditorMode(true);
     for (const char* blueprint : {"gem", "box", "gem", "ball"})
         m_toolbar->AddItem(blueprint, -1);

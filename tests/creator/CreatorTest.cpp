@@ -103,7 +103,7 @@ protected:
         Filepath::RegisterAlias("DATA", m_dir + "data");
         Filepath::RegisterAlias("LEVELS", m_dir + "levels");
         Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
-        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true, false});
+        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
         Blueprint("crate", "");
         Blueprint("ball", "");
         Blueprint("locked", "locked = true");

@@ -221,8 +221,12 @@ TEST_F(LevelEditorDialogsTest, PlatformDialogFindsTheHubOfAnImage)
 TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
 {
     LevelEditor editor;
+    LevelEditorDialogs* const own = editor.GetDialogSet();
+    ASSERT_NE(own, nullptr);
     {
         LevelEditorDialogs dialogs(screen.get(), editor);
+        editor.UseDialogs(&dialogs);
+        EXPECT_EQ(editor.GetDialogSet(), &dialogs);
         dialogs.GetProperties().SetInstant(true);
         dialogs.GetImages().SetInstant(true);
         editor.OnPropertiesButton();
@@ -237,14 +241,16 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
         Tick(0.1f, 3);
         EXPECT_TRUE(dialogs.GetProperties().IsOpen());
         EXPECT_EQ(editor.GetUndoCount(), 0u);
+        editor.UseDialogs(nullptr);
     }
-    EXPECT_FALSE(editor.GetDialogs().showLevelProperties) << "hooks cleared with the set";
+    EXPECT_EQ(editor.GetDialogSet(), own) << "back to the editor's own dialogs";
 }
 
 TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
 {
     LevelEditor editor;
     LevelEditorDialogs dialogs(screen.get(), editor);
+    editor.UseDialogs(&dialogs);
     dialogs.GetHelpBox().SetInstant(true);
     const size_t before = input->GetCallbackCount();
     editor.OnHelpButton();
@@ -264,6 +270,7 @@ TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
     dialogs.GetHelpBox().Close(0);
     Tick(0.1f, 3);
     EXPECT_EQ(input->GetCallbackCount(), before);
+    editor.UseDialogs(nullptr);
 }
 
 TEST(ImageListMasks, AnItemPartlyUnderAMaskScrollsTowardIt)

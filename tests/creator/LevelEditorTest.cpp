@@ -5,7 +5,6 @@
 
 #include "creator/Builder.h"
 #include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelFile.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/ExtensionSetup.h"
@@ -504,14 +503,11 @@ protected:
     {
         SimulatorFixture::SetUp();
         GameUtil::SetGameState(&m_game);
-        InstallCreatorActions();
         InstallLuaLibGame();
     }
     void TearDown() override
     {
         GameUtil::SetGameState(nullptr);
-        CreatorActionFactory::Get() = CreatorActionFactory();
-        CreatorLinks::Get() = CreatorLinks();
         SimulatorFixture::TearDown();
     }
     static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }

@@ -2,9 +2,6 @@
 #include "support/CreatorServicesScope.h"
 
 #include "creator/Builder.h"
-#include "creator/CreatorAction.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -36,8 +33,6 @@ CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options o
         InitSimulatorModule();
         GameUtil::SetGameState(game);
     }
-    if (m_options.creatorActions)
-        InstallCreatorActions();
 }
 
 CreatorServicesScope::~CreatorServicesScope()
@@ -53,7 +48,5 @@ CreatorServicesScope::~CreatorServicesScope()
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
     Builder::Progress::Get() = Builder::Progress();
-    CreatorActionFactory::Get() = CreatorActionFactory();
-    CreatorLinks::Get() = CreatorLinks();
 }
 } // namespace TestSupport

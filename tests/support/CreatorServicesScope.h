@@ -11,17 +11,15 @@ namespace TestSupport
 {
 // While it lives: a fresh GUID pool, the script libraries with the Object library, the object
 // manager, the extension registry with the gameplay extensions, the Simulator module, the
-// game state (borrowed; it must outlive the scope) and the creator actions. Going, it stops them
-// in reverse and empties the tables a Creator fills (Builder progress, action makers, creator
-// links), so the next test starts clean. A fixture makes it in SetUp, once its DATA: folder is
-// in place, and drops it in TearDown.
+// game state (borrowed; it must outlive the scope). Going, it stops them in reverse and empties
+// the table a Creator fills (Builder progress), so the next test starts clean. A fixture makes it
+// in SetUp, once its DATA: folder is in place, and drops it in TearDown.
 class CreatorServicesScope
 {
 public:
     struct Options
     {
-        bool simulator = true;      // the Simulator module and the game state
-        bool creatorActions = true; // InstallCreatorActions
+        bool simulator = true; // the Simulator module and the game state
     };
 
     explicit CreatorServicesScope(GameUtil::IGameState* game);
