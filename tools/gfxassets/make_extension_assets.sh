@@ -29,16 +29,17 @@ centred() {
 "$conv" block "$images/shifter_flat.png" 64 8 170 120 70 && centred "$images/shifter_flat.png" 64 8
 "$conv" block "$images/shifter_tall.png" 16 48 170 120 70 && centred "$images/shifter_tall.png" 16 48
 
-# Terrain pieces: hard-edged, so each picture is exactly its collision shape. Ramps rise to the
-# right over their width and stand on 8 rows of base (heights 81, 124 and 133).
+# Terrain pieces: hard-edged, so each picture is exactly its collision shape. Ramps are clean
+# wedges rising to the right over their width (heights 73, 116 and 125): their thin end meets
+# the ground it rests on with no lip.
 "$conv" block "$images/terrain/floor.png" 400 40 150 110 60
 centred "$images/terrain/floor.png" 400 40
-"$conv" ramp "$images/terrain/ramp20.png" 200 20 8 150 110 60
-centred "$images/terrain/ramp20.png" 200 81
-"$conv" ramp "$images/terrain/ramp44.png" 120 44 8 150 110 60
-centred "$images/terrain/ramp44.png" 120 124
-"$conv" ramp "$images/terrain/ramp46.png" 120 46 8 150 110 60
-centred "$images/terrain/ramp46.png" 120 133
+"$conv" ramp "$images/terrain/ramp20.png" 200 20 0 150 110 60
+centred "$images/terrain/ramp20.png" 200 73
+"$conv" ramp "$images/terrain/ramp44.png" 120 44 0 150 110 60
+centred "$images/terrain/ramp44.png" 120 116
+"$conv" ramp "$images/terrain/ramp46.png" 120 46 0 150 110 60
+centred "$images/terrain/ramp46.png" 120 125
 "$conv" block "$images/terrain/wall.png" 40 200 120 120 130
 centred "$images/terrain/wall.png" 40 200
 "$conv" block "$images/terrain/cliff.png" 200 160 150 110 60
