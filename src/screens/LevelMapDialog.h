@@ -90,6 +90,7 @@ public:
 private:
     void ClearList();
     void AddHubTitle();
+    void ShowHubBack(const std::string& hub);
     Widget* AddRow();
     void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
                       const MenuHubLevel* record);
