@@ -28,11 +28,10 @@ Fixed FindShift(const Box& moving, const std::vector<Box>& others, Fixed reach)
         const Fixed gap = fixed_math::max(moving.left - other.right, other.left - moving.right);
         if (gap > reach)
             continue;
-        // Resting on it: its bottom on their top.
+        // Resting on it (its bottom on their top), or level with it (the two tops level: a plank
+        // laid beside or over the end of another, a ramp's top at a ledge).
         consider(other.top - moving.bottom);
-        // Side by side: the two tops level (a plank beside a plank, a ramp's top at a ledge).
-        if (gap >= -reach)
-            consider(other.top - moving.top);
+        consider(other.top - moving.top);
     }
     return found ? best : Fixed();
 }

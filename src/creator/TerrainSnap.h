@@ -12,7 +12,7 @@ class Object;
 namespace terrainsnap
 {
 // How far a piece is pulled to lie flush, in world units (either way).
-constexpr int kReach = 6;
+constexpr int kReach = 10;
 
 // A piece's solid rectangle in the level: left, top, right, bottom (y down).
 struct Box
@@ -20,10 +20,10 @@ struct Box
     Fixed left, top, right, bottom;
 };
 
-// The vertical shift, at most `reach` either way, that makes `moving` flush with one of `others`:
-// resting on it (its bottom on their top) where they overlap across, or level with it (tops
-// level, or its bottom on their top) where they stand side by side at most `reach` apart. The
-// smallest such shift wins; 0 when none is in reach (or it already lies flush).
+// The vertical shift, at most `reach` either way, that makes `moving` flush with one of `others`
+// that it overlaps across or stands beside at most `reach` apart: resting on it (its bottom on
+// their top) or level with it (the two tops level). The smallest such shift wins; 0 when none
+// is in reach (or it already lies flush).
 Fixed FindShift(const Box& moving, const std::vector<Box>& others, Fixed reach = Fixed(kReach));
 
 // The level rectangle of an object's collision mask; false without one.

@@ -284,7 +284,7 @@ TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
     const Case cases[] = {
         {plank, 304, 300, "4 low beside it: up level"},
         {plank, 296, 300, "4 high: down level"},
-        {plank, 290, 290, "10 high is meant: it stays"},
+        {plank, 268, 268, "12 above resting on it is meant: it stays"},
         {plank, 283, 280, "its foot 3 below the neighbour's top: up to meet it"},
         {crate, 304, 304, "not terrain: no snap"},
     };

@@ -25,13 +25,15 @@ TEST(TerrainSnapTest, ShiftsToTheNearestFlushSpotWithinReach)
         {BoxAt(400, 527, 600, 596), 4, "a ramp beside the floor, its foot 4 high: down to flush"},
         {BoxAt(400, 531, 600, 604), -4, "its foot 4 low: up to flush"},
         {BoxAt(403, 527, 603, 596), 4, "a narrow gap between them still snaps"},
-        {BoxAt(410, 527, 610, 596), 0, "too far across to meet"},
-        {BoxAt(400, 517, 600, 590), 0, "10 high is meant: no snap"},
+        {BoxAt(412, 527, 612, 596), 0, "too far across to meet"},
+        {BoxAt(400, 515, 600, 588), 0, "12 high is meant: no snap"},
         {BoxAt(200, 521, 400, 594), 6, "resting on the floor, 6 high"},
-        {BoxAt(200, 520, 400, 593), 0, "7 high is out of reach"},
+        {BoxAt(200, 510, 400, 590), 10, "10 high still lands on it"},
+        {BoxAt(200, 509, 400, 589), 0, "11 high is out of reach"},
         {BoxAt(400, 603, 800, 643), -3, "a plank 3 low beside the floor comes up level"},
         {BoxAt(400, 597, 800, 637), 3, "a plank 3 high beside the floor goes down level"},
         {BoxAt(400, 600, 800, 640), 0, "already flush"},
+        {BoxAt(318, 595, 718, 635), 5, "over the floor's end, 5 high: down level"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(terrainsnap::FindShift(c.moving, floor), Fixed(c.shift)) << c.why;
