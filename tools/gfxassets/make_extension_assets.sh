@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
+[ "${SKIP_BUILD:-}" ] || cmake --build "$build" -j3 --target vrik_imageconv vrik_animtool > /dev/null
 conv="$build/tools/imageconv/vrik_imageconv"
 anim="$build/tools/vrik_animtool"
 images=data/data_common/images
@@ -22,9 +22,18 @@ centred() {
 }
 
 # Bodies.
+# The roller wears spokes and the flyer an eye, a beak and a wing, painted inside their discs.
 "$conv" disc "$images/roller.png" 32 120 200 90 && centred "$images/roller.png" 32 32
+"$conv" decorate roller "$images/roller.png" "$images/roller.png"
 "$conv" disc "$images/flyer.png" 24 230 90 60 && centred "$images/flyer.png" 24 24
-"$conv" disc "$images/balloon.png" 32 240 80 140 && centred "$images/balloon.png" 32 32
+"$conv" decorate flyer "$images/flyer.png" "$images/flyer.png"
+# The balloon is sky blue, so it never reads as a (pink) treat; on its string, drawn behind it
+# in the level (its backdrop, no part of its shape) and with it in the toolbar.
+"$conv" disc "$images/balloon.png" 32 70 150 235 && centred "$images/balloon.png" 32 32
+"$conv" balloon "$images/balloon_string.png" 32 70 150 235
+"$anim" anim "$images/balloon_string.anim" "images/balloon_string.png:16:16"
+"$conv" balloon "$images/balloon_icon.png" 32 70 150 235
+"$anim" anim "$images/balloon_icon.anim" "images/balloon_icon.png:16:32"
 "$conv" block "$images/shifter.png" 32 32 170 120 70 && centred "$images/shifter.png" 32 32
 "$conv" block "$images/shifter_flat.png" 64 8 170 120 70 && centred "$images/shifter_flat.png" 64 8
 "$conv" block "$images/shifter_tall.png" 16 48 170 120 70 && centred "$images/shifter_tall.png" 16 48

@@ -2,6 +2,7 @@
 // draws the simple generated pictures the game data uses.
 #include "ButtonIcons.h"
 #include "ContactSheet.h"
+#include "Decorate.h"
 #include "Scenery.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
@@ -58,6 +59,9 @@ int Usage()
         "                 frames written as OUTPREFIX<n>.png)\n"
         "  vrik_imageconv balloon OUT.png SIZE R G B  (a balloon with a shine, knot and string;\n"
         "                 the picture is SIZE wide and twice as tall)\n"
+        "  vrik_imageconv decorate KIND IN.png OUT.png  (details inside an item's opaque pixels,\n"
+        "                 its shape unchanged: cart trapdoor whale nest part holder golden\n"
+        "                 happy scared angry flyer ball roller yakky)\n"
         "  vrik_imageconv sheet OUT.png COLUMNS FONT.ttf NAME TOOLBAR.png LEVEL.png ...\n"
         "                 (a contact sheet: each item's name, toolbar picture and level look)\n");
     return 2;
@@ -391,6 +395,15 @@ int main(int argc, char** argv)
         if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || !DrawScenery(argv[2], w, h, p))
             return Usage();
         return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "decorate" && argc >= 5)
+    {
+        gfx::RgbaPicture p;
+        if (!ReadPicture(argv[3], p))
+            return 1;
+        if (!Decorate(argv[2], p))
+            return Usage();
+        return Write(argv[4], gfx::EncodePng(p)) ? 0 : 1;
     }
     if (command == "balloon" && argc >= 7)
     {
