@@ -117,6 +117,8 @@ void Simulator::Render(float fraction)
     RenderSimulationObjects(fraction);
     RenderImages(m_foregroundImages, fraction);
     RenderPicture(kForegroundFolder, m_foregroundPicture);
+    // Only this drawing: the platforms layer's image, drawn apart from it, never wears rings.
+    s_ringPlacedItems = false;
 }
 
 void Simulator::RenderPicture(const std::string& folder, const std::string& name) const
