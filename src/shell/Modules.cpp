@@ -433,11 +433,11 @@ const ModuleEntry kHeadlessModules[] = {
 
 // The headless services with a window to draw into: what rendering a level's preview needs.
 const ModuleEntry kPreviewModules[] = {
-    {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
     {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
     {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
     {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
     {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},

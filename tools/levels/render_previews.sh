@@ -27,6 +27,11 @@ status=$?
 case "$status" in
     0) grep -h "level previews drawn" "$log" ;;
     4) grep -h "preview" "$log" | tail -1 ;;
+    3)
+        # A service would not start (the window, most likely): the levels stay text.
+        tail -3 "$log"
+        echo "the game could not open a window to draw the level previews: the levels keep none"
+        ;;
     *)
         cat "$log"
         echo "drawing the level previews failed (status $status)"
