@@ -13,7 +13,7 @@ anim="$build/tools/vrik_animtool"
 title=data/data_title/animations/menu
 mkdir -p "$title"
 # The full-screen backs are opaque, so they are drawn without blending. The title screen is an
-# evening over green hills; a cake hops in the corner (40 frames).
+# evening: stars and a rising moon over blue hills; a cake hops in the corner (40 frames).
 "$conv" scenery title "$title/sky.png" 1024 768
 "$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
 "$conv" panel "$title/light.png" 30 700 14 255 250 200 90 255 250 200

@@ -219,13 +219,20 @@ void Workbench(gfx::RgbaPicture& p)
 
 void Title(gfx::RgbaPicture& p)
 {
+    // Dusk: a blue sky with its first stars and a rising moon over rolling blue hills.
     const float w = float(p.width), h = float(p.height);
-    Gradient(p, {255, 190, 120}, {120, 90, 160});
-    Disc(p, w * 0.5f, h * 0.55f, h * 0.25f, {255, 230, 170}, 0.5f);
-    Below(p, {110, 160, 90},
-          [&](float x) { return h * 0.8f - h * 0.05f * std::sin(x / w * kPi * 3.0f); });
-    Below(p, {80, 130, 70},
-          [&](float x) { return h * 0.88f - h * 0.04f * std::sin(x / w * kPi * 5.0f + 1.0f); });
+    Gradient(p, {30, 50, 110}, {90, 130, 200});
+    for (int i = 0; i < 70; ++i)
+    {
+        const float x = Scatter(i, 11) * w, y = Scatter(i, 12) * h * 0.45f;
+        Disc(p, x, y, 0.8f + 1.2f * Scatter(i, 13), {240, 240, 255}, 0.8f);
+    }
+    Disc(p, w * 0.82f, h * 0.2f, h * 0.09f, {255, 245, 210}, 0.25f);
+    Disc(p, w * 0.82f, h * 0.2f, h * 0.065f, {255, 245, 215});
+    Below(p, {55, 85, 150},
+          [&](float x) { return h * 0.78f - h * 0.05f * std::sin(x / w * kPi * 3.0f); });
+    Below(p, {35, 60, 115},
+          [&](float x) { return h * 0.87f - h * 0.04f * std::sin(x / w * kPi * 5.0f + 1.0f); });
 }
 } // namespace
 

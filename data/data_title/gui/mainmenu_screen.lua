@@ -1,4 +1,4 @@
--- The title screen: an evening over green hills, a wheel of ground slices and a wheel of light
+-- The title screen: an evening of stars over blue hills, a wheel of ground slices and a wheel of light
 -- turning behind the title, a cake hopping in the corner, and the menu buttons. The options, credits and message box
 -- dialogs live here too.
 miscellaneous = { screen_bounds = { 1024, 768 } }
