@@ -4,7 +4,8 @@
 Usage: tools/levels/make_levels.py   (from anywhere; writes into the source tree)
 
 Every level is a ".vrk" level file without a preview (the text alone) under
-data/loose/data/levels/game/, the game's level folder (LEVELS:Game). Its solution, with the
+data/loose/data/levels/game/, the game's level folder (LEVELS:Game); the build gives the copies
+in the game folder their preview head, drawn by the game (tools/levels/render_previews.sh). Its solution, with the
 toolbar items placed where the player puts them and the number of steps a run needs, goes to
 tests/data/solutions/; solutions are test data and are not shipped. The hub order and level
 lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must reach (treats
