@@ -74,7 +74,7 @@ std::unique_ptr<scenes::ExtensionScene> MakeScene()
     auto scene = std::make_unique<scenes::ExtensionScene>();
     for (int left = -40; left < 1060; left += 400)
         scene->Add("terrain_floor", Vector2F(left + 200, 620));
-    scene->Add("terrain_ramp20", Vector2F(300, 567));
+    scene->Add("terrain_ramp20", Vector2F(300, 563));
     scene->Add("terrain_cliff", Vector2F(900, 607));
     for (int i = 0; i < 10; ++i)
         scene->Add("hero", Vector2F(40 + i * 90, 540), i % 2 == 1);

@@ -104,7 +104,7 @@ void MakeLevel(int objects)
     simulator.Clear();
     for (int left = -40; left < 1060; left += 400)
         Add("terrain_floor", left + 200, 620);
-    Add("terrain_ramp20", 300, 567);
+    Add("terrain_ramp20", 300, 563);
     Add("terrain_cliff", 900, 607);
     for (int i = 0; i < objects; ++i)
     {

@@ -3,6 +3,7 @@
 
 #include "creator/Creator.h"
 #include "creator/CreatorLinks.h"
+#include "creator/TerrainSnap.h"
 #include "creator/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
@@ -316,6 +317,18 @@ void MoveAction::Update()
     if (m_objects.size() == 1 && links.IsAttachable(*m_objects[0]) &&
         ((m_creator && m_creator->GetMode() == 0) || links.MustBeAttached(*m_objects[0])))
         ApplyAttachment(delta);
+    // A dragged terrain piece a few units off flush with a neighbour lands flush (a nudge
+    // moves exactly as asked).
+    if (!m_nudge && m_objects.size() == 1)
+        if (const Simulator* simulator = Simulator::GetInstance())
+            if (const Vector2F snap =
+                    terrainsnap::ShiftFor(*m_objects[0], simulator->GetCurrentObjects());
+                snap != Vector2F())
+            {
+                MoveObjects(snap);
+                m_offset += snap;
+                delta += snap;
+            }
     const bool blocked = CheckPlacement();
     if (!blocked || wasBlocked)
         return;

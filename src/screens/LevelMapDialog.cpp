@@ -9,6 +9,7 @@
 #include "gui/MessageBoxDialog.h"
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
+#include "gui/ProxyWidget.h"
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "object/ObjectManager.h"
@@ -20,6 +21,7 @@
 #include "progress/VrikWorkshop.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/ScreenFlow.h"
+#include "script/LuaTable.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
@@ -227,6 +229,7 @@ void LevelMapDialog::AddHubTitle()
     const std::string hub = GetScreenFlow().GetSelectedHub();
     SetText(FindChild(title.get(), "HubTitle"),
             Resolve(GetMenuProgress().GetHubTitle(hub).c_str()));
+    ShowHubBack(hub);
     title->SetSize(1024.0f, m_itemHeight);
     if (title->GetName().empty())
         title->SetName("LevelMapHubTitle");
@@ -237,6 +240,26 @@ void LevelMapDialog::AddHubTitle()
         m_lastRowHoldsLevels = false;
     }
     UpdateScrollBarImage();
+}
+
+// Each hub's map has its own picture, named in the screen table "LevelMapBacks" by hub; a hub
+// without one keeps the picture the screen file gives.
+void LevelMapDialog::ShowHubBack(const std::string& hub)
+{
+    ProxyWidget back(m_screen, "LevelMapDialogBack");
+    SpriteExt* sprite = back.FindBoundExt<SpriteExt>();
+    LuaTable& table = m_screen->GetLuaTable();
+    if (!sprite || !table.PushTable("LevelMapBacks"))
+        return;
+    std::string picture;
+    const bool named = table.GetRawString(hub.c_str(), &picture);
+    std::string fallback;
+    table.GetRawString("default", &fallback);
+    table.PopTable();
+    if (!named)
+        picture = fallback;
+    if (!picture.empty() && picture != sprite->GetSpritePath())
+        sprite->SetSprite(picture);
 }
 
 Widget* LevelMapDialog::AddRow()

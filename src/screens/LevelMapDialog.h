@@ -91,6 +91,7 @@ public:
 private:
     void ClearList();
     void AddHubTitle();
+    void ShowHubBack(const std::string& hub);
     Widget* AddRow();
     // The row the next tile goes into and its column there: the last row while it holds level
     // tiles and has room, else a new one. Null when no row could be made.

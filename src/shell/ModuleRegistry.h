@@ -31,6 +31,9 @@ void FinalizeAllModules();
 // The services to run a level with no window, sound or network (the replay runner).
 void InitializeHeadlessModules();
 void FinalizeHeadlessModules();
+// The headless services with the graphics engine's window (the level preview renderer).
+void InitializePreviewModules();
+void FinalizePreviewModules();
 
 // The exit status of a failed module.
 constexpr int kModuleFailureExitCode = 3;

@@ -429,8 +429,26 @@ const ModuleEntry kHeadlessModules[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// The headless services with a window to draw into: what rendering a level's preview needs.
+const ModuleEntry kPreviewModules[] = {
+    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
+    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
+    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
+    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
+    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+    {"Register Extensions", InitializeRegisterExtensions, nullptr},
+    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
+    {nullptr, nullptr, nullptr},
+};
+
 ModuleGroup g_coreGroup(kCoreModules);
 ModuleGroup g_headlessGroup(kHeadlessModules);
+ModuleGroup g_previewGroup(kPreviewModules);
 ModuleGroup g_gameGroup(kGameModules);
 } // namespace
 
@@ -458,4 +476,14 @@ void InitializeHeadlessModules()
 void FinalizeHeadlessModules()
 {
     FinalizeModuleGroup(g_headlessGroup);
+}
+
+void InitializePreviewModules()
+{
+    InitializeModuleGroup(g_previewGroup);
+}
+
+void FinalizePreviewModules()
+{
+    FinalizeModuleGroup(g_previewGroup);
 }

@@ -1,5 +1,6 @@
 // The program's entry.
 #include "platform/CrashHandler.h"
+#include "shell/PreviewRunner.h"
 #include "shell/ReplayRunner.h"
 #include "shell/ServiceCheck.h"
 #include "shell/VrikGame.h"
@@ -61,6 +62,14 @@ int main(int argc, char** argv)
         EnterGameFolder();
         InstallCrashHandler();
         EndProcess(RunReplayCommand(level, replay));
+    }
+    // "-previews <folder>": draws every level file of the folder and writes its preview head.
+    if (argc == 3 && std::string(argv[1]) == "-previews")
+    {
+        const std::string folder = AbsolutePath(argv[2]);
+        EnterGameFolder();
+        InstallCrashHandler();
+        EndProcess(RunPreviewCommand(folder));
     }
     // "-checkservices": starts the modules, names every service answering neutrally, stops.
     if (argc == 2 && std::string(argv[1]) == "-checkservices")

@@ -2,6 +2,7 @@
 // them.
 #include "simulator/LevelRenderer.h"
 
+#include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
@@ -28,8 +29,43 @@ void RenderEffects(int layer, float fraction)
         effects->Render(layer, fraction);
 }
 
+// While the Builder builds, the items the player placed wear a dark ring, so they stand apart
+// from the level's own ground; set for each drawing of the level.
+bool s_ringPlacedItems = false;
+
+bool IsPlacedItem(const Object* object)
+{
+    const auto* editor = object->GetExtension<LevelEditorExtension>();
+    return editor && !editor->IsLocked() && !editor->IsGuiObject() && !simkind::IsHero(object);
+}
+
+// The frame's silhouette, its colours multiplied away, at eight shifts round it: a dark ring
+// `width` units wide, drawn under the frame.
+void DrawRing(const Object& object, float fraction, float width)
+{
+    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    const SpritePtr frame = object.GetCurrentFrame();
+    if (!engine || !frame || !object.GetVisibility())
+        return;
+    const Vector2F facing = object.GetFacing();
+    const Vector2F last = object.GetLastPosition(), now = object.GetPosition();
+    const float lastX = last.x.ToFloat(), lastY = last.y.ToFloat();
+    const Vector2 at(lastX + (now.x.ToFloat() - lastX) * fraction,
+                     lastY + (now.y.ToFloat() - lastY) * fraction);
+    const Vector2 scale(object.GetScale().x.ToFloat(), object.GetScale().y.ToFloat());
+    const Colour ink(20, 16, 10, frame->GetColour().a);
+    const float d = width * 0.7071f;
+    const Vector2 shifts[] = {{width, 0}, {-width, 0}, {0, width}, {0, -width},
+                              {d, d},     {-d, d},     {d, -d},    {-d, -d}};
+    for (const Vector2& shift : shifts)
+        engine->DrawImage(at + shift, *frame, Vector2(facing.x.ToFloat(), facing.y.ToFloat()),
+                          scale, 0.85f, object.GetFlipped(), false, ink);
+}
+
 void Draw(Object* object, float fraction)
 {
+    if (s_ringPlacedItems && IsPlacedItem(object))
+        DrawRing(*object, fraction, 2.0f);
     object->Render(1.0f, 0.0f, fraction);
 }
 
@@ -58,6 +94,8 @@ void LevelRenderer::Render(float fraction) const
     RenderBackgroundImages(fraction);
     RenderEffects(FXL_Background, fraction);
     const bool editorView = !sim.IsSimulating();
+    const auto& creatorKind = LevelEditorServices::Get().creatorKind;
+    s_ringPlacedItems = editorView && creatorKind && creatorKind() == 1;
     const Simulator::PlatformsLayer* layer = sim.GetPlatformsLayer();
     if ((sim.GetUsePlatformsLayer() || sim.IsSimulating()) && layer && layer->sprite)
         RenderPlatformsLayer();
@@ -73,6 +111,8 @@ void LevelRenderer::Render(float fraction) const
     RenderDecor(fraction);
     RenderForegroundImages(fraction);
     RenderPicture(Simulator::kForegroundFolder, sim.GetForegroundPicture());
+    // Only this drawing: the platforms layer's image, drawn apart from it, never wears rings.
+    s_ringPlacedItems = false;
 }
 
 void LevelRenderer::RenderPicture(const std::string& folder, const std::string& name) const

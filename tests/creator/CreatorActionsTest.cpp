@@ -141,6 +141,9 @@ protected:
         Blueprint("free", "rotate_divisions = 0");
         Blueprint("fixed", "rotate_divisions = -1");
         Blueprint("holder", "");
+        std::ofstream(m_dir + "data/objects/plank.lua")
+            << "ObjectData = { Extensions = { LevelEditorExtension = {}, PlatformExtension = {} "
+               "} }\n";
         std::ofstream(m_dir + "data/objects/flipper.lua")
             << "ObjectData = { Extensions = { LevelEditorExtension = {}, FlippableExtension = {} "
                "} }\n";
@@ -274,6 +277,44 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     editor.Undo();
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
     EXPECT_EQ(editor.GetUndoCount(), 0u);
+}
+
+TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
+{
+    // Two planks 20 across; the dragged one beside the level's, a few units off its top.
+    Builder builder(true);
+    Object* ground = Make("plank", 300, 300, 20);
+    Object* plank = Make("plank", 500, 100, 20);
+    Object* crate = Make("crate", 500, 200, 20);
+    struct Case
+    {
+        Object* object;
+        int cursorY;
+        int landsY;
+        const char* why;
+    };
+    const Case cases[] = {
+        {plank, 304, 300, "4 low beside it: up level"},
+        {plank, 296, 300, "4 high: down level"},
+        {plank, 268, 268, "12 above resting on it is meant: it stays"},
+        {plank, 283, 280, "its foot 3 below the neighbour's top: up to meet it"},
+        {crate, 304, 304, "not terrain: no snap"},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector2F start = c.object == plank ? At(500, 100) : At(500, 200);
+        c.object->ForcePosition(start);
+        MoveCursor(builder, start.x.ToInt(), start.y.ToInt());
+        builder.BeginAction(MakeMoveAction(&builder, {c.object}));
+        MoveCursor(builder, 320, c.cursorY);
+        builder.GetCurrentAction()->Update();
+        EXPECT_EQ(c.object->GetPosition(), At(320, c.landsY)) << c.why;
+        builder.FinishCurrentAction();
+        Settle(builder);
+        EXPECT_EQ(c.object->GetPosition(), At(320, c.landsY)) << c.why << ": dropped there";
+        c.object->ForcePosition(start);
+    }
+    EXPECT_EQ(ground->GetPosition(), At(300, 300));
 }
 
 TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)

@@ -2,7 +2,8 @@
 # Plays every level's solution through the headless runner and checks the win, the collectibles
 # collected and the final state hash against the table beside the solutions; then plays each
 # level as shipped (nothing placed) for as many steps and checks it is not won, so no level
-# solves itself. A solution holds its run ("ReplayData") beside the level's tables.
+# solves itself, and that each solution places every item of the level's toolbar. A solution
+# holds its run ("ReplayData") beside the level's tables.
 # Usage: level_solutions.sh <vrik2> <level folder> <solution folder> <work folder>
 # The table (<solution folder>/expected.txt) has one line per level: name, collectibles, hash.
 set -u
@@ -57,6 +58,14 @@ for solution in "$solutions"/*.vrk; do
     if [ "$shipped" != "no" ]; then
         echo "$name: the level as shipped must play and not win"
         tail -5 "$work/$name.shipped.log"
+        status=1
+    fi
+    # Play asks for every toolbar item to be placed: the solution holds the level's objects and
+    # one more for each item of the level's toolbar.
+    items=$(grep -a -c '^ *\[[0-9]*\] = { blueprint = ' <(sed -n '/ToolbarItems = {/,/^    },/p' "$level"))
+    placed=$(( $(grep -a -c 'blueprint = .*Object = {' "$solution") - $(grep -a -c 'blueprint = .*Object = {' "$level") ))
+    if [ "$placed" != "$items" ]; then
+        echo "$name: the solution places $placed items, the toolbar holds $items"
         status=1
     fi
     expected=$(awk -v n="$name" '$1 == n { print $2, $3 }' "$table" 2>/dev/null)

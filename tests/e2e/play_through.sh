@@ -122,8 +122,8 @@ wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
 click 512 542
 wait_for "help box closed" 600 400 20 20 'g > r + 20 && g > b + 20'
-# The balloon (fifth item) was bought with the win's credits: shown whole, a pink disc.
-wait_for "bought balloon" 558 721 14 14 'r > 180 && g < 140 && b > 110'
+# The balloon (fifth item) was bought with the win's credits: shown whole, a sky-blue disc.
+wait_for "bought balloon" 558 721 14 14 'b > 180 && b > r + 50 && b > g + 20'
 shot editor_unlocked
 # Six turns of the wheel bring the flyer to the same place: not yet unlocked, it shows only
 # its outline (the cream of the toolbar inside a thin ring), and a click says it is locked.

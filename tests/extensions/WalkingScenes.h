@@ -9,7 +9,7 @@
 
 namespace walking
 {
-// A ramp picture: width, height and the rows its slope rises over (the rest is its base).
+// A ramp picture: width, height and the rows its slope rises over (a clean wedge: all of it).
 struct Ramp
 {
     const char* name;
@@ -21,7 +21,7 @@ struct Ramp
 inline const Ramp& RampNamed(const char* name)
 {
     static const Ramp ramps[] = {
-        {"ramp20", 200, 81, 73}, {"ramp44", 120, 124, 116}, {"ramp46", 120, 133, 125}};
+        {"ramp20", 200, 73, 73}, {"ramp44", 120, 116, 116}, {"ramp46", 120, 125, 125}};
     for (const Ramp& ramp : ramps)
         if (std::strcmp(ramp.name, name) == 0)
             return ramp;
@@ -34,12 +34,14 @@ inline Vector2F Centre(int left, int top, int width, int height)
     return Vector2F(left + width / 2, top + height / 2);
 }
 
-// The floor, the ramp from x = 500 whose toe meets the floor, and a 200 x 160 block behind it
-// at the ramp's top (a piece of the given blueprint). Returns the plateau's top y.
+// The floor, the ramp from x = 500 resting on a second floor piece (its toe flush with the
+// floor's top, as a player lays it), and a 200 x 160 block behind it at the ramp's top (a piece
+// of the given blueprint). Returns the plateau's top y.
 inline int AddRampCourse(scenes::ExtensionScene& scene, const Ramp& ramp,
                          const char* plateau = "terrain_cliff")
 {
     scene.Add("terrain_floor", Centre(100, 600, 400, 40));
+    scene.Add("terrain_floor", Centre(500, 600, 400, 40));
     const std::string blueprint = std::string("terrain_") + ramp.name;
     const int top = 600 - ramp.rise;
     scene.Add(blueprint.c_str(), Centre(500, top, ramp.width, ramp.height));

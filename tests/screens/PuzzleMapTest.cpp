@@ -5,6 +5,7 @@
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
+#include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "support/ScreenTestSupport.h"
 #include "util/FileIO.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace
 {
@@ -99,6 +101,27 @@ TEST_F(PuzzleMapTest, ChoosingAHubOpensItsLevelsAndBackReturnsToTheList)
     Settle();
     ASSERT_EQ(flow.requests.size(), 1u);
     EXPECT_EQ(flow.requests[0], "main menu");
+}
+
+TEST_F(PuzzleMapTest, EachHubsLevelMapHasItsOwnPicture)
+{
+    map->ShowPuzzleMapDialog();
+    Settle();
+    std::set<std::string> seen;
+    for (const char* hub : {"Forest", "Desert", "Cave"})
+    {
+        ClickWidget(Find(std::string(hub) + "Button"));
+        Settle();
+        ASSERT_TRUE(map->GetLevelMap().IsOpen()) << hub;
+        SpriteExt* back = Find("LevelMapDialogBack")->GetExt<SpriteExt>();
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetSprite(), nullptr) << hub << ": the picture loads";
+        EXPECT_NE(back->GetSpritePath().find("map_"), std::string::npos) << hub;
+        seen.insert(back->GetSpritePath());
+        ClickWidget(Find("LevelMapBackButton"));
+        Settle();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "no two hubs share a picture";
 }
 
 TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)

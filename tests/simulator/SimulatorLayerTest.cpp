@@ -161,6 +161,49 @@ TEST_F(SimulatorLayerTest, ItemsThePlayerPlacedAreDrawnWhileTheLevelRuns)
     Sim().StopSimulation();
 }
 
+TEST_F(SimulatorLayerTest, WhileTheBuilderBuildsThePlacedItemsWearADarkRing)
+{
+    // Two fans (40 x 12) on the sky of the meadow: one the player placed, one the level's own.
+    ASSERT_TRUE(Sim().SetBackgroundPicture("forest_meadow.png"));
+    Add("fan", Vector2F(Fixed(500), Fixed(100)));
+    Add("fan", Vector2F(Fixed(700), Fixed(100)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    auto& kind = LevelEditorServices::Get().creatorKind;
+    const auto saved = kind;
+    const auto dark = [](const std::vector<uint8_t>& window, int x, int y)
+    {
+        const uint8_t* p = &window[(size_t(kWindowH - 1 - y) * kWindowW + x) * 4];
+        return p[0] < 90 && p[1] < 90 && p[2] < 90;
+    };
+    // Just above and beside each fan's picture (its top row is y = 94, its ends x = 480, 520).
+    const struct
+    {
+        int mode;
+        bool running;
+        bool ringed;
+        const char* why;
+    } cases[] = {
+        {1, false, true, "the Builder while building"},
+        {1, true, false, "the Builder while the level runs"},
+        {0, false, false, "the level editor"},
+    };
+    for (const auto& c : cases)
+    {
+        kind = [mode = c.mode] { return mode; };
+        if (c.running)
+            Sim().StartSimulation(std::make_shared<InputRecorder>());
+        const std::vector<uint8_t> shown = Frame();
+        if (c.running)
+            Sim().StopSimulation();
+        EXPECT_EQ(c.ringed, dark(shown, 500, 93)) << c.why << ": above the placed fan";
+        EXPECT_EQ(c.ringed, dark(shown, 478, 100)) << c.why << ": left of the placed fan";
+        EXPECT_FALSE(dark(shown, 700, 93)) << c.why << ": the level's own fan";
+    }
+    kind = saved;
+    ASSERT_TRUE(Sim().SetBackgroundPicture(""));
+}
+
 TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
 {
     // The meadow picture: sky blue along the top, grass green along the bottom.

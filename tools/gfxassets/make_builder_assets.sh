@@ -96,8 +96,9 @@ for name in treat treat_collectible; do
     "$anim" anim "$animations/collectiblegui/${name}_empty.anim" -t "$(records empty)"
 done
 
-# The ball: a small rubber ball.
+# The ball: a small rubber ball with a pale band.
 "$conv" disc "$common/images/ball_small.png" 24 230 80 40
+"$conv" decorate ball "$common/images/ball_small.png" "$common/images/ball_small.png"
 centred "$common/images/ball_small.png" 24 24
 
 # The pictures of the items that wear their looks only where they are offered ("Looks" in

@@ -17,23 +17,33 @@ centred() {
 }
 
 # Bodies.
+# The roller wears spokes and the flyer an eye, a beak and a wing, painted inside their discs.
 "$conv" disc "$images/roller.png" 32 120 200 90 && centred "$images/roller.png" 32 32
+"$conv" decorate roller "$images/roller.png" "$images/roller.png"
 "$conv" disc "$images/flyer.png" 24 230 90 60 && centred "$images/flyer.png" 24 24
-"$conv" disc "$images/balloon.png" 32 240 80 140 && centred "$images/balloon.png" 32 32
+"$conv" decorate flyer "$images/flyer.png" "$images/flyer.png"
+# The balloon is sky blue, so it never reads as a (pink) treat; on its string, drawn behind it
+# in the level (its backdrop, no part of its shape) and with it in the toolbar.
+"$conv" disc "$images/balloon.png" 32 70 150 235 && centred "$images/balloon.png" 32 32
+"$conv" balloon "$images/balloon_string.png" 32 70 150 235
+"$anim" anim "$images/balloon_string.anim" "images/balloon_string.png:16:16"
+"$conv" balloon "$images/balloon_icon.png" 32 70 150 235
+"$anim" anim "$images/balloon_icon.anim" "images/balloon_icon.png:16:32"
 "$conv" block "$images/shifter.png" 32 32 170 120 70 && centred "$images/shifter.png" 32 32
 "$conv" block "$images/shifter_flat.png" 64 8 170 120 70 && centred "$images/shifter_flat.png" 64 8
 "$conv" block "$images/shifter_tall.png" 16 48 170 120 70 && centred "$images/shifter_tall.png" 16 48
 
-# Terrain pieces: hard-edged, so each picture is exactly its collision shape. Ramps rise to the
-# right over their width and stand on 8 rows of base (heights 81, 124 and 133).
+# Terrain pieces: hard-edged, so each picture is exactly its collision shape. Ramps are clean
+# wedges rising to the right over their width (heights 73, 116 and 125): their thin end meets
+# the ground it rests on with no lip.
 "$conv" block "$images/terrain/floor.png" 400 40 150 110 60
 centred "$images/terrain/floor.png" 400 40
-"$conv" ramp "$images/terrain/ramp20.png" 200 20 8 150 110 60
-centred "$images/terrain/ramp20.png" 200 81
-"$conv" ramp "$images/terrain/ramp44.png" 120 44 8 150 110 60
-centred "$images/terrain/ramp44.png" 120 124
-"$conv" ramp "$images/terrain/ramp46.png" 120 46 8 150 110 60
-centred "$images/terrain/ramp46.png" 120 133
+"$conv" ramp "$images/terrain/ramp20.png" 200 20 0 150 110 60
+centred "$images/terrain/ramp20.png" 200 73
+"$conv" ramp "$images/terrain/ramp44.png" 120 44 0 150 110 60
+centred "$images/terrain/ramp44.png" 120 116
+"$conv" ramp "$images/terrain/ramp46.png" 120 46 0 150 110 60
+centred "$images/terrain/ramp46.png" 120 125
 "$conv" block "$images/terrain/wall.png" 40 200 120 120 130
 centred "$images/terrain/wall.png" 40 200
 "$conv" block "$images/terrain/cliff.png" 200 160 150 110 60

@@ -29,6 +29,13 @@ for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230
     "$conv" disc "$common/images/treats/$1.png" 12 "$2" "$3" "$4"
     centred "$common/images/treats/$1.png" 12 12
 done
+# Painted inside their shapes (which stay the plain discs): the emotion treats wear the face
+# of their mood, the golden one a sparkle, so no two read alike.
+decorate() { "$conv" decorate "$1" "$2" "$2"; }
+decorate happy "$common/images/treats/treat_happy.png"
+decorate scared "$common/images/treats/treat_scary.png"
+decorate angry "$common/images/treats/treat_spicy.png"
+decorate golden "$common/images/treats/treat_collectible.png"
 # Their toolbar pictures: the same colours at the size of a toolbar slot, dark-rimmed, so each
 # reads there at a glance (in the level a treat stays the small disc: its picture is its shape).
 for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230 60 40"; do
@@ -36,9 +43,14 @@ for treat in "treat_happy 250 210 80" "treat_scary 160 120 230" "treat_spicy 230
     "$conv" disc "$common/images/treats/$1_icon.png" 28 "$2" "$3" "$4" 2.5
     centred "$common/images/treats/$1_icon.png" 28 28
 done
+decorate happy "$common/images/treats/treat_happy_icon.png"
+decorate scared "$common/images/treats/treat_scary_icon.png"
+decorate angry "$common/images/treats/treat_spicy_icon.png"
 
 # The cart: a tub that scoops treats up (its one frame is its "eat" motion).
+# Wheels and a rim painted on, so it reads as a cart.
 "$conv" block "$common/images/cart.png" 40 20 150 90 50 && centred "$common/images/cart.png" 40 20
+decorate cart "$common/images/cart.png"
 
 # Holders and attachables, one pair per attach shape.
 mkdir -p "$common/images/attach"
@@ -54,16 +66,22 @@ centred "$common/images/attach/attach_point.png" 20 20
 centred "$common/images/attach/attach_arc.png" 16 16
 "$conv" block "$common/images/attach/attach_line.png" 24 12 200 160 60
 centred "$common/images/attach/attach_line.png" 24 12
+# The parts that snap on wear a bolt ring; the holders they snap onto are striped.
+for part in attach_point attach_arc attach_line; do decorate part "$common/images/attach/$part.png"; done
+for holder in holder_point holder_arc holder_line; do decorate holder "$common/images/attach/$holder.png"; done
 
 # The trapdoor the player clicks (or opens with left shift).
 "$conv" block "$common/images/trapdoor.png" 96 12 120 80 40
 centred "$common/images/trapdoor.png" 96 12
+decorate trapdoor "$common/images/trapdoor.png"
 
 # The whale that breathes a yakky in and blows it out far ahead: a big blue-grey body; the
 # yakky, a green blob of pig barf.
 "$conv" panel "$common/images/whale.png" 80 40 16 70 110 170 255 40 60 110
 centred "$common/images/whale.png" 80 40
+decorate whale "$common/images/whale.png"
 "$conv" disc "$common/images/yakky.png" 24 120 170 60
+decorate yakky "$common/images/yakky.png"
 centred "$common/images/yakky.png" 24 24
 
 # The bomb the player sets off (click or left control): a dark ball.
@@ -91,6 +109,7 @@ centred "$common/images/reflector.png" 28 28
 # The nest that lets a flyer out: a brown bowl of twigs.
 "$conv" panel "$common/images/nest.png" 32 20 8 160 115 60 255 90 60 30
 centred "$common/images/nest.png" 32 20
+decorate nest "$common/images/nest.png"
 
 # The emotion platform: one picture per emotion and a pale "inactive" one.
 plat="$common/animations/platforms"

@@ -34,7 +34,7 @@ vortex images/vortex_icon.png
 ball images/ball_small.png
 reflector images/reflector.png
 antigravity images/antigravity.png
-balloon images/balloon.png
+balloon images/balloon_icon.png
 ITEMS
 
 # The hint's arrow: orange, pointing down, its tip (90% down) the origin, with a dark rim so

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Regenerates the art of the front-end screens and the Creator's dialogs with the project's own
-# tools: the main menu's sky, wheel slices, light and rope; the puzzle map's back, level tiles
-# and badge; the win dialog's chest (closed and open frames).
+# tools: the main menu's sky, wheel slices, light and cake; the puzzle map's back, each
+# hub's map, level tiles and badge; the win dialog's chest (closed and open frames).
 # Usage: tools/gfxassets/make_screen_assets.sh [build folder, default build]
 . "$(dirname "$0")/tools_head.sh"
 
 title=data/data_title/animations/menu
 mkdir -p "$title"
-# The full-screen backs are opaque, so they are drawn without blending.
-"$conv" panel "$title/sky.png" 1024 768 0 45 75 105 255 45 75 105
+# The full-screen backs are opaque, so they are drawn without blending. The title screen is an
+# evening: stars and a rising moon over blue hills; a cake hops in the corner (40 frames).
+"$conv" scenery title "$title/sky.png" 1024 768
 "$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
 "$conv" panel "$title/light.png" 30 700 14 255 250 200 90 255 250 200
-"$conv" panel "$title/rope.png" 12 160 5 170 120 60 255 110 70 30
+"$conv" cake "$title/cake_" 64 40
+frames=()
+for i in $(seq 0 39); do frames+=("animations/menu/cake_$i.png:32:32"); done
+"$anim" anim "$title/cake.anim" "${frames[@]}"
 
 fe=data/data_fe/animations/gui
 mkdir -p "$fe"
 "$conv" panel "$fe/map.png" 1024 768 0 35 60 30 255 35 60 30
+# Each hub's level map is its own place ("LevelMapBacks" in puzzlemap_screen.lua names them).
+for hub in forest desert cave peaks bonus editor workshop; do
+    "$conv" scenery "$hub" "$fe/map_$hub.png" 1024 768
+done
 "$conv" panel "$fe/tile.png" 200 170 16 250 240 215 255 120 80 40
 "$conv" panel "$fe/tile_locked.png" 200 170 16 150 150 150 255 90 90 90
 "$conv" disc "$fe/badge.png" 24 240 190 40

@@ -1,6 +1,9 @@
 // vrik_imageconv: writes the engine's image, texture and atlas files from PNG pictures, and
 // draws the simple generated pictures the game data uses.
 #include "ButtonIcons.h"
+#include "ContactSheet.h"
+#include "Decorate.h"
+#include "Scenery.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/Texture.h"
@@ -49,7 +52,18 @@ int Usage()
         "  vrik_imageconv appicon IN.png OUT.png SIZE R G B  (the window icon: the picture\n"
         "                 scaled into a rimmed disc of that colour)\n"
         "  vrik_imageconv badge IN.png OUT.png SIZE R G B  (a rimmed disc SIZE across with the\n"
-        "                 picture scaled to fit inside it: an item shown large)\n");
+        "                 picture scaled to fit inside it: an item shown large)\n"
+        "  vrik_imageconv scenery KIND OUT.png W H  (a full-screen back: forest desert cave\n"
+        "                 peaks bonus editor workshop title)\n"
+        "  vrik_imageconv cake OUTPREFIX SIZE COUNT  (the title screen's hopping cake, COUNT\n"
+        "                 frames written as OUTPREFIX<n>.png)\n"
+        "  vrik_imageconv balloon OUT.png SIZE R G B  (a balloon with a shine, knot and string;\n"
+        "                 the picture is SIZE wide and twice as tall)\n"
+        "  vrik_imageconv decorate KIND IN.png OUT.png  (details inside an item's opaque pixels,\n"
+        "                 its shape unchanged: cart trapdoor whale nest part holder golden\n"
+        "                 happy scared angry flyer ball roller yakky)\n"
+        "  vrik_imageconv sheet OUT.png COLUMNS FONT.ttf NAME TOOLBAR.png LEVEL.png ...\n"
+        "                 (a contact sheet: each item's name, toolbar picture and level look)\n");
     return 2;
 }
 
@@ -489,6 +503,64 @@ int main(int argc, char** argv)
     const bool mips = Flag(argc, argv, "--mips");
     if (kind < 0 || kind > 3)
         return Usage();
+    if (command == "scenery" && argc >= 6)
+    {
+        const int w = std::atoi(argv[4]), h = std::atoi(argv[5]);
+        gfx::RgbaPicture p;
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || !DrawScenery(argv[2], w, h, p))
+            return Usage();
+        return Write(argv[3], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "decorate" && argc >= 5)
+    {
+        gfx::RgbaPicture p;
+        if (!ReadPicture(argv[3], p))
+            return 1;
+        if (!Decorate(argv[2], p))
+            return Usage();
+        return Write(argv[4], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "balloon" && argc >= 7)
+    {
+        const int size = std::atoi(argv[3]);
+        if (size <= 4 || size > 512)
+            return Usage();
+        gfx::RgbaPicture p;
+        DrawBalloon(size, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), p);
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "cake" && argc >= 5)
+    {
+        const int size = std::atoi(argv[3]), count = std::atoi(argv[4]);
+        if (size <= 0 || size > 1024 || count <= 0 || count > 200)
+            return Usage();
+        for (int i = 0; i < count; ++i)
+        {
+            gfx::RgbaPicture p;
+            DrawCakeFrame(size, i, count, p);
+            if (!Write((std::string(argv[2]) + std::to_string(i) + ".png").c_str(),
+                       gfx::EncodePng(p)))
+                return 1;
+        }
+        return 0;
+    }
+    if (command == "sheet" && argc >= 5 && (argc - 5) % 3 == 0)
+    {
+        std::vector<SheetEntry> entries;
+        for (int i = 5; i + 2 < argc; i += 3)
+        {
+            SheetEntry entry;
+            entry.name = argv[i];
+            if (!ReadPicture(argv[i + 1], entry.toolbar) || !ReadPicture(argv[i + 2], entry.level))
+                return 1;
+            entries.push_back(std::move(entry));
+        }
+        gfx::RgbaPicture sheet;
+        return DrawContactSheet(entries, std::atoi(argv[3]), argv[4], sheet) &&
+                       Write(argv[2], gfx::EncodePng(sheet))
+                   ? 0
+                   : 1;
+    }
     if (command == "qoxa" && argc >= 4)
     {
         gfx::RgbaPicture p;

@@ -4,7 +4,8 @@
 Usage: tools/levels/make_levels.py   (from anywhere; writes into the source tree)
 
 Every level is a ".vrk" level file without a preview (the text alone) under
-data/loose/data/levels/game/, the game's level folder (LEVELS:Game). Its solution, with the
+data/loose/data/levels/game/, the game's level folder (LEVELS:Game); the build gives the copies
+in the game folder their preview head, drawn by the game (tools/levels/render_previews.sh). Its solution, with the
 toolbar items placed where the player puts them and the number of steps a run needs, goes to
 tests/data/solutions/; solutions are test data and are not shipped. The hub order and level
 lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must reach (treats
@@ -13,7 +14,7 @@ level, run tests/e2e/level_solutions.sh and copy the new values there.
 
 Coordinates are those of the level (1024 x 768 on screen, y down); the player can only place
 items wholly on the screen. A terrain piece is placed by its centre: floor 400 x 40, ramp20
-200 x 81, ramp44 120 x 124, ramp46 120 x 133, wall 40 x 200, cliff 200 x 160. The hero stands
+200 x 73, ramp44 120 x 116, ramp46 120 x 125, wall 40 x 200, cliff 200 x 160. The hero stands
 28 units above the ground it walks on and walks on by itself, turning back at walls and steps
 and jumping at edges (a jump clears about 60 units).
 
@@ -53,9 +54,19 @@ BACKGROUNDS = {
 }
 
 # Ground levels used below: a floor piece at y 620 has its top at 600; the hero then stands at
-# 572. A ramp's 8 rows of base are sunk into the ground it stands on, so its foot is flush with
-# that ground (a lip would turn the hero back) and it rises 73 (ramp20) or 116 (ramp44).
+# 572. A ramp is a clean wedge that rises 73 (ramp20), 116 (ramp44) or 125 (ramp46) over its
+# width; placed with its foot on the ground, it rests there as it looks, and its thin end meets
+# the ground flush. Pieces are placed by their centre, which is the picture's integer half.
 G = 600
+
+# Each ramp: width, height and the row of its centre.
+RAMPS = {"terrain_ramp20": (200, 73, 36), "terrain_ramp44": (120, 116, 58),
+         "terrain_ramp46": (120, 125, 62)}
+
+
+def ramp_at(blueprint, left, bottom):
+    width, height, centre = RAMPS[blueprint]
+    return (blueprint, left + width // 2, bottom - (height - centre))
 
 
 def floor(x, top=G):
@@ -67,20 +78,20 @@ def cliff(x, top=G):
 
 
 def ramp20(left, bottom=G):
-    return ("terrain_ramp20", left + 100, bottom + 8 - 40.5)
+    return ramp_at("terrain_ramp20", left, bottom)
 
 
 def ramp44(left, bottom=G):
-    return ("terrain_ramp44", left + 60, bottom + 8 - 62)
+    return ramp_at("terrain_ramp44", left, bottom)
 
 
 def ramp46(left, bottom=G):
-    return ("terrain_ramp46", left + 60, bottom + 8 - 66.5)
+    return ramp_at("terrain_ramp46", left, bottom)
 
 
 def ramp20_down(left, bottom=G):
     """A ramp20 turned round: it falls 73 from its left end to `bottom` at its right end."""
-    return ("terrain_ramp20", left + 100, bottom + 8 - 40.5, {"flipped": True})
+    return ramp20(left, bottom) + ({"flipped": True},)
 
 
 def wall(x, bottom=G):
@@ -213,9 +224,10 @@ def click(step, x, y):
     return [(step, {"type": 5, "button": 1, "x": x, "y": y})]
 
 
-def decoy(blueprint):
-    """A toolbar item the solution leaves unused."""
-    return (blueprint, None, None)
+def decoy(blueprint, x, y):
+    """A toolbar item the level does not need: Play still asks for every item to be placed, so
+    the solution puts it where it does no harm."""
+    return (blueprint, x, y)
 
 
 def on(x, top=G):
@@ -244,7 +256,7 @@ LEVELS = [
     dict(name="forest_04", title="Steeper Still", theme="forest",
          hero=(100, 570), goal=on(860, G - 116), treats=[on(260), on(460, G - 58), on(680, G - 116)],
          pieces=[floor(200), floor(720, G - 116)],
-         toolbar=[ramp44(400), decoy("terrain_ramp20")], steps=700),
+         toolbar=[ramp44(400), decoy("terrain_ramp20", 160, 160)], steps=700),
     dict(name="forest_05", title="Turn Around", theme="forest",
          hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
          pieces=[floor(200), floor(400)],
@@ -288,7 +300,8 @@ LEVELS = [
     dict(name="desert_07", title="Hot Peppers", theme="desert",
          hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, ANGRY)],
-         toolbar=berries(ANGRY, [170, 240, 310]) + [decoy("treat_scary"), decoy("treat_happy")],
+         toolbar=berries(ANGRY, [170, 240, 310]) + [decoy("treat_scary", 800, G - 10),
+                                                  decoy("treat_happy", 830, G - 10)],
          steps=800),
     dict(name="desert_08", title="Runaway Cart", theme="desert",
          hero=(300, 570), goal=on(60), treats=[on(450), on(560), on(150)],
@@ -336,7 +349,8 @@ LEVELS = [
     dict(name="cave_03", title="Pick the Ramp", theme="cave",
          hero=(60, 570), goal=on(760, G - 116), treats=[on(200), on(360, G - 58), on(560, G - 116)],
          pieces=[floor(100), floor(620, G - 116)],
-         toolbar=[decoy("terrain_ramp20"), decoy("terrain_ramp46"), ramp44(300)], steps=700),
+         toolbar=[decoy("terrain_ramp20", 160, 160), decoy("terrain_ramp46", 860, 160),
+                  ramp44(300)], steps=700),
     dict(name="cave_04", title="Up and Over", theme="cave",
          hero=(60, 570), goal=on(920), treats=[on(250), on(520, G - 116), on(800)],
          pieces=[floor(100), cliff(520, G - 116), floor(960)],
@@ -419,7 +433,7 @@ LEVELS = [
          hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(745)],
          pieces=[floor(100), cliff(560), cliff(930)], objects=[ledge(380, SCARED)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(HAPPY, [490, 550, 610])
-         + [ledge(743), decoy("treat_spicy")], steps=1000),
+         + [ledge(743), decoy("treat_spicy", 900, G - 10)], steps=1000),
     dict(name="peaks_09", title="Demolition", theme="peaks",
          hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
@@ -553,10 +567,10 @@ def level_text(level, solved):
         out += object_line(index, *item(entry))
         index += 1
     if solved:
+        # Play asks for every toolbar item to be placed, so every solution places them all.
         for entry in level["toolbar"]:
-            if entry[1] is not None:
-                out += object_line(index, *item(entry))
-                index += 1
+            out += object_line(index, *item(entry))
+            index += 1
     out += "    },\n"
     # The hero: its three emotion objects in one place, the happy one in play.
     hx, hy = level["hero"]

@@ -100,6 +100,18 @@ LevelMapBrowseItem = tile(nil, {
       text_ext = { font = "small", text = "", style = "centre centy dropshadow", colour = light, dropshadow_distance = 1 } },
     button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }) })
 
+-- Each hub's level map has its own picture (the level map shows the hub's, else "default").
+LevelMapBacks = {
+    default = "DATA:animations/gui/map.png",
+    Forest = "DATA:animations/gui/map_forest.png",
+    Desert = "DATA:animations/gui/map_desert.png",
+    Cave = "DATA:animations/gui/map_cave.png",
+    Peaks = "DATA:animations/gui/map_peaks.png",
+    Bonus = "DATA:animations/gui/map_bonus.png",
+    LevelEditor = "DATA:animations/gui/map_editor.png",
+    Workshop = "DATA:animations/gui/map_workshop.png",
+}
+
 -- A dialog over the whole screen; its children are placed in screen coordinates, and the map
 -- picture lies under them.
 local function fullDialog(name, children)

@@ -1,5 +1,5 @@
--- The title screen: a wheel of ground slices and a wheel of light turning behind the title, a
--- rope that follows the cake, and the menu buttons. The options, credits and message box
+-- The title screen: an evening of stars over blue hills, a wheel of ground slices and a wheel of light
+-- turning behind the title, a cake hopping in the corner, and the menu buttons. The options, credits and message box
 -- dialogs live here too.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
@@ -33,12 +33,8 @@ widgets = {
     button("OptionsButton", 512, 530, "$1658"),
     button("ExitButton", 512, 600, "$1659"),
 
-    { name = "RopeGroup", position = { 820, 560 }, width = 10, height = 10, enabled = false,
-      parent_ext = { children = {
-          { name = "Rope", width = 10, height = 10, anim_ext = { animation = "menu/rope.png", auto_hitregion = false } },
-      } } },
     { name = "Cake", position = { 820, 650 }, width = 10, height = 10, enabled = false,
-      anim_ext = { animation = "gui/spinner.anim", custom_fps = 12, auto_hitregion = false } },
+      anim_ext = { animation = "menu/cake.anim", custom_fps = 12, auto_hitregion = false } },
     wheel("MainMenuLight", 512, 384, "menu/light.png"),
     wheel("Ground", 512, 980, "menu/slice.png"),
     { name = "MainMenuBack", position = { 512, 384 }, width = 1024, height = 768, enabled = false,
