@@ -140,6 +140,8 @@ shot back_in_editor
 # Leaving through the menu saves the level and shows the map again.
 click 94 40
 wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
+# It slides in; its buttons take clicks once it rests.
+wait_still 340 230 340 310
 shot game_menu
 click 512 404
 wait_log "back on the level map" 'World: entered the puzzle map' 2
@@ -244,6 +246,7 @@ level_objects > "$work/objects5.txt"
     fail "copy and paste by button: $(cat "$work/objects5.txt")"
 click 94 40
 wait_for "game menu again" 448 392 8 6 'r > 200 && g > 160 && b < 160'
+wait_still 340 230 340 310
 click 512 404
 wait_log "the level map once more" 'World: entered the puzzle map' 3
 
