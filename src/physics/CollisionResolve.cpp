@@ -6,26 +6,19 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
+#include "physics/VectorOps.h"
 
 namespace
 {
 using physics::Half;
 
-Fixed LengthSqr(const Vector2F& v)
-{
-    return Fixed::Multiply(v.x, v.x) + Fixed::Multiply(v.y, v.y);
-}
+using physics::Dot;
+using physics::IsZero;
+using physics::LengthSqr;
+
 Fixed Length(const Vector2F& v)
 {
     return fixed_math::sqrt(LengthSqr(v));
-}
-Fixed Dot(const Vector2F& a, const Vector2F& b)
-{
-    return Fixed::Multiply(a.x, b.x) + Fixed::Multiply(a.y, b.y);
-}
-bool IsZero(const Vector2F& v)
-{
-    return !v.x.IsNonZero() && !v.y.IsNonZero();
 }
 Vector2F Motion(const PixelCollision& c)
 {

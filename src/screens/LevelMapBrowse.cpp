@@ -12,6 +12,7 @@
 #include "platform/OpenUrl.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/LevelMapDialog.h"
+#include "screens/ScreenHelpers.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -25,18 +26,6 @@ constexpr const char* kBy = "$2903";
 constexpr const char* kNothingPublished = "$2904";
 constexpr const char* kNoBrowser = "$2905";
 constexpr const char* kNotListed = "$2906";
-
-std::string Resolve(const char* id)
-{
-    const StringPool* pool = StringPool::GetInstance();
-    return pool ? pool->Resolve(id) : id;
-}
-
-Widget* FindChild(Widget* item, const char* name)
-{
-    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
-    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
-}
 
 void SetFitted(Widget* widget, const std::string& utf8, float width)
 {
@@ -59,7 +48,7 @@ void LevelMapDialog::StartBrowse()
     ClearList();
     AddHubTitle();
     if (Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get())
-        SetFitted(FindChild(title, "HubTitle"), Resolve(kBrowseTitle), 900.0f);
+        SetFitted(FindNamedChild(title, "HubTitle"), ResolveText(kBrowseTitle), 900.0f);
     Util::WeakHandle<LevelMapDialog> self(this, m_life);
     m_browser->Refresh(
         [self](const std::vector<WorkshopBrowser::Item>&, bool ok)
@@ -68,7 +57,7 @@ void LevelMapDialog::StartBrowse()
             if (!dialog || !dialog->m_browsing)
                 return;
             if (!ok)
-                dialog->m_screen->ShowMessage(Resolve(kNotListed).c_str());
+                dialog->m_screen->ShowMessage(ResolveText(kNotListed).c_str());
             dialog->PopulateBrowse();
         });
 }
@@ -80,8 +69,8 @@ void LevelMapDialog::PopulateBrowse()
     AddHubTitle();
     Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get();
     const std::vector<WorkshopBrowser::Item>& items = m_browser->GetItems();
-    SetFitted(FindChild(title, "HubTitle"),
-              Resolve(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
+    SetFitted(FindNamedChild(title, "HubTitle"),
+              ResolveText(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
     for (size_t i = 0; i < items.size(); ++i)
         AddBrowseItem(i);
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
@@ -115,18 +104,18 @@ void LevelMapDialog::AddBrowseItem(size_t index)
     Widget* w = item.get();
 
     bool thumbnailShown = false;
-    Widget* thumbnail = FindChild(w, "Thumbnail");
+    Widget* thumbnail = FindNamedChild(w, "Thumbnail");
     if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
         if (!entry.preview.IsEmpty() && HasThumbnail(entry.preview))
             thumbnailShown = sprite->SetSprite(entry.preview.ToString());
     if (!thumbnailShown && thumbnail)
         thumbnail->AddFlags(WF_Hidden | WF_Disabled);
 
-    SetFitted(FindChild(w, "Name"), entry.title, 150.0f);
-    SetFitted(FindChild(w, "Author"), entry.author.empty() ? "" : Resolve(kBy) + entry.author,
-              170.0f);
-    Widget* button = FindChild(w, "SubscribeButton");
-    SetFitted(button, Resolve(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+    SetFitted(FindNamedChild(w, "Name"), entry.title, 150.0f);
+    SetFitted(FindNamedChild(w, "Author"),
+              entry.author.empty() ? "" : ResolveText(kBy) + entry.author, 170.0f);
+    Widget* button = FindNamedChild(w, "SubscribeButton");
+    SetFitted(button, ResolveText(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
     if (ButtonExt* ext = button ? button->GetExt<ButtonExt>() : nullptr)
     {
         const uint64_t id = entry.id;
@@ -160,8 +149,8 @@ void LevelMapDialog::OnSubscribeClicked(uint64_t id)
                 if (item.id == id)
                 {
                     Widget* tile = dialog->FindLevelItem("WorkshopItem" + std::to_string(id));
-                    SetFitted(FindChild(tile, "SubscribeButton"),
-                              Resolve(item.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+                    SetFitted(FindNamedChild(tile, "SubscribeButton"),
+                              ResolveText(item.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
                 }
         });
 }
@@ -188,6 +177,6 @@ void LevelMapDialog::CheckWorkshopPage()
     if (failed)
     {
         Warning("The workshop page could not be opened");
-        m_screen->ShowMessage(Resolve(kNoBrowser).c_str());
+        m_screen->ShowMessage(ResolveText(kNoBrowser).c_str());
     }
 }

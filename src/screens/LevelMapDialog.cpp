@@ -20,6 +20,7 @@
 #include "progress/VrikWorkshop.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
 #include "util/Log.h"
@@ -51,12 +52,6 @@ constexpr uint32_t kThumbnailHeight = 142;
 
 // "Refused", before a refused level file's name and the reason.
 constexpr const char* kTextRefused = "$01406";
-
-std::string Resolve(const char* id)
-{
-    const StringPool* pool = StringPool::GetInstance();
-    return pool ? pool->Resolve(id) : id;
-}
 
 std::u16string ToU16(const std::wstring& text)
 {
@@ -90,12 +85,6 @@ std::wstring ToWide(const std::u16string& text)
         out += wchar_t(c);
     }
     return out;
-}
-
-Widget* FindChild(Widget* item, const char* name)
-{
-    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
-    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
 }
 
 void Hide(Widget* widget)
@@ -222,8 +211,8 @@ void LevelMapDialog::AddHubTitle()
     title->Load(table);
     table.PopTable();
     const std::string hub = GetScreenFlow().GetSelectedHub();
-    SetText(FindChild(title.get(), "HubTitle"),
-            Resolve(GetMenuProgress().GetHubTitle(hub).c_str()));
+    SetText(FindNamedChild(title.get(), "HubTitle"),
+            ResolveText(GetMenuProgress().GetHubTitle(hub).c_str()));
     title->SetSize(1024.0f, m_itemHeight);
     if (title->GetName().empty())
         title->SetName("LevelMapHubTitle");
@@ -305,7 +294,7 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
             entry.name = Filepath::StripExtension(refusal.filename);
             for (char& c : entry.name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused) + " " +
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(ResolveText(kTextRefused) + " " +
                                                          refusal.filename + ": " + refusal.reason);
             files.push_back(entry);
         }
@@ -379,7 +368,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         Widget* w = item.get();
 
         bool thumbnailShown = false;
-        Widget* thumbnail = FindChild(w, "Thumbnail");
+        Widget* thumbnail = FindNamedChild(w, "Thumbnail");
         if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
         {
             if (level && !level->filename.empty() && HasThumbnail(file))
@@ -390,16 +379,16 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
 
         char digits[8];
         std::snprintf(digits, sizeof digits, "%d", number);
-        SetText(FindChild(w, "Number"), digits);
+        SetText(FindNamedChild(w, "Number"), digits);
 
-        if (Widget* nameWidget = FindChild(w, "Name"))
+        if (Widget* nameWidget = FindNamedChild(w, "Name"))
         {
             std::u16string display;
             if (level)
             {
                 display = ToU16(GameUtil::GetLevelDisplayName(kind, level->name.c_str()));
                 if (display.empty() && record && !record->title.empty())
-                    display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
+                    display = gfx::Utf8ToUtf16(ResolveText(record->title.c_str()));
                 if (display.empty())
                     display = ToU16(Filepath::ToWide(level->name));
                 if (auto refused = m_refusedText.find(level->name); refused != m_refusedText.end())
@@ -424,7 +413,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         const ObjectManager* objects = ObjectManager::GetInstance();
         for (int i = 0; i < 2; ++i)
         {
-            Widget* group = FindChild(w, i == 0 ? "Collectibles" : "CollectiblesTray");
+            Widget* group = FindNamedChild(w, i == 0 ? "Collectibles" : "CollectiblesTray");
             ParentExt* parent = group ? group->GetExt<ParentExt>() : nullptr;
             if (!parent)
                 continue;
@@ -458,7 +447,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             }
         }
 
-        Widget* deleteButton = FindChild(w, "DeleteButton");
+        Widget* deleteButton = FindNamedChild(w, "DeleteButton");
         if (level)
         {
             const FileListEntry copy = *level;
@@ -466,7 +455,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(deleteButton);
-        Widget* friends = FindChild(w, "FriendsButton");
+        Widget* friends = FindNamedChild(w, "FriendsButton");
         if (level && thumbnailShown)
         {
             const FileListEntry copy = *level;
@@ -474,8 +463,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(friends);
-        OnClick(FindChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
-        OnClick(FindChild(w, "WorkshopButton"), [this](Widget* b) { OnWorkshopLinkClicked(b); });
+        OnClick(FindNamedChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
+        OnClick(FindNamedChild(w, "WorkshopButton"),
+                [this](Widget* b) { OnWorkshopLinkClicked(b); });
 
         // A tile without a level keeps its own buttons (new level, workshop page) working, so
         // it is not disabled; it only has no click of its own.
@@ -596,7 +586,7 @@ void LevelMapDialog::ReleaseThumbnails()
         if (!parent)
             continue;
         for (const std::unique_ptr<Widget>& item : parent->GetChildren())
-            if (Widget* thumbnail = FindChild(item.get(), "Thumbnail"))
+            if (Widget* thumbnail = FindNamedChild(item.get(), "Thumbnail"))
                 thumbnail->ReleaseResources();
     }
 }
@@ -739,7 +729,7 @@ void LevelMapDialog::OnRenameClicked(const FileListEntry& level)
 void LevelMapDialog::OnDeleteClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
-    m_screen->ShowMessageWithCallback(Resolve("$00316").c_str(),
+    m_screen->ShowMessageWithCallback(ResolveText("$00316").c_str(),
                                       [this](int result) { OnDeleteConfirmed(result); });
 }
 
@@ -748,7 +738,7 @@ void LevelMapDialog::OnDeleteConfirmed(int result)
     if (result == 0 && !m_selected.name.empty())
     {
         if (Widget* item = FindLevelItem(m_selected.name))
-            if (Widget* thumbnail = FindChild(item, "Thumbnail"))
+            if (Widget* thumbnail = FindNamedChild(item, "Thumbnail"))
                 thumbnail->ReleaseResources();
         const Filepath::Path file = FileOf(m_selected.name);
         if (Filepath::Exists(file))
@@ -821,7 +811,8 @@ void LevelMapDialog::OnSaveAsClosed(int result)
     const std::string oldName = m_selected.name;
     Widget* item = FindLevelItem(oldName);
     if (TextExt* nameText =
-            item ? (FindChild(item, "Name") ? FindChild(item, "Name")->GetExt<TextExt>() : nullptr)
+            item ? (FindNamedChild(item, "Name") ? FindNamedChild(item, "Name")->GetExt<TextExt>()
+                                                 : nullptr)
                  : nullptr)
         nameText->SetTextFitted(text, 150.0f, 30);
     if (library)
@@ -831,7 +822,7 @@ void LevelMapDialog::OnSaveAsClosed(int result)
     std::string newName = LevelFileOps::MakeFileName(text);
     if (newName != oldName && LevelFileOps::MakeUniqueFileName(folder, newName, ".vrk"))
     {
-        Widget* thumbnail = item ? FindChild(item, "Thumbnail") : nullptr;
+        Widget* thumbnail = item ? FindNamedChild(item, "Thumbnail") : nullptr;
         const bool thumbnailShown = thumbnail && !thumbnail->IsHidden();
         if (thumbnail)
             thumbnail->ReleaseResources();

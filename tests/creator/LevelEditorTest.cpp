@@ -43,7 +43,7 @@ namespace
 {
 using TestSupport::LogCapture;
 
-class Game : public GameUtil::IGameState
+class EditorGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -148,7 +148,7 @@ protected:
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
-    Game m_game;
+    EditorGame m_game;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
@@ -526,7 +526,7 @@ protected:
             names.push_back(object->GetName());
         return names;
     }
-    Game m_game;
+    EditorGame m_game;
 };
 
 TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
