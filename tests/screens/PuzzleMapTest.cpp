@@ -17,14 +17,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 class PuzzleMapTest : public ScreenFixture
 {
 protected:
@@ -73,8 +65,8 @@ TEST_F(PuzzleMapTest, HubListShowsStoryHubsWithTheirCounts)
     ASSERT_TRUE(map->GetHubList().IsOpen());
     ASSERT_EQ(map->GetHubList().GetHubs().size(), 4u) << "only story hubs";
     TextExt* count = Find("ForestCollectibleText")->GetExt<TextExt>();
-    EXPECT_EQ(Utf8(count->GetText()), "4/9");
-    EXPECT_EQ(Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
+    EXPECT_EQ(ScreenTest::Utf8(count->GetText()), "4/9");
+    EXPECT_EQ(ScreenTest::Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
     ASSERT_FALSE(sound->music.empty());
     EXPECT_EQ(sound->music.back(), "FEMusic");
 }
@@ -175,7 +167,7 @@ TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
         const ParentExt* parent = item->GetExt<ParentExt>();
         Widget* name = parent ? FindWidgetInList(parent->GetChildren(), "Name") : nullptr;
         ASSERT_NE(name, nullptr) << c.level;
-        EXPECT_EQ(Utf8(name->GetExt<TextExt>()->GetText()), c.shown) << c.level;
+        EXPECT_EQ(ScreenTest::Utf8(name->GetExt<TextExt>()->GetText()), c.shown) << c.level;
     }
     map.reset();
 }

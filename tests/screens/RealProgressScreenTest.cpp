@@ -22,14 +22,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 // The screens' hub requests go to the level manager, as the World's flow does.
 class LevelManagerFlow : public ScreenTest::RecordingFlow
 {
@@ -132,7 +124,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         SCOPED_TRACE(hub);
         ASSERT_NE(Find(hub + "Button"), nullptr) << "the screen file names the hub";
         ASSERT_NE(Find(hub + "CollectibleText"), nullptr);
-        EXPECT_EQ(Utf8(Find(hub + "Button")->GetExt<TextExt>()->GetText()),
+        EXPECT_EQ(ScreenTest::Utf8(Find(hub + "Button")->GetExt<TextExt>()->GetText()),
                   Resolved(levels->GetHubTitle(hub)));
     }
     struct Case
@@ -146,7 +138,8 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
                           {"Peaks", "0/33"},
                           {"Bonus", "0/15"}};
     for (const Case& c : cases)
-        EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
+        EXPECT_EQ(ScreenTest::Utf8(
+                      Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)
             << c.hub;
 }
