@@ -6,6 +6,11 @@ add_library(vrik_flags INTERFACE)
 target_compile_options(vrik_flags INTERFACE
     -Wall -Wextra -ffp-contract=off -fno-fast-math)
 target_include_directories(vrik_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
+# In a unity build every source is included into a batch, and GCC takes a test fixture in an
+# anonymous namespace for one declared in a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vrik_flags INTERFACE -Wno-subobject-linkage)
+endif()
 if(VRIK_SANITIZE)
     target_compile_options(vrik_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(vrik_flags INTERFACE -fsanitize=address,undefined)

@@ -4,8 +4,8 @@
 # pinned state hash of the first level's golden replay, and (in the optimised g++ tree and both
 # clang trees) every shipped level's solution: won, treats and final state hash as pinned in
 # tests/data/solutions/expected.txt, played by the headless runner.
-# Trees it builds build only what the checks run, with precompiled headers and no debug
-# information, since no debugger looks at them.
+# Trees it builds build only what the checks run, with no debug information, since no debugger
+# looks at them.
 # Usage: scripts/determinism.sh
 #   VRIK_JOBS              parallel compile jobs (default: nproc)
 #   VRIK_GCC_RELEASE_TREE  a built optimised g++ tree (the main RelWithDebInfo tree) to check
@@ -20,12 +20,14 @@ cd "$(dirname "$0")/.."
 jobs="${VRIK_JOBS:-$(nproc)}"
 status=0
 
+# build_tree <dir> <cc> <cxx> <type> [cmake option...]
 build_tree() {
     local dir="$1" cc="$2" cxx="$3" type="$4" generator=() targets
+    shift 4
     [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
     mkdir -p "$dir"
     CC="$cc" CXX="$cxx" cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" \
-        -DVRIK_BUILD_BENCH=OFF -DVRIK_PCH=ON \
+        -DVRIK_BUILD_BENCH=OFF "$@" \
         -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 > "$dir/build.log"
     targets=(physics_tests extensions_tests game_data)
     [ -n "${VRIK_GAME_FOLDER:-}" ] && targets=(physics_tests extensions_tests vrik2)
@@ -76,19 +78,26 @@ check() {
     fi
 }
 
-# check_tree <dir> <cc> <cxx> <type> <all|first> [a built tree to check instead]
+# check_tree <dir> <cc> <cxx> <type> <all|first> <a built tree to check instead, or "">
+#            [cmake option...]
 check_tree() {
-    local dir="$1" cc="$2" cxx="$3" type="$4" levels="$5" given="${6:-}"
+    local dir="$1" cc="$2" cxx="$3" type="$4" levels="$5" given="$6"
+    shift 6
     if [ -n "$given" ]; then
         check "$given" "$cxx $type ($given)" "$levels"
     else
-        step "determinism-$dir" build_tree "$dir" "$cc" "$cxx" "$type"
+        step "determinism-$dir" build_tree "$dir" "$cc" "$cxx" "$type" "$@"
         check "$dir" "$cxx $type" "$levels"
     fi
 }
 
-check_tree build-det-gcc-release gcc g++ Release all "${VRIK_GCC_RELEASE_TREE:-}"
-check_tree build-det-gcc-debug gcc g++ Debug first "${VRIK_GCC_DEBUG_TREE:-}"
-check_tree build-clang clang clang++ Release all
-check_tree build-clang-debug clang clang++ Debug all
+# Trees built here are unity builds with precompiled headers, but for the unoptimised clang
+# tree: it compiles every source on its own with only the includes the source names, so a
+# source that forgets an include fails there (the other trees would hide it).
+check_tree build-det-gcc-release gcc g++ Release all "${VRIK_GCC_RELEASE_TREE:-}" \
+    -DVRIK_PCH=ON "${unity_build[@]}"
+check_tree build-det-gcc-debug gcc g++ Debug first "${VRIK_GCC_DEBUG_TREE:-}" \
+    -DVRIK_PCH=ON "${unity_build[@]}"
+check_tree build-clang clang clang++ Release all "" -DVRIK_PCH=ON "${unity_build[@]}"
+check_tree build-clang-debug clang clang++ Debug all "" -DVRIK_PCH=OFF -DCMAKE_UNITY_BUILD=OFF
 exit $status

@@ -33,6 +33,11 @@ step_report() {
 }
 trap step_report EXIT
 
+# The test run's build trees compile each target as a few large sources (unity builds): the
+# headers are parsed once per batch instead of once per source. One determinism tree stays
+# without them and without precompiled headers, so a source that forgets an include still fails.
+unity_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+
 # share_game_data <from> <to>: links every entry of the built game folder <from> but its
 # executable into the game folder <to>, so an extra build tree uses the main tree's archives,
 # levels and sounds instead of packing its own.

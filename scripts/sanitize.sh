@@ -2,8 +2,8 @@
 # Builds the unit tests, the fuzz seed replayers and the game folder (some tests read the shipped
 # data) with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan, without benchmarks,
 # and runs each test executable once as a whole, in a shuffled order, and every seed corpus.
-# Any sanitizer report fails the run. The tree has precompiled headers and line tables only
-# (enough for the reports' stack traces).
+# Any sanitizer report fails the run. The tree is a unity build with precompiled headers and
+# line tables only (enough for the reports' stack traces).
 # Usage: scripts/sanitize.sh [jobs, default nproc]
 #   VRIK_GAME_FOLDER  a built game folder whose data the tests read instead of packing it again
 set -euo pipefail
@@ -15,7 +15,7 @@ build() {
     local generator=()
     [ -f build-asan/CMakeCache.txt ] || generator=(-G Ninja)
     cmake -S . -B build-asan "${generator[@]}" -DVRIK_SANITIZE=ON -DVRIK_BUILD_BENCH=OFF \
-        -DVRIK_PCH=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DVRIK_PCH=ON "${unity_build[@]}" -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
     # The game too: the determinism check runs this tree as its unoptimised g++ point.
     if [ -n "${VRIK_GAME_FOLDER:-}" ]; then

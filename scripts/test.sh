@@ -25,7 +25,10 @@ generator=()
 [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
 
 step install bash scripts/install-deps.sh
-step configure cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# RelWithDebInfo's -O2 (the optimised g++ determinism point) without its debug information, as
+# unity builds (scripts/lib.sh).
+step configure cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVRIK_DEBUG_INFO=OFF "${unity_build[@]}"
 step build cmake --build build -j"$jobs"
 if [ "$quick" = 1 ]; then
     step unit-tests xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -1,6 +1,7 @@
 // The action base and its sequence counter.
 #include "creator/CreatorAction.h"
 
+#include "creator/ActionSupport.h"
 #include "creator/Creator.h"
 #include "creator/CreatorLinks.h"
 
@@ -18,10 +19,6 @@ uint32_t TakeSequenceId()
     return id;
 }
 
-Fixed Truncated(float value)
-{
-    return Fixed::FromRaw(static_cast<int64_t>(static_cast<double>(value) * 4294967296.0));
-}
 } // namespace
 
 CreatorAction::CreatorAction(Creator* creator, const std::vector<Object*>& objects)

@@ -1,6 +1,7 @@
 // The move and add actions, the placement test they share, and the return to the toolbar.
 #include "creator/CreatorActions.h"
 
+#include "creator/ActionSupport.h"
 #include "creator/Creator.h"
 #include "creator/CreatorLinks.h"
 #include "creator/TerrainSnap.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-Fixed Truncated(float value)
-{
-    return Fixed::FromRaw(static_cast<int64_t>(static_cast<double>(value) * 4294967296.0));
-}
-
-LevelEditorExtension* EditorOf(Object* object)
-{
-    return object ? object->GetExtension<LevelEditorExtension>() : nullptr;
-}
-
 bool Contains(const std::vector<Object*>& list, const Object* object)
 {
     return std::find(list.begin(), list.end(), object) != list.end();

@@ -1,6 +1,7 @@
 // The rotate action and the one-shot editing actions: flip, drawing order, platform picture,
 // lock and hint flags, the hero's start emotion and the level properties; the factory that
 // hands them to the Creator.
+#include "creator/ActionSupport.h"
 #include "creator/Creator.h"
 #include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
@@ -25,11 +26,6 @@ namespace
 constexpr Fixed kOneDegree = Fixed::FromRaw(74961320);
 constexpr Fixed kSnapSoundAngle = Fixed::FromRaw(214748368); // 0.05 radian
 constexpr Fixed kTwoPi = FixedPi + FixedPi;
-
-LevelEditorExtension* EditorOf(Object* object)
-{
-    return object ? object->GetExtension<LevelEditorExtension>() : nullptr;
-}
 
 Fixed Atan2(const Vector2F& v)
 {

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kTwoPiF = 6.28318530717958647692f;
 constexpr int kSamples = 720; // candidate angles per ring
 constexpr int kMaxRings = 8;
 constexpr float kWidenStep = 6.0f; // px, how far one ring is widened at a time
@@ -75,7 +75,7 @@ public:
         int count = 0;
         for (int i = 0; i < kSamples; ++i)
         {
-            valid[i] = Fits(ring.At(kTwoPi * float(i) / kSamples));
+            valid[i] = Fits(ring.At(kTwoPiF * float(i) / kSamples));
             count += valid[i] ? 1 : 0;
         }
         if (count == 0)
@@ -87,7 +87,7 @@ public:
             if (count == kSamples)
             {
                 for (size_t k = 0; k < m; ++k)
-                    points.push_back(ring.At(kTwoPi * float(k) / float(m)));
+                    points.push_back(ring.At(kTwoPiF * float(k) / float(m)));
             }
             else
             {
@@ -117,7 +117,7 @@ public:
                     const float along = m == 1 ? float(bestLength - 1) * 0.5f
                                                : float(bestLength - 1) * float(k) / float(m - 1);
                     const float sample = float(bestFirst) + along;
-                    points.push_back(ring.At(kTwoPi * sample / kSamples));
+                    points.push_back(ring.At(kTwoPiF * sample / kSamples));
                 }
             }
             if (AllFit(points))
@@ -180,6 +180,6 @@ std::vector<Vector2> RadialLayout::Place(const Vector2& selectionMin, const Vect
     ring.rx = rx;
     ring.ry = ry;
     for (size_t k = result.size(); k < count; ++k)
-        result.push_back(placer.Clamped(ring.At(kTwoPi * float(k) / float(count))));
+        result.push_back(placer.Clamped(ring.At(kTwoPiF * float(k) / float(count))));
     return result;
 }

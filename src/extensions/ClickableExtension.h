@@ -6,19 +6,13 @@
 #include "math/Vector2F.h"
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
+#include "platform/InputKeys.h"
 
 #include <cstdint>
 
 // Keys a clickable can answer to, as scripts name them (ClickableExtension.KEY_LShift and so
-// on): indices of the engine's InputKey table (0 .. 100). Only these five are named.
-enum InputKeyName : int32_t
-{
-    KEY_Null = 0,
-    KEY_LShift = 10,
-    KEY_RShift = 11,
-    KEY_LControl = 12,
-    KEY_RControl = 13,
-};
+// on): indices of the engine's key table (platform/InputKeys.h). Only KEY_Null, the shifts and
+// the controls are named.
 
 // A click that picks the object, or a press of its hot key, calls the owner's script function
 // "OnClick1" (only with "use_zone_one"). While the object is visible it shows a highlight

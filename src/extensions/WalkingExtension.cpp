@@ -22,11 +22,6 @@
 namespace
 {
 const Colour DefaultDebrisColour(235, 235, 153, 255);
-
-Vector2F Perp(const Vector2F& f)
-{
-    return Vector2F(-f.y, f.x);
-}
 } // namespace
 
 WalkingExtension::WalkingExtension(Object* owner)
@@ -110,18 +105,18 @@ void WalkingExtension::Reset()
 Vector2F WalkingExtension::GetFootPosition() const
 {
     const Object& owner = *GetOwner();
-    return owner.GetPosition() + Perp(owner.GetRawFacing()) * m_live.walkingOffset;
+    return owner.GetPosition() + owner.GetRawFacing().PerpDot() * m_live.walkingOffset;
 }
 
 Vector2F WalkingExtension::GetCentreForFoot(const Vector2F& foot, const Vector2F& facing) const
 {
-    return foot - Perp(facing) * m_live.walkingOffset;
+    return foot - facing.PerpDot() * m_live.walkingOffset;
 }
 
 void WalkingExtension::PlaceFootAt(const Vector2F& foot)
 {
     Object& owner = *GetOwner();
-    owner.ForcePosition(foot - Perp(owner.GetRawFacing()) * m_live.walkingOffset);
+    owner.ForcePosition(foot - owner.GetRawFacing().PerpDot() * m_live.walkingOffset);
 }
 
 Vector2F WalkingExtension::ToWorldForce(const Vector2F& force) const
@@ -216,7 +211,7 @@ void WalkingExtension::UpdateGroundProbe()
     {
         if (m_live.useRotation || m_live.state != WES_Falling)
         {
-            const Vector2F d = Perp(facing);
+            const Vector2F d = facing.PerpDot();
             if (d != Vector2F() && d.y.IsNegative() == gravity.y.IsNegative())
                 end = start + d * (m_live.walkingOffset * extconst::ProbeReach);
         }

@@ -20,11 +20,6 @@
 
 namespace
 {
-Vector2F Perp(const Vector2F& f)
-{
-    return Vector2F(-f.y, f.x);
-}
-
 Vector2F Rounded(const Vector2F& v)
 {
     return Vector2F(v.x.Round(), v.y.Round());
@@ -55,7 +50,7 @@ bool WalkingExtension::CheckHit()
     const PixelCollision& shape = body.GetCollision();
     const Vector2F v = shape.position - shape.previousPosition;
     const Vector2F f = owner.GetFacing();
-    const Vector2F side = Perp(owner.GetRawFacing());
+    const Vector2F side = owner.GetRawFacing().PerpDot();
     const Fixed threshold = m_live.hitSpeedThreshold;
     const Fixed twice = threshold * 2;
     bool knocked = false;

@@ -8,6 +8,7 @@
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/TooltipExt.h"
+#include "gui/WidgetListSearch.h"
 #include "script/ScriptInclude.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -46,15 +47,6 @@ GUIScreen::Guard::~Guard()
     if (screen && --screen->m_busy == 0)
         screen->FlushGraveyard();
 }
-
-namespace
-{
-template <class List> auto FindIn(List& list, const Widget* widget)
-{
-    return std::find_if(list.begin(), list.end(),
-                        [widget](const auto& w) { return &*w == widget; });
-}
-} // namespace
 
 GUIScreen::GUIScreen(SoundInterpreter* sound, const char* path) : m_sound(sound)
 {
@@ -169,7 +161,7 @@ void GUIScreen::Update(float dt)
     toFront.swap(m_pendingToFront);
     for (const auto& handle : toFront)
     {
-        auto it = FindIn(m_roots, handle.Get());
+        auto it = FindWidgetIn(m_roots, handle.Get());
         if (handle.Get() && it != m_roots.end())
             std::rotate(m_roots.begin(), it, it + 1);
     }
@@ -393,14 +385,14 @@ void GUIScreen::RemoveWidget(Widget* widget)
         m_hover.Reset();
     if (m_pressed.Get() == widget)
         m_pressed.Reset();
-    auto pending = FindIn(m_pendingAdditions, widget);
+    auto pending = FindWidgetIn(m_pendingAdditions, widget);
     if (pending != m_pendingAdditions.end())
     {
         m_pendingDeletes.push_back(std::move(*pending));
         m_pendingAdditions.erase(pending);
         return;
     }
-    if (FindIn(m_roots, widget) != m_roots.end() &&
+    if (FindWidgetIn(m_roots, widget) != m_roots.end() &&
         std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), widget) ==
             m_pendingRemovals.end())
         m_pendingRemovals.push_back(widget);
@@ -431,7 +423,7 @@ void GUIScreen::BuryPendingRemovals()
     removals.swap(m_pendingRemovals);
     for (Widget* widget : removals)
     {
-        auto it = FindIn(m_roots, widget);
+        auto it = FindWidgetIn(m_roots, widget);
         if (it == m_roots.end())
             continue;
         m_graveyard.push_back(std::move(*it));

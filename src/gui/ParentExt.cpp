@@ -3,19 +3,11 @@
 
 #include "gui/GUIScreen.h"
 #include "gui/LuaRead.h"
+#include "gui/WidgetListSearch.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
 
 #include <algorithm>
-
-namespace
-{
-template <class List> auto FindIn(List& list, const Widget* widget)
-{
-    return std::find_if(list.begin(), list.end(),
-                        [widget](const auto& w) { return &*w == widget; });
-}
-} // namespace
 
 ParentExt::~ParentExt()
 {
@@ -116,7 +108,7 @@ void ParentExt::AddChild(std::unique_ptr<Widget> child)
 
 void ParentExt::AddChild(Widget* child)
 {
-    auto it = FindIn(m_pendingRemovals, child);
+    auto it = FindWidgetIn(m_pendingRemovals, child);
     if (it != m_pendingRemovals.end())
         m_pendingRemovals.erase(it);
 }
@@ -125,7 +117,7 @@ void ParentExt::RemoveChild(Widget* child)
 {
     if (!child)
         return;
-    auto pending = FindIn(m_pendingAdditions, child);
+    auto pending = FindWidgetIn(m_pendingAdditions, child);
     if (pending != m_pendingAdditions.end())
     {
         std::unique_ptr<Widget> w = std::move(*pending);
@@ -154,7 +146,7 @@ void ParentExt::ApplyPendingRemovals()
     GUIScreen* screen = GetScreen();
     for (Widget* w : removals)
     {
-        auto it = FindIn(m_children, w);
+        auto it = FindWidgetIn(m_children, w);
         if (it == m_children.end())
             continue;
         std::unique_ptr<Widget> removed = std::move(*it);
@@ -166,7 +158,7 @@ void ParentExt::ApplyPendingRemovals()
 
 bool ParentExt::Contains(const Widget* widget) const
 {
-    return FindIn(m_children, widget) != m_children.end();
+    return FindWidgetIn(m_children, widget) != m_children.end();
 }
 
 bool ParentExt::ContainsDescendant(const Widget* widget) const
@@ -184,10 +176,10 @@ bool ParentExt::ContainsDescendant(const Widget* widget) const
 
 bool ParentExt::IsPendingAddition(const Widget* widget) const
 {
-    return FindIn(m_pendingAdditions, widget) != m_pendingAdditions.end();
+    return FindWidgetIn(m_pendingAdditions, widget) != m_pendingAdditions.end();
 }
 
 bool ParentExt::IsPendingRemoval(const Widget* widget) const
 {
-    return FindIn(m_pendingRemovals, widget) != m_pendingRemovals.end();
+    return FindWidgetIn(m_pendingRemovals, widget) != m_pendingRemovals.end();
 }

@@ -6,24 +6,17 @@
 #include "physics/Model.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
+#include "physics/VectorOps.h"
 
 namespace physics::response
 {
-inline Fixed LengthSqr(const Vector2F& v)
-{
-    return Fixed::Multiply(v.x, v.x) + Fixed::Multiply(v.y, v.y);
-}
+using physics::Dot;
+using physics::IsZero;
+using physics::LengthSqr;
+
 inline Fixed Length(const Vector2F& v)
 {
     return fixed_math::sqrt(LengthSqr(v));
-}
-inline Fixed Dot(const Vector2F& a, const Vector2F& b)
-{
-    return Fixed::Multiply(a.x, b.x) + Fixed::Multiply(a.y, b.y);
-}
-inline bool IsZero(const Vector2F& v)
-{
-    return !v.x.IsNonZero() && !v.y.IsNonZero();
 }
 inline Vector2F Motion(const PixelCollision& c)
 {

@@ -6,6 +6,7 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
+#include "physics/VectorOps.h"
 
 using namespace physics::response;
 using physics::Half;

@@ -5,23 +5,15 @@
 #include "physics/MaskQueries.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
+#include "physics/VectorOps.h"
 
 #include <algorithm>
 
 namespace
 {
-Fixed LengthSqr(const Vector2F& v)
-{
-    return Fixed::Multiply(v.x, v.x) + Fixed::Multiply(v.y, v.y);
-}
-Fixed Dot(const Vector2F& a, const Vector2F& b)
-{
-    return Fixed::Multiply(a.x, b.x) + Fixed::Multiply(a.y, b.y);
-}
-bool IsZero(const Vector2F& v)
-{
-    return !v.x.IsNonZero() && !v.y.IsNonZero();
-}
+using physics::Dot;
+using physics::IsZero;
+using physics::LengthSqr;
 
 Vector2F Normalized(Vector2F v)
 {

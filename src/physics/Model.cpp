@@ -9,6 +9,7 @@
 #include "physics/PhysicsConstants.h"
 #include "physics/PixelCollision.h"
 #include "physics/Rotation.h"
+#include "physics/VectorOps.h"
 
 namespace
 {
@@ -18,10 +19,7 @@ Fixed DistanceSqr(const Vector2F& a, const Vector2F& b)
     return Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y);
 }
 
-Fixed LengthSqr(const Vector2F& d)
-{
-    return Fixed::Multiply(d.x, d.x) + Fixed::Multiply(d.y, d.y);
-}
+using physics::LengthSqr;
 
 Vector2F UnitOrX(const Vector2F& d)
 {

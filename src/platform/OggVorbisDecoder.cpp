@@ -1,4 +1,5 @@
 // Ogg Vorbis decoding through stb_vorbis; the one translation unit holding its implementation.
+#include "platform/LittleEndian.h"
 #include "platform/SoundDecoder.h"
 
 #include <climits>
@@ -35,12 +36,6 @@ namespace Sound
 {
 namespace
 {
-uint32_t Read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The first `count` packets of the file's first logical stream, joined from its pages; false
 // when the pages are broken or end first.
 bool ReadFirstPackets(const uint8_t* data, size_t size, size_t count,

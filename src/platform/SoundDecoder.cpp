@@ -1,6 +1,8 @@
 // WAV decoding and the choice between the two formats.
 #include "platform/SoundDecoder.h"
 
+#include "platform/LittleEndian.h"
+
 #include <cstring>
 
 namespace Sound
@@ -10,17 +12,6 @@ namespace
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool Fail(std::string* error, const char* reason, SoundSamples& out)
 {

@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* Text(const char* name)
+const char* OrEmpty(const char* name)
 {
     return name ? name : "";
 }
@@ -150,8 +150,8 @@ void LevelManager::SaveHubs(LuaTable& table)
 bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
 {
     ResetProgress();
-    m_profileName = Text(displayName);
-    m_profileFileName = Text(fileName);
+    m_profileName = OrEmpty(displayName);
+    m_profileFileName = OrEmpty(fileName);
     const Filepath::Path path = GetProfilePath();
     const std::string name = path.ToString();
 

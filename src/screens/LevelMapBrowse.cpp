@@ -11,6 +11,7 @@
 #include "platform/OpenUrl.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/LevelMapDialog.h"
+#include "screens/ScreenHelpers.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -24,18 +25,6 @@ constexpr const char* kBy = "$2903";
 constexpr const char* kNothingPublished = "$2904";
 constexpr const char* kNoBrowser = "$2905";
 constexpr const char* kNotListed = "$2906";
-
-std::string Resolve(const char* id)
-{
-    const StringPool* pool = StringPool::GetInstance();
-    return pool ? pool->Resolve(id) : id;
-}
-
-Widget* FindChild(Widget* item, const char* name)
-{
-    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
-    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
-}
 
 void SetFitted(Widget* widget, const std::string& utf8, float width)
 {
@@ -58,7 +47,7 @@ void LevelMapDialog::StartBrowse()
     ClearList();
     AddHubTitle();
     if (Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get())
-        SetFitted(FindChild(title, "HubTitle"), Resolve(kBrowseTitle), 900.0f);
+        SetFitted(FindNamedChild(title, "HubTitle"), ResolveText(kBrowseTitle), 900.0f);
     Util::WeakHandle<LevelMapDialog> self(this, m_life);
     m_browser->Refresh(
         [self](const std::vector<WorkshopBrowser::Item>&, bool ok)
@@ -67,7 +56,7 @@ void LevelMapDialog::StartBrowse()
             if (!dialog || !dialog->m_browsing)
                 return;
             if (!ok)
-                dialog->m_screen->ShowMessage(Resolve(kNotListed).c_str());
+                dialog->m_screen->ShowMessage(ResolveText(kNotListed).c_str());
             dialog->PopulateBrowse();
         });
 }
@@ -79,8 +68,8 @@ void LevelMapDialog::PopulateBrowse()
     AddHubTitle();
     Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get();
     const std::vector<WorkshopBrowser::Item>& items = m_browser->GetItems();
-    SetFitted(FindChild(title, "HubTitle"),
-              Resolve(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
+    SetFitted(FindNamedChild(title, "HubTitle"),
+              ResolveText(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
     for (size_t i = 0; i < items.size(); ++i)
         AddBrowseItem(i);
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
@@ -107,11 +96,11 @@ void LevelMapDialog::AddBrowseItem(size_t index)
 
     ShowThumbnail(w, entry.preview, !entry.preview.IsEmpty());
 
-    SetFitted(FindChild(w, "Name"), entry.title, 150.0f);
-    SetFitted(FindChild(w, "Author"), entry.author.empty() ? "" : Resolve(kBy) + entry.author,
-              170.0f);
-    Widget* button = FindChild(w, "SubscribeButton");
-    SetFitted(button, Resolve(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+    SetFitted(FindNamedChild(w, "Name"), entry.title, 150.0f);
+    SetFitted(FindNamedChild(w, "Author"),
+              entry.author.empty() ? "" : ResolveText(kBy) + entry.author, 170.0f);
+    Widget* button = FindNamedChild(w, "SubscribeButton");
+    SetFitted(button, ResolveText(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
     if (ButtonExt* ext = button ? button->GetExt<ButtonExt>() : nullptr)
     {
         const uint64_t id = entry.id;
@@ -143,8 +132,8 @@ void LevelMapDialog::OnSubscribeClicked(uint64_t id)
                 if (item.id == id)
                 {
                     Widget* tile = dialog->FindLevelItem("WorkshopItem" + std::to_string(id));
-                    SetFitted(FindChild(tile, "SubscribeButton"),
-                              Resolve(item.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
+                    SetFitted(FindNamedChild(tile, "SubscribeButton"),
+                              ResolveText(item.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
                 }
         });
 }
@@ -171,6 +160,6 @@ void LevelMapDialog::CheckWorkshopPage()
     if (failed)
     {
         Warning("The workshop page could not be opened");
-        m_screen->ShowMessage(Resolve(kNoBrowser).c_str());
+        m_screen->ShowMessage(ResolveText(kNoBrowser).c_str());
     }
 }

@@ -21,6 +21,7 @@
 #include "progress/VrikWorkshop.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 #include "script/LuaTable.h"
 #include "util/FileIO.h"
 #include "util/LevelFileHead.h"
@@ -57,12 +58,6 @@ constexpr const char* kTextRefused = "$01406";
 constexpr const char* kTextLevelLocked = "$1742";
 constexpr const char* kTextBonusLocked = "$1743";
 
-std::string Resolve(const char* id)
-{
-    const StringPool* pool = StringPool::GetInstance();
-    return pool ? pool->Resolve(id) : id;
-}
-
 std::u16string ToU16(const std::wstring& text)
 {
     std::u16string out;
@@ -95,12 +90,6 @@ std::wstring ToWide(const std::u16string& text)
         out += wchar_t(c);
     }
     return out;
-}
-
-Widget* FindChild(Widget* item, const char* name)
-{
-    ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
-    return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
 }
 
 void Hide(Widget* widget)
@@ -227,8 +216,8 @@ void LevelMapDialog::AddHubTitle()
     title->Load(table);
     table.PopTable();
     const std::string hub = GetScreenFlow().GetSelectedHub();
-    SetText(FindChild(title.get(), "HubTitle"),
-            Resolve(GetMenuProgress().GetHubTitle(hub).c_str()));
+    SetText(FindNamedChild(title.get(), "HubTitle"),
+            ResolveText(GetMenuProgress().GetHubTitle(hub).c_str()));
     ShowHubBack(hub);
     title->SetSize(1024.0f, m_itemHeight);
     if (title->GetName().empty())
@@ -332,7 +321,7 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
             entry.name = Filepath::StripExtension(refusal.filename);
             for (char& c : entry.name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            m_refusedText[entry.name] = gfx::Utf8ToUtf16(Resolve(kTextRefused));
+            m_refusedText[entry.name] = gfx::Utf8ToUtf16(ResolveText(kTextRefused));
             m_refusedReason[entry.name] =
                 gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason);
             files.push_back(entry);
@@ -402,16 +391,16 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
 
         char digits[8];
         std::snprintf(digits, sizeof digits, "%d", number);
-        SetText(FindChild(w, "Number"), digits);
+        SetText(FindNamedChild(w, "Number"), digits);
 
-        if (Widget* nameWidget = FindChild(w, "Name"))
+        if (Widget* nameWidget = FindNamedChild(w, "Name"))
         {
             std::u16string display;
             if (level)
             {
                 display = ToU16(GameUtil::GetLevelDisplayName(kind, level->name.c_str()));
                 if (display.empty() && record && !record->title.empty())
-                    display = gfx::Utf8ToUtf16(Resolve(record->title.c_str()));
+                    display = gfx::Utf8ToUtf16(ResolveText(record->title.c_str()));
                 if (display.empty())
                     display = ToU16(Filepath::ToWide(level->name));
                 if (auto refused = m_refusedText.find(level->name); refused != m_refusedText.end())
@@ -421,7 +410,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
                 text->SetTextFitted(display, 150.0f, 30);
             // A refused file's reason is too long for the name line: it is wrapped over the
             // tile's picture, which such a file never has.
-            if (Widget* reasonWidget = FindChild(w, "Reason"))
+            if (Widget* reasonWidget = FindNamedChild(w, "Reason"))
                 if (TextExt* reason = reasonWidget->GetExt<TextExt>())
                 {
                     auto found = level ? m_refusedReason.find(level->name) : m_refusedReason.end();
@@ -445,7 +434,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         const ObjectManager* objects = ObjectManager::GetInstance();
         for (int i = 0; i < 2; ++i)
         {
-            Widget* group = FindChild(w, i == 0 ? "Collectibles" : "CollectiblesTray");
+            Widget* group = FindNamedChild(w, i == 0 ? "Collectibles" : "CollectiblesTray");
             ParentExt* parent = group ? group->GetExt<ParentExt>() : nullptr;
             if (!parent)
                 continue;
@@ -479,7 +468,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             }
         }
 
-        Widget* deleteButton = FindChild(w, "DeleteButton");
+        Widget* deleteButton = FindNamedChild(w, "DeleteButton");
         if (level)
         {
             const FileListEntry copy = *level;
@@ -487,7 +476,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(deleteButton);
-        Widget* friends = FindChild(w, "FriendsButton");
+        Widget* friends = FindNamedChild(w, "FriendsButton");
         if (level && thumbnailShown)
         {
             const FileListEntry copy = *level;
@@ -495,15 +484,16 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(friends);
-        OnClick(FindChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
-        OnClick(FindChild(w, "WorkshopButton"), [this](Widget* b) { OnWorkshopLinkClicked(b); });
+        OnClick(FindNamedChild(w, "NewButton"), [this](Widget* b) { OnNewClicked(b); });
+        OnClick(FindNamedChild(w, "WorkshopButton"),
+                [this](Widget* b) { OnWorkshopLinkClicked(b); });
 
         // A tile without a level keeps its own buttons (new level, workshop page) working; it
         // only has no click of its own. A locked tile's click says how to open it.
         if (record && !record->unlocked)
         {
             const char* why = GameUtil::IsBonusHub() ? kTextBonusLocked : kTextLevelLocked;
-            OnClick(w, [this, why](Widget*) { m_screen->ShowMessage(Resolve(why).c_str()); });
+            OnClick(w, [this, why](Widget*) { m_screen->ShowMessage(ResolveText(why).c_str()); });
         }
         else if (level)
         {
@@ -547,7 +537,7 @@ void LevelMapDialog::PlaceTile(ParentExt& row, std::unique_ptr<Widget> tile, int
 bool LevelMapDialog::ShowThumbnail(Widget* tile, const Filepath::Path& file, bool wanted)
 {
     bool shown = false;
-    Widget* thumbnail = FindChild(tile, "Thumbnail");
+    Widget* thumbnail = FindNamedChild(tile, "Thumbnail");
     if (SpriteExt* sprite = thumbnail ? thumbnail->GetExt<SpriteExt>() : nullptr)
         if (wanted && HasThumbnail(file))
             shown = sprite->SetSprite(file.ToString());
@@ -654,7 +644,7 @@ void LevelMapDialog::ReleaseThumbnails()
     FindTile(
         [](Widget& item)
         {
-            if (Widget* thumbnail = FindChild(&item, "Thumbnail"))
+            if (Widget* thumbnail = FindNamedChild(&item, "Thumbnail"))
                 thumbnail->ReleaseResources();
             return false;
         });
@@ -798,7 +788,7 @@ void LevelMapDialog::OnRenameClicked(const FileListEntry& level)
 void LevelMapDialog::OnDeleteClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
-    m_screen->ShowMessageWithCallback(Resolve("$00316").c_str(),
+    m_screen->ShowMessageWithCallback(ResolveText("$00316").c_str(),
                                       [this](int result) { OnDeleteConfirmed(result); });
 }
 
@@ -807,7 +797,7 @@ void LevelMapDialog::OnDeleteConfirmed(int result)
     if (result == 0 && !m_selected.name.empty())
     {
         if (Widget* item = FindLevelItem(m_selected.name))
-            if (Widget* thumbnail = FindChild(item, "Thumbnail"))
+            if (Widget* thumbnail = FindNamedChild(item, "Thumbnail"))
                 thumbnail->ReleaseResources();
         const Filepath::Path file = FileOf(m_selected.name);
         if (Filepath::Exists(file))
@@ -878,7 +868,8 @@ void LevelMapDialog::OnSaveAsClosed(int result)
     const std::string oldName = m_selected.name;
     Widget* item = FindLevelItem(oldName);
     if (TextExt* nameText =
-            item ? (FindChild(item, "Name") ? FindChild(item, "Name")->GetExt<TextExt>() : nullptr)
+            item ? (FindNamedChild(item, "Name") ? FindNamedChild(item, "Name")->GetExt<TextExt>()
+                                                 : nullptr)
                  : nullptr)
         nameText->SetTextFitted(text, 150.0f, 30);
     if (library)
@@ -888,7 +879,7 @@ void LevelMapDialog::OnSaveAsClosed(int result)
     std::string newName = LevelFileOps::MakeFileName(text);
     if (newName != oldName && LevelFileOps::MakeUniqueFileName(folder, newName, ".vrk"))
     {
-        Widget* thumbnail = item ? FindChild(item, "Thumbnail") : nullptr;
+        Widget* thumbnail = item ? FindNamedChild(item, "Thumbnail") : nullptr;
         const bool thumbnailShown = thumbnail && !thumbnail->IsHidden();
         if (thumbnail)
             thumbnail->ReleaseResources();

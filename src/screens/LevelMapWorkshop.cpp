@@ -7,16 +7,8 @@
 #include "progress/VrikGameService.h"
 #include "progress/VrikWorkshop.h"
 #include "screens/LevelMapDialog.h"
+#include "screens/ScreenHelpers.h"
 #include "util/StringPool.h"
-
-namespace
-{
-std::string Resolve(const char* id)
-{
-    const StringPool* pool = StringPool::GetInstance();
-    return pool ? pool->Resolve(id) : id;
-}
-} // namespace
 
 VrikWorkshop& LevelMapDialog::Workshop()
 {
@@ -41,7 +33,7 @@ void LevelMapDialog::SetWorkshopStep(int step)
 
 void LevelMapDialog::ShowWorkshopMessage(const char* id, int buttons, int nextStep)
 {
-    m_messagePrefix = Resolve(id);
+    m_messagePrefix = ResolveText(id);
     m_screen->ShowMessage(m_messagePrefix.c_str());
     MessageBoxDialog* box = m_screen->GetMessageBox();
     if (!box)

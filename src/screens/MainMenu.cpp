@@ -7,6 +7,7 @@
 #include "platform/QuitRequest.h"
 #include "platform/SoundInterpreter.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -30,14 +31,8 @@ const RopeAnchor kRopeAnchors[] = {
     {39, {0.65f, -10.0f, 31.48f}},
 };
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 uint64_t s_built = 0;
 
-void PlayMenuMusic()
-{
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        sound->PlayMusic("FEMusic", 0);
-}
 } // namespace
 
 MainMenu::RopeRow MainMenu::GetRopeRow(int frame)
@@ -185,8 +180,8 @@ void MainMenu::Update(float dt)
     {
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
         m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));
-        rope->SetFacing(
-            Vector2(std::cos(row.degrees * kDegrees), std::sin(row.degrees * kDegrees)));
+        rope->SetFacing(Vector2(std::cos(row.degrees * kDegreesToRadians),
+                                std::sin(row.degrees * kDegreesToRadians)));
     }
     m_screen.Update(dt);
     SoundInterpreter* sound = SoundInterpreter::GetInstance();

@@ -8,6 +8,7 @@
 #include "progress/LevelFileOps.h"
 #include "progress/MenuProgress.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
@@ -21,12 +22,6 @@ struct HubListState
     float offset = 0.0f;
 };
 HubListState g_hubListState;
-
-void PlayMenuMusic()
-{
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        sound->PlayMusic("FEMusic", 0);
-}
 
 int CurrentHubType()
 {

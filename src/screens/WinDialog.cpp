@@ -9,6 +9,7 @@
 #include "gui/TextExt.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +59,9 @@ const char* const kPointSounds[3] = {"vrik2/GUI/collectPoint_1st", "vrik2/GUI/co
                                      "vrik2/GUI/collectPoint_3rd"};
 const Colour kOutlineColour(24, 43, 60, 255);
 constexpr float kChestSeconds = 64.0f / 60.0f;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-
 Vector2 Direction(float degrees)
 {
-    return Vector2(std::cos(degrees * kDegrees), std::sin(degrees * kDegrees));
+    return Vector2(std::cos(degrees * kDegreesToRadians), std::sin(degrees * kDegreesToRadians));
 }
 
 void SetShown(Widget* widget, bool shown)

@@ -17,7 +17,7 @@
 
 namespace
 {
-RepoBrowser* g_instance = nullptr;
+RepoBrowser* g_repoBrowser = nullptr;
 
 uint32_t ReadU32(const char* p)
 {
@@ -185,7 +185,7 @@ void RepoBrowser::WadBuffer::Clear()
 
 RepoBrowser* RepoBrowser::GetInstance()
 {
-    return g_instance;
+    return g_repoBrowser;
 }
 
 RepoBrowser::Entry* RepoBrowser::Find(const Filepath::Path& path, uint32_t hash)
@@ -467,14 +467,14 @@ void RepoBrowser::AddBuffer(std::shared_ptr<WadBuffer> buffer)
 
 bool InitializeRepoBrowserModule()
 {
-    if (g_instance == nullptr)
-        g_instance = new RepoBrowser;
+    if (g_repoBrowser == nullptr)
+        g_repoBrowser = new RepoBrowser;
     return true;
 }
 
 bool FinalizeRepoBrowserModule()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_repoBrowser;
+    g_repoBrowser = nullptr;
     return true;
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-StringPool* g_instance = nullptr;
+StringPool* g_stringPool = nullptr;
 
 bool IsBlank(char c)
 {
@@ -30,7 +30,7 @@ StringPool::StringPool()
 
 StringPool* StringPool::GetInstance()
 {
-    return g_instance;
+    return g_stringPool;
 }
 
 void StringPool::Reset()
@@ -153,19 +153,19 @@ const char* StringPool::Resolve(const char* text) const
 
 bool InitializeStringPoolModule()
 {
-    if (g_instance == nullptr)
-        g_instance = new StringPool;
+    if (g_stringPool == nullptr)
+        g_stringPool = new StringPool;
     return true;
 }
 
 bool FinalizeStringPoolModule()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_stringPool;
+    g_stringPool = nullptr;
     return true;
 }
 
 bool InitializeStringPoolLoadModule()
 {
-    return g_instance != nullptr && g_instance->Load("DATA:localize.dat");
+    return g_stringPool != nullptr && g_stringPool->Load("DATA:localize.dat");
 }

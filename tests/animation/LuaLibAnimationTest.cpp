@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* kModel = R"(
+const char* kLuaModel = R"(
 MotionModel = {
     Motions = {
         { Name = "walk", Animations = {
@@ -51,7 +51,7 @@ TEST(LuaLibAnimation, ScriptDrivesTheLibraryAndHandlesOutliveTheirObjects)
     {
         auto model = std::make_unique<Anim::MotionModel>();
         LuaTable description;
-        ASSERT_TRUE(description.LoadDataBuffer(kModel, std::strlen(kModel), "model"));
+        ASSERT_TRUE(description.LoadDataBuffer(kLuaModel, std::strlen(kLuaModel), "model"));
         model->Load(description);
         ASSERT_STREQ(model->GetDefaultMotionName(), "standing");
 

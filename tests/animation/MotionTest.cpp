@@ -15,7 +15,7 @@ namespace
 using Anim::Motion;
 using Anim::MotionModel;
 using animtest::Environment;
-constexpr int64_t D = Anim::Animation::kDefaultFrameDurationRaw;
+constexpr int64_t kFrameRaw = Anim::Animation::kDefaultFrameDurationRaw;
 
 const char* kModel = R"(
 MotionModel = {
@@ -122,10 +122,10 @@ TEST_F(MotionTest, LoopingSingleAnimationRestarts)
     Motion* run = model.GetMotion("run");
     run->AddAnimation("only", "DATA:m/blink.anim", 0, 0, 0);
     model.ClearMotions();
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_EQ(run->GetCurrentAnim()->GetCurrentFrame(), 1u);
     EXPECT_FALSE(model.HasAnimationFinished());
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_TRUE(model.HasAnimationFinished());
     EXPECT_EQ(run->GetCurrentAnim()->GetCurrentFrame(), 0u);
     EXPECT_STREQ(model.GetCurrentMotionName(), "run");
@@ -193,11 +193,11 @@ TEST_F(MotionTest, PushPopAndHold)
     const std::string coveredAnim = model.GetMotion("standing")->GetCurrentAnimName();
     for (int i = 0; i < 3; ++i)
     {
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
         EXPECT_FALSE(model.HasAnimationFinished());
         EXPECT_STREQ(model.GetCurrentMotionName(), "jump");
     }
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_TRUE(model.HasAnimationFinished());
     EXPECT_STREQ(model.GetCurrentMotionName(), "standing");
     EXPECT_EQ(model.GetMotion("standing")->GetCurrentAnimName(), coveredAnim);
@@ -206,9 +206,9 @@ TEST_F(MotionTest, PushPopAndHold)
     // Hold: finished after every update until the stack changes.
     model.PushMotion("jump", false, true);
     for (int i = 0; i < 8; ++i)
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_TRUE(model.HasAnimationFinished());
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_TRUE(model.HasAnimationFinished());
     EXPECT_STREQ(model.GetCurrentMotionName(), "jump");
     EXPECT_EQ(model.GetCurrentMotion()->GetCurrentAnim()->GetCurrentFrame(), 3u);
@@ -231,7 +231,7 @@ TEST_F(MotionTest, BadRepeatRangesNeitherHangNorCrash)
                      "{ Path = 'DATA:m/idle.anim', Name = 'n', MinFreq = -1, MaxFreq = -5 } "
                      "} } } }");
     for (int i = 0; i < 50; ++i)
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_LE(model.GetMotion("m")->GetEntry("n")->threshold, Motion::kMaxFreq);
 }
 
@@ -242,7 +242,7 @@ TEST_F(MotionTest, ReplacingByNameLeavesNoDanglingPointer)
     model.PushMotion("walk", true, false);
     model.AddMotion("walk", nullptr);
     EXPECT_EQ(model.GetStack().front().motion, model.GetMotion("walk"));
-    model.Update(Fixed::FromRaw(D)); // the new motion has no animation yet: nothing happens
+    model.Update(Fixed::FromRaw(kFrameRaw)); // the new motion has no animation yet: nothing happens
     model.PopMotion();
 
     Motion* standing = model.GetMotion("standing");
@@ -251,7 +251,7 @@ TEST_F(MotionTest, ReplacingByNameLeavesNoDanglingPointer)
     EXPECT_EQ(standing->GetCurrentAnim(), standing->GetAnimation(current.c_str()));
     EXPECT_EQ(standing->GetCurrentAnim()->FrameCount(), 4u);
     for (int i = 0; i < 20; ++i)
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
     model.RestoreStartState();
 }
 
@@ -260,7 +260,7 @@ TEST_F(MotionTest, RestoreKeepsOnlyTheDefaultMotion)
     MotionModel model;
     LoadModel(model);
     model.Restart();
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     model.SaveStartState();
     const Motion* standing = model.GetMotion("standing");
     const std::string anim = standing->GetCurrentAnimName();
@@ -268,7 +268,7 @@ TEST_F(MotionTest, RestoreKeepsOnlyTheDefaultMotion)
     model.PushMotion("walk", true, false);
     model.PushMotion("jump", false, true);
     for (int i = 0; i < 7; ++i)
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
     model.RestoreStartState();
     EXPECT_EQ(model.GetStack().size(), 1u);
     EXPECT_STREQ(model.GetCurrentMotionName(), "standing");
@@ -277,7 +277,7 @@ TEST_F(MotionTest, RestoreKeepsOnlyTheDefaultMotion)
 
     model.SetDefaultMotion("nothing");
     EXPECT_EQ(model.GetStack().size(), 0u);
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     model.RestoreStartState();
     EXPECT_EQ(model.GetStack().size(), 0u);
 }
@@ -325,7 +325,7 @@ std::string Trace(MotionModel& model)
             model.PushMotion("jump", false, true);
         if (step == 170)
             model.ClearMotions();
-        model.Update(Fixed::FromRaw(D + step % 3));
+        model.Update(Fixed::FromRaw(kFrameRaw + step % 3));
         const Motion* motion = model.GetCurrentMotion();
         trace += std::string(model.GetCurrentMotionName()) + ":" + motion->GetCurrentAnimName() +
                  ":" + std::to_string(motion->GetCurrentAnim()->GetCurrentFrame()) +
@@ -419,9 +419,9 @@ TEST(WalkerBlueprint, ShippedMotionsLoadAndPlay)
                     ->Get(24, 20));
     model.Restart();
     for (int i = 0; i < 100; ++i)
-        model.Update(Fixed::FromRaw(D));
+        model.Update(Fixed::FromRaw(kFrameRaw));
     model.PushMotion("jump", false, false);
-    model.Update(Fixed::FromRaw(D));
+    model.Update(Fixed::FromRaw(kFrameRaw));
     EXPECT_TRUE(model.HasAnimationFinished());
     EXPECT_STREQ(model.GetCurrentMotionName(), "walk");
 }

@@ -44,7 +44,7 @@ namespace
 {
 using TestSupport::LogCapture;
 
-class Game : public GameUtil::IGameState
+class ActionsGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -196,7 +196,7 @@ protected:
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
-    Game m_game;
+    ActionsGame m_game;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };

@@ -33,7 +33,7 @@
 
 namespace
 {
-class Game : public GameUtil::IGameState
+class AttachGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -143,7 +143,7 @@ protected:
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
-    Game m_game;
+    AttachGame m_game;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };

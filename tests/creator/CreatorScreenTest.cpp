@@ -30,7 +30,7 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-class StoryState : public GameUtil::IGameState
+class ScreenStoryState : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -80,7 +80,7 @@ protected:
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
 
-    StoryState state;
+    ScreenStoryState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 

@@ -37,7 +37,7 @@ namespace
 {
 using TestSupport::LogCapture;
 
-class Game : public GameUtil::IGameState
+class CreatorGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -142,7 +142,7 @@ protected:
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
-    Game m_game;
+    CreatorGame m_game;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };

@@ -42,7 +42,7 @@ namespace
 {
 using TestSupport::LogCapture;
 
-class Game : public GameUtil::IGameState
+class EditorGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -147,7 +147,7 @@ protected:
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
-    Game m_game;
+    EditorGame m_game;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     std::string m_dir;
 };
@@ -522,7 +522,7 @@ protected:
             names.push_back(object->GetName());
         return names;
     }
-    Game m_game;
+    EditorGame m_game;
 };
 
 TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)

@@ -16,6 +16,7 @@ e2e_begin
 
 shared="$work/shared_workshop"
 mkdir -p "$shared" "$work/alice" "$work/bob"
+has_shared_level() { [ -n "$(find "$work/alice" -path '*custom levels*' -iname 'shared.vrk' | head -n 1)" ]; }
 export VRIK_WORKSHOP_FOLDER="$shared"
 export USER=alice
 export XDG_DATA_HOME="$work/alice"
@@ -28,8 +29,12 @@ wait_log "editor level map" 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
-xdotool type --window "$W" --delay 50 "Shared"
+# The dialog slides in; its field takes keys once it rests.
+wait_still 300 250 424 250
+type_text Shared
 click 422 448
+# The tile has the dialog's colour: the new level's file shows the dialog is done.
+wait_until "the level file" has_shared_level
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
 click 402 350
 wait_log "the editor" 'World: entered the creator' 1

@@ -12,7 +12,7 @@
 
 namespace
 {
-const Fixed Dt = Fixed(1.0 / 30.0);
+const Fixed StepDt = Fixed(1.0 / 30.0);
 
 Vector2F Velocity(const Particle& p)
 {
@@ -34,8 +34,8 @@ TEST(Particle, VerletStepAddsAccelerationTimesDtSquaredInThatOrder)
     Particle p(1, Vector2F(10, 20));
     p.SetPreviousPosition(Vector2F(9, 20));
     p.AddForce(Vector2F(0, 500));
-    p.Integrate(Dt);
-    const Fixed expectedY = Fixed(20) + (Fixed(500) * Dt) * Dt;
+    p.Integrate(StepDt);
+    const Fixed expectedY = Fixed(20) + (Fixed(500) * StepDt) * StepDt;
     EXPECT_EQ(p.GetPosition(), Vector2F(Fixed(11), expectedY));
     EXPECT_EQ(p.GetPreviousPosition(), Vector2F(10, 20));
     EXPECT_EQ(p.GetAcceleration(), Vector2F());
@@ -47,7 +47,7 @@ TEST(Particle, InactiveKeepsPositionsButLosesAcceleration)
     p.SetPreviousPosition(Vector2F(4, 4));
     p.AddForce(Vector2F(3, 3));
     p.SetActive(false);
-    p.Integrate(Dt);
+    p.Integrate(StepDt);
     EXPECT_EQ(p.GetPosition(), Vector2F(5, 5));
     EXPECT_EQ(p.GetPreviousPosition(), Vector2F(4, 4));
     EXPECT_EQ(p.GetAcceleration(), Vector2F());
@@ -55,7 +55,7 @@ TEST(Particle, InactiveKeepsPositionsButLosesAcceleration)
 
 TEST(Particle, SpeedClampTable)
 {
-    const Fixed limit = Fixed::Multiply(Dt, Fixed(6000));
+    const Fixed limit = Fixed::Multiply(StepDt, Fixed(6000));
     struct Case
     {
         Vector2F velocity;
@@ -72,7 +72,7 @@ TEST(Particle, SpeedClampTable)
     {
         Particle p(1, Vector2F(100, 100));
         p.SetPreviousPosition(Vector2F(100, 100) - c.velocity);
-        p.Integrate(Dt);
+        p.Integrate(StepDt);
         const Vector2F v = Velocity(p);
         if (!c.clamped)
         {
@@ -194,12 +194,12 @@ TEST_F(WorldFixture, GravityActsOneStepLaterAndApplyToRepeatsTheLastStep)
 
     Particle p(1, Vector2F(0, 0));
     World().AddParticle(&p);
-    World().Step(Dt);
+    World().Step(StepDt);
     EXPECT_EQ(p.GetPosition(), Vector2F(0, 0)); // forces applied at the end of the step
     EXPECT_EQ(p.GetAcceleration(), Vector2F(0, 500));
     World().ApplyForce({&p}, Vector2F(100, 0)); // a push between steps
-    World().Step(Dt);
-    EXPECT_EQ(p.GetPosition(), (Vector2F(100, 500) * Dt) * Dt);
+    World().Step(StepDt);
+    EXPECT_EQ(p.GetPosition(), (Vector2F(100, 500) * StepDt) * StepDt);
 
     g.SetGravity(Vector2F(0, -500));
     g.ApplyTo({&late});
@@ -244,7 +244,7 @@ TEST_F(WorldFixture, DeletedParticlesAndConstraintsLeaveTheWorld)
     EXPECT_TRUE(World().GetConstraints().empty());
     p.reset();
     EXPECT_TRUE(World().GetParticles().empty());
-    World().Step(Dt); // nothing dangling to integrate
+    World().Step(StepDt); // nothing dangling to integrate
 
     // A particle deleted before its constraint leaves the constraint's list.
     auto r = std::make_unique<Particle>(1, Vector2F(0, 0));

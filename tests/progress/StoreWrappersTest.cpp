@@ -14,14 +14,6 @@
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(StoreWrappers, UserIdTextWithoutUserIsZero)
 {
     SetStoreClient(CreateNoStore());
@@ -57,7 +49,8 @@ TEST(StoreWrappers, FirstPassWipesCloudClearsFlagAndSaves)
     RunStoreCallbacks();
     EXPECT_TRUE(store->ListFiles().empty());
     EXPECT_FALSE(GlobalSettings::GetInstance()->WIPECLOUD);
-    EXPECT_EQ(ReadText(root + "settings.ini").find("WIPECLOUD = true"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFileBytes(root + "settings.ini").find("WIPECLOUD = true"),
+              std::string::npos);
 
     // Later passes find nothing to wipe: new cloud files stay.
     ASSERT_TRUE(store->FileWrite("profiles/profile.prf", "p", 1));

@@ -14,7 +14,7 @@
 namespace
 {
 // The level manager's part: the achievements the profile has reached.
-class FakeGame : public GameUtil::IGameState
+class ServiceGame : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
@@ -74,7 +74,7 @@ protected:
     }
 
     std::string dir;
-    FakeGame game;
+    ServiceGame game;
 };
 
 TEST_F(VrikGameServiceTest, ReportsBeforeTheStatisticsAreMadeAgainWhenTheyArrive)

@@ -19,14 +19,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 class PuzzleMapTest : public ScreenFixture
 {
 protected:
@@ -75,8 +67,8 @@ TEST_F(PuzzleMapTest, HubListShowsStoryHubsWithTheirCounts)
     ASSERT_TRUE(map->GetHubList().IsOpen());
     ASSERT_EQ(map->GetHubList().GetHubs().size(), 4u) << "only story hubs";
     TextExt* count = Find("ForestCollectibleText")->GetExt<TextExt>();
-    EXPECT_EQ(Utf8(count->GetText()), "4/9");
-    EXPECT_EQ(Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
+    EXPECT_EQ(ScreenTest::Utf8(count->GetText()), "4/9");
+    EXPECT_EQ(ScreenTest::Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
     ASSERT_FALSE(sound->music.empty());
     EXPECT_EQ(sound->music.back(), "FEMusic");
 }
@@ -203,7 +195,7 @@ TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
         const ParentExt* parent = item->GetExt<ParentExt>();
         Widget* name = parent ? FindWidgetInList(parent->GetChildren(), "Name") : nullptr;
         ASSERT_NE(name, nullptr) << c.level;
-        EXPECT_EQ(Utf8(name->GetExt<TextExt>()->GetText()), c.shown) << c.level;
+        EXPECT_EQ(ScreenTest::Utf8(name->GetExt<TextExt>()->GetText()), c.shown) << c.level;
     }
     map.reset();
 }
@@ -230,7 +222,7 @@ TEST_F(PuzzleMapTest, LevelNumbersShowWholePastTwoDigits)
         Widget* shown = parent ? FindWidgetInList(parent->GetChildren(), "Number") : nullptr;
         ASSERT_NE(shown, nullptr) << number;
         ASSERT_NE(shown->GetExt<TextExt>(), nullptr) << number;
-        EXPECT_EQ(Utf8(shown->GetExt<TextExt>()->GetText()), number);
+        EXPECT_EQ(ScreenTest::Utf8(shown->GetExt<TextExt>()->GetText()), number);
     }
     map.reset();
 }

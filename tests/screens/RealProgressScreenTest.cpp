@@ -23,14 +23,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 // The screens' hub requests go to the level manager, as the World's flow does.
 class LevelManagerFlow : public ScreenTest::RecordingFlow
 {
@@ -151,7 +143,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         SCOPED_TRACE(hub);
         ASSERT_NE(Find(hub + "Button"), nullptr) << "the screen file names the hub";
         ASSERT_NE(Find(hub + "CollectibleText"), nullptr);
-        EXPECT_EQ(Utf8(Find(hub + "Button")->GetExt<TextExt>()->GetText()),
+        EXPECT_EQ(ScreenTest::Utf8(Find(hub + "Button")->GetExt<TextExt>()->GetText()),
                   Resolved(levels->GetHubTitle(hub)));
     }
     struct Case
@@ -165,7 +157,8 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
                           {"Peaks", "Treats 0/33"},
                           {"Bonus", "Treats 0/15"}};
     for (const Case& c : cases)
-        EXPECT_EQ(Utf8(Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
+        EXPECT_EQ(ScreenTest::Utf8(
+                      Find(std::string(c.hub) + "CollectibleText")->GetExt<TextExt>()->GetText()),
                   c.count)
             << c.hub;
 }
@@ -203,7 +196,8 @@ TEST_F(RealProgressScreenTest, ChoosingAHubMakesItCurrentAndShowsItsLevelsAsWonO
     Settle();
     EXPECT_TRUE(levelFlow.requests.empty());
     ASSERT_TRUE(map->GetScreen().HasOpenModal());
-    EXPECT_EQ(Utf8(Find("MessageBoxText")->GetExt<TextExt>()->GetText()), Resolved("$1742"));
+    EXPECT_EQ(ScreenTest::Utf8(Find("MessageBoxText")->GetExt<TextExt>()->GetText()),
+              Resolved("$1742"));
     map->GetScreen().GetMessageBox()->Close(0);
     Settle();
     // The next level to play is chosen from the map (a tile beside the hub title's half).

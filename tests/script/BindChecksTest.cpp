@@ -41,7 +41,7 @@ Script::Pushed Both(const Lamp& lamp, lua_State* L)
     return {2};
 }
 
-int Twice(int n)
+int Doubled(int n)
 {
     return 2 * n;
 }
@@ -80,7 +80,7 @@ protected:
             .Def<&Lamp::Rename>("Rename")
             .Def<&Dim>("Dim")
             .Def<&Both>("Both");
-        Script::Module(L, "lamps", checks).Def<&GetLamp>("Get").Def<&Twice>("Twice");
+        Script::Module(L, "lamps", checks).Def<&GetLamp>("Get").Def<&Doubled>("Doubled");
         Script::Class<Pair>(L, "Pair", checks).Make<&MakePair>().Property<&Pair::a>("a");
     }
 };
@@ -91,7 +91,7 @@ TEST_F(BindChecksTest, CoercingChecksFollowLuasConversions)
     const Case cases[] = {
         {"lamp = lamps.Get() lamp:SetLevel('7') assert(lamp:Both() == 7)", ""},
         {"lamp:Rename(12) local n, label = lamp:Both() assert(label == '12')", ""},
-        {"assert(lamps.Twice('4') == 8)", ""},
+        {"assert(lamps.Doubled('4') == 8)", ""},
         {"lamp:SetLevel({})", "bad argument #2 (number expected, got table)"},
         {"lamp:SetLevel(1, 2)", "wrong number of arguments: 3 given, 2 expected"},
         {"lamp.SetLevel(5, 1)", "bad argument #1 (Lamp expected, got number)"},
@@ -115,7 +115,7 @@ TEST_F(BindChecksTest, NamedChecksTakeOnlyTheirOwnTypesAndNameTheMethod)
         {"Lamp.Dim({}, 1)", "Lamp:Dim: the object must be a Lamp (call it with ':')"},
         {"lamp:Dim(4)", "Lamp:Dim: argument 1 (4) must be an integer from 0 to 3"},
         {"lamp:Dim(0.5)", "Lamp:Dim: argument 1 (0.5) must be an integer from 0 to 3"},
-        {"lamps.Twice('4')", "lamps.Twice: argument 1 must be an integer, got string"},
+        {"lamps.Doubled('4')", "lamps.Doubled: argument 1 must be an integer, got string"},
         {"Pair(1)", "Pair: expects 2 argument(s), got 1"},
         {"assert(Pair(1, 2).a == 1)", ""},
     };

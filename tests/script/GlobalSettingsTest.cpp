@@ -12,14 +12,6 @@
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class GlobalSettingsTest : public ::testing::Test
 {
 protected:
@@ -43,7 +35,7 @@ TEST_F(GlobalSettingsTest, MissingFileIsWrittenWithTheDefaults)
     EXPECT_EQ(settings.screen_x, GlobalSettings::kUnsetPosition);
     EXPECT_TRUE(settings.windowed && settings.music && settings.sound && settings.lighting);
     EXPECT_FALSE(settings.DISABLECLOUD || settings.WIPECLOUD || settings.CheckedDirectX);
-    const std::string text = ReadText(path);
+    const std::string text = TestSupport::ReadFileBytes(path);
     EXPECT_EQ(text.rfind("GlobalSettings = \n{\n", 0), 0u) << text;
     EXPECT_NE(text.find("\tscreen_width = 2048.000000,\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\tscreen_height = 1536.000000,\n"), std::string::npos);
@@ -134,12 +126,12 @@ TEST_F(GlobalSettingsTest, FailedSaveLeavesTheOldFile)
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     GlobalSettings settings(0, 0, path);
-    const std::string before = ReadText(path);
+    const std::string before = TestSupport::ReadFileBytes(path);
     ASSERT_FALSE(before.empty());
     chmod(dir.c_str(), 0500);
     settings.sound = false;
     EXPECT_FALSE(settings.Save());
     chmod(dir.c_str(), 0700);
-    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
 }
 } // namespace

@@ -204,14 +204,6 @@ TEST(LuaTableWriter, SaveTableReplacesTheFileAndCompiledFormStripsDebugInformati
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A data file is written only when the game can read it back, and the file it replaces stays
 // beside it as "<file>.bak" (unless that one no longer reads).
 TEST(LuaTableWriter, SaveDataTableWritesOnlyWhatReadsBackAndKeepsABackup)
@@ -230,21 +222,21 @@ TEST(LuaTableWriter, SaveDataTableWritesOnlyWhatReadsBackAndKeepsABackup)
     ASSERT_TRUE(save("T = { v = 'first' }"));
     EXPECT_FALSE(std::ifstream(path + ".bak").good()) << "nothing to keep yet";
     ASSERT_TRUE(save("T = { v = 'second' }"));
-    EXPECT_NE(ReadText(path).find("second"), std::string::npos);
-    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+    EXPECT_NE(TestSupport::ReadFileBytes(path).find("second"), std::string::npos);
+    EXPECT_NE(TestSupport::ReadFileBytes(path + ".bak").find("first"), std::string::npos);
 
     SetDebugOutputEnabled(false);
     TestSupport::LogCapture log;
     // Far beyond what the reader accepts: refused before anything is touched.
     EXPECT_FALSE(save("T = { v = string.rep('x', 200000) }"));
     EXPECT_TRUE(log.Contains("could not read it back"));
-    EXPECT_NE(ReadText(path).find("second"), std::string::npos);
-    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+    EXPECT_NE(TestSupport::ReadFileBytes(path).find("second"), std::string::npos);
+    EXPECT_NE(TestSupport::ReadFileBytes(path + ".bak").find("first"), std::string::npos);
 
     // A file that no longer reads never replaces a good backup.
     std::ofstream(path, std::ios::trunc) << "not lua at all";
     EXPECT_TRUE(save("T = { v = 'third' }"));
-    EXPECT_NE(ReadText(path + ".bak").find("first"), std::string::npos);
+    EXPECT_NE(TestSupport::ReadFileBytes(path + ".bak").find("first"), std::string::npos);
     SetDebugOutputEnabled(true);
 }
 } // namespace

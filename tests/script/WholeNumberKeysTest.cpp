@@ -12,7 +12,7 @@
 namespace
 {
 // Keys of every kind: whole numbers, the same number as text, fractions, negatives, words.
-const char kData[] = R"(
+const char kKeysData[] = R"(
 K = {
     [1] = {}, [2] = "b", ["3"] = {}, [3] = {}, [0] = {}, [-1] = {}, [1.5] = {},
     x = {}, ["4x"] = {}, [" 5"] = {}, [1000000] = 7,
@@ -33,7 +33,7 @@ TEST(WholeNumberKeysTest, ReadsTheKeysInRangeAscending)
 {
     SetDebugOutputEnabled(false);
     LuaTable table;
-    ASSERT_TRUE(table.LoadDataBuffer(kData, sizeof kData - 1, "test"));
+    ASSERT_TRUE(table.LoadDataBuffer(kKeysData, sizeof kKeysData - 1, "test"));
     const KeyCase cases[] = {
         // "3" and 3 are both listed; " 5" reads as 5 as well (leading space allowed).
         {"from one", 1, INT_MAX, false, {1, 2, 3, 3, 5, 1000000}},

@@ -20,6 +20,15 @@
 
 namespace ScreenTest
 {
+// A widget's text with every character outside ASCII shown as '?', for comparisons.
+inline std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
 class RecordingSound : public SoundInterpreter
 {
 public:

@@ -18,6 +18,8 @@ namespace TestSupport
 std::string MakeScratchDir(const std::string& name);
 // Path of a file under the source tree.
 std::string SourcePath(const std::string& relative);
+// The bytes of a file as they stand; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 // Collects every log line while it lives.
 class LogCapture : public LogOutputHandler

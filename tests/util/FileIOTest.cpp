@@ -20,14 +20,6 @@ namespace
 {
 using namespace Util;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 using FileIOTest = ScratchAliasTest;
 
 TEST_F(FileIOTest, EmptyHandleGivesNeutralResults)
@@ -62,12 +54,12 @@ TEST_F(FileIOTest, PipesAreRefusedWithoutBlocking)
     FileHandle w = FileOpen("APPDATA:settings.ini", "wb");
     FileWrite("x", 1, w);
     EXPECT_TRUE(FileClose(w));
-    EXPECT_EQ(ReadAll(pipe), "x");
+    EXPECT_EQ(TestSupport::ReadFileBytes(pipe), "x");
     // A pipe left under the temporary's name does not stop the next write either.
     const std::string temporary = dir + "other.ini.vrik-tmp";
     ASSERT_EQ(mkfifo(temporary.c_str(), 0600), 0);
     EXPECT_TRUE(WriteFileAtomically(dir + "other.ini", "y", 1));
-    EXPECT_EQ(ReadAll(dir + "other.ini"), "y");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "other.ini"), "y");
 }
 
 TEST_F(FileIOTest, WriteThenRead)
@@ -80,7 +72,7 @@ TEST_F(FileIOTest, WriteThenRead)
     EXPECT_EQ(FileWrite("XYZ", 3, w), 3u); // 3 bytes at 2 of 4 give 5
     EXPECT_EQ(FileLength(w), 5);
     EXPECT_TRUE(FileClose(w));
-    EXPECT_EQ(ReadAll(dir + "out.txt"), "abXYZ");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "out.txt"), "abXYZ");
 
     FileHandle r = FileOpen("APPDATA:out.txt", "rb");
     ASSERT_TRUE(r);
@@ -143,7 +135,7 @@ TEST_F(FileIOTest, PrintfNeverOverflows)
     EXPECT_EQ(FilePrintf(w, "[%s]%d", big.c_str(), 42), 5004);
     EXPECT_EQ(FilePrintf(w, "%s", ""), 0);
     EXPECT_TRUE(FileClose(w));
-    EXPECT_EQ(ReadAll(dir + "long.txt"), "[" + big + "]42");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "long.txt"), "[" + big + "]42");
 }
 
 TEST_F(FileIOTest, EmptyWriteCreatesAnEmptyFileAndDroppedHandlesAreNotWritten)
@@ -164,7 +156,7 @@ TEST_F(FileIOTest, EmptyWriteCreatesAnEmptyFileAndDroppedHandlesAreNotWritten)
     ASSERT_TRUE(kept);
     EXPECT_EQ(GetOpenFileCount(), openFilesAtStart + 1);
     EXPECT_TRUE(FileClose(kept));
-    EXPECT_EQ(ReadAll(dir + "dropped.txt"), "x");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "dropped.txt"), "x");
 }
 
 TEST_F(FileIOTest, FailedWriteKeepsTheOldFile)
@@ -175,7 +167,7 @@ TEST_F(FileIOTest, FailedWriteKeepsTheOldFile)
     FileHandle w = FileOpen("APPDATA:keep.txt", "wb");
     FilePrintf(w, "new");
     EXPECT_FALSE(FileClose(w));
-    EXPECT_EQ(ReadAll(dir + "keep.txt"), "old");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "keep.txt"), "old");
 
     // A parent that is a regular file.
     std::ofstream(dir + "plain") << "p";
@@ -195,7 +187,7 @@ TEST_F(FileIOTest, WriteIntoReadOnlyFolderKeepsTheOldFile)
     FilePrintf(w, "new");
     EXPECT_FALSE(FileClose(w));
     chmod((dir + "ro").c_str(), 0755);
-    EXPECT_EQ(ReadAll(dir + "ro/f.txt"), "old");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "ro/f.txt"), "old");
 }
 
 TEST_F(FileIOTest, CloudRecords)
@@ -223,7 +215,7 @@ TEST_F(FileIOTest, CloudRecords)
     FileHandle d = FileOpen("CLOUD:disk.txt", "wb");
     FilePrintf(d, "on disk");
     EXPECT_TRUE(FileClose(d));
-    EXPECT_EQ(ReadAll(dir + "disk.txt"), "on disk");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "disk.txt"), "on disk");
 }
 // A file larger than its reader accepts is refused on its size alone, disk or cloud: no byte
 // of it is read (a 2 GB profile once took 84 s and 8.8 GB).

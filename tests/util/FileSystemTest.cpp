@@ -17,14 +17,6 @@ namespace
 using Filepath::Path;
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Names(const std::vector<FileListEntry>& list)
 {
     std::vector<std::string> out;
@@ -82,11 +74,11 @@ TEST_F(FileSystemTest, DiskRenameNeverReplacesTheDestination)
     Write("from.txt", "from");
     Write("to.txt", "to");
     EXPECT_FALSE(Filepath::Rename("APPDATA:from.txt", "APPDATA:to.txt"));
-    EXPECT_EQ(ReadAll(dir + "from.txt"), "from");
-    EXPECT_EQ(ReadAll(dir + "to.txt"), "to");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "from.txt"), "from");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "to.txt"), "to");
     EXPECT_TRUE(Filepath::Rename("APPDATA:from.txt", "APPDATA:new.txt"));
     EXPECT_FALSE(fs::exists(dir + "from.txt"));
-    EXPECT_EQ(ReadAll(dir + "new.txt"), "from");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "new.txt"), "from");
     EXPECT_FALSE(Filepath::Rename("APPDATA:missing.txt", "APPDATA:other.txt"));
 }
 
@@ -109,7 +101,7 @@ TEST_F(FileSystemTest, CloudRenameCopiesThenDeletes)
     Write("keep.vrk", "keep");
     cloud.failWrites = true;
     EXPECT_FALSE(Filepath::Rename("APPDATA:keep.vrk", "CLOUD:keep.vrk"));
-    EXPECT_EQ(ReadAll(dir + "keep.vrk"), "keep");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "keep.vrk"), "keep");
     EXPECT_FALSE(cloud.CloudExists("keep.vrk"));
 }
 
@@ -150,10 +142,10 @@ TEST_F(FileSystemTest, CopyAndListEntries)
     Write("dst.txt", "old");
     EXPECT_TRUE(
         Filepath::CopyFile(Filepath::ToWide(dir + "src.txt"), Filepath::ToWide(dir + "dst.txt")));
-    EXPECT_EQ(ReadAll(dir + "dst.txt"), "source");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "dst.txt"), "source");
     EXPECT_FALSE(
         Filepath::CopyFile(Filepath::ToWide(dir + "none.txt"), Filepath::ToWide(dir + "dst.txt")));
-    EXPECT_EQ(ReadAll(dir + "dst.txt"), "source");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "dst.txt"), "source");
     FileListEntry entry;
     Filepath::MakeFileListEntry(Path(), "level1.vrk", "", entry);
     EXPECT_EQ(entry.name, "level1");

@@ -56,7 +56,7 @@
 
 namespace
 {
-constexpr int64_t kTicksPerSecond = 1000000000;
+constexpr int64_t kClockTicksPerSecond = 1000000000;
 constexpr int64_t kFrame = 20000000; // 20 ms between updates
 
 const char* const kCommon = "ROOT:data_common.zelp";
@@ -183,7 +183,7 @@ protected:
         record = Record();
         FrameClock clock;
         clock.now = [this] { return now; };
-        clock.ticksPerSecond = kTicksPerSecond;
+        clock.ticksPerSecond = kClockTicksPerSecond;
         World::CreateInstance(std::make_unique<FakeServices>(record), clock);
         world = World::GetInstance();
     }
@@ -407,7 +407,7 @@ TEST_F(WorldTest, AfterAFiveSecondTransitionEachTimerTicksAtMostOnce)
     Reach(World::kPuzzleMap);
     const int64_t start = now;
     record.fails = [&](const std::string& path)
-    { return path == kGame && now < start + 5 * kTicksPerSecond; };
+    { return path == kGame && now < start + 5 * kClockTicksPerSecond; };
     world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
     while (world->GetPendingTransition() != World::kNoTransition)
         Step(100000000);
@@ -1050,7 +1050,7 @@ TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
     ASSERT_EQ(world->GetDanceLoopCount(), -2);
     const double wait = world->GetRestSeconds();
     EXPECT_NEAR(wait, 4.0f / 15.0f, 1e-6);
-    const int64_t ticks = static_cast<int64_t>(std::ceil(wait * kTicksPerSecond));
+    const int64_t ticks = static_cast<int64_t>(std::ceil(wait * kClockTicksPerSecond));
     Step(ticks);
     // The loop has ended: the transition completes on the very next update, without a rest.
     ASSERT_EQ(world->GetDanceLoopCount(), -1);
