@@ -8,14 +8,6 @@
 
 #include <algorithm>
 
-namespace
-{
-bool Contains(const std::vector<Object*>& list, const Object* object)
-{
-    return std::find(list.begin(), list.end(), object) != list.end();
-}
-} // namespace
-
 LevelObjects::~LevelObjects()
 {
     for (auto& [object, id] : m_watched)
@@ -77,7 +69,7 @@ void LevelObjects::TearDown(bool keepLevel)
         {
             if (keepLevel && list == &spawned && simkind::IsHero(object))
                 continue;
-            if (!Contains(doomed, object))
+            if (!Holds(doomed, object))
                 doomed.push_back(object);
         }
     }

@@ -4,6 +4,7 @@
 // dangling entry.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -14,6 +15,12 @@ class WalkingExtension;
 class LevelObjects
 {
 public:
+    // True when the list holds the object.
+    static bool Holds(const std::vector<Object*>& list, const Object* object)
+    {
+        return std::find(list.begin(), list.end(), object) != list.end();
+    }
+
     LevelObjects() = default;
     // Stops watching; deletes nothing (the Simulator clears the level before).
     ~LevelObjects();

@@ -48,11 +48,6 @@ void Erase(std::vector<Object*>& list, const Object* object)
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
 }
 
-bool Contains(const std::vector<Object*>& list, const Object* object)
-{
-    return std::find(list.begin(), list.end(), object) != list.end();
-}
-
 // Where the sound service hears from: the installed view's current hero, while a run plays.
 bool LocateHeroForSound(Vector2* position)
 {
@@ -315,13 +310,13 @@ void Simulator::FlushPendingRemovals()
                     std::remove(m_objects.walkers.begin(), m_objects.walkers.end(), walker),
                     m_objects.walkers.end());
             Erase(m_objects.active, object);
-            if (Contains(m_objects.spawned, object))
+            if (LevelObjects::Holds(m_objects.spawned, object))
             {
                 Erase(m_objects.spawned, object);
-                if (!Contains(m_objects.removedSpawned, object))
+                if (!LevelObjects::Holds(m_objects.removedSpawned, object))
                     m_objects.removedSpawned.push_back(object);
             }
-            if (!Contains(m_objects.removedDuringRun, object))
+            if (!LevelObjects::Holds(m_objects.removedDuringRun, object))
                 m_objects.removedDuringRun.push_back(object);
         }
         else
@@ -551,7 +546,7 @@ void Simulator::RemoveObject(Object* object)
 {
     if (!object)
         return;
-    if (Contains(m_objects.level, object))
+    if (LevelObjects::Holds(m_objects.level, object))
         Erase(m_objects.level, object);
     else
         Erase(m_objects.pendingAdd, object);
@@ -637,12 +632,12 @@ Object* Simulator::GetObjectByID(int guid) const
 
 bool Simulator::IsPendingRemoval(const Object* object) const
 {
-    return Contains(m_objects.pendingRemove, object);
+    return LevelObjects::Holds(m_objects.pendingRemove, object);
 }
 
 bool Simulator::IsPendingAddition(const Object* object) const
 {
-    return Contains(m_objects.pendingAdd, object);
+    return LevelObjects::Holds(m_objects.pendingAdd, object);
 }
 
 unsigned Simulator::GetObjectIndex(const Object* object) const

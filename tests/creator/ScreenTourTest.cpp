@@ -88,7 +88,7 @@ public:
     LevelManager* levels = nullptr;
 };
 
-void LinkFiles(const fs::path& from, const fs::path& to)
+void LinkTourFiles(const fs::path& from, const fs::path& to)
 {
     for (const auto& entry : fs::recursive_directory_iterator(from))
     {
@@ -208,7 +208,7 @@ const std::set<std::string> kPlaysApartInTheBuilder = {
     "peaks_10",  "peaks_11",  "bonus_01",  "bonus_02",  "bonus_04",  "bonus_05"};
 
 // The warning and error lines of a log.
-std::string Problems(const std::vector<std::string>& lines)
+std::string TourProblems(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
@@ -238,8 +238,8 @@ protected:
         SetUpScreens("data_game");
         // DATA: serves every pack and the loose data folder, as the game's folder does.
         for (const char* pack : {"data_title", "data_fe"})
-            LinkFiles(TestSupport::SourcePath(std::string("data/") + pack), scratch + "/data");
-        LinkFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
+            LinkTourFiles(TestSupport::SourcePath(std::string("data/") + pack), scratch + "/data");
+        LinkTourFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
         fs::create_directories(scratch + "/levels");
         fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
                                      scratch + "/levels/game");
@@ -481,7 +481,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             target = nullptr;
             tick = nullptr;
         }
-        EXPECT_EQ(Problems(log.lines), "");
+        EXPECT_EQ(TourProblems(log.lines), "");
     }
 }
 
@@ -607,7 +607,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
     for (const std::string& line : log.lines)
         if (line.find("crowded") == std::string::npos)
             lines.push_back(line);
-    EXPECT_EQ(Problems(lines), "");
+    EXPECT_EQ(TourProblems(lines), "");
 }
 
 // The buttons round a selection stay on screen wherever the item lies, at the edges too.

@@ -7,20 +7,20 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kScenePi = 3.14159265358979f;
 
-struct Rgb
+struct SceneRgb
 {
     float r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, float t)
+SceneRgb Mix(SceneRgb a, SceneRgb b, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void Set(gfx::RgbaPicture& p, int x, int y, Rgb c, float alpha = 1.0f)
+void Set(gfx::RgbaPicture& p, int x, int y, SceneRgb c, float alpha = 1.0f)
 {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height || alpha <= 0.0f)
         return;
@@ -39,18 +39,18 @@ void Set(gfx::RgbaPicture& p, int x, int y, Rgb c, float alpha = 1.0f)
     px[3] = uint8_t(std::lround(out * 255.0f));
 }
 
-void Gradient(gfx::RgbaPicture& p, Rgb top, Rgb bottom)
+void Gradient(gfx::RgbaPicture& p, SceneRgb top, SceneRgb bottom)
 {
     for (int y = 0; y < p.height; ++y)
     {
-        const Rgb c = Mix(top, bottom, float(y) / float(std::max(1, p.height - 1)));
+        const SceneRgb c = Mix(top, bottom, float(y) / float(std::max(1, p.height - 1)));
         for (int x = 0; x < p.width; ++x)
             Set(p, x, y, c);
     }
 }
 
 // Fills below the curve y = height(x) (anti-aliased along it).
-template <class F> void Below(gfx::RgbaPicture& p, Rgb c, F height)
+template <class F> void Below(gfx::RgbaPicture& p, SceneRgb c, F height)
 {
     for (int x = 0; x < p.width; ++x)
     {
@@ -61,7 +61,7 @@ template <class F> void Below(gfx::RgbaPicture& p, Rgb c, F height)
 }
 
 // Fills above the curve y = depth(x) (hanging shapes).
-template <class F> void Above(gfx::RgbaPicture& p, Rgb c, F depth)
+template <class F> void Above(gfx::RgbaPicture& p, SceneRgb c, F depth)
 {
     for (int x = 0; x < p.width; ++x)
     {
@@ -71,7 +71,7 @@ template <class F> void Above(gfx::RgbaPicture& p, Rgb c, F depth)
     }
 }
 
-void Disc(gfx::RgbaPicture& p, float cx, float cy, float r, Rgb c, float alpha = 1.0f)
+void SceneDisc(gfx::RgbaPicture& p, float cx, float cy, float r, SceneRgb c, float alpha = 1.0f)
 {
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
         for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x)
@@ -103,9 +103,9 @@ void Forest(gfx::RgbaPicture& p)
 {
     const float w = float(p.width), h = float(p.height);
     Gradient(p, {170, 215, 200}, {60, 120, 70});
-    Disc(p, w * 0.8f, h * 0.18f, h * 0.08f, {250, 245, 200}, 0.9f);
+    SceneDisc(p, w * 0.8f, h * 0.18f, h * 0.08f, {250, 245, 200}, 0.9f);
     // Three rows of pines, the far ones pale.
-    const Rgb rows[] = {{110, 160, 110}, {65, 120, 70}, {30, 80, 45}};
+    const SceneRgb rows[] = {{110, 160, 110}, {65, 120, 70}, {30, 80, 45}};
     for (int row = 0; row < 3; ++row)
     {
         const float base = h * (0.62f + 0.13f * row);
@@ -120,14 +120,15 @@ void Desert(gfx::RgbaPicture& p)
 {
     const float w = float(p.width), h = float(p.height);
     Gradient(p, {250, 225, 160}, {235, 150, 80});
-    Disc(p, w * 0.22f, h * 0.22f, h * 0.1f, {255, 245, 210});
-    const Rgb dunes[] = {{225, 180, 110}, {205, 150, 85}, {175, 120, 65}};
+    SceneDisc(p, w * 0.22f, h * 0.22f, h * 0.1f, {255, 245, 210});
+    const SceneRgb dunes[] = {{225, 180, 110}, {205, 150, 85}, {175, 120, 65}};
     for (int row = 0; row < 3; ++row)
     {
         const float base = h * (0.6f + 0.14f * row);
         Below(p, dunes[row],
-              [&](float x)
-              { return base - h * 0.06f * std::sin(x / w * kPi * (2.0f + row) + row * 1.7f); });
+              [&](float x) {
+                  return base - h * 0.06f * std::sin(x / w * kScenePi * (2.0f + row) + row * 1.7f);
+              });
     }
 }
 
@@ -142,9 +143,9 @@ void Cave(gfx::RgbaPicture& p)
     for (int i = 0; i < 40; ++i)
     {
         const float x = Scatter(i, 1) * w, y = h * (0.2f + 0.6f * Scatter(i, 2));
-        const Rgb c = i % 3 ? Rgb{120, 220, 230} : Rgb{200, 140, 240};
-        Disc(p, x, y, 6.0f + 8.0f * Scatter(i, 3), c, 0.18f);
-        Disc(p, x, y, 2.0f + 2.0f * Scatter(i, 4), c, 0.9f);
+        const SceneRgb c = i % 3 ? SceneRgb{120, 220, 230} : SceneRgb{200, 140, 240};
+        SceneDisc(p, x, y, 6.0f + 8.0f * Scatter(i, 3), c, 0.18f);
+        SceneDisc(p, x, y, 2.0f + 2.0f * Scatter(i, 4), c, 0.9f);
     }
 }
 
@@ -152,7 +153,7 @@ void Mountains(gfx::RgbaPicture& p)
 {
     const float w = float(p.width), h = float(p.height);
     Gradient(p, {90, 150, 220}, {200, 225, 245});
-    const Rgb ranges[] = {{150, 170, 200}, {95, 110, 140}, {60, 70, 95}};
+    const SceneRgb ranges[] = {{150, 170, 200}, {95, 110, 140}, {60, 70, 95}};
     for (int row = 0; row < 3; ++row)
     {
         const float base = h * (0.7f + 0.12f * row);
@@ -179,11 +180,11 @@ void Stars(gfx::RgbaPicture& p)
     {
         const float x = Scatter(i, 5) * w, y = Scatter(i, 6) * h;
         const float r = 0.8f + 2.2f * Scatter(i, 7) * Scatter(i, 8);
-        Disc(p, x, y, r * 3.0f, {255, 215, 90}, 0.12f);
-        Disc(p, x, y, r, {255, 235, 150});
+        SceneDisc(p, x, y, r * 3.0f, {255, 215, 90}, 0.12f);
+        SceneDisc(p, x, y, r, {255, 235, 150});
     }
-    Disc(p, w * 0.82f, h * 0.2f, h * 0.07f, {255, 240, 190});
-    Disc(p, w * 0.84f, h * 0.19f, h * 0.065f, {25, 15, 55});
+    SceneDisc(p, w * 0.82f, h * 0.2f, h * 0.07f, {255, 240, 190});
+    SceneDisc(p, w * 0.84f, h * 0.19f, h * 0.065f, {25, 15, 55});
 }
 
 void Drawing(gfx::RgbaPicture& p)
@@ -204,12 +205,12 @@ void Workbench(gfx::RgbaPicture& p)
     for (int y = 0; y < p.height; ++y)
     {
         const int plank = y / 96;
-        const Rgb base = plank % 2 ? Rgb{150, 100, 60} : Rgb{135, 90, 52};
+        const SceneRgb base = plank % 2 ? SceneRgb{150, 100, 60} : SceneRgb{135, 90, 52};
         for (int x = 0; x < p.width; ++x)
         {
             const float grain =
                 0.9f + 0.1f * std::sin(x * 0.02f + plank * 2.0f + 0.3f * std::sin(y * 0.15f));
-            Rgb c = {base.r * grain, base.g * grain, base.b * grain};
+            SceneRgb c = {base.r * grain, base.g * grain, base.b * grain};
             if (y % 96 < 3)
                 c = {80, 50, 30};
             Set(p, x, y, c);
@@ -225,14 +226,15 @@ void Title(gfx::RgbaPicture& p)
     for (int i = 0; i < 70; ++i)
     {
         const float x = Scatter(i, 11) * w, y = Scatter(i, 12) * h * 0.45f;
-        Disc(p, x, y, 0.8f + 1.2f * Scatter(i, 13), {240, 240, 255}, 0.8f);
+        SceneDisc(p, x, y, 0.8f + 1.2f * Scatter(i, 13), {240, 240, 255}, 0.8f);
     }
-    Disc(p, w * 0.82f, h * 0.2f, h * 0.09f, {255, 245, 210}, 0.25f);
-    Disc(p, w * 0.82f, h * 0.2f, h * 0.065f, {255, 245, 215});
+    SceneDisc(p, w * 0.82f, h * 0.2f, h * 0.09f, {255, 245, 210}, 0.25f);
+    SceneDisc(p, w * 0.82f, h * 0.2f, h * 0.065f, {255, 245, 215});
     Below(p, {55, 85, 150},
-          [&](float x) { return h * 0.78f - h * 0.05f * std::sin(x / w * kPi * 3.0f); });
+          [&](float x) { return h * 0.78f - h * 0.05f * std::sin(x / w * kScenePi * 3.0f); });
     Below(p, {35, 60, 115},
-          [&](float x) { return h * 0.87f - h * 0.04f * std::sin(x / w * kPi * 5.0f + 1.0f); });
+          [&](float x)
+          { return h * 0.87f - h * 0.04f * std::sin(x / w * kScenePi * 5.0f + 1.0f); });
 }
 } // namespace
 
@@ -273,8 +275,8 @@ void DrawCakeFrame(int size, int frame, int count, gfx::RgbaPicture& p)
     p.pixels.assign(size_t(size) * size * 4, 0);
     // A hop: up and stretched mid-way, squashed at the landings.
     const float t = float(frame) / float(std::max(1, count));
-    const float hop = std::sin(t * kPi);
-    const float squash = 1.0f + 0.12f * std::cos(t * 2.0f * kPi);
+    const float hop = std::sin(t * kScenePi);
+    const float squash = 1.0f + 0.12f * std::cos(t * 2.0f * kScenePi);
     const float s = float(size);
     const float bottom = s * (0.95f - 0.25f * hop);
     const float width = s * 0.62f * squash, height = s * 0.42f / squash;
@@ -286,16 +288,16 @@ void DrawCakeFrame(int size, int frame, int count, gfx::RgbaPicture& p)
             if (fx < left || fx > left + width || fy < top || fy > bottom)
                 continue;
             const float layer = (fy - top) / height;
-            Rgb c = layer < 0.5f ? Rgb{245, 170, 190} : Rgb{150, 85, 50};
+            SceneRgb c = layer < 0.5f ? SceneRgb{245, 170, 190} : SceneRgb{150, 85, 50};
             if (layer > 0.47f && layer < 0.56f)
                 c = {255, 245, 230};
             // Icing drips over the top tier's edge.
-            if (layer < 0.22f + 0.08f * std::sin((fx - left) / width * 6.0f * kPi))
+            if (layer < 0.22f + 0.08f * std::sin((fx - left) / width * 6.0f * kScenePi))
                 c = {255, 250, 245};
             Set(p, x, y, c);
         }
-    Disc(p, s * 0.5f, top - s * 0.06f, s * 0.08f, {220, 30, 50});
-    Disc(p, s * 0.48f, top - s * 0.08f, s * 0.025f, {255, 200, 200});
+    SceneDisc(p, s * 0.5f, top - s * 0.06f, s * 0.08f, {220, 30, 50});
+    SceneDisc(p, s * 0.48f, top - s * 0.08f, s * 0.025f, {255, 200, 200});
 }
 
 void DrawBalloon(int size, int r, int g, int b, gfx::RgbaPicture& p)
@@ -308,15 +310,15 @@ void DrawBalloon(int size, int r, int g, int b, gfx::RgbaPicture& p)
     for (int i = 0; i <= 200; ++i)
     {
         const float t = float(i) / 200.0f;
-        const float x = c + s * 0.12f * std::sin(t * 2.5f * kPi);
+        const float x = c + s * 0.12f * std::sin(t * 2.5f * kScenePi);
         const float y = s + 2.0f + t * (s - 3.0f);
-        Disc(p, x, y, 0.9f, {70, 60, 60});
+        SceneDisc(p, x, y, 0.9f, {70, 60, 60});
     }
     // The knot: a small triangle under the balloon.
     for (int y = int(s - 2); y < int(s + 3); ++y)
         for (int x = int(c - 3); x <= int(c + 3); ++x)
             if (std::fabs(x + 0.5f - c) <= (y + 0.5f - (s - 2)) * 0.8f)
                 Set(p, x, y, {float(r) * 0.7f, float(g) * 0.7f, float(b) * 0.7f});
-    Disc(p, c, c, c, {float(r), float(g), float(b)});
-    Disc(p, c - s * 0.17f, c - s * 0.17f, s * 0.12f, {255, 255, 255}, 0.75f);
+    SceneDisc(p, c, c, c, {float(r), float(g), float(b)});
+    SceneDisc(p, c - s * 0.17f, c - s * 0.17f, s * 0.12f, {255, 255, 255}, 0.75f);
 }
