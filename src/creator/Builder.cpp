@@ -3,6 +3,7 @@
 
 #include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
+#include "creator/CreatorProgress.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
@@ -35,12 +36,6 @@ Metrics* EnabledMetrics()
     return metrics && metrics->IsEnabled() ? metrics : nullptr;
 }
 } // namespace
-
-Builder::Progress& Builder::Progress::Get()
-{
-    static Progress progress;
-    return progress;
-}
 
 Builder::Builder(bool custom, const CreatorContext& context)
     : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, context),
@@ -191,8 +186,7 @@ bool Builder::OnLevelStarted()
         screen.SetVisible("TestButton", true);
     else
     {
-        if (const auto& save = Progress::Get().saveProfile)
-            save();
+        GetProgress().SaveProfile();
         screen.SetVisible("TestButton", false);
     }
     screen.SetVisible("ShowHintablesButton", !m_hints.empty());
@@ -346,8 +340,8 @@ void Builder::UnlockWinAchievements()
     }
     else if (GameUtil::IsWorkshopHub())
         achievements.push_back("CompleteSharedLevel");
-    if (!achievements.empty() && Progress::Get().unlockAchievements)
-        Progress::Get().unlockAchievements(achievements);
+    if (!achievements.empty())
+        GetProgress().UnlockAchievements(achievements);
 }
 
 void Builder::OnSimulationEnded(bool skip)
@@ -391,21 +385,18 @@ void Builder::OnSimulationEnded(bool skip)
     }
     if (GameUtil::IsStoryHub())
     {
-        const Progress& progress = Progress::Get();
+        CreatorProgress& progress = GetProgress();
         if (skip)
         {
-            if (progress.markComplete)
-                progress.markComplete(GetLevelName());
+            progress.MarkComplete(GetLevelName());
             if (game)
                 game->ShowPuzzleMap(hub.c_str());
             return;
         }
         // A wall clock that moved back counts as no time played.
         m_startTime = std::max<int64_t>(0, Now() - m_startTime);
-        m_earnedCredits = 0;
-        if (progress.completeLevel)
-            m_earnedCredits = progress.completeLevel(
-                GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
+        m_earnedCredits = progress.CompleteLevel(
+            GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
         if (Metrics* metrics = EnabledMetrics())
         {
             metrics->SendEvent("Level", "PressPlay", GetLevelName(), GetPlayCount());
@@ -427,16 +418,16 @@ void Builder::OnWinDialogClosed(int result)
         simulator->ClearWinFlag();
     IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
-    const Progress& progress = Progress::Get();
+    CreatorProgress& progress = GetProgress();
     switch (result)
     {
     case kWinRestart:
         BeginWinChoice(kChoiceRestart);
         break;
     case kWinNext:
-        if (progress.isNextLevelUnlocked && progress.isNextLevelUnlocked(GetLevelName()))
+        if (progress.IsNextLevelUnlocked(GetLevelName()))
             BeginWinChoice(kChoiceNextLevel);
-        else if (progress.isHubComplete && progress.isHubComplete(hub) && !GameUtil::IsBonusHub())
+        else if (progress.IsHubComplete(hub) && !GameUtil::IsBonusHub())
             BeginWinChoice(kChoiceNextHub);
         else
             BeginWinChoice(kChoiceHubMap);
@@ -460,7 +451,7 @@ void Builder::RunWinChoice(int choice)
 {
     GetScreen().SetInputEnabled(true);
     IScreenFlow* game = GetGame();
-    const Progress& progress = Progress::Get();
+    CreatorProgress& progress = GetProgress();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     switch (choice)
     {
@@ -468,10 +459,9 @@ void Builder::RunWinChoice(int choice)
     {
         Filepath::Path next;
         std::string nextHub;
-        const bool found =
-            progress.findNextLevel && progress.findNextLevel(GetLevelName(), &next, &nextHub);
-        if (found && !nextHub.empty() && nextHub != hub && progress.enterHub)
-            progress.enterHub(nextHub);
+        const bool found = progress.FindNextLevel(GetLevelName(), &next, &nextHub);
+        if (found && !nextHub.empty() && nextHub != hub)
+            progress.EnterHub(nextHub);
         Filepath::Path folder;
         GameUtil::GetLevelDirectory(&folder, GameUtil::LD_Game);
         const bool exists =
@@ -494,7 +484,7 @@ void Builder::RunWinChoice(int choice)
     case kChoiceNextHub:
         if (game)
         {
-            const std::string next = progress.nextHub ? progress.nextHub() : hub;
+            const std::string next = progress.NextHub(hub);
             game->ShowPuzzleMap(next.c_str());
         }
         break;

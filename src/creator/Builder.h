@@ -8,7 +8,6 @@
 #include "screens/WinDialog.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class NewItemDialog;
@@ -36,26 +35,6 @@ public:
     // The free Builder's screen; the story Builder's file holds only what it changes of it.
     static constexpr const char* kScreenFile = "DATA:GUI/Builder_Screen.lua";
     static constexpr const char* kStoryScreenFile = "DATA:GUI/Story_Builder_Screen.lua";
-
-    // What a win needs of the level manager; the World installs it. Every member may be empty.
-    struct Progress
-    {
-        std::function<bool(const std::string& level)> isNextLevelUnlocked;
-        std::function<bool(const std::string& hub)> isHubComplete;
-        // The next level's designation (alias = name, path = file) and its hub.
-        std::function<bool(const std::string& level, Filepath::Path* next, std::string* hub)>
-            findNextLevel;
-        std::function<std::string()> nextHub;
-        std::function<void(const std::string& hub)> enterHub;
-        // Records the win: level, collectibles collected, seconds; returns the credits earned.
-        std::function<int(const std::string& level, int collected, int64_t seconds)> completeLevel;
-        std::function<void(const std::string& level)> markComplete;
-        std::function<void()> saveProfile;
-        std::function<void(const std::vector<std::string>&)> unlockAchievements;
-        // Whether the player may use the item (its unlockable is owned, or none lists it).
-        std::function<bool(const std::string& blueprint)> isItemUnlocked;
-        static Progress& Get();
-    };
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
     // test run; the other one plays a level of the game's story hubs.

@@ -4,9 +4,9 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
-#include "creator/Builder.h"
 #include "creator/CreatorActions.h"
 #include "creator/CreatorLinks.h"
+#include "creator/CreatorProgress.h"
 #include "creator/GameMenuDialog.h"
 #include "extensions/AltCollisionExtension.h"
 #include "extensions/EmotionManager.h"
@@ -49,6 +49,12 @@ constexpr int kMusicStep = 50;
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
+CreatorProgress& CreatorProgress::Neutral()
+{
+    static CreatorProgress neutral;
+    return neutral;
+}
+
 // What the toolbar asks of its Creator.
 class Creator::ToolbarHost : public Toolbar::Host
 {
@@ -57,8 +63,7 @@ public:
 
     bool IsUnlocked(const std::string& blueprint) const override
     {
-        const auto& unlocked = Builder::Progress::Get().isItemUnlocked;
-        return !unlocked || unlocked(blueprint);
+        return m_creator.GetProgress().IsItemUnlocked(blueprint);
     }
     void ShowMessage(const char* text) override { m_creator.m_screen.ShowMessage(text); }
     void GiveOut(Object* clone, const Vector2F& from) override
@@ -98,6 +103,7 @@ private:
 Creator::Creator(int mode, const char* screenFile, const char* layoutFile,
                  const CreatorContext& context)
     : m_screen(screenFile, layoutFile), m_game(context.game),
+      m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
       m_ownLinks(context.links ? nullptr
                                : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
       m_links(context.links ? context.links : m_ownLinks.get()),
@@ -386,7 +392,6 @@ void Creator::OnPlayStopButton()
 
 void Creator::Update()
 {
-    ++updates;
     m_retiredLevelScripts.clear();
     Simulator* simulator = Simulator::GetInstance();
     if (m_cancelPending)
@@ -492,7 +497,6 @@ void Creator::Update()
 
 void Creator::UpdateGUI(float dt)
 {
-    ++guiUpdates;
     m_retiredLevelScripts.clear();
     if (m_levelScript)
         m_levelScript->Update(dt);

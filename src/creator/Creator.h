@@ -22,6 +22,7 @@
 
 class ClickableExtension;
 class CreatorLinks;
+class CreatorProgress;
 class CustomLevelLibrary;
 class IScreenFlow;
 class EmotionManager;
@@ -41,6 +42,9 @@ struct CreatorContext
     // What the actions ask of the objects and the screen; null: the Creator's own, over its
     // screen. Tests pass a subclass.
     CreatorLinks* links = nullptr;
+    // The player's progress (item unlocks, a win's record and what follows it); null: the
+    // neutral answers (every item usable, nothing recorded or next).
+    CreatorProgress* progress = nullptr;
 };
 
 // Main thread only. The World creates one mode, loads a level into it and drives it from its
@@ -151,9 +155,9 @@ public:
     bool IsPlayable() const { return m_playable; }
     void SetPlayable(bool playable) { m_playable = playable; }
     // The simulation tick: input, death countdown, win check, editing updates.
-    void Update();
+    virtual void Update();
     // The interface tick.
-    void UpdateGUI(float dt);
+    virtual void UpdateGUI(float dt);
     void OnFadeOutDone(int action);
     void OnTestButton();
     // The radial menu's rotate, flip and drawing-order buttons (click and right click).
@@ -259,6 +263,8 @@ public:
     CreatorLinks& GetLinks() const { return *m_links; }
     // The game the Creator runs in; null without one.
     IScreenFlow* GetGame() const { return m_game; }
+    // The player's progress, or the neutral answers without one.
+    CreatorProgress& GetProgress() const { return *m_progress; }
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
@@ -269,16 +275,6 @@ public:
 
     // The Creator the World holds; null without one.
     static Creator* GetCurrent() { return s_current; }
-
-    // Counters the World's tests read, and their knobs.
-    int loads = 0;
-    int saves = 0;
-    int resets = 0;
-    int preloads = 0;
-    int updates = 0;
-    int guiUpdates = 0;
-    int stubbornResets = 0;
-    static inline bool s_failLoads = false;
 
 protected:
     // The game's flow, or one that does nothing without a game.
@@ -325,6 +321,7 @@ private:
 
     CreatorScreen m_screen;
     IScreenFlow* m_game;
+    CreatorProgress* m_progress;
     std::unique_ptr<CreatorLinks> m_ownLinks;
     CreatorLinks* m_links;
     std::unique_ptr<GameMenuDialog> m_gameMenu;

@@ -143,7 +143,6 @@ private:
 
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
 {
-    ++loads;
     gfx::TickLoadingScreen();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
@@ -153,7 +152,7 @@ bool Creator::LoadLevel(const Filepath::Path& level, int directory)
     m_folderKind = directory;
     m_refusal = "it could not be read";
     std::string text;
-    const bool loaded = !s_failLoads && Filepath::IsContainedName(level.GetPath()) &&
+    const bool loaded = Filepath::IsContainedName(level.GetPath()) &&
                         ReadLevelFileText(file, &text) && ReadLevel(text, &level);
     if (!loaded)
         m_levelFile.Clear();
@@ -251,7 +250,6 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
     }
     if (!WriteLevelFile(target, preview, text))
         return false;
-    ++saves;
 
     if (library)
         if (CustomLevelEntry* entry = library->FindEntry(target.GetBaseName()))
@@ -313,7 +311,6 @@ void Creator::ReloadLevel()
 
 void Creator::ResetLevel()
 {
-    ++resets;
     Simulator* simulator = Simulator::GetInstance();
     if (simulator && simulator->IsSimulating())
         StopSimulation();
@@ -330,10 +327,7 @@ void Creator::ResetLevel()
     ClearSelection();
     m_toolbar.Clear();
     m_collectibles.Clear();
-    if (stubbornResets > 0)
-        --stubbornResets;
-    else
-        m_levelFile.Clear();
+    m_levelFile.Clear();
     ClearPlacedItems();
     m_dirty = 0;
     m_savedActionId = -1;
@@ -360,7 +354,6 @@ void Creator::PreloadAnimation(const std::string& name)
 
 void Creator::PreloadResources()
 {
-    ++preloads;
     std::set<uint32_t> present, dependencies;
     for (Object* object : CurrentObjects())
     {

@@ -500,7 +500,6 @@ void LevelEditor::MakeHeroes()
 
 void LevelEditor::NewLevel()
 {
-    ++newLevels;
     gfx::TickLoadingScreen();
     ResetLevel();
     m_levelFile.Clear();

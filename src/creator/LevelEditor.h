@@ -119,8 +119,6 @@ public:
     {
         m_dialogs = dialogs ? dialogs : m_dialogSet.get();
     }
-    // New levels made (the World's tests count them).
-    int newLevels = 0;
 
     // The collectible limit of a level built in the editor.
     static constexpr int kMaxCollectibles = 3;

@@ -1,7 +1,6 @@
 // The check that the started game runs its real services.
 #include "shell/ServiceCheck.h"
 
-#include "creator/Builder.h"
 #include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
@@ -114,7 +113,6 @@ std::vector<std::string> FindNeutralServices()
     need(GetSimulationView() != nullptr, "simulation view");
     need(GameUtil::GetGameState() != nullptr, "game state");
     need(GetInstalledMenuProgress() != nullptr, "menu progress");
-    need(static_cast<bool>(Builder::Progress::Get().isItemUnlocked), "item unlocks");
     return neutral;
 }
 

@@ -499,7 +499,7 @@ bool World::WorkLevelEditor()
     if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
-    auto editor = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
+    std::unique_ptr<LevelEditor> editor = m_services->MakeLevelEditor(MakeCreatorContext());
     LevelEditor* levelEditor = editor.get();
     m_creator = std::move(editor);
     const bool named = !m_transitionLevel.IsEmpty();
@@ -598,9 +598,9 @@ bool World::WorkSwitchCreator()
     m_services->ReloadDefaultImage();
     // A level in play goes back to the editor; one being edited goes into a test run.
     if (m_reloadKind == 1)
-        m_creator = std::make_unique<LevelEditor>(CreatorContext{.game = m_flow.get()});
+        m_creator = m_services->MakeLevelEditor(MakeCreatorContext());
     else
-        m_creator = std::make_unique<Builder>(true, CreatorContext{.game = m_flow.get()});
+        m_creator = m_services->MakeBuilder(true, MakeCreatorContext());
     m_creator->LoadLevel(m_reloadLevel, GameUtil::LD_User);
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
@@ -636,9 +636,14 @@ bool World::CreateBuilder(bool custom)
     {
         // The old Creator goes first: it shares the Simulator's level with the new one.
         m_creator.reset();
-        m_creator = std::make_unique<Builder>(custom, CreatorContext{.game = m_flow.get()});
+        m_creator = m_services->MakeBuilder(custom, MakeCreatorContext());
     }
     return true;
+}
+
+CreatorContext World::MakeCreatorContext()
+{
+    return CreatorContext{.game = m_flow.get(), .progress = &m_progress.GetCreatorProgress()};
 }
 
 void World::ResetCreator()

@@ -12,6 +12,7 @@
 #include <string>
 
 class Creator;
+struct CreatorContext;
 class GameScriptHost;
 class MainMenu;
 class Object;
@@ -206,6 +207,8 @@ private:
     bool ReloadCreator();
     void ChooseHub();
     bool ClearCreatorLevel();
+    // What the World's Creators work with: its flow and its progress.
+    CreatorContext MakeCreatorContext();
     bool LevelFileHasContent(const Filepath::Path& level, int directory) const;
 
     std::string Variant(const char* base) const;

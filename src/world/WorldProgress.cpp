@@ -1,7 +1,7 @@
 // The World's use of the level manager in one place.
 #include "world/WorldProgress.h"
 
-#include "creator/Builder.h"
+#include "creator/CreatorProgress.h"
 #include "progress/LevelManager.h"
 #include "progress/MenuProgress.h"
 #include "progress/VrikGameService.h"
@@ -10,26 +10,93 @@
 
 #include <cstdint>
 
-struct WorldProgress::Saved
+class WorldProgress::ForCreator : public CreatorProgress
 {
-    IMenuProgress* menu = nullptr;
-    Builder::Progress win;
+public:
+    explicit ForCreator(WorldProgress& progress)
+        : m_progress(progress), m_levels(*progress.m_levels)
+    {
+    }
+
+    bool IsItemUnlocked(const std::string& blueprint) override
+    {
+        return m_levels.IsItemUnlocked(static_cast<uint32_t>(HashString(blueprint.c_str())));
+    }
+    bool IsNextLevelUnlocked(const std::string& name) override
+    {
+        FileListEntry key;
+        return m_progress.FindCurrentHubLevel(name, &key) &&
+               m_levels.IsNextLevelUnlocked(key, nullptr);
+    }
+    bool IsHubComplete(const std::string& hub) override
+    {
+        return m_levels.IsHubComplete(hub.c_str());
+    }
+    bool FindNextLevel(const std::string& name, Filepath::Path* next, std::string* hub) override
+    {
+        FileListEntry key;
+        if (!m_progress.FindCurrentHubLevel(name, &key))
+            return false;
+        const HubLevel* level = m_levels.FindNextLevel(key);
+        if (!level)
+            return false;
+        *next = Filepath::Path(level->key.name, level->key.filename);
+        const char* owner = m_levels.FindHubOfLevel(level->key);
+        *hub = owner ? owner : m_levels.GetCurrentHubName();
+        return true;
+    }
+    std::string NextHub(const std::string&) override
+    {
+        return std::string(m_levels.GetNextHub(nullptr));
+    }
+    void EnterHub(const std::string& hub) override { m_levels.SetCurrentHub(hub.c_str()); }
+    int CompleteLevel(const std::string& name, int, int64_t seconds) override
+    {
+        std::vector<CollectibleRecord> records;
+        if (m_progress.m_collectibles)
+            records = m_progress.m_collectibles();
+        const int clamped = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
+        return m_progress.CompleteLevel(name, records, clamped);
+    }
+    void MarkComplete(const std::string& name) override
+    {
+        FileListEntry key;
+        if (m_progress.FindCurrentHubLevel(name, &key))
+            m_levels.MarkCurrentLevelComplete(key);
+    }
+    void SaveProfile() override { m_progress.SaveProfile(); }
+    void UnlockAchievements(const std::vector<std::string>& names) override
+    {
+        VrikGameService* service = VrikGameService::GetInstance();
+        if (!service)
+            return;
+        std::vector<VrikGameService::Report> reports;
+        for (const std::string& name : names)
+            reports.push_back({name.c_str(), 1, 1});
+        service->UnlockAchievements(reports);
+    }
+
+private:
+    WorldProgress& m_progress;
+    LevelManager& m_levels;
 };
 
 WorldProgress::WorldProgress()
-    : m_levels(std::make_unique<LevelManager>()), m_saved(std::make_unique<Saved>())
+    : m_levels(std::make_unique<LevelManager>()), m_savedMenu(GetInstalledMenuProgress()),
+      m_creatorProgress(std::make_unique<ForCreator>(*this))
 {
-    m_saved->menu = GetInstalledMenuProgress();
-    m_saved->win = Builder::Progress::Get();
     SetMenuProgress(m_levels.get());
-    InstallWinProgress();
 }
 
 WorldProgress::~WorldProgress()
 {
     if (GetInstalledMenuProgress() == m_levels.get())
-        SetMenuProgress(m_saved->menu);
-    Builder::Progress::Get() = m_saved->win;
+        SetMenuProgress(m_savedMenu);
+}
+
+CreatorProgress& WorldProgress::GetCreatorProgress()
+{
+    return *m_creatorProgress;
 }
 
 const std::string& WorldProgress::GetCurrentHub() const
@@ -96,59 +163,4 @@ int WorldProgress::CompleteLevel(const std::string& name,
     const int before = m_levels->GetUnlockCredits();
     m_levels->CompleteLevel(key, collectibles, seconds);
     return m_levels->GetUnlockCredits() - before;
-}
-
-void WorldProgress::InstallWinProgress()
-{
-    Builder::Progress progress;
-    progress.isNextLevelUnlocked = [this](const std::string& name)
-    {
-        FileListEntry key;
-        return FindCurrentHubLevel(name, &key) && m_levels->IsNextLevelUnlocked(key, nullptr);
-    };
-    progress.isHubComplete = [this](const std::string& hub)
-    { return m_levels->IsHubComplete(hub.c_str()); };
-    progress.findNextLevel = [this](const std::string& name, Filepath::Path* next, std::string* hub)
-    {
-        FileListEntry key;
-        if (!FindCurrentHubLevel(name, &key))
-            return false;
-        const HubLevel* level = m_levels->FindNextLevel(key);
-        if (!level)
-            return false;
-        *next = Filepath::Path(level->key.name, level->key.filename);
-        const char* owner = m_levels->FindHubOfLevel(level->key);
-        *hub = owner ? owner : m_levels->GetCurrentHubName();
-        return true;
-    };
-    progress.nextHub = [this] { return std::string(m_levels->GetNextHub(nullptr)); };
-    progress.enterHub = [this](const std::string& hub) { m_levels->SetCurrentHub(hub.c_str()); };
-    progress.completeLevel = [this](const std::string& name, int, int64_t seconds)
-    {
-        std::vector<CollectibleRecord> records;
-        if (m_collectibles)
-            records = m_collectibles();
-        const int clamped = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
-        return CompleteLevel(name, records, clamped);
-    };
-    progress.markComplete = [this](const std::string& name)
-    {
-        FileListEntry key;
-        if (FindCurrentHubLevel(name, &key))
-            m_levels->MarkCurrentLevelComplete(key);
-    };
-    progress.saveProfile = [this] { SaveProfile(); };
-    progress.unlockAchievements = [](const std::vector<std::string>& names)
-    {
-        VrikGameService* service = VrikGameService::GetInstance();
-        if (!service)
-            return;
-        std::vector<VrikGameService::Report> reports;
-        for (const std::string& name : names)
-            reports.push_back({name.c_str(), 1, 1});
-        service->UnlockAchievements(reports);
-    };
-    progress.isItemUnlocked = [this](const std::string& blueprint)
-    { return m_levels->IsItemUnlocked(static_cast<uint32_t>(HashString(blueprint.c_str()))); };
-    Builder::Progress::Get() = std::move(progress);
 }

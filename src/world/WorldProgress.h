@@ -1,7 +1,7 @@
 // The World's use of the level manager in one place: the current hub, the last played hub and
 // level, the profile saves and the guard that keeps an unreadable profile from being replaced.
-// While it lives, its level manager is what the screens read (SetMenuProgress) and what a won
-// story level is recorded in (Builder::Progress); both are put back as they were when it goes.
+// While it lives, its level manager is what the screens read (SetMenuProgress), put back as it
+// was when it goes; the World's Creators are given it as their progress (GetCreatorProgress).
 #pragma once
 
 #include "progress/ProfileGuard.h"
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CreatorProgress;
 class IMenuProgress;
 class LevelManager;
 struct CollectibleRecord;
@@ -55,12 +56,16 @@ public:
     using CollectiblesSource = std::function<std::vector<CollectibleRecord>()>;
     void SetCollectiblesSource(CollectiblesSource source) { m_collectibles = std::move(source); }
 
+    // What the Creators ask of this progress: item unlocks, a story win's record and what
+    // follows it (in the current hub), the profile save and the win's achievements.
+    CreatorProgress& GetCreatorProgress();
+
 private:
-    void InstallWinProgress();
-    struct Saved;
+    class ForCreator;
 
     std::unique_ptr<LevelManager> m_levels;
     int m_saves = 0;
-    std::unique_ptr<Saved> m_saved; // what the screens and the win read before
+    IMenuProgress* m_savedMenu = nullptr; // what the screens read before
     CollectiblesSource m_collectibles;
+    std::unique_ptr<ForCreator> m_creatorProgress;
 };

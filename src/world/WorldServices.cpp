@@ -1,6 +1,8 @@
 // The World's services over the engine's singletons.
 #include "world/WorldServices.h"
 
+#include "creator/Builder.h"
+#include "creator/LevelEditor.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
@@ -96,6 +98,16 @@ public:
     }
 };
 } // namespace
+
+std::unique_ptr<LevelEditor> WorldServices::MakeLevelEditor(const CreatorContext& context)
+{
+    return std::make_unique<LevelEditor>(context);
+}
+
+std::unique_ptr<Builder> WorldServices::MakeBuilder(bool custom, const CreatorContext& context)
+{
+    return std::make_unique<Builder>(custom, context);
+}
 
 std::unique_ptr<WorldServices> CreateEngineWorldServices()
 {

@@ -1,9 +1,14 @@
 // What the World asks of the engine beneath it when it switches resource packs, resolutions
-// and fonts, and when it presents a frame; tests replace it with a recording fake.
+// and fonts, and when it presents a frame, and where its Creators come from; tests replace it
+// with a recording fake.
 #pragma once
 
 #include <memory>
 #include <string>
+
+class Builder;
+class LevelEditor;
+struct CreatorContext;
 
 class WorldServices
 {
@@ -39,6 +44,12 @@ public:
     // The printer reads the font list of the art set ("DATA:fonts/fonts_hires.lua" or
     // "DATA:fonts/fonts.lua") from the packs now loaded.
     virtual void LoadFonts(bool highResolution) = 0;
+
+    // ---- The Creators the World drives ----
+    // The game's own level editor and Builder (custom: a level of the player's, the workshop
+    // or a test run); a test may make subclasses that watch them.
+    virtual std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context);
+    virtual std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context);
 };
 
 // The services over the repository, the texture and sprite managers, the text printer and

@@ -3,6 +3,7 @@
 // on Escape, the win dialog after a story win and the hover over clickables while playing.
 #include "creator/Builder.h"
 #include "creator/CreatorActions.h"
+#include "creator/CreatorProgress.h"
 #include "creator/GameMenuDialog.h"
 #include "extensions/ExtensionSetup.h"
 #include "gui/ListBoxExt.h"
@@ -296,15 +297,18 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
 {
     WriteLevel("levels/game/l1.vrk");
     WriteLevel("levels/game/l2.vrk");
-    int completed = 0;
-    Builder::Progress& hooks = Builder::Progress::Get();
-    hooks.completeLevel = [&](const std::string&, int, int64_t)
+    struct Progress : CreatorProgress
     {
-        ++completed;
-        return 0;
-    };
-    hooks.isNextLevelUnlocked = [](const std::string&) { return true; };
-    Builder builder(false);
+        int completed = 0;
+        int CompleteLevel(const std::string&, int, int64_t) override
+        {
+            ++completed;
+            return 0;
+        }
+        bool IsNextLevelUnlocked(const std::string&) override { return true; }
+    } progress;
+    const int& completed = progress.completed;
+    Builder builder(false, {.progress = &progress});
     Use(builder);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.StartSimulation();
@@ -330,8 +334,6 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
            "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 620 } }, "
            "[2] = { blueprint = 'trapdoor', Object = { id = 2, posx = 700, posy = 400 } } "
            "} }";
-    Builder::Progress& hooks = Builder::Progress::Get();
-    hooks.completeLevel = [](const std::string&, int, int64_t) { return 0; };
     Builder builder(false);
     Use(builder);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));

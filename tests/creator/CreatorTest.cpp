@@ -3,6 +3,7 @@
 #include "creator/Creator.h"
 
 #include "creator/Builder.h"
+#include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "creator/LevelFile.h"
 #include "extensions/ExtensionSetup.h"
@@ -499,10 +500,14 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
     {
         SCOPED_TRACE(c.name);
         m_game.hub = c.hub;
-        Builder::Progress& progress = Builder::Progress::Get();
-        progress.isNextLevelUnlocked = [&](const std::string&) { return c.nextUnlocked; };
-        progress.isHubComplete = [&](const std::string&) { return c.hubComplete; };
-        Builder builder(false);
+        struct Answers : CreatorProgress
+        {
+            bool nextUnlocked, hubComplete;
+            Answers(bool n, bool h) : nextUnlocked(n), hubComplete(h) {}
+            bool IsNextLevelUnlocked(const std::string&) override { return nextUnlocked; }
+            bool IsHubComplete(const std::string&) override { return hubComplete; }
+        } progress(c.nextUnlocked, c.hubComplete);
+        Builder builder(false, {.progress = &progress});
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
         builder.StartSimulation();
         builder.SetPlayable(false);
@@ -517,18 +522,23 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
                                          ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60) +
                                          "} }");
-    std::string completed;
-    int64_t seconds = -1;
-    std::vector<std::string> achievements;
-    Builder::Progress& progress = Builder::Progress::Get();
-    progress.completeLevel = [&](const std::string& level, int, int64_t s)
+    struct Recorder : CreatorProgress
     {
-        completed = level;
-        seconds = s;
-        return 0;
-    };
-    progress.unlockAchievements = [&](const std::vector<std::string>& a) { achievements = a; };
-    Builder builder(false);
+        std::string completed;
+        int64_t seconds = -1;
+        std::vector<std::string> achievements;
+        int CompleteLevel(const std::string& level, int, int64_t s) override
+        {
+            completed = level;
+            seconds = s;
+            return 0;
+        }
+        void UnlockAchievements(const std::vector<std::string>& a) override { achievements = a; }
+    } progress;
+    const std::string& completed = progress.completed;
+    const int64_t& seconds = progress.seconds;
+    const std::vector<std::string>& achievements = progress.achievements;
+    Builder builder(false, {.progress = &progress});
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.StartSimulation();
     Simulator::GetInstance()->SetWinFlag();

@@ -6,6 +6,7 @@
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
 #include "creator/CreatorActions.h"
+#include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PlatformExtension.h"
@@ -457,9 +458,14 @@ int IndexOf(Toolbar& toolbar, const char* blueprint)
 // World_UnlockAll makes every item usable.
 TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilAllAreUnlocked)
 {
-    Builder::Progress::Get().isItemUnlocked = [](const std::string& blueprint)
-    { return blueprint != "balloon"; };
-    LevelEditor editor;
+    struct Progress : CreatorProgress
+    {
+        bool IsItemUnlocked(const std::string& blueprint) override
+        {
+            return blueprint != "balloon";
+        }
+    } progress;
+    LevelEditor editor({.progress = &progress});
     Use(editor);
     editor.NewLevel();
     Tick(1.0f / 60.0f, 30);

@@ -1,7 +1,6 @@
 // Starting and stopping the services of a Creator for a test.
 #include "support/CreatorServicesScope.h"
 
-#include "creator/Builder.h"
 #include "extensions/ExtensionSetup.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
@@ -47,6 +46,5 @@ CreatorServicesScope::~CreatorServicesScope()
     DestroyObjectManager();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
-    Builder::Progress::Get() = Builder::Progress();
 }
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 #include "world/World.h"
 
 #include "creator/Builder.h"
+#include "creator/CreatorProgress.h"
 #include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
 #include "extensions/ClickableExtension.h"
@@ -35,6 +36,7 @@
 #include "simulator/Simulator.h"
 #include "support/GameTestPlayer.h"
 #include "support/TestSupport.h"
+#include "support/WatchedCreator.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
@@ -136,6 +138,15 @@ public:
     void ReloadDefaultImage() override {}
     void RecreateTextPrinter() override { ++m.printerResets; }
     void LoadFonts(bool high) override { m.log.push_back(high ? "fonts hi" : "fonts lo"); }
+    // The game's Creators, watched.
+    std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context) override
+    {
+        return std::make_unique<TestSupport::WatchedCreator<LevelEditor>>(context);
+    }
+    std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context) override
+    {
+        return std::make_unique<TestSupport::WatchedCreator<Builder>>(custom, context);
+    }
 
 private:
     Record& m;
@@ -174,7 +185,6 @@ protected:
     {
         World::DestroyInstance();
         m_levelAliases.reset();
-        Creator::s_failLoads = false;
         SetDebugOutputEnabled(true);
     }
     void Make()
@@ -412,33 +422,33 @@ TEST_F(WorldTest, AfterAFiveSecondTransitionEachTimerTicksAtMostOnce)
     while (world->GetPendingTransition() != World::kNoTransition)
         Step(100000000);
     ASSERT_EQ(world->GetState(), World::kCreator);
-    Creator* creator = world->GetCreator();
+    const TestSupport::CreatorWatch& creator = TestSupport::Watch(world->GetCreator());
     // The completing update fired nothing that had been reset; the next one, a frame later,
     // fires each timer once, not the hundreds of steps the five seconds held.
     const int presents = record.presents;
-    EXPECT_EQ(creator->guiUpdates, 0);
-    EXPECT_EQ(creator->updates, 0);
+    EXPECT_EQ(creator.guiUpdates, 0);
+    EXPECT_EQ(creator.updates, 0);
     Step();
-    EXPECT_EQ(creator->guiUpdates, 1);
-    EXPECT_EQ(creator->updates, 1);
+    EXPECT_EQ(creator.guiUpdates, 1);
+    EXPECT_EQ(creator.updates, 1);
     EXPECT_EQ(record.presents, presents + 1);
 }
 
 TEST_F(WorldTest, WhileATransitionRunsNoScreenTicks)
 {
     Reach(World::kCreator);
-    Creator* creator = world->GetCreator();
+    TestSupport::CreatorWatch& creator = TestSupport::Watch(world->GetCreator());
     // A level that does not clear keeps the transition retrying under its loading screen.
-    creator->stubbornResets = 1000;
+    creator.KeepLevelFile(1000);
     world->RequestLevel(Filepath::Path("Level 3", "level3.vrk"), GameUtil::LD_Game);
     for (int i = 0; i < 20; ++i)
         Step();
-    EXPECT_EQ(creator->updates, 0);
-    EXPECT_EQ(creator->guiUpdates, 0);
-    EXPECT_GT(creator->resets, 10);
+    EXPECT_EQ(creator.updates, 0);
+    EXPECT_EQ(creator.guiUpdates, 0);
+    EXPECT_GT(creator.resets, 10);
     EXPECT_GT(world->GetLoadingScreenCount(), 0);
     EXPECT_EQ(world->GetState(), World::kCreator); // the state changes only at completion
-    creator->stubbornResets = 0;
+    creator.KeepLevelFile(0);
     Settle();
     EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
@@ -612,7 +622,7 @@ TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
 
     // A level that takes several resets to clear keeps the switch retrying.
-    world->GetCreator()->stubbornResets = 2;
+    TestSupport::Watch(world->GetCreator()).KeepLevelFile(2);
     world->RequestReload();
     const int updates = Settle();
     EXPECT_GE(updates, 3);
@@ -632,14 +642,16 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     ASSERT_TRUE(Util::FileClose(file));
 
     Reach(World::kMainMenu);
-    Creator::s_failLoads = true;
     TestSupport::LogCapture log;
     world->RequestLevelEditor(Filepath::Path("Broken", "broken.vrk"));
     Settle();
     auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->newLevels, 1);
-    EXPECT_EQ(editor->saves, 0);
+    EXPECT_TRUE(editor->IsDirty()) << "a new level, not the one that failed";
+    EXPECT_TRUE(editor->GetLevelFile().IsEmpty());
+    uint64_t size = 0;
+    ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/broken.vrk"), &size));
+    EXPECT_EQ(size, text.size()) << "the file is kept as it is";
     EXPECT_TRUE(log.Contains("could not be read"));
 
     // A level just made on the level map has no file yet: it is created under its name.
@@ -647,10 +659,11 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     Settle();
     editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->newLevels, 1);
-    EXPECT_EQ(editor->saves, 1);
+    EXPECT_FALSE(editor->IsDirty());
     EXPECT_TRUE(editor->GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
-    Creator::s_failLoads = false;
+    size = 0;
+    ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/fresh.vrk"), &size));
+    EXPECT_GT(size, 0u) << "the new level is written";
 }
 
 // A level that is refused is not played: the player reads why, and the message's OK goes
@@ -681,25 +694,24 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
         const char* name;
         const char* file;
         int kind;
-        bool failLoads;
         const char* reason; // part of the refusal the player is shown
     };
+    // A folder where the level file should be cannot be read as one.
+    Filepath::CreateParentDirectories(Filepath::Path("LEVELS:game/unreadable.vrk/file"));
     const Case cases[] = {
-        {"too many objects", "bomb.vrk", GameUtil::LD_Game, false, "too many objects"},
-        {"custom too many objects", "bomb.vrk", GameUtil::LD_User, false, "too many objects"},
-        {"unreadable", "level1.vrk", GameUtil::LD_Game, true, "it could not be read"},
-        {"missing", "missing.vrk", GameUtil::LD_User, false, "it could not be read"},
+        {"too many objects", "bomb.vrk", GameUtil::LD_Game, "too many objects"},
+        {"custom too many objects", "bomb.vrk", GameUtil::LD_User, "too many objects"},
+        {"unreadable", "unreadable.vrk", GameUtil::LD_Game, "it could not be read"},
+        {"missing", "missing.vrk", GameUtil::LD_User, "it could not be read"},
     };
     Reach(World::kPuzzleMap);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         world->SetCurrentHub("Forest");
-        Creator::s_failLoads = c.failLoads;
         TestSupport::LogCapture log;
         world->RequestLevel(Filepath::Path(c.name, c.file), c.kind);
         Settle();
-        Creator::s_failLoads = false;
         ASSERT_EQ(world->GetState(), World::kCreator);
         EXPECT_TRUE(log.Contains(std::string("refused: ") + c.reason));
         // Nothing of the level is in play.
@@ -855,7 +867,7 @@ TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
     Make();
     LevelManager& levels = world->GetProgress().GetLevelManager();
     EXPECT_EQ(GetInstalledMenuProgress(), &levels);
-    ASSERT_TRUE(Builder::Progress::Get().completeLevel);
+    CreatorProgress& progress = world->GetProgress().GetCreatorProgress();
 
     struct Case
     {
@@ -882,6 +894,7 @@ TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
         ASSERT_EQ(world->GetState(), World::kCreator);
         EXPECT_EQ(GameUtil::IsHubLevel(), c.listed);
         EXPECT_EQ(GameUtil::IsFirstLevel(), c.first);
+        EXPECT_EQ(&world->GetCreator()->GetProgress(), &progress) << "wins go to the World's";
     }
 
     // A win of the first level with two of its three treats collected.
@@ -893,8 +906,8 @@ TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
                                                   {false, HashString("treat"), "treat"},
                                                   {true, HashString("treat"), "treat"}};
         });
-    EXPECT_EQ(Builder::Progress::Get().completeLevel("level1", 2, 30), 2) << "credits earned";
-    EXPECT_EQ(Builder::Progress::Get().completeLevel("nowhere", 0, 30), 0);
+    EXPECT_EQ(progress.CompleteLevel("level1", 2, 30), 2) << "credits earned";
+    EXPECT_EQ(progress.CompleteLevel("nowhere", 0, 30), 0);
     const std::vector<MenuHubLevel> shown = GetMenuProgress().GetCurrentHubMenuLevels();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].complete);
@@ -904,17 +917,16 @@ TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
     GetMenuProgress().GetHubCollectibleCounts("Forest", &collected, &total);
     EXPECT_EQ(collected, 2);
     EXPECT_EQ(total, 6);
-    EXPECT_TRUE(Builder::Progress::Get().isNextLevelUnlocked("level1"));
+    EXPECT_TRUE(progress.IsNextLevelUnlocked("level1"));
     Filepath::Path next;
     std::string hub;
-    ASSERT_TRUE(Builder::Progress::Get().findNextLevel("level1", &next, &hub));
+    ASSERT_TRUE(progress.FindNextLevel("level1", &next, &hub));
     EXPECT_EQ(next.GetPath(), "level2.vrk");
     EXPECT_EQ(hub, "Forest");
 
     World::DestroyInstance();
     world = nullptr;
     EXPECT_EQ(GetInstalledMenuProgress(), nullptr) << "nothing borrowed outlives the World";
-    EXPECT_FALSE(Builder::Progress::Get().completeLevel);
 }
 
 TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
