@@ -411,25 +411,7 @@ void World::OnStateEntered()
 
 bool World::WorkMainMenu()
 {
-    switch (m_state)
-    {
-    case kPuzzleMap:
-        UnloadFrontEndPacks();
-        break;
-    case kCreator:
-        if (!ClearCreatorLevel() || !UnloadGamePacks())
-            return false;
-        break;
-    case kInitial:
-        BeginCountedLoadingScreen(kProcMainMenu);
-        break;
-    default:
-        break;
-    }
-    bool loaded = SwitchCommonPack();
-    loaded = LoadPack(kTitlePack) && loaded;
-    loaded = LoadPack(Variant(kTitlePack).c_str()) && loaded;
-    if (!loaded)
+    if (!EnterScreenPacks(kMainMenu))
         return false;
     m_progress.SaveProfile();
     // The new menu is made before the old one goes, so a new menu is never the old one's
@@ -444,25 +426,7 @@ bool World::WorkMainMenu()
 
 bool World::WorkPuzzleMap()
 {
-    switch (m_state)
-    {
-    case kMainMenu:
-        UnloadTitlePacks();
-        break;
-    case kCreator:
-        if (!ClearCreatorLevel() || !UnloadGamePacks())
-            return false;
-        break;
-    case kInitial:
-        BeginCountedLoadingScreen(kProcPuzzleMap);
-        break;
-    default:
-        break;
-    }
-    bool loaded = SwitchCommonPack();
-    loaded = LoadPack(kFrontEndPack) && loaded;
-    loaded = LoadPack(Variant(kFrontEndPack).c_str()) && loaded;
-    if (!loaded)
+    if (!EnterScreenPacks(kPuzzleMap))
         return false;
     m_puzzleMap.reset();
     m_puzzleMap = std::make_unique<PuzzleMap>();
@@ -779,6 +743,35 @@ bool World::LoadGamePacks()
     loaded = LoadPack(kGamePack) && loaded;
     loaded = LoadPack(Variant(kGamePack).c_str()) && loaded;
     LogFrameStep("game packs loaded");
+    return loaded;
+}
+
+bool World::EnterScreenPacks(int target)
+{
+    switch (m_state)
+    {
+    case kMainMenu:
+        if (target != kMainMenu)
+            UnloadTitlePacks();
+        break;
+    case kPuzzleMap:
+        if (target != kPuzzleMap)
+            UnloadFrontEndPacks();
+        break;
+    case kCreator:
+        if (!ClearCreatorLevel() || !UnloadGamePacks())
+            return false;
+        break;
+    case kInitial:
+        BeginCountedLoadingScreen(target == kMainMenu ? kProcMainMenu : kProcPuzzleMap);
+        break;
+    default:
+        break;
+    }
+    const char* pack = target == kMainMenu ? kTitlePack : kFrontEndPack;
+    bool loaded = SwitchCommonPack();
+    loaded = LoadPack(pack) && loaded;
+    loaded = LoadPack(Variant(pack).c_str()) && loaded;
     return loaded;
 }
 

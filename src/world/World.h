@@ -223,6 +223,9 @@ private:
     bool UnloadGamePacks();
     bool LoadGamePacks();
     bool ReloadGamePacks();
+    // Into the main menu or the puzzle map (target): what the state left holds goes, and the
+    // target's pack pair is loaded over the common pack; false while a step must be retried.
+    bool EnterScreenPacks(int target);
     // The game's packs in place for a Creator, coming from the current state: the title or
     // front-end packs go; a running Creator reloads them, after clearing its level when
     // `clearCreatorLevel`.
