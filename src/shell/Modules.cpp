@@ -41,6 +41,7 @@
 #include <SDL2/SDL.h>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -412,43 +413,45 @@ bool DestroyImageManagersModule()
 // The services a level needs to run with no window, no sound and no network: scripts, files,
 // messages, images for the objects' frames and masks, objects, physics and the Simulator, with
 // the same hooks into the Simulator as in the game (its running state, terrain and objects in
-// play), so a script that casts over the terrain plays as it does in the game.
-const ModuleEntry kHeadlessModules[] = {
-    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
-    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
-    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
-    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
-    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
-    {"Image Managers", CreateImageManagersModule, DestroyImageManagersModule},
-    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
-    {"Register Extensions", InitializeRegisterExtensions, nullptr},
-    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
-    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
-    {nullptr, nullptr, nullptr},
-};
+// play), so a script that casts over the terrain plays as it does in the game. With a window
+// (rendering a level's preview), the graphics engine starts after the files and brings the
+// image managers with it.
+std::vector<ModuleEntry> LevelModules(bool window)
+{
+    std::vector<ModuleEntry> modules = {
+        {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
+        {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+        {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
+        {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    };
+    if (window)
+        modules.push_back(
+            {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule});
+    modules.push_back(
+        {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule});
+    modules.push_back({"Lua Game Lib", InitializeLuaGameLibModule, Succeed});
+    if (!window)
+        modules.push_back(
+            {"Image Managers", CreateImageManagersModule, DestroyImageManagersModule});
+    modules.insert(
+        modules.end(),
+        {
+            {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
+            {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+            {"Register Extensions", InitializeRegisterExtensions, nullptr},
+            {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+            {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
+            {nullptr, nullptr, nullptr},
+        });
+    return modules;
+}
 
-// The headless services with a window to draw into: what rendering a level's preview needs.
-const ModuleEntry kPreviewModules[] = {
-    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
-    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
-    {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
-    {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
-    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
-    {"Lua Game Lib", InitializeLuaGameLibModule, Succeed},
-    {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
-    {"Register Extensions", InitializeRegisterExtensions, nullptr},
-    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
-    {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
-    {nullptr, nullptr, nullptr},
-};
+const std::vector<ModuleEntry> kHeadlessModules = LevelModules(false);
+const std::vector<ModuleEntry> kPreviewModules = LevelModules(true);
 
 ModuleGroup g_coreGroup(kCoreModules);
-ModuleGroup g_headlessGroup(kHeadlessModules);
-ModuleGroup g_previewGroup(kPreviewModules);
+ModuleGroup g_headlessGroup(kHeadlessModules.data());
+ModuleGroup g_previewGroup(kPreviewModules.data());
 ModuleGroup g_gameGroup(kGameModules);
 } // namespace
 
