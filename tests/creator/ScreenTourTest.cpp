@@ -353,36 +353,6 @@ protected:
             FXManager::GetInstance()->UpdateWhilePaused(dt);
         };
     }
-    // The story levels of the puzzle map, hub by hub, as (hub, file name) pairs.
-    std::vector<std::pair<std::string, std::string>> PuzzleMapLevels()
-    {
-        std::vector<std::pair<std::string, std::string>> levels;
-        LuaTable map;
-        EXPECT_TRUE(LevelManager::LoadDataTable(map, Filepath::Path(LevelManager::kPuzzleMapPath)));
-        if (!map.PushTable("PuzzlePieces"))
-            return levels;
-        for (int i = 1; map.PushTable(i); ++i)
-        {
-            std::string hub;
-            map.GetRawString("name", &hub);
-            if (map.PushTable("puzzles"))
-            {
-                for (int j = 1; map.PushTable(j); ++j)
-                {
-                    std::string name, file;
-                    map.GetRawString("name", &name);
-                    if (!map.GetRawString("filename", &file))
-                        file = name + ".vrk";
-                    levels.emplace_back(hub, file);
-                    map.PopTable();
-                }
-                map.PopTable();
-            }
-            map.PopTable();
-        }
-        map.PopTable();
-        return levels;
-    }
 
     TourState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;

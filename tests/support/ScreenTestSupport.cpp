@@ -7,8 +7,10 @@
 #include "gui/Widget.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundTestSupport.h"
+#include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
+#include "script/LuaTable.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
@@ -193,5 +195,34 @@ void ScreenFixture::ClickWidget(const Widget* widget)
     ASSERT_NE(widget, nullptr);
     const Vector2 c = CentreOf(widget);
     Click(c.x, c.y);
+}
+std::vector<std::pair<std::string, std::string>> ScreenFixture::PuzzleMapLevels()
+{
+    std::vector<std::pair<std::string, std::string>> levels;
+    LuaTable map;
+    EXPECT_TRUE(LevelManager::LoadDataTable(map, Filepath::Path(LevelManager::kPuzzleMapPath)));
+    if (!map.PushTable("PuzzlePieces"))
+        return levels;
+    for (int i = 1; map.PushTable(i); ++i)
+    {
+        std::string hub;
+        map.GetRawString("name", &hub);
+        if (map.PushTable("puzzles"))
+        {
+            for (int j = 1; map.PushTable(j); ++j)
+            {
+                std::string name, file;
+                map.GetRawString("name", &name);
+                if (!map.GetRawString("filename", &file))
+                    file = name + ".vrk";
+                levels.emplace_back(hub, file);
+                map.PopTable();
+            }
+            map.PopTable();
+        }
+        map.PopTable();
+    }
+    map.PopTable();
+    return levels;
 }
 } // namespace ScreenTest

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ScreenTest
@@ -140,6 +141,8 @@ protected:
     // The centre of a widget on screen.
     Vector2 CentreOf(const Widget* widget) const;
     void ClickWidget(const Widget* widget);
+    // The story levels of the puzzle map DATA: serves, hub by hub, as (hub, file name) pairs.
+    static std::vector<std::pair<std::string, std::string>> PuzzleMapLevels();
 
     std::function<bool(const InputEvent&)> target;
     std::function<void(float)> tick;
