@@ -49,34 +49,6 @@ using ScreenTest::ScreenFixture;
 using TestSupport::LogCapture;
 namespace fs = std::filesystem;
 
-class StoryState : public GameUtil::IGameState
-{
-public:
-    bool IsSimulationRunning() const override { return false; }
-    std::string GetCurrentHubName() const override { return hub; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    std::string hub = "Forest";
-};
-
-// Links every file under `from` into the same place under `to` unless one is there already.
-void LinkFiles(const fs::path& from, const fs::path& to)
-{
-    for (const auto& entry : fs::recursive_directory_iterator(from))
-    {
-        const fs::path target = to / fs::relative(entry.path(), from);
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else if (!fs::exists(target))
-        {
-            fs::create_directories(target.parent_path());
-            fs::create_symlink(entry.path(), target);
-        }
-    }
-}
-
 // The names of a list of tables' text field `field` ({ { field = "a" }, ... }).
 std::vector<std::string> Texts(LuaTable& table, const char* list, const char* field)
 {
@@ -100,25 +72,13 @@ protected:
     void SetUp() override
     {
         SetUpScreens("data_game");
-        // DATA: also serves the loose data folder, as the game folder does.
-        LinkFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
-        fs::create_directories(scratch + "/levels");
-        fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
-                                     scratch + "/levels/game");
-        fs::create_directories(scratch + "/cloud/custom levels");
-        // The game's strings, as the game loads them before any blueprint is read.
-        m_ownPool = StringPool::GetInstance() == nullptr;
-        if (m_ownPool)
-            InitializeStringPoolModule();
-        ASSERT_TRUE(
-            StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+        ServeShippedData();
+        ASSERT_FALSE(HasFatalFailure());
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
-        if (m_ownPool)
-            FinalizeStringPoolModule();
         ScreenFixture::TearDown();
     }
     // The cursor moves to a point (no button).
@@ -170,9 +130,8 @@ protected:
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
 
-    StoryState state;
+    ScreenTest::ShippedGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
-    bool m_ownPool = false;
 };
 
 // The warning and error lines of a log, joined; plain progress lines are left out.

@@ -46,7 +46,6 @@
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 #include "util/HashString.h"
-#include "util/StringPool.h"
 #include "world/WorldScriptHost.h"
 
 #include <SDL2/SDL.h>
@@ -70,38 +69,6 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr float kStepSeconds = 1.0f / 30.0f;
 // Longer than the longest solution's run.
 constexpr int kMaxSteps = 6000;
-
-class TourState : public GameUtil::IGameState
-{
-public:
-    bool IsSimulationRunning() const override { return false; }
-    std::string GetCurrentHubName() const override { return hub; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    CustomLevelLibrary* GetLevelLibrary(int kind) override
-    {
-        return levels ? levels->GetLevelLibrary(kind) : nullptr;
-    }
-    std::string hub = "Forest";
-    LevelManager* levels = nullptr;
-};
-
-void LinkTourFiles(const fs::path& from, const fs::path& to)
-{
-    for (const auto& entry : fs::recursive_directory_iterator(from))
-    {
-        const fs::path target = to / fs::relative(entry.path(), from);
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else if (!fs::exists(target))
-        {
-            fs::create_directories(target.parent_path());
-            fs::create_symlink(entry.path(), target);
-        }
-    }
-}
 
 struct Rect
 {
@@ -236,19 +203,9 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
         SetUpScreens("data_game");
-        // DATA: serves every pack and the loose data folder, as the game's folder does.
-        for (const char* pack : {"data_title", "data_fe"})
-            LinkTourFiles(TestSupport::SourcePath(std::string("data/") + pack), scratch + "/data");
-        LinkTourFiles(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
-        fs::create_directories(scratch + "/levels");
-        fs::create_directory_symlink(TestSupport::SourcePath("data/loose/data/levels/game"),
-                                     scratch + "/levels/game");
-        fs::create_directories(scratch + "/cloud/custom levels");
-        m_ownPool = StringPool::GetInstance() == nullptr;
-        if (m_ownPool)
-            InitializeStringPoolModule();
-        ASSERT_TRUE(
-            StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+        // DATA: serves every pack, as the game's folder does.
+        ServeShippedData({"data_title", "data_fe"});
+        ASSERT_FALSE(HasFatalFailure());
         SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
@@ -279,8 +236,6 @@ protected:
             SetDisplaySettingsStore(nullptr, nullptr);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
-        if (m_ownPool)
-            FinalizeStringPoolModule();
         if (aliases)
             ScreenFixture::TearDown();
     }
@@ -354,9 +309,8 @@ protected:
         };
     }
 
-    TourState state;
+    ScreenTest::ShippedGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
-    bool m_ownPool = false;
     bool m_window = false;
     bool m_effects = false;
     fs::path shots;

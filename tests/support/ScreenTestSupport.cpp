@@ -13,6 +13,7 @@
 #include "script/LuaTable.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
+#include "util/StringPool.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -105,8 +106,32 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
     SetMenuProgress(&progress);
 }
 
+CustomLevelLibrary* ShippedGameState::GetLevelLibrary(int kind)
+{
+    return levels ? levels->GetLevelLibrary(kind) : nullptr;
+}
+
+void ScreenFixture::ServeShippedData(std::initializer_list<const char*> packs)
+{
+    for (const char* pack : packs)
+        LinkTree(TestSupport::SourcePath(std::string("data/") + pack), scratch + "/data");
+    LinkTree(TestSupport::SourcePath("data/loose/data"), scratch + "/data");
+    std::filesystem::create_directories(scratch + "/levels");
+    std::filesystem::create_directory_symlink(
+        TestSupport::SourcePath("data/loose/data/levels/game"), scratch + "/levels/game");
+    std::filesystem::create_directories(scratch + "/cloud/custom levels");
+    m_ownStringPool = StringPool::GetInstance() == nullptr;
+    if (m_ownStringPool)
+        InitializeStringPoolModule();
+    ASSERT_TRUE(
+        StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+}
+
 void ScreenFixture::TearDown()
 {
+    if (m_ownStringPool)
+        FinalizeStringPoolModule();
+    m_ownStringPool = false;
     target = nullptr;
     tick = nullptr;
     SetScreenFlow(nullptr);

@@ -6,6 +6,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "platform/SoundInterpreter.h"
+#include "progress/GameUtil.h"
 #include "progress/MenuProgress.h"
 #include "screens/ScreenFlow.h"
 #include "support/TestSupport.h"
@@ -13,11 +14,15 @@
 #include <SDL2/SDL.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class CustomLevelLibrary;
+class LevelManager;
 
 namespace ScreenTest
 {
@@ -123,6 +128,22 @@ public:
     int newBonus = 0;
 };
 
+// The game's state while a story level of the shipped data is built: a hub, no run, and the
+// custom-level libraries of a level manager when one is set.
+class ShippedGameState : public GameUtil::IGameState
+{
+public:
+    bool IsSimulationRunning() const override { return false; }
+    std::string GetCurrentHubName() const override { return hub; }
+    bool IsCurrentLevelFirst() const override { return false; }
+    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    CustomLevelLibrary* GetLevelLibrary(int kind) override;
+    std::string hub = "Forest";
+    LevelManager* levels = nullptr;
+};
+
 class ScreenFixture : public ::testing::Test
 {
 protected:
@@ -141,6 +162,11 @@ protected:
     // The centre of a widget on screen.
     Vector2 CentreOf(const Widget* widget) const;
     void ClickWidget(const Widget* widget);
+    // After SetUpScreens, the game's shipped data as the game's folder serves it: DATA: also
+    // serves the named packs and the loose data folder, LEVELS:game/ holds the story levels,
+    // CLOUD: an empty custom-level folder; the game's strings are loaded (into a string pool
+    // made for the test when there is none, gone at TearDown).
+    void ServeShippedData(std::initializer_list<const char*> packs = {});
     // The story levels of the puzzle map DATA: serves, hub by hub, as (hub, file name) pairs.
     static std::vector<std::pair<std::string, std::string>> PuzzleMapLevels();
 
@@ -155,5 +181,8 @@ protected:
     FakeProgress progress;
     InputManager* input = nullptr;
     std::string scratch;
+
+private:
+    bool m_ownStringPool = false;
 };
 } // namespace ScreenTest
