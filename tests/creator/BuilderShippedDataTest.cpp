@@ -130,7 +130,7 @@ protected:
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
 
-    ScreenTest::ShippedGameState state;
+    ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 

@@ -19,18 +19,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-class HubState : public GameUtil::IGameState
-{
-public:
-    bool IsSimulationRunning() const override { return false; }
-    std::string GetCurrentHubName() const override { return hub; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    std::string hub = "Hub1";
-};
-
 class CreatorDialogsTest : public ScreenFixture
 {
 protected:
@@ -40,6 +28,7 @@ protected:
         screen = std::make_unique<GUIScreen>(sound, "DATA:gui/creator_dialogs.lua");
         target = [this](const InputEvent& e) { return screen->HandleInput(e); };
         tick = [this](float dt) { screen->Update(dt); };
+        hubState.hub = "Hub1";
         GameUtil::SetGameState(&hubState);
     }
     void TearDown() override
@@ -51,7 +40,7 @@ protected:
     Widget* Find(const char* name) { return screen->FindWidget(name); }
 
     std::unique_ptr<GUIScreen> screen;
-    HubState hubState;
+    ScreenTest::HubGameState hubState;
 };
 
 class CreatorWithSimulator : public CreatorDialogsTest

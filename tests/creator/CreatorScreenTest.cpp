@@ -31,18 +31,6 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-class ScreenStoryState : public GameUtil::IGameState
-{
-public:
-    bool IsSimulationRunning() const override { return false; }
-    std::string GetCurrentHubName() const override { return hub; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    std::string hub = "Forest";
-};
-
 class CreatorScreenTest : public ScreenFixture
 {
 protected:
@@ -81,7 +69,7 @@ protected:
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
 
-    ScreenStoryState state;
+    ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 

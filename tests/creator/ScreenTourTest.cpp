@@ -309,7 +309,7 @@ protected:
         };
     }
 
-    ScreenTest::ShippedGameState state;
+    ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
     bool m_window = false;
     bool m_effects = false;

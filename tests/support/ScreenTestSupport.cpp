@@ -106,7 +106,7 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
     SetMenuProgress(&progress);
 }
 
-CustomLevelLibrary* ShippedGameState::GetLevelLibrary(int kind)
+CustomLevelLibrary* HubGameState::GetLevelLibrary(int kind)
 {
     return levels ? levels->GetLevelLibrary(kind) : nullptr;
 }

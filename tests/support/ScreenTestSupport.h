@@ -128,9 +128,9 @@ public:
     int newBonus = 0;
 };
 
-// The game's state while a story level of the shipped data is built: a hub, no run, and the
-// custom-level libraries of a level manager when one is set.
-class ShippedGameState : public GameUtil::IGameState
+// The game's state as the Creator's screens see it: the hub named, no run, and the custom-level
+// libraries of a level manager when one is set.
+class HubGameState : public GameUtil::IGameState
 {
 public:
     bool IsSimulationRunning() const override { return false; }
