@@ -295,11 +295,12 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
 {
     ClearList();
     AddHubTitle();
+    // The new-level and browse tiles lead the list unnumbered; the levels count from 1.
     int number = 1;
     if (kind == GameUtil::LD_User)
-        AddLevelItem("LevelMapNewItem", number, kind, nullptr, nullptr);
+        AddLevelItem("LevelMapNewItem", 0, kind, nullptr, nullptr);
     else if (kind == GameUtil::LD_Workshop)
-        AddLevelItem("LevelMapWorkshopLink", number, kind, nullptr, nullptr);
+        AddLevelItem("LevelMapWorkshopLink", 0, kind, nullptr, nullptr);
     m_directoryKind = kind;
     std::vector<FileListEntry> files = Filepath::ListFilesInFolder(Folder(), ".vrk");
     CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind);
@@ -389,8 +390,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
 
         const bool thumbnailShown = ShowThumbnail(w, file, level && !level->filename.empty());
 
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%d", number);
+        char digits[12] = "";
+        if (number > 0)
+            std::snprintf(digits, sizeof digits, "%d", number);
         SetText(FindNamedChild(w, "Number"), digits);
 
         if (Widget* nameWidget = FindNamedChild(w, "Name"))
@@ -504,7 +506,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
     else
         Warning("The level map has no template %s", templateName);
 
-    item->SetName(level ? level->name : std::string(templateName) + std::to_string(number));
+    item->SetName(level        ? level->name
+                  : number > 0 ? std::string(templateName) + std::to_string(number)
+                               : std::string(templateName));
     if (item->GetWidth() <= 0.0f || item->GetHeight() <= 0.0f)
         item->SetSize(m_itemWidth > 0.0f ? m_itemWidth : 1.0f,
                       m_itemHeight > 0.0f ? m_itemHeight : 1.0f);
