@@ -478,8 +478,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(deleteButton);
+        // Only the player's own levels are published; a downloaded one is someone else's.
         Widget* friends = FindNamedChild(w, "FriendsButton");
-        if (level && thumbnailShown)
+        if (level && thumbnailShown && kind == GameUtil::LD_User)
         {
             const FileListEntry copy = *level;
             OnClick(friends, [this, copy](Widget*) { OnPublishClicked(copy); });

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -156,6 +157,27 @@ protected:
         const ParentExt* parent = tile ? tile->GetExt<ParentExt>() : nullptr;
         return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
     }
+    // A tile's number and name stand clear of its picture, where it shows one.
+    void ExpectTextClearOfPicture(Widget* tile, const std::string& view)
+    {
+        ASSERT_NE(tile, nullptr) << view;
+        Widget* thumbnail = Child(tile, "Thumbnail");
+        const std::optional<Rect> picture =
+            thumbnail && !thumbnail->IsHidden() ? PictureRect(thumbnail) : std::nullopt;
+        ASSERT_TRUE(picture.has_value()) << view << ": " << tile->GetName() << " shows no picture";
+        for (const char* name : {"Number", "Name"})
+        {
+            Widget* widget = Child(tile, name);
+            const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+            if (!text || text->GetText().empty())
+                continue;
+            const Rect r = TextRect(widget, *text);
+            const bool apart = r.right <= picture->left || r.left >= picture->right ||
+                               r.bottom <= picture->top || r.top >= picture->bottom;
+            EXPECT_TRUE(apart) << view << ": " << tile->GetName() << "'s " << name
+                               << " is drawn over its picture";
+        }
+    }
     void OpenHub(PuzzleMap& map, LevelManager& levels, const char* hub)
     {
         levels.SetCurrentHub(hub);
@@ -230,6 +252,7 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         OpenHub(map, levels, "LevelEditor");
         Tick(kFrame, 60);
         Look("workshop_my_levels", draw, {&map.GetScreen()});
+        ExpectTextClearOfPicture(levelMap.FindLevelItem("my_level"), "workshop_my_levels");
         for (const bool update : {false, true})
         {
             const std::string step = update ? "workshop_update" : "workshop_publish";
@@ -262,6 +285,7 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         ASSERT_TRUE(TickUntil([&] { return levelMap.FindLevelItem(tileName) != nullptr; }));
         Tick(kFrame, 60);
         Look("workshop_browse", draw, {&map.GetScreen()});
+        ExpectTextClearOfPicture(levelMap.FindLevelItem(tileName), "workshop_browse");
         Widget* subscribe = Child(levelMap.FindLevelItem(tileName), "SubscribeButton");
         ASSERT_NE(subscribe, nullptr);
         ClickWidget(subscribe);
@@ -275,6 +299,15 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         // A downloaded level's file is named by its workshop id.
         Widget* downloaded = levelMap.FindLevelItem(std::to_string(theirs));
         ASSERT_NE(downloaded, nullptr) << "the downloaded level has a tile";
+        ExpectTextClearOfPicture(downloaded, "workshop_downloaded");
+        // It is shown by its title, and someone else's level is not the player's to publish.
+        const TextExt* title =
+            Child(downloaded, "Name") ? Child(downloaded, "Name")->GetExt<TextExt>() : nullptr;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(ScreenTest::Utf8(title->GetText()), "Their level");
+        Widget* publish = Child(downloaded, "FriendsButton");
+        EXPECT_TRUE(publish == nullptr || publish->IsHidden())
+            << "a downloaded level offers to publish it";
         // The browse tile leads unnumbered; the downloaded level is the first.
         const auto number = [&](Widget* tile)
         {

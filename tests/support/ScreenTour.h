@@ -4,6 +4,7 @@
 // screen, saving the frame under <build>/screens/ for a person to look at.
 #pragma once
 
+#include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "simulator/GameScriptHost.h"
@@ -19,6 +20,8 @@
 
 class Builder;
 class GUIScreen;
+class TextExt;
+class Widget;
 
 namespace ScreenTour
 {
@@ -31,7 +34,13 @@ public:
     bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    // As the game's: a player's level is shown by the name its library holds.
+    std::wstring GetLevelDisplayName(int kind, const char* fileName) const override
+    {
+        const CustomLevelLibrary* library = levels ? levels->GetLevelLibrary(kind) : nullptr;
+        const CustomLevelEntry* entry = library ? library->FindEntry(fileName) : nullptr;
+        return entry ? entry->name : std::wstring();
+    }
     void CheckHeroAliveShort() override {}
     void CheckHeroAliveLong() override {}
     CustomLevelLibrary* GetLevelLibrary(int kind) override
@@ -41,6 +50,16 @@ public:
     std::string hub = "Forest";
     LevelManager* levels = nullptr;
 };
+
+// A rectangle on the screen, in pixels.
+struct Rect
+{
+    float left, top, right, bottom;
+};
+// Where a widget's picture is drawn, when it draws one.
+std::optional<Rect> PictureRect(const Widget* widget);
+// Where a widget's text is drawn.
+Rect TextRect(const Widget* widget, const TextExt& text);
 
 // The warning and error lines of a log.
 std::string TourProblems(const std::vector<std::string>& lines);
