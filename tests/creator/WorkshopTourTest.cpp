@@ -286,6 +286,18 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         Tick(kFrame, 60);
         Look("workshop_browse", draw, {&map.GetScreen()});
         ExpectTextClearOfPicture(levelMap.FindLevelItem(tileName), "workshop_browse");
+        {
+            // The author's light line lies wholly on the preview, never half on the pale tile.
+            Widget* tile = levelMap.FindLevelItem(tileName);
+            Widget* author = Child(tile, "Author");
+            ASSERT_TRUE(author && author->GetExt<TextExt>());
+            const std::optional<Rect> picture = PictureRect(Child(tile, "Thumbnail"));
+            ASSERT_TRUE(picture.has_value());
+            const Rect r = TextRect(author, *author->GetExt<TextExt>());
+            EXPECT_TRUE(r.left >= picture->left && r.right <= picture->right &&
+                        r.top >= picture->top && r.bottom <= picture->bottom)
+                << "the author's line leaves the preview";
+        }
         Widget* subscribe = Child(levelMap.FindLevelItem(tileName), "SubscribeButton");
         ASSERT_NE(subscribe, nullptr);
         ClickWidget(subscribe);

@@ -97,10 +97,10 @@ LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { wid
 LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X") })
 LevelMapWorkshopItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
     { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
--- A workshop level to browse: its preview, title and author, and a button to subscribe to it
--- (or unsubscribe).
+-- A workshop level to browse: its preview, title and author (light, on the preview's top), and a
+-- button to subscribe to it (or unsubscribe).
 LevelMapBrowseItem = tile(nil, {
-    { name = "Author", position = { 0, -68 }, width = 180, height = 20,
+    { name = "Author", position = { 0, -58 }, width = 180, height = 20,
       text_ext = { font = "small", text = "", style = "centre centy dropshadow", colour = light, dropshadow_distance = 1 } },
     button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }) })
 
