@@ -27,8 +27,10 @@
 #include "util/FileIO.h"
 #include "util/Filepath.h"
 
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +68,7 @@ protected:
         std::unique_ptr<IStoreClient> store = CreateLocalStore(scratch + "/store", shared);
         m_store = store.get();
         SetStoreClient(std::move(store));
+        m_storeInstalled = true;
         m_storage = std::make_unique<PersistentStorage>(scratch + "/cloud/", m_store);
         Util::SetCloudStorage(m_storage.get());
         // The level previews are cloud files: they are read from the store, as the game's
@@ -87,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_storage)
+        if (m_storeInstalled)
         {
             gfx::ResetFileSource();
             Util::SetCloudStorage(nullptr);
@@ -188,6 +191,7 @@ protected:
     std::string shared;
     IStoreClient* m_store = nullptr;
     std::unique_ptr<PersistentStorage> m_storage;
+    bool m_storeInstalled = false;
 };
 } // namespace
 
@@ -345,4 +349,89 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
     SetMenuProgress(&progress);
     state.levels = nullptr;
     EXPECT_EQ(TourProblems(log.lines), "");
+}
+
+// Without a store workshop the Browse tile opens the workshop's web page; when no web browser
+// takes it, the player is told in a message that reads well on the hub's map.
+TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
+{
+    Util::SetCloudStorage(nullptr);
+    m_storage.reset();
+    m_store = nullptr;
+    SetStoreClient(CreateNoStore());
+    // The web page goes to a launcher that fails, as when no browser is installed.
+    struct OpenerScope
+    {
+        OpenerScope()
+        {
+            const char* opener = std::getenv("VRIK_URL_OPENER");
+            had = opener != nullptr;
+            previous = opener ? opener : "";
+            setenv("VRIK_URL_OPENER", "false", 1);
+        }
+        ~OpenerScope()
+        {
+            if (had)
+                setenv("VRIK_URL_OPENER", previous.c_str(), 1);
+            else
+                unsetenv("VRIK_URL_OPENER");
+        }
+        bool had = false;
+        std::string previous;
+    } openerScope;
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    LogCapture log;
+    {
+        PuzzleMap map;
+        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
+        tick = [&map](float dt)
+        {
+            GetStoreClient()->RunCallbacks();
+            map.Update(dt);
+        };
+        const auto draw = [&map] { map.Render(); };
+        OpenHub(map, levels, "Workshop");
+        // The sync has no store to ask and ends at once.
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        ASSERT_NE(map.GetScreen().FindWidget("WorkshopButton"), nullptr);
+        ClickWidget(map.GetScreen().FindWidget("WorkshopButton"));
+        // The launcher ends on its own time.
+        const auto told = [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                if (MessageShown(map, "$2905"))
+                    return true;
+                Tick(kFrame);
+                SDL_Delay(10);
+            }
+            return false;
+        };
+        ASSERT_TRUE(told()) << BoxText(map)
+                            << [&]
+        {
+            std::string all;
+            for (const std::string& line : log.lines)
+                all += line;
+            return all;
+        }();
+        Look("workshop_no_browser", draw, {&map.GetScreen()});
+        ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        target = nullptr;
+        tick = nullptr;
+    }
+    SetMenuProgress(&progress);
+    state.levels = nullptr;
+    // The two expected warnings: no store to sync with, and the page no browser took.
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines)
+        if (line.find("No interface to the store") == std::string::npos &&
+            line.find("The workshop page could not be opened") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(TourProblems(lines), "");
 }
