@@ -15,6 +15,8 @@
 #include "object/ObjectManager.h"
 #include "platform/LocalWorkshop.h"
 #include "platform/OpenUrl.h"
+#include "platform/StoreClient.h"
+#include "platform/WorkshopStorage.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelFileOps.h"
@@ -30,8 +32,10 @@
 #include "util/TextConversion.h"
 #include "web/Metrics.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -110,6 +114,29 @@ void OnClick(Widget* widget, std::function<void(Widget*)> callback)
         button->SetClickCallback(std::move(callback));
 }
 
+// A downloaded workshop level's file is named by its item's id: deleting it also ends the
+// subscription, or the next sync would download it again.
+void UnsubscribeDeleted(const std::string& name)
+{
+    if (name.empty() || name.size() > 20 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    const uint64_t id = std::strtoull(name.c_str(), nullptr, 10);
+    IStoreClient* store = GetStoreClient();
+    IWorkshopStorage* workshop = store ? store->GetWorkshop() : nullptr;
+    if (id == 0 || !workshop)
+        return;
+    workshop->UnsubscribePublishedFile(id,
+                                       [id](const SubscriptionResult* result, bool)
+                                       {
+                                           if (result && result->result == kStoreOK)
+                                               Printf("Workshop: unsubscribed from [%llu%s]\n",
+                                                      static_cast<unsigned long long>(id), ".vrk");
+                                           else
+                                               Warning("Workshop: failed to unsubscribe [%llu%s]",
+                                                       static_cast<unsigned long long>(id), ".vrk");
+                                       });
+}
 } // namespace
 
 // The level file begins with a preview of the expected size, whole.
@@ -807,6 +834,8 @@ void LevelMapDialog::OnDeleteConfirmed(int result)
         const Filepath::Path file = FileOf(m_selected.name);
         if (Filepath::Exists(file))
             Filepath::Delete(file);
+        if (m_directoryKind == GameUtil::LD_Workshop)
+            UnsubscribeDeleted(m_selected.name);
         if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
             if (library->RemoveEntry(m_selected.name))
                 library->Save();

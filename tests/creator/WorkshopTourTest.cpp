@@ -335,14 +335,26 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         EXPECT_EQ(number(levelMap.FindLevelItem("LevelMapWorkshopLink")), "");
         EXPECT_EQ(number(downloaded), "1");
 
-        // Its delete button asks first; the player thinks better of it.
-        Widget* remove = Child(downloaded, "DeleteButton");
-        ASSERT_NE(remove, nullptr);
-        ClickWidget(remove);
-        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00316"); })) << BoxText(map);
-        Look("workshop_delete_question", draw, {&map.GetScreen()});
-        ClickWidget(find("MessageBoxCancel"));
+        // Its delete button asks first; the player thinks better of it, then deletes it.
+        for (const char* answer : {"MessageBoxCancel", "MessageBoxOk"})
+        {
+            Widget* remove = Child(levelMap.FindLevelItem(std::to_string(theirs)), "DeleteButton");
+            ASSERT_NE(remove, nullptr) << answer;
+            ClickWidget(remove);
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00316"); })) << BoxText(map);
+            if (std::string(answer) == "MessageBoxCancel")
+                Look("workshop_delete_question", draw, {&map.GetScreen()});
+            ClickWidget(find(answer));
+            ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        }
+        EXPECT_EQ(levelMap.FindLevelItem(std::to_string(theirs)), nullptr);
+        // A deleted level stays deleted: the next visit's sync does not bring it back.
+        OpenHub(map, levels, "Workshop");
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
         ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        EXPECT_EQ(levelMap.FindLevelItem(std::to_string(theirs)), nullptr)
+            << "the deleted level came back with the sync";
         target = nullptr;
         tick = nullptr;
     }
