@@ -224,8 +224,55 @@ int64_t PopCountWords(const uint64_t* words, int n)
                                          : PopCountWordsBody(words, n);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VRIK_SHARED_AVX512 1
+#include <immintrin.h>
+
+namespace
+{
+#if defined(__GNUC__) && !defined(__clang__)
+// The unmasked intrinsics start from an undefined register, which GCC reports as maybe
+// uninitialised once they are inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// AnySharedNarrow eight rows at a time; the last rows load through a mask, which reads no
+// memory past row n.
+__attribute__((target("avx512f"))) bool AnySharedNarrowAvx512(const uint64_t* a, const uint64_t* b,
+                                                              int n, int shift)
+{
+    // B's rows move by a variable count, a negative shift being a left shift.
+    const __m512i right = _mm512_set1_epi64(shift >= 0 ? shift : 0);
+    const __m512i left = _mm512_set1_epi64(shift >= 0 ? 0 : -shift);
+    __m512i any = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m512i rowsB =
+            _mm512_sllv_epi64(_mm512_srlv_epi64(_mm512_loadu_si512(b + i), right), left);
+        any = _mm512_or_si512(any, _mm512_and_si512(_mm512_loadu_si512(a + i), rowsB));
+    }
+    if (i < n)
+    {
+        const __mmask8 live = static_cast<__mmask8>((1u << (n - i)) - 1);
+        const __m512i rowsB = _mm512_sllv_epi64(
+            _mm512_srlv_epi64(_mm512_maskz_loadu_epi64(live, b + i), right), left);
+        any = _mm512_or_si512(any, _mm512_and_si512(_mm512_maskz_loadu_epi64(live, a + i), rowsB));
+    }
+    return _mm512_test_epi64_mask(any, any) != 0;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+} // namespace
+#endif
+
 bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512())
+        return AnySharedNarrowAvx512(a, b, n, shift);
+#endif
     // Every row is read, two at a time: a test that stopped at the first shared row would
     // branch on each row, and a mask is a few dozen rows.
     uint64_t any = 0;
