@@ -120,6 +120,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
     }
     RandomModeScope deterministic(true);
+    RegisterGravity();
     m_gravity->SetAppliedGravity(m_gravity->GetGravity());
     m_heldKeys.reset();
     bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
@@ -165,6 +166,22 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         if (auto* walker = object->GetExtension<WalkingExtension>())
             m_objects.walkers.push_back(walker);
     }
+}
+
+void Simulator::RegisterGravity()
+{
+    PhysicsWorld* physics = PhysicsWorld::GetInstance();
+    if (!physics)
+    {
+        // Without the physics world nothing falls, flies or bounces: the run would play apart
+        // from the game's, so the missing service is reported rather than run over silently.
+        Warning("StartSimulation: there is no physics world; bodies will not move in this run");
+        return;
+    }
+    // A physics world made after the Simulator has not seen its gravity yet.
+    const std::list<Force*>& forces = physics->GetForces();
+    if (std::find(forces.begin(), forces.end(), m_gravity.get()) == forces.end())
+        physics->AddForce(m_gravity.get());
 }
 
 void Simulator::Step()
