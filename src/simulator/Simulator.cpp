@@ -12,7 +12,9 @@
 #include "graphicsengine/SpriteManager.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionType.h"
+#include "object/LuaLibObject.h"
 #include "object/Object.h"
+#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "physics/Force.h"
 #include "physics/Model.h"
@@ -795,4 +797,31 @@ bool ShutdownSimulatorModule()
     delete Simulator::s_instance;
     Simulator::s_instance = nullptr;
     return true;
+}
+
+void InstallSimulatorObjectHooks()
+{
+    GetObjectHooks().isSimulating = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator && simulator->IsSimulating();
+    };
+    ObjectScriptHooks& script = GetObjectScriptHooks();
+    script.terrain = []() -> const PixelCollision*
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetLevelCollision() : nullptr;
+    };
+    script.objectsInPlay = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+    };
+}
+
+void RemoveSimulatorObjectHooks()
+{
+    GetObjectHooks().isSimulating = nullptr;
+    GetObjectScriptHooks().terrain = nullptr;
+    GetObjectScriptHooks().objectsInPlay = nullptr;
 }

@@ -355,3 +355,9 @@ private:
 
 bool InitSimulatorModule();
 bool ShutdownSimulatorModule();
+// The hooks through which objects reach the Simulator: whether a run is going, and the level
+// terrain and the objects in play that scripts cast over. The game's Simulator module installs
+// them with the Simulator (so must anything that plays levels as the game does); Remove
+// empties them.
+void InstallSimulatorObjectHooks();
+void RemoveSimulatorObjectHooks();
