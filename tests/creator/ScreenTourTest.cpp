@@ -4,7 +4,8 @@
 // hub's level map, the Builder's in-game menu and its unlock and new-item boxes. Every view
 // fails on the missing-picture stand-in drawn, a warning in the log, a text wider than the box
 // it sits in and a widget drawn off the screen. A picture of every menu view and of one level per
-// hub is saved under <build>/screens/ for a person to look at.
+// hub is saved under <build>/screens/ for a person to look at. Each level's run in the Builder
+// collects the treats and wins on the step the headless runner's does.
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
 #include "creator/GameMenuDialog.h"
@@ -26,8 +27,10 @@
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
@@ -38,6 +41,7 @@
 #include "screens/WinDialog.h"
 #include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
+#include "shell/ServiceCheck.h"
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LevelRenderer.h"
@@ -46,6 +50,7 @@
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 #include "util/HashString.h"
+#include "util/MessageRouter.h"
 #include "util/StringPool.h"
 #include "world/WorldScriptHost.h"
 
@@ -182,30 +187,60 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
             CollectLayoutFaults(child.get(), around, faults);
 }
 
-// The treats a level's solution collects, from the table of pinned results (-1 when the level
-// has no line there).
-int ExpectedTreats(const std::string& level)
+// A level's solution as the table of pinned results has it: treats collected and the final state
+// hash, as hex digits (no treats and no hash when the level has no line there).
+struct PinnedResult
+{
+    int treats = -1;
+    std::string hash;
+};
+
+PinnedResult PinnedSolution(const std::string& level)
 {
     std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
     for (std::string name, line; std::getline(table, line);)
     {
         std::istringstream in(line);
-        int treats = -1;
-        if (in >> name >> treats && name == level)
-            return treats;
+        PinnedResult pinned;
+        if (in >> name >> pinned.treats >> pinned.hash && name == level)
+            return pinned;
     }
-    return -1;
+    return {};
 }
 
-// Levels whose solution, played in the Builder, leaves a treat and reaches the goal no sooner
-// than the recording ends, though the headless runner wins them with every treat: a fault still
-// open. A level that plays alike in both must leave this list.
-const std::set<std::string> kPlaysApartInTheBuilder = {
-    "forest_03", "forest_04", "forest_06", "desert_01", "desert_02", "desert_04",
-    "desert_05", "desert_08", "desert_09", "desert_10", "desert_11", "desert_14",
-    "cave_01",   "cave_02",   "cave_03",   "cave_04",   "cave_05",   "cave_07",
-    "cave_10",   "cave_11",   "cave_12",   "peaks_01",  "peaks_03",  "peaks_04",
-    "peaks_10",  "peaks_11",  "bonus_01",  "bonus_02",  "bonus_04",  "bonus_05"};
+// What the headless runner makes of a solution, played in this process on the same services as
+// the Builder: its treats, the step of the level's win (0 when it never comes) and the final
+// state hash. The Simulator is empty again afterwards.
+struct RunnerResult
+{
+    int treats = 0;
+    uint32_t wonAt = 0;
+    std::string hash;
+};
+
+RunnerResult RunSolutionHeadless(const std::string& solution)
+{
+    RunnerResult out;
+    Simulator& simulator = *Simulator::GetInstance();
+    InputRecorder recorder;
+    {
+        ReplayLevel level;
+        EXPECT_TRUE(LoadLevelForReplay(Filepath::Path(solution), simulator, &level));
+        EXPECT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
+        const ReplayResult result = PlayReplay(simulator, recorder, &level,
+                                               [&](uint32_t steps)
+                                               {
+                                                   if (out.wonAt == 0 && simulator.IsWinFlagSet())
+                                                       out.wonAt = steps;
+                                               });
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(result.hash));
+        out.hash = hash;
+        out.treats = result.collected;
+        simulator.Clear();
+    }
+    return out;
+}
 
 // The warning and error lines of a log.
 std::string TourProblems(const std::vector<std::string>& lines)
@@ -254,7 +289,19 @@ protected:
         CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
         m_window = true;
         ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+        // The physics world before the Simulator, which hands it its gravity, and the messages
+        // the objects send each other: as the game's modules make them.
+        m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
+        if (m_ownPhysics)
+            CreatePhysicsWorld();
+        m_ownRouter = MessageRouter::GetInstance() == nullptr;
+        if (m_ownRouter)
+            InitializeMessageRouter();
         m_services.emplace(&state);
+        // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
+        m_ownHooks = !GetObjectScriptHooks().terrain;
+        if (m_ownHooks)
+            InstallSimulatorObjectHooks();
         // Effects and the game library, as in the game: object and level scripts call both.
         InstallLuaLibAnimation();
         InstallLuaLibFX();
@@ -262,6 +309,12 @@ protected:
         m_effects = true;
         InstallLuaLibGame();
         InstallLuaLibExtensions();
+        // The drawing order, which also orders the objects' updates in a run (data tables are
+        // read only from regular files: a copy, not the link).
+        const std::string order = scratch + "/data/drawingorder.lua";
+        fs::remove(order);
+        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
         shots = fs::path(VRIK_BINARY_DIR) / "screens";
         fs::create_directories(shots);
     }
@@ -269,7 +322,13 @@ protected:
     {
         if (m_effects)
             ShutdownFXEngine();
+        if (m_ownHooks)
+            RemoveSimulatorObjectHooks();
         m_services.reset();
+        if (m_ownRouter)
+            MessageRouter::Destroy();
+        if (m_ownPhysics)
+            DestroyPhysicsWorld();
         if (m_window)
         {
             DestroySpriteManager();
@@ -389,12 +448,38 @@ protected:
     bool m_ownPool = false;
     bool m_window = false;
     bool m_effects = false;
+    bool m_ownPhysics = false;
+    bool m_ownRouter = false;
+    bool m_ownHooks = false;
     fs::path shots;
 };
 } // namespace
 
 TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 {
+    // The services that shape a run are the game's own, as the World runs on them (a run on a
+    // neutral one plays apart from the game's).
+    const std::set<std::string> run = {"object hook isSimulating",
+                                       "object hook hitTestUsesBody",
+                                       "script hook createEffect",
+                                       "script hook setCollisionsEnabled",
+                                       "script hook isCollisionEnabled",
+                                       "script hook pushCollisionReports",
+                                       "script hook setAltCollision",
+                                       "script hook terrain",
+                                       "script hook objectsInPlay",
+                                       "script hook canCollide",
+                                       "module Messaging System",
+                                       "module Object Manager",
+                                       "module Object Extension Manager",
+                                       "module Physics",
+                                       "module FX Engine",
+                                       "module Simulator",
+                                       "simulation view",
+                                       "game state"};
+    for (const std::string& neutral : FindNeutralServices())
+        EXPECT_EQ(run.count(neutral), 0u) << "the run's service is neutral: " << neutral;
+
     const auto levels = PuzzleMapLevels();
     ASSERT_GE(levels.size(), 40u);
     // An item group being paid for, so the win dialog shows its credit meter.
@@ -409,6 +494,15 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         lastHub = hub;
         state.hub = hub;
         LogCapture log;
+        // The solution: the level with its toolbar items placed, and the run's input. The
+        // headless runner plays it first, and must give the pinned result.
+        const std::string solution =
+            TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
+        const PinnedResult pinned = PinnedSolution(name);
+        const RunnerResult runner = RunSolutionHeadless(solution);
+        EXPECT_EQ(runner.treats, pinned.treats);
+        EXPECT_EQ(runner.hash, pinned.hash);
+        EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
             Builder builder(false);
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
@@ -426,9 +520,6 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             }
             Look("level_" + name, Draw(builder), {&gui}, save);
 
-            // The solution: the level with its toolbar items placed, and the run's input.
-            const std::string solution =
-                TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
             std::string text;
             ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
             ASSERT_TRUE(builder.ReadLevel(text, nullptr));
@@ -464,16 +555,12 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
                     Look("level_" + name + "_running", Draw(builder), {&gui}, save);
             }
             // The win dialog comes at the level's own win or, at the latest, where the
-            // recording ends.
+            // recording ends; the Builder's run wins on the runner's step with its treats.
             EXPECT_TRUE(wonAt > 0 && wonAt <= frames)
                 << "the run did not win within its recording: won at " << wonAt << " of " << frames;
-            // The Builder's run collects what the headless runner's does, except on the levels
-            // known to play differently in the Builder (listed, so the list can only shrink).
-            const bool asRunner =
-                builder.GetCollectibles().CountCollected() == ExpectedTreats(name);
-            EXPECT_EQ(asRunner, kPlaysApartInTheBuilder.count(name) == 0)
-                << "treats collected in the Builder: " << builder.GetCollectibles().CountCollected()
-                << ", by the runner " << ExpectedTreats(name);
+            EXPECT_EQ(wonAt, runner.wonAt) << "the step of the win, in the Builder and the runner";
+            EXPECT_EQ(builder.GetCollectibles().CountCollected(), runner.treats)
+                << "treats collected in the Builder and by the runner";
             ASSERT_NE(builder.GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
@@ -523,12 +610,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         tick = nullptr;
     }
     {
-        // The drawing order, so won tiles show their treats (data tables are read only from
-        // regular files: a copy, not the link).
-        const std::string order = scratch + "/data/drawingorder.lua";
-        fs::remove(order);
-        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
-        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+        // The drawing order (loaded by the fixture) lets won tiles show their treats.
         PuzzleMap map;
         target = [&map](const InputEvent& e) { return map.HandleInput(e); };
         tick = [&map](float dt) { map.Update(dt); };
