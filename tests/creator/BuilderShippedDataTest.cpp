@@ -24,6 +24,7 @@
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "script/LuaLibManager.h"
@@ -112,11 +113,17 @@ protected:
             InitializeStringPoolModule();
         ASSERT_TRUE(
             StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
+        // The physics world before the Simulator, as the game's modules make them: a run plays.
+        m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
+        if (m_ownPhysics)
+            CreatePhysicsWorld();
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
+        if (m_ownPhysics)
+            DestroyPhysicsWorld();
         if (m_ownPool)
             FinalizeStringPoolModule();
         ScreenFixture::TearDown();
@@ -202,6 +209,7 @@ protected:
 
     StoryState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
+    bool m_ownPhysics = false;
     bool m_ownPool = false;
 };
 
