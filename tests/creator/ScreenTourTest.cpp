@@ -4,7 +4,8 @@
 // hub's level map, the Builder's in-game menu and its unlock and new-item boxes. Every view
 // fails on the missing-picture stand-in drawn, a warning in the log, a text wider than the box
 // it sits in and a widget drawn off the screen. A picture of every menu view and of one level per
-// hub is saved under <build>/screens/ for a person to look at.
+// hub is saved under <build>/screens/ for a person to look at. Each level's run in the Builder
+// collects the treats and wins on the step the headless runner's does.
 #include "support/ScreenTour.h"
 
 #include "animation/LuaLibAnimation.h"
@@ -40,6 +41,7 @@
 #include "screens/WinDialog.h"
 #include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
+#include "shell/ServiceCheck.h"
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LevelRenderer.h"
@@ -70,30 +72,60 @@ constexpr float kStepSeconds = 1.0f / 30.0f;
 // Longer than the longest solution's run.
 constexpr int kMaxSteps = 6000;
 
-// The treats a level's solution collects, from the table of pinned results (-1 when the level
-// has no line there).
-int ExpectedTreats(const std::string& level)
+// A level's solution as the table of pinned results has it: treats collected and the final state
+// hash, as hex digits (no treats and no hash when the level has no line there).
+struct PinnedResult
+{
+    int treats = -1;
+    std::string hash;
+};
+
+PinnedResult PinnedSolution(const std::string& level)
 {
     std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
     for (std::string name, line; std::getline(table, line);)
     {
         std::istringstream in(line);
-        int treats = -1;
-        if (in >> name >> treats && name == level)
-            return treats;
+        PinnedResult pinned;
+        if (in >> name >> pinned.treats >> pinned.hash && name == level)
+            return pinned;
     }
-    return -1;
+    return {};
 }
 
-// Levels whose solution, played in the Builder, leaves a treat and reaches the goal no sooner
-// than the recording ends, though the headless runner wins them with every treat: a fault still
-// open. A level that plays alike in both must leave this list.
-const std::set<std::string> kPlaysApartInTheBuilder = {
-    "forest_03", "forest_04", "forest_06", "desert_01", "desert_02", "desert_04",
-    "desert_05", "desert_08", "desert_09", "desert_10", "desert_11", "desert_14",
-    "cave_01",   "cave_02",   "cave_03",   "cave_04",   "cave_05",   "cave_07",
-    "cave_10",   "cave_11",   "cave_12",   "peaks_01",  "peaks_03",  "peaks_04",
-    "peaks_10",  "peaks_11",  "bonus_01",  "bonus_02",  "bonus_04",  "bonus_05"};
+// What the headless runner makes of a solution, played in this process on the same services as
+// the Builder: its treats, the step of the level's win (0 when it never comes) and the final
+// state hash. The Simulator is empty again afterwards.
+struct RunnerResult
+{
+    int treats = 0;
+    uint32_t wonAt = 0;
+    std::string hash;
+};
+
+RunnerResult RunSolutionHeadless(const std::string& solution)
+{
+    RunnerResult out;
+    Simulator& simulator = *Simulator::GetInstance();
+    InputRecorder recorder;
+    {
+        ReplayLevel level;
+        EXPECT_TRUE(LoadLevelForReplay(Filepath::Path(solution), simulator, &level));
+        EXPECT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
+        const ReplayResult result = PlayReplay(simulator, recorder, &level,
+                                               [&](uint32_t steps)
+                                               {
+                                                   if (out.wonAt == 0 && simulator.IsWinFlagSet())
+                                                       out.wonAt = steps;
+                                               });
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(result.hash));
+        out.hash = hash;
+        out.treats = result.collected;
+        simulator.Clear();
+    }
+    return out;
+}
 
 class ScreenTourTest : public TourFixture
 {
@@ -102,6 +134,29 @@ class ScreenTourTest : public TourFixture
 
 TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 {
+    // The services that shape a run are the game's own, as the World runs on them (a run on a
+    // neutral one plays apart from the game's).
+    const std::set<std::string> run = {"object hook isSimulating",
+                                       "object hook hitTestUsesBody",
+                                       "script hook createEffect",
+                                       "script hook setCollisionsEnabled",
+                                       "script hook isCollisionEnabled",
+                                       "script hook pushCollisionReports",
+                                       "script hook setAltCollision",
+                                       "script hook terrain",
+                                       "script hook objectsInPlay",
+                                       "script hook canCollide",
+                                       "module Messaging System",
+                                       "module Object Manager",
+                                       "module Object Extension Manager",
+                                       "module Physics",
+                                       "module FX Engine",
+                                       "module Simulator",
+                                       "simulation view",
+                                       "game state"};
+    for (const std::string& neutral : FindNeutralServices())
+        EXPECT_EQ(run.count(neutral), 0u) << "the run's service is neutral: " << neutral;
+
     const auto levels = PuzzleMapLevels();
     ASSERT_GE(levels.size(), 40u);
     // An item group being paid for, so the win dialog shows its credit meter.
@@ -116,6 +171,15 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         lastHub = hub;
         state.hub = hub;
         LogCapture log;
+        // The solution: the level with its toolbar items placed, and the run's input. The
+        // headless runner plays it first, and must give the pinned result.
+        const std::string solution =
+            TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
+        const PinnedResult pinned = PinnedSolution(name);
+        const RunnerResult runner = RunSolutionHeadless(solution);
+        EXPECT_EQ(runner.treats, pinned.treats);
+        EXPECT_EQ(runner.hash, pinned.hash);
+        EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
             Builder builder(false);
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
@@ -133,9 +197,6 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             }
             Look("level_" + name, Draw(builder), {&gui}, save);
 
-            // The solution: the level with its toolbar items placed, and the run's input.
-            const std::string solution =
-                TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
             std::string text;
             ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
             ASSERT_TRUE(builder.ReadLevel(text, nullptr));
@@ -171,16 +232,12 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
                     Look("level_" + name + "_running", Draw(builder), {&gui}, save);
             }
             // The win dialog comes at the level's own win or, at the latest, where the
-            // recording ends.
+            // recording ends; the Builder's run wins on the runner's step with its treats.
             EXPECT_TRUE(wonAt > 0 && wonAt <= frames)
                 << "the run did not win within its recording: won at " << wonAt << " of " << frames;
-            // The Builder's run collects what the headless runner's does, except on the levels
-            // known to play differently in the Builder (listed, so the list can only shrink).
-            const bool asRunner =
-                builder.GetCollectibles().CountCollected() == ExpectedTreats(name);
-            EXPECT_EQ(asRunner, kPlaysApartInTheBuilder.count(name) == 0)
-                << "treats collected in the Builder: " << builder.GetCollectibles().CountCollected()
-                << ", by the runner " << ExpectedTreats(name);
+            EXPECT_EQ(wonAt, runner.wonAt) << "the step of the win, in the Builder and the runner";
+            EXPECT_EQ(builder.GetCollectibles().CountCollected(), runner.treats)
+                << "treats collected in the Builder and by the runner";
             ASSERT_NE(builder.GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
@@ -230,12 +287,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         tick = nullptr;
     }
     {
-        // The drawing order, so won tiles show their treats (data tables are read only from
-        // regular files: a copy, not the link).
-        const std::string order = scratch + "/data/drawingorder.lua";
-        fs::remove(order);
-        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
-        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+        // The drawing order (loaded by the fixture) lets won tiles show their treats.
         PuzzleMap map;
         target = [&map](const InputEvent& e) { return map.HandleInput(e); };
         tick = [&map](float dt) { map.Update(dt); };

@@ -17,9 +17,13 @@
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "object/LuaLibObject.h"
+#include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "util/MessageRouter.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -128,7 +132,19 @@ void TourFixture::SetUp()
     CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
     m_window = true;
     ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+    // The physics world before the Simulator, which hands it its gravity, and the messages the
+    // objects send each other: as the game's modules make them.
+    m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
+    if (m_ownPhysics)
+        CreatePhysicsWorld();
+    m_ownRouter = MessageRouter::GetInstance() == nullptr;
+    if (m_ownRouter)
+        InitializeMessageRouter();
     m_services.emplace(&state);
+    // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
+    m_ownHooks = !GetObjectScriptHooks().terrain;
+    if (m_ownHooks)
+        InstallSimulatorObjectHooks();
     // Effects and the game library, as in the game: object and level scripts call both.
     InstallLuaLibAnimation();
     InstallLuaLibFX();
@@ -136,6 +152,12 @@ void TourFixture::SetUp()
     m_effects = true;
     InstallLuaLibGame();
     InstallLuaLibExtensions();
+    // The drawing order, which also orders the objects' updates in a run (data tables are read
+    // only from regular files: a copy, not the link).
+    const std::string order = scratch + "/data/drawingorder.lua";
+    fs::remove(order);
+    fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+    ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
     shots = fs::path(VRIK_BINARY_DIR) / "screens";
     fs::create_directories(shots);
 }
@@ -143,7 +165,13 @@ void TourFixture::TearDown()
 {
     if (m_effects)
         ShutdownFXEngine();
+    if (m_ownHooks)
+        RemoveSimulatorObjectHooks();
     m_services.reset();
+    if (m_ownRouter)
+        MessageRouter::Destroy();
+    if (m_ownPhysics)
+        DestroyPhysicsWorld();
     if (m_window)
     {
         DestroySpriteManager();
