@@ -308,6 +308,9 @@ private:
     void CarveLayerHole(const TerrainHole& hole);
     void ClearLayerRegion(const CarvedBox& region);
     void RenewLayerTexture();
+    // Writes the image's pixels into the layer's texture and its trimmed geometry; the texture
+    // is made afresh only when it cannot take them in place.
+    void UpdateLayerTexture();
     bool IsBuilderPicking() const;
     // Hot keys of the active clickables whose state changed since the last step are filed
     // in the recorder (record mode), then the step takes them back with the clicks.
