@@ -56,6 +56,18 @@ void WriteStoreUser(const std::string& folder, const std::string& name, const ch
 class WorkshopTourTest : public TourFixture
 {
 protected:
+    using TourFixture::Use;
+    // Input and interface ticks go to the puzzle map; the store's answers are pumped once a
+    // frame, as the game does.
+    void Use(PuzzleMap& map)
+    {
+        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
+        tick = [&map](float dt)
+        {
+            GetStoreClient()->RunCallbacks();
+            map.Update(dt);
+        };
+    }
     void SetUp() override
     {
         TourFixture::SetUp();
@@ -223,13 +235,7 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
         ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
         PuzzleMap map;
-        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
-        // The game pumps the store's answers once a frame.
-        tick = [&map](float dt)
-        {
-            GetStoreClient()->RunCallbacks();
-            map.Update(dt);
-        };
+        Use(map);
         const auto draw = [&map] { map.Render(); };
         const auto find = [&map](const char* name) { return map.GetScreen().FindWidget(name); };
         LevelMapDialog& levelMap = map.GetLevelMap();
@@ -398,12 +404,7 @@ TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
     LogCapture log;
     {
         PuzzleMap map;
-        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
-        tick = [&map](float dt)
-        {
-            GetStoreClient()->RunCallbacks();
-            map.Update(dt);
-        };
+        Use(map);
         const auto draw = [&map] { map.Render(); };
         OpenHub(map, levels, "Workshop");
         // The sync has no store to ask and ends at once.

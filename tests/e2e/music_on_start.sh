@@ -26,6 +26,10 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
+# A new X server starts the pointer in the middle of the screen, where the menu's buttons will
+# be: it goes to the far corner before the game starts, so no hover sound can play (with music
+# off the menu must be silent), and again once the window is there.
+xdotool mousemove 2000 2000
 "$exe" > "$work/stdout.log" 2> "$log" &
 pid=$!
 window=""
@@ -42,8 +46,6 @@ if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null
     exit 1
 fi
-# The pointer goes off the window (a new X server starts it in the middle of the screen, over
-# a menu button), so no hover sound plays: with music off the menu is silent.
 xdotool mousemove --window "$window" 2000 2000
 # The driver writes in real time: once the main menu is up, wait until the file has grown by
 # about a second of sound.

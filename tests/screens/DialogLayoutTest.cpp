@@ -17,41 +17,14 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-struct Rect
-{
-    float left, top, right, bottom;
-};
+using ScreenTest::Describe;
+using ScreenTest::Rect;
+using ScreenTest::TextRect;
 
-std::string Describe(const Rect& r)
-{
-    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ") - (" +
-           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
-}
-
-// Where the dialog's panel picture is drawn on screen.
+// Where the dialog's panel picture is drawn on screen (empty without one).
 Rect PanelRect(const Widget* dialog)
 {
-    const SpriteExt* sprite = dialog->GetExt<SpriteExt>();
-    if (!sprite || !sprite->GetSprite())
-        return {0, 0, 0, 0};
-    const Sprite& picture = *sprite->GetSprite();
-    const Vector2 p = dialog->GetScreenPosition();
-    const Vector2 o = picture.GetOffset();
-    const Vector2 s = sprite->GetScale();
-    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
-    return {left, top, left + s.x * float(picture.GetWidth()),
-            top + s.y * float(picture.GetHeight())};
-}
-
-// Where a text is drawn on screen, by its style.
-Rect TextRect(const Widget* widget, const TextExt& text)
-{
-    float w = 0.0f, h = 0.0f;
-    text.GetTextSize(&w, &h);
-    const Vector2 p = widget->GetScreenPosition();
-    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
-    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
-    return {left, top, left + w, top + h};
+    return ScreenTest::PictureRect(dialog).value_or(Rect{0, 0, 0, 0});
 }
 
 // Every shown text under `widget` lies inside `panel` and inside the screen.

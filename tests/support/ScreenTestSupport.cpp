@@ -4,6 +4,8 @@
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
+#include "gui/SpriteExt.h"
+#include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundTestSupport.h"
@@ -105,6 +107,43 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
     soundScope = std::make_unique<SoundInterpreterScope>(std::move(recording));
     SetScreenFlow(&flow);
     SetMenuProgress(&progress);
+}
+
+std::string Describe(const Rect& r)
+{
+    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" +
+           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    constexpr float kSlack = 1.0f;
+    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
+           inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+}
+
+std::optional<Rect> PictureRect(const Widget* widget)
+{
+    const SpriteExt* sprite = widget->GetExt<SpriteExt>();
+    if (!sprite || !sprite->GetSprite())
+        return std::nullopt;
+    const Sprite& picture = *sprite->GetSprite();
+    const Vector2 p = widget->GetScreenPosition();
+    const Vector2 o = picture.GetOffset();
+    const Vector2 s = sprite->GetScale();
+    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
+    return Rect{left, top, left + s.x * float(picture.GetWidth()),
+                top + s.y * float(picture.GetHeight())};
+}
+
+Rect TextRect(const Widget* widget, const TextExt& text)
+{
+    float w = 0.0f, h = 0.0f;
+    text.GetTextSize(&w, &h);
+    const Vector2 p = widget->GetScreenPosition();
+    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
+    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
+    return {left, top, left + w, top + h};
 }
 
 CustomLevelLibrary* HubGameState::GetLevelLibrary(int kind)

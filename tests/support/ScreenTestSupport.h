@@ -17,11 +17,14 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CustomLevelLibrary;
+class TextExt;
+class Widget;
 class LevelManager;
 
 namespace ScreenTest
@@ -144,6 +147,20 @@ public:
     std::string hub = "Forest";
     LevelManager* levels = nullptr;
 };
+
+// A rectangle on the screen, in pixels.
+struct Rect
+{
+    float left, top, right, bottom;
+};
+// "(left, top)-(right, bottom)", in whole pixels.
+std::string Describe(const Rect& r);
+// Whether `inner` lies inside `outer`, give or take a pixel.
+bool Inside(const Rect& inner, const Rect& outer);
+// Where a widget's picture is drawn, when it draws one.
+std::optional<Rect> PictureRect(const Widget* widget);
+// Where a widget's text is drawn, by its style.
+Rect TextRect(const Widget* widget, const TextExt& text);
 
 class ScreenFixture : public ::testing::Test
 {

@@ -35,19 +35,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string Describe(const Rect& r)
-{
-    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" +
-           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
-}
-
-bool Inside(const Rect& inner, const Rect& outer)
-{
-    constexpr float kSlack = 1.0f;
-    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
-           inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
-}
-
 const Rect kScreen = {0.0f, 0.0f, float(kScreenW), float(kScreenH)};
 
 std::string Utf8(const std::u16string& text)
@@ -85,30 +72,6 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
 }
 
 } // namespace
-
-std::optional<Rect> PictureRect(const Widget* widget)
-{
-    const SpriteExt* sprite = widget->GetExt<SpriteExt>();
-    if (!sprite || !sprite->GetSprite())
-        return std::nullopt;
-    const Sprite& picture = *sprite->GetSprite();
-    const Vector2 p = widget->GetScreenPosition();
-    const Vector2 o = picture.GetOffset();
-    const Vector2 s = sprite->GetScale();
-    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
-    return Rect{left, top, left + s.x * float(picture.GetWidth()),
-                top + s.y * float(picture.GetHeight())};
-}
-
-Rect TextRect(const Widget* widget, const TextExt& text)
-{
-    float w = 0.0f, h = 0.0f;
-    text.GetTextSize(&w, &h);
-    const Vector2 p = widget->GetScreenPosition();
-    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
-    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
-    return {left, top, left + w, top + h};
-}
 
 std::string TourProblems(const std::vector<std::string>& lines)
 {

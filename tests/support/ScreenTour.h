@@ -24,15 +24,11 @@ namespace ScreenTour
 {
 constexpr int kScreenW = 1024, kScreenH = 768;
 
-// A rectangle on the screen, in pixels.
-struct Rect
-{
-    float left, top, right, bottom;
-};
-// Where a widget's picture is drawn, when it draws one.
-std::optional<Rect> PictureRect(const Widget* widget);
-// Where a widget's text is drawn.
-Rect TextRect(const Widget* widget, const TextExt& text);
+using ScreenTest::Describe;
+using ScreenTest::Inside;
+using ScreenTest::PictureRect;
+using ScreenTest::Rect;
+using ScreenTest::TextRect;
 
 // The warning and error lines of a log.
 std::string TourProblems(const std::vector<std::string>& lines);
