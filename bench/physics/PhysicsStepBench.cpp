@@ -82,7 +82,9 @@ public:
         // search walks back along the step to the first touch), and without it Box2D's
         // circles fall through the thin chain within the first second (most of them, at every
         // body count), leaving Box2D a cheaper, emptier scene. The `escaped` counters of both
-        // cases show the bodies that left the bowl.
+        // cases show the bodies that left the bowl. Between bodies both engines work on overlaps
+        // found at the end of the step (ours then backs the pair along its motion), so Box2D's
+        // circles stay ordinary bodies, not bullets with a sweep against each other.
         m_world.SetContinuousPhysics(true);
         b2BodyDef groundDef;
         b2Body* ground = m_world.CreateBody(&groundDef);

@@ -37,6 +37,9 @@ void Stream(const void* data, size_t bytes)
     glfn::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
+// A draw leaves its program in use: the next draw with the same program does not switch (every
+// path names its own program), which a software rasterizer would otherwise validate again on
+// each of a screen's hundreds of draws.
 #define GFX_OFFSET(n) reinterpret_cast<const void*>(static_cast<uintptr_t>(n))
 } // namespace
 
@@ -70,7 +73,6 @@ void GLGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour
     glDrawArrays(GL_TRIANGLES, 0, count);
     glfn::DisableVertexAttribArray(kAttribPosition);
     glfn::DisableVertexAttribArray(kAttribTexcoord);
-    StateManager::UseNoProgram();
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -179,7 +181,6 @@ void GLGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model
     glfn::DisableVertexAttribArray(kAttribPosition);
     glfn::DisableVertexAttribArray(kAttribTexcoord);
     glfn::DisableVertexAttribArray(kAttribColour);
-    StateManager::UseNoProgram();
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -210,6 +211,5 @@ void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& 
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(owned.size()));
     glfn::DisableVertexAttribArray(kAttribPosition);
     glfn::DisableVertexAttribArray(kAttribFlatColour);
-    StateManager::UseNoProgram();
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }

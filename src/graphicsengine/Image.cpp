@@ -10,6 +10,7 @@
 #include "util/Log.h"
 
 #include <cctype>
+#include <cstring>
 
 using gfx::ByteReader;
 
@@ -207,6 +208,26 @@ void Image::Upload()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, i);
         CheckGLError("glTexParameteri", GFX_TAG);
     }
+}
+
+bool Image::ReplacePixels(const uint8_t* rgba, size_t size)
+{
+    if (!rgba || m_compressed || m_kind != Kind_RGBA || m_levelCount != 1)
+        return false;
+    Level& level = m_levels[0];
+    if (int64_t(size) != ImageLevelBytes(Kind_RGBA, level.width, level.height) ||
+        int64_t(size) > int64_t(level.size))
+        return false;
+    std::memcpy(m_store.data(), rgba, size);
+    if (m_glTexture == 0 || !HaveGLEntryPoints())
+        return true;
+    ActiveTU(0);
+    SetTU_Enable();
+    SetTU_Texture(m_glTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, level.width, level.height, m_glFormat, GL_UNSIGNED_BYTE,
+                    level.data);
+    CheckGLError("glTexSubImage2D", GFX_TAG);
+    return true;
 }
 
 namespace

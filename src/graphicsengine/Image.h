@@ -55,6 +55,10 @@ public:
 
     // Creates the GL texture and uploads every level (needs a GL context).
     void Upload();
+    // Overwrites the pixels of a one-level RGBA image with as many bytes of the same size, and
+    // those of its GL texture in place when it has one: a picture redrawn often keeps its
+    // memory and its texture. False, with nothing changed, for any other image or size.
+    bool ReplacePixels(const uint8_t* rgba, size_t size);
     // Uploads if needed, binds on texture unit 0 and records the frame of use.
     void Bind();
     void SetEvictable(bool evictable) { m_evictable = evictable; }

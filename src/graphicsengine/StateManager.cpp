@@ -82,6 +82,8 @@ void Reset()
     State& s = S();
     s.units[0] = s.units[1] = TextureUnit();
     s.activeUnit = 0;
+    // A new context uses no program; draws leave theirs in use, so the record may name one.
+    s.program = 0;
 }
 
 void SetBlendEnabled(bool on, bool force)

@@ -12,7 +12,8 @@ void SetTU_Texture(GLuint texture);
 // The cache is the truth: no state is read back from GL. Main thread only.
 namespace StateManager
 {
-// Resets the texture units and the active unit (the rest is corrected by forced calls).
+// Resets the texture units, the active unit and the program in use (the rest is corrected by
+// forced calls).
 void Reset();
 // Switching blending on also restores the standard alpha blend function.
 void SetBlendEnabled(bool on, bool force = false);

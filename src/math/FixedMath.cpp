@@ -43,13 +43,10 @@ constexpr Raw FirstQuotient(Raw raw)
     return (raw << 16) / (Start(raw) >> 16);
 }
 
-// Up to 1.0: eight steps from the start, given the first quotient.
-constexpr Raw SmallRoot(Raw raw, Raw firstQuotient)
+// Up to 1.0: the steps left of the eight from t on, given the last divisor and its quotient.
+constexpr Raw SmallFrom(Raw scaled, Raw t, int left, Raw lastDivisor, Raw lastQuotient)
 {
-    const Raw scaled = raw << 16;
-    Raw t = Start(raw);
-    Raw lastDivisor = t >> 16, lastQuotient = firstQuotient;
-    for (int left = 8; left > 0; --left)
+    for (; left > 0; --left)
     {
         const Raw divisor = t >> 16;
         if (divisor != lastDivisor)
@@ -65,23 +62,24 @@ constexpr Raw SmallRoot(Raw raw, Raw firstQuotient)
     return t;
 }
 
+// Up to 1.0: eight steps from the start, given the first quotient.
+constexpr Raw SmallRoot(Raw raw, Raw firstQuotient)
+{
+    return SmallFrom(raw << 16, Start(raw), 8, Start(raw) >> 16, firstQuotient);
+}
+
 // The second step of the middle range from the first, t1 = (start + first quotient) >> 1.
 constexpr Raw SecondStep(Raw raw, Raw t1)
 {
     return (t1 + (raw << 16) / (t1 >> 16)) >> 1;
 }
 
-// Above 1.0 and below 32768.0: steps until one moves as far as the step before it or further,
-// given the first two. The first steps come down from far above the root.
-constexpr Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
+// Above 1.0 and below 32768.0, from the third step t3 on: steps until one moves as far as the
+// step before it or further. before = |t1 - t2|, last = |t2 - t3|, and t2's divisor and quotient.
+constexpr Raw MiddleFrom(Raw scaled, Raw t3, Raw before, Raw last, Raw divisorA, Raw quotientA)
 {
-    const Raw scaled = raw << 16;
     // The two latest quotients: near the end t often swings between two neighbouring blocks.
-    Raw divisorA = t2 >> 16, quotientA = scaled / divisorA;
     Raw divisorB = 0, quotientB = 0;
-    Raw t3 = (t2 + quotientA) >> 1;
-    Raw before = AbsRaw(t1 - t2); // |t1 - t2|
-    Raw last = AbsRaw(t2 - t3);   // |t2 - t3|
     while (last < before)
     {
         const Raw divisor = t3 >> 16;
@@ -108,6 +106,16 @@ constexpr Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
     }
     return t3;
 }
+
+// Above 1.0 and below 32768.0, given the first two steps. The first steps come down from far
+// above the root.
+constexpr Raw MiddleRoot(Raw raw, Raw t1, Raw t2)
+{
+    const Raw scaled = raw << 16;
+    const Raw divisor = t2 >> 16, quotient = scaled / divisor;
+    const Raw t3 = (t2 + quotient) >> 1;
+    return MiddleFrom(scaled, t3, AbsRaw(t1 - t2), AbsRaw(t2 - t3), divisor, quotient);
+}
 constexpr Raw LowerRangesRoot(Raw raw)
 {
     const Raw q0 = FirstQuotient(raw);
@@ -115,6 +123,72 @@ constexpr Raw LowerRangesRoot(Raw raw)
         return SmallRoot(raw, q0);
     const Raw t1 = (Start(raw) + q0) >> 1;
     return MiddleRoot(raw, t1, SecondStep(raw, t1));
+}
+
+// Two roots up to 1.0 side by side: each round divides for both before either looks at its
+// quotient, so the divisions overlap; once one is done the other goes on alone. Quotients are
+// divided again rather than reused, which gives the same values.
+void SmallRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
+{
+    const Raw sa = a << 16, sb = b << 16;
+    Raw ta = Start(a), tb = Start(b);
+    for (int left = 8; left > 0; --left)
+    {
+        const Raw da = ta >> 16, db = tb >> 16;
+        const Raw qa = sa / da, qb = sb / db;
+        const Raw ea = qa + ((ta - qa) >> left), eb = qb + ((tb - qb) >> left);
+        const bool doneA = (ea >> 16) == da, doneB = (eb >> 16) == db;
+        if (doneA | doneB)
+        {
+            rootA = doneA ? ea : SmallFrom(sa, ta, left, da, qa);
+            rootB = doneB ? eb : SmallFrom(sb, tb, left, db, qb);
+            return;
+        }
+        ta = (ta + qa) >> 1;
+        tb = (tb + qb) >> 1;
+    }
+    rootA = ta;
+    rootB = tb;
+}
+
+// Two roots above 1.0 side by side in the same way: the three steps every such root takes run
+// straight through, then the rounds go on while both are open.
+void MiddleRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
+{
+    const Raw sa = a << 16, sb = b << 16;
+    const Raw a0 = Start(a), b0 = Start(b);
+    const Raw a1 = (a0 + sa / (a0 >> 16)) >> 1, b1 = (b0 + sb / (b0 >> 16)) >> 1;
+    const Raw a2 = (a1 + sa / (a1 >> 16)) >> 1, b2 = (b1 + sb / (b1 >> 16)) >> 1;
+    Raw da = a2 >> 16, db = b2 >> 16;
+    Raw qa = sa / da, qb = sb / db;
+    Raw ta = (a2 + qa) >> 1, tb = (b2 + qb) >> 1;
+    Raw beforeA = AbsRaw(a1 - a2), beforeB = AbsRaw(b1 - b2);
+    Raw lastA = AbsRaw(a2 - ta), lastB = AbsRaw(b2 - tb);
+    for (;;)
+    {
+        const bool openA = lastA < beforeA, openB = lastB < beforeB;
+        if (!(openA & openB))
+        {
+            rootA = openA ? MiddleFrom(sa, ta, beforeA, lastA, da, qa) : ta;
+            rootB = openB ? MiddleFrom(sb, tb, beforeB, lastB, db, qb) : tb;
+            return;
+        }
+        da = ta >> 16, db = tb >> 16;
+        qa = sa / da, qb = sb / db;
+        const Raw na = (ta + qa) >> 1, nb = (tb + qb) >> 1;
+        const Raw ea = ta < qa ? qa - 1 : qa, eb = tb < qb ? qb - 1 : qb;
+        const bool doneA = (ea >> 16) == da, doneB = (eb >> 16) == db;
+        if (doneA | doneB)
+        {
+            rootA = doneA ? (AbsRaw(ta - na) < lastA ? ea : na)
+                          : MiddleFrom(sa, na, lastA, AbsRaw(ta - na), da, qa);
+            rootB = doneB ? (AbsRaw(tb - nb) < lastB ? eb : nb)
+                          : MiddleFrom(sb, nb, lastB, AbsRaw(tb - nb), db, qb);
+            return;
+        }
+        beforeA = lastA, lastA = AbsRaw(ta - na), ta = na;
+        beforeB = lastB, lastB = AbsRaw(tb - nb), tb = nb;
+    }
 }
 
 // The roots of the whole numbers 1 to kWholeRoots - 1, worked out by the loop when the program
@@ -132,10 +206,11 @@ struct WholeRoots
 };
 constexpr WholeRoots kWholeRootTable;
 
-// Two roots of the lower ranges side by side. Each round divides for both lanes before either
-// lane looks at its quotient, so the processor overlaps the two divisions, which are the cost
-// of every step; a lane then takes the same step SmallRoot or MiddleRoot takes, except that a
-// quotient is divided again rather than reused.
+// Two roots of the lower ranges side by side, one up to 1.0 and one above (pairs within one range
+// take SmallRootPair or MiddleRootPair, whose loops branch less). Each round divides for both
+// lanes before either lane looks at its quotient, so the processor overlaps the two divisions,
+// which are the cost of every step; a lane then takes the same step SmallRoot or MiddleRoot
+// takes, except that a quotient is divided again rather than reused.
 struct RootLane
 {
     Raw scaled = 0; // x << 16
@@ -239,7 +314,13 @@ void sqrt_pair(Fixed a, Fixed b, Fixed& rootA, Fixed& rootB)
         return;
     }
     Raw ra, rb;
-    LowerRangesRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
+    const bool smallA = a.GetRaw() <= kOne, smallB = b.GetRaw() <= kOne;
+    if (smallA && smallB)
+        SmallRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
+    else if (!smallA && !smallB)
+        MiddleRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
+    else
+        LowerRangesRootPair(a.GetRaw(), b.GetRaw(), ra, rb);
     rootA = Fixed::FromRaw(ra);
     rootB = Fixed::FromRaw(rb);
 }

@@ -224,8 +224,113 @@ int64_t PopCountWords(const uint64_t* words, int n)
                                          : PopCountWordsBody(words, n);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VRIK_SHARED_AVX512 1
+#include <immintrin.h>
+
+namespace
+{
+#if defined(__GNUC__) && !defined(__clang__)
+// The unmasked intrinsics (and the lane sums) start from an undefined register, which GCC
+// reports as uninitialised once they are inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// AnySharedNarrow eight rows at a time; the last rows load through a mask, which reads no
+// memory past row n.
+__attribute__((target("avx512f"))) bool AnySharedNarrowAvx512(const uint64_t* a, const uint64_t* b,
+                                                              int n, int shift)
+{
+    // B's rows move by a variable count, a negative shift being a left shift.
+    const __m512i right = _mm512_set1_epi64(shift >= 0 ? shift : 0);
+    const __m512i left = _mm512_set1_epi64(shift >= 0 ? 0 : -shift);
+    __m512i any = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m512i rowsB =
+            _mm512_sllv_epi64(_mm512_srlv_epi64(_mm512_loadu_si512(b + i), right), left);
+        any = _mm512_or_si512(any, _mm512_and_si512(_mm512_loadu_si512(a + i), rowsB));
+    }
+    if (i < n)
+    {
+        const __mmask8 live = static_cast<__mmask8>((1u << (n - i)) - 1);
+        const __m512i rowsB = _mm512_sllv_epi64(
+            _mm512_srlv_epi64(_mm512_maskz_loadu_epi64(live, b + i), right), left);
+        any = _mm512_or_si512(any, _mm512_and_si512(_mm512_maskz_loadu_epi64(live, a + i), rowsB));
+    }
+    return _mm512_test_epi64_mask(any, any) != 0;
+}
+
+// CountSharedNarrow and SumSharedNarrow eight rows at a time, with the per-lane population
+// count; lane k of a group holds row i + k, so its word index is a lane of `index`.
+__attribute__((target("avx512f,avx512vpopcntdq"))) int64_t
+CountSharedNarrowAvx512(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    const __m512i right = _mm512_set1_epi64(shift >= 0 ? shift : 0);
+    const __m512i left = _mm512_set1_epi64(shift >= 0 ? 0 : -shift);
+    __m512i count = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 8)
+    {
+        const __mmask8 live = static_cast<__mmask8>(n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1);
+        const __m512i rowsB = _mm512_sllv_epi64(
+            _mm512_srlv_epi64(_mm512_maskz_loadu_epi64(live, b + i), right), left);
+        const __m512i shared = _mm512_and_si512(_mm512_maskz_loadu_epi64(live, a + i), rowsB);
+        count = _mm512_add_epi64(count, _mm512_popcnt_epi64(shared));
+    }
+    return _mm512_reduce_add_epi64(count);
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) BitSums
+SumSharedNarrowAvx512(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
+    const __m512i right = _mm512_set1_epi64(shift >= 0 ? shift : 0);
+    const __m512i left = _mm512_set1_epi64(shift >= 0 ? 0 : -shift);
+    // The bits whose index within the word has bit j set, j = 0..5.
+    const __m512i indexBits[6] = {_mm512_set1_epi64(static_cast<int64_t>(0xAAAAAAAAAAAAAAAAull)),
+                                  _mm512_set1_epi64(static_cast<int64_t>(0xCCCCCCCCCCCCCCCCull)),
+                                  _mm512_set1_epi64(static_cast<int64_t>(0xF0F0F0F0F0F0F0F0ull)),
+                                  _mm512_set1_epi64(static_cast<int64_t>(0xFF00FF00FF00FF00ull)),
+                                  _mm512_set1_epi64(static_cast<int64_t>(0xFFFF0000FFFF0000ull)),
+                                  _mm512_set1_epi64(static_cast<int64_t>(0xFFFFFFFF00000000ull))};
+    __m512i index = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i eight = _mm512_set1_epi64(8);
+    __m512i count = _mm512_setzero_si512(), weighted = _mm512_setzero_si512(),
+            indices = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 8, index = _mm512_add_epi64(index, eight))
+    {
+        const __mmask8 live = static_cast<__mmask8>(n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1);
+        const __m512i rowsB = _mm512_sllv_epi64(
+            _mm512_srlv_epi64(_mm512_maskz_loadu_epi64(live, b + i), right), left);
+        const __m512i v = _mm512_and_si512(_mm512_maskz_loadu_epi64(live, a + i), rowsB);
+        const __m512i c = _mm512_popcnt_epi64(v);
+        count = _mm512_add_epi64(count, c);
+        // Counts and word indices are below 2^32: the low halves' product is exact.
+        weighted = _mm512_add_epi64(weighted, _mm512_mul_epu32(c, index));
+        for (int j = 0; j < 6; ++j)
+            indices = _mm512_add_epi64(
+                indices,
+                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(v, indexBits[j])), j));
+    }
+    BitSums sums;
+    sums.count = _mm512_reduce_add_epi64(count);
+    sums.weightedByWord = _mm512_reduce_add_epi64(weighted);
+    sums.bitIndices = _mm512_reduce_add_epi64(indices);
+    return sums;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+} // namespace
+#endif
+
 bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512())
+        return AnySharedNarrowAvx512(a, b, n, shift);
+#endif
     // Every row is read, two at a time: a test that stopped at the first shared row would
     // branch on each row, and a mask is a few dozen rows.
     uint64_t any = 0;
@@ -253,6 +358,10 @@ bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512PopCount())
+        return CountSharedNarrowAvx512(a, b, n, shift);
+#endif
     return processorpaths::UsePopCount() ? CountSharedNarrowFast(a, b, n, shift)
                                          : CountSharedNarrowBody(a, b, n, shift);
 }
@@ -264,6 +373,10 @@ BitSums SumBits(const uint64_t* words, int n)
 
 BitSums SumSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512PopCount())
+        return SumSharedNarrowAvx512(a, b, n, shift);
+#endif
     return processorpaths::UsePopCount() ? SumSharedNarrowFast(a, b, n, shift)
                                          : SumSharedNarrowBody(a, b, n, shift);
 }

@@ -16,7 +16,10 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
 {
     const PixelCollision& shape = body.GetCollision();
     CollisionResponse r{};
-    if (!FindContactWithStatic(s, shape, r))
+    // The search's length of the motion backwards is the motion's length: the squares of x and
+    // -x are the same product.
+    MotionLength motionLength;
+    if (!FindContactWithStatic(s, shape, r, &motionLength))
         return false;
     MaskOverlapCentroid(*s.GetMask(), *shape.GetMask(), s.position, shape.position, count, point);
     if (threshold >= 0 && count <= threshold)
@@ -65,7 +68,7 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
     }
     if (!spinZeroed)
     {
-        const Fixed vLength = Length(v);
+        const Fixed vLength = motionLength.known ? motionLength.value : Length(v);
         r.angle = Glance(Spin(v, vLength, p, Length(vrForSpin)), n, v, vLength);
     }
     r.velocity = vr;

@@ -93,12 +93,14 @@ private:
 constexpr int MaxSeparationSteps = 1 << 16;
 
 // The final-normal rule: a motion that runs against the mask normal turns it to the motion's
-// perpendicular on the normal's side.
-Vector2F FinalNormal(const Vector2F& n, const Vector2F& motion)
+// perpendicular on the normal's side. The motion's length, when taken, is kept.
+Vector2F FinalNormal(const Vector2F& n, const Vector2F& motion, MotionLength* motionLength)
 {
     if (!IsZero(motion) && !(motion == n) && Dot(motion, n).IsNegative())
     {
         const Fixed length = fixed_math::sqrt(LengthSqr(motion));
+        if (motionLength)
+            *motionLength = {length, true};
         Vector2F p = Vector2F(-motion.y, motion.x) / length;
         if (Dot(n, p).IsNegative())
             p = -p;
@@ -109,7 +111,7 @@ Vector2F FinalNormal(const Vector2F& n, const Vector2F& motion)
 } // namespace
 
 bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResponse& responseA,
-                 CollisionResponse& responseB)
+                 CollisionResponse& responseB, MotionLength* relativeLength)
 {
     const BitMask* ma = a.GetMask();
     const BitMask* mb = b.GetMask();
@@ -167,7 +169,7 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
         for (int i = 0; i < MaxSeparationSteps && pair.Share(testA, testB); ++i)
             testA = testA + stepA, testB = testB + stepB;
     }
-    const Vector2F normal = FinalNormal(n, relative);
+    const Vector2F normal = FinalNormal(n, relative, relativeLength);
     responseA.position = testA;
     responseA.normal = normal;
     responseB.position = testB;
@@ -176,7 +178,7 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
 }
 
 bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
-                           CollisionResponse& response)
+                           CollisionResponse& response, MotionLength* motionLength)
 {
     const BitMask* ms = s.GetMask();
     const BitMask* mm = m.GetMask();
@@ -253,6 +255,6 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
         }
     }
     response.position = test;
-    response.normal = FinalNormal(n, back);
+    response.normal = FinalNormal(n, back, motionLength);
     return true;
 }

@@ -16,13 +16,22 @@ struct CollisionResponse
     Vector2F velocity; // the body's new velocity per step
 };
 
+// The length of the motion a contact's normal was checked against (A's motion less B's, or the
+// moving shape's motion backwards), when the search had to work it out: the response needs the
+// same length and takes it from here instead of a second square root.
+struct MotionLength
+{
+    Fixed value;
+    bool known = false;
+};
+
 // Both shapes may have moved this step. Finds the placement of first contact by bisection and
 // a normal pointing from A toward B; false when the masks share no cell now.
 bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResponse& responseA,
-                 CollisionResponse& responseB);
+                 CollisionResponse& responseB, MotionLength* relativeLength = nullptr);
 // A moving shape against one that does not move; the normal points out of the static shape.
 bool FindContactWithStatic(const PixelCollision& fixedShape, const PixelCollision& moving,
-                           CollisionResponse& response);
+                           CollisionResponse& response, MotionLength* motionLength = nullptr);
 
 // Resolves a body against a static shape (the terrain or an immovable body). count and point
 // are the overlap's cell count and contact point; velocity the body's motion this step.

@@ -84,6 +84,7 @@ struct Pair
     Vector2F n;                        // the contact normal, from A toward B
     Vector2F va, vb;                   // the new velocities
     bool zeroA = false, zeroB = false; // the spin is settled to 0
+    MotionLength rLength;              // |r| when the contact search took it
 };
 
 // Whether a body takes part in the response at all.
@@ -249,7 +250,9 @@ void SetSpins(Pair& pair, const Vector2F& p, const Vector2F& pB, const Vector2F&
 {
     const Vector2F& r = pair.r;
     // |-r| is |r| exactly: the squares of x and -x are the same product.
-    const Fixed rLength = pair.zeroA && pair.zeroB ? Fixed() : Length(r);
+    const Fixed rLength = pair.zeroA && pair.zeroB ? Fixed()
+                          : pair.rLength.known     ? pair.rLength.value
+                                                   : Length(r);
     if (!pair.zeroA && !pair.zeroB)
         SpinPair(r, rLength, p, pB, vaForSpin, vbForSpin, pair.ra.angle, pair.rb.angle);
     else if (!pair.zeroA)
@@ -267,7 +270,7 @@ bool ResolveModelCollision(Model& A, Model& B, int& count, Vector2F& point,
                            Vector2F& relativeVelocity, Fixed dt, int threshold, bool force)
 {
     Pair pair(A, B);
-    if (!FindContact(pair.ca, pair.cb, pair.ra, pair.rb))
+    if (!FindContact(pair.ca, pair.cb, pair.ra, pair.rb, &pair.rLength))
         return false;
     MaskOverlapCentroid(*pair.ca.GetMask(), *pair.cb.GetMask(), pair.ca.position, pair.cb.position,
                         count, point);

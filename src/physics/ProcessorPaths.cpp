@@ -5,14 +5,30 @@ namespace processorpaths
 {
 namespace
 {
+enum class Feature
+{
+    PopCount,
+    Avx512,
+    Avx512PopCount
+};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-bool Detect(bool avx512)
+bool Detect(Feature feature)
 {
     __builtin_cpu_init();
-    return avx512 ? __builtin_cpu_supports("avx512f") : __builtin_cpu_supports("popcnt");
+    switch (feature)
+    {
+    case Feature::PopCount:
+        return __builtin_cpu_supports("popcnt");
+    case Feature::Avx512:
+        return __builtin_cpu_supports("avx512f");
+    case Feature::Avx512PopCount:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+    }
+    return false;
 }
 #else
-bool Detect(bool)
+bool Detect(Feature)
 {
     return false;
 }
@@ -22,18 +38,25 @@ bool Detect(bool)
 // the detection below still gives the same bits.
 bool g_popCount = false;
 bool g_avx512 = false;
+bool g_avx512PopCount = false;
 [[maybe_unused]] const bool g_detected =
-    (g_popCount = Detect(false), g_avx512 = Detect(true), true);
+    (g_popCount = Detect(Feature::PopCount), g_avx512 = Detect(Feature::Avx512),
+     g_avx512PopCount = Detect(Feature::Avx512PopCount), true);
 } // namespace
 
 bool HasPopCount()
 {
-    return Detect(false);
+    return Detect(Feature::PopCount);
 }
 
 bool HasAvx512()
 {
-    return Detect(true);
+    return Detect(Feature::Avx512);
+}
+
+bool HasAvx512PopCount()
+{
+    return Detect(Feature::Avx512PopCount);
 }
 
 bool UsePopCount()
@@ -46,11 +69,18 @@ bool UseAvx512()
     return g_avx512;
 }
 
+bool UseAvx512PopCount()
+{
+    return g_avx512PopCount;
+}
+
 bool ForcePortable(bool portable)
 {
-    const bool was = !g_popCount && !g_avx512 && (HasPopCount() || HasAvx512());
+    const bool was = !g_popCount && !g_avx512 && !g_avx512PopCount &&
+                     (HasPopCount() || HasAvx512() || HasAvx512PopCount());
     g_popCount = !portable && HasPopCount();
     g_avx512 = !portable && HasAvx512();
+    g_avx512PopCount = !portable && HasAvx512PopCount();
     return was;
 }
 } // namespace processorpaths

@@ -7,6 +7,7 @@
 #include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
+#include "util/Filepath.h"
 #include "util/InputLimits.h"
 #include "util/Log.h"
 
@@ -42,6 +43,14 @@ std::wstring CapName(std::wstring name)
     if (name.size() > Limits::kMaxLevelNameLength)
         name.resize(Limits::kMaxLevelNameLength);
     return name;
+}
+
+// A level's name as the editor writes it (wide text); a name written as plain text, by hand or by
+// another tool, is read as the text it is rather than as wide characters it never was.
+std::wstring LevelName(const std::string& bytes)
+{
+    const std::wstring wide = LuaTable::DecodeWide(bytes);
+    return LuaTable::EncodeWide(wide.c_str()) == bytes ? wide : Filepath::ToWide(bytes);
 }
 
 uint64_t ParseId(const std::string& text)
@@ -272,7 +281,7 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     if (entry == nullptr)
         entry = FindEntry(key);
     Printf("Importing custom level: %s\n", (key + ".vrk").c_str());
-    entry->name = CapName(level.hasName ? LuaTable::DecodeWide(level.name) : std::wstring());
+    entry->name = CapName(level.hasName ? LevelName(level.name) : std::wstring());
     entry->collectibles.clear();
     for (const std::string& blueprint : level.collectibles)
     {

@@ -15,6 +15,8 @@
 #include "object/ObjectManager.h"
 #include "platform/LocalWorkshop.h"
 #include "platform/OpenUrl.h"
+#include "platform/StoreClient.h"
+#include "platform/WorkshopStorage.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelFileOps.h"
@@ -30,8 +32,10 @@
 #include "util/TextConversion.h"
 #include "web/Metrics.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -110,6 +114,29 @@ void OnClick(Widget* widget, std::function<void(Widget*)> callback)
         button->SetClickCallback(std::move(callback));
 }
 
+// A downloaded workshop level's file is named by its item's id: deleting it also ends the
+// subscription, or the next sync would download it again.
+void UnsubscribeDeleted(const std::string& name)
+{
+    if (name.empty() || name.size() > 20 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    const uint64_t id = std::strtoull(name.c_str(), nullptr, 10);
+    IStoreClient* store = GetStoreClient();
+    IWorkshopStorage* workshop = store ? store->GetWorkshop() : nullptr;
+    if (id == 0 || !workshop)
+        return;
+    workshop->UnsubscribePublishedFile(id,
+                                       [id](const SubscriptionResult* result, bool)
+                                       {
+                                           if (result && result->result == kStoreOK)
+                                               Printf("Workshop: unsubscribed from [%llu%s]\n",
+                                                      static_cast<unsigned long long>(id), ".vrk");
+                                           else
+                                               Warning("Workshop: failed to unsubscribe [%llu%s]",
+                                                       static_cast<unsigned long long>(id), ".vrk");
+                                       });
+}
 } // namespace
 
 // The level file begins with a preview of the expected size, whole.
@@ -295,11 +322,12 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
 {
     ClearList();
     AddHubTitle();
+    // The new-level and browse tiles lead the list unnumbered; the levels count from 1.
     int number = 1;
     if (kind == GameUtil::LD_User)
-        AddLevelItem("LevelMapNewItem", number, kind, nullptr, nullptr);
+        AddLevelItem("LevelMapNewItem", 0, kind, nullptr, nullptr);
     else if (kind == GameUtil::LD_Workshop)
-        AddLevelItem("LevelMapWorkshopLink", number, kind, nullptr, nullptr);
+        AddLevelItem("LevelMapWorkshopLink", 0, kind, nullptr, nullptr);
     m_directoryKind = kind;
     std::vector<FileListEntry> files = Filepath::ListFilesInFolder(Folder(), ".vrk");
     CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind);
@@ -389,8 +417,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
 
         const bool thumbnailShown = ShowThumbnail(w, file, level && !level->filename.empty());
 
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%d", number);
+        char digits[12] = "";
+        if (number > 0)
+            std::snprintf(digits, sizeof digits, "%d", number);
         SetText(FindNamedChild(w, "Number"), digits);
 
         if (Widget* nameWidget = FindNamedChild(w, "Name"))
@@ -476,8 +505,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         }
         else
             Hide(deleteButton);
+        // Only the player's own levels are published; a downloaded one is someone else's.
         Widget* friends = FindNamedChild(w, "FriendsButton");
-        if (level && thumbnailShown)
+        if (level && thumbnailShown && kind == GameUtil::LD_User)
         {
             const FileListEntry copy = *level;
             OnClick(friends, [this, copy](Widget*) { OnPublishClicked(copy); });
@@ -504,7 +534,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
     else
         Warning("The level map has no template %s", templateName);
 
-    item->SetName(level ? level->name : std::string(templateName) + std::to_string(number));
+    item->SetName(level        ? level->name
+                  : number > 0 ? std::string(templateName) + std::to_string(number)
+                               : std::string(templateName));
     if (item->GetWidth() <= 0.0f || item->GetHeight() <= 0.0f)
         item->SetSize(m_itemWidth > 0.0f ? m_itemWidth : 1.0f,
                       m_itemHeight > 0.0f ? m_itemHeight : 1.0f);
@@ -802,6 +834,8 @@ void LevelMapDialog::OnDeleteConfirmed(int result)
         const Filepath::Path file = FileOf(m_selected.name);
         if (Filepath::Exists(file))
             Filepath::Delete(file);
+        if (m_directoryKind == GameUtil::LD_Workshop)
+            UnsubscribeDeleted(m_selected.name);
         if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
             if (library->RemoveEntry(m_selected.name))
                 library->Save();

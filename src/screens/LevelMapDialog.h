@@ -103,6 +103,7 @@ private:
     static bool ShowThumbnail(Widget* tile, const Filepath::Path& file, bool wanted);
     // The first tile of the rows, in order, for which `match` is true; null when none is.
     Widget* FindTile(const std::function<bool(Widget&)>& match) const;
+    // A tile from the template; `number` 0 shows no number (the tiles that lead to no level).
     void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
                       const MenuHubLevel* record);
     void EndPopulate(bool keepScroll);

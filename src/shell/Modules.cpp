@@ -335,30 +335,13 @@ bool FinalizeWorldModule()
 // terrain and objects in play.
 bool InitializeSimulatorModule()
 {
-    GetObjectHooks().isSimulating = []
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator && simulator->IsSimulating();
-    };
-    ObjectScriptHooks& script = GetObjectScriptHooks();
-    script.terrain = []() -> const PixelCollision*
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator ? simulator->GetLevelCollision() : nullptr;
-    };
-    script.objectsInPlay = []
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
-    };
+    InstallSimulatorObjectHooks();
     return InitSimulatorModule();
 }
 
 bool FinalizeSimulatorModule()
 {
-    GetObjectHooks().isSimulating = nullptr;
-    GetObjectScriptHooks().terrain = nullptr;
-    GetObjectScriptHooks().objectsInPlay = nullptr;
+    RemoveSimulatorObjectHooks();
     return ShutdownSimulatorModule();
 }
 

@@ -50,7 +50,7 @@ bool Simulator::CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixe
             m_regions.push_back(region);
             ClearLayerRegion(region);
         }
-        RenewLayerTexture();
+        UpdateLayerTexture();
     }
     if (holeRadius > Fixed(0))
         m_objects.decor.erase(

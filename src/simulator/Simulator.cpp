@@ -12,7 +12,9 @@
 #include "graphicsengine/SpriteManager.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionType.h"
+#include "object/LuaLibObject.h"
 #include "object/Object.h"
+#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "physics/Force.h"
 #include "physics/Model.h"
@@ -120,6 +122,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
     }
     RandomModeScope deterministic(true);
+    RegisterGravity();
     m_gravity->SetAppliedGravity(m_gravity->GetGravity());
     m_heldKeys.reset();
     bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
@@ -165,6 +168,22 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         if (auto* walker = object->GetExtension<WalkingExtension>())
             m_objects.walkers.push_back(walker);
     }
+}
+
+void Simulator::RegisterGravity()
+{
+    PhysicsWorld* physics = PhysicsWorld::GetInstance();
+    if (!physics)
+    {
+        // Without the physics world nothing falls, flies or bounces: the run would play apart
+        // from the game's, so the missing service is reported rather than run over silently.
+        Warning("StartSimulation: there is no physics world; bodies will not move in this run");
+        return;
+    }
+    // A physics world made after the Simulator has not seen its gravity yet.
+    const std::list<Force*>& forces = physics->GetForces();
+    if (std::find(forces.begin(), forces.end(), m_gravity.get()) == forces.end())
+        physics->AddForce(m_gravity.get());
 }
 
 void Simulator::Step()
@@ -778,4 +797,31 @@ bool ShutdownSimulatorModule()
     delete Simulator::s_instance;
     Simulator::s_instance = nullptr;
     return true;
+}
+
+void InstallSimulatorObjectHooks()
+{
+    GetObjectHooks().isSimulating = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator && simulator->IsSimulating();
+    };
+    ObjectScriptHooks& script = GetObjectScriptHooks();
+    script.terrain = []() -> const PixelCollision*
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetLevelCollision() : nullptr;
+    };
+    script.objectsInPlay = []
+    {
+        const Simulator* simulator = Simulator::GetInstance();
+        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+    };
+}
+
+void RemoveSimulatorObjectHooks()
+{
+    GetObjectHooks().isSimulating = nullptr;
+    GetObjectScriptHooks().terrain = nullptr;
+    GetObjectScriptHooks().objectsInPlay = nullptr;
 }

@@ -59,7 +59,9 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // ---- Lifecycle ----
-    // Starts a run; the recorder (may be null) queues the player's clicks for the steps.
+    // Starts a run; the recorder (may be null) queues the player's clicks for the steps. The
+    // run's gravity acts through the physics world: one made after the Simulator is given it
+    // here, and a run with none at all is warned about (its bodies would not move).
     void StartSimulation(std::shared_ptr<InputRecorder> input);
     // One fixed step; nothing unless simulating and not paused.
     void Step();
@@ -287,6 +289,7 @@ private:
     };
 
     void SaveStartStates();
+    void RegisterGravity();
     void ReapDeadObjects();
     void RemoveOutOfWorldObjects();
     void TakeQueuedClicks();
@@ -305,6 +308,9 @@ private:
     void CarveLayerHole(const TerrainHole& hole);
     void ClearLayerRegion(const CarvedBox& region);
     void RenewLayerTexture();
+    // Writes the image's pixels into the layer's texture and its trimmed geometry; the texture
+    // is made afresh only when it cannot take them in place.
+    void UpdateLayerTexture();
     bool IsBuilderPicking() const;
     // Hot keys of the active clickables whose state changed since the last step are filed
     // in the recorder (record mode), then the step takes them back with the clicks.
@@ -352,3 +358,9 @@ private:
 
 bool InitSimulatorModule();
 bool ShutdownSimulatorModule();
+// The hooks through which objects reach the Simulator: whether a run is going, and the level
+// terrain and the objects in play that scripts cast over. The game's Simulator module installs
+// them with the Simulator (so must anything that plays levels as the game does); Remove
+// empties them.
+void InstallSimulatorObjectHooks();
+void RemoveSimulatorObjectHooks();

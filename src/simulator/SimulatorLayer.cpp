@@ -108,20 +108,29 @@ void Simulator::RedrawPlatformsLayer()
     ++m_layerRedraws;
     const int width = m_layer->width, height = m_layer->height;
     const size_t rowBytes = size_t(width) * 4;
-    // The engine reads the viewport bottom row first; the image keeps rows from the top.
-    std::vector<uint8_t> frame(rowBytes * size_t(height), 0);
+    // The pixels are read straight into the image, which is kept from one level to the next:
+    // fresh megabytes cost page faults on every redraw. The engine reads the viewport bottom
+    // row first; the image keeps rows from the top, so the rows are swapped in place.
     const bool editorView = m_simulating;
-    graphics->ReadFramebuffer(
-        [this, editorView] { LevelRenderer(*this).RenderPlatforms(editorView); }, frame.data());
     uint8_t* pixels = m_layer->Pixels();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels + size_t(y) * rowBytes, frame.data() + size_t(height - 1 - y) * rowBytes,
-                    rowBytes);
+    // An engine that reads nothing leaves the layer empty, not the last level's.
+    std::memset(pixels, 0, rowBytes * size_t(height));
+    graphics->ReadFramebuffer(
+        [this, editorView] { LevelRenderer(*this).RenderPlatforms(editorView); }, pixels);
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < height / 2; ++y)
+    {
+        uint8_t* top = pixels + size_t(y) * rowBytes;
+        uint8_t* bottom = pixels + size_t(height - 1 - y) * rowBytes;
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
+    }
     for (const TerrainHole& hole : m_holes)
         CarveLayerHole(hole);
     for (const CarvedBox& region : m_regions)
         ClearLayerRegion(region);
-    RenewLayerTexture();
+    UpdateLayerTexture();
 }
 
 void Simulator::SetUsePlatformsLayer(bool use)
@@ -182,8 +191,25 @@ void Simulator::ClearLayerRegion(const CarvedBox& region)
         ClearSpan(m_layer->Pixels(), m_layer->width, m_layer->height, x0, x1, y);
 }
 
-// The texture keeps its own copy of the pixels: it is made again from the image, so that the
-// next draw uploads what the layer holds now.
+void Simulator::UpdateLayerTexture()
+{
+    if (!m_layer)
+        return;
+    const TexturePtr texture = m_layer->sprite ? m_layer->sprite->GetTexture() : nullptr;
+    const ImagePtr image = texture ? texture->GetImage() : nullptr;
+    if (!image || !image->ReplacePixels(m_layer->Pixels(), m_layer->image.size() - kLayerHeadSize))
+    {
+        RenewLayerTexture();
+        return;
+    }
+    auto mesh = std::make_shared<TextureMesh>();
+    gfx::BuildTrimmedMesh(m_layer->Pixels(), m_layer->width, m_layer->height, kLayerCellSize,
+                          *mesh);
+    texture->SetMesh(std::move(mesh));
+}
+
+// The texture keeps its own copy of the pixels, made here from the image; the layer's sprite is
+// only drawn, never picked, so its hit mask stays the one of this first copy.
 void Simulator::RenewLayerTexture()
 {
     if (!m_layer)

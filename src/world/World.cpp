@@ -413,6 +413,10 @@ bool World::WorkMainMenu()
 {
     if (!EnterScreenPacks(kMainMenu))
         return false;
+    // The first level's loading screen then shows at once: its picture is read while the
+    // start-up screen is up.
+    if (m_state == kInitial)
+        LoadLoadingPicture();
     m_progress.SaveProfile();
     // The new menu is made before the old one goes, so a new menu is never the old one's
     // memory over again.

@@ -122,6 +122,9 @@ public:
     // on show; both with the C library generator.
     void PickLoadingDance();
     void PickLoadingTip();
+    // Reads the loading screens' picture unless it is at hand. It stays loaded from one
+    // loading screen to the next (a change of art set drops it).
+    void LoadLoadingPicture();
     // A uniform pick among 0..count-1 other than `previous` (-1: any), with the C library
     // generator.
     static int PickDifferent(int count, int previous);

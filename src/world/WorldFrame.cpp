@@ -395,14 +395,7 @@ void World::BeginLoadingScreen()
     Printf("World: loading screen up\n");
     if (m_state != kInitial)
     {
-        // The picture is the same on every loading screen and stays loaded between them (a
-        // change of art set drops it); only a missing or empty one is read again.
-        if (!HasFrames(m_loadingPicture.get()))
-        {
-            m_loadingPicture.reset();
-            m_loadingPicture =
-                std::make_unique<Anim::Animation>(kLoadingPicture, Anim::Animation::kForward, true);
-        }
+        LoadLoadingPicture();
         PickLoadingDance();
         PickLoadingTip();
         m_danceLoops = 0;
@@ -489,6 +482,16 @@ void World::PickLoadingDance()
     m_dance.reset();
     m_dance =
         std::make_unique<Anim::Animation>(kDances[m_lastDance], Anim::Animation::kForward, true);
+}
+
+void World::LoadLoadingPicture()
+{
+    // Only a missing or empty picture is read again.
+    if (HasFrames(m_loadingPicture.get()))
+        return;
+    m_loadingPicture.reset();
+    m_loadingPicture =
+        std::make_unique<Anim::Animation>(kLoadingPicture, Anim::Animation::kForward, true);
 }
 
 void World::PickLoadingTip()

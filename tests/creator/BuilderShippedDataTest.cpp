@@ -24,6 +24,7 @@
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "script/LuaLibManager.h"
@@ -74,11 +75,17 @@ protected:
         SetUpScreens("data_game");
         ServeShippedData();
         ASSERT_FALSE(HasFatalFailure());
+        // The physics world before the Simulator, as the game's modules make them: a run plays.
+        m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
+        if (m_ownPhysics)
+            CreatePhysicsWorld();
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
+        if (m_ownPhysics)
+            DestroyPhysicsWorld();
         ScreenFixture::TearDown();
     }
     // The cursor moves to a point (no button).
@@ -132,6 +139,7 @@ protected:
 
     ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
+    bool m_ownPhysics = false;
 };
 
 // The warning and error lines of a log, joined; plain progress lines are left out.

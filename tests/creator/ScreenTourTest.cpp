@@ -4,7 +4,10 @@
 // hub's level map, the Builder's in-game menu and its unlock and new-item boxes. Every view
 // fails on the missing-picture stand-in drawn, a warning in the log, a text wider than the box
 // it sits in and a widget drawn off the screen. A picture of every menu view and of one level per
-// hub is saved under <build>/screens/ for a person to look at.
+// hub is saved under <build>/screens/ for a person to look at. Each level's run in the Builder
+// collects the treats and wins on the step the headless runner's does.
+#include "support/ScreenTour.h"
+
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
 #include "creator/GameMenuDialog.h"
@@ -38,13 +41,13 @@
 #include "screens/WinDialog.h"
 #include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
+#include "shell/ServiceCheck.h"
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
-#include "support/ScreenTestSupport.h"
 #include "util/HashString.h"
 #include "world/WorldScriptHost.h"
 
@@ -60,265 +63,100 @@
 
 namespace
 {
-using ScreenTest::ScreenFixture;
+using namespace ScreenTour;
 using TestSupport::LogCapture;
 namespace fs = std::filesystem;
 
-constexpr int kScreenW = 1024, kScreenH = 768;
 // Seconds of one simulation step.
 constexpr float kStepSeconds = 1.0f / 30.0f;
 // Longer than the longest solution's run.
 constexpr int kMaxSteps = 6000;
 
-struct Rect
+// A level's solution as the table of pinned results has it: treats collected and the final state
+// hash, as hex digits (no treats and no hash when the level has no line there).
+struct PinnedResult
 {
-    float left, top, right, bottom;
+    int treats = -1;
+    std::string hash;
 };
 
-std::string Describe(const Rect& r)
-{
-    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" +
-           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
-}
-
-bool Inside(const Rect& inner, const Rect& outer)
-{
-    constexpr float kSlack = 1.0f;
-    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
-           inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
-}
-
-const Rect kScreen = {0.0f, 0.0f, float(kScreenW), float(kScreenH)};
-
-// Where a widget's picture is drawn, when it draws one.
-std::optional<Rect> PictureRect(const Widget* widget)
-{
-    const SpriteExt* sprite = widget->GetExt<SpriteExt>();
-    if (!sprite || !sprite->GetSprite())
-        return std::nullopt;
-    const Sprite& picture = *sprite->GetSprite();
-    const Vector2 p = widget->GetScreenPosition();
-    const Vector2 o = picture.GetOffset();
-    const Vector2 s = sprite->GetScale();
-    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
-    return Rect{left, top, left + s.x * float(picture.GetWidth()),
-                top + s.y * float(picture.GetHeight())};
-}
-
-Rect TextRect(const Widget* widget, const TextExt& text)
-{
-    float w = 0.0f, h = 0.0f;
-    text.GetTextSize(&w, &h);
-    const Vector2 p = widget->GetScreenPosition();
-    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
-    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
-    return {left, top, left + w, top + h};
-}
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
-    return out;
-}
-
-// The faults of one widget tree: a picture or text off the screen, a text wider than the
-// picture it sits on (its own widget's, else the nearest parent's that draws one).
-void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
-                         std::vector<std::string>& faults)
-{
-    if (widget->IsHidden())
-        return;
-    const std::optional<Rect> picture = PictureRect(widget);
-    if (picture && !Inside(*picture, kScreen))
-        faults.push_back(widget->GetName() + ": picture " + Describe(*picture) + " off the screen");
-    const std::optional<Rect> around = picture ? picture : box;
-    if (const TextExt* text = widget->GetExt<TextExt>(); text && !text->GetText().empty())
-    {
-        const Rect r = TextRect(widget, *text);
-        const std::string what =
-            widget->GetName() + ": text \"" + Utf8(text->GetText()) + "\" " + Describe(r);
-        if (!Inside(r, kScreen))
-            faults.push_back(what + " off the screen");
-        else if (around && !Inside(r, *around))
-            faults.push_back(what + " wider than its box " + Describe(*around));
-    }
-    if (const ParentExt* parent = widget->GetExt<ParentExt>())
-        for (const auto& child : parent->GetChildren())
-            CollectLayoutFaults(child.get(), around, faults);
-}
-
-// The treats a level's solution collects, from the table of pinned results (-1 when the level
-// has no line there).
-int ExpectedTreats(const std::string& level)
+PinnedResult PinnedSolution(const std::string& level)
 {
     std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
     for (std::string name, line; std::getline(table, line);)
     {
         std::istringstream in(line);
-        int treats = -1;
-        if (in >> name >> treats && name == level)
-            return treats;
+        PinnedResult pinned;
+        if (in >> name >> pinned.treats >> pinned.hash && name == level)
+            return pinned;
     }
-    return -1;
+    return {};
 }
 
-// Levels whose solution, played in the Builder, leaves a treat and reaches the goal no sooner
-// than the recording ends, though the headless runner wins them with every treat: a fault still
-// open. A level that plays alike in both must leave this list.
-const std::set<std::string> kPlaysApartInTheBuilder = {
-    "forest_03", "forest_04", "forest_06", "desert_01", "desert_02", "desert_04",
-    "desert_05", "desert_08", "desert_09", "desert_10", "desert_11", "desert_14",
-    "cave_01",   "cave_02",   "cave_03",   "cave_04",   "cave_05",   "cave_07",
-    "cave_10",   "cave_11",   "cave_12",   "peaks_01",  "peaks_03",  "peaks_04",
-    "peaks_10",  "peaks_11",  "bonus_01",  "bonus_02",  "bonus_04",  "bonus_05"};
-
-// The warning and error lines of a log.
-std::string TourProblems(const std::vector<std::string>& lines)
+// What the headless runner makes of a solution, played in this process on the same services as
+// the Builder: its treats, the step of the level's win (0 when it never comes) and the final
+// state hash. The Simulator is empty again afterwards.
+struct RunnerResult
 {
-    std::string text;
-    for (const std::string& line : lines)
-        if (line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos)
-            text += line;
-    return text;
-}
-
-// Installs a game script host while it lives.
-struct HostScope
-{
-    explicit HostScope(GameScriptHost* host) : previous(GameScript::GetInstalledHost())
-    {
-        GameScript::SetHost(host);
-    }
-    ~HostScope() { GameScript::SetHost(previous); }
-    GameScriptHost* previous;
+    int treats = 0;
+    uint32_t wonAt = 0;
+    std::string hash;
 };
 
-class ScreenTourTest : public ScreenFixture
+RunnerResult RunSolutionHeadless(const std::string& solution)
 {
-protected:
-    void SetUp() override
+    RunnerResult out;
+    Simulator& simulator = *Simulator::GetInstance();
+    InputRecorder recorder;
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-        SetUpScreens("data_game");
-        // DATA: serves every pack, as the game's folder does.
-        ServeShippedData({"data_title", "data_fe"});
-        ASSERT_FALSE(HasFatalFailure());
-        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
-        m_window = true;
-        ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
-        m_services.emplace(&state);
-        // Effects and the game library, as in the game: object and level scripts call both.
-        InstallLuaLibAnimation();
-        InstallLuaLibFX();
-        InitFXEngine(nullptr);
-        m_effects = true;
-        InstallLuaLibGame();
-        InstallLuaLibExtensions();
-        shots = fs::path(VRIK_BINARY_DIR) / "screens";
-        fs::create_directories(shots);
+        ReplayLevel level;
+        EXPECT_TRUE(LoadLevelForReplay(Filepath::Path(solution), simulator, &level));
+        EXPECT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
+        const ReplayResult result = PlayReplay(simulator, recorder, &level,
+                                               [&](uint32_t steps)
+                                               {
+                                                   if (out.wonAt == 0 && simulator.IsWinFlagSet())
+                                                       out.wonAt = steps;
+                                               });
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(result.hash));
+        out.hash = hash;
+        out.treats = result.collected;
+        simulator.Clear();
     }
-    void TearDown() override
-    {
-        if (m_effects)
-            ShutdownFXEngine();
-        m_services.reset();
-        if (m_window)
-        {
-            DestroySpriteManager();
-            DestroyGraphicsEngine();
-            CreateTextureManager();
-            CreateSpriteManager();
-            SetDisplaySettingsStore(nullptr, nullptr);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-        if (aliases)
-            ScreenFixture::TearDown();
-    }
+    return out;
+}
 
-    // Draws one frame, checks it and the screens' widgets, and saves it as <name>.png when
-    // asked. Log lines are checked by the caller, over the whole view.
-    void Look(const std::string& name, const std::function<void()>& draw,
-              std::initializer_list<GUIScreen*> screens, bool save = true)
-    {
-        SCOPED_TRACE(name);
-        IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-        std::vector<uint8_t> frame(size_t(kScreenW) * kScreenH * 4);
-        const uint64_t before = Image::GetFallbackBindCount();
-        engine.SetRenderCallback(
-            [&]
-            {
-                draw();
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-            });
-        engine.RenderFrame();
-        engine.SetRenderCallback(nullptr);
-        EXPECT_EQ(Image::GetFallbackBindCount(), before)
-            << name << ": the missing-picture stand-in was drawn";
-        std::vector<std::string> faults;
-        for (GUIScreen* screen : screens)
-            for (const auto& root : screen->GetRoots())
-                CollectLayoutFaults(root.get(), std::nullopt, faults);
-        for (const std::string& fault : faults)
-            ADD_FAILURE() << name << ": " << fault;
-        if (!save)
-            return;
-        gfx::RgbaPicture picture;
-        picture.width = kScreenW;
-        picture.height = kScreenH;
-        picture.pixels.resize(frame.size());
-        const size_t row = size_t(kScreenW) * 4;
-        for (int y = 0; y < kScreenH; ++y)
-            std::copy_n(&frame[size_t(kScreenH - 1 - y) * row], row, &picture.pixels[y * row]);
-        const std::vector<uint8_t> png = gfx::EncodePng(picture);
-        std::ofstream(shots / (name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
-    // The Builder's frame, as the World draws it.
-    static std::function<void()> Draw(Builder& builder)
-    {
-        return [&builder]
-        {
-            if (Simulator* simulator = Simulator::GetInstance())
-                LevelRenderer(*simulator).Render(1.0f);
-            builder.Render(1, 1.0f);
-            if (FXManager* effects = FXManager::GetInstance())
-                effects->Render(FXL_GUIBackground, 1.0f);
-            builder.RenderGUI();
-            builder.Render(2, 1.0f);
-            if (FXManager* effects = FXManager::GetInstance())
-                effects->Render(FXL_GUIForeground, 1.0f);
-        };
-    }
-    void Use(Builder& builder)
-    {
-        target = [&builder](const InputEvent& e)
-        {
-            builder.HandleInput(e);
-            return true;
-        };
-        tick = [&builder](float dt)
-        {
-            builder.UpdateGUI(dt);
-            FXManager::GetInstance()->UpdateWhilePaused(dt);
-        };
-    }
-
-    ScreenTest::HubGameState state;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
-    bool m_window = false;
-    bool m_effects = false;
-    fs::path shots;
+class ScreenTourTest : public TourFixture
+{
 };
 } // namespace
 
 TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 {
+    // The services that shape a run are the game's own, as the World runs on them (a run on a
+    // neutral one plays apart from the game's).
+    const std::set<std::string> run = {"object hook isSimulating",
+                                       "object hook hitTestUsesBody",
+                                       "script hook createEffect",
+                                       "script hook setCollisionsEnabled",
+                                       "script hook isCollisionEnabled",
+                                       "script hook pushCollisionReports",
+                                       "script hook setAltCollision",
+                                       "script hook terrain",
+                                       "script hook objectsInPlay",
+                                       "script hook canCollide",
+                                       "module Messaging System",
+                                       "module Object Manager",
+                                       "module Object Extension Manager",
+                                       "module Physics",
+                                       "module FX Engine",
+                                       "module Simulator",
+                                       "simulation view",
+                                       "game state"};
+    for (const std::string& neutral : FindNeutralServices())
+        EXPECT_EQ(run.count(neutral), 0u) << "the run's service is neutral: " << neutral;
+
     const auto levels = PuzzleMapLevels();
     ASSERT_GE(levels.size(), 40u);
     // An item group being paid for, so the win dialog shows its credit meter.
@@ -333,6 +171,15 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         lastHub = hub;
         state.hub = hub;
         LogCapture log;
+        // The solution: the level with its toolbar items placed, and the run's input. The
+        // headless runner plays it first, and must give the pinned result.
+        const std::string solution =
+            TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
+        const PinnedResult pinned = PinnedSolution(name);
+        const RunnerResult runner = RunSolutionHeadless(solution);
+        EXPECT_EQ(runner.treats, pinned.treats);
+        EXPECT_EQ(runner.hash, pinned.hash);
+        EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
             Builder builder(false);
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
@@ -350,9 +197,6 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             }
             Look("level_" + name, Draw(builder), {&gui}, save);
 
-            // The solution: the level with its toolbar items placed, and the run's input.
-            const std::string solution =
-                TestSupport::SourcePath("tests/data/solutions/" + name + ".vrk");
             std::string text;
             ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
             ASSERT_TRUE(builder.ReadLevel(text, nullptr));
@@ -388,16 +232,12 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
                     Look("level_" + name + "_running", Draw(builder), {&gui}, save);
             }
             // The win dialog comes at the level's own win or, at the latest, where the
-            // recording ends.
+            // recording ends; the Builder's run wins on the runner's step with its treats.
             EXPECT_TRUE(wonAt > 0 && wonAt <= frames)
                 << "the run did not win within its recording: won at " << wonAt << " of " << frames;
-            // The Builder's run collects what the headless runner's does, except on the levels
-            // known to play differently in the Builder (listed, so the list can only shrink).
-            const bool asRunner =
-                builder.GetCollectibles().CountCollected() == ExpectedTreats(name);
-            EXPECT_EQ(asRunner, kPlaysApartInTheBuilder.count(name) == 0)
-                << "treats collected in the Builder: " << builder.GetCollectibles().CountCollected()
-                << ", by the runner " << ExpectedTreats(name);
+            EXPECT_EQ(wonAt, runner.wonAt) << "the step of the win, in the Builder and the runner";
+            EXPECT_EQ(builder.GetCollectibles().CountCollected(), runner.treats)
+                << "treats collected in the Builder and by the runner";
             ASSERT_NE(builder.GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
@@ -447,12 +287,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         tick = nullptr;
     }
     {
-        // The drawing order, so won tiles show their treats (data tables are read only from
-        // regular files: a copy, not the link).
-        const std::string order = scratch + "/data/drawingorder.lua";
-        fs::remove(order);
-        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
-        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+        // The drawing order (loaded by the fixture) lets won tiles show their treats.
         PuzzleMap map;
         target = [&map](const InputEvent& e) { return map.HandleInput(e); };
         tick = [&map](float dt) { map.Update(dt); };

@@ -145,7 +145,7 @@ wait_still 340 230 340 310
 shot game_menu
 click 512 404
 wait_log "back on the level map" 'World: entered the puzzle map' 2
-wait_for "the level's tile with its picture" 330 330 20 10 'g > 150 && g > r + 30'
+wait_for "the level's tile with its picture" 340 330 20 10 'g > 150 && g > r + 30'
 shot level_map_again
 level_objects > "$work/objects1.txt"
 grep -q 'vrik_happy' "$work/objects1.txt" || fail "the saved level has no hero"

@@ -46,7 +46,7 @@ click 94 40
 wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
 click 512 404
 wait_log "back on the level map" 'World: entered the puzzle map' 2
-wait_for "the level's tile with its picture" 330 330 20 10 'g > 150 && g > r + 30'
+wait_for "the level's tile with its picture" 340 330 20 10 'g > 150 && g > r + 30'
 shot alice_level_map
 # The tile's publish button; the workshop has no submission of it yet, so it asks.
 click 482 325
@@ -76,7 +76,7 @@ wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 shot bob_workshop_hub
 click 182 360
 wait_log "the browse list" 'Workshop: 1 level to browse' 1
-wait_for "the published level's tile" 110 320 20 10 'g > 150 && g > r + 30'
+wait_for "the published level's tile" 120 320 20 10 'g > 150 && g > r + 30'
 shot browse
 click 182 388
 wait_log "the subscription" 'Workshop: subscribed to \[' 1
@@ -86,7 +86,7 @@ grep -q "$(basename "$(dirname "$item")")" "$work/bob"/Brev/Vrik2/*/subscription
 # Back: the hub's own level map, synced, with the downloaded level.
 click 100 720
 wait_log "the download" 'Workshop: installing updates' 1
-wait_for "the downloaded level's tile" 330 330 20 10 'g > 150 && g > r + 30'
+wait_for "the downloaded level's tile" 340 330 20 10 'g > 150 && g > r + 30'
 shot bob_downloaded
 click 402 350
 wait_log "the downloaded level plays" 'World: entered the creator' 1

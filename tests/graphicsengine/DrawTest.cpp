@@ -318,6 +318,27 @@ TEST_F(DrawTest, StateCacheSkipsRedundantCalls)
     EXPECT_STREQ(GLErrorName(1282), "GL_INVALID_OPERATION");
 }
 
+TEST_F(DrawTest, DrawsLeaveTheirProgramInUseAndANewContextStartsWithout)
+{
+    SpritePtr green = SpriteManager::GetInstance()->GetSprite("DATA:green.png");
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().DrawSprite({300, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
+            GLint used = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+            EXPECT_NE(0, used) << "the next sprite needs no switch";
+            EXPECT_EQ(GLuint(used), StateManager::GetCurrentProgram());
+            // A context made afresh uses no program, whatever the last draw left.
+            glfn::UseProgram(0);
+            StateManager::Reset();
+            EXPECT_EQ(0u, StateManager::GetCurrentProgram());
+            Engine().DrawSprite({700, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
+        });
+    EXPECT_RGB(At(w, 300, 384), 0, 255, 0);
+    EXPECT_RGB(At(w, 700, 384), 0, 255, 0);
+}
+
 // Unloading every texture while packs change keeps what the frame on show drew (the loading
 // screen's picture, drawn again on its next tick) until it idles; everything else goes.
 TEST_F(DrawTest, UnloadingAllTexturesKeepsTheFrameOnShow)

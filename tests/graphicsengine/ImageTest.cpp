@@ -65,6 +65,55 @@ TEST(Image, QoxaRgbaRoundTripsAndOwnsItsBytes)
     EXPECT_EQ(0, std::memcmp(image.GetPixels(), p.pixels.data(), p.pixels.size()));
 }
 
+TEST(Image, PixelsAreReplacedOnlyWhereTheyFitOneRgbaLevel)
+{
+    const gfx::RgbaPicture before = Solid(4, 2, 1, 2, 3, 4);
+    const gfx::RgbaPicture after = Solid(4, 2, 9, 8, 7, 6);
+    const std::vector<uint8_t> plain = gfx::EncodeQoxa(before, 0, false);
+    std::vector<gfx::QoxaLevel> mips;
+    for (const gfx::RgbaPicture& l : gfx::BuildMipChain(before, 2))
+        mips.push_back({l.width, l.height, l.pixels});
+    const std::vector<uint8_t> chain = gfx::WriteQoxa(0, mips);
+    std::vector<gfx::QoxaLevel> dxt;
+    for (const gfx::RgbaPicture& l : gfx::BuildMipChain(before, 1))
+        dxt.push_back({l.width, l.height, gfx::CompressDxt(l, 1)});
+    const std::vector<uint8_t> compressed = gfx::WriteQoxa(1, dxt);
+    const std::vector<uint8_t> longer(after.pixels.size() + 4, 5);
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& file;
+        const uint8_t* pixels;
+        size_t size;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"one RGBA level, same size", plain, after.pixels.data(), after.pixels.size(), true},
+        {"fewer bytes", plain, after.pixels.data(), after.pixels.size() - 4, false},
+        {"more bytes", plain, longer.data(), longer.size(), false},
+        {"no bytes", plain, nullptr, after.pixels.size(), false},
+        {"a mip chain", chain, after.pixels.data(), after.pixels.size(), false},
+        {"compressed", compressed, after.pixels.data(), 8, false},
+    };
+    for (const Case& c : cases)
+    {
+        Image image;
+        ASSERT_TRUE(image.Load(c.file.data(), c.file.size(), "replaced")) << c.what;
+        std::vector<uint8_t> old(image.GetLevel(0).data,
+                                 image.GetLevel(0).data + image.GetLevel(0).size);
+        EXPECT_EQ(c.replaced, image.ReplacePixels(c.pixels, c.size)) << c.what;
+        const uint8_t* now = image.GetLevel(0).data;
+        if (c.replaced)
+        {
+            EXPECT_EQ(0, std::memcmp(now, after.pixels.data(), after.pixels.size())) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(0, std::memcmp(now, old.data(), old.size())) << c.what << ": changed";
+        }
+    }
+}
+
 TEST(Image, MalformedFilesAreRejected)
 {
     const std::vector<uint8_t> good = gfx::EncodeQoxa(Solid(4, 4, 1, 1, 1, 1), 0, true);

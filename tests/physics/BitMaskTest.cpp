@@ -2,6 +2,8 @@
 // and windows read the right cells wherever they start.
 #include "physics/BitMask.h"
 
+#include "physics/ProcessorPaths.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -168,5 +170,41 @@ TEST(BitMask, BitsAndRowCopiesFollowAShadowThroughMixedWrites)
             }
         }
         check(300);
+    }
+}
+
+TEST(BitMask, SharedRowTestsFindALoneSharedBitOnEveryPath)
+{
+    // One shared bit in any row of any count of rows, under every shift: the processor's wide
+    // path must see it in a last, partly filled group of rows as well as the portable path does,
+    // and must not read past row n (the row after it shares everything).
+    std::vector<uint64_t> a(41), b(41);
+    for (const bool portable : {false, true})
+    {
+        const bool was = processorpaths::ForcePortable(portable);
+        for (int n = 0; n <= 40; ++n)
+            for (const int shift : {-63, -9, -1, 0, 1, 7, 63})
+            {
+                std::fill(a.begin(), a.end(), 0);
+                std::fill(b.begin(), b.end(), 0);
+                a[n] = b[n] = ~uint64_t(0);
+                ASSERT_FALSE(AnySharedNarrow(a.data(), b.data(), n, shift)) << n << " " << shift;
+                for (int row = 0; row < n; ++row)
+                {
+                    const int bit = (row * 5) % 64;
+                    // B's bit lands on A's bit after the shift.
+                    const int bBit = bit + shift;
+                    if (bBit < 0 || bBit > 63)
+                        continue;
+                    a[row] = uint64_t(1) << bit;
+                    b[row] = uint64_t(1) << bBit;
+                    EXPECT_TRUE(AnySharedNarrow(a.data(), b.data(), n, shift))
+                        << (portable ? "portable" : "processor") << " rows " << n << " row " << row
+                        << " shift " << shift;
+                    EXPECT_EQ(CountSharedNarrow(a.data(), b.data(), n, shift), 1);
+                    a[row] = b[row] = 0;
+                }
+            }
+        processorpaths::ForcePortable(was);
     }
 }

@@ -1,5 +1,6 @@
 // Contact search and collision response: head-on outcomes, masses, spin, settling, thresholds.
 #include "math/FixedConstants.h"
+#include "math/FixedMath.h"
 #include "physics/Contact.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
@@ -194,4 +195,47 @@ TEST(Contact, BoundsTouchCircleOfABody)
     EXPECT_TRUE(body->IsPointSolid(Vector2F(104, 104)));
     EXPECT_FALSE(body->IsPointSolid(Vector2F(105, 104)));
     EXPECT_TRUE(body->IsBoxSolid(Vector2F(80, 80), Vector2F(96, 96)));
+}
+
+TEST(Contact, SearchHandsOnTheMotionLengthItTookForTheNormal)
+{
+    // The response reuses this length as |motion A - motion B| (or |motion| against a static
+    // shape): it must be that root exactly, and only be claimed when the normal rule took it.
+    struct Case
+    {
+        Vector2F moveA, moveB;
+        bool taken;
+    };
+    const Case cases[] = {
+        {Vector2F(-2, 1), Vector2F(0, 0), true}, // A draws back from B: against the normal
+        {Vector2F(Fixed(-0.3), Fixed(0.7)), Vector2F(Fixed(0.4), Fixed(0.1)), true},
+        {Vector2F(3, 0), Vector2F(-3, 0), false}, // head-on: along the normal
+        {Vector2F(0, 0), Vector2F(0, 0), false},  // no motion
+    };
+    for (const Case& c : cases)
+    {
+        auto a = Body(Vector2F(0, 0), c.moveA);
+        auto b = Body(Vector2F(6, 0), c.moveB);
+        CollisionResponse ra, rb;
+        MotionLength length;
+        ASSERT_TRUE(FindContact(a->GetCollision(), b->GetCollision(), ra, rb, &length));
+        EXPECT_EQ(length.known, c.taken) << c.moveA.x.ToDouble() << "," << c.moveA.y.ToDouble();
+        const Vector2F relative = c.moveA - c.moveB;
+        if (length.known)
+            EXPECT_EQ(length.value, fixed_math::sqrt(Fixed::Multiply(relative.x, relative.x) +
+                                                     Fixed::Multiply(relative.y, relative.y)));
+    }
+    // A body rising out of the floor it overlaps: its way back runs against the floor's normal.
+    auto floor = Floor(10);
+    for (const Vector2F move : {Vector2F(Fixed(0.5), -3), Vector2F(0, 4)})
+    {
+        auto body = Body(Vector2F(0, 7), move);
+        CollisionResponse r;
+        MotionLength length;
+        ASSERT_TRUE(FindContactWithStatic(*floor, body->GetCollision(), r, &length));
+        EXPECT_EQ(length.known, move.y.IsNegative());
+        if (length.known)
+            EXPECT_EQ(length.value, fixed_math::sqrt(Fixed::Multiply(move.x, move.x) +
+                                                     Fixed::Multiply(move.y, move.y)));
+    }
 }

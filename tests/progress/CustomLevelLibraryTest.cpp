@@ -224,6 +224,38 @@ TEST_F(CustomLevelLibraryTest, ImportsLevelFilesWithAndWithoutPreview)
     EXPECT_EQ(library.GetEntryCount(), 0u);
 }
 
+// The editor writes a level's name as wide text; a name written as plain text (by hand, or a
+// copy of one of the game's own levels) is listed as the text it is, not as broken characters.
+TEST_F(CustomLevelLibraryTest, PlainAndWideLevelNamesAreBothReadAsWritten)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        {"wide", MakeLevelFile(L"Wide name", {}, false), L"Wide name"},
+        {"widepicture", MakeLevelFile(L"Caf\u00e9", {}, true), L"Caf\u00e9"},
+        {"plain", Bytes("Level = { Name = \"First Steps\" }"), L"First Steps"},
+        {"four", Bytes("Level = { Name = \"Four\" }"), L"Four"},
+        {"utf8", Bytes("Level = { Name = \"Caf\xc3\xa9\" }"), L"Caf\u00e9"},
+        {"empty", Bytes("Level = { Name = \"\" }"), L""},
+    };
+    for (const Case& c : cases)
+        WriteFileBytes(FilePath(std::string(c.file) + ".vrk"), c.bytes);
+    CustomLevelLibrary library;
+    library.Load(folder);
+    std::vector<FileListEntry> files = Listing();
+    library.ImportFolder(files);
+    for (const Case& c : cases)
+    {
+        const CustomLevelEntry* entry = library.FindEntry(c.file);
+        ASSERT_NE(entry, nullptr) << c.file;
+        EXPECT_EQ(entry->name, c.name) << c.file;
+    }
+}
+
 TEST_F(CustomLevelLibraryTest, HostileFolderRunsNothing)
 {
     const std::string marker = dir + "marker";

@@ -227,6 +227,31 @@ TEST_F(PuzzleMapTest, LevelNumbersShowWholePastTwoDigits)
     map.reset();
 }
 
+// The tile that makes a level carries no number: the player's own levels are numbered from 1, in
+// the order their tiles stand.
+TEST_F(PuzzleMapTest, PlayerLevelsAreNumberedFromOneAfterTheUnnumberedLeadTile)
+{
+    std::filesystem::create_directories(UserFolder());
+    for (const char* name : {"alpha", "beta"})
+        std::ofstream(UserFolder() + name + ".vrk", std::ios::binary)
+            << "Level = { Name = \"" << name << "\" }";
+    flow.hub = "LevelEditor";
+    map->OpenHub("LevelEditor");
+    Settle();
+    const auto number = [this](const std::string& tile)
+    {
+        Widget* item = map->GetLevelMap().FindLevelItem(tile);
+        const ParentExt* parent = item ? item->GetExt<ParentExt>() : nullptr;
+        Widget* shown = parent ? FindWidgetInList(parent->GetChildren(), "Number") : nullptr;
+        return shown && shown->GetExt<TextExt>()
+                   ? ScreenTest::Utf8(shown->GetExt<TextExt>()->GetText())
+                   : std::string("(no tile)");
+    };
+    EXPECT_EQ(number("LevelMapNewItem"), "");
+    EXPECT_EQ(number("alpha"), "1");
+    EXPECT_EQ(number("beta"), "2");
+}
+
 TEST_F(PuzzleMapTest, ChoosingAStoryLevelRequestsIt)
 {
     flow.hub = "Forest";
@@ -277,7 +302,7 @@ TEST_F(PuzzleMapTest, NewUserLevelOpensTheEditorAndAFilledOnePlays)
     map->OpenHub("LevelEditor");
     Settle();
     LevelMapDialog& levels = map->GetLevelMap();
-    Widget* newItem = levels.FindLevelItem("LevelMapNewItem1");
+    Widget* newItem = levels.FindLevelItem("LevelMapNewItem");
     ASSERT_NE(newItem, nullptr);
     ClickWidget(Find("NewButton"));
     Settle();
@@ -318,7 +343,7 @@ TEST_F(PuzzleMapTest, DeletingAUserLevelRemovesItsFileAndTile)
     Settle();
     EXPECT_FALSE(std::filesystem::exists(UserFolder() + "gone.vrk"));
     EXPECT_EQ(map->GetLevelMap().FindLevelItem("gone"), nullptr);
-    EXPECT_NE(map->GetLevelMap().FindLevelItem("LevelMapNewItem1"), nullptr);
+    EXPECT_NE(map->GetLevelMap().FindLevelItem("LevelMapNewItem"), nullptr);
 }
 
 TEST_F(PuzzleMapTest, AHostileUserFolderListsWithoutRunningAnything)

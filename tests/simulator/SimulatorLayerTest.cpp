@@ -4,7 +4,9 @@
 #include "extensions/LevelEditorExtension.h"
 #include "graphicsengine/GLFunctions.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Sprite.h"
 #include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/Texture.h"
 #include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "simulator/InputRecorder.h"
@@ -130,6 +132,34 @@ TEST_F(SimulatorLayerTest, PlatformsAreDrawnIntoTheLayerAndHolesCarvedOutOfIt)
     EXPECT_EQ(atStart + 1, Sim().GetLayerRedrawCount());
     EXPECT_GT(LayerPixel(300, 300)[3], 200) << "the stop restores the ledge";
     EXPECT_TRUE(Lit(Frame(), 300, 300));
+}
+
+TEST_F(SimulatorLayerTest, TheNextLevelRedrawsTheSameTextureInPlace)
+{
+    Add("platform", Vector2F(Fixed(300), Fixed(300)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    Sim().SetUsePlatformsLayer(true);
+    ASSERT_TRUE(Frame().size() > 0 && Sim().GetPlatformsLayer()->sprite);
+    const TexturePtr first = Sim().GetPlatformsLayer()->sprite->GetTexture();
+    ASSERT_NE(nullptr, first);
+    const GLuint name = first->GetImage()->GetGLTexture();
+    ASSERT_NE(0u, name) << "the first frame uploaded the layer";
+
+    // The next level, with its ledge elsewhere: the layer's memory and texture are kept, and
+    // what is drawn is the new level's alone.
+    Sim().Clear();
+    Add("platform", Vector2F(Fixed(700), Fixed(500)))
+        ->GetExtension<LevelEditorExtension>()
+        ->SetLocked(true);
+    Sim().SetUsePlatformsLayer(true);
+    EXPECT_EQ(first, Sim().GetPlatformsLayer()->sprite->GetTexture());
+    EXPECT_EQ(name, first->GetImage()->GetGLTexture());
+    EXPECT_EQ(0, LayerPixel(300, 300)[3]);
+    EXPECT_GT(LayerPixel(700, 500)[3], 200);
+    const std::vector<uint8_t> shown = Frame();
+    EXPECT_FALSE(Lit(shown, 300, 300)) << "the last level's ledge is gone";
+    EXPECT_TRUE(Lit(shown, 700, 500));
 }
 
 TEST_F(SimulatorLayerTest, WithoutTheLayerPlatformsAreDrawnOneByOne)

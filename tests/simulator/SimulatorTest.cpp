@@ -9,10 +9,12 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
+#include "physics/PhysicsWorld.h"
 #include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/InputRecorder.h"
 #include "support/SimulatorTestSupport.h"
+#include "support/TestSupport.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -496,6 +498,46 @@ TEST_F(SimulatorFixture, StartingDuringARunEndsTheRunFirst)
     EXPECT_EQ(Vector2F(Fixed(300), Fixed(300)), crate->GetPosition())
         << "the level's start state is kept, not the run's";
     EXPECT_EQ(before, ObjectManager::GetInstance()->GetObjects().size());
+    Sim().StopSimulation();
+}
+
+// The run's gravity reaches the bodies whichever came first, the Simulator or the physics world;
+// a run with no physics world at all, whose bodies cannot move, says so.
+TEST_F(SimulatorFixture, ARunHasItsGravityWhicheverServiceWasMadeFirst)
+{
+    WriteBlueprint("crate", kCrate);
+    ShutdownSimulatorModule();
+    DestroyPhysicsWorld();
+    InitSimulatorModule();
+    m_simulator = Simulator::GetInstance();
+    const Vector2F start(Fixed(300), Fixed(300));
+    {
+        TestSupport::LogCapture log;
+        Object* crate = Add("crate", start);
+        Sim().StartSimulation(OpenRecorder());
+        for (int i = 0; i < 5; ++i)
+            Sim().Step();
+        EXPECT_EQ(start, crate->GetPosition());
+        EXPECT_TRUE(log.Contains("no physics world")) << "a run with no physics is reported";
+        Sim().StopSimulation();
+        Sim().Clear();
+    }
+    // The physics world now comes after the Simulator.
+    CreatePhysicsWorld();
+    TestSupport::LogCapture log;
+    Object* crate = Add("crate", start);
+    Sim().StartSimulation(OpenRecorder());
+    for (int i = 0; i < 5; ++i)
+        Sim().Step();
+    const Fixed fallen = crate->GetPosition().y;
+    EXPECT_GT(fallen, start.y) << "the crate falls";
+    EXPECT_FALSE(log.Contains("no physics world"));
+    Sim().StopSimulation();
+    // A second run is given the gravity once, not twice: the crate falls as far as in the first.
+    Sim().StartSimulation(OpenRecorder());
+    for (int i = 0; i < 5; ++i)
+        Sim().Step();
+    EXPECT_EQ(fallen, crate->GetPosition().y);
     Sim().StopSimulation();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/Widget.h"
 #include "platform/AudioOutput.h"
 #include "platform/SoundTestSupport.h"
+#include "progress/CustomLevelLibrary.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
@@ -109,6 +110,13 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
 CustomLevelLibrary* HubGameState::GetLevelLibrary(int kind)
 {
     return levels ? levels->GetLevelLibrary(kind) : nullptr;
+}
+
+std::wstring HubGameState::GetLevelDisplayName(int kind, const char* fileName) const
+{
+    const CustomLevelLibrary* library = levels ? levels->GetLevelLibrary(kind) : nullptr;
+    const CustomLevelEntry* entry = library ? library->FindEntry(fileName) : nullptr;
+    return entry ? entry->name : std::wstring();
 }
 
 void ScreenFixture::ServeShippedData(std::initializer_list<const char*> packs)

@@ -136,7 +136,8 @@ public:
     bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    // As the game's: a player's level is shown by the name its library holds.
+    std::wstring GetLevelDisplayName(int kind, const char* fileName) const override;
     void CheckHeroAliveShort() override {}
     void CheckHeroAliveLong() override {}
     CustomLevelLibrary* GetLevelLibrary(int kind) override;

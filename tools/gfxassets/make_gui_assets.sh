@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the interface art under data/data_common/animations/gui with the project's own
-# tools: panels, a three-frame button (normal, hovered, clicked), the tooltip frame, scroll bar
+# tools: panels, three-frame buttons (normal, hovered, clicked), the tooltip frame, scroll bar
 # pieces and a spinner. Usage: tools/gfxassets/make_gui_assets.sh [build folder, default build]
 . "$(dirname "$0")/tools_head.sh"
 out=data/data_common/animations/gui
@@ -16,6 +16,12 @@ mkdir -p "$out/tooltip"
 "$conv" panel "$out/button_2.png" 160 48 14 205 165 95 255 100 60 20
 "$anim" anim "$out/button.anim" animations/gui/button_0.png:80:24 \
     animations/gui/button_1.png:80:24 animations/gui/button_2.png:80:24
+# The small square button of the level tiles (delete, publish): the same three frames.
+"$conv" panel "$out/button_small_0.png" 36 28 9 240 200 120 255 120 80 40
+"$conv" panel "$out/button_small_1.png" 36 28 9 255 226 150 255 150 90 30
+"$conv" panel "$out/button_small_2.png" 36 28 9 205 165 95 255 100 60 20
+"$anim" anim "$out/button_small.anim" animations/gui/button_small_0.png:18:14 \
+    animations/gui/button_small_1.png:18:14 animations/gui/button_small_2.png:18:14
 # The tooltip frame, cut in thirds by the tooltip.
 "$conv" panel "$out/tooltip/tooltip_9slice.png" 48 48 10 255 250 220 240 90 70 40
 "$anim" anim "$out/tooltip/tooltip_9slice.anim" animations/gui/tooltip/tooltip_9slice.png:24:24

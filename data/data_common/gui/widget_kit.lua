@@ -91,7 +91,7 @@ function kit.optionsDialog(button, label, dialog, closing)
                  sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } }
     end
     return dialog("OptionsDialog", 400, 300, {
-        label("OptionsDialogTitle", 0, -110, "$1660", "title"),
+        kit.panelLabel("OptionsDialogTitle", 0, -110, "$1660", "title"),
         button("OptionsDialogMusicButton", -40, -45, "$1661"),
         check("OptionsDialogMusicCheck", -45),
         button("OptionsDialogSoundButton", -40, 15, "$1662"),
@@ -103,7 +103,7 @@ end
 
 function kit.creditsDialog(button, label, dialog, closing)
     return dialog("CreditsDialog", 700, 620, {
-        label("CreditsDialogTitle", 0, -280, "$1665", "title"),
+        kit.panelLabel("CreditsDialogTitle", 0, -280, "$1665", "title"),
         { name = "CreditsDialogText", position = { -320, -240 }, width = 640, height = 460,
           text_ext = { font = "default", text = "", multiline = true, autowrap = true, colour = kit.ink } },
         button("CreditsDialogCloseButton", 0, 270, "$1664", closing),

@@ -44,8 +44,10 @@ local function tile(extra, children)
     -- Why a level file was refused, wrapped where its picture would be.
     kids[#kids + 1] = { name = "Reason", position = { -85, -45 }, width = 170, height = 80,
                         text_ext = { font = "small", text = "", multiline = true, autowrap = true, colour = ink } }
-    kids[#kids + 1] = { name = "Thumbnail", position = { 0, -5 }, width = 189, height = 142,
-                        sprite_ext = { sprite = "" } }
+    -- The level's picture, drawn smaller than it is stored so that the name below it and the
+    -- number and buttons at the corners stand clear of it.
+    kids[#kids + 1] = { name = "Thumbnail", position = { 0, -18 }, width = 189, height = 142,
+                        sprite_ext = { sprite = "", scale = { 0.75, 0.75 } } }
     local w = {
         name = "LevelTile", width = 200, height = 170, hit_top_left = { -100, -85 }, hit_bottom_right = { 100, 85 },
         button_ext = { over_growth = 1.05 },
@@ -67,14 +69,15 @@ end
 
 local function smallButton(name, x, y, text)
     return { name = name, position = { x, y }, width = 40, height = 28, hit_top_left = { -20, -14 }, hit_bottom_right = { 20, 14 },
-             button_ext = {}, anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 0.25 },
+             button_ext = {}, anim_ext = { animation = "gui/button_small.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 },
              text_ext = { font = "default", text = text, style = "centre centy", colour = ink } }
 end
 
--- Its hit rectangle is centred like the rows', so it never covers the tiles below it.
+-- Its hit rectangle is centred like the rows', so it never covers the tiles below it; the title
+-- stands above where a message box's top edge comes.
 LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
     hit_top_left = { -512, -90 }, hit_bottom_right = { 512, 90 },
-    parent_ext = { children = { label("HubTitle", 0, 0, "", "title") } } }
+    parent_ext = { children = { label("HubTitle", 0, -50, "", "title") } } }
 -- A locked tile wears a lock; a click on it says how to open it.
 LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } }, {
     { name = "Lock", position = { 0, -5 }, width = 72, height = 72,
@@ -85,18 +88,19 @@ LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 34), collectib
 LevelMapBonusItemCompleted = LevelMapItemCompleted
 LevelMapBonusItemIncomplete = LevelMapItemIncomplete
 LevelMapNewItem = tile(nil, { button("NewButton", 0, 0, "$1670", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
-LevelMapCustomItem = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X"),
+LevelMapCustomItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
     smallButton("FriendsButton", 80, -35, "^") })
-LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X"),
+LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
     smallButton("FriendsButton", 80, -35, "^"),
     { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
 LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
-LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), smallButton("DeleteButton", 80, -70, "X") })
-LevelMapWorkshopItemNew = LevelMapCustomItemNew
--- A workshop level to browse: its preview, title and author, and a button to subscribe to it
--- (or unsubscribe).
+LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X") })
+LevelMapWorkshopItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
+    { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
+-- A workshop level to browse: its preview, title and author (light, on the preview's top), and a
+-- button to subscribe to it (or unsubscribe).
 LevelMapBrowseItem = tile(nil, {
-    { name = "Author", position = { 0, -68 }, width = 180, height = 20,
+    { name = "Author", position = { 0, -58 }, width = 180, height = 20,
       text_ext = { font = "small", text = "", style = "centre centy dropshadow", colour = light, dropshadow_distance = 1 } },
     button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }) })
 

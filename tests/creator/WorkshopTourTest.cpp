@@ -1,0 +1,449 @@
+// The workshop's part of the screen tour, over a local store whose shared workshop folder lies in
+// the test's scratch folder: the Workshop hub's level map while it syncs, empty and with a
+// downloaded level; browsing with nothing published and with a level to subscribe to; the
+// publish steps of a level of the player's own (the search, the question, the upload, the
+// answer) the first time and as an update; the delete question. Every view fails on the
+// missing-picture stand-in drawn, a text wider than its box and a widget off the screen; the
+// log must hold no warning; a picture of each view is saved under <build>/screens/.
+#include "graphicsengine/ResourceAccess.h"
+#include "graphicsengine/TextEncoding.h"
+#include "gui/GUIScreen.h"
+#include "gui/MessageBoxDialog.h"
+#include "gui/ParentExt.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
+#include "object/ObjectManager.h"
+#include "platform/PersistentStorage.h"
+#include "platform/StoreClient.h"
+#include "platform/WorkshopStorage.h"
+#include "progress/LevelManager.h"
+#include "screens/LevelMapDialog.h"
+#include "screens/PuzzleMap.h"
+#include "screens/ScreenHelpers.h"
+#include "support/GameTestPlayer.h"
+#include "support/ScreenTour.h"
+#include "util/AtomicFile.h"
+#include "util/CloudStorage.h"
+#include "util/FileIO.h"
+#include "util/Filepath.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace
+{
+using namespace ScreenTour;
+using TestSupport::LogCapture;
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A store folder whose user has the given name.
+void WriteStoreUser(const std::string& folder, const std::string& name, const char* id)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder + "/user.lua")
+        << "User = { id = \"" << id << "\", name = \"" << name << "\" }\n";
+}
+
+class WorkshopTourTest : public TourFixture
+{
+protected:
+    void SetUp() override
+    {
+        TourFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // This player ("Ada") and another ("Bea") share one workshop folder.
+        shared = scratch + "/shared workshop";
+        WriteStoreUser(scratch + "/store", "Ada", "76561197960265729");
+        WriteStoreUser(scratch + "/other", "Bea", "76561197960265731");
+        std::unique_ptr<IStoreClient> store = CreateLocalStore(scratch + "/store", shared);
+        m_store = store.get();
+        SetStoreClient(std::move(store));
+        m_storeInstalled = true;
+        m_storage = std::make_unique<PersistentStorage>(scratch + "/cloud/", m_store);
+        Util::SetCloudStorage(m_storage.get());
+        // The level previews are cloud files: they are read from the store, as the game's
+        // resource repository reads them.
+        gfx::FileSource source;
+        source.getFile = [](const std::string& path, std::vector<uint8_t>& out)
+        {
+            const size_t colon = path.find(':');
+            const Filepath::Path file =
+                colon == std::string::npos
+                    ? Filepath::Path(std::string(), path)
+                    : Filepath::Path(path.substr(0, colon), path.substr(colon + 1));
+            if (!file.IsCloud())
+                return Util::ReadWholeFile(Filepath::ResolveSystemPath(path), out);
+            const Util::CloudStorage* storage = Util::GetCloudStorage();
+            return storage && storage->CloudRead(file.GetPath(), out);
+        };
+        gfx::SetFileSource(source);
+    }
+    void TearDown() override
+    {
+        if (m_storeInstalled)
+        {
+            gfx::ResetFileSource();
+            Util::SetCloudStorage(nullptr);
+            m_storage.reset();
+            SetStoreClient(nullptr);
+        }
+        TourFixture::TearDown();
+    }
+
+    // The other player publishes a level of theirs; its id.
+    PublishedFileId PublishAsAnother(const std::wstring& title)
+    {
+        std::unique_ptr<IStoreClient> other = CreateLocalStore(scratch + "/other", shared);
+        const std::vector<uint8_t> bytes = GameTest::MakeLevelFile(title, {"treat"}, true);
+        EXPECT_TRUE(other->FileWrite("custom levels/theirs.vrk", bytes.data(), bytes.size()));
+        PublishRequest request{"custom levels/theirs.vrk", "", "Their level", "", 0, {}, 0, 0};
+        PublishedFileId id = 0;
+        other->GetWorkshop()->PublishWorkshopFile(request, [&](const PublishFileResult* r, bool)
+                                                  { id = r ? r->publishedFileId : 0; });
+        for (int i = 0; i < 10 && id == 0; ++i)
+            other->RunCallbacks();
+        EXPECT_NE(id, 0u);
+        return id;
+    }
+
+    // Ticks the map until `done` answers true; false when it never does.
+    bool TickUntil(const std::function<bool()>& done, int frames = 1200)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (done())
+                return true;
+            Tick(kFrame);
+        }
+        return done();
+    }
+    // The message box resting open with a text that begins with the text of `id`.
+    bool MessageShown(PuzzleMap& map, const char* id)
+    {
+        MessageBoxDialog* box = map.GetScreen().GetMessageBox();
+        Widget* text = map.GetScreen().FindWidget("MessageBoxText");
+        if (!box || !box->IsOpen() || box->IsOpening() || box->IsClosing() || !text ||
+            !text->GetExt<TextExt>())
+            return false;
+        // The box wraps its text: a line break stands for the space it replaced.
+        std::string shown = ScreenTest::Utf8(text->GetExt<TextExt>()->GetText());
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        const std::string wanted = ScreenTest::Utf8(gfx::Utf8ToUtf16(ResolveText(id)));
+        return shown.compare(0, wanted.size(), wanted) == 0;
+    }
+    // The message box's text, for failures.
+    std::string BoxText(PuzzleMap& map)
+    {
+        MessageBoxDialog* box = map.GetScreen().GetMessageBox();
+        Widget* text = map.GetScreen().FindWidget("MessageBoxText");
+        if (!box || !box->IsOpen() || !text || !text->GetExt<TextExt>())
+            return "no message is shown";
+        return "the message shown: " + ScreenTest::Utf8(text->GetExt<TextExt>()->GetText());
+    }
+    bool MessageClosed(PuzzleMap& map)
+    {
+        MessageBoxDialog* box = map.GetScreen().GetMessageBox();
+        return !box || !box->IsOpen();
+    }
+    Widget* Child(Widget* tile, const char* name)
+    {
+        const ParentExt* parent = tile ? tile->GetExt<ParentExt>() : nullptr;
+        return parent ? FindWidgetInList(parent->GetChildren(), name) : nullptr;
+    }
+    // A tile's number and name stand clear of its picture, where it shows one.
+    void ExpectTextClearOfPicture(Widget* tile, const std::string& view)
+    {
+        ASSERT_NE(tile, nullptr) << view;
+        Widget* thumbnail = Child(tile, "Thumbnail");
+        const std::optional<Rect> picture =
+            thumbnail && !thumbnail->IsHidden() ? PictureRect(thumbnail) : std::nullopt;
+        ASSERT_TRUE(picture.has_value()) << view << ": " << tile->GetName() << " shows no picture";
+        for (const char* name : {"Number", "Name"})
+        {
+            Widget* widget = Child(tile, name);
+            const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+            if (!text || text->GetText().empty())
+                continue;
+            const Rect r = TextRect(widget, *text);
+            const bool apart = r.right <= picture->left || r.left >= picture->right ||
+                               r.bottom <= picture->top || r.top >= picture->bottom;
+            EXPECT_TRUE(apart) << view << ": " << tile->GetName() << "'s " << name
+                               << " is drawn over its picture";
+        }
+    }
+    void OpenHub(PuzzleMap& map, LevelManager& levels, const char* hub)
+    {
+        levels.SetCurrentHub(hub);
+        flow.hub = hub;
+        map.OpenHub(hub);
+    }
+
+    std::string shared;
+    IStoreClient* m_store = nullptr;
+    std::unique_ptr<PersistentStorage> m_storage;
+    bool m_storeInstalled = false;
+};
+} // namespace
+
+TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
+{
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    // The player's own level, with its picture, in the cloud files.
+    const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
+    ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
+                                     mine.data(), mine.size()));
+    LogCapture log;
+    // On a failure the log tells how far the workshop got.
+    struct LogOnFailure
+    {
+        ~LogOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                for (const std::string& line : lines)
+                    std::fputs(line.c_str(), stderr);
+        }
+        const std::vector<std::string>& lines;
+    } logOnFailure{log.lines};
+    {
+        const std::string order = scratch + "/data/drawingorder.lua";
+        fs::remove(order);
+        fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+        ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+        PuzzleMap map;
+        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
+        // The game pumps the store's answers once a frame.
+        tick = [&map](float dt)
+        {
+            GetStoreClient()->RunCallbacks();
+            map.Update(dt);
+        };
+        const auto draw = [&map] { map.Render(); };
+        const auto find = [&map](const char* name) { return map.GetScreen().FindWidget(name); };
+        LevelMapDialog& levelMap = map.GetLevelMap();
+
+        // The Workshop hub syncs the subscriptions first: none yet, so nothing downloads.
+        OpenHub(map, levels, "Workshop");
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        Look("workshop_sync", draw, {&map.GetScreen()});
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        Look("workshop_empty", draw, {&map.GetScreen()});
+
+        // Browsing with nothing published.
+        ASSERT_NE(find("WorkshopButton"), nullptr);
+        ClickWidget(find("WorkshopButton"));
+        Tick(kFrame, 60);
+        Look("workshop_browse_empty", draw, {&map.GetScreen()});
+        levelMap.OnBack();
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+
+        // The player publishes a level of their own from the editor's hub: the search for an
+        // earlier submission, the question, the upload and the answer.
+        OpenHub(map, levels, "LevelEditor");
+        Tick(kFrame, 60);
+        Look("workshop_my_levels", draw, {&map.GetScreen()});
+        ExpectTextClearOfPicture(levelMap.FindLevelItem("my_level"), "workshop_my_levels");
+        for (const bool update : {false, true})
+        {
+            const std::string step = update ? "workshop_update" : "workshop_publish";
+            SCOPED_TRACE(step);
+            Widget* publish = Child(levelMap.FindLevelItem("my_level"), "FriendsButton");
+            ASSERT_NE(publish, nullptr);
+            ASSERT_FALSE(publish->IsHidden()) << "a level with a picture can be published";
+            ClickWidget(publish);
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00366"); })) << BoxText(map);
+            Look(step + "_search", draw, {&map.GetScreen()});
+            const char* question = update ? "$00365" : "$00364";
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, question); })) << BoxText(map);
+            Look(step + "_question", draw, {&map.GetScreen()});
+            ClickWidget(find("MessageBoxOk"));
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00367"); })) << BoxText(map);
+            Look(step + "_uploading", draw, {&map.GetScreen()});
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00362"); })) << BoxText(map);
+            Look(step + "_done", draw, {&map.GetScreen()});
+            ClickWidget(find("MessageBoxOk"));
+            ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        }
+
+        // Another player's level: browsed, subscribed to, and downloaded on the way back.
+        const PublishedFileId theirs = PublishAsAnother(L"Their level");
+        OpenHub(map, levels, "Workshop");
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        ClickWidget(find("WorkshopButton"));
+        const std::string tileName = "WorkshopItem" + std::to_string(theirs);
+        ASSERT_TRUE(TickUntil([&] { return levelMap.FindLevelItem(tileName) != nullptr; }));
+        Tick(kFrame, 60);
+        Look("workshop_browse", draw, {&map.GetScreen()});
+        ExpectTextClearOfPicture(levelMap.FindLevelItem(tileName), "workshop_browse");
+        {
+            // The author's light line lies wholly on the preview, never half on the pale tile.
+            Widget* tile = levelMap.FindLevelItem(tileName);
+            Widget* author = Child(tile, "Author");
+            ASSERT_TRUE(author && author->GetExt<TextExt>());
+            const std::optional<Rect> picture = PictureRect(Child(tile, "Thumbnail"));
+            ASSERT_TRUE(picture.has_value());
+            const Rect r = TextRect(author, *author->GetExt<TextExt>());
+            EXPECT_TRUE(r.left >= picture->left && r.right <= picture->right &&
+                        r.top >= picture->top && r.bottom <= picture->bottom)
+                << "the author's line leaves the preview";
+        }
+        Widget* subscribe = Child(levelMap.FindLevelItem(tileName), "SubscribeButton");
+        ASSERT_NE(subscribe, nullptr);
+        ClickWidget(subscribe);
+        Tick(kFrame, 60);
+        Look("workshop_subscribed", draw, {&map.GetScreen()});
+        levelMap.OnBack();
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        Look("workshop_downloaded", draw, {&map.GetScreen()});
+        // A downloaded level's file is named by its workshop id.
+        Widget* downloaded = levelMap.FindLevelItem(std::to_string(theirs));
+        ASSERT_NE(downloaded, nullptr) << "the downloaded level has a tile";
+        ExpectTextClearOfPicture(downloaded, "workshop_downloaded");
+        // It is shown by its title, and someone else's level is not the player's to publish.
+        const TextExt* title =
+            Child(downloaded, "Name") ? Child(downloaded, "Name")->GetExt<TextExt>() : nullptr;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(ScreenTest::Utf8(title->GetText()), "Their level");
+        Widget* publish = Child(downloaded, "FriendsButton");
+        EXPECT_TRUE(publish == nullptr || publish->IsHidden())
+            << "a downloaded level offers to publish it";
+        // The browse tile leads unnumbered; the downloaded level is the first.
+        const auto number = [&](Widget* tile)
+        {
+            Widget* shown = Child(tile, "Number");
+            return shown && shown->GetExt<TextExt>()
+                       ? ScreenTest::Utf8(shown->GetExt<TextExt>()->GetText())
+                       : std::string("(none)");
+        };
+        EXPECT_EQ(number(levelMap.FindLevelItem("LevelMapWorkshopLink")), "");
+        EXPECT_EQ(number(downloaded), "1");
+
+        // Its delete button asks first; the player thinks better of it, then deletes it.
+        for (const char* answer : {"MessageBoxCancel", "MessageBoxOk"})
+        {
+            Widget* remove = Child(levelMap.FindLevelItem(std::to_string(theirs)), "DeleteButton");
+            ASSERT_NE(remove, nullptr) << answer;
+            ClickWidget(remove);
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00316"); })) << BoxText(map);
+            if (std::string(answer) == "MessageBoxCancel")
+                Look("workshop_delete_question", draw, {&map.GetScreen()});
+            ClickWidget(find(answer));
+            ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        }
+        EXPECT_EQ(levelMap.FindLevelItem(std::to_string(theirs)), nullptr);
+        // A deleted level stays deleted: the next visit's sync does not bring it back.
+        OpenHub(map, levels, "Workshop");
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        EXPECT_EQ(levelMap.FindLevelItem(std::to_string(theirs)), nullptr)
+            << "the deleted level came back with the sync";
+        target = nullptr;
+        tick = nullptr;
+    }
+    SetMenuProgress(&progress);
+    state.levels = nullptr;
+    EXPECT_EQ(TourProblems(log.lines), "");
+}
+
+// Without a store workshop the Browse tile opens the workshop's web page; when no web browser
+// takes it, the player is told in a message that reads well on the hub's map.
+TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
+{
+    Util::SetCloudStorage(nullptr);
+    m_storage.reset();
+    m_store = nullptr;
+    SetStoreClient(CreateNoStore());
+    // The web page goes to a launcher that fails, as when no browser is installed.
+    struct OpenerScope
+    {
+        OpenerScope()
+        {
+            const char* opener = std::getenv("VRIK_URL_OPENER");
+            had = opener != nullptr;
+            previous = opener ? opener : "";
+            setenv("VRIK_URL_OPENER", "false", 1);
+        }
+        ~OpenerScope()
+        {
+            if (had)
+                setenv("VRIK_URL_OPENER", previous.c_str(), 1);
+            else
+                unsetenv("VRIK_URL_OPENER");
+        }
+        bool had = false;
+        std::string previous;
+    } openerScope;
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    LogCapture log;
+    {
+        PuzzleMap map;
+        target = [&map](const InputEvent& e) { return map.HandleInput(e); };
+        tick = [&map](float dt)
+        {
+            GetStoreClient()->RunCallbacks();
+            map.Update(dt);
+        };
+        const auto draw = [&map] { map.Render(); };
+        OpenHub(map, levels, "Workshop");
+        // The sync has no store to ask and ends at once.
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        ASSERT_NE(map.GetScreen().FindWidget("WorkshopButton"), nullptr);
+        ClickWidget(map.GetScreen().FindWidget("WorkshopButton"));
+        // The launcher ends on its own time.
+        const auto told = [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                if (MessageShown(map, "$2905"))
+                    return true;
+                Tick(kFrame);
+                SDL_Delay(10);
+            }
+            return false;
+        };
+        ASSERT_TRUE(told()) << BoxText(map)
+                            << [&]
+        {
+            std::string all;
+            for (const std::string& line : log.lines)
+                all += line;
+            return all;
+        }();
+        Look("workshop_no_browser", draw, {&map.GetScreen()});
+        ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        target = nullptr;
+        tick = nullptr;
+    }
+    SetMenuProgress(&progress);
+    state.levels = nullptr;
+    // The two expected warnings: no store to sync with, and the page no browser took.
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines)
+        if (line.find("No interface to the store") == std::string::npos &&
+            line.find("The workshop page could not be opened") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(TourProblems(lines), "");
+}

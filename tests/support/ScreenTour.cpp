@@ -1,0 +1,255 @@
+// The screen tour's fixture: the window, the game's data and services, and the look at a frame.
+#include "support/ScreenTour.h"
+
+#include "animation/LuaLibAnimation.h"
+#include "creator/Builder.h"
+#include "extensions/LuaLibExtensions.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Image.h"
+#include "graphicsengine/ImageWriter.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/TextureManager.h"
+#include "gui/GUIScreen.h"
+#include "gui/ParentExt.h"
+#include "gui/SpriteExt.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
+#include "object/LuaLibObject.h"
+#include "object/ObjectManager.h"
+#include "physics/PhysicsWorld.h"
+#include "simulator/LevelRenderer.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "util/MessageRouter.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <fstream>
+
+namespace ScreenTour
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Describe(const Rect& r)
+{
+    return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" +
+           std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    constexpr float kSlack = 1.0f;
+    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
+           inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+}
+
+const Rect kScreen = {0.0f, 0.0f, float(kScreenW), float(kScreenH)};
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+// The faults of one widget tree: a picture or text off the screen, a text wider than the
+// picture it sits on (its own widget's, else the nearest parent's that draws one).
+void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
+                         std::vector<std::string>& faults)
+{
+    if (widget->IsHidden())
+        return;
+    const std::optional<Rect> picture = PictureRect(widget);
+    if (picture && !Inside(*picture, kScreen))
+        faults.push_back(widget->GetName() + ": picture " + Describe(*picture) + " off the screen");
+    const std::optional<Rect> around = picture ? picture : box;
+    if (const TextExt* text = widget->GetExt<TextExt>(); text && !text->GetText().empty())
+    {
+        const Rect r = TextRect(widget, *text);
+        const std::string what =
+            widget->GetName() + ": text \"" + Utf8(text->GetText()) + "\" " + Describe(r);
+        if (!Inside(r, kScreen))
+            faults.push_back(what + " off the screen");
+        else if (around && !Inside(r, *around))
+            faults.push_back(what + " wider than its box " + Describe(*around));
+    }
+    if (const ParentExt* parent = widget->GetExt<ParentExt>())
+        for (const auto& child : parent->GetChildren())
+            CollectLayoutFaults(child.get(), around, faults);
+}
+
+} // namespace
+
+std::optional<Rect> PictureRect(const Widget* widget)
+{
+    const SpriteExt* sprite = widget->GetExt<SpriteExt>();
+    if (!sprite || !sprite->GetSprite())
+        return std::nullopt;
+    const Sprite& picture = *sprite->GetSprite();
+    const Vector2 p = widget->GetScreenPosition();
+    const Vector2 o = picture.GetOffset();
+    const Vector2 s = sprite->GetScale();
+    const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
+    return Rect{left, top, left + s.x * float(picture.GetWidth()),
+                top + s.y * float(picture.GetHeight())};
+}
+
+Rect TextRect(const Widget* widget, const TextExt& text)
+{
+    float w = 0.0f, h = 0.0f;
+    text.GetTextSize(&w, &h);
+    const Vector2 p = widget->GetScreenPosition();
+    const float left = (text.GetStyle() & TextExt::TS_Centre) ? p.x - w / 2.0f : p.x;
+    const float top = (text.GetStyle() & TextExt::TS_CentreVertically) ? p.y - h / 2.0f : p.y;
+    return {left, top, left + w, top + h};
+}
+
+std::string TourProblems(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        if (line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos)
+            text += line;
+    return text;
+}
+
+void TourFixture::SetUp()
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    SetUpScreens("data_game");
+    // DATA: serves every pack, as the game's folder does.
+    ServeShippedData({"data_title", "data_fe"});
+    ASSERT_FALSE(HasFatalFailure());
+    SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
+    m_window = true;
+    ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
+    // The physics world before the Simulator, which hands it its gravity, and the messages the
+    // objects send each other: as the game's modules make them.
+    m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
+    if (m_ownPhysics)
+        CreatePhysicsWorld();
+    m_ownRouter = MessageRouter::GetInstance() == nullptr;
+    if (m_ownRouter)
+        InitializeMessageRouter();
+    m_services.emplace(&state);
+    // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
+    m_ownHooks = !GetObjectScriptHooks().terrain;
+    if (m_ownHooks)
+        InstallSimulatorObjectHooks();
+    // Effects and the game library, as in the game: object and level scripts call both.
+    InstallLuaLibAnimation();
+    InstallLuaLibFX();
+    InitFXEngine(nullptr);
+    m_effects = true;
+    InstallLuaLibGame();
+    InstallLuaLibExtensions();
+    // The drawing order, which also orders the objects' updates in a run (data tables are read
+    // only from regular files: a copy, not the link).
+    const std::string order = scratch + "/data/drawingorder.lua";
+    fs::remove(order);
+    fs::copy_file(TestSupport::SourcePath("data/loose/data/drawingorder.lua"), order);
+    ASSERT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
+    shots = fs::path(VRIK_BINARY_DIR) / "screens";
+    fs::create_directories(shots);
+}
+void TourFixture::TearDown()
+{
+    if (m_effects)
+        ShutdownFXEngine();
+    if (m_ownHooks)
+        RemoveSimulatorObjectHooks();
+    m_services.reset();
+    if (m_ownRouter)
+        MessageRouter::Destroy();
+    if (m_ownPhysics)
+        DestroyPhysicsWorld();
+    if (m_window)
+    {
+        DestroySpriteManager();
+        DestroyGraphicsEngine();
+        CreateTextureManager();
+        CreateSpriteManager();
+        SetDisplaySettingsStore(nullptr, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (aliases)
+        ScreenFixture::TearDown();
+}
+
+void TourFixture::Look(const std::string& name, const std::function<void()>& draw,
+                       std::initializer_list<GUIScreen*> screens, bool save)
+{
+    SCOPED_TRACE(name);
+    IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
+    std::vector<uint8_t> frame(size_t(kScreenW) * kScreenH * 4);
+    const uint64_t before = Image::GetFallbackBindCount();
+    engine.SetRenderCallback(
+        [&]
+        {
+            draw();
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        });
+    engine.RenderFrame();
+    engine.SetRenderCallback(nullptr);
+    EXPECT_EQ(Image::GetFallbackBindCount(), before)
+        << name << ": the missing-picture stand-in was drawn";
+    std::vector<std::string> faults;
+    for (GUIScreen* screen : screens)
+        for (const auto& root : screen->GetRoots())
+            CollectLayoutFaults(root.get(), std::nullopt, faults);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << name << ": " << fault;
+    if (!save)
+        return;
+    gfx::RgbaPicture picture;
+    picture.width = kScreenW;
+    picture.height = kScreenH;
+    picture.pixels.resize(frame.size());
+    const size_t row = size_t(kScreenW) * 4;
+    for (int y = 0; y < kScreenH; ++y)
+        std::copy_n(&frame[size_t(kScreenH - 1 - y) * row], row, &picture.pixels[y * row]);
+    const std::vector<uint8_t> png = gfx::EncodePng(picture);
+    std::ofstream(shots / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+std::function<void()> TourFixture::Draw(Builder& builder)
+{
+    return [&builder]
+    {
+        if (Simulator* simulator = Simulator::GetInstance())
+            LevelRenderer(*simulator).Render(1.0f);
+        builder.Render(1, 1.0f);
+        if (FXManager* effects = FXManager::GetInstance())
+            effects->Render(FXL_GUIBackground, 1.0f);
+        builder.RenderGUI();
+        builder.Render(2, 1.0f);
+        if (FXManager* effects = FXManager::GetInstance())
+            effects->Render(FXL_GUIForeground, 1.0f);
+    };
+}
+
+void TourFixture::Use(Builder& builder)
+{
+    target = [&builder](const InputEvent& e)
+    {
+        builder.HandleInput(e);
+        return true;
+    };
+    tick = [&builder](float dt)
+    {
+        builder.UpdateGUI(dt);
+        FXManager::GetInstance()->UpdateWhilePaused(dt);
+    };
+}
+} // namespace ScreenTour

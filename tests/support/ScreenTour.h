@@ -1,0 +1,75 @@
+// The screen tour's fixture: a real window (Xvfb and Mesa) over the game's own data, the
+// Creator's services, effects and the game library, and a look at one frame that fails on the
+// missing-picture stand-in drawn, a text wider than the box it sits in and a widget drawn off the
+// screen, saving the frame under <build>/screens/ for a person to look at.
+#pragma once
+
+#include "simulator/GameScriptHost.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Builder;
+class GUIScreen;
+class TextExt;
+class Widget;
+
+namespace ScreenTour
+{
+constexpr int kScreenW = 1024, kScreenH = 768;
+
+// A rectangle on the screen, in pixels.
+struct Rect
+{
+    float left, top, right, bottom;
+};
+// Where a widget's picture is drawn, when it draws one.
+std::optional<Rect> PictureRect(const Widget* widget);
+// Where a widget's text is drawn.
+Rect TextRect(const Widget* widget, const TextExt& text);
+
+// The warning and error lines of a log.
+std::string TourProblems(const std::vector<std::string>& lines);
+
+// Installs a game script host while it lives.
+struct HostScope
+{
+    explicit HostScope(GameScriptHost* host) : previous(GameScript::GetInstalledHost())
+    {
+        GameScript::SetHost(host);
+    }
+    ~HostScope() { GameScript::SetHost(previous); }
+    GameScriptHost* previous;
+};
+
+class TourFixture : public ScreenTest::ScreenFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Draws one frame, checks it and the screens' widgets, and saves it as <name>.png when
+    // asked. Log lines are checked by the caller, over the whole view.
+    void Look(const std::string& name, const std::function<void()>& draw,
+              std::initializer_list<GUIScreen*> screens, bool save = true);
+    // The Builder's frame, as the World draws it.
+    static std::function<void()> Draw(Builder& builder);
+    // Input and interface ticks go to the Builder.
+    void Use(Builder& builder);
+
+    ScreenTest::HubGameState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    bool m_window = false;
+    bool m_effects = false;
+    bool m_ownPhysics = false;
+    bool m_ownRouter = false;
+    bool m_ownHooks = false;
+    std::filesystem::path shots;
+};
+} // namespace ScreenTour
