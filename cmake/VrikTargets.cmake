@@ -6,6 +6,9 @@ add_library(vrik_flags INTERFACE)
 target_compile_options(vrik_flags INTERFACE
     -Wall -Wextra -ffp-contract=off -fno-fast-math)
 target_include_directories(vrik_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
+# SDL's compile flags define _REENTRANT in whatever links it. Every source defines it, so one
+# precompiled header fits every target (with glibc and _GNU_SOURCE it changes nothing).
+target_compile_definitions(vrik_flags INTERFACE _REENTRANT)
 # In a unity build every source is included into a batch, and GCC takes a test fixture in an
 # anonymous namespace for one declared in a header.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -22,18 +25,44 @@ if(VRIK_SANITIZE)
 endif()
 
 # vrik_precompile(<target> [ALWAYS] [header...])
-# The target compiles the standard headers most sources include (and the given ones) once, as a
-# precompiled header: always with ALWAYS (the test programs, where GoogleTest and GoogleMock cost
-# several seconds of every source), else only with VRIK_PCH. The extra build trees of the test
-# run set VRIK_PCH; the main tree leaves it off for the libraries, so a source that forgets an
-# include still fails there.
+# The target compiles with the standard headers most sources include (and the given ones)
+# precompiled: always with ALWAYS (the test programs, where GoogleTest and GoogleMock cost several
+# seconds of every source), else only with VRIK_PCH. The extra build trees of the test run set
+# VRIK_PCH; the main tree leaves it off for the libraries, so a source that forgets an include
+# still fails there.
+# The header is compiled once per kind, by a host target of its own, and every target of that
+# kind reuses it: most targets are one or two unity batches, so a header of their own would cost
+# more than it saves. The hosts have the flags and definitions of the targets that reuse them.
 function(vrik_precompile target)
     cmake_parse_arguments(ARG "ALWAYS" "" "" ${ARGN})
-    if(VRIK_PCH OR ARG_ALWAYS)
-        target_precompile_headers(${target} PRIVATE
+    if(NOT (VRIK_PCH OR ARG_ALWAYS))
+        return()
+    endif()
+    if(ARG_ALWAYS)
+        set(host vrik_pch_tests)
+    else()
+        set(host vrik_pch_libraries)
+    endif()
+    if(NOT TARGET ${host})
+        set(empty ${CMAKE_BINARY_DIR}/placeholders/${host}.cpp)
+        file(WRITE ${empty} "// Compiles the shared precompiled header only.\n")
+        add_library(${host} OBJECT ${empty})
+        target_link_libraries(${host} PRIVATE vrik_flags)
+        if(ARG_ALWAYS)
+            target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+            vrik_test_definitions(${host})
+        endif()
+        target_precompile_headers(${host} PRIVATE
             <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
             <memory> <sstream> <string> <vector> ${ARG_UNPARSED_ARGUMENTS})
     endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
+# vrik_test_definitions(<target>): where a test program finds the sources and its build tree.
+function(vrik_test_definitions target)
+    target_compile_definitions(${target} PRIVATE
+        VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
 # vrik_library(<folder> [EXCLUDE file...] [DEPS target...])
@@ -69,8 +98,7 @@ function(vrik_test folder)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE vrik_flags vrik_testmain vrik_testsupport
         ${ARG_DEPS} GTest::gtest GTest::gmock)
-    target_compile_definitions(${name}_tests PRIVATE
-        VRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VRIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    vrik_test_definitions(${name}_tests)
     vrik_precompile(${name}_tests ALWAYS <gtest/gtest.h> <gmock/gmock.h>)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")

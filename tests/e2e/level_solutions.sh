@@ -13,15 +13,18 @@ solutions="$3"
 work="$4"
 table="$solutions/expected.txt"
 
+jobs="${VRIK_JOBS:-$(nproc)}"
+
 rm -rf "$work"
-mkdir -p "$work/xdg"
-export XDG_DATA_HOME="$work/xdg"
+mkdir -p "$work"
 unset DISPLAY
 
-# Runs a level with a replay; prints "<won> <collected> <hash>", or "failed" when it did not play.
+# Runs a level with a replay, with a data folder of its own; prints "<won> <collected> <hash>",
+# or "failed" when it did not play.
 play() {
     local level="$1" replay="$2" log="$3"
-    if ! "$exe" -replay "$level" "$replay" > "$log" 2>&1; then
+    mkdir -p "$log.xdg"
+    if ! XDG_DATA_HOME="$log.xdg" "$exe" -replay "$level" "$replay" > "$log" 2>&1; then
         echo failed
         return
     fi
@@ -38,6 +41,25 @@ if [ ! -f "$table" ]; then
     echo "no table of expected results: $table"
     status=1
 fi
+# The runs are independent processes, so they play side by side; the checks below then read
+# their results in order.
+running=0
+for solution in "$solutions"/*.vrk; do
+    name=$(basename "$solution" .vrk)
+    level="$levels/$name.vrk"
+    [ -f "$level" ] || continue
+    {
+        play "$solution" "$solution" "$work/$name.solved.log" > "$work/$name.solved"
+        play "$level" "$solution" "$work/$name.shipped.log" > "$work/$name.shipped"
+    } &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+done
+wait
+
 for solution in "$solutions"/*.vrk; do
     name=$(basename "$solution" .vrk)
     level="$levels/$name.vrk"
@@ -47,8 +69,8 @@ for solution in "$solutions"/*.vrk; do
         status=1
         continue
     fi
-    read -r solved collected hash <<< "$(play "$solution" "$solution" "$work/$name.solved.log")"
-    read -r shipped _ _ <<< "$(play "$level" "$solution" "$work/$name.shipped.log")"
+    read -r solved collected hash < "$work/$name.solved"
+    read -r shipped _ _ < "$work/$name.shipped"
     echo "$name: solved won $solved with $collected collected, hash $hash; as shipped won $shipped"
     if [ "$solved" != "yes" ]; then
         echo "$name: the solution does not win"
