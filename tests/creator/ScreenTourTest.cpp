@@ -361,6 +361,11 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         builder.OpenCreatorMenu();
         Tick(1.0f / 60.0f, 60);
         Look("builder_menu", Draw(builder), {&gui});
+        // Its options, over the level.
+        ASSERT_NE(builder.GetGameMenu(), nullptr);
+        builder.GetGameMenu()->GetOptions().Show();
+        Tick(1.0f / 60.0f, 60);
+        Look("builder_options", Draw(builder), {&gui});
         gui.CloseAllModals();
         Tick(1.0f / 60.0f, 30);
         // The level's first toolbar item, as a level script hands it out.
