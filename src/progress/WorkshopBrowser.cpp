@@ -40,6 +40,12 @@ IWorkshopStorage* WorkshopBrowser::Storage() const
     return store ? store->GetWorkshop() : nullptr;
 }
 
+uint64_t WorkshopBrowser::UserId() const
+{
+    IStoreClient* store = m_store ? m_store : GetStoreClient();
+    return store ? store->GetUserId() : 0;
+}
+
 void WorkshopBrowser::Cancel()
 {
     if (IWorkshopStorage* storage = Storage())
@@ -166,6 +172,7 @@ void WorkshopBrowser::RequestNextDetails()
             item.title = details->title.empty() ? std::to_string(id) : details->title;
             item.author = details->ownerName;
             item.subscribed = browser->m_subscribed.count(id) != 0;
+            item.own = details->owner != 0 && details->owner == browser->UserId();
             browser->m_items.push_back(item);
             if (details->file != 0 && details->fileSize > 0 &&
                 static_cast<size_t>(details->fileSize) <= CustomLevelLibrary::kMaxLevelFileSize)

@@ -33,6 +33,8 @@ public:
         // preview folder); empty when there is none.
         Filepath::Path preview;
         bool subscribed = false;
+        // The player published it: there is nothing to subscribe to.
+        bool own = false;
     };
     // The list, and false when the store could not be asked (no workshop, or the listing failed).
     using ListDone = std::function<void(const std::vector<Item>& items, bool ok)>;
@@ -59,6 +61,8 @@ public:
 
 private:
     IWorkshopStorage* Storage() const;
+    // The player's store id; 0 when there is no store client.
+    uint64_t UserId() const;
     void Cancel();
     void Track(StoreCall call);
     void Done(StoreCall call);

@@ -1,6 +1,6 @@
 // The level map's workshop browser: the workshop's levels as tiles (preview, title, author) with
-// a subscribe or unsubscribe button each, and the workshop's web page when there is no store
-// workshop to browse.
+// a subscribe or unsubscribe button each (a "Yours" mark on the player's own), and the
+// workshop's web page when there is no store workshop to browse.
 #include "graphicsengine/TextEncoding.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
@@ -25,6 +25,7 @@ constexpr const char* kBy = "$2903";
 constexpr const char* kNothingPublished = "$2904";
 constexpr const char* kNoBrowser = "$2905";
 constexpr const char* kNotListed = "$2906";
+constexpr const char* kYours = "$2907";
 
 void SetFitted(Widget* widget, const std::string& utf8, float width)
 {
@@ -101,7 +102,22 @@ void LevelMapDialog::AddBrowseItem(size_t index)
               entry.author.empty() ? "" : ResolveText(kBy) + entry.author, 170.0f);
     Widget* button = FindNamedChild(w, "SubscribeButton");
     SetFitted(button, ResolveText(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
-    if (ButtonExt* ext = button ? button->GetExt<ButtonExt>() : nullptr)
+    // The player's own level wears a mark in the button's place: nobody subscribes to their
+    // own level.
+    Widget* mark = FindNamedChild(w, "YoursMark");
+    if (entry.own)
+    {
+        if (button)
+            button->AddFlags(WF_Hidden | WF_Disabled);
+        if (mark)
+        {
+            mark->ClearFlags(WF_Hidden);
+            SetFitted(mark, ResolveText(kYours), 130.0f);
+        }
+    }
+    else if (mark)
+        mark->AddFlags(WF_Hidden);
+    if (ButtonExt* ext = button && !entry.own ? button->GetExt<ButtonExt>() : nullptr)
     {
         const uint64_t id = entry.id;
         ext->SetClickCallback([this, id](Widget*) { OnSubscribeClicked(id); });
@@ -115,10 +131,15 @@ void LevelMapDialog::OnSubscribeClicked(uint64_t id)
 {
     if (!m_browser || !m_browsing || m_browser->IsBusy())
         return;
-    bool subscribed = false;
+    bool subscribed = false, own = false;
     for (const WorkshopBrowser::Item& item : m_browser->GetItems())
         if (item.id == id)
+        {
             subscribed = item.subscribed;
+            own = item.own;
+        }
+    if (own)
+        return;
     Util::WeakHandle<LevelMapDialog> self(this, m_life);
     m_browser->SetSubscribed(
         id, !subscribed,

@@ -22,7 +22,8 @@ void ShowIf(ProxyWidget& proxy, bool shown)
 
 OptionsDialog::OptionsDialog(GUIScreen* screen)
     : ModalDialog(screen, "OptionsDialog"), m_musicCheck(screen, "OptionsDialogMusicCheck"),
-      m_soundCheck(screen, "OptionsDialogSoundCheck")
+      m_soundCheck(screen, "OptionsDialogSoundCheck"), m_musicOff(screen, "OptionsDialogMusicOff"),
+      m_soundOff(screen, "OptionsDialogSoundOff")
 {
     BindButtonCallback(screen, "OptionsDialogCloseButton", [this](Widget*) { Close(0); });
     BindButtonCallback(screen, "OptionsDialogMusicButton", [this](Widget*) { OnMusicButton(); });
@@ -40,8 +41,12 @@ void OptionsDialog::OnShow()
 void OptionsDialog::RefreshChecks()
 {
     SoundInterpreter* sound = SoundInterpreter::GetInstance();
-    ShowIf(m_musicCheck, sound && sound->IsMusicEnabled());
-    ShowIf(m_soundCheck, sound && sound->IsSoundEnabled());
+    const bool music = sound && sound->IsMusicEnabled();
+    const bool effects = sound && sound->IsSoundEnabled();
+    ShowIf(m_musicCheck, music);
+    ShowIf(m_musicOff, !music);
+    ShowIf(m_soundCheck, effects);
+    ShowIf(m_soundOff, !effects);
 }
 
 void OptionsDialog::OnSoundButton()

@@ -13,13 +13,15 @@ public:
     explicit OptionsDialog(GUIScreen* screen);
     void OnShow() override;
 
-    // Each flips its setting, saves "settings.ini" and refreshes the marks.
+    // Each flips its setting, saves "settings.ini" and refreshes the switches.
     void OnMusicButton();
     void OnSoundButton();
-    // The check marks show the current settings.
+    // Each setting shows its "On" switch or its "Off" switch, as it stands.
     void RefreshChecks();
 
 private:
     ProxyWidget m_musicCheck;
     ProxyWidget m_soundCheck;
+    ProxyWidget m_musicOff;
+    ProxyWidget m_soundOff;
 };

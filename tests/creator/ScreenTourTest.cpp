@@ -80,6 +80,25 @@ struct PinnedResult
     std::string hash;
 };
 
+// A dialog covers a button under it whole or leaves it whole: a sliver of a button showing
+// under a dialog's edge reads as a broken screen. Empty when it does.
+std::string HalfCovered(const Widget* dialog, const Widget* button)
+{
+    if (!dialog || !button)
+        return "a widget is missing";
+    const std::optional<Rect> cover = PictureRect(dialog);
+    if (!cover)
+        return dialog->GetName() + " draws no picture";
+    const Vector2 p = button->GetScreenPosition();
+    const float w = button->GetWidth() / 2.0f, h = button->GetHeight() / 2.0f;
+    const Rect r{p.x - w, p.y - h, p.x + w, p.y + h};
+    const bool apart = r.right <= cover->left || r.left >= cover->right || r.bottom <= cover->top ||
+                       r.top >= cover->bottom;
+    const bool covered = r.left >= cover->left && r.right <= cover->right && r.top >= cover->top &&
+                         r.bottom <= cover->bottom;
+    return apart || covered ? "" : button->GetName() + " shows at the edge of " + dialog->GetName();
+}
+
 PinnedResult PinnedSolution(const std::string& level)
 {
     std::ifstream table(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
@@ -276,6 +295,11 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         menu.GetOptions().Show();
         Tick(1.0f / 60.0f, 60);
         Look("menu_options", draw, {&menu.GetScreen()});
+        for (const char* name :
+             {"StartButton", "EditorButton", "WorkshopButton", "OptionsButton", "ExitButton"})
+            EXPECT_EQ(HalfCovered(menu.GetScreen().FindWidget("OptionsDialog"),
+                                  menu.GetScreen().FindWidget(name)),
+                      "");
         menu.GetOptions().Close(0);
         Tick(1.0f / 60.0f, 60);
         menu.GetCredits().Show();
@@ -337,6 +361,11 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         builder.OpenCreatorMenu();
         Tick(1.0f / 60.0f, 60);
         Look("builder_menu", Draw(builder), {&gui});
+        // Its options, over the level.
+        ASSERT_NE(builder.GetGameMenu(), nullptr);
+        builder.GetGameMenu()->GetOptions().Show();
+        Tick(1.0f / 60.0f, 60);
+        Look("builder_options", Draw(builder), {&gui});
         gui.CloseAllModals();
         Tick(1.0f / 60.0f, 30);
         // The level's first toolbar item, as a level script hands it out.

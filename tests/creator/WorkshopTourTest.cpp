@@ -308,8 +308,36 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
                         r.top >= picture->top && r.bottom <= picture->bottom)
                 << "the author's line leaves the preview";
         }
+        {
+            // The player's own published level sits beside theirs, marked as the player's, with
+            // nothing to subscribe to; theirs offers the subscription and no mark.
+            Widget* tile = levelMap.FindLevelItem(tileName);
+            ASSERT_TRUE(tile && tile->GetParent());
+            const ParentExt* row = tile->GetParent()->GetExt<ParentExt>();
+            ASSERT_NE(row, nullptr);
+            int own = 0;
+            for (const auto& child : row->GetChildren())
+            {
+                const std::string& name = child->GetName();
+                if (name.rfind("WorkshopItem", 0) != 0 || name == tileName)
+                    continue;
+                ++own;
+                Widget* button = Child(child.get(), "SubscribeButton");
+                Widget* mark = Child(child.get(), "YoursMark");
+                EXPECT_TRUE(button == nullptr || button->IsHidden())
+                    << "the player's own level offers a subscription";
+                ASSERT_NE(mark, nullptr);
+                EXPECT_FALSE(mark->IsHidden());
+                ASSERT_NE(mark->GetExt<TextExt>(), nullptr);
+                EXPECT_EQ(ScreenTest::Utf8(mark->GetExt<TextExt>()->GetText()), "Yours");
+            }
+            EXPECT_EQ(own, 1) << "the player's own level is listed once";
+            Widget* mark = Child(tile, "YoursMark");
+            EXPECT_TRUE(mark == nullptr || mark->IsHidden());
+        }
         Widget* subscribe = Child(levelMap.FindLevelItem(tileName), "SubscribeButton");
         ASSERT_NE(subscribe, nullptr);
+        EXPECT_FALSE(subscribe->IsHidden());
         ClickWidget(subscribe);
         Tick(kFrame, 60);
         Look("workshop_subscribed", draw, {&map.GetScreen()});
@@ -322,6 +350,14 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
         Widget* downloaded = levelMap.FindLevelItem(std::to_string(theirs));
         ASSERT_NE(downloaded, nullptr) << "the downloaded level has a tile";
         ExpectTextClearOfPicture(downloaded, "workshop_downloaded");
+        {
+            // A level the player has not opened yet wears a tag that says "New".
+            Widget* tag = Child(downloaded, "NewMark");
+            ASSERT_NE(tag, nullptr);
+            EXPECT_FALSE(tag->IsHidden());
+            ASSERT_NE(tag->GetExt<TextExt>(), nullptr);
+            EXPECT_EQ(ScreenTest::Utf8(tag->GetExt<TextExt>()->GetText()), "New");
+        }
         // It is shown by its title, and someone else's level is not the player's to publish.
         const TextExt* title =
             Child(downloaded, "Name") ? Child(downloaded, "Name")->GetExt<TextExt>() : nullptr;

@@ -34,19 +34,22 @@ click 100 720
 wait_for "main menu again" 60 700 20 20 'b > r + 40 && b > g + 20'
 wait_for "Start button again" 470 310 20 10 'r > 200 && g > 160 && b < 160'
 
-# Options: the music mark goes off and settings.ini says so.
+# Options: the music switch goes off and settings.ini says so.
 click 512 530
 wait_for "options dialog" 330 280 20 10 'r > 220 && g > 210'
 shot options
 settings=$(find "$work/xdg" -name settings.ini | head -n 1)
 [ -n "$settings" ] || fail "no settings.ini"
 grep -q "music = true" "$settings" || fail "music was not on at the start: $(cat "$settings")"
-wait_for "music mark on" 588 336 6 6 'b < 120 && r > 100'
-click 472 339
-wait_for "music mark off" 588 336 6 6 'r > 220 && g > 210 && b > 180'
+# The dialog's panel covers the Options button under it whole (no sliver below its edge).
+wait_for "options button covered" 480 540 60 8 'r > 220 && g > 210'
+# The music switch beside its button: green "On", then grey "Off".
+wait_for "music switch on" 594 324 4 10 'g > r + 50 && g > b + 50'
+click 472 329
+wait_for "music switch off" 594 324 4 10 'r > 150 && g > 150 && r - b < 40 && g - r < 20'
 grep -q "music = false" "$settings" || fail "settings.ini did not change: $(cat "$settings")"
 shot options_music_off
-click 602 484
+click 602 504
 wait_for "options closed" 330 280 20 10 'b > r + 40'
 
 # Exit through the menu.

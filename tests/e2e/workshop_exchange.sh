@@ -86,7 +86,7 @@ grep -q "$(basename "$(dirname "$item")")" "$work/bob"/Brev/Vrik2/*/subscription
 # Back: the hub's own level map, synced, with the downloaded level.
 click 100 720
 wait_log "the download" 'Workshop: installing updates' 1
-wait_for "the downloaded level's tile" 340 330 20 10 'g > 150 && g > r + 30'
+wait_for "the downloaded level's tile" 380 345 20 10 'g > 150 && g > r + 30'
 shot bob_downloaded
 click 402 350
 wait_log "the downloaded level plays" 'World: entered the creator' 1

@@ -87,7 +87,11 @@ TEST_F(WorkshopBrowserTest, AnotherPlayersLevelsAreListedAndSubscribedTo)
         Publish(a, "hidden", first, 2);
         // The publisher sees its own private item too.
         WorkshopBrowser browser(a.Store(), nullptr, Filepath::Path(dir + "a previews/"));
-        EXPECT_EQ(Browse(a, browser).size(), 3u);
+        const std::vector<WorkshopBrowser::Item> own = Browse(a, browser);
+        EXPECT_EQ(own.size(), 3u);
+        // The publisher's own items are marked as such: there is nothing to subscribe to.
+        for (const WorkshopBrowser::Item& item : own)
+            EXPECT_TRUE(item.own) << item.title;
     }
     TestPlayer b(dir + "b/", shared);
     WorkshopBrowser browser(b.Store(), nullptr, Filepath::Path(dir + "b previews/"));
@@ -105,6 +109,8 @@ TEST_F(WorkshopBrowserTest, AnotherPlayersLevelsAreListedAndSubscribedTo)
     EXPECT_EQ(ReadFileBytes(items[1].preview.ToSystemPath()), first);
     EXPECT_FALSE(items[0].subscribed);
     EXPECT_FALSE(items[1].subscribed);
+    EXPECT_FALSE(items[0].own);
+    EXPECT_FALSE(items[1].own);
 
     EXPECT_TRUE(SetSubscribed(b, browser, firstId, true));
     EXPECT_TRUE(browser.GetItems()[1].subscribed);

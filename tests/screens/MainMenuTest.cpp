@@ -3,6 +3,7 @@
 #include "screens/MainMenu.h"
 
 #include "gui/ModalExt.h"
+#include "gui/TextExt.h"
 #include "script/GlobalSettings.h"
 #include "support/ScreenTestSupport.h"
 #include "util/FileIO.h"
@@ -15,6 +16,12 @@
 namespace
 {
 using ScreenTest::ScreenFixture;
+
+std::u16string TextOf(Widget* widget)
+{
+    TextExt* text = widget->GetExt<TextExt>();
+    return text ? text->GetText() : std::u16string();
+}
 
 class MainMenuTest : public ScreenFixture
 {
@@ -140,13 +147,21 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
     ClickWidget(Find("OptionsButton"));
     Tick(1.0f / 62.0f, 30);
     ASSERT_TRUE(menu->GetOptions().IsOpen());
+    // Each setting shows exactly one switch, and it says which way the setting stands.
     Widget* check = Find("OptionsDialogMusicCheck");
+    Widget* off = Find("OptionsDialogMusicOff");
     ASSERT_NE(check, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(TextOf(check).empty());
+    EXPECT_FALSE(TextOf(off).empty());
+    EXPECT_NE(TextOf(check), TextOf(off));
     EXPECT_FALSE(check->IsHidden());
+    EXPECT_TRUE(off->IsHidden());
 
     ClickWidget(Find("OptionsDialogMusicButton"));
     EXPECT_FALSE(sound->IsMusicEnabled());
     EXPECT_TRUE(check->IsHidden());
+    EXPECT_FALSE(off->IsHidden());
     std::ifstream file(scratch + "/appdata/settings.ini");
     std::stringstream text;
     text << file.rdbuf();
@@ -156,6 +171,7 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
     ClickWidget(Find("OptionsDialogMusicButton"));
     EXPECT_TRUE(sound->IsMusicEnabled());
     EXPECT_FALSE(check->IsHidden());
+    EXPECT_TRUE(off->IsHidden());
     EXPECT_EQ(sound->music.size(), before) << "no World in the main menu here: no restart";
 
     // Credits through the options dialog.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the interface art under data/data_common/animations/gui with the project's own
-# tools: panels, three-frame buttons (normal, hovered, clicked), the tooltip frame, scroll bar
+# tools: panels, on and off switches, three-frame buttons (normal, hovered, clicked), the tooltip frame, scroll bar
 # pieces and a spinner. Usage: tools/gfxassets/make_gui_assets.sh [build folder, default build]
 . "$(dirname "$0")/tools_head.sh"
 out=data/data_common/animations/gui
@@ -25,6 +25,10 @@ mkdir -p "$out/tooltip"
 # The tooltip frame, cut in thirds by the tooltip.
 "$conv" panel "$out/tooltip/tooltip_9slice.png" 48 48 10 255 250 220 240 90 70 40
 "$anim" anim "$out/tooltip/tooltip_9slice.anim" animations/gui/tooltip/tooltip_9slice.png:24:24
+# The on and off switches of the options dialog (a word sits on each): green when on, grey
+# when off.
+"$conv" panel "$out/switch_on.png" 64 32 12 110 190 80 255 50 100 30
+"$conv" panel "$out/switch_off.png" 64 32 12 175 170 160 255 95 90 85
 # Scroll bar: track, thumb and the pips of a paged list.
 "$conv" panel "$out/track.png" 12 300 6 200 180 150 255 120 80 40
 "$conv" disc "$out/thumb.png" 24 230 120 40

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the art of the front-end screens and the Creator's dialogs with the project's own
 # tools: the main menu's sky, wheel slices, light and cake; the puzzle map's back, each
-# hub's map, level tiles and badge; the win dialog's chest (closed and open frames).
+# hub's map, level tiles, badge and tags; the win dialog's chest (closed and open frames).
 # Usage: tools/gfxassets/make_screen_assets.sh [build folder, default build]
 . "$(dirname "$0")/tools_head.sh"
 
@@ -27,6 +27,10 @@ done
 "$conv" panel "$fe/tile.png" 200 170 16 250 240 215 255 120 80 40
 "$conv" panel "$fe/tile_locked.png" 200 170 16 150 150 150 255 90 90 90
 "$conv" disc "$fe/badge.png" 24 240 190 40
+# The tag a new level wears (the word "New" sits on it) and the mark of the player's own
+# workshop level.
+"$conv" panel "$fe/new_tag.png" 56 24 8 215 40 40 255 120 15 15
+"$conv" panel "$fe/own_tag.png" 150 36 12 120 170 220 255 40 70 120
 
 game=data/data_game/animations/gui
 mkdir -p "$game"

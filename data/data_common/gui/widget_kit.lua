@@ -86,18 +86,25 @@ end
 -- the screen's `button`, `label` and `dialog` makers; `closing` is the extra of the buttons that
 -- close a dialog (may be nil).
 function kit.optionsDialog(button, label, dialog, closing)
-    local function check(name, y)
-        return { name = name, position = { 80, y }, width = 24, height = 24,
-                 sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } }
+    -- A switch beside its button says "On" or "Off"; the dialog shows the one that holds.
+    local function switch(name, y, on)
+        return { name = name, position = { 110, y }, width = 64, height = 32,
+                 sprite_ext = { sprite = on and "DATA:animations/gui/switch_on.png" or "DATA:animations/gui/switch_off.png" },
+                 text_ext = { font = "default", text = on and "$1666" or "$1667", style = "centre centy",
+                              colour = on and kit.light or kit.ink } }
     end
-    return dialog("OptionsDialog", 400, 300, {
-        kit.panelLabel("OptionsDialogTitle", 0, -110, "$1660", "title"),
-        button("OptionsDialogMusicButton", -40, -45, "$1661"),
-        check("OptionsDialogMusicCheck", -45),
-        button("OptionsDialogSoundButton", -40, 15, "$1662"),
-        check("OptionsDialogSoundCheck", 15),
-        button("OptionsDialogCreditsButton", -90, 100, "$1663"),
-        button("OptionsDialogCloseButton", 90, 100, "$1664", closing),
+    -- Tall enough to cover the title screen's Options button under it whole, and short of the
+    -- Exit button below that.
+    return dialog("OptionsDialog", 400, 360, {
+        kit.panelLabel("OptionsDialogTitle", 0, -130, "$1660", "title"),
+        button("OptionsDialogMusicButton", -40, -55, "$1661"),
+        switch("OptionsDialogMusicCheck", -55, true),
+        switch("OptionsDialogMusicOff", -55, false),
+        button("OptionsDialogSoundButton", -40, 10, "$1662"),
+        switch("OptionsDialogSoundCheck", 10, true),
+        switch("OptionsDialogSoundOff", 10, false),
+        button("OptionsDialogCreditsButton", -90, 120, "$1663"),
+        button("OptionsDialogCloseButton", 90, 120, "$1664", closing),
     })
 end
 

@@ -82,6 +82,10 @@ LevelMapHubTitle = { name = "LevelMapHubTitle", width = 1024, height = 180,
 LevelMapItemLocked = tile({ sprite_ext = { sprite = "DATA:animations/gui/tile_locked.png" } }, {
     { name = "Lock", position = { 0, -5 }, width = 72, height = 72,
       sprite_ext = { sprite = "DATA:animations/gui/in_game/radial_lock.png", scale = { 1.5, 1.5 } } } })
+-- A level the player has not opened yet wears a red tag that says so.
+local newMark = { name = "NewMark", position = { -60, -40 }, width = 56, height = 24,
+                  sprite_ext = { sprite = "DATA:animations/gui/new_tag.png" },
+                  text_ext = { font = "small", text = "$1668", style = "centre centy", colour = light } }
 LevelMapItemCompleted = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34),
     { name = "Badge", position = { 80, -70 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
 LevelMapItemIncomplete = tile(nil, { collectibles("Collectibles", 34), collectibles("CollectiblesTray", 34) })
@@ -92,17 +96,21 @@ LevelMapCustomItem = tile(nil, { collectibles("Collectibles", 40), collectibles(
     smallButton("FriendsButton", 80, -35, "^") })
 LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
     smallButton("FriendsButton", 80, -35, "^"),
-    { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
+    newMark })
 LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
 LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X") })
 LevelMapWorkshopItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
-    { name = "NewMark", position = { -60, -40 }, width = 24, height = 24, sprite_ext = { sprite = "DATA:animations/gui/badge.png" } } })
+    newMark })
 -- A workshop level to browse: its preview, title and author (light, on the preview's top), and a
--- button to subscribe to it (or unsubscribe).
+-- button to subscribe to it (or unsubscribe), or the mark of the player's own level.
 LevelMapBrowseItem = tile(nil, {
     { name = "Author", position = { 0, -58 }, width = 180, height = 20,
       text_ext = { font = "small", text = "", style = "centre centy dropshadow", colour = light, dropshadow_distance = 1 } },
-    button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }) })
+    button("SubscribeButton", 0, 28, "$2901", { width = 150, hit_top_left = { -75, -24 }, hit_bottom_right = { 75, 24 } }),
+    -- In the button's place on the player's own level.
+    { name = "YoursMark", position = { 0, 28 }, width = 150, height = 36, visible = false,
+      sprite_ext = { sprite = "DATA:animations/gui/own_tag.png" },
+      text_ext = { font = "default", text = "$2907", style = "centre centy", colour = light } } })
 
 -- Each hub's level map has its own picture (the level map shows the hub's, else "default").
 LevelMapBacks = {
