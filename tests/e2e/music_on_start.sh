@@ -85,15 +85,18 @@ if ! grep -q 'Sound: playing through' "$log"; then
     cat "$log" >&2
     exit 1
 fi
-peak=$("$wav_peak" "$work/out.wav") || { echo "FAIL: $work/out.wav is not a WAV file" >&2; exit 1; }
-# Silence is 0; the menu music peaks far above a hundredth of full scale.
+read -r peak sounding <<< "$("$wav_peak" "$work/out.wav")" ||
+    { echo "FAIL: $work/out.wav is not a WAV file" >&2; exit 1; }
+# Silence is 0; the menu music peaks far above a hundredth of full scale and sounds all through
+# the second recorded. With music off only the menu's own sounds may play: a button's hover
+# sound is 0.08 s (the pointer may cross a button while the window comes up).
 if [ "$music" = off ]; then
-    if ! awk -v p="$peak" 'BEGIN { exit !(p == 0) }'; then
-        echo "FAIL: music plays although the settings switch it off (peak $peak)" >&2
+    if ! awk -v s="$sounding" 'BEGIN { exit !(s < 0.25) }'; then
+        echo "FAIL: music plays although the settings switch it off (peak $peak, $sounding s)" >&2
         exit 1
     fi
-elif ! awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }'; then
-    echo "FAIL: the sound file is silent (peak $peak)" >&2
+elif ! awk -v p="$peak" -v s="$sounding" 'BEGIN { exit !(p > 0.01 && s > 0.5) }'; then
+    echo "FAIL: the sound file is silent (peak $peak, $sounding s)" >&2
     exit 1
 fi
-echo "PASS (peak $peak)"
+echo "PASS (peak $peak, $sounding s)"

@@ -1,6 +1,7 @@
 /* Prints the peak of the samples of a WAV file (16-bit integer or 32-bit float) as a fraction
- * of full scale, reading the data chunk as far as the file goes. Exit status 1 when the file
- * is not such a WAV file. */
+ * of full scale, and the seconds that sound (samples above a thousandth of full scale, over the
+ * channels), reading the data chunk as far as the file goes. Exit status 1 when the file is not
+ * such a WAV file. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
     fclose(f);
     if (memcmp(b, "RIFF", 4) != 0)
         return 1;
-    uint32_t format = 0, bits = 0;
+    uint32_t format = 0, bits = 0, channels = 1, rate = 0;
     size_t size = (size_t)n;
     for (size_t pos = 12; pos + 8 <= size;)
     {
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
         if (memcmp(b + pos, "fmt ", 4) == 0 && body + 16 <= size)
         {
             format = u16(b + body);
+            channels = u16(b + body + 2);
+            rate = u32(b + body + 4);
             bits = u16(b + body + 14);
             if (format == 0xFFFE && body + 26 <= size)
                 format = u16(b + body + 24);
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
         else if (memcmp(b + pos, "data", 4) == 0)
         {
             double peak = 0;
-            size_t step = bits / 8;
+            size_t step = bits / 8, sounding = 0;
             for (size_t i = body; step && i + step <= size; i += step)
             {
                 double v = 0;
@@ -58,8 +61,11 @@ int main(int argc, char** argv)
                     v = (int16_t)u16(b + i) / 32768.0;
                 if (fabs(v) > peak)
                     peak = fabs(v);
+                if (fabs(v) > 0.001)
+                    ++sounding;
             }
-            printf("%f\n", peak);
+            const double seconds = rate && channels ? (double)sounding / rate / channels : 0;
+            printf("%f %f\n", peak, seconds > 0 ? seconds : 0);
             return 0;
         }
         pos = body + chunk + (chunk & 1);
