@@ -391,11 +391,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
     SetMenuProgress(&progress);
     state.levels = nullptr;
     // The refusal of the crowded level is the one warning expected.
-    std::vector<std::string> lines;
-    for (const std::string& line : log.lines)
-        if (line.find("crowded") == std::string::npos)
-            lines.push_back(line);
-    EXPECT_EQ(TourProblems(lines), "");
+    EXPECT_EQ(TourProblems(log.lines, {"crowded"}), "");
 }
 
 // The buttons round a selection stay on screen wherever the item lies, at the edges too.

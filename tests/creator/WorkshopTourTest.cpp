@@ -477,10 +477,7 @@ TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
     SetMenuProgress(&progress);
     state.levels = nullptr;
     // The two expected warnings: no store to sync with, and the page no browser took.
-    std::vector<std::string> lines;
-    for (const std::string& line : log.lines)
-        if (line.find("No interface to the store") == std::string::npos &&
-            line.find("The workshop page could not be opened") == std::string::npos)
-            lines.push_back(line);
-    EXPECT_EQ(TourProblems(lines), "");
+    EXPECT_EQ(TourProblems(log.lines,
+                           {"No interface to the store", "The workshop page could not be opened"}),
+              "");
 }

@@ -31,9 +31,7 @@ protected:
         SimulatorFixture::SetUp();
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-        SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
+        SimulatorTest::OpenTestWindow(kWindowW, kWindowH);
         m_window = true;
         ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
         ASSERT_EQ(kWindowW, IGraphicsEngine::GetInstance()->GetViewport().width);
@@ -45,12 +43,7 @@ protected:
         {
             Sim().Clear();
             Sim().DestroyPlatformsLayer();
-            DestroySpriteManager();
-            DestroyGraphicsEngine();
-            CreateTextureManager();
-            CreateSpriteManager();
-            SetDisplaySettingsStore(nullptr, nullptr);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SimulatorTest::CloseTestWindow();
         }
         SimulatorFixture::TearDown();
     }

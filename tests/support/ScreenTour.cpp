@@ -23,9 +23,11 @@
 #include "simulator/LevelRenderer.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "support/SimulatorTestSupport.h"
 #include "util/MessageRouter.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -73,12 +75,20 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
 
 } // namespace
 
-std::string TourProblems(const std::vector<std::string>& lines)
+std::string TourProblems(const std::vector<std::string>& lines,
+                         const std::vector<std::string>& expected)
 {
     std::string text;
     for (const std::string& line : lines)
-        if (line.find("Warning") != std::string::npos || line.find("rror") != std::string::npos)
+    {
+        if (line.find("Warning") == std::string::npos && line.find("rror") == std::string::npos)
+            continue;
+        const bool known =
+            std::any_of(expected.begin(), expected.end(),
+                        [&](const std::string& e) { return line.find(e) != std::string::npos; });
+        if (!known)
             text += line;
+    }
     return text;
 }
 
@@ -90,9 +100,7 @@ void TourFixture::SetUp()
     // DATA: serves every pack, as the game's folder does.
     ServeShippedData({"data_title", "data_fe"});
     ASSERT_FALSE(HasFatalFailure());
-    SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    CreateGraphicsEngine(kScreenW, kScreenH, false, nullptr, nullptr);
+    SimulatorTest::OpenTestWindow(kScreenW, kScreenH);
     m_window = true;
     ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
     // The physics world before the Simulator, which hands it its gravity, and the messages the
@@ -136,14 +144,7 @@ void TourFixture::TearDown()
     if (m_ownPhysics)
         DestroyPhysicsWorld();
     if (m_window)
-    {
-        DestroySpriteManager();
-        DestroyGraphicsEngine();
-        CreateTextureManager();
-        CreateSpriteManager();
-        SetDisplaySettingsStore(nullptr, nullptr);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+        SimulatorTest::CloseTestWindow();
     if (aliases)
         ScreenFixture::TearDown();
 }

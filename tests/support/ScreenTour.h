@@ -30,8 +30,9 @@ using ScreenTest::PictureRect;
 using ScreenTest::Rect;
 using ScreenTest::TextRect;
 
-// The warning and error lines of a log.
-std::string TourProblems(const std::vector<std::string>& lines);
+// The warning and error lines of a log, but for those that contain one of the expected texts.
+std::string TourProblems(const std::vector<std::string>& lines,
+                         const std::vector<std::string>& expected = {});
 
 // Installs a game script host while it lives.
 struct HostScope

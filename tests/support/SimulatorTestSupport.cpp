@@ -4,6 +4,7 @@
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PhysicsExtension.h"
+#include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
 #include "object/ExtensionRegistry.h"
@@ -18,6 +19,7 @@
 #include "util/MessageRouter.h"
 #include "util/Random.h"
 
+#include <SDL2/SDL.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,5 +119,22 @@ std::string PinnedGoldenHash()
     std::string hash;
     in >> hash;
     return hash;
+}
+
+void OpenTestWindow(int width, int height)
+{
+    SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    CreateGraphicsEngine(width, height, false, nullptr, nullptr);
+}
+
+void CloseTestWindow()
+{
+    DestroySpriteManager();
+    DestroyGraphicsEngine();
+    CreateTextureManager();
+    CreateSpriteManager();
+    SetDisplaySettingsStore(nullptr, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 } // namespace SimulatorTest

@@ -42,4 +42,9 @@ std::string FirstLevelPath();
 std::string GoldenReplayPath();
 // The pinned state hash of the golden replay (tests/simulator/data/first_steps_replay.hash).
 std::string PinnedGoldenHash();
+
+// The game's window and graphics engine for the tests that draw, with display settings kept in
+// memory. Closing it puts back fresh texture and sprite managers, as the other tests expect them.
+void OpenTestWindow(int width, int height);
+void CloseTestWindow();
 } // namespace SimulatorTest
