@@ -100,6 +100,14 @@ void TourFixture::SetUp()
     // DATA: serves every pack, as the game's folder does.
     ServeShippedData({"data_title", "data_fe"});
     ASSERT_FALSE(HasFatalFailure());
+    // The game's build gives its levels the preview heads the tiles show; the source levels have
+    // none, so the tour shows the built ones where the game folder has been made.
+    const fs::path built = fs::path(VRIK_GAME_DIR) / "data/levels/game";
+    if (fs::exists(built / "forest_01.vrk"))
+    {
+        fs::remove(fs::path(scratch) / "levels/game");
+        fs::create_directory_symlink(built, fs::path(scratch) / "levels/game");
+    }
     SimulatorTest::OpenTestWindow(kScreenW, kScreenH);
     m_window = true;
     ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());

@@ -26,7 +26,8 @@ for hub in forest desert cave peaks bonus editor workshop; do
 done
 "$conv" panel "$fe/tile.png" 200 170 16 250 240 215 255 120 80 40
 "$conv" panel "$fe/tile_locked.png" 200 170 16 150 150 150 255 90 90 90
-"$conv" disc "$fe/badge.png" 24 240 190 40
+# A finished level's badge: a green tick, so it can't pass for a treat or a coin.
+"$conv" icon done "$fe/badge.png" 24
 # The tag a new level wears (the word "New" sits on it) and the mark of the player's own
 # workshop level.
 "$conv" panel "$fe/new_tag.png" 56 24 8 215 40 40 255 120 15 15

@@ -38,6 +38,15 @@ bool InRing(float u, float v, float cx, float cy, float inner, float outer)
     return d >= inner && d <= outer;
 }
 
+// Within `half` of the segment from a to b.
+bool NearSegment(float u, float v, float ax, float ay, float bx, float by, float half)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t =
+        std::fmax(0.0f, std::fmin(1.0f, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)));
+    return std::hypot(u - (ax + t * dx), v - (ay + t * dy)) <= half;
+}
+
 // A box outline of the given stroke.
 bool InFrame(float u, float v, float x0, float y0, float x1, float y1, float stroke)
 {
@@ -120,6 +129,12 @@ bool Glyph(const std::string& name, float u, float v)
         const bool tooth = std::fmod(angle + 2 * kPi + kPi / 16, kPi / 4) < kPi / 8 && d < 0.64f;
         return (d < 0.46f || tooth) && d > 0.18f;
     }
+    if (name == "done")
+    {
+        // A tick: a short stroke down to the bottom and a long one up to the right.
+        return NearSegment(u, v, -0.48f, 0.0f, -0.14f, 0.36f, 0.14f) ||
+               NearSegment(u, v, -0.14f, 0.36f, 0.5f, -0.4f, 0.14f);
+    }
     if (name == "forward" || name == "backward")
     {
         // Two stacked cards, the arrow pointing up (forward) or down (backward).
@@ -143,6 +158,8 @@ Rgb GlyphColour(const std::string& name)
         return {30, 140, 60};
     if (name == "flip")
         return {130, 50, 170};
+    if (name == "done")
+        return {40, 150, 60};
     if (name == "lock")
         return {200, 140, 0};
     if (name == "hint")
@@ -162,7 +179,7 @@ Rgb GlyphColour(const std::string& name)
 bool IsButtonIcon(const std::string& name)
 {
     for (const char* known : {"rotate", "copy", "flip", "lock", "unlock", "hint", "hint_off",
-                              "emotion", "properties", "forward", "backward"})
+                              "emotion", "properties", "forward", "backward", "done"})
         if (name == known)
             return true;
     return false;

@@ -37,7 +37,7 @@ int Usage()
         "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
         "                 glow dust star ring cross ray arrow lock drop swirl)\n"
         "  vrik_imageconv icon NAME OUT.png SIZE  (a round button icon: rotate copy flip\n"
-        "                 lock unlock hint hint_off emotion properties forward backward)\n"
+        "                 lock unlock hint hint_off emotion properties forward backward done)\n"
         "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
         "                 (a rounded rectangle with a two-unit border, for the interface)\n"
         "  vrik_imageconv outline IN.png OUT.png R G B [WIDTH]\n"
