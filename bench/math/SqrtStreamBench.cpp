@@ -156,6 +156,34 @@ void BM_Sqrt_Stream(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * roots);
 }
 
+// The same calls, each waiting for the root before it (as the collision response does): the
+// latency of a root rather than the rate of independent ones.
+void BM_Sqrt_StreamChained(benchmark::State& state)
+{
+    if (!Matches(state))
+        return;
+    const std::vector<Call>& calls = Stream();
+    std::int64_t roots = 0;
+    for (const Call& c : calls)
+        roots += c.pair ? 2 : 1;
+    Raw carry = 0; // always 0, but known only once the root before is
+    for (auto _ : state)
+    {
+        for (const Call& c : calls)
+        {
+            Fixed rootA, rootB;
+            if (c.pair)
+                fixed_math::sqrt_pair(Fixed::FromRaw(c.a + carry), Fixed::FromRaw(c.b + carry),
+                                      rootA, rootB);
+            else
+                rootA = fixed_math::sqrt(Fixed::FromRaw(c.a + carry));
+            carry = (rootA.GetRaw() | rootB.GetRaw()) >> 63;
+        }
+        benchmark::DoNotOptimize(carry);
+    }
+    state.SetItemsProcessed(state.iterations() * roots);
+}
+
 // The same calls through the loop, for scale.
 void BM_Sqrt_StreamReference(benchmark::State& state)
 {
@@ -177,5 +205,6 @@ void BM_Sqrt_StreamReference(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Sqrt_Stream);
+BENCHMARK(BM_Sqrt_StreamChained);
 BENCHMARK(BM_Sqrt_StreamReference);
 BENCHMARK_MAIN();
