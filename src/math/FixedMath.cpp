@@ -31,7 +31,9 @@ constexpr Raw AbsRaw(Raw v)
 // rounding down, and the values run monotonically toward q (toward q - 1 from below). When the
 // end of that halving lies in the block of t, every later step stays in the block, and the rest
 // of the iteration follows without dividing again. The division is the cost of every step, so a
-// quotient is reused while its divisor comes back.
+// quotient is reused while its divisor comes back. The divisions form a chain, and so does what
+// lies between them: the loops take the next divisor (t + q) >> 1 >> 16 as (t + q) >> 17, one
+// shift after the addition rather than two.
 
 // The start (x + 1) / 2 of both ranges and the quotient of the first step from it.
 constexpr Raw Start(Raw raw)
@@ -46,9 +48,8 @@ constexpr Raw FirstQuotient(Raw raw)
 // Up to 1.0: the steps left of the eight from t on, given the last divisor and its quotient.
 constexpr Raw SmallFrom(Raw scaled, Raw t, int left, Raw lastDivisor, Raw lastQuotient)
 {
-    for (; left > 0; --left)
+    for (Raw divisor = t >> 16; left > 0; --left)
     {
-        const Raw divisor = t >> 16;
         if (divisor != lastDivisor)
             lastDivisor = divisor, lastQuotient = scaled / divisor;
         const Raw q = lastQuotient;
@@ -57,7 +58,9 @@ constexpr Raw SmallFrom(Raw scaled, Raw t, int left, Raw lastDivisor, Raw lastQu
         const Raw end = q + ((t - q) >> left);
         if ((end >> 16) == divisor)
             return end;
-        t = (t + q) >> 1;
+        const Raw sum = t + q;
+        t = sum >> 1;
+        divisor = sum >> 17;
     }
     return t;
 }
@@ -80,9 +83,8 @@ constexpr Raw MiddleFrom(Raw scaled, Raw t3, Raw before, Raw last, Raw divisorA,
 {
     // The two latest quotients: near the end t often swings between two neighbouring blocks.
     Raw divisorB = 0, quotientB = 0;
-    while (last < before)
+    for (Raw divisor = t3 >> 16; last < before;)
     {
-        const Raw divisor = t3 >> 16;
         if (divisor != divisorA)
         {
             const Raw q = divisor == divisorB ? quotientB : scaled / divisor;
@@ -90,7 +92,7 @@ constexpr Raw MiddleFrom(Raw scaled, Raw t3, Raw before, Raw last, Raw divisorA,
             divisorA = divisor, quotientA = q;
         }
         const Raw q = quotientA;
-        const Raw t4 = (t3 + q) >> 1;
+        const Raw sum = t3 + q, t4 = sum >> 1;
         // Where halving the distance to q ends: q from above, q - 1 from below.
         const Raw end = t3 < q ? q - 1 : q;
         if ((end >> 16) == divisor)
@@ -103,6 +105,7 @@ constexpr Raw MiddleFrom(Raw scaled, Raw t3, Raw before, Raw last, Raw divisorA,
         before = last;
         last = AbsRaw(t3 - t4);
         t3 = t4;
+        divisor = sum >> 17;
     }
     return t3;
 }
@@ -132,9 +135,9 @@ void SmallRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
 {
     const Raw sa = a << 16, sb = b << 16;
     Raw ta = Start(a), tb = Start(b);
+    Raw da = ta >> 16, db = tb >> 16;
     for (int left = 8; left > 0; --left)
     {
-        const Raw da = ta >> 16, db = tb >> 16;
         const Raw qa = sa / da, qb = sb / db;
         const Raw ea = qa + ((ta - qa) >> left), eb = qb + ((tb - qb) >> left);
         const bool doneA = (ea >> 16) == da, doneB = (eb >> 16) == db;
@@ -144,8 +147,9 @@ void SmallRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
             rootB = doneB ? eb : SmallFrom(sb, tb, left, db, qb);
             return;
         }
-        ta = (ta + qa) >> 1;
-        tb = (tb + qb) >> 1;
+        const Raw sumA = ta + qa, sumB = tb + qb;
+        ta = sumA >> 1, tb = sumB >> 1;
+        da = sumA >> 17, db = sumB >> 17;
     }
     rootA = ta;
     rootB = tb;
@@ -162,6 +166,7 @@ void MiddleRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
     Raw da = a2 >> 16, db = b2 >> 16;
     Raw qa = sa / da, qb = sb / db;
     Raw ta = (a2 + qa) >> 1, tb = (b2 + qb) >> 1;
+    Raw nextA = (a2 + qa) >> 17, nextB = (b2 + qb) >> 17; // ta >> 16, tb >> 16
     Raw beforeA = AbsRaw(a1 - a2), beforeB = AbsRaw(b1 - b2);
     Raw lastA = AbsRaw(a2 - ta), lastB = AbsRaw(b2 - tb);
     for (;;)
@@ -173,9 +178,10 @@ void MiddleRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
             rootB = openB ? MiddleFrom(sb, tb, beforeB, lastB, db, qb) : tb;
             return;
         }
-        da = ta >> 16, db = tb >> 16;
+        da = nextA, db = nextB;
         qa = sa / da, qb = sb / db;
-        const Raw na = (ta + qa) >> 1, nb = (tb + qb) >> 1;
+        const Raw sumA = ta + qa, sumB = tb + qb;
+        const Raw na = sumA >> 1, nb = sumB >> 1;
         const Raw ea = ta < qa ? qa - 1 : qa, eb = tb < qb ? qb - 1 : qb;
         const bool doneA = (ea >> 16) == da, doneB = (eb >> 16) == db;
         if (doneA | doneB)
@@ -186,8 +192,8 @@ void MiddleRootPair(Raw a, Raw b, Raw& rootA, Raw& rootB)
                           : MiddleFrom(sb, nb, lastB, AbsRaw(tb - nb), db, qb);
             return;
         }
-        beforeA = lastA, lastA = AbsRaw(ta - na), ta = na;
-        beforeB = lastB, lastB = AbsRaw(tb - nb), tb = nb;
+        beforeA = lastA, lastA = AbsRaw(ta - na), ta = na, nextA = sumA >> 17;
+        beforeB = lastB, lastB = AbsRaw(tb - nb), tb = nb, nextB = sumB >> 17;
     }
 }
 
