@@ -11,7 +11,7 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
-#include "physics/SweepOpenList.h"
+#include "physics/Sweep.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -191,13 +191,6 @@ public:
     int Steps() const { return m_steps; }
 
 private:
-    struct Endpoint
-    {
-        int id;
-        bool isStart;
-        Fixed value;
-    };
-
     void CollideWithTerrain(Model& body)
     {
         if (!body.IsPhysicsEnabled())
@@ -252,7 +245,7 @@ private:
         const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
         BuildEndpoints(negate);
         m_open.Clear(static_cast<int>(m_bodies.size()));
-        for (const Endpoint& e : m_endpoints)
+        for (const SweepEndpoint& e : m_endpoints)
         {
             if (!e.isStart)
             {
@@ -289,10 +282,8 @@ private:
         right = left + Fixed(mask.GetWidth());
     }
 
-    // Start and end of every body's vertical extent (negated under downward gravity), sorted
-    // by value, starts before ends, then by id. Bodies move little between steps, so last
-    // step's order is the starting point of an insertion sort; the order is total, so the result
-    // is the one a full sort gives.
+    // Start and end of every body's vertical extent (negated under downward gravity), in sweep
+    // order. Bodies move little between steps, so last step's order is sorted again.
     void BuildEndpoints(bool negate)
     {
         const size_t before = m_endpoints.size();
@@ -334,68 +325,9 @@ private:
                 m_endpoints.push_back({id, false, Fixed()});
             }
         }
-        for (Endpoint& e : m_endpoints)
+        for (SweepEndpoint& e : m_endpoints)
             e.value = valueOf(e.id, e.isStart);
-        if (SortAsKeys(reuse))
-            return;
-        std::sort(m_endpoints.begin(), m_endpoints.end(),
-                  [](const Endpoint& a, const Endpoint& b)
-                  {
-                      if (a.value != b.value)
-                          return a.value < b.value;
-                      if (a.isStart != b.isStart)
-                          return a.isStart;
-                      return a.id < b.id;
-                  });
-    }
-
-    // Sorts the endpoints as 64-bit keys that order the same way: the value's distance from the
-    // lowest value, then a bit that puts ends after starts, then the id. Returns false, leaving
-    // the endpoints as they are, when the values span too much for a key. With `nearlySorted`
-    // the endpoints are in last step's order and are insertion-sorted.
-    bool SortAsKeys(bool nearlySorted)
-    {
-        if (m_endpoints.empty())
-            return true;
-        int idBits = 1;
-        while (idBits < 31 && (size_t(1) << idBits) < m_bodies.size())
-            ++idBits;
-        Fixed::Raw lowest = m_endpoints[0].value.GetRaw(), highest = lowest;
-        for (const Endpoint& e : m_endpoints)
-            lowest = std::min(lowest, e.value.GetRaw()),
-            highest = std::max(highest, e.value.GetRaw());
-        const uint64_t span = static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
-        if (span >> (63 - idBits) != 0)
-            return false;
-        const int shift = idBits + 1;
-        m_keys.resize(m_endpoints.size());
-        for (size_t k = 0; k < m_endpoints.size(); ++k)
-        {
-            const Endpoint& e = m_endpoints[k];
-            m_keys[k] = (static_cast<uint64_t>(e.value.GetRaw()) - static_cast<uint64_t>(lowest))
-                            << shift |
-                        uint64_t(!e.isStart) << idBits | static_cast<uint64_t>(e.id);
-        }
-        if (!nearlySorted)
-            std::sort(m_keys.begin(), m_keys.end());
-        else
-            for (size_t k = 1; k < m_keys.size(); ++k)
-            {
-                const uint64_t key = m_keys[k];
-                size_t j = k;
-                for (; j > 0 && key < m_keys[j - 1]; --j)
-                    m_keys[j] = m_keys[j - 1];
-                m_keys[j] = key;
-            }
-        const uint64_t idMask = (uint64_t(1) << idBits) - 1;
-        for (size_t k = 0; k < m_keys.size(); ++k)
-        {
-            const uint64_t key = m_keys[k];
-            m_endpoints[k] = {static_cast<int>(key & idMask), ((key >> idBits) & 1) == 0,
-                              Fixed::FromRaw(static_cast<Fixed::Raw>(static_cast<uint64_t>(lowest) +
-                                                                     (key >> shift)))};
-        }
-        return true;
+        SortSweepEndpoints(m_endpoints, static_cast<int>(m_bodies.size()), reuse, m_keys);
     }
 
     GravityForce m_gravity;
@@ -404,7 +336,7 @@ private:
     PixelCollision m_source;
     std::vector<std::unique_ptr<Model>> m_bodies;
     std::vector<Vector2F> m_facings;
-    std::vector<Endpoint> m_endpoints;
+    std::vector<SweepEndpoint> m_endpoints;
     std::vector<uint64_t> m_keys;
     // The open bodies with their horizontal extents as they are now (a body's extent changes
     // only when one of its collisions moves it).

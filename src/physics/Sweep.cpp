@@ -1,8 +1,10 @@
-// The sweep's open list: places kept by body, holes compacted in bulk, a vector search.
-#include "physics/SweepOpenList.h"
+// The sweep: endpoints sorted as packed keys; the open list with places kept by body, holes
+// compacted in bulk, and a vector search.
+#include "physics/Sweep.h"
 
 #include "physics/ProcessorPaths.h"
 
+#include <algorithm>
 #include <limits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -71,6 +73,63 @@ FindAvx512(const int64_t* left, const int64_t* right, size_t n, int64_t l, int64
 #endif
 #endif
 } // namespace
+
+void SortSweepEndpoints(std::vector<SweepEndpoint>& endpoints, int idCount, bool nearlySorted,
+                        std::vector<uint64_t>& keys)
+{
+    if (endpoints.empty())
+        return;
+    // A key is the value's distance from the lowest value, a bit that puts ends after starts,
+    // and the id; values spread too far for that sort as they are.
+    int idBits = 1;
+    while (idBits < 31 && (int64_t(1) << idBits) < idCount)
+        ++idBits;
+    Fixed::Raw lowest = endpoints[0].value.GetRaw(), highest = lowest;
+    for (const SweepEndpoint& e : endpoints)
+        lowest = std::min(lowest, e.value.GetRaw()), highest = std::max(highest, e.value.GetRaw());
+    const uint64_t span = static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
+    if (span >> (63 - idBits) != 0)
+    {
+        std::sort(endpoints.begin(), endpoints.end(),
+                  [](const SweepEndpoint& a, const SweepEndpoint& b)
+                  {
+                      if (a.value != b.value)
+                          return a.value < b.value;
+                      if (a.isStart != b.isStart)
+                          return a.isStart;
+                      return a.id < b.id;
+                  });
+        return;
+    }
+    const int shift = idBits + 1;
+    keys.resize(endpoints.size());
+    for (size_t k = 0; k < endpoints.size(); ++k)
+    {
+        const SweepEndpoint& e = endpoints[k];
+        keys[k] = (static_cast<uint64_t>(e.value.GetRaw()) - static_cast<uint64_t>(lowest))
+                      << shift |
+                  uint64_t(!e.isStart) << idBits | static_cast<uint64_t>(e.id);
+    }
+    if (!nearlySorted)
+        std::sort(keys.begin(), keys.end());
+    else
+        for (size_t k = 1; k < keys.size(); ++k)
+        {
+            const uint64_t key = keys[k];
+            size_t j = k;
+            for (; j > 0 && key < keys[j - 1]; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+    const uint64_t idMask = (uint64_t(1) << idBits) - 1;
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        const uint64_t key = keys[k];
+        endpoints[k] = {static_cast<int>(key & idMask), ((key >> idBits) & 1) == 0,
+                        Fixed::FromRaw(static_cast<Fixed::Raw>(static_cast<uint64_t>(lowest) +
+                                                               (key >> shift)))};
+    }
+}
 
 void SweepOpenList::Clear(int idCount)
 {

@@ -1,5 +1,5 @@
 // The sweep's open list against a plain list in opening order, on both processor paths.
-#include "physics/SweepOpenList.h"
+#include "physics/Sweep.h"
 
 #include "physics/ProcessorPaths.h"
 
@@ -104,4 +104,64 @@ TEST(SweepOpenList, FindsWhatAPlainListFinds)
         processorpaths::ForcePortable(was);
         EXPECT_GT(searches, 10000);
     }
+}
+
+// Endpoint sets with many equal values, with values as far apart as the number range allows
+// (too far for a packed key), and already sorted ones shuffled a little, against a plain sort.
+TEST(SweepEndpoints, SortLikeAPlainSort)
+{
+    std::mt19937_64 rng(5);
+    const auto precedes = [](const SweepEndpoint& a, const SweepEndpoint& b)
+    {
+        if (a.value != b.value)
+            return a.value < b.value;
+        if (a.isStart != b.isStart)
+            return a.isStart;
+        return a.id < b.id;
+    };
+    struct Case
+    {
+        int ids;
+        int64_t rawSpread; // values are Fixed(-40) plus up to this raw distance
+        bool nearlySorted;
+    };
+    const Case cases[] = {{1, 0, false},           {2, 3, true},
+                          {300, 1ll << 34, false}, {300, 1ll << 34, true},
+                          {1000, 1ll << 52, true}, {1000, 1ll << 54, true},
+                          {700, -1, false},        {700, -1, true}};
+    std::vector<uint64_t> keys;
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            std::vector<SweepEndpoint> endpoints;
+            const auto value = [&]
+            {
+                if (c.rawSpread < 0) // anywhere in the range
+                    return Fixed::FromRaw(static_cast<Fixed::Raw>(rng()));
+                const int64_t r = static_cast<int64_t>(rng() % uint64_t(c.rawSpread + 1));
+                return Fixed(-40) + Fixed::FromRaw(r & ~int64_t(0xFFFFFFF)); // coarse: many ties
+            };
+            for (int id = 0; id < c.ids; ++id)
+            {
+                endpoints.push_back({id, true, value()});
+                endpoints.push_back({id, false, value()});
+            }
+            if (c.nearlySorted)
+            {
+                std::sort(endpoints.begin(), endpoints.end(), precedes);
+                for (size_t k = 0; k + 1 < endpoints.size(); k += 3)
+                    std::swap(endpoints[k],
+                              endpoints[std::min(endpoints.size() - 1, k + 1 + rng() % 6)]);
+            }
+            std::vector<SweepEndpoint> expected = endpoints;
+            std::sort(expected.begin(), expected.end(), precedes);
+            SortSweepEndpoints(endpoints, c.ids, c.nearlySorted, keys);
+            ASSERT_EQ(endpoints.size(), expected.size());
+            for (size_t k = 0; k < expected.size(); ++k)
+            {
+                ASSERT_EQ(endpoints[k].id, expected[k].id) << c.ids << " at " << k;
+                ASSERT_EQ(endpoints[k].isStart, expected[k].isStart) << c.ids << " at " << k;
+                ASSERT_EQ(endpoints[k].value, expected[k].value) << c.ids << " at " << k;
+            }
+        }
 }
