@@ -19,14 +19,46 @@ namespace
 constexpr int64_t HoleLeft = std::numeric_limits<int64_t>::max();
 constexpr int64_t HoleRight = std::numeric_limits<int64_t>::min();
 
+// From this many keys on, a radix sort costs less than an insertion sort of last step's order:
+// the bodies of one row swap places among themselves at every step.
+constexpr size_t RadixSortMin = 128;
+
+// Least significant byte first, one stable pass per byte that is not the same in every key;
+// the passes move the n keys between `keys` and `spare`. Returns where the sorted keys are.
+uint64_t* RadixSort(uint64_t* keys, uint64_t* spare, size_t n)
+{
+    uint32_t counts[8][256] = {};
+    for (size_t k = 0; k < n; ++k)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(keys[k] >> (8 * b)) & 0xFF];
+    for (int b = 0; b < 8; ++b)
+    {
+        uint32_t* count = counts[b];
+        if (count[(keys[0] >> (8 * b)) & 0xFF] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < 256; ++d)
+        {
+            const uint32_t c = count[d];
+            count[d] = sum;
+            sum += c;
+        }
+        for (size_t k = 0; k < n; ++k)
+            spare[count[(keys[k] >> (8 * b)) & 0xFF]++] = keys[k];
+        std::swap(keys, spare);
+    }
+    return keys;
+}
+
 // Room past the open bodies for the vector search's last whole store.
 constexpr size_t FoundSlack = 16;
 
-size_t FindPortable(const int64_t* left, const int64_t* right, size_t n, int64_t l, int64_t r,
-                    uint32_t* out)
+// The places k of [first, n) whose extent meets [l, r].
+size_t FindPortable(const int64_t* left, const int64_t* right, size_t first, size_t n, int64_t l,
+                    int64_t r, uint32_t* out)
 {
     size_t found = 0;
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = first; k < n; ++k)
     {
         out[found] = static_cast<uint32_t>(k);
         found += size_t(left[k] <= r) & size_t(right[k] >= l);
@@ -41,14 +73,18 @@ size_t FindPortable(const int64_t* left, const int64_t* right, size_t n, int64_t
 #endif
 // Sixteen places a round: two compares of eight extents each, the places that pass packed to
 // the front of a register and stored whole (out has room for sixteen more).
-__attribute__((target("avx512f,popcnt"))) size_t
-FindAvx512(const int64_t* left, const int64_t* right, size_t n, int64_t l, int64_t r, uint32_t* out)
+__attribute__((target("avx512f,popcnt"))) size_t FindAvx512(const int64_t* left,
+                                                            const int64_t* right, size_t first,
+                                                            size_t n, int64_t l, int64_t r,
+                                                            uint32_t* out)
 {
     const __m512i lv = _mm512_set1_epi64(l), rv = _mm512_set1_epi64(r);
     const __m512i sixteen = _mm512_set1_epi32(16);
-    __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i places =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)),
+                         _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     size_t found = 0;
-    for (size_t k = 0; k < n; k += 16, places = _mm512_add_epi32(places, sixteen))
+    for (size_t k = first; k < n; k += 16, places = _mm512_add_epi32(places, sixteen))
     {
         const size_t rest = n - k;
         const __mmask8 live0 = static_cast<__mmask8>(rest >= 8 ? 0xFFu : (1u << rest) - 1);
@@ -102,29 +138,33 @@ void SortSweepEndpoints(std::vector<SweepEndpoint>& endpoints, int idCount, bool
         return;
     }
     const int shift = idBits + 1;
-    keys.resize(endpoints.size());
-    for (size_t k = 0; k < endpoints.size(); ++k)
+    const size_t n = endpoints.size();
+    keys.resize(2 * n);
+    for (size_t k = 0; k < n; ++k)
     {
         const SweepEndpoint& e = endpoints[k];
         keys[k] = (static_cast<uint64_t>(e.value.GetRaw()) - static_cast<uint64_t>(lowest))
                       << shift |
                   uint64_t(!e.isStart) << idBits | static_cast<uint64_t>(e.id);
     }
-    if (!nearlySorted)
-        std::sort(keys.begin(), keys.end());
+    uint64_t* sorted = keys.data();
+    if (n >= RadixSortMin)
+        sorted = RadixSort(keys.data(), keys.data() + n, n);
+    else if (!nearlySorted)
+        std::sort(sorted, sorted + n);
     else
-        for (size_t k = 1; k < keys.size(); ++k)
+        for (size_t k = 1; k < n; ++k)
         {
-            const uint64_t key = keys[k];
+            const uint64_t key = sorted[k];
             size_t j = k;
-            for (; j > 0 && key < keys[j - 1]; --j)
-                keys[j] = keys[j - 1];
-            keys[j] = key;
+            for (; j > 0 && key < sorted[j - 1]; --j)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = key;
         }
     const uint64_t idMask = (uint64_t(1) << idBits) - 1;
-    for (size_t k = 0; k < keys.size(); ++k)
+    for (size_t k = 0; k < n; ++k)
     {
-        const uint64_t key = keys[k];
+        const uint64_t key = sorted[k];
         endpoints[k] = {static_cast<int>(key & idMask), ((key >> idBits) & 1) == 0,
                         Fixed::FromRaw(static_cast<Fixed::Raw>(static_cast<uint64_t>(lowest) +
                                                                (key >> shift)))};
@@ -136,6 +176,7 @@ void SweepOpenList::Clear(int idCount)
     m_ids.clear(), m_left.clear(), m_right.clear();
     m_slotOf.assign(static_cast<size_t>(idCount), -1);
     m_live = 0;
+    m_first = 0;
 }
 
 void SweepOpenList::Open(int id, Fixed left, Fixed right)
@@ -159,7 +200,10 @@ void SweepOpenList::Close(int id)
     m_ids[slot] = -1, m_left[slot] = HoleLeft, m_right[slot] = HoleRight;
     while (!m_ids.empty() && m_ids.back() < 0)
         m_ids.pop_back(), m_left.pop_back(), m_right.pop_back();
-    if (m_ids.size() - static_cast<size_t>(m_live) > static_cast<size_t>(m_live))
+    m_first = std::min(m_first, m_ids.size());
+    while (m_first < m_ids.size() && m_ids[m_first] < 0)
+        ++m_first;
+    if (m_ids.size() - m_first - static_cast<size_t>(m_live) > static_cast<size_t>(m_live))
         Compact();
 }
 
@@ -175,6 +219,7 @@ void SweepOpenList::Compact()
         ++to;
     }
     m_ids.resize(to), m_left.resize(to), m_right.resize(to);
+    m_first = 0;
 }
 
 size_t SweepOpenList::FindOverlapping(Fixed left, Fixed right)
@@ -193,7 +238,7 @@ size_t SweepOpenList::FindOverlapping(Fixed left, Fixed right)
     }
 #ifdef VRIK_SWEEP_AVX512
     if (processorpaths::UseAvx512() && processorpaths::UsePopCount())
-        return FindAvx512(m_left.data(), m_right.data(), n, l, r, out);
+        return FindAvx512(m_left.data(), m_right.data(), m_first, n, l, r, out);
 #endif
-    return FindPortable(m_left.data(), m_right.data(), n, l, r, out);
+    return FindPortable(m_left.data(), m_right.data(), m_first, n, l, r, out);
 }

@@ -17,8 +17,8 @@ struct SweepEndpoint
 
 // Sorts by value, starts before ends, then by id (ids 0 to idCount - 1, each with one start and
 // one end). The order is total, so the result is the one any sort gives; `nearlySorted` says
-// the endpoints are in an order close to the result (last step's), where an insertion sort does
-// least. `keys` is scratch space.
+// the endpoints are in an order close to the result (last step's), where a small set is
+// insertion-sorted. `keys` is scratch space.
 void SortSweepEndpoints(std::vector<SweepEndpoint>& endpoints, int idCount, bool nearlySorted,
                         std::vector<uint64_t>& keys);
 
@@ -49,11 +49,12 @@ private:
     void Compact();
 
     // Parallel arrays by place; a closed body leaves a hole (id -1, an empty extent) until
-    // holes outnumber the open bodies.
+    // holes outnumber the open bodies. The places before m_first are all holes.
     std::vector<int> m_ids;
     std::vector<int64_t> m_left, m_right;
     // Each body's place, or -1 while it is not open.
     std::vector<int> m_slotOf;
     std::vector<uint32_t> m_found;
     int m_live = 0;
+    size_t m_first = 0;
 };

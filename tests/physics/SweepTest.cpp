@@ -126,6 +126,7 @@ TEST(SweepEndpoints, SortLikeAPlainSort)
         bool nearlySorted;
     };
     const Case cases[] = {{1, 0, false},           {2, 3, true},
+                          {50, 1ll << 34, false},  {50, 1ll << 34, true},
                           {300, 1ll << 34, false}, {300, 1ll << 34, true},
                           {1000, 1ll << 52, true}, {1000, 1ll << 54, true},
                           {700, -1, false},        {700, -1, true}};
