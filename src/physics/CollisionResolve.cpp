@@ -11,6 +11,21 @@
 using namespace physics::response;
 using physics::Half;
 
+namespace
+{
+// Spin(v, vLength, p, newSpeed) with the length of p known.
+Fixed SpinWithArm(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed arm, Fixed newSpeed)
+{
+    if (!newSpeed.IsNonZero())
+        return Fixed();
+    const Fixed theta = fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, arm)));
+    Fixed angle = Fixed::Multiply(Fixed::Multiply(theta, newSpeed), physics::SpinFactor);
+    if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
+        angle = -angle;
+    return angle;
+}
+} // namespace
+
 bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, Vector2F& point,
                              Vector2F& velocity, Fixed dt, int threshold, bool force)
 {
@@ -68,8 +83,20 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
     }
     if (!spinZeroed)
     {
-        const Fixed vLength = motionLength.known ? motionLength.value : Length(v);
-        r.angle = Glance(Spin(v, vLength, p, Length(vrForSpin)), n, v, vLength);
+        // Two of the spin's roots at a time (the arm's is harmless when the spin is zero).
+        Fixed vLength, speed, arm;
+        if (motionLength.known)
+        {
+            vLength = motionLength.value;
+            fixed_math::sqrt_pair(LengthSqr(vrForSpin), LengthSqr(p), speed, arm);
+        }
+        else
+        {
+            fixed_math::sqrt_pair(LengthSqr(v), LengthSqr(vrForSpin), vLength, speed);
+            if (speed.IsNonZero())
+                arm = Length(p);
+        }
+        r.angle = Glance(SpinWithArm(v, vLength, p, arm, speed), n, v, vLength);
     }
     r.velocity = vr;
     body.HandleCollision(r);

@@ -30,6 +30,11 @@ public:
 
 protected:
     virtual void Solve() = 0;
+    // When the next Solve would be exactly one stick solve, its particles and rest length.
+    virtual bool StickOf(Particle*& /*p1*/, Particle*& /*p2*/, Fixed& /*restLength*/) const
+    {
+        return false;
+    }
     void AddParticle(Particle* p);
 
     std::vector<Particle*> m_particles;
@@ -39,6 +44,8 @@ private:
     friend class Particle;
     // A particle deleted before the constraint leaves its list, so no solve reaches it.
     void ForgetParticle(Particle* p);
+    // Relax without the solve: whether the solve is due (counted as done).
+    bool BeginRelax();
     int m_worldRegistrations = 0;
 };
 
@@ -52,9 +59,14 @@ public:
 
     // The stick solve on (p1, p2); exposed for the body and for tests.
     static void SolveStick(Particle& p1, Particle& p2, Fixed restLength);
+    // SolveStick(a1, a2, restA) then SolveStick(b1, b2, restB), for sticks that share no
+    // particle: the same draws and moves, with the two lengths' square roots taken side by side.
+    static void SolveStickPair(Particle& a1, Particle& a2, Fixed restA, Particle& b1, Particle& b2,
+                               Fixed restB);
 
 protected:
     void Solve() override;
+    bool StickOf(Particle*& p1, Particle*& p2, Fixed& restLength) const override;
 
     Fixed m_restLength;
 };
@@ -68,4 +80,5 @@ public:
 
 protected:
     void Solve() override;
+    bool StickOf(Particle*& p1, Particle*& p2, Fixed& restLength) const override;
 };

@@ -6,6 +6,7 @@
 #include "physics/Particle.h"
 
 #include <algorithm>
+#include <iterator>
 
 PhysicsWorld* PhysicsWorld::s_instance = nullptr;
 
@@ -91,13 +92,34 @@ void PhysicsWorld::IntegrateParticles(Fixed dt)
 
 void PhysicsWorld::RelaxConstraints()
 {
+    // Each pass relaxes the constraints in order. A stick whose next constraint is a stick on
+    // other particles is solved together with it: neither sees the other's moves, and the
+    // draws keep their order.
     bool solvedAny;
     do
     {
         solvedAny = false;
-        for (Constraint* c : m_constraints)
-            if (c->Relax())
-                solvedAny = true;
+        for (auto it = m_constraints.begin(); it != m_constraints.end(); ++it)
+        {
+            Constraint* c = *it;
+            if (!c->BeginRelax())
+                continue;
+            solvedAny = true;
+            Particle *a1, *a2, *b1, *b2;
+            Fixed restA, restB;
+            if (std::next(it) == m_constraints.end() || !c->StickOf(a1, a2, restA))
+            {
+                c->Solve();
+                continue;
+            }
+            Constraint* next = *++it;
+            if (!next->BeginRelax())
+                c->Solve();
+            else if (next->StickOf(b1, b2, restB) && a1 != b1 && a1 != b2 && a2 != b1 && a2 != b2)
+                StickConstraint::SolveStickPair(*a1, *a2, restA, *b1, *b2, restB);
+            else
+                c->Solve(), next->Solve();
+        }
     } while (solvedAny);
     for (Constraint* c : m_constraints)
         c->remaining = c->iterations;

@@ -11,6 +11,7 @@
 #include "math/Vector2.h"
 #include "math/Vector2F.h"
 #include "physics/PixelCollision.h"
+#include "physics/Sweep.h"
 #include "simulator/LevelObjects.h"
 
 #include <bitset>
@@ -280,14 +281,6 @@ private:
     static Simulator* s_instance;
     static uint32_t s_stepCounter;
 
-    struct Endpoint
-    {
-        int id;
-        Object* object;
-        bool isStart;
-        Fixed value;
-    };
-
     void SaveStartStates();
     void RegisterGravity();
     void ReapDeadObjects();
@@ -349,8 +342,13 @@ private:
     std::bitset<kKeyCount> m_heldKeys;
     std::optional<bool> m_builderOverride;
 
-    std::vector<Endpoint> m_endpoints;
-    std::vector<Endpoint> m_open;
+    // The collision sweep: its objects by id (last step's kept for comparison), their start
+    // and end values by id, their endpoints in sweep order and the open list.
+    std::vector<Object*> m_swept, m_sweptBefore;
+    std::vector<Fixed> m_sweptValues;
+    std::vector<SweepEndpoint> m_endpoints;
+    std::vector<uint64_t> m_endpointKeys;
+    SweepOpenList m_open;
     int m_heroGuid = -1;
     ISimulationView* m_previousView = nullptr;
     bool (*m_previousHeroLocator)(Vector2*) = nullptr; // the sound service's, restored at the end

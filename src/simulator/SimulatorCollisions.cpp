@@ -155,10 +155,10 @@ void Simulator::ResolveCollisions(Fixed dt)
         if (object)
             if (auto* physics = object->GetExtension<PhysicsExtension>())
                 physics->ClearCollisionReports();
-    m_endpoints.clear();
-    m_endpoints.reserve(m_objects.active.size() * 2);
     const bool negate = GetAppliedGravity().y > Fixed(0);
-    int id = 0;
+    m_sweptBefore.swap(m_swept);
+    m_swept.clear();
+    m_sweptValues.clear();
     for (Object* object : m_objects.active)
     {
         // Objects without a physics extension take part in no collision.
@@ -173,48 +173,57 @@ void Simulator::ResolveCollisions(Fixed dt)
         const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight());
         if (!(bottom > top))
             continue;
-        m_endpoints.push_back({id, object, true, negate ? -bottom : top});
-        m_endpoints.push_back({id, object, false, negate ? -top : bottom});
+        m_sweptValues.push_back(negate ? -bottom : top);
+        m_sweptValues.push_back(negate ? -top : bottom);
         object->GetModel()->SetSupportDepth(0);
-        ++id;
+        m_swept.push_back(object);
     }
-    std::sort(m_endpoints.begin(), m_endpoints.end(),
-              [](const Endpoint& a, const Endpoint& b)
-              {
-                  if (a.value != b.value)
-                      return a.value < b.value;
-                  if (a.isStart != b.isStart)
-                      return a.isStart;
-                  return a.id < b.id;
-              });
-    m_open.clear();
-    for (const Endpoint& e : m_endpoints)
+    // The same objects as last step keep their ids, and last step's order of their endpoints
+    // is close to this step's.
+    const bool sameObjects = m_swept == m_sweptBefore && m_endpoints.size() == m_sweptValues.size();
+    if (!sameObjects)
+    {
+        m_endpoints.clear();
+        for (size_t id = 0; id < m_swept.size(); ++id)
+        {
+            m_endpoints.push_back({static_cast<int>(id), true, Fixed()});
+            m_endpoints.push_back({static_cast<int>(id), false, Fixed()});
+        }
+    }
+    for (SweepEndpoint& e : m_endpoints)
+        e.value = m_sweptValues[2 * static_cast<size_t>(e.id) + (e.isStart ? 0 : 1)];
+    SortSweepEndpoints(m_endpoints, static_cast<int>(m_swept.size()), sameObjects, m_endpointKeys);
+    // Only the pair being resolved moves, so the open objects not yet tested keep their
+    // extents during the walk: the overlapping ones can be picked out first.
+    m_open.Clear(static_cast<int>(m_swept.size()));
+    for (const SweepEndpoint& e : m_endpoints)
     {
         if (!e.isStart)
         {
-            auto it = std::find_if(m_open.begin(), m_open.end(),
-                                   [&](const Endpoint& o) { return o.id == e.id; });
-            if (it != m_open.end())
-                m_open.erase(it);
+            m_open.Close(e.id);
             continue;
         }
-        CollideWithTerrain(*e.object, *m_terrain, dt);
+        Object& object = *m_swept[e.id];
+        CollideWithTerrain(object, *m_terrain, dt);
         Fixed l1, r1;
-        HorizontalExtent(*e.object, l1, r1);
-        for (const Endpoint& other : m_open)
+        HorizontalExtent(object, l1, r1);
+        const size_t found = m_open.FindOverlapping(l1, r1);
+        for (size_t k = 0; k < found; ++k)
         {
+            const uint32_t slot = m_open.Found(k);
+            const int otherId = m_open.IdAt(slot);
+            Object& other = *m_swept[otherId];
+            if (otherId < e.id)
+                CollidePair(other, object, dt);
+            else
+                CollidePair(object, other, dt);
             Fixed l2, r2;
-            HorizontalExtent(*other.object, l2, r2);
-            if (r1 >= l2 && r2 >= l1)
-            {
-                if (other.id < e.id)
-                    CollidePair(*other.object, *e.object, dt);
-                else
-                    CollidePair(*e.object, *other.object, dt);
-            }
+            HorizontalExtent(other, l2, r2);
+            m_open.SetExtent(slot, l2, r2);
         }
-        m_open.push_back(e);
-        Model& body = *e.object->GetModel();
+        HorizontalExtent(object, l1, r1);
+        m_open.Open(e.id, l1, r1);
+        Model& body = *object.GetModel();
         if (body.GetSupportDepth() != 0)
             body.SetSupportDepth(100);
     }

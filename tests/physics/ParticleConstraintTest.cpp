@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -161,6 +163,71 @@ TEST_F(WorldFixture, RelaxationSolvesEachEnabledConstraintItsIterationCount)
     World().RemoveConstraint(&once);
     World().RemoveConstraint(&thrice);
     World().RemoveConstraint(&disabled);
+}
+
+// The world solves neighbouring sticks on other particles side by side; the result must be the
+// one of relaxing each constraint in turn. A mix of bodies' sticks, chains that share
+// particles, sticks with coincident ends (whose moves come from the draws), inactive particles,
+// disabled constraints, several iteration counts and one constraint registered twice.
+TEST_F(WorldFixture, RelaxationGivesWhatRelaxingEachConstraintInTurnGives)
+{
+    RandomModeScope scope(true);
+    struct Set
+    {
+        std::vector<std::unique_ptr<Particle>> particles;
+        std::vector<std::unique_ptr<StickConstraint>> sticks;
+        std::vector<Constraint*> order;
+    };
+    const auto build = [](Set& set)
+    {
+        std::mt19937 rng(11);
+        const auto any = [&rng](int lo, int hi)
+        { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const auto point = [&] {
+            return Vector2F(Fixed::FromRaw(any(-1 << 30, 1 << 30)) * any(0, 600),
+                            Fixed(any(0, 99)));
+        };
+        for (int i = 0; i < 60; ++i)
+        {
+            Particle* a = set.particles.emplace_back(std::make_unique<Particle>(i, point())).get();
+            const int kind = any(0, 9);
+            Particle* b = kind == 0 && i > 0 ? set.particles[set.particles.size() - 2]
+                                                   .get() // shares the last stick's particle
+                                             : set.particles
+                                                   .emplace_back(std::make_unique<Particle>(
+                                                       i, kind == 1 ? a->GetPosition() : point()))
+                                                   .get();
+            a->SetActive(kind != 2);
+            auto stick = std::make_unique<RigidBodyConstraint>(std::vector<Particle*>{a, b},
+                                                               Fixed(any(1, 20)));
+            stick->enabled = kind != 3;
+            stick->iterations = stick->remaining = any(1, 3);
+            set.order.push_back(stick.get());
+            if (kind == 4)
+                set.order.push_back(stick.get());
+            set.sticks.push_back(std::move(stick));
+        }
+    };
+    Set world, reference;
+    build(world), build(reference);
+    for (Constraint* c : world.order)
+        World().AddConstraint(c);
+    Random::SetSeed("test", 3);
+    World().RelaxConstraints();
+    const unsigned afterWorld = Random::GetSeed("test");
+    for (Constraint* c : world.order)
+        World().RemoveConstraint(c);
+    Random::SetSeed("test", 3);
+    bool solvedAny;
+    do
+    {
+        solvedAny = false;
+        for (Constraint* c : reference.order)
+            solvedAny = c->Relax() || solvedAny;
+    } while (solvedAny);
+    EXPECT_EQ(afterWorld, Random::GetSeed("test"));
+    for (size_t i = 0; i < world.particles.size(); ++i)
+        ASSERT_EQ(world.particles[i]->GetPosition(), reference.particles[i]->GetPosition()) << i;
 }
 
 TEST_F(WorldFixture, RegistrationListsFollowTheirRules)

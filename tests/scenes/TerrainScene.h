@@ -11,6 +11,7 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
+#include "physics/Sweep.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -190,13 +191,6 @@ public:
     int Steps() const { return m_steps; }
 
 private:
-    struct Endpoint
-    {
-        int id;
-        bool isStart;
-        Fixed value;
-    };
-
     void CollideWithTerrain(Model& body)
     {
         if (!body.IsPhysicsEnabled())
@@ -250,12 +244,12 @@ private:
     {
         const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
         BuildEndpoints(negate);
-        m_open.clear();
-        for (const Endpoint& e : m_endpoints)
+        m_open.Clear(static_cast<int>(m_bodies.size()));
+        for (const SweepEndpoint& e : m_endpoints)
         {
             if (!e.isStart)
             {
-                m_open.Remove(e.id);
+                m_open.Close(e.id);
                 continue;
             }
             Model& body = *m_bodies[e.id];
@@ -264,24 +258,18 @@ private:
             Extent(body, l1, r1);
             // Only the pair being resolved moves, so the open bodies not yet tested keep their
             // extents during the walk: the overlapping ones can be picked out first.
-            m_candidates.resize(m_open.ids.size());
-            size_t found = 0;
-            for (size_t k = 0; k < m_open.ids.size(); ++k)
+            const size_t found = m_open.FindOverlapping(l1, r1);
+            for (size_t k = 0; k < found; ++k)
             {
-                m_candidates[found] = k;
-                found += size_t(r1 >= m_open.left[k]) & size_t(m_open.right[k] >= l1);
-            }
-            m_candidates.resize(found);
-            for (size_t k : m_candidates)
-            {
-                const int other = m_open.ids[k];
+                const uint32_t slot = m_open.Found(k);
+                const int other = m_open.IdAt(slot);
                 CollidePair(*m_bodies[std::min(e.id, other)], *m_bodies[std::max(e.id, other)]);
-                Extent(*m_bodies[other], m_open.left[k], m_open.right[k]);
+                Fixed l2, r2;
+                Extent(*m_bodies[other], l2, r2);
+                m_open.SetExtent(slot, l2, r2);
             }
-            m_open.ids.push_back(e.id);
-            m_open.left.push_back(Fixed());
-            m_open.right.push_back(Fixed());
-            Extent(body, m_open.left.back(), m_open.right.back());
+            Extent(body, l1, r1);
+            m_open.Open(e.id, l1, r1);
             if (body.GetSupportDepth() != 0)
                 body.SetSupportDepth(100);
         }
@@ -294,10 +282,8 @@ private:
         right = left + Fixed(mask.GetWidth());
     }
 
-    // Start and end of every body's vertical extent (negated under downward gravity), sorted
-    // by value, starts before ends, then by id. Bodies move little between steps, so last
-    // step's order is updated in place and insertion-sorted; the order is total, so the result
-    // is the one a full sort gives.
+    // Start and end of every body's vertical extent (negated under downward gravity), in sweep
+    // order. Bodies move little between steps, so last step's order is sorted again.
     void BuildEndpoints(bool negate)
     {
         const size_t before = m_endpoints.size();
@@ -327,10 +313,7 @@ private:
         for (size_t k = 0; reuse && k < m_endpoints.size(); ++k)
             reuse = m_endpoints[k].id < static_cast<int>(m_bodies.size()) &&
                     m_extentBottom[m_endpoints[k].id] > m_extentTop[m_endpoints[k].id];
-        if (reuse)
-            for (Endpoint& e : m_endpoints)
-                e.value = valueOf(e.id, e.isStart);
-        else
+        if (!reuse)
         {
             m_endpoints.clear();
             for (size_t i = 0; i < m_bodies.size(); ++i)
@@ -338,31 +321,13 @@ private:
                 const int id = static_cast<int>(i);
                 if (!(m_extentBottom[i] > m_extentTop[i]))
                     continue;
-                m_endpoints.push_back({id, true, valueOf(id, true)});
-                m_endpoints.push_back({id, false, valueOf(id, false)});
+                m_endpoints.push_back({id, true, Fixed()});
+                m_endpoints.push_back({id, false, Fixed()});
             }
         }
-        const auto precedes = [](const Endpoint& a, const Endpoint& b)
-        {
-            if (a.value != b.value)
-                return a.value < b.value;
-            if (a.isStart != b.isStart)
-                return a.isStart;
-            return a.id < b.id;
-        };
-        if (!reuse)
-        {
-            std::sort(m_endpoints.begin(), m_endpoints.end(), precedes);
-            return;
-        }
-        for (size_t k = 1; k < m_endpoints.size(); ++k)
-        {
-            const Endpoint e = m_endpoints[k];
-            size_t j = k;
-            for (; j > 0 && precedes(e, m_endpoints[j - 1]); --j)
-                m_endpoints[j] = m_endpoints[j - 1];
-            m_endpoints[j] = e;
-        }
+        for (SweepEndpoint& e : m_endpoints)
+            e.value = valueOf(e.id, e.isStart);
+        SortSweepEndpoints(m_endpoints, static_cast<int>(m_bodies.size()), reuse, m_keys);
     }
 
     GravityForce m_gravity;
@@ -371,24 +336,11 @@ private:
     PixelCollision m_source;
     std::vector<std::unique_ptr<Model>> m_bodies;
     std::vector<Vector2F> m_facings;
-    // The open bodies in the order they were opened, with their horizontal extents as they are
-    // now (a body's extent changes only when one of its collisions moves it).
-    struct OpenList
-    {
-        std::vector<int> ids;
-        std::vector<Fixed> left, right;
-        void clear() { ids.clear(), left.clear(), right.clear(); }
-        void Remove(int id)
-        {
-            const auto k = std::find(ids.begin(), ids.end(), id) - ids.begin();
-            ids.erase(ids.begin() + k), left.erase(left.begin() + k),
-                right.erase(right.begin() + k);
-        }
-    };
-
-    std::vector<Endpoint> m_endpoints;
-    OpenList m_open;
-    std::vector<size_t> m_candidates;
+    std::vector<SweepEndpoint> m_endpoints;
+    std::vector<uint64_t> m_keys;
+    // The open bodies with their horizontal extents as they are now (a body's extent changes
+    // only when one of its collisions moves it).
+    SweepOpenList m_open;
     std::vector<Fixed> m_extentTop, m_extentBottom;
     int m_steps = 0;
     std::uint8_t m_savedMode;
