@@ -5,10 +5,13 @@
 //
 // The cases run interleaved in random order, five times each, unless the command line says
 // otherwise (later --benchmark_* flags override these defaults); episodes are timed in thread
-// CPU time. At the end one line per body count gives the medians of the time per step and
-// their ratio, for scripts to read:
+// CPU time. This machine's speed drifts by tens of percent over seconds, more than the two
+// engines differ, so the paired case steps both scenes in the same episode, ten steps of one
+// and then ten of the other, and times each engine's share: both see the same drift. At the end
+// one line per body count gives the paired runs' medians of the time per step and of the ratio,
+// for scripts to read:
 //   physics_ratio bodies=300 ours_us_per_step=1234.5 box2d_us_per_step=1456.7 ratio=0.847 runs=5
-// A ratio below 1 means our step is the faster one.
+// A ratio below 1 means our step is the faster one. The separate cases show each engine alone.
 #include "scenes/TerrainScene.h"
 
 #include <algorithm>
@@ -178,6 +181,44 @@ void BM_Box2DStep(benchmark::State& state)
     state.counters["us_per_step"] = total / steps * 1e6;
 }
 
+// Both scenes in one episode, stepped in turns of ten steps (which engine goes first alternates
+// from turn to turn); each engine's time is its own turns' CPU time.
+void BM_PairedStep(benchmark::State& state)
+{
+    constexpr int Turn = 10;
+    const int bodies = static_cast<int>(state.range(0));
+    double oursTotal = 0, box2dTotal = 0;
+    int episodes = 0;
+    for (auto _ : state)
+    {
+        scenes::TerrainScene ours(bodies);
+        Box2DScene box2d(bodies);
+        double oursTime = 0, box2dTime = 0;
+        for (int done = 0; done < EpisodeSteps; done += Turn)
+        {
+            const auto timed = [](auto& scene)
+            {
+                const double start = ThreadSeconds();
+                for (int i = 0; i < Turn; ++i)
+                    scene.Step();
+                return ThreadSeconds() - start;
+            };
+            if ((done / Turn) % 2 == 0)
+                oursTime += timed(ours), box2dTime += timed(box2d);
+            else
+                box2dTime += timed(box2d), oursTime += timed(ours);
+        }
+        benchmark::DoNotOptimize(ours.Hash());
+        state.SetIterationTime(oursTime + box2dTime);
+        oursTotal += oursTime, box2dTotal += box2dTime;
+        ++episodes;
+    }
+    const double steps = static_cast<double>(episodes) * EpisodeSteps;
+    state.counters["ours_us_per_step"] = oursTotal / steps * 1e6;
+    state.counters["box2d_us_per_step"] = box2dTotal / steps * 1e6;
+    state.counters["ratio"] = oursTotal / box2dTotal;
+}
+
 void BodyCountArgs(benchmark::internal::Benchmark* b)
 {
     for (int n : BodyCounts)
@@ -194,30 +235,24 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
+                run.run_name.function_name != "BM_PairedStep")
                 continue;
-            const auto counter = run.counters.find("us_per_step");
-            if (counter == run.counters.end())
-                continue;
-            const int bodies = std::stoi(run.run_name.args);
-            auto& samples = run.run_name.function_name == "BM_VrikStep" ? m_ours : m_box2d;
-            samples[bodies].push_back(counter->second.value);
+            Samples& samples = m_samples[std::stoi(run.run_name.args)];
+            samples.ours.push_back(run.counters.at("ours_us_per_step").value);
+            samples.box2d.push_back(run.counters.at("box2d_us_per_step").value);
+            samples.ratio.push_back(run.counters.at("ratio").value);
         }
     }
 
-    // One line per body count measured on both sides.
+    // One line per body count of the paired case.
     void PrintRatios() const
     {
-        for (const auto& [bodies, ours] : m_ours)
-        {
-            const auto box2d = m_box2d.find(bodies);
-            if (box2d == m_box2d.end())
-                continue;
-            const double a = Median(ours), b = Median(box2d->second);
+        for (const auto& [bodies, samples] : m_samples)
             std::printf("physics_ratio bodies=%d ours_us_per_step=%.1f box2d_us_per_step=%.1f "
                         "ratio=%.3f runs=%zu\n",
-                        bodies, a, b, a / b, std::min(ours.size(), box2d->second.size()));
-        }
+                        bodies, Median(samples.ours), Median(samples.box2d), Median(samples.ratio),
+                        samples.ratio.size());
         std::fflush(stdout);
     }
 
@@ -229,12 +264,17 @@ private:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
-    std::map<int, std::vector<double>> m_ours, m_box2d;
+    struct Samples
+    {
+        std::vector<double> ours, box2d, ratio;
+    };
+    std::map<int, Samples> m_samples;
 };
 } // namespace
 
 BENCHMARK(BM_VrikStep)->Apply(BodyCountArgs);
 BENCHMARK(BM_Box2DStep)->Apply(BodyCountArgs);
+BENCHMARK(BM_PairedStep)->Apply(BodyCountArgs);
 
 int main(int argc, char** argv)
 {
