@@ -325,12 +325,33 @@ SumSharedNarrowAvx512(const uint64_t* a, const uint64_t* b, int n, int shift)
 } // namespace
 #endif
 
+namespace
+{
+bool AnySharedNarrowPortable(const uint64_t* a, const uint64_t* b, int n, int shift);
+}
+
+AnySharedNarrowPath ChooseAnySharedNarrow()
+{
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512())
+        return AnySharedNarrowAvx512;
+#endif
+    return AnySharedNarrowPortable;
+}
+
 bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
 #ifdef VRIK_SHARED_AVX512
     if (processorpaths::UseAvx512())
         return AnySharedNarrowAvx512(a, b, n, shift);
 #endif
+    return AnySharedNarrowPortable(a, b, n, shift);
+}
+
+namespace
+{
+bool AnySharedNarrowPortable(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
     // Every row is read, two at a time: a test that stopped at the first shared row would
     // branch on each row, and a mask is a few dozen rows.
     uint64_t any = 0;
@@ -355,6 +376,7 @@ bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
         any |= a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
     return any != 0;
 }
+} // namespace
 
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {

@@ -23,13 +23,15 @@ Vector2F Normalized(Vector2F v)
 
 // Overlap tests of one pair of masks that remember the last offset they scanned: placements a
 // fraction of a unit apart usually line up the same way. The overlap depends on the placements
-// only through the cell offset between the grids; narrow masks are scanned row by row here.
+// only through the cell offset between the grids; narrow masks are scanned row by row here, by
+// the processor's path chosen once per pair.
 class PairTester
 {
 public:
     PairTester(const BitMask& a, const BitMask& b)
         : m_a(a), m_b(b), m_narrow(a.IsNarrow() && b.IsNarrow()),
-          m_rowsA(m_narrow ? a.NarrowRows() : nullptr), m_rowsB(m_narrow ? b.NarrowRows() : nullptr)
+          m_rowsA(m_narrow ? a.NarrowRows() : nullptr),
+          m_rowsB(m_narrow ? b.NarrowRows() : nullptr), m_anyShared(ChooseAnySharedNarrow())
     {
     }
     bool Share(const Vector2F& posA, const Vector2F& posB)
@@ -44,8 +46,8 @@ public:
             else if (!NarrowRowsMeet(o, first, rows))
                 m_share = false;
             else
-                m_share = AnySharedNarrow(m_rowsA + first, m_rowsB + first + o.y,
-                                          static_cast<int>(rows), static_cast<int>(o.x));
+                m_share = m_anyShared(m_rowsA + first, m_rowsB + first + o.y,
+                                      static_cast<int>(rows), static_cast<int>(o.x));
         }
         return m_share;
     }
@@ -82,6 +84,7 @@ private:
     const bool m_narrow;
     const uint64_t* m_rowsA;
     const uint64_t* m_rowsB;
+    const AnySharedNarrowPath m_anyShared;
     MaskOffset m_shareKey, m_countKey;
     bool m_haveShare = false, m_haveCount = false;
     bool m_share = false;
