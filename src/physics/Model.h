@@ -29,10 +29,11 @@ public:
 
     void SetOwnerId(int guid);
 
-    Particle& GetFacingParticle() { return *m_particles[0]; }
-    Particle& GetPositionParticle() { return *m_particles[1]; }
-    const Particle& GetFacingParticle() const { return *m_particles[0]; }
-    const Particle& GetPositionParticle() const { return *m_particles[1]; }
+    // Read through the owning pointers, held in the body itself, rather than the lent list.
+    Particle& GetFacingParticle() { return *m_ownedParticles[0]; }
+    Particle& GetPositionParticle() { return *m_ownedParticles[1]; }
+    const Particle& GetFacingParticle() const { return *m_ownedParticles[0]; }
+    const Particle& GetPositionParticle() const { return *m_ownedParticles[1]; }
     const std::vector<Particle*>& GetParticles() const { return m_particles; }
     RigidBodyConstraint& GetConstraint() { return *m_constraint; }
     PixelCollision& GetCollision() { return *m_collision; }
