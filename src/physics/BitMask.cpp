@@ -144,6 +144,16 @@ namespace
     return count;
 }
 
+[[gnu::always_inline]] inline int64_t CountSharedWindowsBody(const uint64_t* narrow,
+                                                             const BitMask::ColumnWindows& windows,
+                                                             int64_t first, int n)
+{
+    int64_t count = 0;
+    for (int i = 0; i < n; ++i)
+        count += __builtin_popcountll(narrow[i] & windows(first + i));
+    return count;
+}
+
 [[gnu::always_inline]] inline int64_t CountSharedNarrowBody(const uint64_t* a, const uint64_t* b,
                                                             int n, int shift)
 {
@@ -200,6 +210,13 @@ VRIK_POPCOUNT_TARGET int64_t PopCountWordsFast(const uint64_t* words, int n)
     return PopCountWordsBody(words, n);
 }
 
+VRIK_POPCOUNT_TARGET int64_t CountSharedWindowsFast(const uint64_t* narrow,
+                                                    const BitMask::ColumnWindows& windows,
+                                                    int64_t first, int n)
+{
+    return CountSharedWindowsBody(narrow, windows, first, n);
+}
+
 VRIK_POPCOUNT_TARGET int64_t CountSharedNarrowFast(const uint64_t* a, const uint64_t* b, int n,
                                                    int shift)
 {
@@ -222,6 +239,13 @@ int64_t PopCountWords(const uint64_t* words, int n)
 {
     return processorpaths::UsePopCount() ? PopCountWordsFast(words, n)
                                          : PopCountWordsBody(words, n);
+}
+
+int64_t CountSharedWindows(const uint64_t* narrow, const BitMask::ColumnWindows& windows,
+                           int64_t first, int n)
+{
+    return processorpaths::UsePopCount() ? CountSharedWindowsFast(narrow, windows, first, n)
+                                         : CountSharedWindowsBody(narrow, windows, first, n);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -325,12 +349,33 @@ SumSharedNarrowAvx512(const uint64_t* a, const uint64_t* b, int n, int shift)
 } // namespace
 #endif
 
+namespace
+{
+bool AnySharedNarrowPortable(const uint64_t* a, const uint64_t* b, int n, int shift);
+}
+
+AnySharedNarrowPath ChooseAnySharedNarrow()
+{
+#ifdef VRIK_SHARED_AVX512
+    if (processorpaths::UseAvx512())
+        return AnySharedNarrowAvx512;
+#endif
+    return AnySharedNarrowPortable;
+}
+
 bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {
 #ifdef VRIK_SHARED_AVX512
     if (processorpaths::UseAvx512())
         return AnySharedNarrowAvx512(a, b, n, shift);
 #endif
+    return AnySharedNarrowPortable(a, b, n, shift);
+}
+
+namespace
+{
+bool AnySharedNarrowPortable(const uint64_t* a, const uint64_t* b, int n, int shift)
+{
     // Every row is read, two at a time: a test that stopped at the first shared row would
     // branch on each row, and a mask is a few dozen rows.
     uint64_t any = 0;
@@ -355,6 +400,7 @@ bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
         any |= a[i] & (shift >= 0 ? b[i] >> shift : b[i] << -shift);
     return any != 0;
 }
+} // namespace
 
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift)
 {

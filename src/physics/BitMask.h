@@ -190,6 +190,13 @@ int64_t PopCountWords(const uint64_t* words, int n);
 int64_t CountSharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
 // Whether any such pair of rows shares a bit (the same rows and shift as CountSharedNarrow).
 bool AnySharedNarrow(const uint64_t* a, const uint64_t* b, int n, int shift);
+// The path AnySharedNarrow takes now, for loops that call it many times without choosing anew.
+using AnySharedNarrowPath = bool (*)(const uint64_t* a, const uint64_t* b, int n, int shift);
+AnySharedNarrowPath ChooseAnySharedNarrow();
+// Set bits shared by narrow[i] and windows(first + i) for the n rows i: a narrow mask's rows
+// against a wider mask's windows, counted without storing them.
+int64_t CountSharedWindows(const uint64_t* narrow, const BitMask::ColumnWindows& windows,
+                           int64_t first, int n);
 // Over n words: the set bits, the same weighted by the index of their word, and the sum of their
 // indices within their word.
 struct BitSums

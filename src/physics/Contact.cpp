@@ -21,15 +21,34 @@ Vector2F Normalized(Vector2F v)
     return v;
 }
 
+// The unit vector along a nonzero difference of overlap counts. The differences are small
+// whole numbers that come back again and again, so the last units are kept (per thread).
+Vector2F NormalizedCounts(int x, int y)
+{
+    struct Entry
+    {
+        uint64_t key = 0; // (0, 0), never asked for
+        Vector2F unit;
+    };
+    thread_local Entry last[64];
+    const uint64_t key = (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+    Entry& e = last[(uint32_t(x) * 8u + uint32_t(y)) & 63u];
+    if (e.key != key)
+        e = {key, Normalized(Vector2F(x, y))};
+    return e.unit;
+}
+
 // Overlap tests of one pair of masks that remember the last offset they scanned: placements a
 // fraction of a unit apart usually line up the same way. The overlap depends on the placements
-// only through the cell offset between the grids; narrow masks are scanned row by row here.
+// only through the cell offset between the grids; narrow masks are scanned row by row here, by
+// the processor's path chosen once per pair.
 class PairTester
 {
 public:
     PairTester(const BitMask& a, const BitMask& b)
         : m_a(a), m_b(b), m_narrow(a.IsNarrow() && b.IsNarrow()),
-          m_rowsA(m_narrow ? a.NarrowRows() : nullptr), m_rowsB(m_narrow ? b.NarrowRows() : nullptr)
+          m_rowsA(m_narrow ? a.NarrowRows() : nullptr),
+          m_rowsB(m_narrow ? b.NarrowRows() : nullptr), m_anyShared(ChooseAnySharedNarrow())
     {
     }
     bool Share(const Vector2F& posA, const Vector2F& posB)
@@ -44,8 +63,8 @@ public:
             else if (!NarrowRowsMeet(o, first, rows))
                 m_share = false;
             else
-                m_share = AnySharedNarrow(m_rowsA + first, m_rowsB + first + o.y,
-                                          static_cast<int>(rows), static_cast<int>(o.x));
+                m_share = m_anyShared(m_rowsA + first, m_rowsB + first + o.y,
+                                      static_cast<int>(rows), static_cast<int>(o.x));
         }
         return m_share;
     }
@@ -82,6 +101,7 @@ private:
     const bool m_narrow;
     const uint64_t* m_rowsA;
     const uint64_t* m_rowsB;
+    const AnySharedNarrowPath m_anyShared;
     MaskOffset m_shareKey, m_countKey;
     bool m_haveShare = false, m_haveCount = false;
     bool m_share = false;
@@ -150,11 +170,10 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
     }
     int c[4];
     MaskOverlapCountsAround(*ma, *mb, hitA, hitB, c);
-    const Vector2F g(c[0] - c[1], c[2] - c[3]);
     const Vector2F relative = moveA - moveB;
     Vector2F n;
-    if (!IsZero(g))
-        n = Normalized(g);
+    if (c[0] != c[1] || c[2] != c[3])
+        n = NormalizedCounts(c[0] - c[1], c[2] - c[3]);
     else if (!IsZero(relative))
         n = Normalized(relative);
     else
@@ -228,11 +247,10 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
     }
     int c[4];
     MaskOverlapCountsAround(*ms, *mm, s.position, hit, c);
-    const Vector2F g(c[0] - c[1], c[2] - c[3]);
     const Vector2F back = m.previousPosition - m.position;
     Vector2F n;
-    if (!IsZero(g))
-        n = Normalized(g);
+    if (c[0] != c[1] || c[2] != c[3])
+        n = NormalizedCounts(c[0] - c[1], c[2] - c[3]);
     else if (!IsZero(back))
         n = Normalized(back);
     else

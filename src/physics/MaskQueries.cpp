@@ -221,6 +221,20 @@ int MaskOverlapCountAligned(const BitMask& a, const BitMask& b, const MaskAlignm
             CountSharedNarrow(a.NarrowRows() + rowBegin, b.NarrowRows() + rowBegin + o.y,
                               static_cast<int>(rowEnd - rowBegin), static_cast<int>(o.x)));
     }
+    // One narrow mask against a wider one: the shared rows counted as they are read.
+    const int64_t rowBegin = std::max<int64_t>(0, -o.y);
+    const int64_t rowEnd = std::min<int64_t>(a.GetHeight(), b.GetHeight() - o.y);
+    if (a.IsNarrow() != b.IsNarrow())
+    {
+        if (rowBegin >= rowEnd)
+            return 0;
+        const int n = static_cast<int>(rowEnd - rowBegin);
+        if (a.IsNarrow())
+            return static_cast<int>(CountSharedWindows(a.NarrowRows() + rowBegin,
+                                                       b.WideWindows(o.x), rowBegin + o.y, n));
+        return static_cast<int>(
+            CountSharedWindows(b.NarrowRows() + rowBegin + o.y, a.WideWindows(-o.x), rowBegin, n));
+    }
     int64_t blocks = 0;
     if (ForEachSharedBlock(a, b, o,
                            [&](const uint64_t* words, int n, int64_t, int64_t)

@@ -41,8 +41,7 @@ Model::Model(int ownerGuid, const Vector2F& position)
                            ownerGuid, position + Vector2F(physics::BodySpacing, Fixed())),
                        std::make_unique<Particle>(ownerGuid, position)},
       m_particles{m_ownedParticles[0].get(), m_ownedParticles[1].get()},
-      m_constraint(std::make_unique<RigidBodyConstraint>(m_particles, physics::BodySpacing)),
-      m_collision(std::make_unique<PixelCollision>())
+      m_constraint(std::make_unique<RigidBodyConstraint>(m_particles, physics::BodySpacing))
 {
     m_constraint->iterations = 1;
     m_restReference0 = m_particles[0]->GetPosition();
@@ -52,7 +51,6 @@ Model::Model(int ownerGuid, const Vector2F& position)
 Model::~Model()
 {
     // The stick lets go of its particles before they go.
-    m_collision.reset();
     m_constraint.reset();
     m_particles.clear();
     for (std::unique_ptr<Particle>& p : m_ownedParticles)

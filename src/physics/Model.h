@@ -3,6 +3,7 @@
 
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
+#include "physics/PixelCollision.h"
 #include "util/WeakHandle.h"
 
 #include <array>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class Particle;
-class PixelCollision;
 class RigidBodyConstraint;
 struct CollisionResponse;
 
@@ -29,14 +29,15 @@ public:
 
     void SetOwnerId(int guid);
 
-    Particle& GetFacingParticle() { return *m_particles[0]; }
-    Particle& GetPositionParticle() { return *m_particles[1]; }
-    const Particle& GetFacingParticle() const { return *m_particles[0]; }
-    const Particle& GetPositionParticle() const { return *m_particles[1]; }
+    // Read through the owning pointers, held in the body itself, rather than the lent list.
+    Particle& GetFacingParticle() { return *m_ownedParticles[0]; }
+    Particle& GetPositionParticle() { return *m_ownedParticles[1]; }
+    const Particle& GetFacingParticle() const { return *m_ownedParticles[0]; }
+    const Particle& GetPositionParticle() const { return *m_ownedParticles[1]; }
     const std::vector<Particle*>& GetParticles() const { return m_particles; }
     RigidBodyConstraint& GetConstraint() { return *m_constraint; }
-    PixelCollision& GetCollision() { return *m_collision; }
-    const PixelCollision& GetCollision() const { return *m_collision; }
+    PixelCollision& GetCollision() { return m_shape; }
+    const PixelCollision& GetCollision() const { return m_shape; }
     const Vector2F& GetPosition() const;
     // The position particle's previous position as of the last synchronisation.
     const Vector2F& GetLastPosition() const { return m_lastPosition; }
@@ -148,7 +149,9 @@ private:
     std::array<std::unique_ptr<Particle>, 2> m_ownedParticles;
     std::vector<Particle*> m_particles;
     std::unique_ptr<RigidBodyConstraint> m_constraint;
-    std::unique_ptr<PixelCollision> m_collision;
+    // The shape lives in the body, beside the state the collision code reads with it.
+    PixelCollision m_shape;
+    PixelCollision* const m_collision = &m_shape;
     Vector2F m_lastPosition;
     Vector2F m_restReference0;
     Vector2F m_restReference1;

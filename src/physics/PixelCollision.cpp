@@ -25,7 +25,7 @@ void PixelCollision::SaveState()
 void PixelCollision::SetSize(int width, int height)
 {
     if (!m_mask)
-        m_mask = std::make_unique<BitMask>(width, height);
+        m_mask.emplace(width, height);
     else
         m_mask->Resize(width, height);
     m_mask->origin = m_offset;

@@ -7,6 +7,7 @@
 #include "physics/Fixed16.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A world-space box carved out of a mask: the two corner cells plus the shape position.
@@ -29,8 +30,8 @@ public:
     void SetSize(int width, int height);
     void SetOffset(const Vector2F& offset);
     const Vector2F& GetOffset() const { return m_offset; }
-    BitMask* GetMask() { return m_mask.get(); }
-    const BitMask* GetMask() const { return m_mask.get(); }
+    BitMask* GetMask() { return m_mask ? &*m_mask : nullptr; }
+    const BitMask* GetMask() const { return m_mask ? &*m_mask : nullptr; }
 
     // Builds dest's mask as this mask rotated by (cos, sin) and mirrored first when flip is set,
     // centred on this mask's centre. Computed in 16.16 through floats.
@@ -78,5 +79,6 @@ public:
 private:
     Vector2F m_savedOffset;
     Vector2F m_offset;
-    std::unique_ptr<BitMask> m_mask;
+    // Held in place: the contact search reads a shape's mask right after the shape.
+    std::optional<BitMask> m_mask;
 };

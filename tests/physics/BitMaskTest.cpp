@@ -189,6 +189,7 @@ TEST(BitMask, SharedRowTestsFindALoneSharedBitOnEveryPath)
                 std::fill(b.begin(), b.end(), 0);
                 a[n] = b[n] = ~uint64_t(0);
                 ASSERT_FALSE(AnySharedNarrow(a.data(), b.data(), n, shift)) << n << " " << shift;
+                ASSERT_FALSE(ChooseAnySharedNarrow()(a.data(), b.data(), n, shift));
                 for (int row = 0; row < n; ++row)
                 {
                     const int bit = (row * 5) % 64;
@@ -201,6 +202,7 @@ TEST(BitMask, SharedRowTestsFindALoneSharedBitOnEveryPath)
                     EXPECT_TRUE(AnySharedNarrow(a.data(), b.data(), n, shift))
                         << (portable ? "portable" : "processor") << " rows " << n << " row " << row
                         << " shift " << shift;
+                    EXPECT_TRUE(ChooseAnySharedNarrow()(a.data(), b.data(), n, shift));
                     EXPECT_EQ(CountSharedNarrow(a.data(), b.data(), n, shift), 1);
                     a[row] = b[row] = 0;
                 }

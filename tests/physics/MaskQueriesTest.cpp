@@ -167,6 +167,11 @@ void CheckOverlapsAgainstReference()
         ASSERT_EQ(MaskOverlapCount(ma, mb, a.position, b.position), count);
         ASSERT_EQ(MasksShareBit(ma, mb, a.position, b.position), count > 0);
         ASSERT_EQ(MaskOverlapCount(mb, ma, b.position, a.position), count);
+        // The aligned count reads a narrow mask's rows against a wide one's windows directly.
+        ASSERT_EQ(MaskOverlapCountAligned(ma, mb, AlignMasks(ma, mb, a.position, b.position)),
+                  count);
+        ASSERT_EQ(MaskOverlapCountAligned(mb, ma, AlignMasks(mb, ma, b.position, a.position)),
+                  count);
         int around[4];
         MaskOverlapCountsAround(ma, mb, a.position, b.position, around);
         const Vector2F moves[4] = {Vector2F(1, 0), Vector2F(-1, 0), Vector2F(0, 1),
