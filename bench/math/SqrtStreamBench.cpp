@@ -112,6 +112,15 @@ const std::vector<Call>& Stream()
     return calls;
 }
 
+// How many roots the stream asks for.
+std::int64_t RootCount()
+{
+    std::int64_t roots = 0;
+    for (const Call& c : Stream())
+        roots += c.pair ? 2 : 1;
+    return roots;
+}
+
 // Every root of the stream against the loop; a mismatch names the first input.
 bool Matches(benchmark::State& state)
 {
@@ -137,9 +146,6 @@ void BM_Sqrt_Stream(benchmark::State& state)
     if (!Matches(state))
         return;
     const std::vector<Call>& calls = Stream();
-    std::int64_t roots = 0;
-    for (const Call& c : calls)
-        roots += c.pair ? 2 : 1;
     for (auto _ : state)
     {
         for (const Call& c : calls)
@@ -153,7 +159,7 @@ void BM_Sqrt_Stream(benchmark::State& state)
             benchmark::DoNotOptimize(rootB);
         }
     }
-    state.SetItemsProcessed(state.iterations() * roots);
+    state.SetItemsProcessed(state.iterations() * RootCount());
 }
 
 // The same calls, each waiting for the root before it (as the collision response does): the
@@ -163,9 +169,6 @@ void BM_Sqrt_StreamChained(benchmark::State& state)
     if (!Matches(state))
         return;
     const std::vector<Call>& calls = Stream();
-    std::int64_t roots = 0;
-    for (const Call& c : calls)
-        roots += c.pair ? 2 : 1;
     Raw carry = 0; // always 0, but known only once the root before is
     for (auto _ : state)
     {
@@ -181,14 +184,13 @@ void BM_Sqrt_StreamChained(benchmark::State& state)
         }
         benchmark::DoNotOptimize(carry);
     }
-    state.SetItemsProcessed(state.iterations() * roots);
+    state.SetItemsProcessed(state.iterations() * RootCount());
 }
 
 // The same calls through the loop, for scale.
 void BM_Sqrt_StreamReference(benchmark::State& state)
 {
     const std::vector<Call>& calls = Stream();
-    std::int64_t roots = 0;
     for (auto _ : state)
     {
         for (const Call& c : calls)
@@ -198,9 +200,7 @@ void BM_Sqrt_StreamReference(benchmark::State& state)
                 benchmark::DoNotOptimize(reference::FixedSqrt(c.b));
         }
     }
-    for (const Call& c : calls)
-        roots += c.pair ? 2 : 1;
-    state.SetItemsProcessed(state.iterations() * roots);
+    state.SetItemsProcessed(state.iterations() * RootCount());
 }
 } // namespace
 

@@ -24,18 +24,26 @@ inline Vector2F Motion(const PixelCollision& c)
 }
 
 // theta * speed * 0.01 with theta the angle between the motion v (of length vLength) and the
-// lever arm p, signed by the side of p.
+// lever arm p (of length arm), signed by the side of p.
+inline Fixed SpinWithArm(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed arm,
+                         Fixed newSpeed)
+{
+    if (!newSpeed.IsNonZero())
+        return Fixed();
+    const Fixed theta = fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, arm)));
+    Fixed angle = Fixed::Multiply(Fixed::Multiply(theta, newSpeed), physics::SpinFactor);
+    if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
+        angle = -angle;
+    return angle;
+}
+
+// The same, taking the arm's length itself.
 inline Fixed Spin(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed newSpeed)
 {
     // theta * 0 is 0 whatever theta is: skip the square root and arc cosine.
     if (!newSpeed.IsNonZero())
         return Fixed();
-    const Fixed theta =
-        fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, Length(p))));
-    Fixed angle = Fixed::Multiply(Fixed::Multiply(theta, newSpeed), physics::SpinFactor);
-    if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
-        angle = -angle;
-    return angle;
+    return SpinWithArm(v, vLength, p, Length(p), newSpeed);
 }
 
 // A glancing contact (motion nearly along the surface) spins less.

@@ -11,21 +11,6 @@
 using namespace physics::response;
 using physics::Half;
 
-namespace
-{
-// Spin(v, vLength, p, newSpeed) with the length of p known.
-Fixed SpinWithArm(const Vector2F& v, Fixed vLength, const Vector2F& p, Fixed arm, Fixed newSpeed)
-{
-    if (!newSpeed.IsNonZero())
-        return Fixed();
-    const Fixed theta = fixed_math::acos(Fixed::Divide(Dot(v, p), Fixed::Multiply(vLength, arm)));
-    Fixed angle = Fixed::Multiply(Fixed::Multiply(theta, newSpeed), physics::SpinFactor);
-    if (Dot(Vector2F(v.y, -v.x), p).IsNegative())
-        angle = -angle;
-    return angle;
-}
-} // namespace
-
 bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, Vector2F& point,
                              Vector2F& velocity, Fixed dt, int threshold, bool force)
 {
