@@ -29,5 +29,5 @@ step sanitize-build build
 # Leak reports stay off: singletons that live until exit are not leaks.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-step sanitize-tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+step sanitize-tests xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "shuffled|fuzz"

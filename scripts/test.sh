@@ -31,11 +31,11 @@ step configure cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithD
     -DVRIK_DEBUG_INFO=OFF "${unity_build[@]}"
 step build cmake --build build -j"$jobs"
 if [ "$quick" = 1 ]; then
-    step unit-tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+    step unit-tests xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         ctest --test-dir build --output-on-failure -j"$jobs" -LE e2e
     exit 0
 fi
-step tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+step tests xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build --output-on-failure -j"$jobs"
 step sanitize env VRIK_GAME_FOLDER=build/game bash scripts/sanitize.sh "$jobs"
 # The main tree (g++ -O2) and the sanitizer tree (g++ -O0) are two of the determinism points;

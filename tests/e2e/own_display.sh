@@ -8,7 +8,9 @@ set -u
 start_server() {
     local number_file
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$number_file" 2> /dev/null &
+    # -noreset: by default the server resets when its last client leaves, and a connection made
+    # during that reset is refused, so the probe below leaving would race the test's first one.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$number_file" 2> /dev/null &
     server=$!
     for _ in $(seq 1 200); do
         [ -s "$number_file" ] && break
