@@ -24,6 +24,7 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
+#include "physics/Sweep.h"
 #include "util/HashString.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
@@ -385,14 +386,6 @@ public:
     }
 
 private:
-    struct Endpoint
-    {
-        int id;
-        Object* object;
-        bool isStart;
-        Fixed value;
-    };
-
     void MergePending()
     {
         for (Object* object : m_pendingRemove)
@@ -547,8 +540,8 @@ private:
             if (auto* physics = object->GetExtension<PhysicsExtension>())
                 physics->ClearCollisionReports();
         m_endpoints.clear();
+        m_swept.clear();
         const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
-        int id = 0;
         for (Object* object : m_active)
         {
             const auto* physics = object->GetExtension<PhysicsExtension>();
@@ -562,52 +555,50 @@ private:
             const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight());
             if (!(bottom > top))
                 continue;
-            m_endpoints.push_back({id, object, true, negate ? -bottom : top});
-            m_endpoints.push_back({id, object, false, negate ? -top : bottom});
+            const int id = static_cast<int>(m_swept.size());
+            m_endpoints.push_back({id, true, negate ? -bottom : top});
+            m_endpoints.push_back({id, false, negate ? -top : bottom});
             object->GetModel()->SetSupportDepth(0);
-            ++id;
+            m_swept.push_back(object);
         }
-        std::sort(m_endpoints.begin(), m_endpoints.end(),
-                  [](const Endpoint& a, const Endpoint& b)
-                  {
-                      if (a.value != b.value)
-                          return a.value < b.value;
-                      if (a.isStart != b.isStart)
-                          return a.isStart;
-                      return a.id < b.id;
-                  });
+        SortSweepEndpoints(m_endpoints, static_cast<int>(m_swept.size()), false, m_endpointKeys);
         const auto extent = [](const Object& o, Fixed& left, Fixed& right)
         {
             const PixelCollision& shape = o.GetModel()->GetCollision();
             left = shape.position.x + shape.GetOffset().x;
             right = left + Fixed(shape.GetMask()->GetWidth());
         };
-        m_open.clear();
-        for (const Endpoint& e : m_endpoints)
+        // As the Simulator's sweep: only the pair being resolved moves, so the open objects'
+        // extents are kept in the list and refreshed after each pair.
+        m_open.Clear(static_cast<int>(m_swept.size()));
+        for (const SweepEndpoint& e : m_endpoints)
         {
             if (!e.isStart)
             {
-                m_open.erase(std::find_if(m_open.begin(), m_open.end(),
-                                          [&](const Endpoint& o) { return o.id == e.id; }));
+                m_open.Close(e.id);
                 continue;
             }
-            CollideWithTerrain(*e.object);
+            Object& object = *m_swept[e.id];
+            CollideWithTerrain(object);
             Fixed l1, r1;
-            extent(*e.object, l1, r1);
-            for (const Endpoint& other : m_open)
+            extent(object, l1, r1);
+            const size_t found = m_open.FindOverlapping(l1, r1);
+            for (size_t k = 0; k < found; ++k)
             {
+                const uint32_t slot = m_open.Found(k);
+                const int otherId = m_open.IdAt(slot);
+                Object& other = *m_swept[otherId];
+                if (otherId < e.id)
+                    CollidePair(other, object);
+                else
+                    CollidePair(object, other);
                 Fixed l2, r2;
-                extent(*other.object, l2, r2);
-                if (r1 >= l2 && r2 >= l1)
-                {
-                    if (other.id < e.id)
-                        CollidePair(*other.object, *e.object);
-                    else
-                        CollidePair(*e.object, *other.object);
-                }
+                extent(other, l2, r2);
+                m_open.SetExtent(slot, l2, r2);
             }
-            m_open.push_back(e);
-            Model& body = *e.object->GetModel();
+            extent(object, l1, r1);
+            m_open.Open(e.id, l1, r1);
+            Model& body = *object.GetModel();
             if (body.GetSupportDepth() != 0)
                 body.SetSupportDepth(100);
         }
@@ -625,8 +616,11 @@ private:
     std::vector<Object*> m_pendingRemove;
     std::vector<Object*> m_customPlatforms;
     std::vector<WalkingExtension*> m_walkers;
-    std::vector<Endpoint> m_endpoints;
-    std::vector<Endpoint> m_open;
+    // The collision sweep: its objects by id, their endpoints in sweep order and the open list.
+    std::vector<Object*> m_swept;
+    std::vector<SweepEndpoint> m_endpoints;
+    std::vector<uint64_t> m_endpointKeys;
+    SweepOpenList m_open;
     Object* m_hero = nullptr;
     EmotionManager m_emotions;
     std::bitset<101> m_keys;
