@@ -4,13 +4,17 @@
 For each scene it measures, over a window of wall time: the frames presented per second, the
 CPU time of the whole process and of its main thread per presented frame, the process's and the
 main thread's share of one core, and the X server's share. The scenes are LÖVE's hello-world,
-the game's idle main menu, the Builder on the first level (idle), and that level running. It
+the game's idle main menu, the puzzle map (a screen where nothing moves), the Builder on the
+first level (idle, its new-item dialog and hint panel sent away), and that level running (the
+run's start is checked in the log, and its end within the window fails the measurement). It
 also measures opening the level as the player sees it: from the click on the level's button to
 the first frame of the Builder, with the times of the level work's steps. The ratios to LÖVE are
-printed last.
+printed last, with the share of the game's presented frames that were drawn (a frame the same as
+the one on show is not) and the window pixels drawn per frame drawn in part.
 
-The game is started with "-framestats", which logs its presented-frame count every second and
-the first frame of every screen with the monotonic clock. Run through bench/frame_cost.sh.
+The game runs on a fresh save folder with "-nometrics" and "-framestats", which logs its
+presented-frame count every second, the first frame of every screen and each start and end of a
+run with the monotonic clock. Run through bench/frame_cost.sh.
 """
 
 import argparse
@@ -49,6 +53,9 @@ end
 FRAMES_LINE = re.compile(r"Frame statistics: (\d+) frames presented at ([0-9.]+)")
 SCREEN_LINE = re.compile(r"Frame statistics: screen (-?\d+) first drawn at ([0-9.]+)")
 # The steps of a level's work, logged by the World under the loading screen.
+DRAWN_LINE = re.compile(r"Frame statistics: (\d+) frames drawn whole, (\d+) in part \((\d+) "
+                        r"pixels\), (\d+) not drawn")
+RUN_LINE = re.compile(r"Frame statistics: run (started|ended) at ([0-9.]+)")
 STEP_LINE = re.compile(r"Frame statistics: (level work begun|game packs loaded|Builder ready|"
                        r"level read|level work done) at ([0-9.]+)")
 
@@ -73,6 +80,11 @@ class Program:
     def text(self):
         with open(self.log_path, errors="replace") as f:
             return f.read()
+
+    def drawn_counts(self):
+        """The last (whole, in part, pixels drawn in part, not drawn) the game logged."""
+        counts = DRAWN_LINE.findall(self.text())
+        return tuple(int(v) for v in counts[-1]) if counts else None
 
     def frame_lines(self):
         return [(int(m.group(1)), float(m.group(2))) for m in FRAMES_LINE.finditer(self.text())]
@@ -108,6 +120,7 @@ def measure(program, seconds, xserver_pid):
     stat, main = f"/proc/{pid}/stat", f"/proc/{pid}/task/{pid}/stat"
     xstat = f"/proc/{xserver_pid}/stat"
     start_lines = len(program.frame_lines())
+    drawn0 = program.drawn_counts()
     t0 = time.monotonic()
     p0, m0, x0 = cpu_seconds(stat), cpu_seconds(main), cpu_seconds(xstat)
     time.sleep(seconds)
@@ -120,7 +133,19 @@ def measure(program, seconds, xserver_pid):
     fps = (lines[-1][0] - lines[0][0]) / (lines[-1][1] - lines[0][1])
     wall = t1 - t0
     frames = max(fps * wall, 1e-9)
+    # The share of the frames presented that were drawn (wholly or in part), and the window
+    # pixels drawn per frame drawn in part.
+    drawn1 = program.drawn_counts()
+    drawn_pct, part_pixels = None, None
+    if drawn0 and drawn1:
+        whole, part, pixels, skipped = (b - a for a, b in zip(drawn0, drawn1))
+        if whole + part + skipped > 0:
+            drawn_pct = (whole + part) / (whole + part + skipped) * 100.0
+        if part > 0:
+            part_pixels = pixels / part
     return {
+        "drawn_pct": drawn_pct,
+        "part_pixels": part_pixels,
         "fps": fps,
         "process_ms": (p1 - p0) / frames * 1000.0,
         "main_ms": (m1 - m0) / frames * 1000.0,
@@ -137,6 +162,28 @@ def xdotool(*args):
 def use_display(display):
     """xdotool and the programs find the private server through DISPLAY."""
     os.environ["DISPLAY"] = display
+
+
+def probe(window_probe, window, x, y, w, h):
+    """The mean colour (r, g, b) of a rectangle of the window as the screen shows it."""
+    out = subprocess.run([window_probe, window, str(x), str(y), str(w), str(h)],
+                         capture_output=True, text=True).stdout.split()
+    return tuple(int(float(v)) for v in out[:3]) if len(out) >= 3 else None
+
+
+def wait_until(what, check, timeout=20.0, retry=None, every=2.0):
+    """Polls check() until true; retry(), when given, is run at the start and every `every`
+    seconds meanwhile (a click that the game may not have taken yet)."""
+    deadline = time.monotonic() + timeout
+    next_retry = 0.0
+    while time.monotonic() < deadline:
+        if retry and time.monotonic() >= next_retry:
+            retry()
+            next_retry = time.monotonic() + every
+        if check():
+            return
+        time.sleep(0.1)
+    raise RuntimeError(f"{what} did not happen within {timeout} s")
 
 
 def find_window(program, timeout=30.0):
@@ -169,6 +216,7 @@ def start_xvfb():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="the vrik2 executable")
+    parser.add_argument("--probe", required=True, help="the window_probe program of the tests")
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each measurement")
     parser.add_argument("--settle", type=float, default=2.0, help="wait before each measurement")
     parser.add_argument("--keep", action="store_true", help="keep the work folder (logs)")
@@ -179,6 +227,7 @@ def main():
     use_display(display)
     env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=os.path.join(work, "xdg"),
                ALSOFT_DRIVERS="null")
+    window = None
     results = {}
     opens = {}
     steps = []
@@ -197,7 +246,7 @@ def main():
         results["LÖVE hello-world"] = measure(love, args.seconds, xvfb.pid)
         love.stop()
 
-        game = Program("vrik2", [os.path.abspath(args.game), "-framestats"],
+        game = Program("vrik2", [os.path.abspath(args.game), "-framestats", "-nometrics"],
                        os.path.join(work, "game.log"), env,
                        cwd=os.path.dirname(os.path.abspath(args.game)))
         programs.append(game)
@@ -214,7 +263,8 @@ def main():
         # Start, the first hub, its first level: the route of tests/e2e/play_through.sh.
         click(512, 320)
         game.wait_for(r"screen 1 first drawn")
-        time.sleep(1.0)
+        time.sleep(args.settle)
+        results["puzzle map (idle)"] = measure(game, args.seconds, xvfb.pid)
         click(422, 178)
         time.sleep(1.5)
         xdotool("mousemove", "--window", window, "182", "360")
@@ -228,15 +278,54 @@ def main():
         opens["Builder"] = float(builder.group(1)) - clicked
         steps = [(m.group(1), float(m.group(2)) - clicked)
                  for m in STEP_LINE.finditer(game.text(), since)]
+        # A fresh profile: the level hands out its first item in the new-item dialog, which a
+        # click takes away once its panel is up; then the level's hint panel, sent away by a
+        # click on it (its cream colour gone).
+        game.wait_for(r"New item: ", since=since)
+        wait_until("the new-item dialog's closing",
+                   lambda: "New item dialog closed" in game.text()[since:],
+                   retry=lambda: click(512, 560))
+        hint_up = lambda: (lambda c: c is not None and c[0] > 220 and c[1] > 210 and c[2] > 170)(
+            probe(args.probe, window, 285, 190, 8, 8))
+        wait_until("the hint panel", hint_up, timeout=10.0)
+        wait_until("the hint panel's closing", lambda: not hint_up(),
+                   retry=lambda: click(285, 190))
         time.sleep(args.settle)
         results["Builder (idle)"] = measure(game, args.seconds, xvfb.pid)
 
-        # Play, at the normal speed.
-        click(930, 40)
+        # The level starts only with every toolbar item placed: its floor goes where the
+        # level's solution puts it (as tests/e2e/play_through.sh drags it), bridging the gap.
+        xdotool("mousemove", "--window", window, "125", "728")
+        time.sleep(0.2)
+        xdotool("mousedown", "1")
+        for i in range(1, 11):
+            time.sleep(0.05)
+            xdotool("mousemove", "--window", window, str(125 + (520 - 125) * i // 10),
+                    str(728 + (620 - 728) * i // 10))
+        time.sleep(0.2)
+        xdotool("mouseup", "1")
+        time.sleep(0.5)
+        # Play, at the normal speed; the run must have started and must last the measurement.
+        since = len(game.text())
+        wait_until("the run's start", lambda: RUN_LINE.search(game.text(), since),
+                   retry=lambda: click(930, 40), every=3.0)
         time.sleep(1.0)
         results["level running"] = measure(game, min(args.seconds, 6.0), xvfb.pid)
+        runs = [m.group(1) for m in RUN_LINE.finditer(game.text(), since)]
+        if runs != ["started"]:
+            raise RuntimeError(f"the level's run did not last the measurement: {runs}")
         game.stop()
+    except RuntimeError:
+        # What the window showed when the route went wrong, for the reader of the message.
+        if window:
+            shot = os.path.join(work, "failure.ppm")
+            subprocess.run([args.probe, window, "dump", shot], capture_output=True)
+            args.keep = True
+            print(f"frame_cost: the window as it was is in {shot}", file=sys.stderr)
+        raise
     finally:
+        if args.keep:
+            print(f"logs in {work}", file=sys.stderr)
         for program in programs:
             program.stop()
         xvfb.terminate()
@@ -244,18 +333,20 @@ def main():
 
     love_row = results["LÖVE hello-world"]
     print(f"{'scene':<20} {'fps':>6} {'CPU ms/frame':>13} {'main ms/frame':>14} "
-          f"{'process %':>10} {'main %':>7} {'X server %':>11} {'x LÖVE/frame':>13}")
+          f"{'process %':>10} {'main %':>7} {'X server %':>11} {'x LÖVE/frame':>13} "
+          f"{'drawn %':>8} {'pixels/part':>12}")
     for name, r in results.items():
         ratio = r["process_ms"] / love_row["process_ms"] if love_row["process_ms"] > 0 else 0
+        drawn = f"{r['drawn_pct']:8.1f}" if r["drawn_pct"] is not None else f"{'-':>8}"
+        pixels = f"{r['part_pixels']:12.0f}" if r["part_pixels"] is not None else f"{'-':>12}"
         print(f"{name:<20} {r['fps']:6.1f} {r['process_ms']:13.2f} {r['main_ms']:14.2f} "
-              f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f}")
+              f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f} "
+              f"{drawn} {pixels}")
     print(f"level open: loading screen after {opens['loading screen']:.3f} s, "
           f"Builder's first frame after {opens['Builder']:.3f} s (from the click)")
     if steps:
         print("level open steps: " + ", ".join(f"{name} {at:.3f} s" for name, at in steps))
-    if args.keep:
-        print(f"logs in {work}")
-    else:
+    if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
 
 

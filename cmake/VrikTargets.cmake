@@ -51,12 +51,28 @@ function(vrik_precompile target)
         if(ARG_ALWAYS)
             target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
             vrik_test_definitions(${host})
+            vrik_test_optimisation(${host})
         endif()
         target_precompile_headers(${host} PRIVATE
             <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
             <memory> <sstream> <string> <vector> ${ARG_UNPARSED_ARGUMENTS})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    if(ARG_ALWAYS)
+        vrik_test_optimisation(${target})
+    endif()
+endfunction()
+
+# vrik_test_optimisation(<target>): a test program's own sources compile with -O1 where the
+# build type optimises more: GCC spends most of an optimised tree's build on the large test
+# sources at -O2, and -O1 compiles them in about two thirds of the time while the tests run as
+# fast (they spend their time in the libraries). The libraries, the game and the fuzz replayers
+# keep the build type's flags; the game replaying every level's solution stays the optimised
+# determinism point. Every target that reuses the test programs' precompiled header gets the
+# same level as its host (GCC cannot use a header precompiled at another level, and may crash
+# trying).
+function(vrik_test_optimisation target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
 endfunction()
 
 # vrik_test_definitions(<target>): where a test program finds the sources and its build tree.

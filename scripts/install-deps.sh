@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools, tests and benchmarks need.
-# Skips what is already present; works as root or through sudo.
-# Usage: scripts/install-deps.sh [bench]
-#   bench: also what bench/frame_cost.sh compares against and profiles with (LÖVE, perf).
+# Installs the Debian packages the project needs. Skips what is already present; works as root
+# or through sudo.
+# Usage: scripts/install-deps.sh [play] [bench]
+#   (none)  everything the test command needs: the game's build and run packages, the test,
+#           fuzzing, determinism and asset-tool packages (scripts/test.sh)
+#   play    only what building and running the game needs (scripts/play.sh)
+#   bench   also what bench/frame_cost.sh compares against and profiles with (LÖVE, perf)
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+# Building the game and running it.
+GAME_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
   liblua5.1-0-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
-  libstb-dev fonts-dejavu-core
+  libstb-dev
   libminizip-dev zlib1g-dev
-  libtinyxml-dev
-  libcurl4-openssl-dev libssl-dev
+  libtinyxml2-dev
+  libcurl4-openssl-dev
   nlohmann-json3-dev
-  libboost-dev libboost-filesystem-dev libboost-system-dev
   libopenal-dev libopenal1
+)
+# The tests, benchmarks, fuzz targets (clang), the determinism check, the asset tools' font,
+# the local HTTPS server (OpenSSL), an independent CRC (Boost), the physics reference (Box2D),
+# the virtual display and input (Xvfb, xdotool) and the checks of the installed files.
+TEST_PACKAGES=(
+  git clang libclang-rt-14-dev
+  fonts-dejavu-core
+  libssl-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
   libx11-dev xvfb xauth xdotool x11-apps
+  desktop-file-utils appstream
 )
 BENCH_PACKAGES=(love linux-perf)
 
+PACKAGES=("${GAME_PACKAGES[@]}")
+with_tests=1
 for extra in "$@"; do
   case "$extra" in
+    play) with_tests=0 ;;
     bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
-    *) echo "install-deps: unknown package list '$extra' (known: bench)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown package list '$extra' (known: play, bench)" >&2; exit 2 ;;
   esac
 done
+[ "$with_tests" = 0 ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -9,9 +9,14 @@
 // engines differ, so the paired case steps both scenes in the same episode, ten steps of one
 // and then ten of the other, and times each engine's share: both see the same drift. At the end
 // one line per body count gives the paired runs' medians of the time per step and of the ratio,
-// for scripts to read:
+// for scripts to read, ending with the bodies each engine kept in the bowl to the episode's end
+// (one line, folded here):
 //   physics_ratio bodies=300 ours_us_per_step=1234.5 box2d_us_per_step=1456.7 ratio=0.847 runs=5
-// A ratio below 1 means our step is the faster one. The separate cases show each engine alone.
+//       ours_kept=300 box2d_kept=300
+// A body is kept while its centre lies between the walls and above the ground line: a centre
+// below it means the body has sunk more than half into the ground or fallen out of the world. A
+// ratio below 1 means our step is the faster one; it compares like with like only while both
+// keep every body. The separate cases show each engine alone.
 #include "scenes/TerrainScene.h"
 
 #include <algorithm>
@@ -46,6 +51,15 @@ bool IsOutsideBowl(double x, double y)
     return y > scenes::GroundTop(static_cast<int>(x));
 }
 
+// Our bodies whose centres lie inside the bowl.
+int CountKept(const scenes::TerrainScene& scene)
+{
+    int kept = 0;
+    for (const auto& body : scene.Bodies())
+        kept += !IsOutsideBowl(body->GetPosition().x.ToDouble(), body->GetPosition().y.ToDouble());
+    return kept;
+}
+
 void BM_VrikStep(benchmark::State& state)
 {
     const int bodies = static_cast<int>(state.range(0));
@@ -63,11 +77,7 @@ void BM_VrikStep(benchmark::State& state)
         steps += EpisodeSteps;
         benchmark::DoNotOptimize(scene.Hash());
         state.counters["at_rest"] = scene.CountAtRest();
-        int escaped = 0;
-        for (const auto& body : scene.Bodies())
-            escaped +=
-                IsOutsideBowl(body->GetPosition().x.ToDouble(), body->GetPosition().y.ToDouble());
-        state.counters["escaped"] = escaped;
+        state.counters["kept"] = CountKept(scene);
     }
     state.counters["us_per_step"] = total / steps * 1e6;
 }
@@ -80,14 +90,14 @@ class Box2DScene
 public:
     explicit Box2DScene(int bodies) : m_world(b2Vec2(0.0f, 500.0f * Scale))
     {
-        // Continuous collision stays on, as Box2D sets it by default: our bodies never pass
+        // Continuous collision stays on, as Box2D sets it by default: our bodies are not to pass
         // through the ground (the terrain mask is solid below its surface and the contact
         // search walks back along the step to the first touch), and without it Box2D's
         // circles fall through the thin chain within the first second (most of them, at every
-        // body count), leaving Box2D a cheaper, emptier scene. The `escaped` counters of both
-        // cases show the bodies that left the bowl. Between bodies both engines work on overlaps
-        // found at the end of the step (ours then backs the pair along its motion), so Box2D's
-        // circles stay ordinary bodies, not bullets with a sweep against each other.
+        // body count), leaving Box2D a cheaper, emptier scene. The `kept` counters of both
+        // cases show the bodies that stayed in the bowl. Between bodies both engines work on
+        // overlaps found at the end of the step (ours then backs the pair along its motion), so
+        // Box2D's circles stay ordinary bodies, not bullets with a sweep against each other.
         m_world.SetContinuousPhysics(true);
         b2BodyDef groundDef;
         b2Body* ground = m_world.CreateBody(&groundDef);
@@ -134,18 +144,18 @@ public:
 
     void Step() { m_world.Step(1.0f / 30.0f, 8, 3); }
 
-    // Bodies below the ground line or outside the walls.
-    int CountEscaped()
+    // Bodies whose centres lie inside the bowl.
+    int CountKept()
     {
-        int escaped = 0;
+        int kept = 0;
         for (b2Body* b = m_world.GetBodyList(); b; b = b->GetNext())
         {
             if (b->GetType() != b2_dynamicBody)
                 continue;
             const b2Vec2 p = b->GetPosition();
-            escaped += IsOutsideBowl(p.x / Scale, p.y / Scale);
+            kept += !IsOutsideBowl(p.x / Scale, p.y / Scale);
         }
-        return escaped;
+        return kept;
     }
 
     int CountAwake()
@@ -176,7 +186,7 @@ void BM_Box2DStep(benchmark::State& state)
         total += elapsed;
         steps += EpisodeSteps;
         state.counters["at_rest"] = bodies - scene.CountAwake();
-        state.counters["escaped"] = scene.CountEscaped();
+        state.counters["kept"] = scene.CountKept();
     }
     state.counters["us_per_step"] = total / steps * 1e6;
 }
@@ -209,6 +219,8 @@ void BM_PairedStep(benchmark::State& state)
                 box2dTime += timed(box2d), oursTime += timed(ours);
         }
         benchmark::DoNotOptimize(ours.Hash());
+        state.counters["ours_kept"] = CountKept(ours);
+        state.counters["box2d_kept"] = box2d.CountKept();
         state.SetIterationTime(oursTime + box2dTime);
         oursTotal += oursTime, box2dTotal += box2dTime;
         ++episodes;
@@ -242,6 +254,8 @@ public:
             samples.ours.push_back(run.counters.at("ours_us_per_step").value);
             samples.box2d.push_back(run.counters.at("box2d_us_per_step").value);
             samples.ratio.push_back(run.counters.at("ratio").value);
+            samples.oursKept = run.counters.at("ours_kept").value;
+            samples.box2dKept = run.counters.at("box2d_kept").value;
         }
     }
 
@@ -250,9 +264,9 @@ public:
     {
         for (const auto& [bodies, samples] : m_samples)
             std::printf("physics_ratio bodies=%d ours_us_per_step=%.1f box2d_us_per_step=%.1f "
-                        "ratio=%.3f runs=%zu\n",
+                        "ratio=%.3f runs=%zu ours_kept=%.0f box2d_kept=%.0f\n",
                         bodies, Median(samples.ours), Median(samples.box2d), Median(samples.ratio),
-                        samples.ratio.size());
+                        samples.ratio.size(), samples.oursKept, samples.box2dKept);
         std::fflush(stdout);
     }
 
@@ -267,6 +281,8 @@ private:
     struct Samples
     {
         std::vector<double> ours, box2d, ratio;
+        // Both engines are deterministic: every episode ends with the same bodies kept.
+        double oursKept = 0, box2dKept = 0;
     };
     std::map<int, Samples> m_samples;
 };

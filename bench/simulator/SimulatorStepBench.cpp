@@ -1,12 +1,15 @@
 // A full Simulator step (pending lists, world box, clicks, physics, every object's update and
 // script, explosions, the collision sweep and reports, rest checks, messages) on a level of
-// the game's terrain pieces, with 100 and with 300 objects, each with its script and
-// extensions: heroes, rollers, jumpers (whose scripts draw random numbers) and crates.
-// Prints steps per second. The services are gone, and their scratch folder removed, before main
-// returns: statics the level's objects use are destroyed at exit, before a static would be.
+// shelves and the game's terrain pieces, with 50 to 3000 objects, each with its script and
+// extensions: heroes, rollers, jumpers (whose scripts draw random numbers) and crates. Every
+// count starts all its objects in the world and keeps them there (the counter "live"). Prints steps
+// per second. The services are gone, and their scratch folder removed, before main returns: statics
+// the level's objects use are destroyed at exit, before a static would be.
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PhysicsExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "extensions/PositionExtension.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
 #include "object/ExtensionRegistry.h"
@@ -14,6 +17,7 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/PhysicsConstants.h"
 #include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
@@ -21,12 +25,14 @@
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -54,6 +60,23 @@ function Update()
     touches = touches + 1
 end
 )";
+        // Still bodies in both layers that the others rest on: a shelf (a floor piece's
+        // picture) and a post (a wall piece's), their physics off from the start.
+        const std::pair<std::string, std::string> stills[] = {{"shelf", "floor"}, {"post", "wall"}};
+        for (const auto& [name, picture] : stills)
+        {
+            std::ofstream(dir + "objects/" + name + ".lua")
+                << "ObjectData = { DoesNotMove = true, DoesNotAnimate = true,\n"
+                   "    Extensions = { PositionExtension = { background = true },\n"
+                   "        PhysicsExtension = { mass = 10.0 } },\n"
+                   "    MotionModel = { Motions = { { Name = \"show\", Animations = {\n"
+                   "        { Path = \"DATA:images/terrain/"
+                << picture << ".anim\", Name = \"" << picture
+                << "\", MinFreq = 0, MaxFreq = 0 } } } } } }\n"
+                   "function OnInit()\n"
+                   "    this:EnablePhysics(false)\n"
+                   "end\n";
+        }
         Filepath::RegisterAlias("DATA", dir);
         GuidPool::ResetAll();
         LuaLibManager::Create();
@@ -68,12 +91,12 @@ end
         InitializeRegisterExtensionsModule();
         CreatePhysicsWorld();
         InitializeMessageRouter();
-        InitSimulatorModule();
+        simulator = std::make_unique<Simulator>();
     }
     ~Services()
     {
-        Simulator::GetInstance()->Clear();
-        ShutdownSimulatorModule();
+        simulator->Clear();
+        simulator.reset();
         MessageRouter::Destroy();
         DestroyPhysicsWorld();
         DestroyExtensionRegistry();
@@ -85,46 +108,89 @@ end
         std::filesystem::remove_all(dir);
     }
     std::string dir;
+    // The bench's level, as the game's running level without the object hooks.
+    std::unique_ptr<Simulator> simulator;
 };
-
-void Add(const char* blueprint, int x, int y)
-{
-    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-    object->ForcePosition(Vector2F(x, y));
-    if (auto* physics = object->GetExtension<PhysicsExtension>())
-        physics->UpdateCollisionShape();
-    Simulator::GetInstance()->AddObject(object);
-}
-
-// Floors across the level, a ramp and a block; the objects dropped in rows, one in ten a hero,
-// one in ten a roller, two in ten jumpers, the rest crates. Started and run 40 steps.
-void MakeLevel(int objects)
-{
-    Simulator& simulator = *Simulator::GetInstance();
-    simulator.Clear();
-    for (int left = -40; left < 1060; left += 400)
-        Add("terrain_floor", left + 200, 620);
-    Add("terrain_ramp20", 300, 563);
-    Add("terrain_cliff", 900, 607);
-    for (int i = 0; i < objects; ++i)
-    {
-        const char* kind = i % 10 == 0   ? "hero"
-                           : i % 10 == 5 ? "roller"
-                           : i % 5 == 2  ? "jumper"
-                                         : "crate";
-        Add(kind, 30 + (i % 25) * 40 + (i / 25) % 3 * 7, 540 - (i / 25) * 45);
-    }
-    simulator.UpdateEditing(0.0f);
-    simulator.StartSimulation(nullptr);
-    for (int i = 0; i < 40; ++i)
-        simulator.Step();
-}
 
 // Made by the first benchmark that runs; main ends them.
 std::unique_ptr<Services>& SharedServices()
 {
     static std::unique_ptr<Services> services;
     return services;
+}
+
+Simulator& Level()
+{
+    return *SharedServices()->simulator;
+}
+
+Object* Add(const char* blueprint, int x, int y)
+{
+    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    object->ForcePosition(Vector2F(x, y));
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+    Level().AddObject(object);
+    return object;
+}
+
+// The level: fourteen shelves across the world, 120 units apart, each of five 400-unit pieces.
+// Within the terrain's reach the middle three pieces are terrain floors (stamped into the terrain
+// mask, where walkers land and walk); elsewhere every piece is a shelf, a still physics body the
+// others rest on. The objects sit on the shelves in pairs, one on another, in both layers (the
+// layers do not collide), one in ten a hero, one in ten a roller, two in ten jumpers, the rest
+// crates: a shelf row holds 216, so every count up to 3024 starts inside the world at the same
+// density, filling the rows from the terrain's floor (y 600) upward and then downward. Started
+// and run 40 steps.
+constexpr int ShelfRows = 14, ShelfSpacing = 120, SlotsPerShelf = 54, SlotPitch = 36;
+
+int ShelfY(int row)
+{
+    return 1200 - ShelfSpacing * row;
+}
+
+int RowFilled(int n)
+{
+    // Rows 5 (y 600) to 13, then 4 down to 0.
+    return n < ShelfRows - 5 ? 5 + n : ShelfRows - 1 - n;
+}
+
+void MakeLevel(int objects)
+{
+    Simulator& simulator = Level();
+    simulator.Clear();
+    for (int row = 0; row < ShelfRows; ++row)
+    {
+        const int y = ShelfY(row);
+        const bool inTerrain =
+            y > physics::TerrainY + 20 && y < physics::TerrainY + physics::TerrainHeight - 20;
+        for (int piece = 0; piece < 5; ++piece)
+        {
+            const int x = -290 + piece * 400;
+            Add(inTerrain && piece >= 1 && piece <= 3 ? "terrain_floor" : "shelf", x, y);
+        }
+        Add("post", -480, y - 100);
+        Add("post", 1500, y - 100);
+    }
+    for (int i = 0; i < objects; ++i)
+    {
+        const char* kind = i % 10 == 0   ? "hero"
+                           : i % 10 == 5 ? "roller"
+                           : i % 5 == 2  ? "jumper"
+                                         : "crate";
+        const int perRow = SlotsPerShelf * 4;
+        const int row = RowFilled(i / perRow), inRow = i % perRow;
+        const bool background = inRow >= 2 * SlotsPerShelf;
+        const int level = inRow / SlotsPerShelf % 2,
+                  slot = (inRow % SlotsPerShelf + 14) % SlotsPerShelf;
+        Object* object = Add(kind, -456 + slot * SlotPitch, ShelfY(row) - 39 - level * 38);
+        if (auto* position = object->GetExtension<PositionExtension>(); position && background)
+            position->SetIsForeground(false), position->SetIsBackground(true);
+    }
+    simulator.UpdateEditing(0.0f);
+    simulator.StartSimulation(nullptr);
+    for (int i = 0; i < 40; ++i)
+        simulator.Step();
 }
 
 void BM_SimulatorStep(benchmark::State& state)
@@ -135,25 +201,47 @@ void BM_SimulatorStep(benchmark::State& state)
     MakeLevel(objects);
     int steps = 0;
     int64_t totalSteps = 0;
+    uint64_t shapeBuilds = 0;
     for (auto _ : state)
     {
         if (steps == 200)
         {
             state.PauseTiming();
-            Simulator::GetInstance()->StopSimulation();
+            Level().StopSimulation();
             MakeLevel(objects);
             steps = 0;
             state.ResumeTiming();
         }
-        Simulator::GetInstance()->Step();
+        const uint64_t builds = PhysicsExtension::GetShapeBuildCount();
+        Level().Step();
+        shapeBuilds += PhysicsExtension::GetShapeBuildCount() - builds;
         ++steps;
         ++totalSteps;
     }
-    Simulator::GetInstance()->StopSimulation();
+    int live = 0;
+    for (const Object* object : Level().GetActiveObjects())
+        live += object && !object->IsDead() && !object->GetExtension<PlatformExtension>() &&
+                object->GetName() != "shelf" && object->GetName() != "post";
+    // The objects of the mix still in play at the end. Every count keeps all of them but 3000,
+    // which loses two crates by the end of its second episode: one thrown over the top row, one
+    // pressed through the bottom shelf.
+    state.counters["live"] = live;
+    // The collision masks turned anew per step (a body's mask is kept while its facing holds).
+    state.counters["shape_builds"] = double(shapeBuilds) / double(std::max<int64_t>(totalSteps, 1));
+    Level().StopSimulation();
     state.counters["steps_per_second"] =
         benchmark::Counter(double(totalSteps), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulatorStep)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// Two whole episodes per case, so every count times the same steps of its run.
+BENCHMARK(BM_SimulatorStep)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

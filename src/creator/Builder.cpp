@@ -11,12 +11,12 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "screens/NewItemDialog.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/FileSystem.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
@@ -38,7 +38,8 @@ Metrics* EnabledMetrics()
 } // namespace
 
 Builder::Builder(bool custom, const CreatorContext& context)
-    : Creator(1, custom ? kScreenFile : kStoryScreenFile, custom ? nullptr : kScreenFile, context),
+    : Creator(CreatorKind::kBuilder, custom ? kScreenFile : kStoryScreenFile,
+              custom ? nullptr : kScreenFile, context),
       m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
@@ -49,6 +50,8 @@ Builder::Builder(bool custom, const CreatorContext& context)
 
 Builder::~Builder()
 {
+    // A Builder left while its new-item dialog was open leaves the level drawn for the next.
+    GetSimulator().SetDrawLevel(true);
     ResetLevel();
     GetScreen().RegisterDialog("WinDialog", nullptr);
     GetScreen().RegisterDialog("NewItemDialog", nullptr);
@@ -90,10 +93,11 @@ void Builder::ShowNewItem(const char* item, const char* title, const char* text)
 {
     if (m_freeLevel || GetScreen().HasOpenModal())
         return;
-    Simulator* simulator = Simulator::GetInstance();
-    m_pausedBeforeNewItem = simulator && simulator->IsPaused();
-    if (simulator)
-        simulator->SetPaused(true);
+    Simulator& simulator = GetSimulator();
+    m_pausedBeforeNewItem = simulator.IsPaused();
+    // The dialog stands for the level: only the background is drawn behind it.
+    simulator.SetDrawLevel(false);
+    simulator.SetPaused(true);
     if (m_newItemDialog)
         m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
     Printf("New item: %s\n", item ? item : "");
@@ -105,8 +109,8 @@ void Builder::OnNewItemDialogClosed()
     Printf("New item dialog closed\n");
     if (GetScreen().openModal == "NewItemDialog")
         GetScreen().CloseModal();
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->SetPaused(m_pausedBeforeNewItem);
+    GetSimulator().SetDrawLevel(true);
+    GetSimulator().SetPaused(m_pausedBeforeNewItem);
 }
 
 bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)
@@ -115,10 +119,10 @@ bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Creato
         action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
     if (move && IsAnyObjectOverToolbar(action.GetObjects()))
     {
-        const Vector2F* from =
-            action.GetKind() == CreatorAction::kAddObject && action.GetAddKind() == 0
-                ? action.GetReturnPosition()
-                : nullptr;
+        const Vector2F* from = action.GetKind() == CreatorAction::kAddObject &&
+                                       action.GetAddKind() == CreatorAction::AddKind::kFromToolbar
+                                   ? action.GetReturnPosition()
+                                   : nullptr;
         *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), from);
     }
     return action.HasEffect();
@@ -126,7 +130,7 @@ bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Creato
 
 bool Builder::RefreshToolbarItems(LuaTable&)
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     ObjectManager* manager = ObjectManager::GetInstance();
     std::vector<Object*> doomed;
     std::vector<Object*> attached;
@@ -148,8 +152,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
                 hint.ghost = ghost;
                 m_hints.push_back(std::move(hint));
             }
-        if (simulator)
-            simulator->QueueRemoveObject(object);
+        simulator.QueueRemoveObject(object);
         GetToolbar().AddItem(object->GetName().c_str(), -1);
         doomed.push_back(object);
         if (links.AttachedTo(*object) != 0 || !links.AttachedIds(*object).empty())
@@ -162,13 +165,12 @@ bool Builder::RefreshToolbarItems(LuaTable&)
         links.AttachTo(*object, nullptr);
         for (int id : links.AttachedIds(*object))
         {
-            if (Object* held = simulator ? simulator->GetObjectByID(id) : nullptr)
+            if (Object* held = simulator.GetObjectByID(id))
                 links.AttachTo(*held, nullptr);
             links.RemoveAttached(*object, id);
         }
     }
-    if (simulator)
-        simulator->FlushPendingRemovals();
+    simulator.FlushPendingRemovals();
     if (manager)
         for (Object* object : doomed)
             manager->RemoveObject(object);
@@ -414,8 +416,7 @@ void Builder::OnWinDialogClosed(int result)
     if (GetScreen().openModal == "WinDialog")
         GetScreen().CloseModal();
     m_playable = true;
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->ClearWinFlag();
+    GetSimulator().ClearWinFlag();
     IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     CreatorProgress& progress = GetProgress();

@@ -38,7 +38,7 @@ public:
 
     // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
     // test run; the other one plays a level of the game's story hubs.
-    explicit Builder(bool custom, const CreatorContext& context = {});
+    Builder(bool custom, const CreatorContext& context);
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }
@@ -51,7 +51,6 @@ public:
     bool CanSelectObject(Object* object) override;
     void OnLevelFailed() override;
     void RenderPass(int pass) override;
-    bool IsEditor() const override { return false; }
     void UpdateButtons() override;
     void ClearPlacedItems() override;
     void OnStartSimulation() override;
@@ -87,6 +86,7 @@ private:
 
     // What the win dialog asks of its host.
     bool IsCampaignBuilder() const override { return !m_freeLevel; }
+    bool CanLeaveToMap() const override { return true; }
     std::vector<Collectible> GetCollectibles() const override;
     void HideCollectibles() override;
     void BindDialogs();

@@ -24,7 +24,6 @@
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
@@ -32,13 +31,12 @@
 #include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
 
 #include <algorithm>
-
-Creator* Creator::s_current = nullptr;
 
 namespace
 {
@@ -90,27 +88,23 @@ public:
     {
         return Vector2F(Fixed(m_creator.m_cursor.x), Fixed(m_creator.m_cursor.y));
     }
-    int Theme() const override
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator ? simulator->GetTheme() : 0;
-    }
+    int Theme() const override { return m_creator.GetSimulator().GetTheme(); }
 
 private:
     Creator& m_creator;
 };
 
-Creator::Creator(int mode, const char* screenFile, const char* layoutFile,
+Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
                  const CreatorContext& context)
-    : m_screen(screenFile, layoutFile), m_game(context.game),
+    : m_screen(screenFile, layoutFile), m_simulator(context.simulator), m_game(context.game),
       m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
       m_ownLinks(context.links ? nullptr
-                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), mode == 0)),
+                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(),
+                                                                kind == CreatorKind::kLevelEditor)),
       m_links(context.links ? context.links : m_ownLinks.get()),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
-      m_inputRecorder(std::make_shared<InputRecorder>()), m_mode(mode)
+      m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
 {
-    s_current = this;
     gfx::TickLoadingScreen();
     BindScreen();
     m_screen.SetVisible("StopButton", false);
@@ -126,27 +120,21 @@ Creator::Creator(int mode, const char* screenFile, const char* layoutFile,
 
 Creator::~Creator()
 {
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->Clear();
+    GetSimulator().Clear();
     ClearUndoHistory();
-    if (s_current == this)
-    {
-        s_current = nullptr;
+    if (LevelEditorServices::Get().owner == this)
         LevelEditorServices::Get() = LevelEditorServices();
-    }
 }
 
 void Creator::InstallServices()
 {
     LevelEditorServices& services = LevelEditorServices::Get();
-    services.creatorKind = [] { return s_current ? s_current->GetMode() : -1; };
-    services.isOverToolbar = [](Object* object)
-    { return s_current && s_current->IsAnyObjectOverToolbar({object}); };
-    services.returnToToolbar = [](Object* object)
-    {
-        if (s_current)
-            s_current->ReturnObjectToToolbar(object);
-    };
+    // The newest Creator answers (the one its owner has just made); it withdraws them when it
+    // goes.
+    services.owner = this;
+    services.creatorKind = [this] { return m_kind; };
+    services.isOverToolbar = [this](Object* object) { return IsAnyObjectOverToolbar({object}); };
+    services.returnToToolbar = [this](Object* object) { ReturnObjectToToolbar(object); };
 }
 
 IScreenFlow& Creator::Game() const
@@ -246,8 +234,8 @@ void Creator::BindRadialCommands(GUIScreen* gui)
 
 void Creator::HandleInput(const InputEvent& event)
 {
-    const Simulator* simulator = Simulator::GetInstance();
-    const bool running = simulator && simulator->IsSimulating() && !simulator->IsPaused();
+    const Simulator& simulator = GetSimulator();
+    const bool running = simulator.IsSimulating() && !simulator.IsPaused();
     if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
         m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
     const CreatorAction* before = m_currentAction.get();
@@ -285,8 +273,8 @@ void Creator::HandleInput(const InputEvent& event)
 
 std::vector<Object*> Creator::CurrentObjects() const
 {
-    Simulator* simulator = Simulator::GetInstance();
-    return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
+    Simulator& simulator = GetSimulator();
+    return simulator.GetCurrentObjects();
 }
 
 void Creator::ApplyCreatorShape(Object* object)
@@ -320,8 +308,7 @@ void Creator::StartSimulation()
         if (auto* editor = object->GetExtension<LevelEditorExtension>())
             editor->ResetState();
     m_inputRecorder->Reset();
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->StartSimulation(m_inputRecorder);
+    GetSimulator().StartSimulation(m_inputRecorder);
     m_toolbar.SetVisible(false);
     m_collectibles.SetVisible(true);
     m_screen.SetVisible("StopButton", true);
@@ -337,8 +324,8 @@ void Creator::StartSimulation()
 void Creator::StopSimulation()
 {
     ClearHover();
-    if (Simulator* simulator = Simulator::GetInstance(); simulator && simulator->IsSimulating())
-        simulator->StopSimulation();
+    if (GetSimulator().IsSimulating())
+        GetSimulator().StopSimulation();
     for (Object* object : CurrentObjects())
         ApplyCreatorShape(object);
     m_toolbar.SetVisible(true);
@@ -359,7 +346,6 @@ void Creator::SendPressMetric(const char* action)
     Metrics* metrics = Metrics::GetInstance();
     if (!metrics || !metrics->IsEnabled())
         return;
-    metrics->SetIntField("user", static_cast<int64_t>(GetStoreUserId()));
     metrics->SetField("action", action);
     metrics->SetField("level", GetLevelName());
     metrics->Flush();
@@ -367,11 +353,11 @@ void Creator::SendPressMetric(const char* action)
 
 void Creator::OnPlayStopButton()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    const bool simulating = simulator && simulator->IsSimulating();
+    Simulator& simulator = GetSimulator();
+    const bool simulating = simulator.IsSimulating();
     if (!simulating)
     {
-        if (m_mode == 1 && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
+        if (!IsEditor() && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
         {
             m_screen.ShowMessage("$01610");
             return;
@@ -380,9 +366,9 @@ void Creator::OnPlayStopButton()
         StartSimulation();
         return;
     }
-    if (!m_playable || simulator->IsPaused())
+    if (!m_playable || simulator.IsPaused())
         return;
-    simulator->SetPaused(true);
+    simulator.SetPaused(true);
     SendPressMetric("pressstop");
     m_screen.FadeOut(0.0f);
     m_pendingFadeAction = kFadeEndRun;
@@ -393,7 +379,7 @@ void Creator::OnPlayStopButton()
 void Creator::Update()
 {
     m_retiredLevelScripts.clear();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     if (m_cancelPending)
     {
         if (--m_cancelCountdown <= 0)
@@ -421,10 +407,10 @@ void Creator::Update()
             HandleInput(event);
     }
 
-    if (simulator && simulator->IsSimulating() && !simulator->IsPaused())
+    if (simulator.IsSimulating() && !simulator.IsPaused())
     {
         if (!m_inputRecorder->NextFrame())
-            simulator->SetWinFlag();
+            simulator.SetWinFlag();
         Object* hero = GetCurrentHero();
         if (!m_screen.HasOpenModal() && hero && hero->IsDead())
         {
@@ -458,26 +444,25 @@ void Creator::Update()
         }
     }
 
-    if (simulator)
-        simulator->Step();
+    simulator.Step();
 
-    const bool simulating = simulator && simulator->IsSimulating();
+    const bool simulating = simulator.IsSimulating();
     if (!simulating)
     {
         for (Object* object : CurrentObjects())
             if (auto* editor = object->GetExtension<LevelEditorExtension>())
                 editor->CheckDropOnToolbar();
     }
-    else if (m_playable && simulator->IsWinFlagSet() && !simulator->IsPaused() &&
+    else if (m_playable && simulator.IsWinFlagSet() && !simulator.IsPaused() &&
              !m_collectibles.IsAnimating())
     {
-        simulator->SetPaused(true);
+        simulator.SetPaused(true);
         OnSimulationEnded(false);
     }
 
     if (!simulating)
         for (Object* object : CurrentObjects())
-            if (!simulator->IsPendingRemoval(object))
+            if (!simulator.IsPendingRemoval(object))
                 object->CallScriptFunctionIfDefined("OnCreatorUpdate");
 
     UpdateButtons();
@@ -501,8 +486,7 @@ void Creator::UpdateGUI(float dt)
     if (m_levelScript)
         m_levelScript->Update(dt);
     m_screen.Update(dt);
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->UpdateEditing(dt);
+    GetSimulator().UpdateEditing(dt);
     SendLevelScriptEvent("OnUpdateGUI", dt);
     if (m_pendingFadeAction != kFadeNothing && m_screen.GetFadeValue() == 0.0f)
     {
@@ -511,8 +495,8 @@ void Creator::UpdateGUI(float dt)
         OnFadeOutDone(action);
         return;
     }
-    Simulator* simulator = Simulator::GetInstance();
-    if (!simulator || !simulator->IsSimulating())
+    Simulator& simulator = GetSimulator();
+    if (!simulator.IsSimulating())
         UpdateItemTooltip();
 }
 
@@ -558,6 +542,10 @@ void Creator::UpdateItemTooltip()
     // Over a button (a toolbar item has its own tooltip) the level's objects are not asked.
     const Widget* hover = m_screen.GetGUI().GetHover();
     Object* candidate = hover && hover->GetExt<ButtonExt>() ? nullptr : GetObjectUnderMouse();
+    // A selected object wears its ring of buttons: its tooltip would cover them (the cursor
+    // rests on an item just dropped).
+    if (candidate && m_radialVisible && IsSelected(candidate))
+        candidate = nullptr;
     if (candidate == m_tooltipTarget.Get() && (candidate || !tooltip->GetTarget()))
         return;
     static const uint32_t kPlatformHash = HashString(Toolbar::kPlatform);
@@ -581,7 +569,7 @@ void Creator::OnFadeOutDone(int action)
 {
     if (action == kFadeTestLevel)
     {
-        if (m_mode == 0)
+        if (IsEditor())
             SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
         Game().ReloadCurrentLevel();
     }
@@ -596,7 +584,7 @@ void Creator::OnFadeOutDone(int action)
 
 void Creator::OnTestButton()
 {
-    if (m_mode == 0 && IsDirty())
+    if (IsEditor() && IsDirty())
         SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
     if (!CanTestLevel())
         return;
@@ -611,10 +599,9 @@ Object* Creator::GetCurrentHero() const
     // While a run goes the hero is the Simulator's (the emotion manager's current hero, which
     // changes with the emotion); otherwise, or for a level whose hero is not filed there, the
     // object the level marks as its main character.
-    if (Simulator* simulator = Simulator::GetInstance())
-        if (simulator->IsSimulating())
-            if (Object* hero = simulator->GetHero())
-                return hero;
+    if (GetSimulator().IsSimulating())
+        if (Object* hero = GetSimulator().GetHero())
+            return hero;
     for (Object* object : CurrentObjects())
         if (auto* editor = object->GetExtension<LevelEditorExtension>())
             if (editor->IsMainCharacter())
@@ -644,8 +631,7 @@ void Creator::OnHeroDied()
     m_playable = false;
     ClearHover();
     m_screen.OpenModal("VrikDeadDialog");
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->SetPaused(true);
+    GetSimulator().SetPaused(true);
     ++m_deathCount;
 }
 
@@ -693,9 +679,8 @@ void Creator::OnGameMenuClosed()
 
 void Creator::OnWindowMinimized()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (simulator && simulator->IsSimulating() && !simulator->IsPaused() &&
-        !m_screen.HasOpenModal())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating() && !simulator.IsPaused() && !m_screen.HasOpenModal())
     {
         m_screen.Reset(false);
         OpenCreatorMenu();
@@ -712,28 +697,26 @@ void Creator::SetGameSpeed(int speed)
 void Creator::PlayBuildMusic()
 {
     SoundInterpreter* sound = SoundInterpreter::GetInstance();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     if (!sound)
         return;
     static const char* const kThemes[] = {"", "_forest", "_desert", "_cave", "_peaks"};
-    const int theme = simulator ? simulator->GetTheme() : 0;
+    const int theme = simulator.GetTheme();
     const std::string name =
         std::string("PlayBuildMusic") + (theme >= 1 && theme <= 4 ? kThemes[theme] : "");
-    sound->PlayMusic(name.c_str(), simulator && simulator->IsSimulating() ? 1 : 0);
+    sound->PlayMusic(name.c_str(), simulator.IsSimulating() ? 1 : 0);
 }
 
 void Creator::SetBackgroundPicture(const char* name)
 {
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->SetBackgroundPicture(name ? name : "");
+    GetSimulator().SetBackgroundPicture(name ? name : "");
     // The background names the theme, whose ledge the platform item shows.
     m_toolbar.RefreshPlatformIcon();
 }
 
 void Creator::SetForegroundPicture(const char* name)
 {
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->SetForegroundPicture(name ? name : "");
+    GetSimulator().SetForegroundPicture(name ? name : "");
 }
 
 // ---- The level script ----

@@ -31,11 +31,14 @@ class InputRecorder;
 class TooltipExt;
 class LuaTable;
 class Object;
+class Simulator;
 struct InputEvent;
 
 // What a Creator works with besides the engine's services, borrowed for its life.
 struct CreatorContext
 {
+    // The running level the Creator plays and edits (its owner's: the World's in the game).
+    Simulator& simulator;
     // The game the Creator runs in (the World's flow: speed, reload, the win's navigation);
     // null: no game, those requests do nothing and answer empty.
     IScreenFlow* game = nullptr;
@@ -71,10 +74,10 @@ public:
         kFadeEndRun = 2,
     };
 
-    // Mode 0 edits a level (LevelEditor), mode 1 plays one (Builder). The screen file may
-    // build on a layout file shared with another mode (see CreatorScreen).
-    Creator(int mode, const char* screenFile, const char* layoutFile = nullptr,
-            const CreatorContext& context = {});
+    // The LevelEditor edits a level, the Builder plays one. The screen file may build on a
+    // layout file shared with the other kind (see CreatorScreen).
+    Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
+            const CreatorContext& context);
     virtual ~Creator();
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
@@ -96,7 +99,6 @@ public:
     virtual void OnLevelFailed() {}
     // Extra drawing of the mode in passes 1 and 2.
     virtual void RenderPass(int pass) { (void)pass; }
-    virtual bool IsEditor() const = 0;
     // Input that no screen took.
     virtual void OnMouseEvent(const InputEvent& event);
     // Before a full save.
@@ -119,7 +121,8 @@ public:
         (void)text;
     }
 
-    int GetMode() const { return m_mode; }
+    CreatorKind GetKind() const { return m_kind; }
+    bool IsEditor() const { return m_kind == CreatorKind::kLevelEditor; }
 
     // ---- The level file ----
     // Reads the level (alias = level name, path = file name) of a folder kind. False, and the
@@ -259,6 +262,8 @@ public:
     const CreatorPreload& GetPreload() const { return m_preload; }
 
     CreatorScreen& GetScreen() { return m_screen; }
+    // The running level this Creator plays and edits.
+    Simulator& GetSimulator() const { return m_simulator; }
     // What the actions ask of the level's objects and the screen.
     CreatorLinks& GetLinks() const { return *m_links; }
     // The game the Creator runs in; null without one.
@@ -272,9 +277,6 @@ public:
     const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
-
-    // The Creator the World holds; null without one.
-    static Creator* GetCurrent() { return s_current; }
 
 protected:
     // The game's flow, or one that does nothing without a game.
@@ -320,6 +322,7 @@ private:
     void ClearItemTooltip();
 
     CreatorScreen m_screen;
+    Simulator& m_simulator;
     IScreenFlow* m_game;
     CreatorProgress* m_progress;
     std::unique_ptr<CreatorLinks> m_ownLinks;
@@ -355,7 +358,7 @@ private:
     int m_heroDeadCountdown = kHeroDeadDelay;
     int m_deathCount = 0;
     int m_playCount = 0;
-    int m_mode;
+    const CreatorKind m_kind;
     std::string m_music;
     int m_dirty = 0;
     int m_savedActionId = -1;
@@ -373,5 +376,4 @@ private:
     float m_tooltipHeaderWidth = 0.0f;
     float m_tooltipBodyWidth = 0.0f;
     ObjectHandle m_tooltipTarget;
-    static Creator* s_current;
 };

@@ -40,6 +40,11 @@ CreatorLinks& CreatorAction::Links() const
     return m_creator ? m_creator->GetLinks() : standalone;
 }
 
+Simulator* CreatorAction::LevelSimulator() const
+{
+    return m_creator ? &m_creator->GetSimulator() : nullptr;
+}
+
 bool CreatorAction::Cancel()
 {
     Undo();

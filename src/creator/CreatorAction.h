@@ -12,6 +12,7 @@
 class Creator;
 class CreatorLinks;
 class Object;
+class Simulator;
 class Toolbar;
 
 // An action works on objects it does not own (only a return action may destroy them). It is
@@ -28,6 +29,15 @@ public:
         kAddObject = 2, // a move that brought a new object in
         kReturn = 3,
         kFlip = 4,
+    };
+
+    // How a kAddObject action brought its objects in; kNotAdded for every other action.
+    enum class AddKind
+    {
+        kNotAdded,
+        kFromToolbar, // an item taken from the toolbar; undone, it goes back there
+        kCopy,        // a copy of the selection, placed by the cursor
+        kPaste,       // the clipboard pasted
     };
 
     // Copies the list, notes the Creator's cursor and takes the next sequence id.
@@ -51,9 +61,9 @@ public:
     // True: whenever this action is left oldest in the history after a record, it goes too.
     virtual bool DiscardWhenOldest() const { return false; }
     virtual Kind GetKind() const { return kOther; }
-    // For kAddObject: the kind of add (0 from the toolbar, 1 copy, 2 paste) and, for kind 0,
-    // where the item came from; null when there is no such place.
-    virtual int GetAddKind() const { return -1; }
+    // For kAddObject: the kind of add and, for kFromToolbar, where the item came from; null
+    // when there is no such place.
+    virtual AddKind GetAddKind() const { return AddKind::kNotAdded; }
     virtual const Vector2F* GetReturnPosition() const { return nullptr; }
 
     const std::vector<Object*>& GetObjects() const { return m_objects; }
@@ -68,6 +78,8 @@ public:
 protected:
     // What the Creator answers about the objects and its screen.
     CreatorLinks& Links() const;
+    // The level the Creator edits; null for an action made without a Creator.
+    Simulator* LevelSimulator() const;
 
     std::vector<Object*> m_objects;
     Creator* m_creator;

@@ -12,9 +12,9 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -74,14 +74,15 @@ void PlayCreatorSound(const char* name, const Vector2* at)
 
 bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
 {
-    const int mode = creator ? creator->GetMode() : 0;
-    Simulator* simulator = Simulator::GetInstance();
+    // Without a Creator the level editor's test applies.
+    const CreatorKind kind = creator ? creator->GetKind() : CreatorKind::kLevelEditor;
+    Simulator* simulator = creator ? &creator->GetSimulator() : nullptr;
     for (Object* object : objects)
     {
         if (!object)
             continue;
         const Model* model = object->GetModel();
-        if (mode == 1)
+        if (kind == CreatorKind::kBuilder)
         {
             for (const Band& band : OutsideBands())
                 if (model && model->IsBoxSolid(band.from, band.to))
@@ -89,7 +90,7 @@ bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
             if (creator->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
                 return true;
         }
-        else if (mode == 0)
+        else
         {
             if (!model || !model->IsBoxSolid(InnerArea().from, InnerArea().to))
                 return true;
@@ -100,9 +101,8 @@ bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
     return false;
 }
 
-void HideAllAttachHighlights(CreatorLinks& links)
+void HideAllAttachHighlights(CreatorLinks& links, Simulator* simulator)
 {
-    Simulator* simulator = Simulator::GetInstance();
     if (!simulator)
         return;
     for (Object* object : simulator->GetCurrentObjects())
@@ -117,7 +117,7 @@ MoveAction::MoveAction(Creator* creator, const std::vector<Object*>& objects)
     : CreatorAction(creator, objects)
 {
     CreatorLinks& links = Links();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     if (m_objects.size() == 1 && m_objects[0])
     {
         Object& object = *m_objects[0];
@@ -206,7 +206,7 @@ bool MoveAction::CheckPlacement()
 
 void MoveAction::Gather()
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     if (!simulator)
         return;
     CreatorLinks& links = Links();
@@ -242,7 +242,7 @@ void MoveAction::Gather()
 void MoveAction::ApplyAttachment(Vector2F& delta)
 {
     CreatorLinks& links = Links();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     Object& object = *m_objects[0];
     const Vector2F before = object.GetPosition();
     const int holderId = links.AttachedTo(object);
@@ -297,7 +297,7 @@ void MoveAction::Update()
     {
         m_groupGathered = true;
         Gather();
-        if (Simulator* simulator = Simulator::GetInstance())
+        if (Simulator* simulator = LevelSimulator())
             std::stable_sort(m_objects.begin(), m_objects.end(),
                              [simulator](const Object* a, const Object* b) {
                                  return simulator->GetObjectIndex(a) < simulator->GetObjectIndex(b);
@@ -306,12 +306,12 @@ void MoveAction::Update()
     MoveObjects(delta);
     CreatorLinks& links = Links();
     if (m_objects.size() == 1 && links.IsAttachable(*m_objects[0]) &&
-        ((m_creator && m_creator->GetMode() == 0) || links.MustBeAttached(*m_objects[0])))
+        ((m_creator && m_creator->IsEditor()) || links.MustBeAttached(*m_objects[0])))
         ApplyAttachment(delta);
     // A dragged terrain piece a few units off flush with a neighbour lands flush (a nudge
     // moves exactly as asked).
     if (!m_nudge && m_objects.size() == 1)
-        if (const Simulator* simulator = Simulator::GetInstance())
+        if (const Simulator* simulator = LevelSimulator())
             if (const Vector2F snap =
                     terrainsnap::ShiftFor(*m_objects[0], simulator->GetCurrentObjects());
                 snap != Vector2F())
@@ -372,7 +372,7 @@ bool MoveAction::DropTest()
             editor->SetLocked(m_savedLocked && target->IsLocked());
         }
     }
-    HideAllAttachHighlights(Links());
+    HideAllAttachHighlights(Links(), LevelSimulator());
     for (Object* object : m_objects)
     {
         object->SetBlockedMark(0);
@@ -432,7 +432,7 @@ bool MoveAction::Restore()
                 editor->SetDragging(false);
             }
         }
-        HideAllAttachHighlights(Links());
+        HideAllAttachHighlights(Links(), LevelSimulator());
         return false;
     }
     const bool singleAttachable = m_objects.size() == 1 && links.IsAttachable(*m_objects[0]);
@@ -456,7 +456,7 @@ bool MoveAction::Restore()
     m_offset = m_lastValidOffset;
     if (m_objects.size() == 1)
         RestoreSingle();
-    HideAllAttachHighlights(Links());
+    HideAllAttachHighlights(Links(), LevelSimulator());
     return m_offset != Vector2F();
 }
 
@@ -484,7 +484,7 @@ bool MoveAction::Undo()
     }
     if (m_objects.size() == 1)
         RestoreSingle();
-    HideAllAttachHighlights(Links());
+    HideAllAttachHighlights(Links(), LevelSimulator());
     if (m_groupGathered)
     {
         for (Object* object : m_gathered)
@@ -506,7 +506,7 @@ AddObjectAction::AddObjectAction(Creator* creator, const std::vector<Object*>& o
     m_toolbar = creator ? &creator->GetToolbar() : nullptr;
     for (Object* object : m_objects)
         Prepare(object);
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
         simulator->MergePendingObjects();
     // The objects are in the level only now: test them against it.
     CheckPlacement();
@@ -517,7 +517,7 @@ AddObjectAction::AddObjectAction(Creator* creator, const std::vector<Object*>& o
     : MoveAction(creator, objects), m_returnPosition(m_startCursor)
 {
     m_toolbar = creator ? &creator->GetToolbar() : nullptr;
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     if (simulator)
         simulator->MergePendingObjects();
     split = std::min(split, m_objects.size());
@@ -547,7 +547,7 @@ void AddObjectAction::Prepare(Object* object)
     }
     if (auto* physics = object->GetExtension<PhysicsExtension>())
         physics->UpdateCollisionShape();
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
         simulator->AddObject(object);
 }
 
@@ -555,15 +555,16 @@ const char* AddObjectAction::GetName() const
 {
     switch (m_kind)
     {
-    case 0:
+    case AddKind::kFromToolbar:
         return "Add Object";
-    case 1:
+    case AddKind::kCopy:
         return "Copy";
-    case 2:
+    case AddKind::kPaste:
         return "Paste";
-    default:
-        return "WTF";
+    case AddKind::kNotAdded:
+        break;
     }
+    return "WTF";
 }
 
 void AddObjectAction::Update()
@@ -583,7 +584,7 @@ void AddObjectAction::RemoveAll()
 {
     if (m_creator && (!m_creator->GetCurrentAction() || m_creator->GetCurrentAction() == this))
         m_creator->ClearSelection();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     for (Object* object : m_objects)
     {
         object->SetBlockedMark(0);
@@ -604,7 +605,7 @@ bool AddObjectAction::Cancel()
 {
     const bool over = m_creator && m_creator->IsAnyObjectOverToolbar(m_objects);
     const bool restored = Restore();
-    const bool toToolbar = restored ? m_lastValidOverToolbar : (m_kind == 0);
+    const bool toToolbar = restored ? m_lastValidOverToolbar : (m_kind == AddKind::kFromToolbar);
     if (toToolbar && !over)
     {
         // The items go back where they came from; nothing is left in the level.
@@ -625,7 +626,7 @@ bool AddObjectAction::Cancel()
 
 bool AddObjectAction::Undo()
 {
-    if (m_kind == 1 || m_kind == 2)
+    if (m_kind == AddKind::kCopy || m_kind == AddKind::kPaste)
     {
         RemoveAll();
         return true;
@@ -643,7 +644,7 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
                            const Vector2F* position)
     : CreatorAction(creator, objects), m_toolbar(toolbar)
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     CreatorLinks& links = Links();
     // Every place is taken before the first object leaves, so the indices are those of one
     // list and undo puts each object back where it was.
@@ -654,7 +655,7 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
     }
     for (Object* object : m_objects)
     {
-        ReturnToToolbar(object, m_toolbar, position, false, true);
+        ReturnToToolbar(LevelSimulator(), object, m_toolbar, position, false, true);
         if (m_creator)
             m_creator->NotifyObjectReturned(object->GetName().c_str());
         if (links.IsAttachable(*object))
@@ -668,7 +669,7 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
             }
         object->RemoveFromPhysics();
     }
-    HideAllAttachHighlights(Links());
+    HideAllAttachHighlights(Links(), LevelSimulator());
     PlayCreatorSound("vrik2/GUI/remove", nullptr);
     if (m_creator)
         m_creator->ClearSelection();
@@ -687,7 +688,7 @@ void ReturnAction::Discard()
 
 bool ReturnAction::Undo()
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     CreatorLinks& links = Links();
     std::stable_sort(m_places.begin(), m_places.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });

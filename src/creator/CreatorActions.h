@@ -17,6 +17,7 @@
 #include <vector>
 
 class CreatorLinks;
+class Simulator;
 class Toolbar;
 
 // ---- The actions of the Creator's commands ----
@@ -45,8 +46,8 @@ std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorO
 
 // The placement test of the dragging actions; true when any object is blocked.
 bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects);
-// Every holder of the current level hides its attach highlight.
-void HideAllAttachHighlights(CreatorLinks& links);
+// Every holder of the level's current list hides its attach highlight (nothing without a level).
+void HideAllAttachHighlights(CreatorLinks& links, Simulator* level);
 // The Creator's cursor as the actions note it: each float times 2^32, truncated.
 Vector2F CreatorCursor(const Creator* creator);
 // A creator sound, at a place or at the origin.
@@ -113,7 +114,7 @@ public:
     // Copy and paste: the objects before `split` (platforms) go in first.
     AddObjectAction(Creator* creator, const std::vector<Object*>& objects, size_t split);
 
-    void SetAddKind(int kind) { m_kind = kind; }
+    void SetAddKind(AddKind kind) { m_kind = kind; }
 
     void Update() override;
     bool Undo() override;
@@ -121,7 +122,7 @@ public:
     bool HasEffect() override;
     const char* GetName() const override;
     Kind GetKind() const override { return kAddObject; }
-    int GetAddKind() const override { return m_kind; }
+    AddKind GetAddKind() const override { return m_kind; }
     const Vector2F* GetReturnPosition() const override { return &m_returnPosition; }
 
 private:
@@ -129,7 +130,7 @@ private:
     void RemoveAll();
 
     Toolbar* m_toolbar = nullptr;
-    int m_kind = 0;
+    AddKind m_kind = AddKind::kFromToolbar;
     Vector2F m_returnPosition;
 };
 

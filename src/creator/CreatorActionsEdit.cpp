@@ -164,7 +164,7 @@ void RotateAction::Check()
 {
     const bool blocked = (m_creator && m_creator->IsAnyObjectOverToolbar(m_objects)) ||
                          IsAnyObjectBlocked(m_creator, m_objects);
-    if (m_creator && m_creator->GetMode() == 0 && m_effect.IsValid())
+    if (m_creator && m_creator->IsEditor() && m_effect.IsValid())
         m_effect.SetIsHidden(blocked);
     for (Record& record : m_records)
     {
@@ -318,7 +318,7 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(Creator* creator, const std::vector
                                              unsigned kind)
     : CreatorAction(creator, objects)
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     if (m_objects.empty() || !simulator)
         return;
     m_object = m_objects[0];
@@ -393,7 +393,7 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(Creator* creator, const std::vector
 
 bool ChangeDrawOrderAction::Undo()
 {
-    if (Simulator* simulator = Simulator::GetInstance(); simulator && m_object && m_oldIndex >= 0)
+    if (Simulator* simulator = LevelSimulator(); simulator && m_object && m_oldIndex >= 0)
         simulator->SetObjectIndex(m_object, m_oldIndex);
     return true;
 }
@@ -408,7 +408,7 @@ ChangePlatformAction::ChangePlatformAction(Creator* creator, const std::vector<O
     if (m_objects.empty())
         return;
     CreatorLinks& links = Links();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     Object& object = *m_objects[0];
     m_oldImage = links.PlatformImage(object);
     m_oldIndex = simulator ? simulator->GetObjectIndex(&object) : -1;
@@ -423,7 +423,7 @@ bool ChangePlatformAction::Undo()
         return true;
     CreatorLinks& links = Links();
     links.SetPlatformImage(*m_objects[0], m_oldImage);
-    if (Simulator* simulator = Simulator::GetInstance(); simulator && m_oldIndex >= 0)
+    if (Simulator* simulator = LevelSimulator(); simulator && m_oldIndex >= 0)
         simulator->SetObjectIndex(m_objects[0], m_oldIndex);
     return true;
 }
@@ -445,7 +445,7 @@ void TogglePropertyAction::Apply()
     if (!editor)
         return;
     CreatorLinks& links = Links();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     m_oldHintable = editor->IsHintable();
     m_oldLocked = editor->IsLocked();
     bool flags[2] = {m_oldHintable, m_oldLocked};
@@ -534,7 +534,7 @@ void ChangeEmotionAction::ApplyEmotion(int emotion)
         emotion = 0;
     }
     CreatorLinks& links = Links();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     Object* oldHero = links.HeroOf(links.CurrentEmotion());
     if (simulator && oldHero)
         simulator->QueueRemoveObject(oldHero);
@@ -589,7 +589,7 @@ bool ChangePropertiesAction::Undo()
             m_creator->SetBackgroundPicture(m_oldValue.c_str());
         break;
     case 1:
-        if (Simulator* simulator = Simulator::GetInstance())
+        if (Simulator* simulator = LevelSimulator())
             simulator->SetAmbientPreset(m_oldValue.c_str());
         break;
     default:

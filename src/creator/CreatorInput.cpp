@@ -12,10 +12,10 @@
 #include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +166,18 @@ void Creator::OnInputEvent(const InputEvent& event)
         ClearHover();
         return;
     }
+    // Escape or a right click lets go of a copy hanging on the cursor: its clones leave and
+    // nothing is recorded.
+    if (m_currentAction && m_currentAction->GetKind() == CreatorAction::kAddObject &&
+        m_currentAction->GetAddKind() == CreatorAction::AddKind::kCopy &&
+        ((event.type == IET_KeyDown && event.button == kKeyEscape) ||
+         (event.type == IET_ButtonDown && event.button == 2)))
+    {
+        std::unique_ptr<CreatorAction> copy = std::move(m_currentAction);
+        copy->Undo();
+        ClearSelection();
+        return;
+    }
     if (event.type == IET_KeyDown && m_playable && !m_currentAction)
     {
         const int key = event.button;
@@ -198,8 +210,8 @@ void Creator::OnInputEvent(const InputEvent& event)
 
 void Creator::OnMouseEvent(const InputEvent& event)
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (simulator && simulator->IsSimulating())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating())
     {
         // The clicks themselves reach the clickables through the Simulator's recorded input;
         // here the cursor only lights them up.
@@ -251,10 +263,9 @@ void Creator::OnMouseEvent(const InputEvent& event)
 
 Object* Creator::GetObjectUnderMouse() const
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (m_screen.HasOpenModal() || !simulator)
+    if (m_screen.HasOpenModal())
         return nullptr;
-    return simulator->PickObjectAt(Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)));
+    return GetSimulator().PickObjectAt(Vector2F(Fixed(m_cursor.x), Fixed(m_cursor.y)));
 }
 
 void Creator::PickUpObject()
@@ -269,12 +280,12 @@ void Creator::PickUpObject()
     }
     std::vector<Object*> candidates =
         IsSelected(picked) ? m_selection : std::vector<Object*>{picked};
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     std::vector<Object*> accepted;
     for (Object* object : candidates)
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        const bool refused = (simulator && simulator->IsPendingRemoval(object)) || !editor ||
+        const bool refused = (simulator.IsPendingRemoval(object)) || !editor ||
                              editor->IsImmobile() || (editor->IsLocked() && m_pickupRespectsLocks);
         if (!refused)
         {
@@ -395,10 +406,10 @@ void Creator::SelectObject(Object* object)
     if (!object || IsSelected(object) || !CanSelectObject(object))
         return;
     m_selection.push_back(object);
-    if (Simulator* simulator = Simulator::GetInstance())
-        std::stable_sort(m_selection.begin(), m_selection.end(),
-                         [simulator](const Object* a, const Object* b)
-                         { return simulator->GetObjectIndex(a) < simulator->GetObjectIndex(b); });
+    const Simulator& simulator = GetSimulator();
+    std::stable_sort(m_selection.begin(), m_selection.end(),
+                     [&simulator](const Object* a, const Object* b)
+                     { return simulator.GetObjectIndex(a) < simulator.GetObjectIndex(b); });
     if (auto* editor = object->GetExtension<LevelEditorExtension>())
         editor->SetSelected(true);
     m_radialDirty = true;
@@ -481,7 +492,7 @@ void Creator::UpdateRadialMenu()
         ShowFlipState(object);
         m_screen.SetVisible("RadialRotateButton",
                             editor && editor->CanRotate() &&
-                                !(m_mode == 1 && editor->IsRotateableOnlyInEditor()));
+                                !(!IsEditor() && editor->IsRotateableOnlyInEditor()));
         OnSelectionChanged();
         SendLevelScriptEvent("OnCreateRadial", static_cast<unsigned>(object->GetID()));
     }
@@ -537,5 +548,5 @@ void Creator::ReturnObjectToToolbar(Object* object)
 {
     if (!object)
         return;
-    ReturnToToolbar(object, &m_toolbar, nullptr, true, true);
+    ReturnToToolbar(&GetSimulator(), object, &m_toolbar, nullptr, true, true);
 }

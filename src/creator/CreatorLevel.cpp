@@ -3,8 +3,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Creator.h"
-#include "creator/LevelFile.h"
-#include "extensions/CollectibleExtension.h"
+#include "creator/SimulatorLevelSink.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -12,18 +11,18 @@
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
+#include "level/LevelFile.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
-#include "util/HashString.h"
 #include "util/Log.h"
 
 #include <cstdlib>
@@ -47,98 +46,51 @@ bool IsWithinReplayLimits(const InputRecorder& recorder)
 }
 } // namespace
 
-// Takes a level being read into the Creator and the Simulator.
-class CreatorLevelSink : public LevelSink
+// Takes a level being read into the Creator as well as the Simulator: the level script, the
+// music, the editor's shapes and the toolbar.
+class CreatorLevelSink : public SimulatorLevelSink
 {
 public:
     CreatorLevelSink(Creator& creator, const Filepath::Path* file)
-        : m_creator(creator), m_file(file)
+        : SimulatorLevelSink(creator.GetSimulator(), &creator.m_collectibles), m_creator(creator),
+          m_file(file)
     {
     }
 
-    void OnLevelProperties(const LevelProperties& properties, LuaTable&) override
+    void OnLevelProperties(const LevelProperties& properties, LuaTable& level) override
     {
         // The level script: only when playing a level of the game's own folder.
         Filepath::Path gameFolder, ownFolder;
         GameUtil::GetLevelDirectory(&gameFolder, GameUtil::LD_Game);
         GameUtil::GetLevelDirectory(&ownFolder, m_creator.m_folderKind);
-        if (m_creator.m_mode == 1 && m_file && ownFolder == gameFolder)
+        if (!m_creator.IsEditor() && m_file && ownFolder == gameFolder)
         {
             Filepath::Path script(gameFolder.ToString() +
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script))
                 m_creator.LoadLevelScript(script.ToString());
         }
-        if (Simulator* simulator = Simulator::GetInstance())
-        {
-            simulator->SetBackgroundPicture(properties.backgroundPicture.c_str());
-            m_creator.m_toolbar.RefreshPlatformIcon();
-            simulator->SetForegroundPicture(properties.foregroundPicture.c_str());
-            simulator->SetAmbientPreset(properties.ambientPreset.c_str());
-        }
+        SimulatorLevelSink::OnLevelProperties(properties, level);
+        m_creator.m_toolbar.RefreshPlatformIcon();
         if (properties.hasMusic)
             m_creator.m_music = properties.music;
         gfx::TickLoadingScreen();
     }
 
-    void AddObject(Object* object) override
-    {
-        m_creator.ApplyCreatorShape(object);
-        if (Simulator* simulator = Simulator::GetInstance())
-            simulator->AddObject(object);
-        if (object->GetExtension<CollectibleExtension>())
-            m_creator.m_collectibles.AddItem(HashString(object->GetName()),
-                                             object->GetName().c_str());
-    }
-
-    void LoadHeroes(LuaTable& table) override
-    {
-        if (!table.PushTable("EmotionManager"))
-            return;
-        table.PopTable();
-        // The Simulator keeps the heroes (it swaps them when the emotion changes and deletes
-        // them with the level). Only the hero of the current emotion plays; the others wait
-        // outside the lists.
-        Simulator* simulator = Simulator::GetInstance();
-        if (!simulator)
-            return;
-        if (!simulator->GetEmotions().Load(table))
-        {
-            m_refusal = simulator->GetEmotions().GetRefusal();
-            return;
-        }
-        for (int emotion = 0; emotion < EMOTION_Count; ++emotion)
-            if (Object* hero = simulator->GetEmotions().GetObject(emotion))
-                m_creator.ApplyCreatorShape(hero);
-        m_hero = simulator->GetEmotions().GetCurrentObject();
-        if (m_hero)
-            simulator->AddObject(m_hero);
-    }
-
     bool FinishLevel(LuaTable& level) override
     {
-        // Heroes that were refused leave no level to play or edit.
-        if (!m_refusal.empty())
+        if (!GetRefusal().empty())
             return false;
         m_creator.m_toolbar.LoadFromLua(level);
-        if (Simulator* simulator = Simulator::GetInstance())
-        {
-            simulator->MergePendingObjects();
-            if (m_hero)
-                simulator->SetHero(m_hero);
-        }
-        return m_creator.RefreshToolbarItems(level);
+        return SimulatorLevelSink::FinishLevel(level) && m_creator.RefreshToolbarItems(level);
     }
 
-    void OnRefused(const std::string& reason) override { m_refusal = reason; }
-
-    const std::string& GetRefusal() const { return m_refusal; }
+protected:
+    void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
 
 private:
     Creator& m_creator;
     const Filepath::Path* m_file;
-    Object* m_hero = nullptr;
-    std::string m_refusal;
 };
 
 bool Creator::LoadLevel(const Filepath::Path& level, int directory)
@@ -186,8 +138,7 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     m_refusal.clear();
     SendLevelScriptEvent("OnInit");
     PlayBuildMusic();
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->SetUsePlatformsLayer(m_mode == 1);
+    GetSimulator().SetUsePlatformsLayer(!IsEditor());
     return true;
 }
 
@@ -195,7 +146,7 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
                         CustomLevelLibrary* library)
 {
     StopAllSlides();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     LevelSaveData data;
     if (name && *name)
         data.name = name;
@@ -206,22 +157,19 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
     }
     for (const CollectiblesGroup::Item& item : m_collectibles.GetItems())
         data.collectibles.push_back(item.name);
-    if (simulator)
-    {
-        data.properties.backgroundPicture = simulator->GetBackgroundPicture();
-        data.properties.foregroundPicture = simulator->GetForegroundPicture();
-        data.properties.ambientPreset = simulator->GetAmbientPreset();
-    }
+    data.properties.backgroundPicture = simulator.GetBackgroundPicture();
+    data.properties.foregroundPicture = simulator.GetForegroundPicture();
+    data.properties.ambientPreset = simulator.GetAmbientPreset();
     data.properties.music = m_music;
     // A level with its three heroes has them written by their manager; the current one is
     // also in the level's list and must not be written twice (it would load as a fourth,
     // unmanaged hero). Without all three (a level from an older tool) the objects are
     // written as they are.
-    EmotionManager* heroes = simulator ? &simulator->GetEmotions() : nullptr;
+    EmotionManager* heroes = &simulator.GetEmotions();
     if (heroes && !heroes->HasAllHeroes())
         heroes = nullptr;
     for (Object* object : CurrentObjects())
-        if (object->GetVisibility() && !(simulator && simulator->IsPendingRemoval(object)) &&
+        if (object->GetVisibility() && !simulator.IsPendingRemoval(object) &&
             !(heroes && heroes->IsHero(object)))
             data.objects.push_back(object);
     if (heroes)
@@ -235,15 +183,15 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         return false;
 
     std::vector<uint8_t> preview;
+    // The picture shows the level, not the editor's marks on it: the glows, crosses and ghosts
+    // of the objects are put out (the next update lights what is still wanted).
+    for (Object* object : simulator.GetCurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->StopEffects();
     if (IGraphicsEngine* engine = IGraphicsEngine::GetInstance())
     {
         const bool captured = engine->CaptureThumbnail(
-            [simulator]
-            {
-                if (simulator)
-                    LevelRenderer(*simulator).Render(1.0f);
-            },
-            &preview);
+            [&simulator] { LevelRenderer(simulator).Render(1.0f); }, &preview);
         // A failed capture keeps the old file whole.
         if (!captured)
             return false;
@@ -256,9 +204,10 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         {
             entry->collectibles.clear();
             const size_t count = std::min<size_t>(data.collectibles.size(), kMaxLevelCollectibles);
+            // A level its maker saves shows its treats as won: what a run of it collected
+            // is no part of the level.
             for (size_t i = 0; i < count; ++i)
-                entry->collectibles.push_back(
-                    {m_collectibles.GetItems()[i].collected, data.collectibles[i]});
+                entry->collectibles.push_back({true, data.collectibles[i]});
             library->Save();
         }
     if (SpriteManager* sprites = SpriteManager::GetInstance())
@@ -272,8 +221,8 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
         return false;
     // Only a running simulation stops: stopping restores the start states, which would put
     // every object back where the last run (or its creation) left it and save that instead.
-    if (Simulator* simulator = Simulator::GetInstance(); simulator && simulator->IsSimulating())
-        simulator->StopSimulation();
+    if (GetSimulator().IsSimulating())
+        GetSimulator().StopSimulation();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
     const Filepath::Path source(folder.ToString() + m_levelFile.GetPath());
@@ -281,10 +230,11 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     if (!target.IsCloud())
         Filepath::CreateParentDirectories(target);
     const bool sourceExists = !m_levelFile.IsEmpty() && Filepath::FileExists(source);
-    if ((m_mode == 0 && IsDirty()) || !sourceExists)
+    if ((IsEditor() && IsDirty()) || !sourceExists)
     {
         RefreshCollectibles(level.GetPath().c_str());
-        const std::wstring name = GameUtil::GetLevelDisplayName(directory, level.GetPath().c_str());
+        const std::wstring name =
+            GameUtil::GetLevelDisplayName(directory, level.GetBaseName().c_str());
         if (!SaveLevel(target, name.c_str(),
                        updateIndex ? GameUtil::GetLevelLibrary(directory) : nullptr))
             return false;
@@ -311,14 +261,13 @@ void Creator::ReloadLevel()
 
 void Creator::ResetLevel()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (simulator && simulator->IsSimulating())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating())
         StopSimulation();
     // The history goes before the level's objects: its actions borrow raw pointers to them
     // (undone strictly newest first), so none may outlive the objects it names.
     ClearUndoHistory();
-    if (simulator)
-        simulator->Clear();
+    simulator.Clear();
     gfx::TickLoadingScreen();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
@@ -337,7 +286,7 @@ void Creator::ResetLevel()
 
 void Creator::LoadPreloadList()
 {
-    m_preload.LoadFile(m_mode, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
+    m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
 }
 
 void Creator::CollectFromObject(Object* object, std::set<uint32_t>& present,
@@ -367,7 +316,7 @@ void Creator::PreloadResources()
         Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
         if (!model)
             continue;
-        if (m_mode == 0)
+        if (IsEditor())
         {
             for (const char* name : {"toolbar", "outline"})
                 if (Anim::Motion* motion = model->GetMotion(name))

@@ -53,7 +53,7 @@ uint32_t PreloadBlueprintHash(const std::string& name)
     return h;
 }
 
-void CreatorPreload::Load(LuaTable* table, int mode, bool storyHub, bool bonusHub)
+void CreatorPreload::Load(LuaTable* table, CreatorKind kind, bool storyHub, bool bonusHub)
 {
     m_entries.clear();
     m_names.clear();
@@ -86,7 +86,7 @@ void CreatorPreload::Load(LuaTable* table, int mode, bool storyHub, bool bonusHu
     if (haveTable)
         append(ReadTexts(*table, "common"));
     m_animations.insert(m_animations.end(), std::begin(kAlways), std::end(kAlways));
-    if (mode == 0)
+    if (kind == CreatorKind::kLevelEditor)
     {
         if (haveTable)
             append(ReadTexts(*table, "editor"));
@@ -103,11 +103,11 @@ void CreatorPreload::Load(LuaTable* table, int mode, bool storyHub, bool bonusHu
     }
 }
 
-void CreatorPreload::LoadFile(int mode, bool storyHub, bool bonusHub)
+void CreatorPreload::LoadFile(CreatorKind kind, bool storyHub, bool bonusHub)
 {
     LuaTable table;
     const bool loaded = table.LoadDataResource("DATA:preload.lua");
-    Load(loaded ? &table : nullptr, mode, storyHub, bonusHub);
+    Load(loaded ? &table : nullptr, kind, storyHub, bonusHub);
 }
 
 const CreatorPreload::Entry* CreatorPreload::Find(uint32_t hash) const

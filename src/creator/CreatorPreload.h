@@ -2,6 +2,8 @@
 // blueprints it can spawn, read from "DATA:preload.lua", plus the animations of every level.
 #pragma once
 
+#include "extensions/CreatorKind.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -23,10 +25,10 @@ public:
     };
 
     // Fills the list from the table of "DATA:preload.lua" (null or a failed file: none of it)
-    // and the fixed names of the mode: 0 edit, 1 play; storyHub and bonusHub only count in play.
-    void Load(LuaTable* table, int mode, bool storyHub, bool bonusHub);
+    // and the fixed names of the Creator's kind; storyHub and bonusHub only count in the Builder.
+    void Load(LuaTable* table, CreatorKind kind, bool storyHub, bool bonusHub);
     // Reads the file "DATA:preload.lua" as a game resource, then Load.
-    void LoadFile(int mode, bool storyHub, bool bonusHub);
+    void LoadFile(CreatorKind kind, bool storyHub, bool bonusHub);
 
     // Adds the blueprint to `present` (once) and walks its dependencies depth first into
     // `dependencies`: a hash in either set is not walked again.

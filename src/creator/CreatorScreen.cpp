@@ -4,7 +4,7 @@
 #include "gui/InputEvent.h"
 #include "gui/ModalDialog.h"
 #include "gui/Widget.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
 #include "util/Log.h"

@@ -14,7 +14,7 @@ void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
         for (Object* object : action->GetObjects())
             if (Anim::MotionModel* model = object->GetMotionModel())
                 model->ReloadSprites(nullptr);
-    if (m_mode != 0)
+    if (!IsEditor())
     {
         // Play mode keeps no history.
         action->Discard();

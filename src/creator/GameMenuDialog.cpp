@@ -30,9 +30,14 @@ GameMenuDialog::GameMenuDialog(GUIScreen* screen, Creator* creator)
         0, false);
 }
 
+Simulator* GameMenuDialog::LevelSimulator() const
+{
+    return m_creator ? &m_creator->GetSimulator() : nullptr;
+}
+
 void GameMenuDialog::OnShow()
 {
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
     {
         m_savedPaused = simulator->IsPaused();
         simulator->SetPaused(true);
@@ -43,7 +48,7 @@ void GameMenuDialog::OnShow()
 
 void GameMenuDialog::OnClose(int)
 {
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
         simulator->SetPaused(m_savedPaused);
 }
 
@@ -64,8 +69,7 @@ void GameMenuDialog::Update(float)
 void GameMenuDialog::LeaveLevel()
 {
     IScreenFlow& flow = GetScreenFlow();
-    const int mode = m_creator ? m_creator->GetMode() : -1;
-    if (mode == 0)
+    if (m_creator && m_creator->IsEditor())
     {
         // The player must know when the level could not be kept.
         if (!m_creator->SaveLevelToFolder(m_creator->GetLevelFile(), GameUtil::LD_User, true))
@@ -77,7 +81,7 @@ void GameMenuDialog::LeaveLevel()
             return;
         }
     }
-    else if (mode == 1)
+    else if (m_creator)
     {
         if (GameUtil::IsStoryHub())
             if (Metrics* metrics = Metrics::GetInstance())

@@ -8,6 +8,7 @@
 #include "screens/OptionsDialog.h"
 
 class Creator;
+class Simulator;
 
 class GameMenuDialog : public ModalDialog
 {
@@ -27,6 +28,8 @@ public:
 
 private:
     void LeaveLevel();
+    // The creator's level; null without a creator.
+    Simulator* LevelSimulator() const;
 
     OptionsDialog m_options;
     CreditsDialog m_credits;

@@ -18,17 +18,18 @@
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
+#include "gui/ParentExt.h"
 #include "gui/RadialExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "script/GlobalSettings.h"
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
@@ -72,7 +73,7 @@ Vector2 PositionOf(const Object* object)
 } // namespace
 
 LevelEditor::LevelEditor(const CreatorContext& context)
-    : Creator(0, kScreenFile, kLayoutFile, context)
+    : Creator(CreatorKind::kLevelEditor, kScreenFile, kLayoutFile, context)
 {
     GetToolbar().SetEditorMode(true);
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
@@ -121,8 +122,8 @@ bool LevelEditor::OnCommandKey(int key)
 
 void LevelEditor::OnSaveButton()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if ((simulator && simulator->IsSimulating()) || GetScreen().HasOpenModal())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating() || GetScreen().HasOpenModal())
         return;
     StopAllSlides();
     if (SaveToFolder(GetLevelFile(), GameUtil::LD_User))
@@ -234,6 +235,26 @@ void LevelEditor::RefreshFlagAnimations()
                 anim->SetAnimation(animation->c_str());
 }
 
+float LevelEditor::TopBarBottom()
+{
+    // The lowest edge of the buttons along the top (the creator's row and the editor's own):
+    // the object buttons go below it, never over them.
+    float lowest = 0.0f;
+    GUIScreen& gui = GetScreen().GetGUI();
+    for (const char* group : {"CreatorButtonsGroup", "EditorButtonsGroup"})
+    {
+        const Widget* row = gui.FindWidget(group);
+        const ParentExt* parent = row && !row->IsHidden() ? row->GetExt<ParentExt>() : nullptr;
+        if (!parent)
+            continue;
+        for (const auto& child : parent->GetChildren())
+            if (!child->IsHidden() && child->GetExt<ButtonExt>() &&
+                child->GetScreenPosition().y < kBottomGroupTop / 2.0f)
+                lowest = std::max(lowest, child->GetScreenPosition().y + child->GetHeight() / 2.0f);
+    }
+    return lowest;
+}
+
 void LevelEditor::ArrangeRadialMenu()
 {
     const std::vector<Object*>& selection = GetSelection();
@@ -268,7 +289,7 @@ void LevelEditor::ArrangeRadialMenu()
     const Widget* bottom = GetScreen().GetGUI().FindWidget("BottomGroup");
     const float floor = (bottom ? bottom->GetPosition().y : kBottomGroupTop) + kToolbarDropOffset;
     const std::vector<Vector2> places = RadialLayout::Place(
-        low, high, shown.size(), Vector2(0.0f, 0.0f), Vector2(kScreenWidth, floor));
+        low, high, shown.size(), Vector2(0.0f, TopBarBottom()), Vector2(kScreenWidth, floor));
     const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
     menu->SetPosition(centre);
     for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
@@ -302,8 +323,7 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
     for (Object* object : CurrentObjects())
         if (object->GetExtension<CollectibleExtension>())
             GetToolbar().TakeItem(object->GetName().c_str());
-    if (Simulator* simulator = Simulator::GetInstance())
-        m_musicTheme = simulator->GetTheme();
+    m_musicTheme = GetSimulator().GetTheme();
     ShowHelpUnlessSeen();
     return true;
 }
@@ -376,12 +396,11 @@ void LevelEditor::UpdateButtons()
 
 void LevelEditor::OnStartSimulation()
 {
-    if (Simulator* simulator = Simulator::GetInstance(); simulator)
-        if (simulator->GetTheme() != m_musicTheme)
-        {
-            PlayBuildMusic();
-            m_musicTheme = simulator->GetTheme();
-        }
+    if (GetSimulator().GetTheme() != m_musicTheme)
+    {
+        PlayBuildMusic();
+        m_musicTheme = GetSimulator().GetTheme();
+    }
     GetScreen().SetVisible("CreatorButtonsGroup", false);
     GetScreen().SetVisible("EditorButtonsGroup", false);
     RefreshCollectibles(nullptr);
@@ -412,8 +431,8 @@ bool LevelEditor::CanTestLevel()
 
 void LevelEditor::OnMouseEvent(const InputEvent& event)
 {
-    Simulator* simulator = Simulator::GetInstance();
-    const bool running = simulator && simulator->IsSimulating();
+    Simulator& simulator = GetSimulator();
+    const bool running = simulator.IsSimulating();
     // Copy, paste, select all and save with Control held, while building.
     if (event.type == IET_KeyDown && !running && (event.modifiers & IEM_Control) &&
         OnCommandKey(event.button))
@@ -489,11 +508,11 @@ void LevelEditor::MakeHeroes()
             emotions.AddObject(hero);
     emotions.SetPosition(Vector2F(Fixed(200), Fixed(200)));
     emotions.SetEmotion(EMOTION_Happy);
-    Simulator* simulator = Simulator::GetInstance();
-    if (simulator && heroes[1])
+    Simulator& simulator = GetSimulator();
+    if (heroes[1])
     {
-        simulator->AddObject(heroes[1]);
-        simulator->MergePendingObjects();
+        simulator.AddObject(heroes[1]);
+        simulator.MergePendingObjects();
     }
     (void)kHeroStart;
 }
@@ -507,11 +526,8 @@ void LevelEditor::NewLevel()
     FillToolbarFromCatalogue();
     SetBackgroundPicture(kDefaultBackground);
     SetForegroundPicture(nullptr);
-    if (Simulator* simulator = Simulator::GetInstance())
-    {
-        simulator->SetAmbientPreset("");
-        m_musicTheme = simulator->GetTheme();
-    }
+    GetSimulator().SetAmbientPreset("");
+    m_musicTheme = GetSimulator().GetTheme();
     PlayBuildMusic();
     MarkDirty();
     ShowHelpUnlessSeen();
@@ -520,8 +536,8 @@ void LevelEditor::NewLevel()
 
 void LevelEditor::SelectAll()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (simulator && simulator->IsSimulating())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating())
         return;
     for (Object* object : CurrentObjects())
         SelectObject(object);
@@ -619,8 +635,7 @@ void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
 void LevelEditor::OnWinDialogClosed(int result)
 {
     m_playable = true;
-    if (Simulator* simulator = Simulator::GetInstance())
-        simulator->ClearWinFlag();
+    GetSimulator().ClearWinFlag();
     if (result == kWinCancel)
         m_pendingCommand = kCommandStopTest;
     else if (result == kWinMenu)

@@ -35,7 +35,7 @@ public:
     static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
     static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
 
-    explicit LevelEditor(const CreatorContext& context = {});
+    explicit LevelEditor(const CreatorContext& context);
     ~LevelEditor() override;
 
     // ---- What the mode decides ----
@@ -45,7 +45,6 @@ public:
     void OnSimulationEnded(bool skip) override;
     bool CanSelectObject(Object*) override { return true; }
     void RenderPass(int pass) override;
-    bool IsEditor() const override { return true; }
     void OnMouseEvent(const InputEvent& event) override;
     void RefreshCollectibles(const char* levelName) override;
     void UpdateButtons() override;
@@ -60,6 +59,8 @@ public:
     void NewLevel();
     // Every object of the level joins the selection (nothing while the level runs).
     void SelectAll();
+    // Screen y of the lowest edge of the buttons along the top of the screen.
+    float TopBarBottom();
     // Fills the toolbar from the catalogue; false when it cannot be read.
     bool FillToolbarFromCatalogue();
     // The radial menu's buttons.
@@ -96,7 +97,7 @@ public:
     const std::string& GetSaveStatus() const { return m_saveStatus; }
     // The split of a list: its leading entries that are platforms met in the level's platform
     // block, in order; the index of the first entry that breaks this.
-    static size_t SplitPlatforms(const std::vector<Object*>& objects);
+    size_t SplitPlatforms(const std::vector<Object*>& objects) const;
 
     // Saves into a folder kind; a failure is shown to the author. Returns success.
     bool SaveToFolder(const Filepath::Path& level, int directory);

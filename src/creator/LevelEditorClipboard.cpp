@@ -51,12 +51,9 @@ void SortIntoLevelOrder(std::vector<Object*>::iterator first, std::vector<Object
 }
 } // namespace
 
-size_t LevelEditor::SplitPlatforms(const std::vector<Object*>& objects)
+size_t LevelEditor::SplitPlatforms(const std::vector<Object*>& objects) const
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if (!simulator)
-        return 0;
-    const std::vector<Object*>& level = simulator->GetCurrentObjects();
+    const std::vector<Object*>& level = GetSimulator().GetCurrentObjects();
     size_t split = 0;
     size_t cursor = 0;
     while (split < objects.size() && IsPlainPlatform(objects[split]))
@@ -139,30 +136,29 @@ void LevelEditor::CopySelection()
 std::vector<Object*> LevelEditor::GetClipboard() const
 {
     // Only what is still part of the level: an object undone or deleted since is skipped.
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     std::vector<Object*> sources;
-    if (!simulator)
-        return sources;
-    const std::vector<Object*>& level = simulator->GetCurrentObjects();
+    const std::vector<Object*>& level = simulator.GetCurrentObjects();
     for (const ObjectHandle& handle : m_clipboard)
         if (Object* object = handle.Get();
-            object && !simulator->IsPendingRemoval(object) &&
+            object && !simulator.IsPendingRemoval(object) &&
             std::find(level.begin(), level.end(), object) != level.end())
             sources.push_back(object);
     // Level order, as a selection is kept.
     std::sort(sources.begin(), sources.end(),
-              [simulator](Object* a, Object* b)
-              { return simulator->GetObjectIndex(a) < simulator->GetObjectIndex(b); });
+              [&simulator](Object* a, Object* b)
+              { return simulator.GetObjectIndex(a) < simulator.GetObjectIndex(b); });
     return sources;
 }
 
 void LevelEditor::PasteCommand()
 {
-    Simulator* simulator = Simulator::GetInstance();
-    if ((simulator && simulator->IsSimulating()) || GetScreen().HasOpenModal())
+    Simulator& simulator = GetSimulator();
+    if (simulator.IsSimulating() || GetScreen().HasOpenModal())
         return;
     const CreatorAction* current = GetCurrentAction();
-    if (current && current->GetKind() == CreatorAction::kAddObject && current->GetAddKind() == 1)
+    if (current && current->GetKind() == CreatorAction::kAddObject &&
+        current->GetAddKind() == CreatorAction::AddKind::kCopy)
     {
         PasteItems();
         return;
@@ -193,7 +189,7 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
     for (Object* clone : clones)
         clone->ForcePosition(clone->GetPosition() + offset);
     auto copy = std::make_unique<AddObjectAction>(this, clones, SplitPlatformClones(clones));
-    copy->SetAddKind(1);
+    copy->SetAddKind(CreatorAction::AddKind::kCopy);
     BeginAction(std::move(copy));
 }
 
@@ -201,31 +197,27 @@ size_t LevelEditor::CloneUnderLimit(const std::vector<Object*>& objects, size_t 
                                     const std::function<bool(Object*)>& leaveOut,
                                     std::vector<Object*>& clones)
 {
+    // A level has one goal: a copy leaves it out. The collectible limit holds for copies too:
+    // a set that would go over it is refused whole, with the message, rather than placed
+    // without some of its parts.
+    const auto copied = [&leaveOut](Object* object)
+    { return !leaveOut(object) && object->GetName() != "goal"; };
+    int wanted = 0;
+    for (size_t i = split; i < objects.size(); ++i)
+        if (copied(objects[i]) && objects[i]->GetExtension<CollectibleExtension>())
+            ++wanted;
+    if (wanted > kMaxCollectibles - CountCollectibles())
+    {
+        if (const StringPool* strings = StringPool::GetInstance())
+            GetScreen().ShowMessage(strings->Resolve("$00323"));
+        return 0;
+    }
     for (size_t i = 0; i < split; ++i)
         CloneInto(objects[i], clones);
     const size_t platformClones = clones.size();
-    // The editor's collectible limit holds for copies too.
-    int room = kMaxCollectibles - CountCollectibles();
-    bool refused = false;
     for (size_t i = split; i < objects.size(); ++i)
-    {
-        Object* object = objects[i];
-        if (leaveOut(object))
-            continue;
-        if (object->GetExtension<CollectibleExtension>())
-        {
-            if (room <= 0)
-            {
-                refused = true;
-                continue;
-            }
-            --room;
-        }
-        CloneInto(object, clones);
-    }
-    if (refused)
-        if (const StringPool* strings = StringPool::GetInstance())
-            GetScreen().ShowMessage(strings->Resolve("$00323"));
+        if (copied(objects[i]))
+            CloneInto(objects[i], clones);
     return platformClones;
 }
 
@@ -241,7 +233,8 @@ size_t LevelEditor::SplitPlatformClones(const std::vector<Object*>& clones)
 void LevelEditor::PasteItems()
 {
     CreatorAction* current = GetCurrentAction();
-    if (!current || current->GetKind() != CreatorAction::kAddObject || current->GetAddKind() != 1)
+    if (!current || current->GetKind() != CreatorAction::kAddObject ||
+        current->GetAddKind() != CreatorAction::AddKind::kCopy)
         return;
     auto* copy = static_cast<AddObjectAction*>(current);
     const std::vector<Object*> dragged = copy->GetObjects();
@@ -277,7 +270,7 @@ void LevelEditor::PasteItems()
     if (!pasted.empty())
     {
         auto paste = std::make_unique<AddObjectAction>(this, pasted, SplitPlatformClones(pasted));
-        paste->SetAddKind(2);
+        paste->SetAddKind(CreatorAction::AddKind::kPaste);
         std::unique_ptr<CreatorAction> ret;
         if (CheckReturnToToolbar(*paste, &ret))
         {
@@ -303,23 +296,19 @@ void LevelEditor::PasteItems()
     for (Object* object : hidden)
         object->SetVisibility(true);
 
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = GetSimulator();
     unsigned lastPlatform = INT_MAX;
-    if (simulator)
-    {
-        const std::vector<Object*>& level = simulator->GetCurrentObjects();
-        const auto firstOther = std::find_if(level.begin(), level.end(),
-                                             [](const Object* o) { return !IsPlainPlatform(o); });
-        if (firstOther != level.end())
-            lastPlatform = static_cast<unsigned>(
-                std::max<std::ptrdiff_t>(0, (firstOther - level.begin()) - 1));
-    }
+    const std::vector<Object*>& level = simulator.GetCurrentObjects();
+    const auto firstOther = std::find_if(level.begin(), level.end(),
+                                         [](const Object* o) { return !IsPlainPlatform(o); });
+    if (firstOther != level.end())
+        lastPlatform =
+            static_cast<unsigned>(std::max<std::ptrdiff_t>(0, (firstOther - level.begin()) - 1));
     for (size_t i = 0; i < dragged.size(); ++i)
     {
         Object* object = dragged[i];
         SetCollisions(object, true);
-        if (simulator)
-            simulator->SetObjectIndex(object, i < split ? lastPlatform : INT_MAX);
+        simulator.SetObjectIndex(object, i < split ? lastPlatform : INT_MAX);
     }
     copy->ForgetValidSpot();
 }

@@ -16,10 +16,34 @@ struct Ring
     Vector2 centre;
     float rx = 0.0f;
     float ry = 0.0f;
-    // Angle 0 is the top; angles grow clockwise on screen (y down).
+    // A ring round a larger box is the box's own outline grown by rx, ry (half sides): an
+    // ellipse round a long box stands far off its ends.
+    bool box = false;
+    // Angle 0 is the top; angles grow clockwise on screen (y down). On a box outline the angle
+    // is the part of the way round, so equal steps are equal lengths.
     Vector2 At(float angle) const
     {
-        return Vector2(centre.x + rx * std::sin(angle), centre.y - ry * std::cos(angle));
+        if (!box)
+            return Vector2(centre.x + rx * std::sin(angle), centre.y - ry * std::cos(angle));
+        const float perimeter = 4.0f * (rx + ry);
+        float d = std::fmod(angle / kTwoPiF, 1.0f);
+        if (d < 0.0f)
+            d += 1.0f;
+        d *= perimeter;
+        const float legs[] = {rx, 2.0f * ry, 2.0f * rx, 2.0f * ry, rx};
+        if (d < legs[0])
+            return Vector2(centre.x + d, centre.y - ry);
+        d -= legs[0];
+        if (d < legs[1])
+            return Vector2(centre.x + rx, centre.y - ry + d);
+        d -= legs[1];
+        if (d < legs[2])
+            return Vector2(centre.x + rx - d, centre.y + ry);
+        d -= legs[2];
+        if (d < legs[3])
+            return Vector2(centre.x - rx, centre.y + ry - d);
+        d -= legs[3];
+        return Vector2(centre.x - rx + d, centre.y - ry);
     }
 };
 
@@ -157,10 +181,17 @@ std::vector<Vector2> RadialLayout::Place(const Vector2& selectionMin, const Vect
     // clears the box at every angle: at any angle one coordinate is at least 1/sqrt(2) of its
     // radius.
     const float reach = size * 0.5f + gap;
-    const float rx =
-        std::max(kMinRadius, 1.41421356f * ((selectionMax.x - selectionMin.x) * 0.5f + reach));
-    const float ry =
-        std::max(kMinRadius, 1.41421356f * ((selectionMax.y - selectionMin.y) * 0.5f + reach));
+    const float halfW = (selectionMax.x - selectionMin.x) * 0.5f + reach;
+    const float halfH = (selectionMax.y - selectionMin.y) * 0.5f + reach;
+    float rx = std::max(kMinRadius, 1.41421356f * halfW);
+    float ry = std::max(kMinRadius, 1.41421356f * halfH);
+    // A box too large for the smallest circle is ringed by its own outline, a pixel clear.
+    if (rx > kMinRadius || ry > kMinRadius)
+    {
+        ring.box = true;
+        rx = halfW + 1.0f;
+        ry = halfH + 1.0f;
+    }
     // One ring if it can be had within two button steps of the first, else ring after ring.
     for (float widen = 0.0f; widen <= 2.0f * (size + gap); widen += kWidenStep)
     {

@@ -15,7 +15,8 @@ constexpr float kMinRadius = 72.0f;  // px, the smallest ring round a small sele
 
 // The screen centres of `count` buttons (squares of side `size`) round the selection's box
 // [selectionMin, selectionMax], each square inside [areaMin, areaMax], clear of the box and of
-// the other squares by `gap`. The first ring is an ellipse just wide enough to clear the box;
+// the other squares by `gap`. The first ring is a circle round a small box, else the box's
+// outline grown by a button and the gap (so the buttons stay near a long box's ends too);
 // where the whole ring fits the buttons sit at equal steps clockwise from the top, otherwise
 // along its longest arc on screen, and what does not fit goes on the next, wider ring. Buttons
 // that fit nowhere (a selection larger than the area) sit at the area's nearest point to the

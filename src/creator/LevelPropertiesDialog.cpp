@@ -250,10 +250,15 @@ LevelPropertiesDialog::LevelPropertiesDialog(GUIScreen* screen, Creator* creator
                        [this](Widget*) { OnReturnButton(); });
 }
 
+Simulator* LevelPropertiesDialog::LevelSimulator() const
+{
+    return m_creator ? &m_creator->GetSimulator() : nullptr;
+}
+
 void LevelPropertiesDialog::OnBackgroundButton()
 {
     m_type = kBackground;
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
         m_value = simulator->GetBackgroundPicture();
     Close(0);
 }
@@ -261,7 +266,7 @@ void LevelPropertiesDialog::OnBackgroundButton()
 void LevelPropertiesDialog::OnAmbientButton()
 {
     m_type = kAmbient;
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = LevelSimulator())
         m_value = simulator->GetAmbientPreset();
     Close(0);
 }
@@ -292,7 +297,7 @@ bool LevelPropertiesDialog::PrepareImageSelect(ImageSelectDialog& dialog)
 
 bool LevelPropertiesDialog::OnChangeImage(const ImageSelectDialog& dialog)
 {
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = LevelSimulator();
     switch (m_type)
     {
     case kBackground:

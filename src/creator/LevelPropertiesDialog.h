@@ -13,6 +13,7 @@
 #include <vector>
 
 class Creator;
+class Simulator;
 
 class ImageSelectDialog : public ModalDialog
 {
@@ -134,6 +135,9 @@ public:
     }
 
 private:
+    // The creator's level; null without a creator.
+    Simulator* LevelSimulator() const;
+
     Creator* m_creator;
     int m_type = kNone;
     std::string m_value;

@@ -506,8 +506,8 @@ void Toolbar::UnlockAll()
         m_host.PlaySound("vrik2/GUI/remove");
 }
 
-void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position, bool removeNow,
-                     bool withEffect)
+void ReturnToToolbar(Simulator* level, Object* object, Toolbar* toolbar, const Vector2F* position,
+                     bool removeNow, bool withEffect)
 {
     if (!object)
         return;
@@ -533,14 +533,13 @@ void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position,
         if (!picture.empty())
             shrink.SetParticleAnim(picture.c_str());
     }
-    Simulator* simulator = Simulator::GetInstance();
-    if (!simulator)
+    if (!level)
         return;
     if (removeNow)
-        simulator->RemoveObject(object);
+        level->RemoveObject(object);
     else
     {
-        simulator->QueueRemoveObject(object);
-        simulator->FlushPendingRemovals();
+        level->QueueRemoveObject(object);
+        level->FlushPendingRemovals();
     }
 }

@@ -15,6 +15,7 @@
 class GUIScreen;
 class LuaTable;
 class Object;
+class Simulator;
 class Widget;
 
 // A count shown over a button (the menu button's "MenuButtonBadge"): shown only while it is
@@ -168,7 +169,7 @@ private:
 // The object goes back into the toolbar: the toolbar counts it back at `position` (the
 // object's own place when null), the object's effects stop, with `withEffect` the effect
 // "World/toolbar_return" shrinks its picture away at its place, and the object leaves the
-// Simulator: deleted at once with `removeNow`, else queued and flushed out of every list (it
-// lives on for an undo). A null toolbar skips the count.
-void ReturnToToolbar(Object* object, Toolbar* toolbar, const Vector2F* position, bool removeNow,
-                     bool withEffect);
+// level: deleted at once with `removeNow`, else queued and flushed out of every list (it lives
+// on for an undo). A null toolbar skips the count; a null level leaves the object where it is.
+void ReturnToToolbar(Simulator* level, Object* object, Toolbar* toolbar, const Vector2F* position,
+                     bool removeNow, bool withEffect);

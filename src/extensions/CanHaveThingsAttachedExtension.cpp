@@ -5,7 +5,6 @@
 #include "extensions/SimulationView.h"
 #include "math/FixedConstants.h"
 #include "math/FixedMath.h"
-#include "math/FixedMatrix3.h"
 #include "object/Object.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
@@ -165,10 +164,10 @@ void CanHaveThingsAttachedExtension::RemoveAttached(int guid)
 
 Vector2F CanHaveThingsAttachedExtension::LineNormal() const
 {
-    const Vector2F& f = GetOwner()->GetRawFacing();
-    const FixedVector3 turned =
-        FixedMatrix3::Transform(FixedVector3(f.x, f.y, Fixed()), FixedMatrix3::CreateRotation(-FixedHalfPi));
-    Vector2F n(turned[0], turned[1]);
+    // The facing turned a quarter turn, (1, 0) to (0, 1): swapping the coordinates is exact,
+    // where a rotation matrix of the fixed-point pi/2 left a flat rail's normal a little off
+    // vertical, so a part dropped on it landed a fraction of a unit off where it was let go.
+    Vector2F n = GetOwner()->GetRawFacing().PerpDot();
     n.Normalize();
     return n;
 }
@@ -316,7 +315,8 @@ void CanHaveThingsAttachedExtension::UpdateInactive(Fixed dt)
         return;
     if (!m_attached.empty())
         m_attached.erase(std::remove_if(m_attached.begin(), m_attached.end(),
-                                        [](int guid) { return !SimulationQuery::ObjectByID(guid); }),
+                                        [](int guid)
+                                        { return !SimulationQuery::ObjectByID(guid); }),
                          m_attached.end());
     if (!m_highlightOn || !m_highlight.IsValid())
         return;

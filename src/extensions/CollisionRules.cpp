@@ -7,7 +7,7 @@
 #include "extensions/SimulationView.h"
 #include "object/Object.h"
 
-namespace GameUtil
+namespace CollisionFilter
 {
 CollisionView MakeCollisionView(const Object& object)
 {
@@ -40,7 +40,6 @@ bool CanCollide(const Object* a, const Object* b)
 {
     if (!a || !b)
         return false;
-    return CanCollide(MakeCollisionView(*a), MakeCollisionView(*b),
-                      SimulationQuery::IsSimulating());
+    return CanCollide(MakeCollisionView(*a), MakeCollisionView(*b), IsLevelRunning());
 }
-} // namespace GameUtil
+} // namespace CollisionFilter

@@ -31,6 +31,14 @@ inline constexpr int CornerSlidesPerSpeed = 5;
 inline constexpr int CornerSpeedCap = 2048;
 // Walking: radius of the landing test against other objects, world units.
 inline constexpr Fixed LandingClearance = Fixed(3);
+// How far to either side a walker that came to rest in the air looks for ground to land on,
+// in units.
+inline constexpr int RestLandingReach = 24;
+// Below half its height, how far an upright body looks for the ground it stands on, in units.
+inline constexpr Fixed UprightReach = Fixed(8);
+// The cosine of the largest angle an upright body may rock from its ground's slope: 10 degrees
+// (0.98480775 as 32-bit fraction).
+inline constexpr Fixed UprightSlack = Fixed::FromRaw(0x00000000'FC1C5C64LL);
 // Rolling: probes of the single-point ground fan, the slope of the facing, in radians
 // (0.4000000059604645, the float 0.4), and the thresholds of the roll step.
 inline constexpr int RollTangentProbes = 40;

@@ -4,7 +4,7 @@
 #include "fxengine/FXManager.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 
 namespace ExtensionServices
 {

@@ -23,6 +23,7 @@
 #include "extensions/RollingExtension.h"
 #include "extensions/WalkingExtension.h"
 #include "object/ExtensionRegistry.h"
+#include "object/ExtensionType.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectHooks.h"
@@ -34,33 +35,46 @@ template <class T> std::unique_ptr<ObjectExtensionBase> MakePrototype()
     return std::make_unique<T>(nullptr);
 }
 
+// A class's prototype factory under its type id; its name comes from the one table of extension
+// classes (object/ExtensionType.h).
 struct Entry
 {
-    const char* name;
+    int type;
     ExtensionFactory factory;
 };
 
+template <class T> constexpr Entry Make()
+{
+    return {T::TypeId, &MakePrototype<T>};
+}
+
 const Entry kExtensions[] = {
-    {"PhysicsExtension", &MakePrototype<PhysicsExtension>},
-    {"WalkingExtension", &MakePrototype<WalkingExtension>},
-    {"FlippableExtension", &MakePrototype<FlippableExtension>},
-    {"InternalForceExtension", &MakePrototype<InternalForceExtension>},
-    {"AltCollisionExtension", &MakePrototype<AltCollisionExtension>},
-    {"RollingExtension", &MakePrototype<RollingExtension>},
-    {"FlyingExtension", &MakePrototype<FlyingExtension>},
-    {"PositionExtension", &MakePrototype<PositionExtension>},
-    {"CollectibleExtension", &MakePrototype<CollectibleExtension>},
-    {"EaterExtension", &MakePrototype<EaterExtension>},
-    {"EdibleExtension", &MakePrototype<EdibleExtension>},
-    {"EmotionExtension", &MakePrototype<EmotionExtension>},
-    {"EmotionPlatformExtension", &MakePrototype<EmotionPlatformExtension>},
-    {"ClickableExtension", &MakePrototype<ClickableExtension>},
-    {"CanHaveThingsAttachedExtension", &MakePrototype<CanHaveThingsAttachedExtension>},
-    {"CanBeAttachedExtension", &MakePrototype<CanBeAttachedExtension>},
-    {"HoldingExtension", &MakePrototype<HoldingExtension>},
-    {"PlatformExtension", &MakePrototype<PlatformExtension>},
-    {"LevelEditorExtension", &MakePrototype<LevelEditorExtension>},
+    Make<PhysicsExtension>(),
+    Make<WalkingExtension>(),
+    Make<FlippableExtension>(),
+    Make<InternalForceExtension>(),
+    Make<AltCollisionExtension>(),
+    Make<RollingExtension>(),
+    Make<FlyingExtension>(),
+    Make<PositionExtension>(),
+    Make<CollectibleExtension>(),
+    Make<EaterExtension>(),
+    Make<EdibleExtension>(),
+    Make<EmotionExtension>(),
+    Make<EmotionPlatformExtension>(),
+    Make<ClickableExtension>(),
+    Make<CanHaveThingsAttachedExtension>(),
+    Make<CanBeAttachedExtension>(),
+    Make<HoldingExtension>(),
+    Make<PlatformExtension>(),
+    Make<LevelEditorExtension>(),
 };
+
+const char* ClassName(const Entry& entry)
+{
+    const ExtensionClassInfo* info = FindExtensionClass(entry.type);
+    return info ? info->name : nullptr;
+}
 
 bool HitTestUsesBody(const Object& object)
 {
@@ -75,7 +89,8 @@ bool HitTestUsesBody(const Object& object)
 void InstallGameplayExtensions()
 {
     for (const Entry& entry : kExtensions)
-        SetExtensionFactory(entry.name, entry.factory);
+        if (const char* name = ClassName(entry))
+            SetExtensionFactory(name, entry.factory);
 
     GetObjectHooks().hitTestUsesBody = &HitTestUsesBody;
     ObjectScriptHooks& script = GetObjectScriptHooks();
@@ -103,13 +118,14 @@ void InstallGameplayExtensions()
             physics->UpdateCollisionShape();
     };
     script.canCollide = [](Object* other, Object* self)
-    { return GameUtil::CanCollide(other, self); };
+    { return CollisionFilter::CanCollide(other, self); };
 }
 
 void UninstallGameplayExtensions()
 {
     for (const Entry& entry : kExtensions)
-        SetExtensionFactory(entry.name, nullptr);
+        if (const char* name = ClassName(entry))
+            SetExtensionFactory(name, nullptr);
     GetObjectHooks().hitTestUsesBody = nullptr;
     ObjectScriptHooks& script = GetObjectScriptHooks();
     script.setCollisionsEnabled = nullptr;

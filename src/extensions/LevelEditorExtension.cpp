@@ -25,12 +25,6 @@ namespace
 constexpr Fixed kFacingArrived = Fixed::FromRaw(42949672);
 constexpr float kDegreesToRadians = 0.0174532924f;
 
-int CreatorKind()
-{
-    const auto& kind = LevelEditorServices::Get().creatorKind;
-    return kind ? kind() : -1;
-}
-
 Vector2 ToFloat(const Vector2F& v)
 {
     return Vector2(v.x.ToFloat(), v.y.ToFloat());
@@ -156,7 +150,7 @@ void LevelEditorExtension::StopEffects()
 
 void LevelEditorExtension::ShowXMark(bool show)
 {
-    if (CreatorKind() != 0)
+    if (LevelEditorServices::Get().Kind() != CreatorKind::kLevelEditor)
         return;
     if (!show)
     {
@@ -303,7 +297,7 @@ void LevelEditorExtension::UpdateInactive(Fixed dt)
     }
     SetScaleFactor(scale);
 
-    if (m_hintable && CreatorKind() == 1)
+    if (m_hintable && LevelEditorServices::Get().Kind() == CreatorKind::kBuilder)
     {
         const float extent = m_hoverRotateExtent * kDegreesToRadians;
         const float step = m_hoverRotateSpeed * kDegreesToRadians;
@@ -330,8 +324,14 @@ void LevelEditorExtension::UpdateInactive(Fixed dt)
                 SetRotation(r);
         }
     }
-    if (!m_guiObject)
+    if (!IsGuiObject())
         UpdateHighlight();
+}
+
+bool LevelEditorExtension::IsGuiObject() const
+{
+    const Object* owner = GetOwner();
+    return owner && owner->IsShownInWidget();
 }
 
 void LevelEditorExtension::UpdateHighlight()
@@ -371,19 +371,26 @@ void LevelEditorExtension::UpdateHighlight()
             if (!editor->m_hintable && !editor->m_locked)
                 h = true;
         }
-    const bool wanted = d || r || s || (h && CreatorKind() == 1);
+    const bool wanted =
+        d || r || s || (h && LevelEditorServices::Get().Kind() == CreatorKind::kBuilder);
     if (!wanted)
     {
         m_highlight.Stop(false);
         return;
     }
+    // The glow is one still particle: when its object has moved it is put down again where the
+    // object now is, so no glow stays behind at the place the object was picked up.
+    const Vector2F at = owner->GetPosition();
+    if (m_highlight.IsValid() && at != m_highlightAt)
+        m_highlight.Stop(false);
     if (!m_highlight.IsValid())
     {
         FXManager* effects = FXManager::GetInstance();
         if (!effects)
             return;
-        const Vector2 position = ToFloat(owner->GetPosition());
+        const Vector2 position = ToFloat(at);
         m_highlight = effects->TrySpawnEffect("world/item_highlight", owner, &position);
+        m_highlightAt = at;
         return;
     }
     if (d || r)

@@ -3,6 +3,7 @@
 // selection pop, the hint wobble and the slide to a place.
 #pragma once
 
+#include "extensions/CreatorKind.h"
 #include "fxengine/FXHandle.h"
 #include "math/Vector2F.h"
 #include "object/ExtensionType.h"
@@ -14,12 +15,17 @@
 // What the extension needs of the current creator; installed by the creator while it lives.
 struct LevelEditorServices
 {
-    // 0 level editor, 1 builder, -1 no creator.
-    std::function<int()> creatorKind;
+    // Which Creator is in charge; kNone when none is installed.
+    CreatorKind Kind() const { return creatorKind ? creatorKind() : CreatorKind::kNone; }
+
+    std::function<CreatorKind()> creatorKind;
     // The object lies over the creator's toolbar.
     std::function<bool(Object*)> isOverToolbar;
     // The object goes back into the toolbar and leaves the level.
     std::function<void(Object*)> returnToToolbar;
+    // The Creator that installed these (it empties them when it goes, unless another has
+    // installed its own since).
+    const void* owner = nullptr;
     static LevelEditorServices& Get();
 };
 
@@ -65,8 +71,8 @@ public:
     // Degrees of the hint wobble and its speed in degrees per update.
     void SetHoverRotateExtent(float degrees) { m_hoverRotateExtent = degrees; }
     void SetHoverRotateSpeed(float degrees) { m_hoverRotateSpeed = degrees; }
-    void SetIsGuiObject(bool gui) { m_guiObject = gui; }
-    bool IsGuiObject() const { return m_guiObject; }
+    // The owner is shown by a widget (Object::IsShownInWidget): it never lights up.
+    bool IsGuiObject() const;
     void SetSlideActive(bool active) { m_afterSlide = active; }
     // A change to true starts the pop.
     void SetSelected(bool selected);
@@ -109,7 +115,6 @@ private:
     Fixed m_minSlideSpeed = Fixed(10);
     Fixed m_slideSpeedK = Fixed::FromRaw(static_cast<int64_t>(0.8f * 4294967296.0));
     bool m_lockedAsLoaded = false;
-    bool m_guiObject = false;
     float m_popGrowTime = 0.0f;
     float m_popShrinkTime = 0.0f;
     float m_popScale = kPopScale;
@@ -122,5 +127,6 @@ private:
     float m_scaleFactor = 1.0f;
     FXHandle m_cross;
     FXHandle m_highlight;
+    Vector2F m_highlightAt; // where the running highlight was put down
     FXHandle m_ghost;
 };

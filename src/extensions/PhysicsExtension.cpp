@@ -4,7 +4,9 @@
 #include "extensions/AltCollisionExtension.h"
 #include "extensions/ExtensionConstants.h"
 #include "extensions/SimulationView.h"
+#include "math/FixedMath.h"
 #include "object/Object.h"
+#include "physics/Fixed16.h"
 #include "physics/Model.h"
 #include "physics/PhysicsConstants.h"
 #include "script/LuaTable.h"
@@ -50,6 +52,7 @@ void PhysicsExtension::LoadParams(LuaTable& table)
     table.GetFixed("mass", &m_params.mass);
     table.GetInt("collision_tolerance", &m_params.collisionTolerance);
     table.GetBool("sleep_enabled", &m_params.sleepEnabled);
+    table.GetBool("keep_upright", &m_params.keepUpright);
     ApplyParams();
 }
 
@@ -82,6 +85,8 @@ void PhysicsExtension::Update(Fixed dt)
     Model& body = *owner->GetModel();
     if (!m_params.sleepEnabled)
         body.WakeUp(0);
+    if (m_params.keepUpright && body.IsPhysicsEnabled())
+        StandOnGround(*owner);
     SpritePtr image = CurrentImage();
     const Vector2F facing = body.GetFacing();
     const bool flipped = owner->GetFlipped();
@@ -91,6 +96,33 @@ void PhysicsExtension::Update(Fixed dt)
     m_cachedFacing = facing;
     m_cachedFlipped = flipped;
     UpdateCollisionShape();
+}
+
+void PhysicsExtension::StandOnGround(Object& owner)
+{
+    const PixelCollision* ground = SimulationQuery::LevelCollision();
+    Vector2F down = SimulationQuery::AppliedGravity();
+    if (!ground || down == Vector2F())
+        return;
+    down.Normalize();
+    // The ground within half the body's length and a little more below its centre, so a body
+    // standing on its end finds it too.
+    const Vector2F from = owner.GetPosition();
+    const Fixed half = fixed_math::max(owner.GetWidth(), owner.GetHeight()) / 2;
+    const Vector2F to = from + down * (half + extconst::UprightReach);
+    Vector2F hit;
+    if (!ground->CastRay(from, to, hit, false))
+        return;
+    Vector2F slope;
+    ground->GetSurfaceTangent(hit, down, slope, extconst::WalkerTangentProbes);
+    // Upright, the stored facing points across the gravity: (1, 0) under gravity pointing down.
+    const Vector2F across(down.y, -down.x);
+    if (slope.Dot(across).IsNegative())
+        slope = -slope;
+    // Rocking a little on its ground is left to the collisions; turning further stands it back
+    // on the ground.
+    if (slope.Dot(owner.GetRawFacing()) < extconst::UprightSlack)
+        owner.ForceFacing(slope);
 }
 
 void PhysicsExtension::UpdateCollisionShape()
@@ -106,6 +138,7 @@ const PixelCollision* PhysicsExtension::SourceShape(const SpritePtr& image)
     if (image != m_sourceImage)
     {
         m_sourceImage = image;
+        m_turned = Turned();
         const CollisionBitmap* bitmap = image ? image->GetPixelCollision() : nullptr;
         const int width = bitmap ? bitmap->width : 0, height = bitmap ? bitmap->height : 0;
         m_source.SetOffset(bitmap ? bitmap->Offset() : Vector2F());
@@ -134,8 +167,23 @@ void PhysicsExtension::StampImage(const SpritePtr& image)
         return;
     const Vector2F f = owner->GetRawFacing();
     const bool flipped = owner->GetFlipped();
-    source->RotateInto(f.x, f.y, flipped, shape);
-    ++g_shapeBuilds;
+    const int32_t cos16 = fixed16::FromFixed(f.x), sin16 = fixed16::FromFixed(f.y);
+    const BitMask* made = shape.GetMask();
+    if (m_turned.shape != &shape || m_turned.cos != cos16 || m_turned.sin != sin16 ||
+        m_turned.flipped != flipped || !made || made->GetWidth() != m_turned.width ||
+        made->GetHeight() != m_turned.height)
+    {
+        source->RotateInto(f.x, f.y, flipped, shape);
+        ++g_shapeBuilds;
+        made = shape.GetMask();
+        m_turned = {&shape,
+                    cos16,
+                    sin16,
+                    flipped,
+                    made ? made->GetWidth() : 0,
+                    made ? made->GetHeight() : 0,
+                    shape.GetOffset()};
+    }
     // The picture turns about the frame's origin (the object's position), the mask copy about
     // the mask's centre: move the copy by where the origin turn takes the centre. Nothing moves
     // for a frame centred on its origin.
@@ -144,7 +192,7 @@ void PhysicsExtension::StampImage(const SpritePtr& image)
                     mask.origin.y + Fixed(mask.GetHeight()) * physics::Half);
     const Vector2F mirrored(flipped ? -centre.x : centre.x, centre.y);
     const Vector2F turned(mirrored.x * f.x - mirrored.y * f.y, mirrored.x * f.y + mirrored.y * f.x);
-    shape.SetOffset(shape.GetOffset() + (turned - centre));
+    shape.SetOffset(m_turned.offset + (turned - centre));
 }
 
 void PhysicsExtension::ApplyParams()

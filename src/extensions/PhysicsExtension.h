@@ -30,6 +30,9 @@ public:
         Fixed mass = Fixed(10);         // "mass"
         Fixed kineticFriction;          // "kinetic_friction"
         Fixed staticFriction;           // "static_friction"
+        // "keep_upright": the body turns with the ground it stands on, never over (a cart
+        // keeps its wheels down); in the air it turns freely.
+        bool keepUpright = false;
     };
     using Reports = std::deque<WorldCollisionReport>;
 
@@ -42,8 +45,8 @@ public:
     void LoadParams(LuaTable& table) override;
     // Same parameters, collisions on, flags and reports cleared, applied to the new body.
     std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
-    // Keeps a body awake when sleep is off; rebuilds the shape when the image, the facing or
-    // the flip changed since the last build.
+    // Keeps a body awake when sleep is off, stands an upright body on its ground, rebuilds
+    // the shape when the image, the facing or the flip changed since the last build.
     void Update(Fixed dt) override;
     bool DoesNotNeedUpdate() const override { return true; }
     void Save(LuaTable&) override {}
@@ -82,6 +85,9 @@ public:
     static uint64_t GetShapeBuildCount();
 
 private:
+    // A body with ground under it within its reach takes the ground's slope as its facing,
+    // its turning stopped.
+    void StandOnGround(Object& owner);
     // The alternative collision image when active, else the owner's current frame.
     SpritePtr CurrentImage() const;
     void ClearCache();
@@ -99,4 +105,16 @@ private:
     // The hit mask of m_sourceImage as a pixel shape; a cache of this extension alone.
     SpritePtr m_sourceImage;
     PixelCollision m_source;
+    // What the body's mask was last turned from. The turn reads the facing only to 16.16
+    // precision, so a body that turns by less (one settling on its ground) keeps its mask, and
+    // only its offset, which follows the full facing, is set again.
+    struct Turned
+    {
+        const PixelCollision* shape = nullptr; // the body's shape written (null: none)
+        int32_t cos = 0, sin = 0;              // the facing at 16.16
+        bool flipped = false;
+        int width = 0, height = 0; // the mask made
+        Vector2F offset;           // the offset the turn gave it
+    };
+    Turned m_turned;
 };

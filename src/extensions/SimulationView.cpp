@@ -15,6 +15,7 @@ const std::vector<Object*>& NoObjects()
 void SetSimulationView(ISimulationView* view)
 {
     g_view = view;
+    SetLevelRunning(view);
 }
 
 ISimulationView* GetSimulationView()
@@ -44,6 +45,11 @@ const std::vector<Object*>& CurrentObjects()
     return g_view ? g_view->GetCurrentObjects() : NoObjects();
 }
 
+const std::vector<Object*>& ObjectsNear(const Vector2F& min, const Vector2F& max)
+{
+    return g_view ? g_view->GetObjectsNear(min, max) : NoObjects();
+}
+
 const std::vector<Object*>& CustomPlatforms()
 {
     return g_view ? g_view->GetCustomPlatforms() : NoObjects();
@@ -57,11 +63,6 @@ bool IsPendingAddition(const Object* object)
 int Theme()
 {
     return g_view ? g_view->GetTheme() : 0;
-}
-
-bool IsSimulating()
-{
-    return g_view && g_view->IsSimulating();
 }
 
 bool IsStoryHub()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "math/Vector2F.h"
+#include "object/LevelRunning.h"
 
 #include <vector>
 
@@ -11,8 +12,9 @@ class PixelCollision;
 
 // The level as the extensions see it. The Simulator implements it and installs itself while it
 // lives (tests install a scene of their own). Without one, the extensions see no gravity, no
-// terrain and no other objects, and every query below gives the neutral answer.
-class ISimulationView
+// terrain and no other objects, and every query below gives the neutral answer. Installing it
+// also installs its IsSimulating as the one answer to whether the level runs (IsLevelRunning).
+class ISimulationView : public ILevelRunning
 {
 public:
     virtual ~ISimulationView() = default;
@@ -25,13 +27,21 @@ public:
     // The list the level's operations walk: the active list while simulating, else the level
     // list. Valid until the next change of the lists.
     virtual const std::vector<Object*>& GetCurrentObjects() const = 0;
+    // The current objects whose collision mask box may meet the box from `min` to `max` (both
+    // corners included): every one that does, perhaps a few more, in the list's order. Valid
+    // until the next question or change of the lists. The whole list unless the view keeps an
+    // index.
+    virtual const std::vector<Object*>& GetObjectsNear(const Vector2F& min, const Vector2F& max)
+    {
+        (void)min, (void)max;
+        return GetCurrentObjects();
+    }
     // Non-decor platforms whose blueprint is not "platform", listed at the simulation start.
     virtual const std::vector<Object*>& GetCustomPlatforms() const = 0;
     // Whether the object waits in the pending-add list.
     virtual bool IsPendingAddition(const Object* object) const = 0;
     // The level's background theme: 0 none, 1 forest, 2 desert, 3 cave, 4 peak.
     virtual int GetTheme() const = 0;
-    virtual bool IsSimulating() const = 0;
     // Whether the current hub is a story hub (neither the editor's nor the workshop's).
     virtual bool IsStoryHub() const = 0;
     // The current hero object while simulating; null otherwise.
@@ -51,7 +61,8 @@ public:
     }
 };
 
-// Installs the view (null removes it). The caller keeps it alive while installed.
+// Installs the view and its running answer (null removes both). The caller keeps it alive
+// while installed.
 void SetSimulationView(ISimulationView* view);
 ISimulationView* GetSimulationView();
 
@@ -62,10 +73,10 @@ Vector2F AppliedGravity();
 const PixelCollision* LevelCollision();
 Object* ObjectByID(int guid);
 const std::vector<Object*>& CurrentObjects();
+const std::vector<Object*>& ObjectsNear(const Vector2F& min, const Vector2F& max);
 const std::vector<Object*>& CustomPlatforms();
 bool IsPendingAddition(const Object* object);
 int Theme();
-bool IsSimulating();
 bool IsStoryHub();
 Object* Hero();
 EmotionManager* Emotions();

@@ -424,7 +424,8 @@ void WalkingExtension::UpdateFalling(Fixed dt)
     if (model && std::string(model->GetCurrentMotionName()) == "knock")
         return;
     GetOwner()->GetModel()->SetSpinEnabled(true);
-    TryLand();
+    if (!TryLand() && GetOwner()->GetModel()->IsAtRest())
+        LandFromRest();
 }
 
 void WalkingExtension::UpdateJumping(Fixed dt)

@@ -138,6 +138,10 @@ private:
     bool CheckGround();
     bool WalkStep();
     bool TryLand();
+    // A falling walker whose body has come to rest without landing (caught on the corner of a
+    // ledge, or against a wall) lands on the nearest ground within its reach instead of hanging
+    // in the air for good.
+    bool LandFromRest();
     bool FollowCorner(const Vector2F& foot);
 
     Record m_start;

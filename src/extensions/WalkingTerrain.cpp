@@ -343,10 +343,12 @@ bool WalkingExtension::TryLand()
     if (!mask->CastRay(m_live.probeStart, m_live.probeEnd, hit, false))
         return false;
     Object& owner = *GetOwner();
-    for (const Object* other : SimulationQuery::CurrentObjects())
+    // Only an object whose mask box meets the clearance circle's box can hold a bit in it.
+    const Vector2F clearance(extconst::LandingClearance, extconst::LandingClearance);
+    for (const Object* other : SimulationQuery::ObjectsNear(hit - clearance, hit + clearance))
     {
         if (!other->IsVisible() || other->GetExtension(ET_Platform) ||
-            !GameUtil::CanCollide(&owner, other))
+            !CollisionFilter::CanCollide(&owner, other))
             continue;
         if (other->GetModel()->IsCircleSolid(hit, extconst::LandingClearance))
             return false;
@@ -380,4 +382,27 @@ bool WalkingExtension::TryLand()
     }
     SetState(WES_Rolling);
     return true;
+}
+
+bool WalkingExtension::LandFromRest()
+{
+    // The landing probe, moved across the fall a unit at a time, ahead first: the first place it
+    // may land is taken.
+    const Vector2F start = m_live.probeStart, end = m_live.probeEnd;
+    const Vector2F gravity = GravityDirection();
+    const Vector2F axis(gravity.y, -gravity.x);
+    const Vector2F ahead = GetOwner()->GetFlipped() ? -axis : axis;
+    for (int k = 1; k <= extconst::RestLandingReach; ++k)
+        for (const Vector2F& side : {ahead, -ahead})
+        {
+            const Vector2F shift = side * Fixed(k);
+            m_live.probeStart = start + shift;
+            m_live.probeEnd = end + shift;
+            const bool landed = TryLand();
+            m_live.probeStart = start;
+            m_live.probeEnd = end;
+            if (landed)
+                return true;
+        }
+    return false;
 }

@@ -5,10 +5,10 @@
 #include "fxengine/FXParticle.h"
 #include "fxengine/FXSpriteBatch.h"
 #include "math/Matrix3.h"
+#include "object/LevelRunning.h"
 #include "object/Object.h"
-#include "object/ObjectHooks.h"
-#include "platform/SoundInterpreter.h"
 #include "script/LuaTable.h"
+#include "sound/SoundInterpreter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,9 +80,7 @@ void FXBase::Start(FXManager& manager)
             // A loud sound also tells the creatures of the level (a message the simulation
             // dispatches once per step). Outside a simulation nobody dispatches, so the sound
             // only plays.
-            const ObjectHooks& hooks = GetObjectHooks();
-            const bool simulating = hooks.isSimulating && hooks.isSimulating();
-            sound->PlayPatch(m_sound.c_str(), 0, simulating ? m_volume : 0.0f, &m_position);
+            sound->PlayPatch(m_sound.c_str(), 0, IsLevelRunning() ? m_volume : 0.0f, &m_position);
         }
     StartPolicies(manager);
 }

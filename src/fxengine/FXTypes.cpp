@@ -1,16 +1,7 @@
 // The type registry and the Bubble type's own operations.
 #include "fxengine/FXTypes.h"
 
-#include "object/ObjectHooks.h"
-
-namespace
-{
-bool IsSimulationRunning()
-{
-    const ObjectHooks& hooks = GetObjectHooks();
-    return hooks.isSimulating && hooks.isSimulating();
-}
-} // namespace
+#include "object/LevelRunning.h"
 
 void BubbleFX::RenderInto(int layer, float factor, FXSpriteBatch& batch)
 {
@@ -32,7 +23,7 @@ void BubbleFX::RenderInto(int layer, float factor, FXSpriteBatch& batch)
 
 void BubbleFX::Update(float dt)
 {
-    if (IsSimulationRunning())
+    if (IsLevelRunning())
     {
         m_pattern.SetTimeFactor(1.0f);
         UpdateSpawn(dt);
@@ -43,7 +34,7 @@ void BubbleFX::Update(float dt)
 
 void BubbleFX::UpdateWhilePaused(float dt)
 {
-    if (IsSimulationRunning())
+    if (IsLevelRunning())
         return;
     m_pattern.SetTimeFactor(FX::kBubblePausedTimeFactor);
     UpdateSpawn(dt);

@@ -9,7 +9,7 @@
 #include "util/Log.h"
 
 #include <cmath>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 CachedFont::CachedFont(const std::string& path, float scale)
 {
@@ -30,12 +30,17 @@ bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string
                 gfx::kMaxXmlDepth);
         return false;
     }
-    TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    const TiXmlElement* font = doc.FirstChildElement("font");
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        Warning("Font description in %s is not well-formed XML: %s", folder.c_str(),
+                doc.ErrorStr());
+        return false;
+    }
+    const tinyxml2::XMLElement* font = doc.FirstChildElement("font");
     if (!font)
         return false;
-    if (const TiXmlElement* common = font->FirstChildElement("common"))
+    if (const tinyxml2::XMLElement* common = font->FirstChildElement("common"))
     {
         common->QueryFloatAttribute("base", &m_base);
         common->QueryFloatAttribute("lineHeight", &m_lineHeight);
@@ -45,8 +50,8 @@ bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string
     m_lineHeight *= scale;
     m_extraAdvance *= scale;
     // Pages first, wherever they stand, so texture coordinates always know the page size.
-    if (const TiXmlElement* pages = font->FirstChildElement("pages"))
-        for (const TiXmlElement* page = pages->FirstChildElement("page"); page;
+    if (const tinyxml2::XMLElement* pages = font->FirstChildElement("pages"))
+        for (const tinyxml2::XMLElement* page = pages->FirstChildElement("page"); page;
              page = page->NextSiblingElement("page"))
         {
             const char* file = page->Attribute("file");
@@ -56,8 +61,8 @@ bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string
         }
     const float pageWidth = m_page ? float(m_page->GetWidth()) : 0.0f;
     const float pageHeight = m_page ? float(m_page->GetHeight()) : 0.0f;
-    if (const TiXmlElement* chars = font->FirstChildElement("chars"))
-        for (const TiXmlElement* c = chars->FirstChildElement("char"); c;
+    if (const tinyxml2::XMLElement* chars = font->FirstChildElement("chars"))
+        for (const tinyxml2::XMLElement* c = chars->FirstChildElement("char"); c;
              c = c->NextSiblingElement("char"))
         {
             int id = 0;
@@ -85,8 +90,8 @@ bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string
             g.height = h * scale;
             m_glyphs[id] = g;
         }
-    if (const TiXmlElement* kernings = font->FirstChildElement("kernings"))
-        for (const TiXmlElement* k = kernings->FirstChildElement("kerning"); k;
+    if (const tinyxml2::XMLElement* kernings = font->FirstChildElement("kernings"))
+        for (const tinyxml2::XMLElement* k = kernings->FirstChildElement("kerning"); k;
              k = k->NextSiblingElement("kerning"))
         {
             int first = 0, second = 0;

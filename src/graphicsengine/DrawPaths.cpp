@@ -8,29 +8,6 @@
 
 namespace
 {
-void SetMatrices(const ShaderProgram& program, const Matrix4x3& model, const Matrix4x3& projection)
-{
-    float m[16];
-    gfx::ToGL(projection, m);
-    StateManager::SetUniformMatrix4(program.P, m);
-    gfx::ToGL(model, m);
-    StateManager::SetUniformMatrix4(program.VM, m);
-}
-
-void BindImage(const Texture& texture)
-{
-    if (const ImagePtr& image = texture.GetImage(); image)
-    {
-        image->Bind();
-    }
-    else
-    {
-        ActiveTU(0);
-        SetTU_Enable();
-        SetTU_Texture(0);
-    }
-}
-
 void Stream(const void* data, size_t bytes)
 {
     glfn::BindBuffer(GL_ARRAY_BUFFER, gfx::g_streamVertexBuffer);
@@ -43,6 +20,119 @@ void Stream(const void* data, size_t bytes)
 #define GFX_OFFSET(n) reinterpret_cast<const void*>(static_cast<uintptr_t>(n))
 } // namespace
 
+gfx::DrawCommand GLGraphicsEngine::BeginCommand(gfx::DrawCommand::Kind kind,
+                                                const ShaderProgram* program,
+                                                const Matrix4x3& model,
+                                                const Matrix4x3& projection) const
+{
+    gfx::DrawCommand c;
+    c.kind = kind;
+    c.program = program;
+    c.blend = StateManager::IsBlendEnabled();
+    StateManager::GetBlendFunc(c.blendSource, c.blendDestination);
+    c.colourMask = uint8_t(StateManager::GetColourMask());
+    StateManager::GetViewport(c.viewport);
+    gfx::ToGL(projection, c.projection);
+    gfx::ToGL(model, c.model);
+    return c;
+}
+
+void GLGraphicsEngine::Submit(gfx::DrawCommand& command, const void* vertices, MeshList* own,
+                              const ImagePtr& image)
+{
+    if (image)
+    {
+        command.image = image.get();
+        command.imageStamp = image->GetStamp();
+        image->NoteUse();
+    }
+    if (m_recording)
+    {
+        m_recorded.Add(command, vertices, image);
+        return;
+    }
+    Execute(command, command.image, vertices, command.count, own);
+}
+
+void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const void* vertices,
+                               int count, MeshList* own)
+{
+    StateManager::SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+    StateManager::SetColourMask(c.colourMask & 1, c.colourMask & 2, c.colourMask & 4,
+                                c.colourMask & 8);
+    StateManager::SetBlendEnabled(c.blend);
+    if (c.blend)
+        StateManager::SetBlendFunc(c.blendSource, c.blendDestination);
+    if (c.kind == gfx::DrawCommand::kClear)
+    {
+        CheckGLError(nullptr, GFX_TAG);
+        StateManager::SetClearColour(c.values[0], c.values[1], c.values[2], c.values[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (count <= 0 || !c.program)
+        return;
+    const ShaderProgram& program = *c.program;
+    StateManager::UseProgram(program.program);
+    if (c.kind != gfx::DrawCommand::kPrimitives)
+        StateManager::SetUniform1i(program.Diffuse, 0);
+    if (c.kind == gfx::DrawCommand::kMesh)
+        StateManager::SetUniform4f(program.Modulation, c.values[0], c.values[1], c.values[2],
+                                   c.values[3], true);
+    else if (c.kind == gfx::DrawCommand::kText && c.values[0] != 0.0f)
+        StateManager::SetUniform1f(program.Modulation, c.values[0]);
+    StateManager::SetUniformMatrix4(program.P, c.projection);
+    StateManager::SetUniformMatrix4(program.VM, c.model);
+    if (c.kind != gfx::DrawCommand::kPrimitives)
+    {
+        if (image)
+        {
+            image->BindTexture();
+        }
+        else
+        {
+            ActiveTU(0);
+            SetTU_Enable();
+            SetTU_Texture(0);
+        }
+    }
+    if (own)
+        own->BindOrCreate();
+    else
+        Stream(vertices, size_t(count) * size_t(c.stride));
+    // The attributes of each kind's vertex layout: position, then texture coordinates and
+    // colour as the kind has them.
+    struct Attribute
+    {
+        GLuint index;
+        GLint size;
+        GLenum type;
+        GLboolean normalised;
+        uintptr_t offset;
+    };
+    static const Attribute kPosition{kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0};
+    static const Attribute kTexcoord{kAttribTexcoord, 2, GL_FLOAT, GL_FALSE, 8};
+    static const Attribute kMeshLayout[] = {kPosition, kTexcoord};
+    static const Attribute kTextLayout[] = {
+        kPosition, kTexcoord, {kAttribColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}};
+    static const Attribute kFlatLayout[] = {kPosition,
+                                            {kAttribFlatColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 8}};
+    const Attribute* layout = c.kind == gfx::DrawCommand::kMesh   ? kMeshLayout
+                              : c.kind == gfx::DrawCommand::kText ? kTextLayout
+                                                                  : kFlatLayout;
+    const size_t attributes = c.kind == gfx::DrawCommand::kText ? 3 : 2;
+    for (size_t a = 0; a < attributes; ++a)
+    {
+        glfn::VertexAttribPointer(layout[a].index, layout[a].size, layout[a].type,
+                                  layout[a].normalised, c.stride, GFX_OFFSET(layout[a].offset));
+        glfn::EnableVertexAttribArray(layout[a].index);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    for (size_t a = 0; a < attributes; ++a)
+        glfn::DisableVertexAttribArray(layout[a].index);
+    glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void GLGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour,
                                     const Matrix4x3& model, const Matrix4x3& projection,
                                     MeshList* own, const MeshVertex* vertices, int count)
@@ -54,26 +144,15 @@ void GLGraphicsEngine::DrawMeshList(const Texture& texture, const Colour& colour
                                        : g_texturedProgram;
     if (!program.program)
         return;
-    StateManager::UseProgram(program.program);
-    StateManager::SetUniform4f(program.Modulation, colour.r / 255.0f, colour.g / 255.0f,
-                               colour.b / 255.0f, colour.a / 255.0f, true);
-    StateManager::SetUniform1i(program.Diffuse, 0);
-    SetMatrices(program, model, projection);
-    BindImage(texture);
-    if (own)
-        own->BindOrCreate();
-    else
-        Stream(vertices, size_t(count) * sizeof(MeshVertex));
-    glfn::VertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              GFX_OFFSET(0));
-    glfn::VertexAttribPointer(kAttribTexcoord, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              GFX_OFFSET(8));
-    glfn::EnableVertexAttribArray(kAttribPosition);
-    glfn::EnableVertexAttribArray(kAttribTexcoord);
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glfn::DisableVertexAttribArray(kAttribPosition);
-    glfn::DisableVertexAttribArray(kAttribTexcoord);
-    glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
+    gfx::DrawCommand c = BeginCommand(gfx::DrawCommand::kMesh, &program, model, projection);
+    c.values[0] = colour.r / 255.0f;
+    c.values[1] = colour.g / 255.0f;
+    c.values[2] = colour.b / 255.0f;
+    c.values[3] = colour.a / 255.0f;
+    c.count = count;
+    c.stride = sizeof(MeshVertex);
+    Submit(c, own ? static_cast<const void*>(own->vertices.data()) : vertices, own,
+           texture.GetImage());
 }
 
 void GLGraphicsEngine::RenderSprite(const Texture& texture, const Colour& colour,
@@ -156,32 +235,17 @@ void GLGraphicsEngine::RenderText(const Texture& texture, const Matrix4x3& model
     if (count <= 0 || !vertices || !IsOpen() || !HaveGLEntryPoints())
         return;
     StateManager::SetBlendEnabled(true);
-    const ImagePtr image = texture.GetImage();
+    const ImagePtr& image = texture.GetImage();
     const bool packed = image && image->IsFontPage();
     const ShaderProgram& program = packed ? g_packedAlphaProgram : g_vertexColouredProgram;
     if (!program.program)
         return;
-    StateManager::UseProgram(program.program);
-    StateManager::SetUniform1i(program.Diffuse, 0);
+    gfx::DrawCommand c = BeginCommand(gfx::DrawCommand::kText, &program, model, projection);
     if (packed && image->GetWidth() > 0)
-        StateManager::SetUniform1f(program.Modulation, 1.0f / float(image->GetWidth()));
-    SetMatrices(program, model, projection);
-    BindImage(texture);
-    Stream(vertices, size_t(count) * sizeof(TextVertex));
-    glfn::VertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
-                              GFX_OFFSET(0));
-    glfn::VertexAttribPointer(kAttribTexcoord, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex),
-                              GFX_OFFSET(8));
-    glfn::VertexAttribPointer(kAttribColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TextVertex),
-                              GFX_OFFSET(16));
-    glfn::EnableVertexAttribArray(kAttribPosition);
-    glfn::EnableVertexAttribArray(kAttribTexcoord);
-    glfn::EnableVertexAttribArray(kAttribColour);
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glfn::DisableVertexAttribArray(kAttribPosition);
-    glfn::DisableVertexAttribArray(kAttribTexcoord);
-    glfn::DisableVertexAttribArray(kAttribColour);
-    glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
+        c.values[0] = 1.0f / float(image->GetWidth());
+    c.count = count;
+    c.stride = sizeof(TextVertex);
+    Submit(c, vertices, nullptr, image);
 }
 
 void GLGraphicsEngine::RenderTextAt(const Texture& texture, const Matrix4x3& model,
@@ -191,25 +255,23 @@ void GLGraphicsEngine::RenderTextAt(const Texture& texture, const Matrix4x3& mod
     RenderText(texture, ApplyCameraOffset(model, m_cameraOffset), projection, vertices, count);
 }
 
+void GLGraphicsEngine::DrawPrimitives(const PrimitiveVertex* vertices, int count,
+                                      const Matrix4x3& model, const Matrix4x3& projection)
+{
+    if (count <= 0 || !IsOpen() || !HaveGLEntryPoints() || !g_flatProgram.program)
+        return;
+    StateManager::SetBlendEnabled(true);
+    gfx::DrawCommand c =
+        BeginCommand(gfx::DrawCommand::kPrimitives, &g_flatProgram, model, projection);
+    c.count = count;
+    c.stride = sizeof(PrimitiveVertex);
+    Submit(c, vertices, nullptr, nullptr);
+}
+
 void RenderPrimitives(std::vector<PrimitiveVertex>&& vertices, const Matrix4x3& model,
                       const Matrix4x3& projection)
 {
     std::vector<PrimitiveVertex> owned = std::move(vertices);
-    IGraphicsEngine* engine = GLGraphicsEngine::GetInstance();
-    if (owned.empty() || !engine || !HaveGLEntryPoints() || !g_flatProgram.program)
-        return;
-    StateManager::SetBlendEnabled(true);
-    StateManager::UseProgram(g_flatProgram.program);
-    SetMatrices(g_flatProgram, model, projection);
-    Stream(owned.data(), owned.size() * sizeof(PrimitiveVertex));
-    glfn::VertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex),
-                              GFX_OFFSET(0));
-    glfn::VertexAttribPointer(kAttribFlatColour, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                              sizeof(PrimitiveVertex), GFX_OFFSET(8));
-    glfn::EnableVertexAttribArray(kAttribPosition);
-    glfn::EnableVertexAttribArray(kAttribFlatColour);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(owned.size()));
-    glfn::DisableVertexAttribArray(kAttribPosition);
-    glfn::DisableVertexAttribArray(kAttribFlatColour);
-    glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (auto* engine = static_cast<GLGraphicsEngine*>(GLGraphicsEngine::GetInstance()))
+        engine->DrawPrimitives(owned.data(), int(owned.size()), model, projection);
 }

@@ -4,6 +4,7 @@
 #include "util/Log.h"
 
 #include <SDL2/SDL.h>
+#include <cstdlib>
 
 namespace glfn
 {
@@ -36,6 +37,12 @@ PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
 PFNGLUSEPROGRAMPROC UseProgram;
 PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
 PFNGLBINDFRAGDATALOCATIONPROC BindFragDataLocation;
+PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
+PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
+PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 } // namespace glfn
 
 namespace
@@ -83,6 +90,54 @@ bool LoadGLEntryPoints()
 bool HaveGLEntryPoints()
 {
     return g_loaded;
+}
+
+namespace
+{
+bool g_framebuffersLoaded = false;
+
+// The entry point under its core name or, failing that, its EXT name; null when neither.
+template <typename T> T LoadEither(const char* core, const char* ext)
+{
+    if (void* p = SDL_GL_GetProcAddress(core))
+        return reinterpret_cast<T>(p);
+    return reinterpret_cast<T>(SDL_GL_GetProcAddress(ext));
+}
+} // namespace
+
+bool LoadFramebufferEntryPoints()
+{
+    using namespace glfn;
+    g_framebuffersLoaded = false;
+    // A context below 3.0 names them only through its extensions.
+    const bool core = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") == SDL_TRUE;
+    const bool ext = SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object") == SDL_TRUE &&
+                     SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit") == SDL_TRUE;
+    int major = 0;
+    if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+        major = std::atoi(version);
+    if (!core && !ext && major < 3)
+        return false;
+    GenFramebuffers =
+        LoadEither<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers", "glGenFramebuffersEXT");
+    DeleteFramebuffers =
+        LoadEither<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers", "glDeleteFramebuffersEXT");
+    BindFramebuffer =
+        LoadEither<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer", "glBindFramebufferEXT");
+    FramebufferTexture2D = LoadEither<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D",
+                                                                     "glFramebufferTexture2DEXT");
+    CheckFramebufferStatus = LoadEither<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
+        "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
+    BlitFramebuffer =
+        LoadEither<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer", "glBlitFramebufferEXT");
+    g_framebuffersLoaded = GenFramebuffers && DeleteFramebuffers && BindFramebuffer &&
+                           FramebufferTexture2D && CheckFramebufferStatus && BlitFramebuffer;
+    return g_framebuffersLoaded;
+}
+
+bool HaveFramebufferEntryPoints()
+{
+    return g_framebuffersLoaded;
 }
 
 const char* GLErrorName(unsigned code)

@@ -35,6 +35,13 @@ extern PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
 extern PFNGLUSEPROGRAMPROC UseProgram;
 extern PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
 extern PFNGLBINDFRAGDATALOCATIONPROC BindFragDataLocation;
+// Framebuffer objects (GL 3.0, ARB or EXT): the retained frame's target. Optional.
+extern PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
+extern PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+extern PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+extern PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 } // namespace glfn
 
 // Looks the 29 entry points up in order through SDL; stops at the first missing one, logs
@@ -42,6 +49,10 @@ extern PFNGLBINDFRAGDATALOCATIONPROC BindFragDataLocation;
 bool LoadGLEntryPoints();
 // True once every entry point is set (the draw paths do nothing without them).
 bool HaveGLEntryPoints();
+// Looks up the framebuffer-object entry points (core names first, then the EXT ones); false,
+// with none of them set, when the context lacks framebuffer objects or blits.
+bool LoadFramebufferEntryPoints();
+bool HaveFramebufferEntryPoints();
 
 // The log line for a GL error code (tests); empty for 0.
 const char* GLErrorName(unsigned code);

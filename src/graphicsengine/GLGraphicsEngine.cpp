@@ -15,6 +15,7 @@
 #include "util/Log.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -82,7 +83,22 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
 {
     m_projection = MakeProjection(portrait);
     SDL_SetHint("SDL_IOS_ORIENTATIONS", "LandscapeLeft LandscapeRight");
-    m_windowed = m_settings.windowed && !HasOption("fullscreen");
+    // The command line chooses for this run: --fullscreen leaves the saved choice as it is,
+    // --windowed (which wins over --fullscreen) also saves it, so a saved full screen that does
+    // not work on this display can be undone from a terminal.
+    if (HasOption("windowed"))
+    {
+        m_windowed = true;
+        if (!m_settings.windowed)
+        {
+            m_settings.windowed = true;
+            SaveSettings();
+        }
+    }
+    else
+    {
+        m_windowed = m_settings.windowed && !HasOption("fullscreen");
+    }
     const bool positioned = m_settings.screenX != INT_MIN && m_settings.screenY != INT_MIN;
     const int x = positioned ? m_settings.screenX : int(SDL_WINDOWPOS_CENTERED);
     const int y = positioned ? m_settings.screenY : int(SDL_WINDOWPOS_CENTERED);
@@ -111,7 +127,7 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
     }
     else
     {
-        SetFullscreen(true);
+        ApplyFullscreen(true);
         int w, h;
         if (GetDesktopDisplayMode(&w, &h) == 0)
         {
@@ -129,6 +145,9 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
             UpdateViewport();
         }
     }
+    Printf("Window: %s, %dx%d%s\n", m_windowed ? "windowed" : "full screen", m_windowWidth,
+           m_windowHeight,
+           HasOption("windowed") || HasOption("fullscreen") ? " (from the command line)" : "");
     if (icon && icon->pixels)
     {
         if (SDL_Surface* surface = MakeSurface(*icon))
@@ -158,6 +177,13 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
     else
         Printf("Graphics: no vsync (%s)\n", SDL_GetError());
     LoadGLEntryPoints();
+    LoadFramebufferEntryPoints();
+    // A software rasteriser, or a display without vsync, shows the changed parts of a frame on
+    // their own; with a GPU and vsync frames are swapped whole, in step with the display.
+    const bool software =
+        gfx::IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if ((software || SDL_GL_GetSwapInterval() == 0) && m_subBuffer.Init())
+        Printf("Graphics: changed parts of frames are presented on their own\n");
     StateManager::Reset();
     BuildShaderPrograms();
     if (HaveGLEntryPoints())
@@ -183,6 +209,9 @@ GLGraphicsEngine::~GLGraphicsEngine()
 {
     if (m_context)
     {
+        m_recorded.Clear();
+        m_shown.Clear();
+        DeleteTarget();
         DeleteShaderPrograms();
         if (gfx::g_streamVertexBuffer && HaveGLEntryPoints())
             glfn::DeleteBuffers(1, &gfx::g_streamVertexBuffer);
@@ -206,6 +235,13 @@ void GLGraphicsEngine::SetFullscreen(bool fullscreen)
 {
     if (!m_window)
         return;
+    ApplyFullscreen(fullscreen);
+    m_settings.windowed = m_windowed;
+    SaveSettings();
+}
+
+void GLGraphicsEngine::ApplyFullscreen(bool fullscreen)
+{
     if (fullscreen)
     {
         m_windowed = false;
@@ -220,8 +256,7 @@ void GLGraphicsEngine::SetFullscreen(bool fullscreen)
         m_windowed = true;
         SDL_SetWindowFullscreen(m_window, 0);
     }
-    m_settings.windowed = m_windowed;
-    SaveSettings();
+    InvalidateFrame();
 }
 
 void GLGraphicsEngine::OnWindowMoved(int x, int y)
@@ -238,6 +273,7 @@ void GLGraphicsEngine::OnWindowResized()
     if (m_window)
         SDL_GetWindowSize(m_window, &m_windowWidth, &m_windowHeight);
     UpdateViewport();
+    InvalidateFrame();
     if (m_viewportListener)
         m_viewportListener(GetViewportRecord());
     if (m_windowed)
@@ -273,18 +309,271 @@ int32_t GLGraphicsEngine::GetFrameCounter() const
     return gfx::g_frameCounter;
 }
 
+namespace
+{
+// A window-sized RGBA picture to draw into (no mipmaps, read texel for pixel).
+GLuint MakeFrameTexture(int width, int height)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    ActiveTU(0);
+    SetTU_Enable();
+    SetTU_Texture(texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    SetTU_Texture(0);
+    return texture;
+}
+
+void DeleteFrameTexture(GLuint& framebuffer, GLuint& texture)
+{
+    if (framebuffer)
+        glfn::DeleteFramebuffers(1, &framebuffer);
+    framebuffer = 0;
+    DeleteTexture(texture);
+}
+} // namespace
+
 void GLGraphicsEngine::RenderFrame()
 {
-    if (!m_renderCallback || !IsOpen())
+    // A frame asked for while one is being recorded (drawing that reports progress) is not
+    // started: the one being recorded is presented when it ends.
+    if (!m_renderCallback || !IsOpen() || m_recording)
         return;
     ++gfx::g_frameCounter;
+    ++m_frameCounts.recorded;
     StateManager::SetBlendEnabled(true, true);
+    StateManager::SetColourMask(true, true, true, true, true);
     StateManager::SetViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
-    Clear(Colour(0, 0, 0, 255));
-    m_renderCallback();
-    SDL_GL_SwapWindow(m_window);
+    if (!EnsureTarget())
+    {
+        Clear(Colour(0, 0, 0, 255));
+        m_renderCallback();
+        SDL_GL_SwapWindow(m_window);
+        ++m_frameCounts.whole;
+    }
+    else
+    {
+        m_recorded.Clear();
+        m_recording = true;
+        Clear(Colour(0, 0, 0, 255));
+        m_renderCallback();
+        m_recording = false;
+        if (m_redrawWhole)
+        {
+            Replay({});
+            PresentTarget({});
+            m_redrawWhole = false;
+            // The base may hold what this frame no longer begins with.
+            m_baseLength = 0;
+            ++m_frameCounts.whole;
+        }
+        else
+        {
+            // A handful of rectangles: each is drawn as a pass of its own over the commands.
+            constexpr size_t kMaxDamageRects = 24;
+            size_t prefix = 0;
+            const std::vector<gfx::PixelRect> damage =
+                gfx::FindDamage(m_shown, m_recorded, {0, 0, m_targetWidth, m_targetHeight},
+                                kMaxDamageRects, &prefix);
+            if (damage.empty())
+            {
+                ++m_frameCounts.skipped;
+            }
+            else
+            {
+                // The base serves while the frames begin with what it holds. It is drawn again
+                // when they no longer do, or have begun alike past it for a second.
+                constexpr int kBaseGrowFrames = 60;
+                if (m_baseLength > prefix)
+                    m_baseLength = 0;
+                m_longerPrefixFrames = prefix > m_baseLength ? m_longerPrefixFrames + 1 : 0;
+                if (prefix >= 2 && (m_baseLength == 0 || m_longerPrefixFrames >= kBaseGrowFrames))
+                    DrawBase(prefix);
+                Replay(damage);
+                PresentTarget(damage);
+                ++m_frameCounts.partial;
+                for (const gfx::PixelRect& rect : damage)
+                    m_frameCounts.partialPixels += uint64_t(rect.Area());
+            }
+        }
+        m_shown.Swap(m_recorded);
+        m_recorded.Clear();
+    }
     if (TextureManager* textures = TextureManager::GetInstance())
         textures->ReleaseIdleImages();
+}
+
+bool GLGraphicsEngine::EnsureTarget()
+{
+    if (m_targetFailed || !HaveFramebufferEntryPoints() || m_windowWidth <= 0 ||
+        m_windowHeight <= 0)
+        return false;
+    // Where parts of the back buffer can be presented the back buffer is never swapped, so it
+    // keeps the frame on show and is drawn into itself; otherwise an off-screen picture is. Only
+    // a window presents its parts: a full screen's drawable may be changed under it by the mode
+    // switch, and a copy to it then fails with an X error that SDL's handler cannot survive.
+    const bool toWindow = m_subBuffer.IsAvailable() && m_allowDrawToWindow && m_windowed;
+    if (m_baseFramebuffer && m_targetWidth == m_windowWidth && m_targetHeight == m_windowHeight &&
+        m_drawToWindow == toWindow)
+        return true;
+    DeleteTarget();
+    CheckGLError(nullptr, GFX_TAG);
+    m_drawToWindow = toWindow;
+    GLenum status = GL_FRAMEBUFFER_COMPLETE;
+    std::vector<std::pair<GLuint*, GLuint*>> pictures{{&m_baseFramebuffer, &m_baseTexture}};
+    if (!m_drawToWindow)
+        pictures.emplace_back(&m_targetFramebuffer, &m_targetTexture);
+    for (auto [framebuffer, texture] : pictures)
+    {
+        *texture = MakeFrameTexture(m_windowWidth, m_windowHeight);
+        glfn::GenFramebuffers(1, framebuffer);
+        glfn::BindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
+        glfn::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture,
+                                   0);
+        if (status == GL_FRAMEBUFFER_COMPLETE)
+            status = glfn::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR)
+    {
+        Printf("Graphics: no off-screen frame (status 0x%x); frames are drawn to the window\n",
+               unsigned(status));
+        DeleteTarget();
+        m_targetFailed = true;
+        return false;
+    }
+    if (m_targetWidth == 0)
+        Printf("Graphics: frames are drawn where they change, %s\n",
+               m_drawToWindow ? "in the window's back buffer" : "off screen");
+    m_targetWidth = m_windowWidth;
+    m_targetHeight = m_windowHeight;
+    m_shown.Clear();
+    m_redrawWhole = true;
+    m_baseLength = 0;
+    return true;
+}
+
+void GLGraphicsEngine::DeleteTarget()
+{
+    DeleteFrameTexture(m_targetFramebuffer, m_targetTexture);
+    DeleteFrameTexture(m_baseFramebuffer, m_baseTexture);
+    m_baseLength = 0;
+}
+
+void GLGraphicsEngine::AllowDrawingInTheWindow(bool allowed)
+{
+    m_allowDrawToWindow = allowed;
+    // Made again, the chosen way, by the next frame.
+    DeleteTarget();
+    m_drawToWindow = false;
+    m_redrawWhole = true;
+}
+
+void GLGraphicsEngine::DrawBase(size_t count)
+{
+    count = std::min(count, m_recorded.Size());
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, m_baseFramebuffer);
+    for (size_t i = 0; i < count;)
+    {
+        const gfx::DrawCommand& c = m_recorded[i];
+        int vertices = c.count;
+        size_t next = i + 1;
+        if (c.kind != gfx::DrawCommand::kClear)
+            for (; next < count && m_recorded[next].SameStateAs(c); ++next)
+                vertices += m_recorded[next].count;
+        Execute(c, c.image, m_recorded.Vertices(c), vertices, nullptr);
+        i = next;
+    }
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_baseLength = count;
+    m_longerPrefixFrames = 0;
+}
+
+void GLGraphicsEngine::Replay(const std::vector<gfx::PixelRect>& rects)
+{
+    const gfx::PixelRect whole{0, 0, m_targetWidth, m_targetHeight};
+    const size_t n = m_recorded.Size();
+    std::vector<gfx::PixelRect> bounds;
+    if (!rects.empty())
+    {
+        bounds.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            bounds[i] = m_recorded.Bounds(i, whole);
+    }
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+    const std::vector<gfx::PixelRect> passes = rects.empty() ? std::vector{whole} : rects;
+    const size_t first = rects.empty() ? 0 : std::min(m_baseLength, n);
+    std::vector<float> positions;
+    if (first > 0)
+    {
+        StateManager::SetColourMask(true, true, true, true);
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
+        for (const gfx::PixelRect& r : passes)
+            glfn::BlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+    }
+    for (const gfx::PixelRect& pass : passes)
+    {
+        auto touches = [&](size_t i)
+        { return rects.empty() || m_recorded.Touches(i, pass, bounds[i], positions); };
+        if (!rects.empty())
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(pass.x0, pass.y0, pass.x1 - pass.x0, pass.y1 - pass.y0);
+        }
+        for (size_t i = first; i < n;)
+        {
+            if (!touches(i))
+            {
+                ++i;
+                continue;
+            }
+            // Commands of one state in a row have their vertices side by side: one draw.
+            const gfx::DrawCommand& c = m_recorded[i];
+            int count = c.count;
+            size_t next = i + 1;
+            if (c.kind != gfx::DrawCommand::kClear)
+                for (; next < n && touches(next) && m_recorded[next].SameStateAs(c); ++next)
+                    count += m_recorded[next].count;
+            Execute(c, c.image, m_recorded.Vertices(c), count, nullptr);
+            i = next;
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLGraphicsEngine::PresentTarget(const std::vector<gfx::PixelRect>& damage)
+{
+    const std::vector<gfx::PixelRect> whole{{0, 0, m_targetWidth, m_targetHeight}};
+    if (m_drawToWindow)
+    {
+        m_subBuffer.Copy(damage.empty() ? whole : damage);
+        return;
+    }
+    StateManager::SetColourMask(true, true, true, true);
+    glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_targetFramebuffer);
+    glfn::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    int64_t area = 0;
+    for (const gfx::PixelRect& r : damage)
+        area += r.Area();
+    // Past half the window a swap of all of it costs no more.
+    const bool part = !damage.empty() && m_subBuffer.IsAvailable() && m_windowed &&
+                      area * 2 < int64_t(m_targetWidth) * m_targetHeight;
+    for (const gfx::PixelRect& r : part ? damage : whole)
+        glfn::BlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+    CheckGLError("glBlitFramebuffer", GFX_TAG);
+    glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (part)
+        m_subBuffer.Copy(damage);
+    else
+        SDL_GL_SwapWindow(m_window);
 }
 
 bool GLGraphicsEngine::CaptureThumbnail(const std::function<void()>& callback,
@@ -292,6 +581,12 @@ bool GLGraphicsEngine::CaptureThumbnail(const std::function<void()>& callback,
 {
     if (!file || !IsOpen())
         return false;
+    // Drawn at once into the window's buffer, also in the middle of a recorded frame; where
+    // that buffer holds the frame on show, the next frame is drawn whole.
+    const bool recording = m_recording;
+    m_recording = false;
+    if (m_drawToWindow)
+        m_redrawWhole = true;
     StateManager::SetBlendEnabled(true, true);
     StateManager::SetViewport(0, 0, m_viewport.width, m_viewport.height);
     Clear(Colour(0, 0, 0, 255));
@@ -305,6 +600,7 @@ bool GLGraphicsEngine::CaptureThumbnail(const std::function<void()>& callback,
     *file = gfx::MakeThumbnailFile(
         gfx::BoxFilterThumbnail(pixels.data(), m_viewport.width, m_viewport.height, m_portrait));
     StateManager::SetViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    m_recording = recording;
     return true;
 }
 
@@ -312,6 +608,12 @@ void GLGraphicsEngine::ReadFramebuffer(const std::function<void()>& callback, ui
 {
     if (!IsOpen() || !buffer)
         return;
+    // Drawn at once into the window's buffer, also in the middle of a recorded frame; where
+    // that buffer holds the frame on show, the next frame is drawn whole.
+    const bool recording = m_recording;
+    m_recording = false;
+    if (m_drawToWindow)
+        m_redrawWhole = true;
     StateManager::SetViewport(0, 0, m_viewport.width, m_viewport.height);
     const bool forceBlend = gfx::g_forceBlend;
     gfx::g_forceBlend = true;
@@ -336,6 +638,23 @@ void GLGraphicsEngine::ReadFramebuffer(const std::function<void()>& callback, ui
     glReadPixels(0, 0, m_viewport.width, m_viewport.height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
     CheckGLError("glReadPixels", GFX_TAG);
     StateManager::SetViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    m_recording = recording;
+}
+
+std::vector<uint8_t> GLGraphicsEngine::ReadWindowPixels() const
+{
+    const int w = m_baseFramebuffer ? m_targetWidth : m_windowWidth;
+    const int h = m_baseFramebuffer ? m_targetHeight : m_windowHeight;
+    std::vector<uint8_t> pixels(size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4);
+    if (!IsOpen() || pixels.empty())
+        return pixels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (DrawTarget())
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, DrawTarget());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (DrawTarget())
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return pixels;
 }
 
 std::vector<uint8_t> GLGraphicsEngine::ReadViewportPixels() const
@@ -344,8 +663,12 @@ std::vector<uint8_t> GLGraphicsEngine::ReadViewportPixels() const
     if (!IsOpen())
         return pixels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (DrawTarget())
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, DrawTarget());
     glReadPixels(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels.data());
+    if (DrawTarget())
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return pixels;
 }
 
@@ -353,10 +676,13 @@ void GLGraphicsEngine::Clear(const Colour& colour)
 {
     if (!IsOpen())
         return;
-    CheckGLError(nullptr, GFX_TAG);
-    StateManager::SetClearColour(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
-                                 colour.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gfx::DrawCommand c =
+        BeginCommand(gfx::DrawCommand::kClear, nullptr, gfx::kIdentity, gfx::kIdentity);
+    c.values[0] = colour.r / 255.0f;
+    c.values[1] = colour.g / 255.0f;
+    c.values[2] = colour.b / 255.0f;
+    c.values[3] = colour.a / 255.0f;
+    Submit(c, nullptr, nullptr, nullptr);
 }
 
 void GLGraphicsEngine::ClearStencil()
@@ -392,6 +718,7 @@ bool GLGraphicsEngine::SetDisplayMode(int width, int height, bool windowed)
         if (SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN) != 0)
             ok = false;
     }
+    InvalidateFrame();
     return ok;
 }
 

@@ -1,7 +1,9 @@
 // The graphics engine over an SDL window and an OpenGL 2.1 context.
 #pragma once
 
+#include "graphicsengine/DrawList.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SubBufferPresent.h"
 
 // Made by CreateGraphicsEngine; reached through IGraphicsEngine::GetInstance.
 class GLGraphicsEngine final : public IGraphicsEngine
@@ -25,6 +27,9 @@ public:
         m_renderCallback = std::move(callback);
     }
     void RenderFrame() override;
+    void InvalidateFrame() override { m_redrawWhole = true; }
+    std::vector<uint8_t> ReadWindowPixels() const override;
+    FrameCounts GetFrameCounts() const override { return m_frameCounts; }
     const Matrix4x3& GetProjection() const override { return m_projection; }
     void SetCameraOffset(const Vector2& offset) override { m_cameraOffset = offset; }
     const Vector2& GetCameraOffset() const override { return m_cameraOffset; }
@@ -92,7 +97,40 @@ public:
         m_viewportListener = std::move(listener);
     }
 
+    // Whether frames may be drawn in the window's back buffer where parts of it can be
+    // presented (the default); without, they are drawn off screen and copied whole (tests
+    // check both ways). The next frame is drawn whole.
+    void AllowDrawingInTheWindow(bool allowed);
+    bool IsDrawingInTheWindow() const { return m_drawToWindow; }
+
+    // Flat-coloured triangles (RenderPrimitives).
+    void DrawPrimitives(const PrimitiveVertex* vertices, int count, const Matrix4x3& model,
+                        const Matrix4x3& projection);
+
 private:
+    // A command with the GL state of now (blending, colour mask, viewport) and the matrices.
+    gfx::DrawCommand BeginCommand(gfx::DrawCommand::Kind kind, const ShaderProgram* program,
+                                  const Matrix4x3& model, const Matrix4x3& projection) const;
+    // Records the command while a frame is being recorded, else draws it at once (from the
+    // caller's vertices, or from own's vertex buffer when given).
+    void Submit(gfx::DrawCommand& command, const void* vertices, MeshList* own,
+                const ImagePtr& image);
+    void Execute(const gfx::DrawCommand& command, Image* image, const void* vertices, int count,
+                 MeshList* own);
+    // The retained frame: the off-screen picture of the window, made or remade at the window's
+    // size; false (frames are drawn straight to the window) where it cannot be made.
+    bool EnsureTarget();
+    void DeleteTarget();
+    // Draws the recorded frame into the target within the rectangles (all of it when empty),
+    // commands of one state in a row as one draw. Where the base holds the frame's first
+    // commands, a rectangle starts as a copy of the base and only the rest is drawn.
+    void Replay(const std::vector<gfx::PixelRect>& rects);
+    // The base: the picture of the first `count` commands of the recorded frame, which the
+    // frames before drew alike (backgrounds, the level's ground, what stays), drawn once.
+    void DrawBase(size_t count);
+    // Copies the target to the window: only the damaged rectangles where the window can take a
+    // part (the rest of it shows the frame before, which matched), else all of it and a swap.
+    void PresentTarget(const std::vector<gfx::PixelRect>& damage);
     void DrawMeshList(const Texture& texture, const Colour& colour, const Matrix4x3& model,
                       const Matrix4x3& projection, MeshList* own, const MeshVertex* vertices,
                       int count);
@@ -101,6 +139,8 @@ private:
                            const Vector2& scale, float alphaFactor, bool flip, const Colour& colour,
                            float shiftX, float shiftY);
     void SaveSettings();
+    // Switches the window to full screen or back without touching the saved choice.
+    void ApplyFullscreen(bool fullscreen);
     void MakeCursor(const WindowImage& cursor);
 
     SDL_Window* m_window = nullptr;
@@ -118,4 +158,22 @@ private:
     DisplaySettings m_settings;
     std::function<void(const ViewportRecord&)> m_viewportListener;
     MeshVertex m_scrollBuffers[2][24];
+
+    bool m_recording = false;
+    gfx::DrawList m_recorded; // the frame being recorded
+    gfx::DrawList m_shown;    // the frame on show
+    bool m_redrawWhole = true;
+    bool m_targetFailed = false;
+    GLuint m_targetFramebuffer = 0;
+    GLuint m_targetTexture = 0;
+    int m_targetWidth = 0, m_targetHeight = 0;
+    bool m_drawToWindow = false; // the back buffer keeps the frame on show and is drawn into
+    bool m_allowDrawToWindow = true;
+    GLuint DrawTarget() const { return m_drawToWindow ? 0 : m_targetFramebuffer; }
+    GLuint m_baseFramebuffer = 0;
+    GLuint m_baseTexture = 0;
+    size_t m_baseLength = 0;      // commands drawn into the base; 0: none
+    int m_longerPrefixFrames = 0; // frames in a row that began alike past the base
+    FrameCounts m_frameCounts;
+    gfx::SubBufferPresent m_subBuffer;
 };

@@ -88,8 +88,27 @@ public:
     // ---- Frame ----
     virtual void SetRenderCallback(std::function<void()> callback) = 0;
     // Clears to black, runs the callback, swaps, releases idle images. Without a callback
-    // nothing happens (the frame counter does not move).
+    // nothing happens (the frame counter does not move). Where the context has framebuffer
+    // objects the frame is retained: the callback's draws are recorded, not drawn, and compared
+    // with the frame on show. A frame that draws what is on show is neither drawn nor swapped
+    // (the window keeps its picture); otherwise only the regions where the two differ are drawn
+    // again, into an off-screen picture of the window that is then copied to it and swapped.
+    // So a callback must not read pixels itself: ReadWindowPixels reads what was presented.
     virtual void RenderFrame() = 0;
+    // The window lost its picture, or its size or mode changed: the next frame is drawn whole
+    // and presented even when it draws what the last one drew.
+    virtual void InvalidateFrame() = 0;
+    // The window's pixels as last presented (RGBA, bottom row first, window width x height).
+    virtual std::vector<uint8_t> ReadWindowPixels() const = 0;
+    // What became of the frames: recorded (every RenderFrame with a callback), skipped (the
+    // same as the one on show), drawn in part (only where they differed) and drawn whole; and
+    // the window pixels drawn in part.
+    struct FrameCounts
+    {
+        uint64_t recorded = 0, skipped = 0, partial = 0, whole = 0;
+        uint64_t partialPixels = 0;
+    };
+    virtual FrameCounts GetFrameCounts() const = 0;
     void GetProjectionMatrix(Matrix4x3& out) const { out = GetProjection(); }
     virtual const Matrix4x3& GetProjection() const = 0;
     // Added to every sprite, mesh and text draw (not to primitives).
@@ -100,9 +119,10 @@ public:
     virtual bool CaptureThumbnail(const std::function<void()>& callback,
                                   std::vector<uint8_t>* file) = 0;
     // Renders the callback three times (layer passes) and reads viewport width x height RGBA
-    // pixels into buffer (bottom row first); the buffer must hold that many bytes.
+    // pixels into buffer (bottom row first); the buffer must hold that many bytes. Drawn at
+    // once, also when called while a frame is being recorded.
     virtual void ReadFramebuffer(const std::function<void()>& callback, uint8_t* buffer) = 0;
-    // Reads the current viewport's pixels (RGBA, bottom row first) without drawing.
+    // Reads the viewport's pixels as last presented (RGBA, bottom row first) without drawing.
     virtual std::vector<uint8_t> ReadViewportPixels() const = 0;
 
     // ---- Draw operations ----

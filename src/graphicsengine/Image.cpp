@@ -43,8 +43,15 @@ Image::~Image()
     DeleteGLTexture();
 }
 
+uint64_t Image::NextStamp()
+{
+    static uint64_t next = 0;
+    return ++next;
+}
+
 void Image::Clear()
 {
+    m_stamp = NextStamp();
     for (Level& l : m_levels)
         l = Level();
     m_levelCount = 0;
@@ -219,6 +226,7 @@ bool Image::ReplacePixels(const uint8_t* rgba, size_t size)
         int64_t(size) > int64_t(level.size))
         return false;
     std::memcpy(m_store.data(), rgba, size);
+    m_stamp = NextStamp();
     if (m_glTexture == 0 || !HaveGLEntryPoints())
         return true;
     ActiveTU(0);
@@ -242,21 +250,28 @@ uint64_t Image::GetFallbackBindCount()
 
 void Image::Bind()
 {
+    NoteUse();
+    BindTexture();
+}
+
+void Image::NoteUse()
+{
     if (m_fallback)
         ++g_fallbackBinds;
+    m_lastUse = gfx::g_frameCounter;
+}
+
+void Image::BindTexture()
+{
     if (m_glTexture == 0)
     {
         Upload();
         if (m_glTexture == 0)
-        {
-            m_lastUse = gfx::g_frameCounter;
             return;
-        }
     }
     ActiveTU(0);
     SetTU_Enable();
     SetTU_Texture(m_glTexture);
-    m_lastUse = gfx::g_frameCounter;
 }
 
 void Image::ReleaseIfIdle()
@@ -272,16 +287,5 @@ bool Image::WasBoundThisFrame() const
 
 void Image::DeleteGLTexture()
 {
-    if (m_glTexture == 0)
-        return;
-    // The cache must not keep a deleted name bound: GL may hand the name out again.
-    for (int unit = 0; unit < 2; ++unit)
-        if (StateManager::GetBoundTexture(unit) == m_glTexture)
-        {
-            ActiveTU(unit);
-            SetTU_Texture(0);
-        }
-    ActiveTU(0);
-    glDeleteTextures(1, &m_glTexture);
-    m_glTexture = 0;
+    DeleteTexture(m_glTexture);
 }

@@ -59,8 +59,17 @@ public:
     // those of its GL texture in place when it has one: a picture redrawn often keeps its
     // memory and its texture. False, with nothing changed, for any other image or size.
     bool ReplacePixels(const uint8_t* rgba, size_t size);
-    // Uploads if needed, binds on texture unit 0 and records the frame of use.
+    // Uploads if needed, binds on texture unit 0 and records the frame of use (NoteUse).
     void Bind();
+    // Records the frame of use and counts a bind of the missing-picture stand-in, as Bind
+    // does, without touching GL: a frame that is recorded now and drawn later (or not at all,
+    // when it shows what is on screen) keeps its pictures as a drawn one does.
+    void NoteUse();
+    // Uploads if needed and binds on texture unit 0, recording nothing.
+    void BindTexture();
+    // Changes whenever the picture's pixels may have changed (a load, ReplacePixels), and
+    // differs between any two images alive or dead: equal stamps show equal pixels.
+    uint64_t GetStamp() const { return m_stamp; }
     void SetEvictable(bool evictable) { m_evictable = evictable; }
     bool IsEvictable() const { return m_evictable; }
     // Deletes the texture of an evictable image not bound for kIdleFrames frames or more.
@@ -106,6 +115,8 @@ private:
     bool m_fontPage = false;
     bool m_fallback = false;
     std::vector<uint8_t> m_store; // every level's bytes, owned
+    uint64_t m_stamp = NextStamp();
+    static uint64_t NextStamp();
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -171,4 +171,9 @@ void TickLoadingScreen()
     if (LoadingTick())
         LoadingTick()();
 }
+
+bool HasLoadingScreenTick()
+{
+    return bool(LoadingTick());
+}
 } // namespace gfx

@@ -48,7 +48,10 @@ void ResetFileSource();
 const FileSource& GetFileSource();
 bool GetFile(const std::string& path, std::vector<uint8_t>& out);
 
-// Called by long texture, sprite and font operations (the World's loading-screen tick).
+// The one way a long load lets the loading screen animate: texture, sprite and font
+// operations, object and level loads call TickLoadingScreen, which runs the tick the World
+// installs (nothing without one).
 void SetLoadingScreenTick(std::function<void()> tick);
 void TickLoadingScreen();
+bool HasLoadingScreenTick();
 } // namespace gfx

@@ -75,6 +75,21 @@ void SetTU_Texture(GLuint texture)
     CheckGLError("glBindTexture", GFX_TAG);
 }
 
+void DeleteTexture(GLuint& texture)
+{
+    if (texture == 0)
+        return;
+    for (int unit = 0; unit < 2; ++unit)
+        if (S().units[unit].texture == texture)
+        {
+            ActiveTU(unit);
+            SetTU_Texture(0);
+        }
+    ActiveTU(0);
+    glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
 namespace StateManager
 {
 void Reset()
@@ -121,6 +136,12 @@ void SetBlendFunc(GLenum source, GLenum destination, bool force)
     glBlendFunc(source, destination);
 }
 
+void GetBlendFunc(GLenum& source, GLenum& destination)
+{
+    source = S().blendSrc;
+    destination = S().blendDst;
+}
+
 void SetClearColour(float r, float g, float b, float a, bool force)
 {
     State& s = S();
@@ -155,6 +176,18 @@ void SetColourMask(bool r, bool g, bool b, bool a, bool force)
     s.mask[3] = a;
     ++s.calls;
     glColorMask(r, g, b, a);
+}
+
+unsigned GetColourMask()
+{
+    const State& s = S();
+    return (s.mask[0] ? 1u : 0u) | (s.mask[1] ? 2u : 0u) | (s.mask[2] ? 4u : 0u) |
+           (s.mask[3] ? 8u : 0u);
+}
+
+void GetViewport(int out[4])
+{
+    std::memcpy(out, S().viewport, sizeof(S().viewport));
 }
 
 void SetViewport(int x, int y, int width, int height, bool force)

@@ -8,6 +8,9 @@
 void ActiveTU(int unit);
 void SetTU_Enable();
 void SetTU_Texture(GLuint texture);
+// Deletes the texture (a no-op for 0) and sets the name to 0; the cache forgets it first, since
+// GL may hand the name out again.
+void DeleteTexture(GLuint& texture);
 
 // The cache is the truth: no state is read back from GL. Main thread only.
 namespace StateManager
@@ -19,10 +22,14 @@ void Reset();
 void SetBlendEnabled(bool on, bool force = false);
 bool IsBlendEnabled();
 void SetBlendFunc(GLenum source, GLenum destination, bool force = false);
+void GetBlendFunc(GLenum& source, GLenum& destination);
 void SetClearColour(float r, float g, float b, float a, bool force = false);
 void SetClearStencil(int value, bool force = false);
 void SetColourMask(bool r, bool g, bool b, bool a, bool force = false);
+// The mask as bits: red 1, green 2, blue 4, alpha 8.
+unsigned GetColourMask();
 void SetViewport(int x, int y, int width, int height, bool force = false);
+void GetViewport(int out[4]);
 void UseProgram(GLuint program, bool force = false);
 void UseNoProgram();
 GLuint GetCurrentProgram();

@@ -319,22 +319,8 @@ void ButtonExt::Update(float dt)
         }
         else if (m_clickUpTimer > 0.0f)
         {
-            // A dialog opened by the click holds the button squashed until it closes, unless
-            // the button lies inside that dialog.
-            Widget* modal = screen ? screen->GetTopModal() : nullptr;
-            if (modal && m_clickUpTimer == m_clickUpTime)
-            {
-                if (modal == m_heldModal.Get())
-                    return;
-                const ParentExt* inside = modal->GetExt<ParentExt>();
-                if (!inside || !inside->ContainsDescendant(m_owner))
-                {
-                    m_heldModal = modal->GetHandle();
-                    return;
-                }
-            }
-            else
-                m_heldModal.Reset();
+            // The spring-back runs whether or not a dialog opened meanwhile: a button left
+            // squashed behind a dialog reads as one still held down.
             m_clickUpTimer = std::max(0.0f, m_clickUpTimer - dt);
             g = Ratio(m_clickUpTimer, m_clickUpTime) * (u - o) + o;
         }

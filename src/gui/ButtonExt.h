@@ -5,7 +5,6 @@
 #pragma once
 
 #include "gui/WidgetExt.h"
-#include "util/WeakHandle.h"
 
 #include <functional>
 
@@ -59,7 +58,6 @@ private:
     bool Activate(int button);
     void PlaySound(int index);
 
-    Util::WeakHandle<Widget> m_heldModal;
     bool m_hovered = false;
     bool m_clicked = false;
     float m_growTime = 0.1f;

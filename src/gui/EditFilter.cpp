@@ -4,7 +4,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/TextExt.h"
 #include "math/Vector2.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 
 #include <algorithm>
 

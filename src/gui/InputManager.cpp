@@ -138,6 +138,8 @@ void InputManager::HandleSDLEvent(const SDL_Event* event)
         const auto mod = event->key.keysym.mod;
         e.modifiers = ((mod & KMOD_CTRL) ? IEM_Control : 0) | ((mod & KMOD_SHIFT) ? IEM_Shift : 0);
         m_queue.push_back(e);
+        if (!event->key.repeat)
+            ++m_keyPresses[key];
         m_keys[key] = true;
         break;
     }

@@ -8,6 +8,7 @@
 #include "math/Vector2.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -57,6 +58,13 @@ public:
     void SetEcho(bool on) { m_echo = on; }
 
     bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && m_keys[key]; }
+    // How many times the key has gone down since the manager was made (key repeats not
+    // counted): a reader that compares counts sees a tap that went down and up again between
+    // two of its looks.
+    uint32_t GetKeyPressCount(int key) const
+    {
+        return key >= 0 && key < kKeyCount ? m_keyPresses[key] : 0;
+    }
     // The state at the last BeginFrame.
     bool WasKeyDown(int key) const { return key >= 0 && key < kKeyCount && m_previousKeys[key]; }
 
@@ -109,6 +117,7 @@ private:
     bool m_backRequested = false;
     bool m_echo = false;
     bool m_keys[kKeyCount] = {};
+    uint32_t m_keyPresses[kKeyCount] = {};
     bool m_previousKeys[kKeyCount] = {};
     std::deque<InputEvent> m_queue;
 };

@@ -5,7 +5,7 @@
 
 #include "gui/WidgetExt.h"
 #include "math/Colour.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Signal.h"
 #include "util/WeakHandle.h"
 

@@ -3,7 +3,6 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
-#include "extensions/LevelEditorExtension.h"
 #include "gui/GUIScreen.h"
 #include "math/Fixed.h"
 #include "object/Object.h"
@@ -76,10 +75,7 @@ void ObjectExt::SetObject(Object* object)
         model->DisablePhysics();
     object->SetUpdate(false);
     // A shown object never lights up as a level object does (no editor highlight effect).
-    // Checked by class: without the gameplay extensions the slot holds a placeholder.
-    if (auto* editor =
-            dynamic_cast<LevelEditorExtension*>(object->GetExtension(LevelEditorExtension::TypeId)))
-        editor->SetIsGuiObject(true);
+    object->SetShownInWidget(true);
     // An object a widget shows is made for showing: it may wear its blueprint's shown looks.
     object->AddShownLooks();
 }

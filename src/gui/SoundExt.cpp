@@ -4,8 +4,8 @@
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/LuaRead.h"
-#include "platform/SoundInterpreter.h"
 #include "script/LuaTable.h"
+#include "sound/SoundInterpreter.h"
 
 bool SoundExt::Load(LuaTable& table)
 {

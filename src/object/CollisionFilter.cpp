@@ -3,7 +3,7 @@
 
 #include "util/Log.h"
 
-namespace GameUtil
+namespace CollisionFilter
 {
 namespace
 {
@@ -43,4 +43,4 @@ bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationR
         return false;
     return true;
 }
-} // namespace GameUtil
+} // namespace CollisionFilter

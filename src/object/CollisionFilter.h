@@ -1,10 +1,10 @@
 // The collision filter: whether two objects may touch at all, from what is known of each.
 #pragma once
 
-namespace GameUtil
+namespace CollisionFilter
 {
 // What the collision filter knows of one object. The extensions library fills it from an
-// object and its extensions (GameUtil::MakeCollisionView); the rules need nothing else.
+// object and its extensions (CollisionFilter::MakeCollisionView); the rules need nothing else.
 struct CollisionView
 {
     unsigned id = 0;                // the object's GUID
@@ -27,4 +27,4 @@ struct CollisionView
 // position extension is logged ("The item <name>is missing the PositionExtension - using
 // default values") on every query and counts as foreground only.
 bool CanCollide(const CollisionView& a, const CollisionView& b, bool simulationRunning);
-} // namespace GameUtil
+} // namespace CollisionFilter

@@ -335,4 +335,10 @@ void CollectGarbage(LuaTable& table)
     if (lua_State* L = table.GetState())
         lua_gc(L, LUA_GCCOLLECT, 0);
 }
+
+void StepGarbage(LuaTable& table)
+{
+    if (lua_State* L = table.GetState())
+        lua_gc(L, LUA_GCSTEP, 0);
+}
 } // namespace ObjectScript

@@ -4,10 +4,12 @@
 #include "animation/Animation.h"
 #include "animation/MotionModel.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/Sprite.h"
 #include "math/FixedMath.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
+#include "object/LevelRunning.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectExtension.h"
 #include "object/ObjectHooks.h"
@@ -92,8 +94,7 @@ void Object::ClearExtensions()
 
 bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
 {
-    if (GetObjectHooks().updateLoadingScreen)
-        GetObjectHooks().updateLoadingScreen();
+    gfx::TickLoadingScreen();
     ObjectRandomScope scope(this);
 
     ObjectScript::CreateState(*m_script);
@@ -246,7 +247,7 @@ void Object::Tick(Fixed dt)
 {
     if (m_update)
         Update(dt);
-    else if (!(GetObjectHooks().isSimulating && GetObjectHooks().isSimulating()))
+    else if (!IsLevelRunning()) // a running level does not tick its inactive objects
         UpdateInactive(dt);
 }
 
@@ -391,6 +392,12 @@ void Object::CollectScriptGarbage(bool force)
 {
     if (force || !HasFlag(OF_NoScriptUpdate))
         ObjectScript::CollectGarbage(*m_script);
+}
+
+void Object::StepScriptGarbage()
+{
+    if (!HasFlag(OF_NoScriptUpdate))
+        ObjectScript::StepGarbage(*m_script);
 }
 
 bool Object::CallScriptFunction(const char* name)
@@ -702,8 +709,7 @@ bool Object::Load(LuaTable& table)
         Warning("could not load object: %s", GetName().c_str());
         return false;
     }
-    if (GetObjectHooks().updateLoadingScreen)
-        GetObjectHooks().updateLoadingScreen();
+    gfx::TickLoadingScreen();
 
     int id = 0;
     Vector2F position;

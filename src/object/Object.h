@@ -68,7 +68,11 @@ public:
     void Reset();
     // Marks the object dead once: hidden, not updating, physics off, "OnDestroy" run.
     void Destroy(bool callScript);
+    // A full collection of the script state's garbage, when `force` or the script updates.
     void CollectScriptGarbage(bool force);
+    // One small step of the script state's incremental collector, when the script updates: the
+    // running level's regular collection, whose work is spread over many steps.
+    void StepScriptGarbage();
 
     // Calls a global script function with no arguments; false on error (logged) or when absent.
     bool CallScriptFunction(const char* name);
@@ -129,6 +133,9 @@ public:
     void SetVisibility(bool visible);
     bool GetUpdate() const { return m_update; }
     void SetUpdate(bool update);
+    // An object a widget shows rather than a level's: the level editor never lights it up.
+    void SetShownInWidget(bool shown) { m_shownInWidget = shown; }
+    bool IsShownInWidget() const { return m_shownInWidget; }
     bool GetHighlight() const { return m_highlight; }
     void SetHighlight(bool highlight) { m_highlight = highlight; }
     uint8_t GetBlockedMark() const { return m_blockedMark; }
@@ -199,6 +206,7 @@ private:
     bool m_flipped = false;
     bool m_update = false;
     bool m_highlight = false;
+    bool m_shownInWidget = false;
     uint8_t m_blockedMark = 0;
     Fixed m_age;
     uint32_t m_seed;

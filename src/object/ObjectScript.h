@@ -20,4 +20,7 @@ void BindThis(LuaTable& table, Object* object);
 void SetGlobalObject(LuaTable& table, const char* name, Object* object);
 // A full garbage collection of the table's state.
 void CollectGarbage(LuaTable& table);
+// One basic step of the incremental collector of the table's state (a full cycle takes as many
+// steps as the state holds kilobytes, about).
+void StepGarbage(LuaTable& table);
 } // namespace ObjectScript

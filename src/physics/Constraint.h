@@ -47,6 +47,8 @@ private:
     // Relax without the solve: whether the solve is due (counted as done).
     bool BeginRelax();
     int m_worldRegistrations = 0;
+    // Its place in the world's list while registered once.
+    size_t m_worldSlot = 0;
 };
 
 // Keeps its first and last particle at the rest length. Every solve draws two integers from

@@ -150,7 +150,13 @@ void Model::SetFacingParticle(const Vector2F& point)
 
 Vector2F Model::GetFacing() const
 {
-    return UnitOrX(GetFacingParticle().GetPosition() - GetPositionParticle().GetPosition());
+    const Vector2F d = GetFacingParticle().GetPosition() - GetPositionParticle().GetPosition();
+    if (!(d == m_facingFrom))
+    {
+        m_facing = UnitOrX(d);
+        m_facingFrom = d;
+    }
+    return m_facing;
 }
 
 Vector2F Model::GetLastFacing() const

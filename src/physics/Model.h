@@ -164,6 +164,10 @@ private:
     State m_state;
     // Lets contacts notice this body's deletion.
     Util::LifeToken m_life;
+    // The last facing worked out and the particle offset it came from: the facing is read
+    // several times a step, mostly while the particles stand still.
+    mutable Vector2F m_facingFrom;
+    mutable Vector2F m_facing = Vector2F(1, 0);
 };
 
 // Whether the closed rectangles of the two bodies' masks overlap; whether they share a cell.

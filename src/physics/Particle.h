@@ -64,4 +64,6 @@ private:
     int m_ownerId = 0;
     std::vector<Constraint*> m_constraints;
     int m_worldRegistrations = 0;
+    // Its place in the world's list while registered once.
+    size_t m_worldSlot = 0;
 };

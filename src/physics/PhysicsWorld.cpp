@@ -34,37 +34,92 @@ PhysicsWorld::~PhysicsWorld()
 {
     // Whatever is still registered outlives the world: forget the registrations.
     for (Particle* p : m_particles)
-        p->m_worldRegistrations = 0;
+        if (p)
+            p->m_worldRegistrations = 0;
     for (Constraint* c : m_constraints)
-        c->m_worldRegistrations = 0;
+        if (c)
+            c->m_worldRegistrations = 0;
+}
+
+namespace
+{
+// The place of the first entry equal to `entry` (registered several times, or being searched).
+template <class T> size_t FindEntry(const std::vector<T*>& list, const T* entry)
+{
+    return static_cast<size_t>(std::find(list.begin(), list.end(), entry) - list.begin());
+}
+} // namespace
+
+void PhysicsWorld::CloseHoles() const
+{
+    // Each list in order, each entry told its new place.
+    const auto close = [](auto& list, size_t& holes)
+    {
+        if (holes == 0)
+            return;
+        size_t kept = 0;
+        for (auto* entry : list)
+            if (entry)
+            {
+                entry->m_worldSlot = kept;
+                list[kept++] = entry;
+            }
+        list.resize(kept);
+        holes = 0;
+    };
+    close(m_particles, m_particleHoles);
+    close(m_constraints, m_constraintHoles);
 }
 
 void PhysicsWorld::AddParticle(Particle* p)
 {
+    if (p->m_worldRegistrations == 0)
+        p->m_worldSlot = m_particles.size();
     m_particles.push_back(p);
     ++p->m_worldRegistrations;
 }
 
 bool PhysicsWorld::RemoveParticle(Particle* p)
 {
-    auto it = std::find(m_particles.begin(), m_particles.end(), p);
-    if (it == m_particles.end())
+    // A particle registered once knows its place; one registered more often (or not at all) is
+    // searched for, the first entry going.
+    size_t slot = p->m_worldSlot;
+    if (p->m_worldRegistrations != 1 || slot >= m_particles.size() || m_particles[slot] != p)
+        slot = FindEntry(m_particles, p);
+    if (slot == m_particles.size())
         return false;
-    m_particles.erase(it);
-    --p->m_worldRegistrations;
+    m_particles[slot] = nullptr;
+    ++m_particleHoles;
+    if (--p->m_worldRegistrations == 1)
+        p->m_worldSlot = FindEntry(m_particles, p);
     return true;
 }
 
 void PhysicsWorld::AddConstraint(Constraint* c)
 {
+    if (c->m_worldRegistrations == 0)
+        c->m_worldSlot = m_constraints.size();
     m_constraints.push_back(c);
     ++c->m_worldRegistrations;
 }
 
 void PhysicsWorld::RemoveConstraint(Constraint* c)
 {
-    const auto removed = m_constraints.remove(c);
-    c->m_worldRegistrations -= static_cast<int>(removed);
+    const size_t slot = c->m_worldSlot;
+    if (c->m_worldRegistrations == 1 && slot < m_constraints.size() && m_constraints[slot] == c)
+    {
+        m_constraints[slot] = nullptr;
+        ++m_constraintHoles;
+        c->m_worldRegistrations = 0;
+        return;
+    }
+    for (Constraint*& entry : m_constraints)
+        if (entry == c)
+        {
+            entry = nullptr;
+            ++m_constraintHoles;
+            --c->m_worldRegistrations;
+        }
 }
 
 void PhysicsWorld::AddForce(Force* f)
@@ -86,6 +141,7 @@ void PhysicsWorld::Step(Fixed dt)
 
 void PhysicsWorld::IntegrateParticles(Fixed dt)
 {
+    CloseHoles();
     for (Particle* p : m_particles)
         p->Integrate(dt);
 }
@@ -95,24 +151,26 @@ void PhysicsWorld::RelaxConstraints()
     // Each pass relaxes the constraints in order. A stick whose next constraint is a stick on
     // other particles is solved together with it: neither sees the other's moves, and the
     // draws keep their order.
+    CloseHoles();
     bool solvedAny;
     do
     {
         solvedAny = false;
-        for (auto it = m_constraints.begin(); it != m_constraints.end(); ++it)
+        const size_t count = m_constraints.size();
+        for (size_t i = 0; i < count; ++i)
         {
-            Constraint* c = *it;
+            Constraint* c = m_constraints[i];
             if (!c->BeginRelax())
                 continue;
             solvedAny = true;
             Particle *a1, *a2, *b1, *b2;
             Fixed restA, restB;
-            if (std::next(it) == m_constraints.end() || !c->StickOf(a1, a2, restA))
+            if (i + 1 == count || !c->StickOf(a1, a2, restA))
             {
                 c->Solve();
                 continue;
             }
-            Constraint* next = *++it;
+            Constraint* next = m_constraints[++i];
             if (!next->BeginRelax())
                 c->Solve();
             else if (next->StickOf(b1, b2, restB) && a1 != b1 && a1 != b2 && a2 != b1 && a2 != b2)
@@ -127,12 +185,14 @@ void PhysicsWorld::RelaxConstraints()
 
 void PhysicsWorld::ApplyForces()
 {
+    CloseHoles();
     for (Force* f : m_forces)
         f->Apply(m_particles);
 }
 
 void PhysicsWorld::ApplyForcesTo(const std::vector<Particle*>& particles)
 {
+    CloseHoles();
     for (Force* f : m_forces)
         f->ApplyTo(particles);
 }

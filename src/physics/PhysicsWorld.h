@@ -14,7 +14,9 @@ class Particle;
 
 // The one physics simulation of the program (a singleton made by the "Physics" module). It owns
 // nothing it holds: bodies register their particles and constraint, the Simulator its gravity.
-// Main thread only.
+// Particles and constraints are kept in registration order in arrays; each remembers its place,
+// so a removal leaves a hole in constant time and the holes are closed, in order, before the
+// next use of the list. Main thread only.
 class PhysicsWorld
 {
 public:
@@ -52,8 +54,16 @@ public:
     // Zeroes each particle's accumulated acceleration.
     void ClearForces(const std::vector<Particle*>& particles);
 
-    const std::vector<Particle*>& GetParticles() const { return m_particles; }
-    const std::list<Constraint*>& GetConstraints() const { return m_constraints; }
+    const std::vector<Particle*>& GetParticles() const
+    {
+        CloseHoles();
+        return m_particles;
+    }
+    const std::vector<Constraint*>& GetConstraints() const
+    {
+        CloseHoles();
+        return m_constraints;
+    }
     const std::list<Force*>& GetForces() const { return m_forces; }
 
 private:
@@ -61,8 +71,12 @@ private:
     friend bool CreatePhysicsWorld();
     friend bool DestroyPhysicsWorld();
 
-    std::vector<Particle*> m_particles;
-    std::list<Constraint*> m_constraints;
+    // Removes the holes that removals left, keeping the order (and each entry's place).
+    void CloseHoles() const;
+
+    mutable std::vector<Particle*> m_particles;
+    mutable std::vector<Constraint*> m_constraints;
+    mutable size_t m_particleHoles = 0, m_constraintHoles = 0;
     std::list<Force*> m_forces;
     std::list<ForceFilter> m_filters;
 };

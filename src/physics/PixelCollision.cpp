@@ -14,6 +14,7 @@ void PixelCollision::RestoreState()
 {
     Collision::RestoreState();
     m_offset = m_savedOffset;
+    ShapeWatcher::Notify(*this);
 }
 
 void PixelCollision::SaveState()
@@ -29,6 +30,7 @@ void PixelCollision::SetSize(int width, int height)
     else
         m_mask->Resize(width, height);
     m_mask->origin = m_offset;
+    ShapeWatcher::Notify(*this);
 }
 
 void PixelCollision::SetOffset(const Vector2F& offset)
@@ -36,6 +38,7 @@ void PixelCollision::SetOffset(const Vector2F& offset)
     m_offset = offset;
     if (m_mask)
         m_mask->origin = offset;
+    ShapeWatcher::Notify(*this);
 }
 
 namespace

@@ -24,6 +24,24 @@ void WriteText(int fd, const char* text)
     (void)unused;
 }
 
+// The texts to stderr and to the log file, each in turn.
+void WriteLine(std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts)
+        WriteText(2, text);
+    if (g_logPath[0])
+    {
+        // Non-blocking: a pipe put in place of the log must not hold the dying process.
+        int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0)
+        {
+            for (const char* text : texts)
+                WriteText(fd, text);
+            ::close(fd);
+        }
+    }
+}
+
 void OnFatalSignal(int sig)
 {
     const char* name = sig == SIGSEGV   ? "SIGSEGV"
@@ -32,21 +50,7 @@ void OnFatalSignal(int sig)
                        : sig == SIGILL  ? "SIGILL"
                        : sig == SIGABRT ? "SIGABRT"
                                         : "signal";
-    WriteText(2, g_line);
-    WriteText(2, name);
-    WriteText(2, "\n");
-    if (g_logPath[0])
-    {
-        // Non-blocking: a pipe put in place of the log must not hold the dying process.
-        int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0)
-        {
-            WriteText(fd, g_line);
-            WriteText(fd, name);
-            WriteText(fd, "\n");
-            ::close(fd);
-        }
-    }
+    WriteLine({g_line, name, "\n"});
     // SA_RESETHAND restored the default action: raising again ends the process with the
     // signal once this handler returns.
     ::raise(sig);
@@ -91,4 +95,9 @@ void InstallCrashHandler(const char* logPath)
 void SetCrashLogPath(const char* logPath)
 {
     CopyLogPath(logPath);
+}
+
+void WriteSignalLine(const char* text)
+{
+    WriteLine({text});
 }

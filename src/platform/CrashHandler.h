@@ -9,3 +9,6 @@ void InstallCrashHandler(const char* logPath = nullptr);
 // The file the line is also appended to from now on (the game log once it is open); null or
 // "" for stderr only. The text is copied.
 void SetCrashLogPath(const char* logPath);
+// Writes one line to stderr and to the file set by SetCrashLogPath, from a signal handler:
+// only async-signal-safe calls.
+void WriteSignalLine(const char* text);

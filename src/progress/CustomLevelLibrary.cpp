@@ -1,8 +1,8 @@
 // Custom-level index: reading, writing and reconciling "levels.vlq" with its folder.
 #include "progress/CustomLevelLibrary.h"
 
+#include "level/LevelDescription.h"
 #include "object/BlueprintName.h"
-#include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/FileIO.h"
@@ -69,10 +69,11 @@ Filepath::Path CustomLevelLibrary::GetFolder() const
 
 bool CustomLevelLibrary::Load(const Filepath::Path& folder)
 {
-    m_indexPath = folder / "levels.vlq";
+    m_indexPath = folder / kIndexFileName;
     m_entries.clear();
     m_order.clear();
     m_newCount = 0;
+    m_indexRefusal.clear();
     if (!Filepath::Exists(m_indexPath))
         return true;
 
@@ -80,6 +81,13 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     if (!table.LoadDataFile(m_indexPath) || !table.PushTable("Levels"))
     {
         Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
+        // The player is told with the refused level files; the reason is given without the
+        // path the list shows already.
+        m_indexRefusal =
+            table.GetLastError().empty() ? "it holds no table Levels" : table.GetLastError();
+        const std::string named = std::string(kIndexFileName) + ": ";
+        if (const size_t at = m_indexRefusal.find(named); at != std::string::npos)
+            m_indexRefusal.erase(0, at + named.size());
         // The index before the last save still holds the player's collected treats and
         // published ids; the folder's files are reconciled with it as usual.
         Filepath::Path backup = m_indexPath;
@@ -346,6 +354,8 @@ void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
 std::vector<CustomLevelLibrary::Refusal> CustomLevelLibrary::GetRefusals() const
 {
     std::vector<Refusal> list;
+    if (!m_indexRefusal.empty())
+        list.push_back({std::string(kIndexFileName), m_indexRefusal, 0, 0});
     for (const auto& [key, refusal] : m_refused)
         list.push_back(refusal);
     return list;

@@ -2,7 +2,7 @@
 // "new" mark and a timestamp per level file, in display order.
 #pragma once
 
-#include "progress/LevelDescription.h"
+#include "level/LevelDescription.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
@@ -79,8 +79,10 @@ public:
         uint64_t size = 0;
         int64_t modified = 0;
     };
-    // The refused files of the last ImportFolder, in list order.
+    // The index itself when Load refused it (first, named kIndexFileName), then the refused
+    // files of the last ImportFolder, in list order.
     std::vector<Refusal> GetRefusals() const;
+    static constexpr const char* kIndexFileName = "levels.vlq";
 
     const std::vector<std::string>& GetOrder() const { return m_order; }
     size_t GetEntryCount() const { return m_entries.size(); }
@@ -100,6 +102,7 @@ private:
     Filepath::Path m_indexPath;
     std::map<std::string, Refusal> m_refused; // by lower-case key
     std::string m_lastRefusal;                // why the last ImportLevel failed
+    std::string m_indexRefusal;               // why Load refused the index; empty when it read
     std::map<std::string, CustomLevelEntry> m_entries;
     std::vector<std::string> m_order;
     int m_newCount = 0;

@@ -65,11 +65,6 @@ CustomLevelLibrary* GetLevelLibrary(int kind)
     return g_state ? g_state->GetLevelLibrary(kind) : nullptr;
 }
 
-bool IsSimulationRunning()
-{
-    return g_state && g_state->IsSimulationRunning();
-}
-
 bool IsStoryHub()
 {
     return g_state && GetHubType(g_state->GetCurrentHubName()) == 0;

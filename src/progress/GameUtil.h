@@ -1,11 +1,10 @@
-// Small game-level functions shared by many subsystems: level folders, hub tests, the
-// collision filter, the hero, the platform name and the return of objects to the toolbar.
+// Small game-level functions shared by many subsystems: level folders, hub tests, the hero,
+// the platform name and the return of objects to the toolbar.
 #pragma once
 
 #include "math/Fixed.h"
 #include "math/FixedVector3.h"
 #include "math/Vector2F.h"
-#include "object/CollisionFilter.h"
 #include "util/Filepath.h"
 #include "util/HashString.h"
 
@@ -39,7 +38,6 @@ class IGameState
 {
 public:
     virtual ~IGameState() = default;
-    virtual bool IsSimulationRunning() const = 0;
     // The World's current hub name.
     virtual std::string GetCurrentHubName() const = 0;
     // The level manager's first-level test for the current Creator's level.
@@ -62,7 +60,6 @@ public:
 void SetGameState(IGameState* state);
 IGameState* GetGameState();
 
-bool IsSimulationRunning();
 bool IsStoryHub();
 bool IsWorkshopHub();
 bool IsBonusHub();
@@ -77,9 +74,6 @@ void SetHeroDeadDelayLong();
 
 // True when the file exists and begins with the bytes "PK", 3, 4.
 bool IsZipFile(const Filepath::Path& path);
-
-// The collision filter (CollisionView, CanCollide) lives with the objects:
-// object/CollisionFilter.h.
 } // namespace GameUtil
 
 // Rotates v by the signed angle from the direction a to the direction (bx, by); both

@@ -32,6 +32,8 @@ LevelManager::LevelManager()
     LoadPuzzlePieces();
     CreateLevelLibraries();
     LoadProfile("profile", "profile.prf");
+    // What the readers warned about too often to show reaches the log now, not at exit.
+    FlushRepeatedWarnings();
 }
 
 LevelManager::~LevelManager() = default;
@@ -289,23 +291,20 @@ const char* LevelManager::FindHubOfLevel(const FileListEntry& key) const
 
 bool LevelManager::IsLevelComplete(const FileListEntry& key)
 {
+    // The question is asked of the current hub: without one nothing was won; a level that hub
+    // does not hold counts as complete, so what a script offers on a first play of the hub's
+    // own levels (the new-item dialog) stays out of any other level.
     const Hub* hub = FindHub(m_currentHub);
     if (!hub)
+    {
         Warning("Invalid hub: %s!", m_currentHub.c_str());
-    else
-    {
-        const int index = FindLevel(hub->levels, key);
-        if (index >= 0)
-            return hub->levels[static_cast<size_t>(index)].complete;
-        Warning("%s not found in hub %s", key.name.c_str(), m_currentHub.c_str());
+        return false;
     }
-    // A level of another hub answers for itself; a level no hub holds was never won.
-    if (const char* other = FindHubOfLevel(key))
-    {
-        const Hub& owner = m_hubs.at(other);
-        return owner.levels[static_cast<size_t>(FindLevel(owner.levels, key))].complete;
-    }
-    return false;
+    const int index = FindLevel(hub->levels, key);
+    if (index >= 0)
+        return hub->levels[static_cast<size_t>(index)].complete;
+    Warning("%s not found in hub %s", key.name.c_str(), m_currentHub.c_str());
+    return true;
 }
 
 bool LevelManager::IsNextLevelUnlocked(const FileListEntry& key, const char* hubName)

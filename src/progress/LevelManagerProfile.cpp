@@ -17,6 +17,15 @@ const char* OrEmpty(const char* name)
 {
     return name ? name : "";
 }
+
+// Where the profile lies, for the player: its folder on disk, or, while the store keeps the cloud
+// files (in a folder of its own under the save folder), the save folder that CLOUD names.
+std::string DescribeProfileFolder(const Filepath::Path& path)
+{
+    if (!path.IsCloud())
+        return "the folder " + Filepath::GetDirectory(path.ToSystemPath());
+    return "the save folder " + Filepath::Lookup(path.GetAlias());
+}
 } // namespace
 
 Filepath::Path LevelManager::GetProfilePath() const
@@ -49,8 +58,7 @@ bool LevelManager::SaveProfile()
     if (!table.CreateFile(path, {}))
     {
         Warning("Failed to save profile: %s", m_profileFileName.c_str());
-        m_guard.NoteSaveFailed("the folder " + Filepath::GetDirectory(path.ToSystemPath()) +
-                               " cannot be written.");
+        m_guard.NoteSaveFailed(DescribeProfileFolder(path) + " cannot be written.");
         return false;
     }
     table.NewTable("Profile");
@@ -89,7 +97,8 @@ bool LevelManager::SaveProfile()
     if (!saved)
     {
         Warning("Failed to save profile: %s", m_profileFileName.c_str());
-        m_guard.NoteSaveFailed("the file " + path.ToSystemPath() + " could not be written.");
+        m_guard.NoteSaveFailed("the profile " + path.GetFileName() + " in " +
+                               DescribeProfileFolder(path) + " could not be written.");
     }
     CheckAchievements();
     return saved;

@@ -1,6 +1,7 @@
 // The profile container and the check of the compiled chunk it carries.
 #include "progress/ProfileContainer.h"
 
+#include "script/ChunkReader.h"
 #include "util/AtomicFile.h"
 #include "util/CloudStorage.h"
 #include "util/Crc.h"
@@ -36,10 +37,6 @@ bool Fail(std::string* error, const char* text)
 
 // ---- Compiled chunks of Lua 5.1 on this platform ----
 
-// Signature, version 0x51, official format, little-endian, sizes of int, size_t, Instruction
-// and lua_Number, floating-point numbers.
-const uint8_t kChunkHeader[12] = {0x1B, 'L', 'u', 'a', 0x51, 0, 1, 4, 8, 4, 8, 0};
-
 enum Opcode
 {
     OP_MOVE = 0,
@@ -61,55 +58,6 @@ enum ConstantType
     kString = 4,
 };
 
-class ChunkReader
-{
-public:
-    ChunkReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
-    bool Take(uint64_t n, const uint8_t** data)
-    {
-        if (n > m_size - m_position)
-            return false;
-        *data = m_bytes + m_position;
-        m_position += static_cast<size_t>(n);
-        return true;
-    }
-    bool Byte(uint8_t* value)
-    {
-        const uint8_t* p;
-        if (!Take(1, &p))
-            return false;
-        *value = *p;
-        return true;
-    }
-    // A count: not negative, and at most the bytes left divided by the element size.
-    bool Count(uint32_t elementSize, uint32_t* value)
-    {
-        const uint8_t* p;
-        if (!Take(4, &p))
-            return false;
-        int32_t n;
-        std::memcpy(&n, p, 4);
-        if (n < 0 || static_cast<uint64_t>(n) * elementSize > m_size - m_position)
-            return false;
-        *value = static_cast<uint32_t>(n);
-        return true;
-    }
-    bool String()
-    {
-        const uint8_t* p;
-        if (!Take(8, &p))
-            return false;
-        uint64_t length;
-        std::memcpy(&length, p, 8);
-        return Take(length, &p);
-    }
-    bool AtEnd() const { return m_position == m_size; }
-
-private:
-    const uint8_t* m_bytes;
-    size_t m_size;
-    size_t m_position = 0;
-};
 } // namespace
 
 uint32_t ProfileContainer::ComputeCheck(uint32_t dataSize)
@@ -208,9 +156,9 @@ bool ProfileContainer::Read(const Filepath::Path& path, std::string* error)
 
 bool IsPlainTableChunk(const uint8_t* bytes, size_t size, std::string* error)
 {
-    if (size < sizeof kChunkHeader || std::memcmp(bytes, kChunkHeader, sizeof kChunkHeader) != 0)
+    if (!Script::HasChunkHeader(bytes, size))
         return Fail(error, "not a compiled chunk of this Lua version");
-    ChunkReader in(bytes + sizeof kChunkHeader, size - sizeof kChunkHeader);
+    Script::ChunkReader in(bytes, size, sizeof Script::kChunkHeader);
     const uint8_t* p;
     uint8_t upvalues, parameters, vararg, maxStack;
     if (!in.String() || !in.Take(8, &p) || !in.Byte(&upvalues) || !in.Byte(&parameters) ||

@@ -2,13 +2,13 @@
 #include "progress/VrikWorkshop.h"
 
 #include "graphicsengine/ImageWriter.h"
+#include "level/LevelDescription.h"
+#include "level/LevelFileHead.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
-#include "progress/LevelDescription.h"
 #include "script/LuaTable.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
-#include "util/LevelFileHead.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -178,7 +178,7 @@ void VrikWorkshop::GenerateThumbnail()
     const std::string& fileName = m_levelPath.GetPath();
     bool ok = Filepath::IsContainedName(fileName) &&
               ReadLevelFileBytes(LevelFolder(GameUtil::LD_User) / fileName, bytes);
-    const Util::LevelFileLayout layout = Util::ReadLevelFileLayout(bytes.data(), bytes.size());
+    const LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), bytes.size());
     ok = ok && layout.hasPreview && layout.width > 0 && layout.height > 0;
     std::vector<uint8_t> bmp;
     if (ok)

@@ -9,32 +9,24 @@
 
 namespace
 {
-// The people of this project, by the part each built.
-const char16_t* const kNames[20] = {
-    u"Team lead and reviews",
-    u"Core, maths and files",
-    u"Lua host and data mode",
-    u"Objects and physics",
-    u"Rendering and textures",
-    u"Animation",
-    u"Effects",
-    u"Sound and music",
-    u"Gameplay extensions",
-    u"Widget toolkit",
-    u"World and game flow",
-    u"Simulator",
-    u"Levels, profile and unlockables",
-    u"Creator and level editor",
-    u"Screens and dialogs",
-    u"Web services and workshop",
-    u"Hardening and safety",
-    u"Tests and tidying",
-    u"Tools and packaging",
-    u"Generated art and sounds",
+// The people whose work the game is built on, one line each: the part, then who made it. Shown
+// in a new order on every show.
+const char16_t* const kNames[] = {
+    u"Lua 5.1: R. Ierusalimschy, L. H. de Figueiredo, W. Celes",
+    u"SDL 2: Sam Lantinga and the SDL team",
+    u"OpenAL Soft: Chris Robinson",
+    u"stb: Sean Barrett",
+    u"zlib: Jean-loup Gailly and Mark Adler",
+    u"minizip: Gilles Vollant",
+    u"libcurl: Daniel Stenberg and the curl team",
+    u"TinyXML-2: Lee Thomason",
+    u"JSON for Modern C++: Niels Lohmann",
+    u"DejaVu fonts: the DejaVu team, after Bitstream Vera",
 };
-const char16_t* const kClosing[2] = {
-    u"Built with SDL2, Lua 5.1, OpenAL Soft, Boost, zlib, minizip, libcurl, OpenSSL, TinyXML, "
-    u"nlohmann/json and stb",
+// After them, in this order.
+const char16_t* const kClosing[] = {
+    u"",
+    u"Game, engine, levels, art and sound: the Vrik2 team",
     u"Vrik2 \u00A9 the Vrik2 team",
 };
 const char* const kTag = "CreditsDialog";

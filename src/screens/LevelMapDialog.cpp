@@ -12,6 +12,8 @@
 #include "gui/ProxyWidget.h"
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
+#include "level/LevelFileHead.h"
+#include "level/LevelFileOps.h"
 #include "object/ObjectManager.h"
 #include "platform/LocalWorkshop.h"
 #include "platform/OpenUrl.h"
@@ -19,14 +21,13 @@
 #include "platform/WorkshopStorage.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
-#include "progress/LevelFileOps.h"
+#include "progress/StoreWrappers.h"
 #include "progress/VrikWorkshop.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenHelpers.h"
 #include "script/LuaTable.h"
 #include "util/FileIO.h"
-#include "util/LevelFileHead.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 #include "util/TextConversion.h"
@@ -146,13 +147,13 @@ bool LevelMapDialog::HasThumbnail(const Filepath::Path& file)
     Util::FileHandle handle = Util::FileOpenAtMost(file, CustomLevelLibrary::kMaxLevelFileSize);
     if (!handle)
         return false;
-    uint8_t head[Util::kLevelHeadSize] = {};
+    uint8_t head[kLevelHeadSize] = {};
     const size_t read = Util::FileRead(head, sizeof(head), handle);
     const long length = Util::FileLength(handle);
     Util::FileClose(handle);
     if (read != sizeof(head) || length < 0)
         return false;
-    const Util::LevelFileLayout layout = Util::ReadLevelFileLayout(head, size_t(length));
+    const LevelFileLayout layout = ReadLevelFileLayout(head, size_t(length));
     return layout.hasPreview && layout.width == kThumbnailWidth &&
            layout.height == kThumbnailHeight && layout.textOffset != 0;
 }
@@ -595,6 +596,24 @@ Widget* LevelMapDialog::FindTile(const std::function<bool(Widget&)>& match) cons
     return nullptr;
 }
 
+void LevelMapDialog::PlayReleaseOf(Widget* item, const char* child)
+{
+    Widget* widget = item ? FindNamedChild(item, child) : nullptr;
+    if (ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr)
+        button->PlayRelease();
+}
+
+void LevelMapDialog::SendCreateMetrics()
+{
+    Metrics* metrics = Metrics::GetInstance();
+    if (!metrics)
+        return;
+    metrics->SetField("environment", "steam");
+    metrics->SetIntField("user", static_cast<int64_t>(GetStoreUserId()));
+    metrics->SetField("action", "create");
+    metrics->Flush();
+}
+
 Widget* LevelMapDialog::FindLevelItem(const std::string& name) const
 {
     return FindTile([&name](Widget& item) { return SameWidgetName(item.GetName(), name); });
@@ -702,6 +721,11 @@ void LevelMapDialog::Update(float dt)
     if (m_screen->IsFading())
         return;
     CheckWorkshopPage();
+    if (m_pendingNewRelease)
+    {
+        m_pendingNewRelease = false;
+        PlayReleaseOf(FindLevelItem("LevelMapNewItem"), "NewButton");
+    }
     if (m_pendingClose != 0)
     {
         const int result = m_pendingClose == 1 ? 1 : 0;
@@ -743,13 +767,16 @@ void LevelMapDialog::Update(float dt)
     switch (m_workshopStep)
     {
     case WU_SubmissionFound:
-        OnSubmissionFound();
-        break;
     case WU_Publish:
-        StartPublish();
-        break;
     case WU_PublishFinished:
-        OnPublishFinished();
+        if (m_workshopStep == WU_SubmissionFound)
+            OnSubmissionFound();
+        else if (m_workshopStep == WU_Publish)
+            StartPublish();
+        else
+            OnPublishFinished();
+        // The publish button of the level springs back as each step's message comes.
+        PlayReleaseOf(FindLevelItem(m_selected.name), "FriendsButton");
         break;
     case WU_Sync:
         StartSync();
@@ -884,6 +911,7 @@ void LevelMapDialog::OnSaveAsClosed(int result)
             Warning("Cannot resolve duplicate filenames.");
             return;
         }
+        SendCreateMetrics();
         const Filepath::Path file = folder / (name + ".vrk");
         Filepath::CreateParentDirectories(file);
         const bool created = Util::WriteWholeFile(file, nullptr, 0);
@@ -896,6 +924,9 @@ void LevelMapDialog::OnSaveAsClosed(int result)
         RememberListState(name);
         PopulateCustomLevels(m_directoryKind, true);
         m_screen->Reset(true);
+        // The new-level tile's button springs back from the click that made the level, once
+        // the refilled list holds it (the next update).
+        m_pendingNewRelease = true;
         return;
     }
 

@@ -89,6 +89,11 @@ public:
     static void ForgetListState();
 
 private:
+    // The release look of the named button of a tile (none without either).
+    static void PlayReleaseOf(Widget* item, const char* child);
+    // The metrics record of a level made on the map.
+    static void SendCreateMetrics();
+    bool m_pendingNewRelease = false; // the new-level button's release look waits a frame
     void ClearList();
     void AddHubTitle();
     void ShowHubBack(const std::string& hub);

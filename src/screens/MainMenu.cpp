@@ -1,13 +1,15 @@
 // The title screen.
 #include "screens/MainMenu.h"
 
+#include "animation/Animation.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/AnimExt.h"
 #include "gui/ParentExt.h"
 #include "platform/QuitRequest.h"
-#include "platform/SoundInterpreter.h"
+#include "screens/CakeRope.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenHelpers.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -18,39 +20,14 @@
 
 namespace
 {
-// The rows of the rope table the art fixes; the rows between follow them in a straight line.
-struct RopeAnchor
-{
-    int frame;
-    MainMenu::RopeRow row;
-};
-const RopeAnchor kRopeAnchors[] = {
-    {0, {0.0f, 0.0f, 30.0f}},         {6, {5.425f, -10.0f, 30.26f}},
-    {11, {18.25f, -33.575f, 31.17f}}, {17, {27.55f, -102.1f, 38.25f}},
-    {27, {41.2f, -110.975f, 40.01f}}, {33, {31.075f, -85.725f, 37.78f}},
-    {39, {0.65f, -10.0f, 31.48f}},
-};
-
 uint64_t s_built = 0;
 
 } // namespace
 
 MainMenu::RopeRow MainMenu::GetRopeRow(int frame)
 {
-    frame = std::clamp(frame, 0, kRopeRows - 1);
-    for (size_t i = 1; i < std::size(kRopeAnchors); ++i)
-    {
-        const RopeAnchor& a = kRopeAnchors[i - 1];
-        const RopeAnchor& b = kRopeAnchors[i];
-        if (frame > b.frame)
-            continue;
-        if (frame == b.frame)
-            return b.row;
-        const float t = float(frame - a.frame) / float(b.frame - a.frame);
-        return {a.row.x + (b.row.x - a.row.x) * t, a.row.y + (b.row.y - a.row.y) * t,
-                a.row.degrees + (b.row.degrees - a.row.degrees) * t};
-    }
-    return kRopeAnchors[std::size(kRopeAnchors) - 1].row;
+    const cakerope::Row row = cakerope::RowAt(frame);
+    return {row.x, row.y, row.degrees};
 }
 
 MainMenu::MainMenu()
@@ -178,10 +155,16 @@ void MainMenu::Update(float dt)
     AnimExt* cake = m_cake.FindBoundExt<AnimExt>();
     if (rope && cake)
     {
+        // The row is where the rope's lower end goes; the picture turns about its middle, which
+        // lies half its length up along its lean from that end.
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
-        m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));
-        rope->SetFacing(Vector2(std::cos(row.degrees * kDegreesToRadians),
-                                std::sin(row.degrees * kDegreesToRadians)));
+        const float angle = row.degrees * kDegreesToRadians;
+        const Anim::Animation* animation = rope->GetAnimation();
+        const SpritePtr sprite = animation ? animation->GetCurrentSprite() : nullptr;
+        const float half = sprite ? float(sprite->GetHeight()) / 2.0f : 0.0f;
+        m_rope.GetWidget()->SetPosition(
+            Vector2(row.x + half * std::sin(angle), row.y - half * std::cos(angle)));
+        rope->SetFacing(Vector2(std::cos(angle), std::sin(angle)));
     }
     m_screen.Update(dt);
     SoundInterpreter* sound = SoundInterpreter::GetInstance();

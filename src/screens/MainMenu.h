@@ -33,7 +33,6 @@ public:
         kWorkshop = 3,
     };
     static constexpr const char* kScreenPath = "DATA:gui/mainmenu_screen.lua";
-    static constexpr int kRopeRows = 40;
     struct RopeRow
     {
         float x, y;

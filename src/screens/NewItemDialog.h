@@ -5,7 +5,7 @@
 
 #include "fxengine/FXHandle.h"
 #include "gui/ModalDialog.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 
 #include <string>
 

@@ -2,9 +2,10 @@
 #include "screens/OptionsDialog.h"
 
 #include "gui/GUIScreen.h"
-#include "platform/SoundInterpreter.h"
 #include "screens/ScreenFlow.h"
 #include "script/GlobalSettings.h"
+#include "sound/SoundInterpreter.h"
+#include "web/Metrics.h"
 
 namespace
 {
@@ -23,11 +24,21 @@ void ShowIf(ProxyWidget& proxy, bool shown)
 OptionsDialog::OptionsDialog(GUIScreen* screen)
     : ModalDialog(screen, "OptionsDialog"), m_musicCheck(screen, "OptionsDialogMusicCheck"),
       m_soundCheck(screen, "OptionsDialogSoundCheck"), m_musicOff(screen, "OptionsDialogMusicOff"),
-      m_soundOff(screen, "OptionsDialogSoundOff")
+      m_soundOff(screen, "OptionsDialogSoundOff"),
+      m_metricsCheck(screen, "OptionsDialogMetricsCheck"),
+      m_metricsOff(screen, "OptionsDialogMetricsOff")
 {
     BindButtonCallback(screen, "OptionsDialogCloseButton", [this](Widget*) { Close(0); });
-    BindButtonCallback(screen, "OptionsDialogMusicButton", [this](Widget*) { OnMusicButton(); });
-    BindButtonCallback(screen, "OptionsDialogSoundButton", [this](Widget*) { OnSoundButton(); });
+    // Each setting turns by a click on its button or on the switch beside it (either face).
+    for (const char* name :
+         {"OptionsDialogMusicButton", "OptionsDialogMusicCheck", "OptionsDialogMusicOff"})
+        BindButtonCallback(screen, name, [this](Widget*) { OnMusicButton(); });
+    for (const char* name :
+         {"OptionsDialogSoundButton", "OptionsDialogSoundCheck", "OptionsDialogSoundOff"})
+        BindButtonCallback(screen, name, [this](Widget*) { OnSoundButton(); });
+    for (const char* name :
+         {"OptionsDialogMetricsButton", "OptionsDialogMetricsCheck", "OptionsDialogMetricsOff"})
+        BindButtonCallback(screen, name, [this](Widget*) { OnMetricsButton(); });
     BindButtonCallback(screen, "OptionsDialogCreditsButton",
                        [this](Widget*) { Close(kResultCredits); });
     RefreshChecks();
@@ -47,6 +58,25 @@ void OptionsDialog::RefreshChecks()
     ShowIf(m_musicOff, !music);
     ShowIf(m_soundCheck, effects);
     ShowIf(m_soundOff, !effects);
+    const Metrics* metrics = Metrics::GetInstance();
+    const bool sending = metrics && metrics->IsEnabled();
+    ShowIf(m_metricsCheck, sending);
+    ShowIf(m_metricsOff, !sending);
+}
+
+void OptionsDialog::OnMetricsButton()
+{
+    Metrics* metrics = Metrics::GetInstance();
+    GlobalSettings* settings = GlobalSettings::GetInstance();
+    if (!metrics || !settings)
+        return;
+    const bool on = !metrics->IsEnabled();
+    settings->metrics = on;
+    if (!on)
+        settings->metrics_endpoint.clear();
+    settings->Save();
+    metrics->ApplySettings(*settings);
+    RefreshChecks();
 }
 
 void OptionsDialog::OnSoundButton()

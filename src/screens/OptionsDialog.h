@@ -1,5 +1,5 @@
-// OptionsDialog: switches music and sound on and off (saving the settings file each time) and
-// leads to the credits. The main menu and the in-game menu each own one.
+// OptionsDialog: switches music, sound and usage data on and off (saving the settings file each
+// time) and leads to the credits. The main menu and the in-game menu each own one.
 #pragma once
 
 #include "gui/ModalDialog.h"
@@ -16,6 +16,9 @@ public:
     // Each flips its setting, saves "settings.ini" and refreshes the switches.
     void OnMusicButton();
     void OnSoundButton();
+    // Usage data: turning it on makes the install id and starts sending; off stops sending,
+    // forgets the id and a configured endpoint.
+    void OnMetricsButton();
     // Each setting shows its "On" switch or its "Off" switch, as it stands.
     void RefreshChecks();
 
@@ -24,4 +27,6 @@ private:
     ProxyWidget m_soundCheck;
     ProxyWidget m_musicOff;
     ProxyWidget m_soundOff;
+    ProxyWidget m_metricsCheck;
+    ProxyWidget m_metricsOff;
 };

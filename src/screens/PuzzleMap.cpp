@@ -3,12 +3,12 @@
 
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/ListBoxExt.h"
-#include "platform/SoundInterpreter.h"
+#include "level/LevelFileOps.h"
 #include "progress/GameUtil.h"
-#include "progress/LevelFileOps.h"
 #include "progress/MenuProgress.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenHelpers.h"
+#include "sound/SoundInterpreter.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
@@ -105,7 +105,11 @@ void PuzzleMap::OpenHubLevels(bool keepScroll)
         Filepath::Path folder;
         GameUtil::GetLevelDirectory(&folder, GameUtil::LD_User);
         if (folder.IsCloud())
-            LevelFileOps::MoveLevels(GameUtil::LD_User, GameUtil::LD_Import);
+        {
+            Filepath::Path import;
+            LevelFileOps::MoveLevels(folder,
+                                     *GameUtil::GetLevelDirectory(&import, GameUtil::LD_Import));
+        }
         m_levelMap.PopulateCustomLevels(GameUtil::LD_User, keepScroll);
         m_levelMap.Show();
         break;

@@ -3,7 +3,7 @@
 
 #include "gui/ParentExt.h"
 #include "gui/Widget.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "util/StringPool.h"
 
 std::string ResolveText(const char* id)

@@ -9,7 +9,7 @@
 #include "gui/RadioExt.h"
 #include "gui/TextExt.h"
 #include "object/BlueprintName.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Log.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/ModalDialog.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 
 #include <string>
 #include <vector>

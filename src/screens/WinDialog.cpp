@@ -6,7 +6,10 @@
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
+#include "gui/ObjectExt.h"
 #include "gui/TextExt.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenHelpers.h"
@@ -129,6 +132,7 @@ WinDialog::WinDialog(GUIScreen* screen, const char* layoutName, bool withProgres
         m_progressChest = std::make_unique<ProxyWidget>(screen, "WinDialogProgressChest");
         m_progressText = std::make_unique<ProxyWidget>(screen, "WinDialogProgressText");
         m_progressCostText = std::make_unique<ProxyWidget>(screen, "WinDialogProgressCostText");
+        m_progressItem = std::make_unique<ProxyWidget>(screen, "WinDialogProgressItem");
         m_unlockItemDialog = std::make_unique<UnlockItemDialog>(screen);
         m_bonusDialog = std::make_unique<ModalDialog>(screen, "UnlockBonusDialog");
         BindButtonCallback(screen, "UnlockBonusOk", [this](Widget*) { m_bonusDialog->Close(0); });
@@ -192,7 +196,7 @@ bool WinDialog::IsMusicEnabled() const
 
 std::string WinDialog::SlotAnimation(int i, const char* suffix) const
 {
-    const std::string name = m_bonusHub ? "goal" : m_collectibles[size_t(i)].blueprint;
+    const std::string name = m_goalOnly ? "goal" : m_collectibles[size_t(i)].blueprint;
     return name + "/" + name + suffix;
 }
 
@@ -209,9 +213,12 @@ void WinDialog::OnShow()
     m_collectibles =
         m_host ? m_host->GetCollectibles() : std::vector<IWinDialogHost::Collectible>();
     m_bonusHub = GameUtil::IsBonusHub();
-    const int count = m_bonusHub ? 1 : int(m_collectibles.size());
+    // A bonus level shows the goal it was won by; one with treats shows them, as a story level
+    // does (the map records them, so the dialog must not hide them).
+    m_goalOnly = m_bonusHub && m_collectibles.empty();
+    const int count = m_goalOnly ? 1 : int(m_collectibles.size());
     const int n = std::min(count, kSlots);
-    if (m_bonusHub && m_collectibles.empty())
+    if (m_goalOnly)
         m_collectibles.push_back({"goal", true});
 
     if (m_host && m_host->IsCampaignBuilder() && GameUtil::IsStoryHub())
@@ -229,7 +236,7 @@ void WinDialog::OnShow()
     {
         m_restartOnly = true;
         SetShown(m_nextButton.GetBoundWidget(), false);
-        SetShown(m_menuButton.GetBoundWidget(), false);
+        SetShown(m_menuButton.GetBoundWidget(), m_host && m_host->CanLeaveToMap());
         Widget* restart = m_restartButton.GetBoundWidget();
         SetShown(restart, true);
         ButtonExt* button = m_restartButton.FindBoundExt<ButtonExt>();
@@ -286,7 +293,7 @@ void WinDialog::OnShow()
                 iconWidget->SetPosition(position);
             if (icon)
                 icon->SetFacing(direction);
-            if (!m_bonusHub && m_collectibles[size_t(i)].collected)
+            if (!m_goalOnly && m_collectibles[size_t(i)].collected)
                 ++m_collectedCount;
         }
         else
@@ -310,7 +317,7 @@ void WinDialog::OnShow()
         slot.scaleTimer = 0.0f;
         slot.revealed = false;
     }
-    if (m_bonusHub)
+    if (m_goalOnly)
         m_collectedCount = 1;
     m_skipSoundPlayed = false;
 
@@ -453,6 +460,9 @@ void WinDialog::Update(float dt)
         break;
     case kJingle:
         PlayWinJingle();
+        // A bonus level this win opened is told with the win, so no button's click is spent
+        // on the news: its OK returns to this dialog, whose buttons then act at once.
+        ShowPendingBonusUnlock();
         m_delay = 0.0f;
         m_stage = kIdle;
         break;
@@ -483,7 +493,7 @@ void WinDialog::RevealCollectible(int i)
     SetVisible(slot.outline.GetBoundWidget(), true);
     slot.scaleTimer = m_collectibleScaleTime;
     slot.revealed = true;
-    PlaySound(kStarSounds[m_bonusHub ? 2 : i]);
+    PlaySound(kStarSounds[m_goalOnly ? 2 : i]);
 }
 
 void WinDialog::UpdateCollectibleScales(float dt)
@@ -654,6 +664,23 @@ bool WinDialog::StepProgress(float dt)
     return result;
 }
 
+void WinDialog::ShowNextItem(const MenuUnlockable& u)
+{
+    // The item the treats are counted towards, as the toolbar shows it, in the chest.
+    ObjectExt* ext = m_progressItem ? m_progressItem->FindBoundExt<ObjectExt>() : nullptr;
+    const std::string item = u.items.empty() ? std::string() : u.items.front();
+    if (!ext || item == m_progressItemShown)
+        return;
+    m_progressItemShown = item;
+    ObjectManager* objects = ObjectManager::GetInstance();
+    Object* object = objects && !item.empty() ? objects->CreateObject(item.c_str(), 5000) : nullptr;
+    if (object)
+        Object::SetGUIDAfter(object, ObjectExt::kFirstGuid);
+    ext->SetObject(object);
+    if (object)
+        ext->SetDefaultMotion("toolbar");
+}
+
 void WinDialog::UpdateProgressDisplay(const MenuUnlockable& u)
 {
     const float p = m_stepTimer <= 0.0f ? 1.0f : std::clamp(1.0f - m_stepTimer, 0.0f, 1.0f);
@@ -704,6 +731,7 @@ void WinDialog::UpdateProgressDisplay(const MenuUnlockable& u)
                             std::string(m_pendingEffect) == "new_item/spark_shower" &&
                             p > 0.65f * g;
 
+    ShowNextItem(u);
     if (m_progressText)
         if (TextExt* text = m_progressText->FindBoundExt<TextExt>())
         {
@@ -884,7 +912,7 @@ void WinDialog::Finish(int result)
             if (!starPlayed)
             {
                 starPlayed = true;
-                PlaySound(kStarSounds[m_bonusHub ? 2 : std::clamp(m_collectedCount - 1, 0, 2)]);
+                PlaySound(kStarSounds[m_goalOnly ? 2 : std::clamp(m_collectedCount - 1, 0, 2)]);
                 m_skipSoundPlayed = true;
             }
         }

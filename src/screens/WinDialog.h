@@ -5,9 +5,9 @@
 #pragma once
 
 #include "gui/ModalDialog.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/MenuProgress.h"
 #include "screens/UnlockItemDialog.h"
+#include "sound/SoundInterpreter.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +25,9 @@ public:
     virtual ~IWinDialogHost() = default;
     // The campaign Builder (Next and Menu are offered on story hubs).
     virtual bool IsCampaignBuilder() const = 0;
+    // Outside the story hubs Menu (back to the level map) is offered when the host can leave
+    // the level: a level won in a free Builder is no dead end.
+    virtual bool CanLeaveToMap() const { return false; }
     // The level's collectibles, in order.
     virtual std::vector<Collectible> GetCollectibles() const = 0;
     // Hides the level's collectibles and their running effects (once the dialog is in).
@@ -107,6 +110,14 @@ private:
     void UpdatePanel(float dt);
     bool IsPanelMoving() const { return m_panelRemaining != 0.0f; }
     bool StepProgress(float dt);
+    // The progress panel shows the first item of the unlockable being paid for.
+    void ShowNextItem(const MenuUnlockable& u);
+
+public:
+    // The blueprint the progress panel shows (empty: none).
+    const std::string& GetNextItemShown() const { return m_progressItemShown; }
+
+private:
     void UpdateProgressDisplay(const MenuUnlockable& u);
     bool UpdateChest(float dt);
     void OpenChest();
@@ -127,11 +138,14 @@ private:
     std::unique_ptr<ProxyWidget> m_progressChest;
     std::unique_ptr<ProxyWidget> m_progressText;
     std::unique_ptr<ProxyWidget> m_progressCostText;
+    std::unique_ptr<ProxyWidget> m_progressItem; // the next item's picture, in the chest
+    std::string m_progressItemShown;             // its blueprint
     std::unique_ptr<UnlockItemDialog> m_unlockItemDialog;
     std::unique_ptr<ModalDialog> m_bonusDialog;
     Slot m_slots[kSlots];
     std::vector<IWinDialogHost::Collectible> m_collectibles;
     bool m_bonusHub = false;
+    bool m_goalOnly = false; // a bonus level without treats: its one slot shows the goal
     int m_collectedCount = 0;
     int m_earnedCredits = 0;
     bool m_unlockActive = false;

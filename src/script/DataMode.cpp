@@ -108,6 +108,12 @@ int CheckedRep(lua_State* L)
     return 1;
 }
 
+// The globals a data state offers.
+constexpr std::initializer_list<const char*> kGlobalNames = {
+    "_G",       "_VERSION",     "assert",       "error",  "type",   "tostring", "tonumber",
+    "select",   "unpack",       "next",         "pairs",  "ipairs", "rawget",   "rawset",
+    "rawequal", "getmetatable", "setmetatable", "string", "math"};
+
 bool IsListed(const char* name, std::initializer_list<const char*> names)
 {
     for (const char* listed : names)
@@ -156,6 +162,83 @@ void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
     lua_call(L, 1, 0);
 }
 
+// Walks every table reachable from the globals as readers would, a table reached twice walked
+// twice, and stops at the first limit it passes: so the walk itself costs at most the limits.
+// It needs no clock, so a file is refused for the same reason on any machine, however busy.
+// Raw access only (readers never run metamethods); keys that are tables are counted but not
+// entered (no reader enters a key). The (table, key) pairs of the path are on the Lua stack.
+bool WalkWithinLimits(lua_State* L, const Script::DataLimits& limits, std::string* reason)
+{
+    const int maxDepth = std::max(1, limits.maxWalkDepth);
+    const int top = lua_gettop(L);
+    auto refuse = [&](std::string text)
+    {
+        lua_settop(L, top);
+        *reason = std::move(text);
+        return false;
+    };
+    if (!lua_checkstack(L, 2 * maxDepth + 4))
+        return refuse("no stack for the walk");
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    const void* globals = lua_topointer(L, -1);
+    lua_pushnil(L);
+    uint64_t entries = 1;
+    uint64_t bytes = 0;
+    int depth = 1;
+    while (depth > 0)
+    {
+        if (lua_next(L, -2) == 0)
+        {
+            lua_pop(L, 1);
+            --depth;
+            continue;
+        }
+        ++entries;
+        if (lua_type(L, -2) == LUA_TSTRING)
+            bytes += lua_objlen(L, -2);
+        const int type = lua_type(L, -1);
+        if (type == LUA_TSTRING)
+            bytes += lua_objlen(L, -1);
+        if (entries > limits.maxWalkEntries)
+            return refuse("it describes more than it holds: its tables, each counted every "
+                          "time it is reached, hold over " +
+                          std::to_string(limits.maxWalkEntries) + " entries");
+        if (bytes > limits.maxWalkBytes)
+            return refuse("it describes more than it holds: its strings, each counted every "
+                          "time it is reached, hold over " +
+                          std::to_string(limits.maxWalkBytes) + " bytes");
+        // The globals' own "_G" is the one way back to the root that is not walked again.
+        const bool root = depth == 1 && lua_topointer(L, -1) == globals &&
+                          lua_type(L, -2) == LUA_TSTRING &&
+                          std::strcmp(lua_tostring(L, -2), "_G") == 0;
+        if (type == LUA_TTABLE && !root)
+        {
+            if (depth >= maxDepth)
+                return refuse("its tables are nested deeper than " + std::to_string(maxDepth) +
+                              " levels");
+            ++depth;
+            lua_pushnil(L);
+            continue;
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+// Leaves the state with the libraries alone, as a fresh data state: what a refused chunk built
+// is not there to be read by a caller that reads on.
+void KeepOnlyLibraries(lua_State* L)
+{
+    lua_newtable(L);
+    for (const char* name : kGlobalNames)
+    {
+        lua_getglobal(L, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "_G");
+    lua_replace(L, LUA_GLOBALSINDEX);
+}
 } // namespace
 
 namespace Script
@@ -173,11 +256,7 @@ lua_State* NewDataState(const DataLimits& limits)
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
 
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    FilterFields(L,
-                 {"_G", "_VERSION", "assert", "error", "type", "tostring", "tonumber", "select",
-                  "unpack", "next", "pairs", "ipairs", "rawget", "rawset", "rawequal",
-                  "getmetatable", "setmetatable", "string", "math"},
-                 true);
+    FilterFields(L, kGlobalNames, true);
     ChargeFields(L, {"tonumber"});
     lua_pop(L, 1);
 
@@ -259,6 +338,11 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
     lua_rawset(L, LUA_REGISTRYINDEX);
     memory->limit = static_cast<size_t>(-1);
     lua_settop(L, top);
+    if (status == 0 && !WalkWithinLimits(L, limits, &message))
+    {
+        KeepOnlyLibraries(L);
+        status = LUA_ERRRUN;
+    }
     if (status != 0)
     {
         if (message.compare(0, std::strlen(name), name) != 0)

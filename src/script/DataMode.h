@@ -25,6 +25,17 @@ struct DataLimits
     double maxSeconds = 2.0;
     // Only the profile's own compiled chunk, taken from inside its checked container, sets this.
     bool allowCompiled = false;
+
+    // What readers may walk once the chunk has run: the entries of every table reachable from
+    // the globals and the bytes of the strings among their keys and values, a table or string
+    // reached twice counting twice. A few lines can make one table hold a million references
+    // to another, so a file may describe far more than it holds; past these it is refused.
+    // Without shared tables a state within maxMemory stays under the entries (each entry takes
+    // 16 bytes or more), and text the game writes spells out every string it references.
+    uint64_t maxWalkEntries = 4'000'000;
+    uint64_t maxWalkBytes = 64u << 20;
+    // Tables within tables, counted from the globals (the text writer writes 64 levels).
+    int maxWalkDepth = 100;
 };
 
 // A fresh state for data. Data files need constructors only, so the state offers only
@@ -37,10 +48,11 @@ struct DataLimits
 // cannot be made.
 lua_State* NewDataState(const DataLimits& limits = DataLimits());
 
-// Compiles and runs one chunk under the limits in a state from NewDataState. On failure the
-// error text (naming chunkName) is in `error` and false is returned; what the chunk defined
-// before it failed stays in the state. The limits are lifted again afterwards, so the caller
-// may read and build tables freely.
+// Compiles and runs one chunk under the limits in a state from NewDataState, then walks what it
+// built (the walk limits above). On failure the error text (naming
+// chunkName) is in `error` and false is returned; what a chunk defined before it failed stays
+// in the state, but a chunk refused for what it built leaves only the libraries. The limits
+// are lifted again afterwards, so the caller may read and build tables freely.
 bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunkName,
                   const DataLimits& limits, std::string* error);
 } // namespace Script

@@ -65,6 +65,8 @@ void GlobalSettings::Load()
     table.GetBool("leveleditor_help_shown", &leveleditor_help_shown);
     table.GetRawString("metrics_endpoint", &metrics_endpoint);
     table.GetRawString("metrics_key", &metrics_key);
+    table.GetBool("metrics", &metrics);
+    table.GetRawString("metrics_id", &metrics_id);
     table.GetRawString("workshop_folder", &workshop_folder);
     table.PopTable();
 }
@@ -94,9 +96,11 @@ bool GlobalSettings::Save()
     table.SetBool("leveleditor_help_shown", leveleditor_help_shown);
     table.SetInt("screen_x", &screen_x);
     table.SetInt("screen_y", &screen_y);
+    table.SetBool("metrics", metrics);
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string*>{"metrics_endpoint", &metrics_endpoint},
           {"metrics_key", &metrics_key},
+          {"metrics_id", &metrics_id},
           {"workshop_folder", &workshop_folder}})
     {
         if (!value->empty())

@@ -49,10 +49,15 @@ public:
     int screen_height = 768;
     int screen_x = kUnsetPosition;
     int screen_y = kUnsetPosition;
-    // Usage metrics: the endpoint URL and the 32-character client key; empty keeps the
-    // built-in ones. Written back only when set.
+    // Usage metrics, off unless the player turns them on: the Options switch, or an endpoint URL
+    // of their own (which counts as the switch on); the 32-character client key (empty keeps the
+    // built-in one); the random install id that stands for the player in every record, made when
+    // metrics are turned on and forgotten when they are turned off. The texts are written back
+    // only when set.
+    bool metrics = false;
     std::string metrics_endpoint;
     std::string metrics_key;
+    std::string metrics_id;
     // The local store's shared workshop folder; empty keeps the store's own.
     std::string workshop_folder;
 

@@ -872,9 +872,26 @@ bool LuaTable::CallPrepared(const char* name, int argumentCount)
 
 namespace
 {
+// The key of the state's error handler in its registry: made at the state's first call and
+// kept, so a call allocates nothing of its own (objects call their scripts every step).
+const char g_errorHandlerKey = 0;
+
+void PushErrorHandler(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&g_errorHandlerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_tocfunction(L, -1) == LuaErrorHandler)
+        return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, LuaErrorHandler);
+    lua_pushlightuserdata(L, const_cast<char*>(&g_errorHandlerKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void PushCall(lua_State* L, const char* name)
 {
-    lua_pushcfunction(L, LuaErrorHandler);
+    PushErrorHandler(L);
     lua_pushstring(L, name);
     lua_rawget(L, LUA_GLOBALSINDEX);
 }

@@ -2,51 +2,15 @@
 // against the bytes present.
 #include "script/StrippedDump.h"
 
+#include "script/ChunkReader.h"
+
 #include <cstdint>
 #include <cstring>
 #include <lua.hpp>
 
 namespace
 {
-// Header: signature, version 0x51, format 0, little-endian flag, sizes of int, size_t,
-// Instruction and lua_Number, integral flag.
-constexpr size_t kHeaderSize = 12;
-
-class Reader
-{
-public:
-    Reader(const std::string& bytes, size_t position) : m_bytes(bytes), m_position(position) {}
-    bool Take(size_t n, const char** data)
-    {
-        if (n > m_bytes.size() - m_position)
-            return false;
-        *data = m_bytes.data() + m_position;
-        m_position += n;
-        return true;
-    }
-    bool Int(int32_t* value)
-    {
-        const char* p;
-        if (!Take(4, &p))
-            return false;
-        std::memcpy(value, p, 4);
-        return *value >= 0;
-    }
-    bool Size(uint64_t* value)
-    {
-        const char* p;
-        if (!Take(8, &p))
-            return false;
-        std::memcpy(value, p, 8);
-        return true;
-    }
-
-private:
-    const std::string& m_bytes;
-    size_t m_position;
-};
-
-void PutInt(std::vector<char>& out, int32_t value)
+void PutInt(std::vector<char>& out, uint32_t value)
 {
     const char* p = reinterpret_cast<const char*>(&value);
     out.insert(out.end(), p, p + 4);
@@ -58,32 +22,31 @@ void PutSize(std::vector<char>& out, uint64_t value)
     out.insert(out.end(), p, p + 8);
 }
 
-bool CopyString(Reader& in, std::vector<char>& out)
+void PutBytes(std::vector<char>& out, const uint8_t* data, uint64_t size)
+{
+    out.insert(out.end(), reinterpret_cast<const char*>(data),
+               reinterpret_cast<const char*>(data) + size);
+}
+
+bool CopyString(Script::ChunkReader& in, std::vector<char>& out)
 {
     uint64_t size;
-    const char* data;
-    if (!in.Size(&size) || !in.Take(size, &data))
+    const uint8_t* data;
+    if (!in.String(&data, &size))
         return false;
     PutSize(out, size);
-    out.insert(out.end(), data, data + size);
+    PutBytes(out, data, size);
     return true;
 }
 
-bool SkipString(Reader& in)
-{
-    uint64_t size;
-    const char* data;
-    return in.Size(&size) && in.Take(size, &data);
-}
-
-bool StripFunction(Reader& in, std::vector<char>& out, int depth)
+bool StripFunction(Script::ChunkReader& in, std::vector<char>& out, int depth)
 {
     if (depth > 200)
         return false;
-    const char* p;
-    int32_t n;
+    const uint8_t* p;
+    uint32_t n;
     // Source name: dropped.
-    if (!SkipString(in))
+    if (!in.String())
         return false;
     PutSize(out, 0);
     // Line defined, last line defined: kept as zero.
@@ -94,35 +57,35 @@ bool StripFunction(Reader& in, std::vector<char>& out, int depth)
     // Upvalue count, parameter count, vararg flag, stack size.
     if (!in.Take(4, &p))
         return false;
-    out.insert(out.end(), p, p + 4);
+    PutBytes(out, p, 4);
     // Code.
-    if (!in.Int(&n) || !in.Take(static_cast<size_t>(n) * 4, &p))
+    if (!in.Count(4, &n) || !in.Take(static_cast<uint64_t>(n) * 4, &p))
         return false;
     PutInt(out, n);
-    out.insert(out.end(), p, p + static_cast<size_t>(n) * 4);
+    PutBytes(out, p, static_cast<uint64_t>(n) * 4);
     // Constants.
-    if (!in.Int(&n))
+    if (!in.Count(1, &n))
         return false;
     PutInt(out, n);
-    for (int32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
-        if (!in.Take(1, &p))
+        uint8_t type;
+        if (!in.Byte(&type))
             return false;
-        const int type = static_cast<unsigned char>(*p);
-        out.push_back(*p);
+        out.push_back(static_cast<char>(type));
         if (type == LUA_TNIL)
             continue;
         if (type == LUA_TBOOLEAN)
         {
             if (!in.Take(1, &p))
                 return false;
-            out.push_back(*p);
+            PutBytes(out, p, 1);
         }
         else if (type == LUA_TNUMBER)
         {
             if (!in.Take(sizeof(lua_Number), &p))
                 return false;
-            out.insert(out.end(), p, p + sizeof(lua_Number));
+            PutBytes(out, p, sizeof(lua_Number));
         }
         else if (type == LUA_TSTRING)
         {
@@ -133,26 +96,26 @@ bool StripFunction(Reader& in, std::vector<char>& out, int depth)
             return false;
     }
     // Nested functions.
-    if (!in.Int(&n))
+    if (!in.Count(1, &n))
         return false;
     PutInt(out, n);
-    for (int32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i)
         if (!StripFunction(in, out, depth + 1))
             return false;
     // Debug: line info, locals, upvalue names: all dropped.
-    if (!in.Int(&n) || !in.Take(static_cast<size_t>(n) * 4, &p))
+    if (!in.Count(4, &n) || !in.Take(static_cast<uint64_t>(n) * 4, &p))
         return false;
     PutInt(out, 0);
-    if (!in.Int(&n))
+    if (!in.Count(1, &n))
         return false;
-    for (int32_t i = 0; i < n; ++i)
-        if (!SkipString(in) || !in.Take(8, &p))
+    for (uint32_t i = 0; i < n; ++i)
+        if (!in.String() || !in.Take(8, &p))
             return false;
     PutInt(out, 0);
-    if (!in.Int(&n))
+    if (!in.Count(1, &n))
         return false;
-    for (int32_t i = 0; i < n; ++i)
-        if (!SkipString(in))
+    for (uint32_t i = 0; i < n; ++i)
+        if (!in.String())
             return false;
     PutInt(out, 0);
     return true;
@@ -169,12 +132,11 @@ namespace Script
 {
 bool StripChunk(const std::string& chunk, std::vector<char>& out)
 {
-    static const char kExpected[kHeaderSize] = {
-        '\x1b', 'L', 'u', 'a', 0x51, 0, 1, 4, 8, 4, static_cast<char>(sizeof(lua_Number)), 0};
-    if (chunk.size() < kHeaderSize || std::memcmp(chunk.data(), kExpected, kHeaderSize) != 0)
+    static_assert(sizeof(lua_Number) == 8, "the chunk header names 8-byte numbers");
+    if (!HasChunkHeader(chunk.data(), chunk.size()))
         return false;
-    std::vector<char> result(chunk.begin(), chunk.begin() + kHeaderSize);
-    Reader in(chunk, kHeaderSize);
+    std::vector<char> result(chunk.begin(), chunk.begin() + sizeof kChunkHeader);
+    ChunkReader in(chunk.data(), chunk.size(), sizeof kChunkHeader);
     if (!StripFunction(in, result, 0))
         return false;
     out.insert(out.end(), result.begin(), result.end());

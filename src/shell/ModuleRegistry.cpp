@@ -1,6 +1,7 @@
 // Running and finalizing module tables.
 #include "shell/ModuleRegistry.h"
 
+#include "platform/QuitSignal.h"
 #include "util/Log.h"
 
 #include <cstdlib>
@@ -15,6 +16,7 @@ void InitializeModuleGroup(ModuleGroup& group)
             Printf("Module failed: %s\n", group.cursor->name);
             std::exit(kModuleFailureExitCode);
         }
+        QuitSignal::CheckDuringStartup(group.cursor->name);
         ++group.cursor;
         ++group.initializedCount;
     }

@@ -11,14 +11,11 @@
 #include "gui/InputManager.h"
 #include "object/ExtensionRegistry.h"
 #include "object/LuaLibObject.h"
-#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/CrashHandler.h"
-#include "platform/LuaLibSound.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
-#include "platform/SoundInterpreter.h"
 #include "platform/StoreClient.h"
 #include "progress/VrikGameService.h"
 #include "script/AliasFile.h"
@@ -26,9 +23,12 @@
 #include "script/LuaHost.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
+#include "shell/LogPruning.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "sound/LuaLibSound.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
@@ -40,6 +40,7 @@
 
 #include <SDL2/SDL.h>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,10 @@ bool InitializeFiledumpModule()
     if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
         g_datedLog = std::make_unique<FileDump>(name, "wt");
     ReleaseEarlyLogLines();
+    // The dated copies of earlier runs go but for the last few.
+    if (!g_gameLog->GetPath().empty())
+        PruneDatedLogs(std::filesystem::path(g_gameLog->GetPath()).parent_path().string(),
+                       kDatedLogsKept);
     return true;
 }
 
@@ -154,8 +159,9 @@ bool InitializeGlobalSettingsModule()
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
     GlobalSettings* settings = GlobalSettings::GetInstance();
+    // Usage metrics start off; the player's choice in the settings may turn them on.
     if (Metrics* metrics = Metrics::GetInstance())
-        metrics->Configure(settings->metrics_endpoint, settings->metrics_key);
+        metrics->ApplySettings(*settings);
     // Deleting every save is asked for outside the settings file, which others may write.
     settings->WIPECLOUD = std::getenv("VRIK_WIPECLOUD") != nullptr;
     if (!settings->workshop_folder.empty())
@@ -318,31 +324,20 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
-// The World's module also lets long object loads animate the loading screen.
-bool InitializeWorldModule()
-{
-    GetObjectHooks().updateLoadingScreen = &World::OnLoadProgress;
-    return InitWorldModule();
-}
-
-bool FinalizeWorldModule()
-{
-    GetObjectHooks().updateLoadingScreen = nullptr;
-    return ShutdownWorldModule();
-}
-
-// The Simulator's module also gives the objects and effects the Simulator's running state,
-// terrain and objects in play.
+// The World's running level: its Simulator and the hooks through which the objects and
+// effects reach it (the running state, the terrain and the objects in play). Made after the
+// World, gone before it.
 bool InitializeSimulatorModule()
 {
-    InstallSimulatorObjectHooks();
-    return InitSimulatorModule();
+    World* world = World::GetInstance();
+    return world && world->CreateRunningLevel();
 }
 
 bool FinalizeSimulatorModule()
 {
-    RemoveSimulatorObjectHooks();
-    return ShutdownSimulatorModule();
+    if (World* world = World::GetInstance())
+        world->DestroyRunningLevel();
+    return true;
 }
 
 // Achievements that objects and extensions reach (through the Object library's hook) go to the
@@ -373,7 +368,7 @@ const ModuleEntry kGameModules[] = {
     {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
     {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
     {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
-    {"World", InitializeWorldModule, FinalizeWorldModule},
+    {"World", InitWorldModule, ShutdownWorldModule},
     {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
     {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
@@ -394,9 +389,10 @@ bool DestroyImageManagersModule()
 }
 
 // The services a level needs to run with no window, no sound and no network: scripts, files,
-// messages, images for the objects' frames and masks, objects, physics and the Simulator, with
-// the same hooks into the Simulator as in the game (its running state, terrain and objects in
-// play), so a script that casts over the terrain plays as it does in the game. With a window
+// messages, images for the objects' frames and masks, objects and physics. The runner then
+// makes its RunningLevel, which gives the Simulator the same hooks as in the game (its running
+// state, terrain and objects in play), so a script that casts over the terrain plays as it
+// does in the game. With a window
 // (rendering a level's preview), the graphics engine starts after the files and brings the
 // image managers with it.
 std::vector<ModuleEntry> LevelModules(bool window)
@@ -423,7 +419,6 @@ std::vector<ModuleEntry> LevelModules(bool window)
             {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
             {"Register Extensions", InitializeRegisterExtensions, nullptr},
             {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
-            {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
             {nullptr, nullptr, nullptr},
         });
     return modules;

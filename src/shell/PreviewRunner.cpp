@@ -1,11 +1,12 @@
 // The level preview renderer.
 #include "shell/PreviewRunner.h"
 
-#include "creator/LevelFile.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "level/LevelFile.h"
 #include "shell/ModuleRegistry.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/LevelRenderer.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 #include "util/RepoBrowser.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -69,22 +71,24 @@ int RunPreviewCommand(const std::string& folder)
         return kPreviewNoDisplayExitCode;
     }
     InitializePreviewModules();
+    std::optional<RunningLevel> running(std::in_place);
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
     int status = 0;
     int drawn = 0;
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator& simulator = running->GetSimulator();
     IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
     for (const std::string& file : LevelFilesIn(folder))
     {
-        if (simulator && engine && RenderPreview(file, *simulator, *engine))
+        if (engine && RenderPreview(file, simulator, *engine))
             ++drawn;
         else
             status = 2;
     }
     std::printf("%d level previews drawn in %s\n", drawn, folder.c_str());
     std::fflush(stdout);
+    running.reset();
     FinalizePreviewModules();
     SDL_Quit();
     return status;

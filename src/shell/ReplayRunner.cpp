@@ -2,105 +2,34 @@
 #include "shell/ReplayRunner.h"
 
 #include "creator/CollectiblesGroup.h"
-#include "creator/LevelFile.h"
-#include "extensions/CollectibleExtension.h"
-#include "extensions/EmotionManager.h"
-#include "object/Object.h"
+#include "creator/SimulatorLevelSink.h"
+#include "level/LevelFile.h"
+#include "object/GuidPool.h"
 #include "script/LuaTable.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
-#include "util/HashString.h"
 #include "util/Log.h"
+#include "util/Random.h"
 #include "util/RepoBrowser.h"
 #include "world/WorldScriptHost.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace
 {
-// Takes a level read by the level reader into the Simulator.
-class ReplayLevelSink : public LevelSink
-{
-public:
-    ReplayLevelSink(Simulator& simulator, ReplayLevel* level)
-        : m_simulator(simulator), m_level(level)
-    {
-    }
-
-    void OnLevelProperties(const LevelProperties& properties, LuaTable&) override
-    {
-        m_simulator.SetBackgroundPicture(properties.backgroundPicture.c_str());
-        m_simulator.SetForegroundPicture(properties.foregroundPicture.c_str());
-        m_simulator.SetAmbientPreset(properties.ambientPreset.c_str());
-    }
-
-    void LoadHeroes(LuaTable& table) override
-    {
-        if (!table.PushTable("EmotionManager"))
-            return;
-        table.PopTable();
-        EmotionManager& heroes = m_simulator.GetEmotions();
-        if (!heroes.Load(table))
-        {
-            m_refused = true;
-            return;
-        }
-        m_heroes = true;
-        m_hero = heroes.GetCurrentObject();
-        // Only the hero of the current emotion plays; the others wait outside the
-        // lists.
-        if (m_hero && !m_simulator.IsPendingAddition(m_hero) && !IsListed(m_hero))
-            m_simulator.AddObject(m_hero);
-    }
-
-    void AddObject(Object* object) override
-    {
-        m_simulator.AddObject(object);
-        if (m_level && object->GetExtension<CollectibleExtension>())
-            m_level->GetCollectibles().AddItem(HashString(object->GetName()),
-                                               object->GetName().c_str());
-        if (!m_heroes && !m_hero && object->GetName() == "hero")
-            m_hero = object;
-    }
-
-    bool FinishLevel(LuaTable&) override
-    {
-        // A level whose heroes were refused is not a level to play. (A level with no
-        // "EmotionManager" at all is a scene of objects, as the physics tests use.)
-        if (m_refused)
-            return false;
-        m_simulator.MergePendingObjects();
-        m_simulator.SetHero(m_hero);
-        m_simulator.UpdateEditing(0.0f);
-        return true;
-    }
-
-private:
-    bool IsListed(const Object* object) const
-    {
-        const std::vector<Object*>& level = m_simulator.GetLevelObjects();
-        return std::find(level.begin(), level.end(), object) != level.end();
-    }
-
-    Simulator& m_simulator;
-    ReplayLevel* m_level;
-    Object* m_hero = nullptr;
-    bool m_heroes = false;
-    bool m_refused = false;
-};
-
 // Installs a script host over the Simulator for one run and puts the previous
 // one back.
 class RunHostScope
 {
 public:
-    explicit RunHostScope(CollectiblesGroup* collectibles)
-        : m_host(collectibles), m_previous(GameScript::GetInstalledHost())
+    RunHostScope(Simulator& simulator, CollectiblesGroup* collectibles)
+        : m_host(&simulator, collectibles), m_previous(GameScript::GetInstalledHost())
     {
         GameScript::SetHost(&m_host);
     }
@@ -128,8 +57,12 @@ void ReplayLevel::Clear()
 
 bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator, ReplayLevel* level)
 {
-    ReplayLevelSink sink(simulator, level);
-    return LoadLevelFile(path, sink);
+    SimulatorLevelSink sink(simulator, level ? &level->GetCollectibles() : nullptr);
+    if (!LoadLevelFile(path, sink))
+        return false;
+    // What the game's editing frames do before a run starts: the objects take their places.
+    simulator.UpdateEditing(0.0f);
+    return true;
 }
 
 bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder)
@@ -157,7 +90,7 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
 {
     ReplayResult result;
     CollectiblesGroup* collectibles = level ? &level->GetCollectibles() : nullptr;
-    RunHostScope host(collectibles);
+    RunHostScope host(simulator, collectibles);
     if (collectibles)
         collectibles->Reset();
     simulator.StartSimulation(std::shared_ptr<InputRecorder>(&recorder, [](InputRecorder*) {}));
@@ -177,29 +110,91 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
 
 int RunReplayCommand(const std::string& levelPath, const std::string& replayPath)
 {
+    return RunReplayCommand(std::vector<ReplayPair>{{levelPath, replayPath}});
+}
+
+namespace
+{
+// What a level's loading and run start from in a fresh process, put back before each further
+// level of one process: the GUIDs (objects' seeds and the state hash come from them) all free,
+// and the deterministic generator's state (motions draw from it as they load).
+class FreshLevelState
+{
+public:
+    FreshLevelState()
+    {
+        RandomModeScope deterministic(true);
+        m_seed = Random::GetSeed("");
+    }
+
+    // False (with a warning) when an object of an earlier level still holds its GUID.
+    bool Restore() const
+    {
+        {
+            RandomModeScope deterministic(true);
+            Random::SetSeed("", m_seed);
+        }
+        if (GuidPool::CountFree() == GuidPool::Capacity)
+            return true;
+        Warning("Replay: %d GUIDs are still taken after the last level",
+                GuidPool::Capacity - GuidPool::CountFree());
+        return false;
+    }
+
+private:
+    unsigned m_seed = 0;
+};
+
+// Plays one pair over the running services; false when the level or the replay could not be
+// read (the Simulator is emptied either way).
+bool PlayPair(const ReplayPair& pair, Simulator& simulator, ReplayResult& result)
+{
+    InputRecorder recorder;
+    ReplayLevel level;
+    bool played = false;
+    if (LoadLevelForReplay(Filepath::Path(pair.level), simulator, &level) &&
+        LoadReplayFile(Filepath::Path(pair.replay), recorder))
+    {
+        result = PlayReplay(simulator, recorder, &level);
+        played = true;
+    }
+    simulator.Clear();
+    return played;
+}
+} // namespace
+
+int RunReplayCommand(const std::vector<ReplayPair>& pairs)
+{
     InitializeHeadlessModules();
+    std::optional<RunningLevel> running(std::in_place);
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
-    int status = 2;
-    Simulator* simulator = Simulator::GetInstance();
-    InputRecorder recorder;
+    int status = 0;
+    Simulator& simulator = running->GetSimulator();
+    const FreshLevelState fresh;
+    for (size_t i = 0; i < pairs.size(); ++i)
     {
-        ReplayLevel level;
-        if (simulator && LoadLevelForReplay(Filepath::Path(levelPath), *simulator, &level) &&
-            LoadReplayFile(Filepath::Path(replayPath), recorder))
-        {
-            const ReplayResult result = PlayReplay(*simulator, recorder, &level);
+        ReplayResult result;
+        const bool played = (i == 0 || fresh.Restore()) && PlayPair(pairs[i], simulator, result);
+        if (!played)
+            status = 2;
+        if (pairs.size() == 1 && played)
             std::printf("state hash %016" PRIx64 "\nsteps %u\ncollected %d\nwon %s\n", result.hash,
                         result.steps, result.collected, result.won ? "yes" : "no");
-            status = 0;
-        }
-        else
+        else if (pairs.size() == 1)
             std::printf("replay failed: the level or the replay could not be read\n");
+        else if (played)
+            std::printf("replay %zu: state hash %016" PRIx64 " steps %u collected %d won %s\n",
+                        i + 1, result.hash, result.steps, result.collected,
+                        result.won ? "yes" : "no");
+        else
+            std::printf("replay %zu: failed\n", i + 1);
         std::fflush(stdout);
-        if (simulator)
-            simulator->Clear();
     }
+    if (pairs.empty())
+        status = 2;
+    running.reset();
     FinalizeHeadlessModules();
     return status;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CollectiblesGroup;
 class InputRecorder;
@@ -71,3 +72,19 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
 // "won <yes|no>". Returns the process status: 0 played, 2 the level or the
 // replay could not be read.
 int RunReplayCommand(const std::string& levelPath, const std::string& replayPath);
+
+// A level and the replay to play on it.
+struct ReplayPair
+{
+    std::string level;
+    std::string replay;
+};
+
+// The command with several pairs, played one after another in one process over the same
+// services (their start-up paid once): each level is played as a fresh process would play it
+// (the GUIDs and the deterministic generator as they were before the first; a pair that cannot
+// start so, an earlier level's object still holding a GUID, fails). With one pair the
+// output is RunReplayCommand's; with more, one line per pair in order, "replay <n>: state hash
+// <16 hex digits> steps <n> collected <n> won <yes|no>" or "replay <n>: failed" (n from 1).
+// Returns 0 when every pair played, else 2.
+int RunReplayCommand(const std::vector<ReplayPair>& pairs);

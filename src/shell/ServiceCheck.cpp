@@ -4,15 +4,16 @@
 #include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/ResourceAccess.h"
 #include "gui/InputManager.h"
 #include "object/ExtensionRegistry.h"
+#include "object/ExtensionType.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "object/PlaceholderExtension.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/PersistentStorage.h"
-#include "platform/SoundInterpreter.h"
 #include "platform/StoreClient.h"
 #include "progress/GameUtil.h"
 #include "progress/MenuProgress.h"
@@ -23,6 +24,7 @@
 #include "script/LuaObjectManager.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
@@ -34,20 +36,6 @@
 
 #include <SDL2/SDL.h>
 #include <cstdio>
-
-namespace
-{
-// The extension classes every blueprint may list, in registration order.
-const char* const kExtensionClasses[] = {
-    "LevelEditorExtension",   "EaterExtension",         "EdibleExtension",
-    "PhysicsExtension",       "EmotionExtension",       "WalkingExtension",
-    "FlippableExtension",     "ClickableExtension",     "CanHaveThingsAttachedExtension",
-    "CanBeAttachedExtension", "InternalForceExtension", "AltCollisionExtension",
-    "RollingExtension",       "HoldingExtension",       "FlyingExtension",
-    "PositionExtension",      "PlatformExtension",      "EmotionPlatformExtension",
-    "CollectibleExtension",
-};
-} // namespace
 
 std::vector<std::string> FindNeutralServices()
 {
@@ -61,8 +49,7 @@ std::vector<std::string> FindNeutralServices()
     // The hooks through which the Object library reaches effects, physics, the Simulator and
     // the achievements.
     const ObjectHooks& hooks = GetObjectHooks();
-    need(bool(hooks.updateLoadingScreen), "object hook updateLoadingScreen");
-    need(bool(hooks.isSimulating), "object hook isSimulating");
+    need(gfx::HasLoadingScreenTick(), "loading screen tick");
     need(bool(hooks.hitTestUsesBody), "object hook hitTestUsesBody");
     const ObjectScriptHooks& script = GetObjectScriptHooks();
     need(bool(script.createEffect), "script hook createEffect");
@@ -96,17 +83,17 @@ std::vector<std::string> FindNeutralServices()
     const ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
     need(registry != nullptr, "module Object Extension Manager");
     if (registry)
-        for (const char* name : kExtensionClasses)
+        for (const ExtensionClassInfo& info : ExtensionClasses)
         {
-            const ObjectExtensionBase* prototype = registry->FindPrototype(name);
+            const ObjectExtensionBase* prototype = registry->FindPrototype(info.name);
             if (!prototype || dynamic_cast<const PlaceholderExtension*>(prototype))
-                neutral.push_back(std::string("extension class ") + name);
+                neutral.push_back(std::string("extension class ") + info.name);
         }
     need(PhysicsWorld::GetInstance() != nullptr, "module Physics");
     need(SoundInterpreter::GetInstance() != nullptr, "module Sound Interpreter");
     need(FXManager::GetInstance() != nullptr, "module FX Engine");
     need(World::GetInstance() != nullptr, "module World");
-    need(Simulator::GetInstance() != nullptr, "module Simulator");
+    need(World::GetInstance() && World::GetInstance()->GetSimulator(), "module Simulator");
     need(VrikGameService::GetInstance() != nullptr, "module Game Service");
 
     // What the World and the Simulator install while they live.

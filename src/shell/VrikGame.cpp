@@ -6,11 +6,13 @@
 #include "gui/InputManager.h"
 #include "platform/PersistentStorage.h"
 #include "platform/QuitRequest.h"
-#include "platform/SoundInterpreter.h"
+#include "platform/QuitSignal.h"
 #include "platform/WindowSizing.h"
 #include "progress/StoreWrappers.h"
+#include "shell/DisplayCheck.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/Log.h"
 #include "util/Revision.h"
 #include "web/HttpClient.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -43,16 +46,27 @@ uint32_t VrikGame::GetQuitRequestEventType()
 
 void SDLFatal(const char* message)
 {
-    std::printf("%s: %s\n", message, SDL_GetError());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", message, SDL_GetError());
+    std::fflush(stderr);
     SDL_Quit();
     std::exit(1);
 }
 
 void VrikGame::Initialize()
 {
+    QuitSignal::Install();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         SDLFatal("Unable to initialize SDL");
+    if (const std::string problem = FindDisplayProblem(); !problem.empty())
+    {
+        std::fprintf(stderr,
+                     "vrik2: %s.\nStart it in a desktop session, or set SDL_VIDEODRIVER=offscreen "
+                     "to run it with no window.\n",
+                     problem.c_str());
+        std::fflush(stderr);
+        SDL_Quit();
+        _exit(kNoDisplayExitCode);
+    }
     g_quitRequestEvent = QuitRequest::Register();
     if (g_quitRequestEvent == static_cast<uint32_t>(-1))
         SDLFatal("Unable to register user event");
@@ -88,6 +102,7 @@ void VrikGame::Initialize()
 
 void VrikGame::Run()
 {
+    QuitSignal::StartupEnded();
     while (!m_quit)
         Update();
 }
@@ -133,7 +148,7 @@ int VrikGame::RestMilliseconds() const
     double rest = world ? world->GetRestSeconds() : 0.0;
     if (rest > 0.0 && !m_focused)
     {
-        const Simulator* simulator = Simulator::GetInstance();
+        const Simulator* simulator = world ? world->GetSimulator() : nullptr;
         if (!simulator || !simulator->IsSimulating() || simulator->IsPaused())
             rest = std::max(rest, kUnfocusedRestSeconds);
     }
@@ -162,6 +177,14 @@ void VrikGame::HandleEvent(const SDL_Event& event)
             if (graphics)
                 graphics->OnWindowResized();
             break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // The window's picture may be gone: a frame that draws what the last one drew is
+            // presented again all the same.
+            if (graphics)
+                graphics->InvalidateFrame();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimized = true;
             if (World* world = World::GetInstance(); world && world->GetCreator())
@@ -169,6 +192,8 @@ void VrikGame::HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_RESTORED:
             m_minimized = false;
+            if (graphics)
+                graphics->InvalidateFrame();
             if (InputManager* input = InputManager::GetInstance())
                 input->ClearState();
             break;
@@ -206,6 +231,8 @@ void VrikGame::Update()
         HandleEvent(event);
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    if (QuitSignal::Received())
+        HandleQuit();
 
     if (m_minimized)
         return;

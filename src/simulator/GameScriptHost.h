@@ -4,6 +4,7 @@
 // where the function's guard has one).
 #pragma once
 
+#include "extensions/CreatorKind.h"
 #include "math/Colour.h"
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
@@ -21,14 +22,6 @@ class Object;
 class GameScriptHost
 {
 public:
-    // The Creator in use: none in the main menu and on the puzzle map.
-    enum CreatorKind
-    {
-        kNoCreator = -1,
-        kLevelEditor = 0,
-        kBuilder = 1,
-    };
-
     virtual ~GameScriptHost() = default;
 
     // ---- World ----
@@ -44,7 +37,8 @@ public:
     virtual void SetCameraOffset(const Vector2F& offset);
 
     // ---- Creator ----
-    virtual CreatorKind GetCreatorKind() const { return kNoCreator; }
+    // The Creator in use: none in the main menu and on the puzzle map.
+    virtual CreatorKind GetCreatorKind() const { return CreatorKind::kNone; }
     // An action of the Creator in progress (the simulation and modal dialogs are asked apart).
     virtual bool IsCreatorActing() const { return false; }
     virtual bool HasOpenModal() const { return false; }

@@ -23,6 +23,7 @@ void LevelObjects::Watch(Object* object)
 
 void LevelObjects::Forget(Object* object)
 {
+    ++m_forgets;
     m_watched.erase(object);
     deadCountdowns.erase(object);
     if (auto* walker = object->GetExtension<WalkingExtension>())

@@ -54,6 +54,8 @@ public:
     // Watches the object's destruction so that no list keeps it once it is gone.
     void Watch(Object* object);
     bool IsWatched(Object* object) const { return m_watched.count(object) != 0; }
+    // How many objects have been forgotten so far (a change of the lists where one stood).
+    size_t ForgetCount() const { return m_forgets; }
     // Takes the object out of every list and the countdowns.
     void Forget(Object* object);
     // Forgets the object and deletes it through the object manager.
@@ -82,6 +84,7 @@ private:
 
     std::map<Object*, int> m_watched; // object -> its destroyed-signal connection
     std::vector<WalkCursor*> m_walks;
+    size_t m_forgets = 0;
 };
 
 template <class F> void LevelObjects::Walk(std::vector<Object*>& list, F&& f)

@@ -91,11 +91,12 @@ void LevelRenderer::Render(float fraction) const
 {
     const Simulator& sim = m_simulator;
     RenderPicture(Simulator::kBackgroundFolder, sim.GetBackgroundPicture());
+    if (!sim.GetDrawLevel())
+        return;
     RenderBackgroundImages(fraction);
     RenderEffects(FXL_Background, fraction);
     const bool editorView = !sim.IsSimulating();
-    const auto& creatorKind = LevelEditorServices::Get().creatorKind;
-    s_ringPlacedItems = editorView && creatorKind && creatorKind() == 1;
+    s_ringPlacedItems = editorView && LevelEditorServices::Get().Kind() == CreatorKind::kBuilder;
     const Simulator::PlatformsLayer* layer = sim.GetPlatformsLayer();
     if ((sim.GetUsePlatformsLayer() || sim.IsSimulating()) && layer && layer->sprite)
         RenderPlatformsLayer();

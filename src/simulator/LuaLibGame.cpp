@@ -10,9 +10,6 @@
 #include "object/ObjectHandle.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "platform/LuaLibSound.h"
-#include "platform/SoundHandle.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "script/Bind.h"
@@ -22,6 +19,9 @@
 #include "script/LuaTable.h"
 #include "simulator/AreaForces.h"
 #include "simulator/GameScriptHost.h"
+#include "sound/LuaLibSound.h"
+#include "sound/SoundHandle.h"
+#include "sound/SoundInterpreter.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 #include "util/Random.h"
@@ -59,12 +59,12 @@ int DrawingOrderOf(uint32_t hash)
 
 bool HasCreator()
 {
-    return Host().GetCreatorKind() != GameScriptHost::kNoCreator;
+    return Host().GetCreatorKind() != CreatorKind::kNone;
 }
 
 bool InLevelEditor()
 {
-    return Host().GetCreatorKind() == GameScriptHost::kLevelEditor;
+    return Host().GetCreatorKind() == CreatorKind::kLevelEditor;
 }
 
 // An action in progress, a running simulation or an open modal dialog.
@@ -502,7 +502,7 @@ void ShowTutorialWidget(const char* name, bool visible)
 void ShowNewItem(const char* item, const char* title, const char* text)
 {
     GameScriptHost& host = Host();
-    if (host.GetCreatorKind() != GameScriptHost::kBuilder || host.IsCustomLevel())
+    if (host.GetCreatorKind() != CreatorKind::kBuilder || host.IsCustomLevel())
         return;
     LevelManager* levels = host.GetLevelManager();
     if (!levels || levels->IsLevelComplete(host.GetCreatorLevel()))

@@ -12,6 +12,7 @@
 #include "graphicsengine/SpriteManager.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionType.h"
+#include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectHooks.h"
@@ -20,10 +21,10 @@
 #include "physics/Model.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/SimulatorObjectKinds.h"
+#include "sound/SoundInterpreter.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 
-Simulator* Simulator::s_instance = nullptr;
 uint32_t Simulator::s_stepCounter = 0;
 
 namespace
@@ -125,6 +125,8 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     RegisterGravity();
     m_gravity->SetAppliedGravity(m_gravity->GetGravity());
     m_heldKeys.reset();
+    // Keys pressed while the level was being built are not the run's.
+    TakeKeyPresses();
     bool redraw = ResizePlatformsLayer() || !m_usePlatformsLayer;
     m_emotions->Reset();
     Walk(m_objects.active,
@@ -204,19 +206,35 @@ void Simulator::Step()
         walker->ClearLastAppliedForce();
 
     ++s_stepCounter;
+    // Walkers landing during the updates ask for the objects near a point (GetObjectsNear).
+    m_updatingObjects = true;
+    struct EndUpdates
+    {
+        Simulator& simulator;
+        ~EndUpdates()
+        {
+            simulator.m_updatingObjects = false;
+            simulator.m_neighbours.Clear();
+            simulator.m_byGuid.built = false;
+        }
+    } endUpdates{*this};
     Walk(m_objects.active,
          [this](Object* object)
          {
+             // Deleted during its own update: only then was anything forgotten meanwhile.
+             const size_t forgets = m_objects.ForgetCount();
              object->Tick(m_stepLength);
-             if (!m_objects.IsWatched(object))
-                 return; // deleted during its own update
+             if (m_objects.ForgetCount() != forgets && !m_objects.IsWatched(object))
+                 return;
              if (object->IsDead())
              {
                  if (auto* physics = object->GetExtension<PhysicsExtension>())
                      physics->SetCollisionsEnabled(false);
              }
+             // One incremental collector step on every eleventh step (a full collection of
+             // every state cost a sixth of the step); scripts cannot see when it runs.
              else if ((static_cast<uint32_t>(object->GetID()) + s_stepCounter) % 11 == 0)
-                 object->CollectScriptGarbage(false);
+                 object->StepScriptGarbage();
          });
     ApplyExplosions();
     SwitchClickablePlatforms();
@@ -253,10 +271,15 @@ void Simulator::SampleHotKeys()
                 watched.set(static_cast<size_t>(clickable->GetHotkey()));
     for (int key = 1; key < kKeyCount; ++key)
     {
-        const bool down = watched.test(size_t(key)) && IsLiveKeyDown(key);
-        if (down != m_heldKeys.test(size_t(key)))
+        // A key tapped between two steps (down and up again before this one) is down for this
+        // step and goes up at the next, so the tap is filed like a short press.
+        const bool held = m_heldKeys.test(size_t(key));
+        const bool tapped = LiveKeyPresses(key) != m_keyPresses[key];
+        const bool down = watched.test(size_t(key)) && (IsLiveKeyDown(key) || (tapped && !held));
+        if (down != held)
             m_input->RecordKeyState(key, down);
     }
+    TakeKeyPresses();
 }
 
 void Simulator::TakeQueuedClicks()
@@ -632,6 +655,33 @@ bool Simulator::SetObjectIndex(Object* object, unsigned index)
     return true;
 }
 
+const std::vector<Object*>& Simulator::GetObjectsNear(const Vector2F& min, const Vector2F& max)
+{
+    const std::vector<Object*>& list = GetCurrentObjects();
+    if (!m_updatingObjects || m_neighbourSearch == NeighbourSearch::WholeList)
+        return list;
+    // Built at the step's first question; built again once the list has changed.
+    if (!m_neighbours.IsBuilt() || m_indexedList != list.data() || m_indexedSize != list.size() ||
+        m_indexedForgets != m_objects.ForgetCount())
+    {
+        m_neighbours.Build(list);
+        m_indexedList = list.data();
+        m_indexedSize = list.size();
+        m_indexedForgets = m_objects.ForgetCount();
+    }
+    const std::vector<Object*>& near = m_neighbours.Find(min, max);
+    if (m_neighbourSearch == NeighbourSearch::Checked)
+    {
+        ++m_neighbourQuestions;
+        for (const Object* object : list)
+            if (object && object->GetModel() &&
+                NeighbourIndex::MaskBoxMeets(object->GetModel()->GetCollision(), min, max) &&
+                std::find(near.begin(), near.end(), object) == near.end())
+                ++m_neighbourMisses;
+    }
+    return near;
+}
+
 const std::vector<Object*>& Simulator::GetCurrentObjects() const
 {
     return m_simulating ? m_objects.active : m_objects.level;
@@ -641,6 +691,48 @@ Object* Simulator::GetObjectByID(int guid) const
 {
     if (guid == -1)
         return nullptr;
+    // During the step's updates (collision reports and links are read by GUID there, many per
+    // object) from a table of the lists, made at the step's first question and again once the
+    // lists have changed; the same first object in the lists' order.
+    if (m_updatingObjects && guid >= 0 && guid <= GuidPool::Capacity)
+    {
+        const std::vector<Object*>& current = GetCurrentObjects();
+        const ObjectsByGuid::Lists lists{current.data(),
+                                         current.size(),
+                                         m_objects.pendingAdd.data(),
+                                         m_objects.pendingAdd.size(),
+                                         m_objects.removedDuringRun.data(),
+                                         m_objects.removedDuringRun.size(),
+                                         m_objects.ForgetCount()};
+        if (!m_byGuid.built || !(m_byGuid.lists == lists))
+        {
+            for (int taken : m_byGuid.taken)
+                m_byGuid.objects[static_cast<size_t>(taken)] = nullptr;
+            m_byGuid.taken.clear();
+            m_byGuid.objects.resize(static_cast<size_t>(GuidPool::Capacity) + 1);
+            for (const std::vector<Object*>* list :
+                 {&current, &m_objects.pendingAdd, &m_objects.removedDuringRun})
+                for (Object* object : *list)
+                {
+                    const int id = object ? object->GetID() : -1;
+                    if (id < 0 || id > GuidPool::Capacity || m_byGuid.objects[size_t(id)])
+                        continue;
+                    m_byGuid.objects[static_cast<size_t>(id)] = object;
+                    m_byGuid.taken.push_back(id);
+                }
+            m_byGuid.lists = lists;
+            m_byGuid.built = true;
+        }
+        Object* found = m_byGuid.objects[static_cast<size_t>(guid)];
+        if (m_neighbourSearch == NeighbourSearch::Checked && found != FindObjectByID(guid))
+            ++m_neighbourMisses;
+        return found;
+    }
+    return FindObjectByID(guid);
+}
+
+Object* Simulator::FindObjectByID(int guid) const
+{
     for (const std::vector<Object*>* list :
          {&GetCurrentObjects(), &m_objects.pendingAdd, &m_objects.removedDuringRun})
         for (Object* object : *list)
@@ -785,43 +877,16 @@ uint64_t Simulator::ComputeStateHash() const
 
 // ---- Module ----
 
-bool InitSimulatorModule()
+void InstallSimulatorObjectHooks(Simulator& simulator)
 {
-    if (!Simulator::s_instance)
-        Simulator::s_instance = new Simulator;
-    return Simulator::s_instance != nullptr;
-}
-
-bool ShutdownSimulatorModule()
-{
-    delete Simulator::s_instance;
-    Simulator::s_instance = nullptr;
-    return true;
-}
-
-void InstallSimulatorObjectHooks()
-{
-    GetObjectHooks().isSimulating = []
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator && simulator->IsSimulating();
-    };
     ObjectScriptHooks& script = GetObjectScriptHooks();
-    script.terrain = []() -> const PixelCollision*
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator ? simulator->GetLevelCollision() : nullptr;
-    };
-    script.objectsInPlay = []
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator ? simulator->GetCurrentObjects() : std::vector<Object*>();
-    };
+    script.terrain = [&simulator]() -> const PixelCollision*
+    { return simulator.GetLevelCollision(); };
+    script.objectsInPlay = [&simulator] { return simulator.GetCurrentObjects(); };
 }
 
 void RemoveSimulatorObjectHooks()
 {
-    GetObjectHooks().isSimulating = nullptr;
     GetObjectScriptHooks().terrain = nullptr;
     GetObjectScriptHooks().objectsInPlay = nullptr;
 }

@@ -10,9 +10,11 @@
 #include "math/Fixed.h"
 #include "math/Vector2.h"
 #include "math/Vector2F.h"
+#include "object/CollisionFilter.h"
 #include "physics/PixelCollision.h"
 #include "physics/Sweep.h"
 #include "simulator/LevelObjects.h"
+#include "simulator/NeighbourIndex.h"
 
 #include <bitset>
 #include <cstddef>
@@ -52,8 +54,6 @@ public:
     static constexpr int kMaxHoleRadius = 2048;
     static constexpr int kMaxBlastRadius = 40000;
 
-    static Simulator* GetInstance() { return s_instance; }
-
     Simulator();
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
@@ -76,6 +76,10 @@ public:
 
     bool IsSimulating() const override { return m_simulating; }
     bool IsPaused() const { return m_paused; }
+    // While cleared, the level's drawing stops after its background picture: a dialog that
+    // stands for the level (the new-item dialog) is shown over the background alone.
+    void SetDrawLevel(bool draw) { m_drawLevel = draw; }
+    bool GetDrawLevel() const { return m_drawLevel; }
     bool IsWinFlagSet() const { return m_winFlag; }
     void SetWinFlag() { m_winFlag = true; }
     void ClearWinFlag() { m_winFlag = false; }
@@ -110,6 +114,8 @@ public:
     bool SetObjectIndex(Object* object, unsigned index);
 
     Object* GetObjectByID(int guid) const override;
+    // The first object of the GUID in the current, pending-add and removed lists, searched.
+    Object* FindObjectByID(int guid) const;
     bool IsPendingRemoval(const Object* object) const;
     // Moves the pending additions into the level; takes the queued removals out of it.
     void MergePendingObjects();
@@ -125,6 +131,23 @@ public:
     const std::vector<Object*>& GetSpawnedObjects() const { return m_objects.spawned; }
     const std::vector<Object*>& GetDecorObjects() const { return m_objects.decor; }
     const std::vector<Object*>& GetCurrentObjects() const override;
+    // While the step updates its objects, from the neighbour index (built at the first
+    // question of the step and kept true as shapes move); otherwise the whole list.
+    const std::vector<Object*>& GetObjectsNear(const Vector2F& min, const Vector2F& max) override;
+    // How GetObjectsNear answers during the updates: from the index (the game's way), with the
+    // whole list, or from the index with every object it missed counted (for tests).
+    enum class NeighbourSearch
+    {
+        Index,
+        WholeList,
+        Checked
+    };
+    void SetNeighbourSearch(NeighbourSearch search) { m_neighbourSearch = search; }
+    // Checked: the questions answered, and the objects meeting a question's box that the index
+    // left out (none, unless a shape moved unheard), with every object GetObjectByID's table
+    // named other than the lists do.
+    int GetNeighbourQuestions() const { return m_neighbourQuestions; }
+    int GetNeighbourMisses() const { return m_neighbourMisses; }
     const std::vector<Object*>& GetCustomPlatforms() const override
     {
         return m_objects.customPlatforms;
@@ -140,7 +163,9 @@ public:
     // ---- Collisions ----
     void ResolveCollisions(Fixed dt);
     void CollideWithTerrain(Object& object, const PixelCollision& mask, Fixed dt);
-    void CollidePair(Object& a, Object& b, Fixed dt);
+    // A pair of the sweep, with the collision filter's views of both (made once per step).
+    void CollidePair(Object& a, const CollisionFilter::CollisionView& viewA, Object& b,
+                     const CollisionFilter::CollisionView& viewB, Fixed dt);
     static void DeliverCollisionReport(Object& object, WorldCollisionReport report);
     void BuildTerrainMask();
     // Takes a clickable platform (a trapdoor) out of the terrain when it has been hidden or its
@@ -276,9 +301,6 @@ public:
     int GetLayerRedrawCount() const { return m_layerRedraws; }
 
 private:
-    friend bool InitSimulatorModule();
-    friend bool ShutdownSimulatorModule();
-    static Simulator* s_instance;
     static uint32_t s_stepCounter;
 
     void SaveStartStates();
@@ -308,9 +330,13 @@ private:
     // Hot keys of the active clickables whose state changed since the last step are filed
     // in the recorder (record mode), then the step takes them back with the clicks.
     void SampleHotKeys();
-    // The live keyboard (the input manager), read only to file hot keys in the recorder.
+    // The live keyboard (the input manager), read only to file hot keys in the recorder: a
+    // key's state, and how often it has gone down so far.
     static bool HasKeyboard();
     static bool IsLiveKeyDown(int key);
+    static uint32_t LiveKeyPresses(int key);
+    // The live press counts as the last step saw them (a run starts from the counts then).
+    void TakeKeyPresses();
     void AddImage(std::vector<ScrollingImage>& list, bool scaleRepeat, const char* name,
                   const Vector2& position, const Vector2& velocity, float speed,
                   const Colour& colour, float scale, float repeat, float offset);
@@ -325,6 +351,7 @@ private:
     // GUIDs of the clickable platforms in play that are not stamped into the terrain.
     std::vector<int> m_openPlatforms;
     LevelObjects m_objects;
+    bool m_drawLevel = true;
     bool m_simulating = false;
     bool m_paused = false;
     bool m_usePlatformsLayer = false;
@@ -340,25 +367,55 @@ private:
     std::unique_ptr<PlatformsLayer> m_layer;
     int m_layerRedraws = 0;
     std::bitset<kKeyCount> m_heldKeys;
+    uint32_t m_keyPresses[kKeyCount] = {};
     std::optional<bool> m_builderOverride;
 
-    // The collision sweep: its objects by id (last step's kept for comparison), their start
-    // and end values by id, their endpoints in sweep order and the open list.
+    // The collision sweep: its objects by id (last step's kept for comparison), the collision
+    // filter's view of each (nothing the sweep does changes one), their start and end values by
+    // id, their endpoints in sweep order and the open list.
     std::vector<Object*> m_swept, m_sweptBefore;
+    std::vector<CollisionFilter::CollisionView> m_sweptViews;
+    bool m_sweepWhileSimulating = false;
     std::vector<Fixed> m_sweptValues;
     std::vector<SweepEndpoint> m_endpoints;
     std::vector<uint64_t> m_endpointKeys;
     SweepOpenList m_open;
+    // The neighbour index of the step's object updates, and the list it was built over.
+    NeighbourIndex m_neighbours;
+    bool m_updatingObjects = false;
+    const Object* const* m_indexedList = nullptr;
+    size_t m_indexedSize = 0, m_indexedForgets = 0;
+    NeighbourSearch m_neighbourSearch = NeighbourSearch::Index;
+    int m_neighbourQuestions = 0;
+    mutable int m_neighbourMisses = 0;
+    // GetObjectByID's table during the step's updates: by GUID, the first object of that GUID
+    // in the current, pending-add and removed lists, as they stood when it was made.
+    struct ObjectsByGuid
+    {
+        struct Lists
+        {
+            Object* const* current;
+            size_t currentSize;
+            Object* const* pending;
+            size_t pendingSize;
+            Object* const* removed;
+            size_t removedSize;
+            size_t forgets;
+            bool operator==(const Lists&) const = default;
+        };
+        std::vector<Object*> objects;
+        std::vector<int> taken;
+        Lists lists{};
+        bool built = false;
+    };
+    mutable ObjectsByGuid m_byGuid;
     int m_heroGuid = -1;
     ISimulationView* m_previousView = nullptr;
     bool (*m_previousHeroLocator)(Vector2*) = nullptr; // the sound service's, restored at the end
 };
 
-bool InitSimulatorModule();
-bool ShutdownSimulatorModule();
-// The hooks through which objects reach the Simulator: whether a run is going, and the level
-// terrain and the objects in play that scripts cast over. The game's Simulator module installs
-// them with the Simulator (so must anything that plays levels as the game does); Remove
-// empties them.
-void InstallSimulatorObjectHooks();
+// The hooks through which object scripts reach the Simulator: the level terrain and the objects
+// in play that they cast over (whether a run is going is the view's, IsLevelRunning). The running
+// level's owner installs them over its Simulator (see RunningLevel); Remove empties them.
+void InstallSimulatorObjectHooks(Simulator& simulator);
 void RemoveSimulatorObjectHooks();

@@ -6,6 +6,7 @@
 #include "extensions/RollingExtension.h"
 #include "extensions/WalkingExtension.h"
 #include "object/ExtensionType.h"
+#include "object/LevelRunning.h"
 #include "object/Object.h"
 #include "physics/Contact.h"
 #include "physics/Model.h"
@@ -83,9 +84,10 @@ void Simulator::CollideWithTerrain(Object& object, const PixelCollision& mask, F
     body.SetSupportDepth(99);
 }
 
-void Simulator::CollidePair(Object& a, Object& b, Fixed dt)
+void Simulator::CollidePair(Object& a, const CollisionFilter::CollisionView& viewA, Object& b,
+                            const CollisionFilter::CollisionView& viewB, Fixed dt)
 {
-    if (!GameUtil::CanCollide(&a, &b))
+    if (!CollisionFilter::CanCollide(viewA, viewB, m_sweepWhileSimulating))
         return;
     const bool rollingA = IsRolling(a), rollingB = IsRolling(b);
     Model& ma = *a.GetModel();
@@ -151,18 +153,17 @@ void Simulator::CollidePair(Object& a, Object& b, Fixed dt)
 
 void Simulator::ResolveCollisions(Fixed dt)
 {
-    for (Object* object : m_objects.active)
-        if (object)
-            if (auto* physics = object->GetExtension<PhysicsExtension>())
-                physics->ClearCollisionReports();
     const bool negate = GetAppliedGravity().y > Fixed(0);
     m_sweptBefore.swap(m_swept);
     m_swept.clear();
     m_sweptValues.clear();
     for (Object* object : m_objects.active)
     {
-        // Objects without a physics extension take part in no collision.
-        const auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
+        // Objects without a physics extension take part in no collision. Every one with it
+        // starts the pass without the last step's reports.
+        auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
+        if (physics)
+            physics->ClearCollisionReports();
         if (!physics || object->IsDead() || !physics->IsCollisionEnabled() ||
             object->GetExtension(ET_Platform))
             continue;
@@ -178,6 +179,10 @@ void Simulator::ResolveCollisions(Fixed dt)
         object->GetModel()->SetSupportDepth(0);
         m_swept.push_back(object);
     }
+    m_sweptViews.clear();
+    for (const Object* object : m_swept)
+        m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*object));
+    m_sweepWhileSimulating = IsLevelRunning();
     // The same objects as last step keep their ids, and last step's order of their endpoints
     // is close to this step's.
     const bool sameObjects = m_swept == m_sweptBefore && m_endpoints.size() == m_sweptValues.size();
@@ -213,10 +218,13 @@ void Simulator::ResolveCollisions(Fixed dt)
             const uint32_t slot = m_open.Found(k);
             const int otherId = m_open.IdAt(slot);
             Object& other = *m_swept[otherId];
+            const CollisionFilter::CollisionView& view = m_sweptViews[static_cast<size_t>(e.id)];
+            const CollisionFilter::CollisionView& otherView =
+                m_sweptViews[static_cast<size_t>(otherId)];
             if (otherId < e.id)
-                CollidePair(other, object, dt);
+                CollidePair(other, otherView, object, view, dt);
             else
-                CollidePair(object, other, dt);
+                CollidePair(object, view, other, otherView, dt);
             Fixed l2, r2;
             HorizontalExtent(other, l2, r2);
             m_open.SetExtent(slot, l2, r2);
@@ -291,7 +299,8 @@ bool Simulator::IsObjectTouchingAny(Object* object)
     if (physics)
         physics->UpdateCollisionShape();
     for (Object* other : GetCurrentObjects())
-        if (other && other != object && other->IsVisible() && GameUtil::CanCollide(object, other) &&
+        if (other && other != object && other->IsVisible() &&
+            CollisionFilter::CanCollide(object, other) &&
             ModelsOverlap(*object->GetModel(), *other->GetModel()))
             return true;
     return false;
@@ -302,8 +311,7 @@ bool Simulator::IsBuilderPicking() const
     if (m_builderOverride)
         return *m_builderOverride;
     // The Creator in charge names its kind through the editor services (1: the Builder).
-    const auto& creatorKind = LevelEditorServices::Get().creatorKind;
-    return creatorKind && creatorKind() == 1;
+    return LevelEditorServices::Get().Kind() == CreatorKind::kBuilder;
 }
 
 Object* Simulator::PickObjectAt(const Vector2F& point, Fixed radius)

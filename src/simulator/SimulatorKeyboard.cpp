@@ -13,3 +13,15 @@ bool Simulator::IsLiveKeyDown(int key)
     const InputManager* keyboard = InputManager::GetInstance();
     return keyboard && keyboard->IsKeyDown(key);
 }
+
+uint32_t Simulator::LiveKeyPresses(int key)
+{
+    const InputManager* keyboard = InputManager::GetInstance();
+    return keyboard ? keyboard->GetKeyPressCount(key) : 0;
+}
+
+void Simulator::TakeKeyPresses()
+{
+    for (int key = 0; key < kKeyCount; ++key)
+        m_keyPresses[key] = LiveKeyPresses(key);
+}

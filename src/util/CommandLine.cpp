@@ -1,27 +1,90 @@
 // Command-line option map.
 #include "util/CommandLine.h"
 
+#include <cstring>
+
 namespace
 {
-std::map<std::string, std::string>& Options()
+std::map<std::string, std::vector<std::string>>& Options()
 {
-    static std::map<std::string, std::string> options;
+    static std::map<std::string, std::vector<std::string>> options;
     return options;
+}
+
+bool IsOptionText(const char* arg)
+{
+    return arg != nullptr && arg[0] == '-';
+}
+
+const OptionSpec* FindSpec(const std::string& name, const OptionSpec* known, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (name == known[i].name)
+            return &known[i];
+    return nullptr;
 }
 } // namespace
 
-void ParseCommandLine(int argc, char** argv)
+CommandLineProblems ParseCommandLine(int argc, char** argv, const OptionSpec* known,
+                                     size_t knownCount)
 {
+    CommandLineProblems problems;
+    bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
         const char* arg = argv[i];
-        if (arg == nullptr || arg[0] != '-')
+        if (arg == nullptr)
             continue;
-        std::string value;
-        if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '-')
-            value = argv[++i];
-        Options()[arg + 1] = value;
+        if (optionsEnded || !IsOptionText(arg))
+        {
+            if (i > 0)
+                problems.strayArguments.push_back(arg);
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0)
+        {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg + (arg[1] == '-' ? 2 : 1);
+        std::vector<std::string> values;
+        bool inlineValue = false;
+        if (const size_t equals = name.find('='); equals != std::string::npos)
+        {
+            values.push_back(name.substr(equals + 1));
+            name.erase(equals);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = FindSpec(name, known, knownCount);
+        const auto nextIsValue = [&]
+        { return i + 1 < argc && argv[i + 1] && !IsOptionText(argv[i + 1]); };
+        if (!spec)
+        {
+            if (known)
+                problems.unknownOptions.push_back(arg);
+            if (!inlineValue && nextIsValue())
+                values.push_back(argv[++i]);
+        }
+        else if (spec->values == OptionSpec::kNone)
+        {
+            if (inlineValue)
+                problems.strayArguments.push_back(values.front());
+            values.clear();
+        }
+        else if (!inlineValue)
+        {
+            if (nextIsValue())
+                values.push_back(argv[++i]);
+            else if (spec->values != OptionSpec::kOptional)
+                problems.missingValues.push_back(arg);
+            if (spec->values == OptionSpec::kOneOrTwo && !values.empty() && nextIsValue())
+                values.push_back(argv[++i]);
+            while (spec->values == OptionSpec::kOneOrMore && !values.empty() && nextIsValue())
+                values.push_back(argv[++i]);
+        }
+        Options()[name] = std::move(values);
     }
+    return problems;
 }
 
 bool HasOption(const char* name)
@@ -31,10 +94,16 @@ bool HasOption(const char* name)
 
 std::string GetOptionValue(const char* name)
 {
+    const std::vector<std::string> values = GetOptionValues(name);
+    return values.empty() ? std::string() : values.front();
+}
+
+std::vector<std::string> GetOptionValues(const char* name)
+{
     if (name == nullptr)
         return {};
     auto it = Options().find(name);
-    return it == Options().end() ? std::string() : it->second;
+    return it == Options().end() ? std::vector<std::string>() : it->second;
 }
 
 void ClearCommandLine()
@@ -42,7 +111,10 @@ void ClearCommandLine()
     Options().clear();
 }
 
-const std::map<std::string, std::string>& GetCommandLineOptions()
+std::map<std::string, std::string> GetCommandLineOptions()
 {
-    return Options();
+    std::map<std::string, std::string> first;
+    for (const auto& [name, values] : Options())
+        first[name] = values.empty() ? std::string() : values.front();
+    return first;
 }

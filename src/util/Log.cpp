@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +24,23 @@ namespace
 constexpr size_t kLineSize = 1024;
 constexpr size_t kMaxEarlyLines = 512;
 
+// Kinds of warning tracked at once; later kinds share one count.
+constexpr size_t kMaxWarningKinds = 128;
+// A format with fewer letters of its own than this ("%s", "%s: %s") says little about the kind:
+// the first characters of the text join it.
+constexpr int kGenericFormatLetters = 8;
+constexpr size_t kKindTextLength = 40;
+
+using Clock = std::chrono::steady_clock;
+
+struct WarningKind
+{
+    std::string shownAs; // how the summary names the kind
+    Clock::time_point windowStart;
+    int shown = 0;
+    uint64_t hidden = 0;
+};
+
 struct LogState
 {
     std::recursive_mutex mutex;
@@ -28,6 +48,8 @@ struct LogState
     CrashReportHook crashHook = nullptr;
     bool holdingEarlyLines = false;
     std::vector<std::string> earlyLines;
+    std::map<std::string, WarningKind> warningKinds;
+    double warningWindowSeconds = kWarningWindowSeconds;
 };
 
 LogState& State()
@@ -77,7 +99,123 @@ void FormatInto(char (&buffer)[kLineSize], const char* format, va_list args)
     if (n >= static_cast<int>(kLineSize) && length > 0 && format[length - 1] == '\n')
         std::memcpy(buffer + kLineSize - 5, "...\n", 5);
 }
+
+// Letters of a format outside its conversions.
+int FormatLetters(const char* format)
+{
+    int letters = 0;
+    for (const char* p = format; *p; ++p)
+    {
+        if (*p == '%')
+        {
+            // Flags, width, precision and length, up to the conversion letter.
+            while (p[1] && !std::strchr("diouxXeEfFgGaAcspn%", p[1]))
+                ++p;
+            if (p[1])
+                ++p;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(*p)))
+            ++letters;
+    }
+    return letters;
+}
+
+std::string SummaryLine(const WarningKind& kind)
+{
+    std::string line = "Warning: " + std::to_string(kind.hidden) + " more warnings like \"" +
+                       kind.shownAs + "\" were not logged\n";
+    if (line.size() >= kLineSize)
+        line = line.substr(0, kLineSize - 5) + "...\n";
+    return line;
+}
+
+// Whether a warning of `format` with `text` is logged in full. The line that sums up what an
+// ended window did not show, if any, is put in `summary`. Called under the log's lock.
+bool AdmitWarning(const char* format, const char* text, std::string* summary)
+{
+    LogState& state = State();
+    std::string key = format ? format : "";
+    std::string shownAs = key;
+    if (FormatLetters(key.c_str()) < kGenericFormatLetters)
+    {
+        // Numbers in the text (indices, counts) do not make another kind: each is one "#".
+        shownAs.clear();
+        const size_t length = std::min(std::strlen(text), kKindTextLength);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const bool digit = text[i] >= '0' && text[i] <= '9';
+            if (!digit)
+                shownAs += text[i];
+            else if (shownAs.empty() || shownAs.back() != '#')
+                shownAs += '#';
+        }
+        if (std::strlen(text) > kKindTextLength)
+            shownAs += "...";
+        key += '\x1f' + shownAs;
+    }
+    auto it = state.warningKinds.find(key);
+    if (it == state.warningKinds.end())
+    {
+        if (state.warningKinds.size() >= kMaxWarningKinds)
+        {
+            key.clear();
+            shownAs = "(warnings of other kinds)";
+        }
+        it = state.warningKinds.try_emplace(key).first;
+        it->second.shownAs = shownAs;
+    }
+    WarningKind& kind = it->second;
+    const Clock::time_point now = Clock::now();
+    if (kind.shown > 0 &&
+        now - kind.windowStart >= std::chrono::duration<double>(state.warningWindowSeconds))
+    {
+        if (kind.hidden > 0)
+            *summary = SummaryLine(kind);
+        kind.shown = 0;
+        kind.hidden = 0;
+    }
+    if (kind.shown == 0)
+        kind.windowStart = now;
+    if (kind.shown < kWarningsShown)
+    {
+        ++kind.shown;
+        return true;
+    }
+    ++kind.hidden;
+    return false;
+}
+
+void EmitWarning(const char* format, const char* text)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    std::string summary;
+    const bool show = AdmitWarning(format, text, &summary);
+    if (!summary.empty())
+        Emit(summary.c_str());
+    if (show)
+        Printf("Warning: %s\n", text);
+}
 } // namespace
+
+void FlushRepeatedWarnings()
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    for (auto& [key, kind] : State().warningKinds)
+    {
+        if (kind.hidden == 0)
+            continue;
+        Emit(SummaryLine(kind).c_str());
+        kind.hidden = 0;
+    }
+}
+
+void ResetRepeatedWarnings(double seconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().warningKinds.clear();
+    State().warningWindowSeconds = seconds;
+}
 
 void Printf(const char* format, ...)
 {
@@ -96,7 +234,7 @@ int Warning(const char* format, ...)
     va_start(args, format);
     FormatInto(buffer, format, args);
     va_end(args);
-    Printf("Warning: %s\n", buffer);
+    EmitWarning(format, buffer);
     return 0;
 }
 
@@ -109,7 +247,7 @@ void VerboseWarning(const char* format, ...)
     va_start(args, format);
     FormatInto(buffer, format, args);
     va_end(args);
-    Printf("Warning: %s\n", buffer);
+    EmitWarning(format, buffer);
 }
 
 void ReportError(const char* message)
@@ -228,6 +366,8 @@ FileDump::FileDump(const char* aliasPath, const char* mode)
 
 FileDump::~FileDump()
 {
+    // The counts of warnings not shown reach the file before it closes.
+    FlushRepeatedWarnings();
     UnregisterOutputHandler(this);
 }
 

@@ -14,6 +14,19 @@ void VerboseWarning(const char* format, ...) __attribute__((format(printf, 1, 2)
 void ReportError(const char* message);
 void ReportErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Repeated warnings: a warning's kind is its format text (with the start of its text when the
+// format is little more than "%s"). Each kind logs at most kWarningsShown lines in a window of
+// kWarningWindowSeconds; the rest are counted, and the count is logged as one line ("<n> more
+// warnings like ...") when the kind comes back after its window, when FlushRepeatedWarnings is
+// called, and when a log file closes. A file with a dozen bad lines still has each named; one
+// that makes a reader warn a million times adds a few kilobytes to the log, not a gigabyte.
+constexpr int kWarningsShown = 20;
+constexpr double kWarningWindowSeconds = 60.0;
+// Logs the counts of warnings not shown so far (a reader calls it when it has finished).
+void FlushRepeatedWarnings();
+// Starts counting afresh, with windows of `seconds` (tests).
+void ResetRepeatedWarnings(double seconds = kWarningWindowSeconds);
+
 // Where log lines go besides stderr.
 class LogOutputHandler
 {

@@ -23,6 +23,12 @@ void DestroyWebClient()
     g_client.reset();
 }
 
+void InstallWebClient(std::unique_ptr<BrevWeb::HttpClient> client)
+{
+    DestroyWebClient();
+    g_client = std::move(client);
+}
+
 bool WebClientExists()
 {
     return g_client != nullptr;

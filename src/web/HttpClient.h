@@ -30,6 +30,9 @@ public:
 
 // Creates the client when none exists; answers whether one exists.
 bool CreateWebClient();
+// Replaces the client with the caller's (a test's client that trusts its own certificate); the
+// old one is deleted as DestroyWebClient does.
+void InstallWebClient(std::unique_ptr<BrevWeb::HttpClient> client);
 // Deletes the client (running requests complete with kHttpCancelled first).
 void DestroyWebClient();
 bool WebClientExists();

@@ -2,6 +2,7 @@
 #include "web/Metrics.h"
 
 #include "platform/StoreClient.h"
+#include "script/GlobalSettings.h"
 #include "util/CommandLine.h"
 #include "util/Log.h"
 #include "util/Revision.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -94,10 +96,54 @@ std::string Metrics::GetDefaultUrl(const std::string& configuration)
     return "https://metrics-dev.brevgames.example/write";
 }
 
-Metrics::Metrics()
-    : m_enabled(!HasOption("nometrics")), m_url(GetDefaultUrl(GetBuildConfiguration())),
-      m_clientKey(kDefaultClientKey)
+Metrics::Metrics() : m_url(GetDefaultUrl(GetBuildConfiguration())), m_clientKey(kDefaultClientKey)
 {
+}
+
+void Metrics::ApplySettings(GlobalSettings& settings)
+{
+    m_url = GetDefaultUrl(GetBuildConfiguration());
+    m_clientKey = kDefaultClientKey;
+    Configure(settings.metrics_endpoint, settings.metrics_key);
+    if (HasOption("nometrics"))
+    {
+        SetEnabled(false);
+        return;
+    }
+    const bool wanted = settings.metrics || !settings.metrics_endpoint.empty();
+    const bool idChanges = wanted == settings.metrics_id.empty();
+    if (wanted && settings.metrics_id.empty())
+        settings.metrics_id = MakeInstallId();
+    else if (!wanted)
+        settings.metrics_id.clear();
+    if (idChanges)
+        settings.Save();
+    SetInstallId(settings.metrics_id);
+    SetEnabled(wanted);
+}
+
+void Metrics::SetEnabled(bool enabled)
+{
+    m_enabled = enabled && !m_installId.empty() && !HasOption("nometrics");
+}
+
+void Metrics::SetInstallId(std::string id)
+{
+    m_installId = std::move(id);
+}
+
+std::string Metrics::MakeInstallId()
+{
+    std::random_device source;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 4; ++i)
+    {
+        uint32_t word = source();
+        for (int j = 0; j < 8; ++j, word >>= 4)
+            id += kDigits[word & 15];
+    }
+    return id;
 }
 
 Metrics::~Metrics()
@@ -193,7 +239,7 @@ std::string Metrics::IntToString(int64_t value)
 
 std::string Metrics::GetUserId() const
 {
-    return std::to_string(GetStoreClient()->GetUserId());
+    return m_installId.empty() ? "0" : m_installId;
 }
 
 std::string Metrics::BuildRecord() const
@@ -214,6 +260,8 @@ void Metrics::Flush()
 {
     if (m_enabled)
     {
+        if (HasOption("verbose"))
+            Printf("Metrics: posting %s\n", BuildRecord().c_str());
         auto request = std::make_unique<BrevWeb::HttpGetRequest>(kUserAgent, m_url, BuildRecord());
         BrevWeb::HttpRequest::Send(std::move(request));
     }

@@ -1,10 +1,13 @@
 // Usage metrics: screen views, gameplay events and errors, each posted at once as one small
-// JSON record through the web client, never answered, never retried.
+// JSON record through the web client, never answered, never retried. Off unless the player turns
+// them on: nothing is sent, no host looked up and no name read before that.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+class GlobalSettings;
 
 class Metrics
 {
@@ -15,7 +18,7 @@ public:
     // The endpoint of a build configuration: "release", "staging" or any other (in-house).
     static std::string GetDefaultUrl(const std::string& configuration);
 
-    // Enabled unless the option "nometrics" was given; the endpoint of this build.
+    // Disabled, with the endpoint of this build; ApplySettings turns sending on.
     Metrics();
     virtual ~Metrics();
     static Metrics* GetInstance() { return s_instance; }
@@ -25,6 +28,16 @@ public:
     // not 32 letters and digits is refused with a warning.
     void Configure(const std::string& url, const std::string& clientKey);
 
+    // The player's choice from the settings: the endpoint and key, then sending on when the
+    // switch "metrics" is on or an endpoint of their own is set, off otherwise. The first time
+    // sending goes on, a random install id is made and saved; when it goes off the id is
+    // forgotten (and saved), so a later opt-in is a new player. "nometrics" on the command line
+    // keeps sending off whatever the settings say and changes nothing in them.
+    void ApplySettings(GlobalSettings& settings);
+    // Sending on or off; on needs an install id. "nometrics" keeps it off.
+    void SetEnabled(bool enabled);
+    // The id that stands for the player in every record ("user").
+    void SetInstallId(std::string id);
     bool IsEnabled() const { return m_enabled; }
     // Fields of the next record; a later value of a key replaces the earlier one. They are
     // kept whether sending is enabled or not, until the next Flush.
@@ -45,8 +58,11 @@ public:
 
     const std::string& GetUrl() const { return m_url; }
     const std::string& GetClientKey() const { return m_clientKey; }
-    // The store user's id as decimal text; "0" without a store user.
+    // The install id; "0" before one is set.
     std::string GetUserId() const;
+    // 32 random hexadecimal digits from the system's random source: no name, address or store
+    // id goes into it.
+    static std::string MakeInstallId();
     // The record that Flush would post now: {"clientKey":..,"metricData":{"user":.., ...}}.
     std::string BuildRecord() const;
 
@@ -62,7 +78,8 @@ private:
     friend bool CreateMetricsInstance();
     friend bool DestroyMetricsInstance();
 
-    bool m_enabled;
+    bool m_enabled = false;
+    std::string m_installId;
     std::string m_url;
     std::string m_clientKey;
     std::map<std::string, std::string> m_pending;

@@ -14,15 +14,25 @@ FrameClock FrameClock::System()
     return clock;
 }
 
-FrameScheduler::FrameScheduler(FrameClock clock) : m_clock(std::move(clock))
+FrameScheduler::FrameScheduler(FrameClock clock)
 {
+    SetClock(std::move(clock));
+}
+
+void FrameScheduler::SetClock(FrameClock clock)
+{
+    m_clock = std::move(clock);
     if (!m_clock.now)
         m_clock = FrameClock::System();
     if (m_clock.ticksPerSecond < 1)
         m_clock.ticksPerSecond = 1;
     const int64_t now = Now();
     for (TimerEntry& timer : m_timers)
+    {
         timer.start = now;
+        timer.fraction = 0.0;
+    }
+    m_presentedBefore = false;
 }
 
 void FrameScheduler::SetTimer(int index, double periodSeconds, Callback callback)

@@ -59,6 +59,10 @@ public:
     // that long.
     double SecondsUntilFirstDue(std::initializer_list<int> indices) const;
 
+    // Moves every timer onto another clock, each starting afresh at its current value (a test
+    // drives the running game's frames by hand).
+    void SetClock(FrameClock clock);
+
     int64_t Now() const { return m_clock.now(); }
     int64_t GetTicksPerSecond() const { return m_clock.ticksPerSecond; }
 

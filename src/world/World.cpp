@@ -14,14 +14,15 @@
 #include "math/Vector2F.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/MainMenu.h"
 #include "screens/PuzzleMap.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenViewer.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/CommandLine.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
@@ -160,6 +161,7 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
 
 World::~World()
 {
+    DestroyRunningLevel();
     gfx::SetLoadingScreenTick(nullptr);
     if (GetGameScreenFlow() == m_flow.get())
         SetGameScreenFlow(g_previousScreenFlow);
@@ -198,7 +200,7 @@ void World::Start()
     {
         std::string file = GetOptionValue("worldtour");
         if (file.empty())
-            file = "level01.vrk";
+            file = "forest_01.vrk"; // the first level of the game
         m_tour = std::make_unique<WorldTour>(Filepath::Path(Filepath::StripExtension(file), file));
     }
     std::string screen = GetOptionValue("screen");
@@ -515,7 +517,7 @@ bool World::WorkLevel()
     m_creator->PreloadResources();
     m_creator->GetScreen().ReloadResources();
     // The first frame's pictures are read while the loading screen is up.
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = GetSimulator())
         simulator->PreloadPictures();
     LogFrameStep("level work done");
     return true;
@@ -550,7 +552,7 @@ bool World::WorkSwitchCreator()
     if (m_reloadLevel.IsEmpty())
     {
         m_reloadLevel = m_creator->GetLevelFile();
-        m_reloadKind = m_creator->IsEditor() ? 0 : 1;
+        m_reloadKind = m_creator->GetKind();
     }
     BeginCountedLoadingScreen(kProcSwitchCreator);
     if (m_creator && !m_creator->GetLevelFile().IsEmpty())
@@ -565,7 +567,7 @@ bool World::WorkSwitchCreator()
     m_creator.reset();
     m_services->ReloadDefaultImage();
     // A level in play goes back to the editor; one being edited goes into a test run.
-    if (m_reloadKind == 1)
+    if (m_reloadKind == CreatorKind::kBuilder)
         m_creator = m_services->MakeLevelEditor(MakeCreatorContext());
     else
         m_creator = m_services->MakeBuilder(true, MakeCreatorContext());
@@ -611,12 +613,37 @@ bool World::CreateBuilder(bool custom)
 
 CreatorContext World::MakeCreatorContext()
 {
-    return CreatorContext{.game = m_flow.get(), .progress = &m_progress.GetCreatorProgress()};
+    // The game's module "Simulator" has made the level by now; a World without that module
+    // (a test's) makes it for its first Creator.
+    CreateRunningLevel();
+    return CreatorContext{.simulator = m_level->GetSimulator(),
+                          .game = m_flow.get(),
+                          .progress = &m_progress.GetCreatorProgress()};
 }
 
 void World::ResetCreator()
 {
     m_creator.reset();
+}
+
+bool World::CreateRunningLevel()
+{
+    if (!m_level)
+        m_level = std::make_unique<RunningLevel>();
+    return true;
+}
+
+void World::DestroyRunningLevel()
+{
+    if (!m_level)
+        return;
+    m_creator.reset();
+    m_level.reset();
+}
+
+Simulator* World::GetSimulator() const
+{
+    return m_level ? &m_level->GetSimulator() : nullptr;
 }
 
 Object* World::CreateObject(const char* blueprint, const Vector2F& position)
@@ -625,7 +652,7 @@ Object* World::CreateObject(const char* blueprint, const Vector2F& position)
     Object* object = objects ? objects->CreateObject(blueprint) : nullptr;
     if (!object)
         return nullptr;
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = GetSimulator())
         simulator->AddObject(object);
     object->ForcePosition(position);
     object->SetUpdate(true);
@@ -887,7 +914,7 @@ void World::SetGameSpeed(int speed)
 
 double World::GetSimulationPeriod() const
 {
-    const Simulator* simulator = Simulator::GetInstance();
+    const Simulator* simulator = GetSimulator();
     return SimulationPeriod(simulator && simulator->IsSimulating(), m_gameSpeed);
 }
 

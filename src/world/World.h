@@ -4,6 +4,7 @@
 // from its frame scheduler.
 #pragma once
 
+#include "extensions/CreatorKind.h"
 #include "util/Filepath.h"
 #include "world/FrameScheduler.h"
 #include "world/WorldProgress.h"
@@ -17,6 +18,8 @@ class GameScriptHost;
 class MainMenu;
 class Object;
 class PuzzleMap;
+class RunningLevel;
+class Simulator;
 class Vector2F;
 class WorldScreenFlow;
 class WorldServices;
@@ -137,6 +140,14 @@ public:
     // message and does nothing else.
     bool HasFailed() const { return m_failed; }
 
+    // ---- The running level ----
+    // Makes the level the Creators play and edit (the module "Simulator", after the World's);
+    // true when it exists. Destroy takes the Creator down first, then the level.
+    bool CreateRunningLevel();
+    void DestroyRunningLevel();
+    // The running level's Simulator; null outside the module "Simulator".
+    Simulator* GetSimulator() const;
+
     // ---- Screens and objects ----
     Creator* GetCreator() const { return m_creator.get(); }
     MainMenu* GetMainMenu() const { return m_mainMenu.get(); }
@@ -255,6 +266,8 @@ private:
     float m_renderFraction = 0.0f;
     std::unique_ptr<MainMenu> m_mainMenu;
     std::unique_ptr<PuzzleMap> m_puzzleMap;
+    // Declared before the Creator, which works on its Simulator.
+    std::unique_ptr<RunningLevel> m_level;
     std::unique_ptr<Creator> m_creator;
     std::unique_ptr<Anim::Animation> m_loadingPicture;
     std::unique_ptr<Anim::Animation> m_dance;
@@ -287,19 +300,21 @@ private:
     GameScriptHost* m_previousScriptHost = nullptr;
 
     ProcedureState m_procedures[kProcCount];
-    Filepath::Path m_reloadLevel;    // the level a creator switch carries over
-    int m_reloadKind = 0;            // 1 when a Builder was switched, 0 for a LevelEditor
+    Filepath::Path m_reloadLevel;                         // the level a creator switch carries over
+    CreatorKind m_reloadKind = CreatorKind::kLevelEditor; // the kind of the Creator switched
     std::string m_rememberedPicture; // loading media dropped by a resolution switch
     std::string m_rememberedDance;
     uint32_t m_rememberedDanceFrame = 0;
     bool m_fontsStale = false;
     bool m_presenting = false;
     bool m_failed = false;
-    // "-framestats": every second the count of presented frames, and the first frame of each
-    // screen, logged with the monotonic clock for bench/frame_cost.sh.
+    // "-framestats": every second the count of presented frames, the first frame of each
+    // screen and each start and end of a run, logged with the monotonic clock for
+    // bench/frame_cost.sh.
     bool m_frameLog = false;
     uint64_t m_framesPresented = 0;
     int m_lastDrawnScreen = -2;
+    bool m_runLogged = false;    // the last run state logged was a running one
     bool m_packFailed = false;   // a pack failed in the current attempt
     bool m_retrying = false;     // the last attempt at a transition's work did not complete
     int64_t m_lastAttempt = 0;   // counter value of that attempt

@@ -211,15 +211,20 @@ void World::OnUITimer()
         m_creator->UpdateGUI(dt);
     if (FXManager* effects = FXManager::GetInstance())
         effects->UpdateWhilePaused(dt);
-    if (Simulator* simulator = Simulator::GetInstance())
+    if (Simulator* simulator = GetSimulator())
         simulator->UpdatePlatformsLayer();
     Present();
 }
 
 void World::OnSimulationTimer()
 {
-    const Simulator* simulator = Simulator::GetInstance();
+    const Simulator* simulator = GetSimulator();
     const bool idle = !simulator || !simulator->IsSimulating() || simulator->IsPaused();
+    if (m_frameLog && idle == m_runLogged)
+    {
+        m_runLogged = !idle;
+        LogFrameStep(idle ? "run ended" : "run started");
+    }
     if (m_state == kCreator && m_creator)
         m_creator->Update();
     if (!idle)
@@ -238,9 +243,20 @@ void World::OnStatsTimer()
 {
     m_scheduler->frameStatistics[0] = -1.0f;
     m_scheduler->frameStatistics[1] = -1.0f;
-    if (m_frameLog)
-        Printf("Frame statistics: %llu frames presented at %.6f\n",
-               static_cast<unsigned long long>(m_framesPresented), GetTimeSeconds());
+    if (!m_frameLog)
+        return;
+    Printf("Frame statistics: %llu frames presented at %.6f\n",
+           static_cast<unsigned long long>(m_framesPresented), GetTimeSeconds());
+    if (const IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+    {
+        const IGraphicsEngine::FrameCounts counts = graphics->GetFrameCounts();
+        Printf("Frame statistics: %llu frames drawn whole, %llu in part (%llu pixels), %llu not "
+               "drawn\n",
+               static_cast<unsigned long long>(counts.whole),
+               static_cast<unsigned long long>(counts.partial),
+               static_cast<unsigned long long>(counts.partialPixels),
+               static_cast<unsigned long long>(counts.skipped));
+    }
 }
 
 void World::Present()
@@ -304,7 +320,7 @@ void World::Render()
             std::min(1.0, m_scheduler->GetFraction(FrameScheduler::kSimulationTimer)));
         m_renderFraction = std::max(m_renderFraction, f);
         m_creator->RefreshDragHighlights();
-        if (Simulator* simulator = Simulator::GetInstance())
+        if (Simulator* simulator = GetSimulator())
             LevelRenderer(*simulator).Render(m_renderFraction);
         m_creator->Render(1, m_renderFraction);
         if (effects)

@@ -4,7 +4,6 @@
 #include "creator/Creator.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/LevelManager.h"
-#include "simulator/Simulator.h"
 #include "world/World.h"
 
 namespace
@@ -14,11 +13,6 @@ class WorldGameState : public GameUtil::IGameState
 public:
     explicit WorldGameState(World& world) : m_world(world) {}
 
-    bool IsSimulationRunning() const override
-    {
-        const Simulator* simulator = Simulator::GetInstance();
-        return simulator && simulator->IsSimulating();
-    }
     std::string GetCurrentHubName() const override { return m_world.GetCurrentHub(); }
     bool IsCurrentLevelFirst() const override
     {

@@ -2,7 +2,7 @@
 #include "world/WorldScreenFlow.h"
 
 #include "creator/Creator.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "world/World.h"
 
 void WorldScreenFlow::ShowMainMenu()

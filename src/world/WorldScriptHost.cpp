@@ -6,6 +6,7 @@
 #include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "extensions/EmotionManager.h"
+#include "object/LevelRunning.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "simulator/Simulator.h"
@@ -23,17 +24,12 @@ const std::vector<Object*>& NoObjects()
 
 // ---- SimulatorScriptHost ----
 
-SimulatorScriptHost::SimulatorScriptHost(CollectiblesGroup* collectibles)
-    : m_collectibles(collectibles)
+SimulatorScriptHost::SimulatorScriptHost(Simulator* simulator, CollectiblesGroup* collectibles)
+    : m_simulator(simulator), m_collectibles(collectibles)
 {
 }
 
-Simulator* SimulatorScriptHost::GetSimulator()
-{
-    return Simulator::GetInstance();
-}
-
-EmotionManager* SimulatorScriptHost::GetEmotions()
+EmotionManager* SimulatorScriptHost::GetEmotions() const
 {
     Simulator* simulator = GetSimulator();
     return simulator ? simulator->GetEmotionManager() : nullptr;
@@ -65,8 +61,7 @@ bool SimulatorScriptHost::HasSimulator() const
 
 bool SimulatorScriptHost::IsSimulating() const
 {
-    const Simulator* simulator = GetSimulator();
-    return simulator && simulator->IsSimulating();
+    return IsLevelRunning();
 }
 
 bool SimulatorScriptHost::IsPaused() const
@@ -180,6 +175,11 @@ Creator* WorldScriptHost::GetCreator() const
     return m_world.GetCreator();
 }
 
+Simulator* WorldScriptHost::GetSimulator() const
+{
+    return m_world.GetSimulator();
+}
+
 bool WorldScriptHost::IsInMainMenu() const
 {
     return m_world.IsInMainMenu();
@@ -205,12 +205,12 @@ LevelManager* WorldScriptHost::GetLevelManager()
     return &m_world.GetProgress().GetLevelManager();
 }
 
-GameScriptHost::CreatorKind WorldScriptHost::GetCreatorKind() const
+CreatorKind WorldScriptHost::GetCreatorKind() const
 {
     const Creator* creator = GetCreator();
     if (!creator)
-        return kNoCreator;
-    return creator->GetMode() == 0 ? kLevelEditor : kBuilder;
+        return CreatorKind::kNone;
+    return creator->GetKind();
 }
 
 bool WorldScriptHost::IsCreatorActing() const

@@ -11,18 +11,19 @@ class LevelEditor;
 class Simulator;
 class World;
 
-// Answers from the Simulator singleton and its emotion manager; what needs a World or a
-// Creator stays neutral. Collected items go to the given tray (may be null: not counted).
-// Main thread only; the tray must outlive the host.
+// Answers from the given Simulator (null: none, the neutral answers) and its emotion manager;
+// what needs a World or a Creator stays neutral. Collected items go to the given tray (may be
+// null: not counted). Main thread only; the Simulator and the tray must outlive the host.
 class SimulatorScriptHost : public GameScriptHost
 {
 public:
-    explicit SimulatorScriptHost(CollectiblesGroup* collectibles = nullptr);
+    explicit SimulatorScriptHost(Simulator* simulator, CollectiblesGroup* collectibles = nullptr);
 
     Object* CreateObject(const char* blueprint, const Vector2F& position) override;
     void CollectItem(uint32_t blueprintHash) override;
 
     bool HasSimulator() const override;
+    // Whether the level runs, as every layer asks it (IsLevelRunning).
     bool IsSimulating() const override;
     bool IsPaused() const override;
     void SetPaused(bool paused) override;
@@ -46,12 +47,13 @@ public:
     const std::vector<Object*>& GetSpawnedObjects() const override;
 
 protected:
-    static Simulator* GetSimulator();
+    virtual Simulator* GetSimulator() const { return m_simulator; }
     // The Simulator's emotion manager; null without one.
-    static EmotionManager* GetEmotions();
+    EmotionManager* GetEmotions() const;
     void SetCollectibles(CollectiblesGroup* collectibles) { m_collectibles = collectibles; }
 
 private:
+    Simulator* m_simulator;
     CollectiblesGroup* m_collectibles;
 };
 
@@ -60,7 +62,7 @@ private:
 class WorldScriptHost : public SimulatorScriptHost
 {
 public:
-    explicit WorldScriptHost(World& world) : m_world(world) {}
+    explicit WorldScriptHost(World& world) : SimulatorScriptHost(nullptr), m_world(world) {}
 
     bool IsInMainMenu() const override;
     int GetGameSpeed() const override;
@@ -86,6 +88,10 @@ public:
     void CallTutorialFunction(const char* name) override;
     void ShowTutorialWidget(const char* name, bool visible) override;
     void CollectItem(uint32_t blueprintHash) override;
+
+protected:
+    // The World's running level; null outside the module "Simulator".
+    Simulator* GetSimulator() const override;
 
 private:
     Creator* GetCreator() const;

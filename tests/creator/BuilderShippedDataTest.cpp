@@ -8,8 +8,10 @@
 #include "creator/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "graphicsengine/Image.h"
 #include "graphicsengine/TextureManager.h"
 #include "gui/AnimExt.h"
 #include "gui/GUIScreen.h"
@@ -40,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,7 +166,7 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
         state.hub = hub;
         LogCapture log;
         {
-            Builder builder(false);
+            Builder builder(false, TestSupport::LevelContext());
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             builder.PreloadResources();
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
@@ -178,6 +181,32 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
             tick = nullptr;
         }
         EXPECT_EQ(Problems(log.lines), "");
+    }
+}
+
+// While a level is built the toolbar covers the bottom of the screen: nothing of the level may
+// hide behind it. Every object lies wholly above the toolbar's top; a piece of ground may reach
+// down behind it, but its top shows.
+TEST_F(BuilderShippedDataTest, NoLevelObjectHidesBehindTheToolbar)
+{
+    for (const auto& [hub, file] : PuzzleMapLevels())
+    {
+        SCOPED_TRACE(hub + "/" + file);
+        state.hub = hub;
+        Builder builder(false, TestSupport::LevelContext());
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        const Widget* toolbar = Find(builder, Creator::kToolbarList);
+        ASSERT_NE(toolbar, nullptr);
+        const float top = toolbar->GetScreenPosition().y - toolbar->GetHeight() / 2.0f;
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
+        {
+            const float y = static_cast<float>(object->GetPosition().y.ToDouble());
+            const float half = static_cast<float>(object->GetHeight().ToDouble()) / 2.0f;
+            const bool ground = object->GetExtension<PlatformExtension>() != nullptr;
+            EXPECT_LE(ground ? y - half : y + half, top)
+                << object->GetName() << " at " << object->GetPosition().x.ToDouble() << ", " << y
+                << (ground ? ": its top" : "") << " lies behind the toolbar";
+        }
     }
 }
 
@@ -223,7 +252,7 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
 
 TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     const char* const buttons[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
     for (const char* name : buttons)
@@ -233,7 +262,7 @@ TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
     }
     // A treat of the level selected, then the selection cleared.
     Object* treat = nullptr;
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat")
             treat = object;
     ASSERT_NE(treat, nullptr);
@@ -268,15 +297,16 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
             if (!line.empty() && line[0] != '#')
                 strings.insert("$" + line.substr(0, line.find(' ')));
     }
-    const std::vector<std::string> taught = {
-        "forest_01", "forest_03", "forest_05", "forest_06", "forest_07", "desert_06", "desert_08",
-        "desert_09", "desert_11", "cave_06",   "cave_09",   "cave_10",   "cave_12",   "peaks_10"};
+    const std::vector<std::string> taught = {"forest_01", "forest_03", "forest_05", "forest_06",
+                                             "forest_07", "desert_06", "desert_08", "desert_09",
+                                             "desert_14", "desert_11", "cave_06",   "cave_09",
+                                             "cave_10",   "cave_12",   "peaks_02",  "peaks_10"};
     for (const auto& [hub, file] : PuzzleMapLevels())
     {
         const std::string name = file.substr(0, file.size() - 4);
         SCOPED_TRACE(name);
         state.hub = hub;
-        Builder builder(false);
+        Builder builder(false, TestSupport::LevelContext());
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         GUIScreen* script = builder.GetLevelScriptScreen();
         const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
@@ -325,6 +355,79 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
     }
 }
 
+// Every object goes by one name: the new-item box a level opens for it is titled with the name
+// its tooltip gives, and no text the player reads uses a name the objects no longer go by.
+TEST_F(BuilderShippedDataTest, EveryObjectGoesByOneName)
+{
+    const StringPool* strings = StringPool::GetInstance();
+    ASSERT_NE(strings, nullptr);
+    ObjectManager* manager = ObjectManager::GetInstance();
+    const std::regex handOut(R"re(Tutorial\.NewItem\("(\w+)", "(\$\d+)", "(\$\d+)"\))re");
+    int items = 0;
+    for (const auto& entry :
+         fs::directory_iterator(TestSupport::SourcePath("data/loose/data/levels/game")))
+    {
+        if (entry.path().extension() != ".lua")
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (std::sregex_iterator it(text.begin(), text.end(), handOut), end; it != end; ++it)
+        {
+            const std::string item = (*it)[1];
+            SCOPED_TRACE(entry.path().filename().string() + ": " + item);
+            Object* object = manager->CreateObject(item.c_str());
+            ASSERT_NE(object, nullptr);
+            std::string name = object->GetBlueprint()->helpTextHeader;
+            manager->RemoveObject(object);
+            ASSERT_FALSE(name.empty());
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            EXPECT_EQ(std::string(strings->Resolve((*it)[2].str().c_str())), "New item: " + name);
+            ++items;
+        }
+    }
+    EXPECT_GE(items, 20);
+    // Names retired for the ones above: the gate and trapdoor are one trapdoor, the yakky is goo,
+    // the jumper is no crate, the terrain pieces and parts have their own names.
+    const std::regex retired(R"re(\b(yakky|gates?|crate|attachable|terrain|bitter|honey)\b)re",
+                             std::regex::icase);
+    std::ifstream in(TestSupport::SourcePath("data/localize.dat"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            EXPECT_FALSE(std::regex_search(line, retired)) << line;
+}
+
+// The pointer over a clickable with a hot key shows which key: a key cap with its name on it,
+// not a blank label.
+TEST_F(BuilderShippedDataTest, TheHotKeyPicturesNameTheirKeys)
+{
+    for (const char* key : {"key_shift_l", "key_shift_r", "key_ctrl_l", "key_ctrl_r"})
+    {
+        SCOPED_TRACE(key);
+        std::ifstream in(
+            TestSupport::SourcePath(
+                std::string("data/data_common/animations/gui/tooltip/keyboard/") + key + ".png"),
+            std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        Image image;
+        ASSERT_TRUE(image.Load(bytes.data(), bytes.size(), key));
+        ASSERT_NE(image.GetPixels(), nullptr);
+        int ink = 0, cap = 0;
+        const int inside = (image.GetWidth() - 8) * (image.GetHeight() - 8);
+        for (int y = 4; y < image.GetHeight() - 4; ++y)
+            for (int x = 4; x < image.GetWidth() - 4; ++x)
+            {
+                const uint8_t* px = image.GetPixels() + (size_t(y) * image.GetWidth() + x) * 4;
+                if (px[3] > 200 && px[0] < 120)
+                    ++ink;
+                else if (px[3] > 200 && px[0] > 220)
+                    ++cap;
+            }
+        EXPECT_GT(ink, inside / 20) << "the key's name is written on it";
+        EXPECT_GT(cap, inside / 2) << "on a light cap";
+    }
+}
+
 // Every object a player can place (the catalogue and the heroes) explains itself: a header and a
 // help line, both looked up in the game's strings.
 TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelpLine)
@@ -356,7 +459,7 @@ TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelp
 // object's tooltip at the object; a run hides it.
 TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
     Tick(1.0f / 60.0f, 30);
@@ -365,8 +468,8 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
     Widget* item = list->GetItem(0);
     TooltipExt* itemTip = item->GetExt<TooltipExt>();
     ASSERT_NE(itemTip, nullptr);
-    EXPECT_EQ(TipText(itemTip, "ItemTTHeader"), "Terrain");
-    EXPECT_EQ(TipText(itemTip, "ItemTTBody"), "A flat stretch of ground.");
+    EXPECT_EQ(TipText(itemTip, "ItemTTHeader"), "Ground piece");
+    EXPECT_EQ(TipText(itemTip, "ItemTTBody"), "A flat piece of ground to walk on.");
     EXPECT_LT(itemTip->GetOffset().y, -itemTip->GetTipWidget()->GetHeight() + 1.0f)
         << "the tip stands above the item";
     const Vector2 centre = CentreOf(item);
@@ -377,7 +480,7 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
 
     // The level's first treat (at 300, 572).
     Object* treat = nullptr;
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat" && !treat)
             treat = object;
     ASSERT_NE(treat, nullptr);
@@ -412,7 +515,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     } effects;
     // The level's script (its hint and new item) calls the game library, as in the game.
     InstallLuaLibGame();
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
     LogCapture log;
@@ -459,7 +562,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
 // (a trapdoor, terrain) does nothing at all.
 TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Use(builder);
     Tick(1.0f / 60.0f, 30);
@@ -472,7 +575,7 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
     {
         SCOPED_TRACE(c.blueprint);
         Object* piece = nullptr;
-        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             if (object->GetName() == c.blueprint && !piece)
                 piece = object;
         ASSERT_NE(piece, nullptr);
@@ -490,7 +593,7 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
 // The preload leaves the default picture resident, ready to stand in for anything late.
 TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     const TexturePtr fallback = TextureManager::GetInstance()->FindTexture("");
     ASSERT_NE(fallback, nullptr);
@@ -503,7 +606,7 @@ TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 // it is (a 200-unit wall: 32 more); other objects count from the line itself.
 TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolbarLine)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     ObjectManager* manager = ObjectManager::GetInstance();
     Object* wall = manager->CreateObject("terrain_wall");
@@ -533,7 +636,7 @@ TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolba
 // the object is not flipped.
 TEST_F(BuilderShippedDataTest, TheFlipButtonIsMirroredForAnUnflippedSelection)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Object* hero = builder.GetCurrentHero();
     ASSERT_NE(hero, nullptr);

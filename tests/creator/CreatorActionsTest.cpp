@@ -47,7 +47,6 @@ using TestSupport::LogCapture;
 class ActionsGame : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return "Forest"; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
@@ -172,8 +171,8 @@ protected:
             for (int col = 0; col < size; ++col)
                 collision.GetMask()->Put(col, row, true);
         object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        Simulator::GetInstance()->AddObject(object);
-        Simulator::GetInstance()->MergePendingObjects();
+        TestSupport::LevelSimulator()->AddObject(object);
+        TestSupport::LevelSimulator()->MergePendingObjects();
         return object;
     }
     static void MoveCursor(Creator& creator, int x, int y)
@@ -188,7 +187,7 @@ protected:
     static std::vector<std::string> Order()
     {
         std::vector<std::string> names;
-        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             names.push_back(object->GetName() + std::to_string(object->GetID()));
         return names;
     }
@@ -230,14 +229,14 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
         bool IsOnButton(const Vector2& at) const override { return at300 && at.x == 300.0f; }
         bool at300 = false;
     } buttons;
-    LevelEditor editor;
-    Builder builder(true, {.links = &buttons});
+    LevelEditor editor(TestSupport::LevelContext());
+    Builder builder(true, TestSupport::LevelContext(&buttons));
     for (const Case& c : cases)
     {
         Object* object = Make("crate", c.x, c.y);
         Creator* creator = c.mode == 0 ? static_cast<Creator*>(&editor) : &builder;
         EXPECT_EQ(IsAnyObjectBlocked(creator, {object}), c.blocked) << c.why << " " << c.x;
-        Simulator::GetInstance()->RemoveObject(object);
+        TestSupport::LevelSimulator()->RemoveObject(object);
     }
     EXPECT_FALSE(IsAnyObjectBlocked(&editor, {}));
     // Touching another object blocks in both modes; a button blocks in the Builder.
@@ -254,7 +253,7 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
 
 TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* crate = Make("crate", 100, 100);
     Make("crate", 200, 100);
     MoveCursor(editor, 100, 100);
@@ -282,7 +281,7 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
 TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
 {
     // Two planks 20 across; the dragged one beside the level's, a few units off its top.
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Object* ground = Make("plank", 300, 300, 20);
     Object* plank = Make("plank", 500, 100, 20);
     Object* crate = Make("crate", 500, 200, 20);
@@ -319,7 +318,7 @@ TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
 
 TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* crate = Make("crate", 100, 100);
     MoveCursor(editor, 100, 100);
     editor.BeginAction(MakeMoveAction(&editor, {crate}));
@@ -343,7 +342,7 @@ TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
 
 TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
     for (const char* name : {"hero", "crate"})
     {
@@ -354,14 +353,14 @@ TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
         move.Update();
         EXPECT_EQ(object->GetBlockedMark(), std::string(name) == "hero" ? 1 : 0) << name;
         move.Undo();
-        Simulator::GetInstance()->RemoveObject(object);
+        TestSupport::LevelSimulator()->RemoveObject(object);
     }
 }
 
 TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
 {
     FakeAttachments fake;
-    LevelEditor editor({.links = &fake});
+    LevelEditor editor(TestSupport::LevelContext(&fake));
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -393,7 +392,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
     for (const Case& c : cases)
     {
         FakeAttachments fake;
-        LevelEditor editor({.links = &fake});
+        LevelEditor editor(TestSupport::LevelContext(&fake));
         Object* holder = Make("holder", 300, 300);
         Object* item = Make("crate", 100, 100);
         fake.holders.insert(holder->GetID());
@@ -426,13 +425,14 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
 
 TEST_F(CreatorActionsTest, AddCancelOutcomes)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.GetToolbar().AddItem("crate", -1);
     Make("crate", 500, 300); // an obstacle
     const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    using AddKind = CreatorAction::AddKind;
     struct Case
     {
-        int kind;
+        AddKind kind;
         Vector2F start;  // where the new objects appear
         Vector2F cursor; // where they are dropped
         bool recorded;
@@ -440,11 +440,13 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
         const char* why;
     };
     const Case cases[] = {
-        {0, At(100, 100), At(200, 100), true, 2, "a free drop is recorded"},
-        {0, At(100, 100), At(500, 300), true, 2, "blocked drop stays at the last valid spot"},
-        {0, At(500, 300), At(500, 300), false, 1, "never valid: back into the toolbar"},
-        {2, At(500, 300), At(505, 300), false, 1, "a paste never valid is deleted"},
-        {1, At(100, 100), At(100, line + 20), false, 1, "dropped over the toolbar"},
+        {AddKind::kFromToolbar, At(100, 100), At(200, 100), true, 2, "a free drop is recorded"},
+        {AddKind::kFromToolbar, At(100, 100), At(500, 300), true, 2,
+         "blocked drop stays at the last valid spot"},
+        {AddKind::kFromToolbar, At(500, 300), At(500, 300), false, 1,
+         "never valid: back into the toolbar"},
+        {AddKind::kPaste, At(500, 300), At(505, 300), false, 1, "a paste never valid is deleted"},
+        {AddKind::kCopy, At(100, 100), At(100, line + 20), false, 1, "dropped over the toolbar"},
     };
     for (const Case& c : cases)
     {
@@ -457,7 +459,7 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
         object->ForcePosition(c.start);
         MoveCursor(editor, c.start.x.ToInt(), c.start.y.ToInt());
         std::unique_ptr<AddObjectAction> add;
-        if (c.kind == 0)
+        if (c.kind == AddKind::kFromToolbar)
             add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, c.start);
         else
             add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, 0);
@@ -467,17 +469,18 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
         editor.BeginAction(std::move(add));
         editor.FinishCurrentAction();
         Settle(editor);
-        Simulator::GetInstance()->FlushPendingRemovals();
+        TestSupport::LevelSimulator()->FlushPendingRemovals();
         EXPECT_EQ(editor.GetUndoCount(), c.recorded ? 1u : 0u) << c.why;
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), c.objectsLeft) << c.why;
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), c.objectsLeft)
+            << c.why;
         if (c.recorded)
         {
             editor.Undo();
-            EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u) << c.why;
+            EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u) << c.why;
         }
         else if (c.objectsLeft == 2)
         {
-            Simulator::GetInstance()->RemoveObject(object);
+            TestSupport::LevelSimulator()->RemoveObject(object);
         }
     }
 }
@@ -485,7 +488,7 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
 TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 {
     FakeAttachments fake(false);
-    Builder builder(true, {.links = &fake});
+    Builder builder(true, TestSupport::LevelContext(&fake));
     Object* a = Make("crate", 100, 100);
     Object* holder = Make("holder", 300, 300);
     Object* b = Make("crate", 300, 280);
@@ -496,7 +499,7 @@ TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
     const unsigned itemsBefore = toolbar.GetItemCount();
     {
         ReturnAction ret(&builder, {c, a, b}, &toolbar, nullptr);
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
         EXPECT_TRUE(fake.held[holder->GetID()].empty()) << "detached from its holder";
         EXPECT_EQ(toolbar.CountAvailable(), itemsBefore + 3) << "one slot per returned crate";
         EXPECT_FALSE(ret.Undo()) << "the older move is undone too";
@@ -517,7 +520,7 @@ TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 
 TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Object* crate = Make("crate", 300, 300);
     const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
     MoveCursor(builder, 300, 300);
@@ -526,7 +529,7 @@ TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
     builder.GetCurrentAction()->Update();
     const ObjectHandle handle = crate->GetHandle();
     builder.FinishCurrentAction();
-    EXPECT_TRUE(Simulator::GetInstance()->GetCurrentObjects().empty());
+    EXPECT_TRUE(TestSupport::LevelSimulator()->GetCurrentObjects().empty());
     EXPECT_FALSE(handle) << "the Builder keeps no history: the return is discarded at once";
 }
 
@@ -563,7 +566,7 @@ TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEff
     {
         SCOPED_TRACE(c.path);
         effects.StopAllEffects();
-        Builder builder(true);
+        Builder builder(true, TestSupport::LevelContext());
         Object* object = Make("pictured", 200, 150);
         ASSERT_NE(object, nullptr);
         const std::string picture =
@@ -619,7 +622,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
     };
     const auto run = [&](const char* blueprint, std::vector<std::pair<int, int>> path)
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         Object* a = Make(blueprint, 300, 300);
         Object* b = Make(blueprint, 400, 300);
         const Vector2F startFacing = a->GetFacing();
@@ -673,7 +676,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
 
 TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* crate = Make("free", 300, 300);
     editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
@@ -690,7 +693,7 @@ TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
 
 TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     // p1 and p3 overlap; p2 lies apart.
     Object* p1 = Make("platform", 100, 100, 40);
     Object* p2 = Make("platform", 600, 100, 40);
@@ -723,7 +726,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
     {
         editor.BeginAction(MakeDrawOrderAction(&editor, {c.object}, static_cast<int>(c.kind)));
         editor.FinishCurrentAction();
-        EXPECT_EQ(Simulator::GetInstance()->GetObjectIndex(c.object), c.wantIndex) << c.why;
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetObjectIndex(c.object), c.wantIndex) << c.why;
         const auto order = Order();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(order[i].rfind("platform", 0), 0u) << c.why;
@@ -736,7 +739,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 {
     FakeAttachments fake;
-    LevelEditor editor({.links = &fake});
+    LevelEditor editor(TestSupport::LevelContext(&fake));
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -794,7 +797,7 @@ TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
         Object* HeroOf(int emotion) const override { return objects[emotion]; }
         Object* objects[3] = {};
     } links;
-    LevelEditor editor({.links = &links});
+    LevelEditor editor(TestSupport::LevelContext(&links));
     Object* heroes[3] = {Make("flipper", 200, 200), Make("flipper", 200, 400),
                          Make("flipper", 200, 600)};
     std::copy(heroes, heroes + 3, links.objects);
@@ -825,7 +828,7 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
         Object* objects[3] = {};
         int emotion = 0;
     } links;
-    LevelEditor editor({.links = &links});
+    LevelEditor editor(TestSupport::LevelContext(&links));
     Object* heroes[3] = {Make("hero", 200, 200), nullptr, nullptr};
     heroes[1] = ObjectManager::GetInstance()->CreateObject("hero");
     heroes[2] = ObjectManager::GetInstance()->CreateObject("hero");
@@ -835,12 +838,14 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
     {
         ChangeEmotionAction change(&editor, {}, 2);
         EXPECT_EQ(emotion, 2);
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), std::vector<Object*>{heroes[2]});
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(),
+                  std::vector<Object*>{heroes[2]});
         EXPECT_TRUE(heroes[2]->GetExtension<LevelEditorExtension>()->IsSelected());
         EXPECT_FALSE(heroes[0]->GetExtension<LevelEditorExtension>()->IsSelected());
         change.Undo();
         EXPECT_EQ(emotion, 0);
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), std::vector<Object*>{heroes[0]});
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(),
+                  std::vector<Object*>{heroes[0]});
     }
     {
         LogCapture log;
@@ -848,7 +853,7 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
         EXPECT_TRUE(log.Contains("Unknown emotion"));
         EXPECT_EQ(emotion, 0);
     }
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = TestSupport::LevelSimulator();
     simulator->SetAmbientPreset("wind");
     ChangePropertiesAction ambient(&editor, {}, 1, "birds");
     ambient.Undo();

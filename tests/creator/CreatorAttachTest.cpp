@@ -36,7 +36,6 @@ namespace
 class AttachGame : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return "Forest"; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
@@ -94,8 +93,8 @@ protected:
         if (!object)
             return nullptr;
         object->ForcePosition(At(x, y));
-        Simulator::GetInstance()->AddObject(object);
-        Simulator::GetInstance()->MergePendingObjects();
+        TestSupport::LevelSimulator()->AddObject(object);
+        TestSupport::LevelSimulator()->MergePendingObjects();
         return object;
     }
     static void MoveCursor(Creator& creator, int x, int y)
@@ -151,7 +150,7 @@ protected:
 TEST_F(CreatorAttachTest, TheCreatorAnswersFromTheObjectsParts)
 {
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         const CreatorLinks& links = editor.GetLinks();
         Object* part = Make("attach_point", 100, 100);
         Object* post = Make("holder_point", 300, 300);
@@ -184,7 +183,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
     };
     for (const Case& c : cases)
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         Object* holder = Make(c.holder, 300, 300);
         Object* part = Make(c.part, 100, 100);
         Drag(editor, part, c.cursor.x.ToInt(), c.cursor.y.ToInt());
@@ -215,7 +214,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
 
 TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* full = Make("holder_point", 300, 300);
     Object* free = Make("holder_point", 600, 300);
     Object* ring = Make("holder_arc", 450, 500);
@@ -267,7 +266,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
     };
     for (const Case& c : cases)
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         Object* holder = Make("holder_point", 300, 300);
         Object* part = Make("attach_point", 100, 100);
         Flags(part).SetHintable(c.hintable);
@@ -288,7 +287,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
 
 TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Object* holder = Make("holder_point", 300, 300);
     Object* part = Make("attach_point", 100, 100);
     builder.GetLinks().AttachTo(*part, holder);
@@ -296,7 +295,7 @@ TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
     Toolbar& toolbar = builder.GetToolbar();
     ReturnAction ret(&builder, {part}, &toolbar, nullptr);
     EXPECT_FALSE(Shape(holder).HasAttached());
-    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
     EXPECT_FALSE(ret.Undo());
     EXPECT_EQ(Shape(holder).GetAttachedIDs(), std::vector<int32_t>{part->GetID()});
     EXPECT_EQ(HolderOf(part), holder->GetID());
@@ -305,7 +304,7 @@ TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
 
 TEST_F(CreatorAttachTest, APuzzleSetUpLetsGoOfWhatGoesIntoTheToolbar)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Object* holder = Make("holder_point", 300, 300);
     Object* part = Make("attach_point", 300, 300);
     Object* post = Make("holder_point", 600, 300);
@@ -318,7 +317,8 @@ TEST_F(CreatorAttachTest, APuzzleSetUpLetsGoOfWhatGoesIntoTheToolbar)
     ASSERT_TRUE(builder.RefreshToolbarItems(level));
     // The part and the post went into the toolbar; what stays holds nothing and is held by
     // nothing.
-    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), (std::vector<Object*>{holder, fixed}));
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(),
+              (std::vector<Object*>{holder, fixed}));
     EXPECT_FALSE(Shape(holder).HasAttached());
     EXPECT_EQ(HolderOf(fixed), 0);
     EXPECT_EQ(builder.GetToolbar().CountAvailable(), 2u);
@@ -334,7 +334,7 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
         << "widgets = { { name = \"Probe\", position = { 500, 300 }, width = 100, height = 40, "
            "hit_top_left = { -50, -20 }, hit_bottom_right = { 50, 20 }, button_ext = {} } }\n";
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         Object* slab = Make("slab", 300, 300);
         auto* platform = slab->GetExtension<PlatformExtension>();
         const std::string before = platform->GetImageSystemPath();
@@ -358,7 +358,7 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
     }
     {
         // In the Builder an item may not lie on a button of its screen.
-        Builder builder(true);
+        Builder builder(true, TestSupport::LevelContext());
         Object* onButton = Make("holder_point", 500, 300);
         Object* beside = Make("holder_point", 300, 300);
         EXPECT_TRUE(builder.GetLinks().IsOnButton(Vector2(500.0f, 300.0f)));

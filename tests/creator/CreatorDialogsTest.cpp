@@ -12,6 +12,7 @@
 #include "screens/WinDialog.h"
 #include "simulator/Simulator.h"
 #include "support/ScreenTestSupport.h"
+#include "support/TestLevel.h"
 
 #include <algorithm>
 
@@ -49,36 +50,37 @@ protected:
     void SetUp() override
     {
         CreatorDialogsTest::SetUp();
-        InitSimulatorModule();
+        level.emplace();
     }
     void TearDown() override
     {
-        ShutdownSimulatorModule();
+        level.reset();
         CreatorDialogsTest::TearDown();
     }
+    std::optional<TestSupport::LevelScope> level;
 };
 
 TEST_F(CreatorWithSimulator, GameMenuPausesAndRestoresThePause)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     GameMenuDialog menu(screen.get(), &builder);
     for (bool pausedBefore : {false, true})
     {
-        Simulator::GetInstance()->SetPaused(pausedBefore);
+        TestSupport::LevelSimulator()->SetPaused(pausedBefore);
         menu.Show();
         Tick(1.0f / 60.0f, 30);
-        EXPECT_TRUE(Simulator::GetInstance()->IsPaused());
+        EXPECT_TRUE(TestSupport::LevelSimulator()->IsPaused());
         ClickWidget(Find("GameMenuReturn"));
         Tick(1.0f / 60.0f, 30);
         EXPECT_FALSE(menu.IsOpen());
-        EXPECT_EQ(Simulator::GetInstance()->IsPaused(), pausedBefore);
+        EXPECT_EQ(TestSupport::LevelSimulator()->IsPaused(), pausedBefore);
     }
 }
 
 TEST_F(CreatorWithSimulator, LeavingAskedForThePuzzleMapOfTheHub)
 {
     flow.hub = "Hub1";
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     GameMenuDialog menu(screen.get(), &builder);
     menu.Show();
     Tick(1.0f / 60.0f, 30);
@@ -141,9 +143,11 @@ class Host : public IWinDialogHost
 {
 public:
     bool IsCampaignBuilder() const override { return campaign; }
+    bool CanLeaveToMap() const override { return canLeave; }
     std::vector<Collectible> GetCollectibles() const override { return collectibles; }
     void HideCollectibles() override { ++hides; }
     bool campaign = true;
+    bool canLeave = false;
     std::vector<Collectible> collectibles;
     int hides = 0;
 };
@@ -171,6 +175,10 @@ TEST_F(CreatorDialogsTest, WinDialogCountsCreditsIntoTheChestAndTheUnlockDialog)
     RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
     win.SetEarnedCredits(3);
     win.Show();
+    // The panel shows the item the treats pay for, whichever it is.
+    ASSERT_NE(Find("WinDialogProgressItem"), nullptr);
+    const auto nextItem = [&win] { return win.GetNextItemShown(); };
+    EXPECT_EQ(nextItem(), "box");
     std::vector<int> stages;
     bool unlockShown = false;
     for (int i = 0; i < 2000 && (win.GetStage() != WinDialog::kIdle || !unlockShown); ++i)
@@ -199,6 +207,7 @@ TEST_F(CreatorDialogsTest, WinDialogCountsCreditsIntoTheChestAndTheUnlockDialog)
         << testing::PrintToString(win.effects);
     EXPECT_EQ(progress.credits, 0);
     EXPECT_EQ(progress.cursor, 1u);
+    EXPECT_EQ(nextItem(), "ball") << "the next item once the first is paid";
     EXPECT_EQ(progress.unlockables[1].progress, 1);
     EXPECT_GE(progress.saves, 1);
     EXPECT_NE(
@@ -247,9 +256,57 @@ TEST_F(CreatorDialogsTest, OutsideTheCampaignOnlyRestartIsOffered)
     win.Close(1);
 }
 
-// A win that opens a bonus level: the news comes after the button press, and the press still
-// does what its button says once the news is read, for each button.
-TEST_F(CreatorDialogsTest, TheBonusNewsKeepsTheChoiceOfTheClickedButton)
+// A level of the workshop or of the player's own won in a Builder is no dead end: Menu takes
+// the player back to the level map, by a click.
+TEST_F(CreatorDialogsTest, AWorkshopWinOffersMenuBesideRestart)
+{
+    hubState.hub = "Workshop";
+    Host host;
+    host.campaign = false;
+    host.canLeave = true;
+    host.collectibles = {{"cherry", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", false, &host);
+    win.Show();
+    Tick(1.0f / 60.0f, 200);
+    EXPECT_TRUE(Find("WinDialogNextButton")->IsHidden());
+    ASSERT_FALSE(Find("WinDialogMenuButton")->IsHidden());
+    EXPECT_FALSE(Find("WinDialogRestartButton")->IsHidden());
+    int result = -1;
+    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+    ClickWidget(Find("WinDialogMenuButton"));
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, WinDialog::kMenu);
+    EXPECT_FALSE(win.IsOpen());
+}
+
+// A bonus level with treats shows them, as the map records them; one without shows its goal.
+TEST_F(CreatorDialogsTest, ABonusWinShowsItsTreats)
+{
+    hubState.hub = "Bonus";
+    Host host;
+    host.collectibles = {{"treat", true}, {"treat", true}, {"treat", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    win.Show();
+    Tick(1.0f / 60.0f, 200);
+    EXPECT_EQ(win.GetCollectedCount(), 3);
+    for (const char* slot : {"Collectible1", "Collectible2", "Collectible3"})
+        EXPECT_FALSE(Find(slot)->IsHidden()) << slot;
+    win.Close(1);
+    Tick(1.0f / 60.0f, 60);
+    host.collectibles.clear();
+    win.Show();
+    Tick(1.0f / 60.0f, 200);
+    EXPECT_EQ(win.GetCollectedCount(), 1) << "the goal alone";
+    EXPECT_FALSE(Find("Collectible1")->IsHidden());
+    EXPECT_TRUE(Find("Collectible2")->IsHidden());
+    EXPECT_TRUE(Find("Collectible3")->IsHidden());
+    win.Close(1);
+}
+
+// A win that opens a bonus level tells it with the win: the news's OK returns to the win dialog
+// and each button then does what it says at once. A button pressed before the reveal ends gets
+// the news first, and still does what it says once the news is read.
+TEST_F(CreatorDialogsTest, TheBonusNewsComesWithTheWinAndSpendsNoClick)
 {
     const struct
     {
@@ -267,18 +324,34 @@ TEST_F(CreatorDialogsTest, TheBonusNewsKeepsTheChoiceOfTheClickedButton)
         win.Show();
         Tick(1.0f / 60.0f, 200);
         ASSERT_EQ(win.GetStage(), WinDialog::kIdle) << c.button;
+        EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog")) << c.button;
+        EXPECT_EQ(progress.newBonus, 0) << c.button;
+        ClickWidget(Find("UnlockBonusOk"));
+        Tick(1.0f / 60.0f, 60);
+        EXPECT_EQ(screen->GetTopModal(), Find("WinDialog")) << c.button;
         int result = -1;
         win.AddCloseHandler([&](int r) { result = r; }, 0, true);
         ClickWidget(Find(c.button));
-        Tick(1.0f / 60.0f, 60);
-        EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog")) << c.button;
-        EXPECT_EQ(result, -1) << c.button << ": the news is read first";
-        ClickWidget(Find("UnlockBonusOk"));
         Tick(1.0f / 60.0f, 120);
-        EXPECT_EQ(result, c.result) << c.button;
+        EXPECT_EQ(result, c.result) << c.button << ": one click";
         EXPECT_FALSE(win.IsOpen()) << c.button;
         EXPECT_EQ(screen->GetTopModal(), nullptr) << c.button;
     }
+    // Pressed during the reveal: the news, then the button's choice.
+    progress.newBonus = 1;
+    win.Show();
+    Tick(1.0f / 60.0f, 20);
+    ASSERT_NE(win.GetStage(), WinDialog::kIdle);
+    int result = -1;
+    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+    ClickWidget(Find("WinDialogNextButton"));
+    Tick(1.0f / 60.0f, 60);
+    EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog"));
+    EXPECT_EQ(result, -1);
+    ClickWidget(Find("UnlockBonusOk"));
+    Tick(1.0f / 60.0f, 120);
+    EXPECT_EQ(result, WinDialog::kNext);
+    EXPECT_FALSE(win.IsOpen());
 }
 
 // Escape on the win dialog leaves the player's choice to the buttons: it neither restarts the

@@ -52,7 +52,7 @@ game = { "game.anim" }
 editor = { "editor.anim" }
 )");
     CreatorPreload preload;
-    preload.Load(&table, 1, false, false);
+    preload.Load(&table, CreatorKind::kBuilder, false, false);
     EXPECT_EQ(preload.GetEntries().size(), 3u) << "entries without lists or name are skipped";
     std::set<uint32_t> present, dependencies;
     preload.CollectBlueprints(present, dependencies, "a");
@@ -76,21 +76,21 @@ TEST(CreatorPreload, FixedNamesByModeAndHubWithoutAFile)
 {
     const struct
     {
-        int mode;
+        CreatorKind kind;
         bool story;
         bool bonus;
         size_t count;
         const char* last;
     } cases[] = {
-        {0, true, true, 12 + 5, "gui/in_game/radial_lock.anim"},
-        {1, false, false, 12, "GUI/in_game/button_speed_slow.anim"},
-        {1, true, false, 12 + 2, "effects/shine_ray.anim"},
-        {1, true, true, 12 + 2 + 3, "goal/goal_win_empty.anim"},
+        {CreatorKind::kLevelEditor, true, true, 12 + 5, "gui/in_game/radial_lock.anim"},
+        {CreatorKind::kBuilder, false, false, 12, "GUI/in_game/button_speed_slow.anim"},
+        {CreatorKind::kBuilder, true, false, 12 + 2, "effects/shine_ray.anim"},
+        {CreatorKind::kBuilder, true, true, 12 + 2 + 3, "goal/goal_win_empty.anim"},
     };
     for (const auto& c : cases)
     {
         CreatorPreload preload;
-        preload.Load(nullptr, c.mode, c.story, c.bonus);
+        preload.Load(nullptr, c.kind, c.story, c.bonus);
         ASSERT_EQ(preload.GetAnimations().size(), c.count);
         EXPECT_EQ(preload.GetAnimations().back(), c.last);
     }

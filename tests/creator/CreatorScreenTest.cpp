@@ -106,7 +106,7 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
     for (bool custom : {true, false})
     {
         SCOPED_TRACE(custom ? "free" : "story");
-        Builder builder(custom);
+        Builder builder(custom, TestSupport::LevelContext());
         EXPECT_TRUE(builder.GetScreen().IsLoaded());
         for (const char* name : names)
             EXPECT_NE(Find(builder, name), nullptr) << name;
@@ -136,10 +136,10 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
 TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTheRun)
 {
     WriteLevel("cloud/custom levels/drag.vrk");
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Use(builder);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Drag", "drag.vrk"), GameUtil::LD_User));
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u) << "the floor stays in the level";
     ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
     ASSERT_NE(list, nullptr);
@@ -194,7 +194,7 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
 
 TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Use(builder);
     Tick(1.0f / 60.0f, 3);
     ClickWidget(Find(builder, "SpeedFastButton"));
@@ -218,7 +218,7 @@ TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
 // the dialog's own dimming.
 TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJump)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Use(builder);
     Tick(1.0f / 60.0f, 30);
     sound->volume = -300;
@@ -262,7 +262,7 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
 // Creator's own badge (count 0) stays hidden, and the menu disables it while open.
 TEST_F(CreatorScreenTest, TheMenuBadgeShowsOnlyACountWhileEnabled)
 {
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     Use(builder);
     Widget* widget = Find(builder, "MenuButtonBadge");
     ASSERT_NE(widget, nullptr);
@@ -296,11 +296,11 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
         bool IsNextLevelUnlocked(const std::string&) override { return true; }
     } progress;
     const int& completed = progress.completed;
-    Builder builder(false, {.progress = &progress});
+    Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
     Use(builder);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.StartSimulation();
-    Simulator::GetInstance()->SetWinFlag();
+    TestSupport::LevelSimulator()->SetWinFlag();
     for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
         builder.Update();
     EXPECT_EQ(completed, 1);
@@ -322,12 +322,12 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
            "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 620 } }, "
            "[2] = { blueprint = 'trapdoor', Object = { id = 2, posx = 700, posy = 400 } } "
            "} }";
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     Use(builder);
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
     builder.StartSimulation();
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_TRUE(simulator->IsSimulating());
     Object* door = simulator->GetObjectByID(2);
     ASSERT_NE(door, nullptr);

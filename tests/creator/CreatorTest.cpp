@@ -5,13 +5,13 @@
 #include "creator/Builder.h"
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
-#include "creator/LevelFile.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/SimulationView.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/Widget.h"
+#include "level/LevelFile.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -41,20 +41,21 @@ using TestSupport::LogCapture;
 class CreatorGame : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
     void CheckHeroAliveShort() override
     {
-        if (Creator* creator = Creator::GetCurrent())
+        if (creator)
             creator->CheckHeroAliveShort();
     }
     void CheckHeroAliveLong() override
     {
-        if (Creator* creator = Creator::GetCurrent())
+        if (creator)
             creator->CheckHeroAliveLong();
     }
+    // The Creator in play, as the World holds it; null without one.
+    Creator* creator = nullptr;
     bool IsCurrentLevelListed() const override { return listed; }
     std::string hub = "Forest";
     bool listed = false;
@@ -150,8 +151,8 @@ protected:
 
 TEST_F(CreatorTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
 {
-    LevelEditor editor;
-    Simulator* simulator = Simulator::GetInstance();
+    LevelEditor editor(TestSupport::LevelContext());
+    Simulator* simulator = TestSupport::LevelSimulator();
     ObjectManager* objects = ObjectManager::GetInstance();
     const char* order[] = {"crate", "ball", "crate", "hero", "ball"};
     std::vector<Object*> made;
@@ -188,7 +189,7 @@ TEST_F(CreatorTest, ALevelThatDoesNotReadIsForgotten)
 {
     WriteLevel("cloud/custom levels/old.vrk",
                "Level = { Version = 999, Properties = {}, Objects = {} }");
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     LogCapture log;
     EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(log.Contains("Wrong version!"));
@@ -212,8 +213,8 @@ TEST_F(CreatorTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
     WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
                                                 "Objects = {" +
                                                     ObjectEntry(1, "locked", 50) + "} }");
-    Builder builder(true);
-    Simulator* simulator = Simulator::GetInstance();
+    Builder builder(true, TestSupport::LevelContext());
+    Simulator* simulator = TestSupport::LevelSimulator();
     LogCapture log;
     const std::pair<const char*, const char*> refused[] = {
         {"four.vrk", "more than three heroes"},
@@ -237,14 +238,14 @@ TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
     WriteLevel("cloud/custom levels/run.vrk",
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     {
         LogCapture log;
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
         EXPECT_TRUE(log.lines.empty())
             << "a sound level loads quietly: " << testing::PrintToString(log.lines);
     }
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = TestSupport::LevelSimulator();
     std::vector<Object*> level = simulator->GetCurrentObjects();
     ASSERT_EQ(level.size(), 2u);
     builder.StartSimulation();
@@ -282,7 +283,8 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Builder builder(true);
+        Builder builder(true, TestSupport::LevelContext());
+        m_game.creator = &builder;
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
         builder.StartSimulation();
         Object* hero = builder.GetCurrentHero();
@@ -299,16 +301,17 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
         EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(builder.GetDeathCount(), 1);
         EXPECT_TRUE(builder.GetScreen().HasOpenModal());
-        EXPECT_TRUE(Simulator::GetInstance()->IsPaused());
+        EXPECT_TRUE(TestSupport::LevelSimulator()->IsPaused());
         // The dead dialog closes into the end of the run, once the screen has faded out.
         builder.OnVrikDeadDialogClosed();
         builder.UpdateGUI(1.0f / 62.0f);
-        EXPECT_TRUE(Simulator::GetInstance()->IsSimulating()) << "not before the fade";
+        EXPECT_TRUE(TestSupport::LevelSimulator()->IsSimulating()) << "not before the fade";
         for (int i = 0; i < 13; ++i) // the fade's 0.2 s
             builder.UpdateGUI(1.0f / 62.0f);
-        EXPECT_FALSE(Simulator::GetInstance()->IsSimulating());
+        EXPECT_FALSE(TestSupport::LevelSimulator()->IsSimulating());
         EXPECT_TRUE(builder.IsPlayable());
         EXPECT_EQ(builder.GetHeroDeadCountdown(), Creator::kHeroDeadDelay);
+        m_game.creator = nullptr;
     }
 }
 
@@ -318,10 +321,10 @@ TEST_F(CreatorTest, DeathCountdownFollowsTheSimulatorsHero)
     WriteLevel("cloud/custom levels/plain.vrk",
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "locked", 70) + "} }");
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
     EXPECT_EQ(builder.GetCurrentHero(), nullptr);
-    Simulator* simulator = Simulator::GetInstance();
+    Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u);
     Object* hero = simulator->GetCurrentObjects()[0];
     builder.StartSimulation();
@@ -344,20 +347,20 @@ TEST_F(CreatorTest, PlayIsRefusedWithItemsLeftInAHubLevel)
     WriteLevel("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
                                           ObjectEntry(1, "crate", 50) + "} }");
     m_game.listed = true;
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
     ASSERT_EQ(builder.GetToolbar().CountAvailable(), 1u);
     builder.OnPlayStopButton();
-    EXPECT_FALSE(Simulator::GetInstance()->IsSimulating());
+    EXPECT_FALSE(TestSupport::LevelSimulator()->IsSimulating());
     EXPECT_EQ(builder.GetScreen().messages, (std::vector<std::string>{"$01610"}));
     m_game.listed = false;
     builder.OnPlayStopButton();
-    EXPECT_TRUE(Simulator::GetInstance()->IsSimulating());
+    EXPECT_TRUE(TestSupport::LevelSimulator()->IsSimulating());
 }
 
 TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     std::vector<std::string> log;
     EXPECT_FALSE(editor.IsDirty());
     auto first = std::make_unique<LoggedAction>(&editor, log, "a0", CreatorAction::kMove);
@@ -400,7 +403,7 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
 {
     std::vector<std::string> log;
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove));
     editor.BeginAction(std::make_unique<LoggedAction>(&editor, log, "drag", CreatorAction::kMove));
     editor.Undo();
@@ -409,7 +412,7 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
     EXPECT_EQ(editor.GetUndoCount(), 2u);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
 
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     log.clear();
     builder.RecordAction(
         std::make_unique<LoggedAction>(&builder, log, "r", CreatorAction::kReturn));
@@ -419,7 +422,7 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
 
 TEST_F(CreatorTest, ActionWithoutEffectIsCancelledAndARefusedFlipSnapsBack)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     std::vector<std::string> log;
     editor.BeginAction(
         std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove, true, false));
@@ -459,9 +462,9 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
                    ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
                    ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
                    ObjectEntry(5, "ball", 50) + "} }");
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
-    EXPECT_EQ(Names(Simulator::GetInstance()->GetCurrentObjects()),
+    EXPECT_EQ(Names(TestSupport::LevelSimulator()->GetCurrentObjects()),
               (std::vector<std::string>{"locked", "hero"}));
     Toolbar& toolbar = builder.GetToolbar();
     ASSERT_EQ(toolbar.GetItemCount(), 3u);
@@ -471,7 +474,7 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
     EXPECT_EQ(toolbar.CountAvailable(), 3u);
     EXPECT_EQ(builder.GetHintCount(), 1u);
     EXPECT_TRUE(builder.GetScreen().IsVisible("ShowHintablesButton"));
-    Object* locked = Simulator::GetInstance()->GetCurrentObjects()[0];
+    Object* locked = TestSupport::LevelSimulator()->GetCurrentObjects()[0];
     EXPECT_FALSE(builder.CanSelectObject(locked));
 }
 
@@ -507,7 +510,7 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
             bool IsNextLevelUnlocked(const std::string&) override { return nextUnlocked; }
             bool IsHubComplete(const std::string&) override { return hubComplete; }
         } progress(c.nextUnlocked, c.hubComplete);
-        Builder builder(false, {.progress = &progress});
+        Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
         builder.StartSimulation();
         builder.SetPlayable(false);
@@ -538,10 +541,10 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     const std::string& completed = progress.completed;
     const int64_t& seconds = progress.seconds;
     const std::vector<std::string>& achievements = progress.achievements;
-    Builder builder(false, {.progress = &progress});
+    Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.StartSimulation();
-    Simulator::GetInstance()->SetWinFlag();
+    TestSupport::LevelSimulator()->SetWinFlag();
     builder.Update();
     EXPECT_EQ(completed, "L1");
     EXPECT_GE(seconds, 0);
@@ -562,9 +565,9 @@ TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
     WriteLevel("cloud/custom levels/sel.vrk",
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "crate", 50) + "} }");
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
-    Object* crate = Simulator::GetInstance()->GetCurrentObjects()[0];
+    Object* crate = TestSupport::LevelSimulator()->GetCurrentObjects()[0];
     editor.SelectObject(crate);
     EXPECT_TRUE(editor.IsSelected(crate));
     EXPECT_TRUE(crate->GetExtension<LevelEditorExtension>()->IsSelected());
@@ -594,7 +597,7 @@ TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     WriteLevel("cloud/custom levels/scripted.vrk", level);
     WriteLevel("cloud/custom levels/scripted.lua", script);
     {
-        Builder builder(false);
+        Builder builder(false, TestSupport::LevelContext());
         LogCapture log;
         ASSERT_TRUE(
             builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
@@ -603,7 +606,7 @@ TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
         builder.ShowHints();
         EXPECT_TRUE(log.Contains("help ran"));
     }
-    Builder builder(true);
+    Builder builder(true, TestSupport::LevelContext());
     LogCapture log;
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(builder.GetLevelScriptPath().empty());
@@ -614,12 +617,14 @@ TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
 class LevelScriptHost : public GameScriptHost
 {
 public:
-    CreatorKind GetCreatorKind() const override { return kBuilder; }
+    CreatorKind GetCreatorKind() const override { return CreatorKind::kBuilder; }
     void ShowTutorialWidget(const char* name, bool visible) override
     {
-        if (Creator* creator = Creator::GetCurrent())
+        if (creator)
             creator->ShowLevelScriptWidget(name, visible);
     }
+    // The Creator in play; null without one.
+    Creator* creator = nullptr;
 };
 
 TEST_F(CreatorTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
@@ -638,7 +643,8 @@ TEST_F(CreatorTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
                "  button_ext = {} } }\n"
                "function OnWidgetClicked(name) World_ShowTutorialWidget(name, false) end\n");
     {
-        Builder builder(false);
+        Builder builder(false, TestSupport::LevelContext());
+        host.creator = &builder;
         LogCapture log;
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
         GUIScreen* script = builder.GetLevelScriptScreen();
@@ -674,13 +680,14 @@ TEST_F(CreatorTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
             EXPECT_TRUE(line.find("GUI:") == std::string::npos &&
                         line.find("rror") == std::string::npos)
                 << line;
+        host.creator = nullptr;
     }
     GameScript::SetHost(previous);
 }
 
 TEST_F(CreatorTest, DropLineCountsObjectsOnIt)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* object = ObjectManager::GetInstance()->CreateObject("crate");
     const float line = Creator::kBottomGroupTop + Creator::kToolbarDropOffset;
     object->ForcePosition(Vector2F(Fixed(10), Fixed(line - 1.0f)));

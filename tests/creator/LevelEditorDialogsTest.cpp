@@ -38,15 +38,16 @@ protected:
         screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile);
         target = [this](const InputEvent& e) { return screen->HandleInput(e); };
         tick = [this](float dt) { screen->Update(dt); };
-        InitSimulatorModule();
+        level.emplace();
     }
     void TearDown() override
     {
-        ShutdownSimulatorModule();
+        level.reset();
         screen.reset();
         ScreenFixture::TearDown();
     }
     std::unique_ptr<GUIScreen> screen;
+    std::optional<TestSupport::LevelScope> level;
 };
 
 // A repository serving a packed folder of background pictures (one byte each) for the life of
@@ -143,8 +144,8 @@ TEST_F(LevelEditorDialogsTest, ImageListLabelsOrderAndSeparators)
 
 TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRestores)
 {
-    LevelEditor editor;
-    Simulator* simulator = Simulator::GetInstance();
+    LevelEditor editor(TestSupport::LevelContext());
+    Simulator* simulator = TestSupport::LevelSimulator();
     simulator->SetBackgroundPicture("forest1.png");
     LevelPropertiesDialog properties(screen.get(), &editor);
     ImageSelectDialog images(screen.get());
@@ -220,7 +221,7 @@ TEST_F(LevelEditorDialogsTest, PlatformDialogFindsTheHubOfAnImage)
 
 TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     LevelEditorDialogs* const own = editor.GetDialogSet();
     ASSERT_NE(own, nullptr);
     {
@@ -248,7 +249,7 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
 
 TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     LevelEditorDialogs dialogs(screen.get(), editor);
     editor.UseDialogs(&dialogs);
     dialogs.GetHelpBox().SetInstant(true);

@@ -3,6 +3,7 @@
 // selection and of every other button; a small selection in the middle gets one even ring.
 #include "creator/LevelEditorRadial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,28 @@ TEST(LevelEditorRadialTest, ASmallSelectionInTheMiddleGetsOneEvenRingFromTheTop)
         for (const Vector2& p : places)
             EXPECT_NEAR(std::hypot(p.x - centre.x, p.y - centre.y), radius, 0.05f);
     }
+}
+
+// Round a long box the buttons stay a button's reach from it, at its ends as along its sides.
+TEST(LevelEditorRadialTest, ButtonsHugALongSelection)
+{
+    for (const Vector2 size : {Vector2(400, 24), Vector2(24, 300), Vector2(420, 260)})
+        for (size_t count = 1; count <= 9; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << ", " << count);
+            const Vector2 low(512 - size.x / 2, 340 - size.y / 2);
+            const Vector2 high(512 + size.x / 2, 340 + size.y / 2);
+            const std::vector<Vector2> places =
+                RadialLayout::Place(low, high, count, kAreaMin, kAreaMax);
+            ASSERT_EQ(places.size(), count);
+            for (const Vector2& p : places)
+            {
+                const float dx = std::max({low.x - p.x, 0.0f, p.x - high.x});
+                const float dy = std::max({low.y - p.y, 0.0f, p.y - high.y});
+                EXPECT_LE(std::max(dx, dy), kHalf + RadialLayout::kGap + 2.0f)
+                    << "at " << p.x << ", " << p.y;
+            }
+        }
 }
 
 TEST(LevelEditorRadialTest, NothingToPlaceGivesNothing)

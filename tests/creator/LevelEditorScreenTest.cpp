@@ -44,7 +44,6 @@ using ScreenTest::ScreenFixture;
 class EditorState : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return "Forest"; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
@@ -97,7 +96,7 @@ protected:
     // Objects of the level with that blueprint.
     static size_t CountInLevel(const char* blueprint)
     {
-        Simulator* simulator = Simulator::GetInstance();
+        Simulator* simulator = TestSupport::LevelSimulator();
         simulator->MergePendingObjects();
         size_t n = 0;
         for (const Object* object : simulator->GetCurrentObjects())
@@ -113,7 +112,7 @@ protected:
 // was let go, the catalogue item stays for the next one, and the undo button takes it back.
 TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
     editor.NewLevel();
@@ -181,7 +180,7 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 // other and from the selected object's picture.
 TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSelection)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
     editor.NewLevel();
@@ -198,6 +197,13 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                                    "RadialSendBackwardButton"};
     const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
                               {512, 660}, {40, 40},  {984, 650}};
+    // The lowest edge of the buttons along the top (Menu, Play, the speeds, Save, Paste...).
+    float topBar = 0.0f;
+    for (const char* name : {"MenuButton", "SpeedSlowButton", "PlayButton", "PropertiesButton",
+                             "SaveButton", "SelectAllButton", "CopyButton", "PasteButton"})
+        if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
+            topBar = std::max(topBar, button->GetScreenPosition().y + button->GetHeight() / 2.0f);
+    ASSERT_GT(topBar, 100.0f);
     // A platform and a small item the player may be handed (the treats and the goal are locked
     // by their blueprints and show fewer buttons).
     for (const char* blueprint : {"platform", "treat_happy"})
@@ -207,8 +213,8 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
             ASSERT_NE(object, nullptr);
             object->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
-            Simulator::GetInstance()->AddObject(object);
-            Simulator::GetInstance()->MergePendingObjects();
+            TestSupport::LevelSimulator()->AddObject(object);
+            TestSupport::LevelSimulator()->MergePendingObjects();
             editor.ClearSelection();
             editor.SelectObject(object);
             editor.UpdateRadialMenu();
@@ -226,6 +232,7 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                 const Vector2 a(c.x - 24.0f, c.y - 24.0f), b(c.x + 24.0f, c.y + 24.0f);
                 EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= 1024.0f && b.y <= 688.0f)
                     << name << " off screen at " << c.x << ", " << c.y;
+                EXPECT_GE(a.y, topBar) << name << " over the buttons along the top";
                 EXPECT_FALSE(a.x < at.x + w && at.x - w < b.x && a.y < at.y + h && at.y - h < b.y)
                     << name << " covers the selection";
                 for (const auto& [oa, ob] : shown)
@@ -234,14 +241,25 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                 shown.emplace_back(a, b);
             }
             EXPECT_GE(shown.size(), std::string(blueprint) == "platform" ? 6u : 3u);
+            // The cursor resting on the selected item (as after its drop) shows no tooltip
+            // over its buttons.
+            Send(editor, IET_Motion, at.x, at.y);
+            Tick(1.0f / 60.0f, 2);
+            EXPECT_EQ(editor.GetItemTooltipTarget(), nullptr);
         }
+    // Everything selected at once: the buttons still keep off the top row.
+    editor.SelectAll();
+    editor.UpdateRadialMenu();
+    for (const char* name : buttons)
+        if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
+            EXPECT_GE(button->GetScreenPosition().y - 24.0f, topBar) << "select all: " << name;
 }
 
 // The radial rotate button turns the selection while it is held (the drag turns it, the release
 // records the turn) and its right click sets a single object upright again.
 TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClickResets)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
     editor.NewLevel();
@@ -249,8 +267,8 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
     ASSERT_NE(platform, nullptr);
     platform->ForcePosition(Vector2F(Fixed(500), Fixed(400)));
-    Simulator::GetInstance()->AddObject(platform);
-    Simulator::GetInstance()->MergePendingObjects();
+    TestSupport::LevelSimulator()->AddObject(platform);
+    TestSupport::LevelSimulator()->MergePendingObjects();
     editor.SelectObject(platform);
     editor.UpdateRadialMenu();
     Tick(1.0f / 60.0f, 30);
@@ -282,8 +300,8 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     ASSERT_NE(turned, nullptr);
     turned->ForcePosition(Vector2F(Fixed(700), Fixed(300)));
     turned->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
-    Simulator::GetInstance()->AddObject(turned);
-    Simulator::GetInstance()->MergePendingObjects();
+    TestSupport::LevelSimulator()->AddObject(turned);
+    TestSupport::LevelSimulator()->MergePendingObjects();
     editor.ClearSelection();
     editor.SelectObject(turned);
     editor.UpdateRadialMenu();
@@ -331,7 +349,7 @@ void ControlKey(InputManager& input, SDL_Scancode scancode)
 TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
 {
     std::filesystem::create_directories(scratch + "/cloud/custom levels");
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
     editor.NewLevel();
@@ -342,11 +360,11 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         Object* crate = ObjectManager::GetInstance()->CreateObject("box");
         ASSERT_NE(crate, nullptr);
         crate->ForcePosition(Vector2F(Fixed(x), Fixed(400)));
-        Simulator::GetInstance()->AddObject(crate);
+        TestSupport::LevelSimulator()->AddObject(crate);
         crates.push_back(crate);
     }
-    Simulator::GetInstance()->MergePendingObjects();
-    const size_t all = Simulator::GetInstance()->GetCurrentObjects().size(); // with the hero
+    TestSupport::LevelSimulator()->MergePendingObjects();
+    const size_t all = TestSupport::LevelSimulator()->GetCurrentObjects().size(); // with the hero
     GUIScreen& gui = editor.GetScreen().GetGUI();
     const auto clickButton = [&](const char* name)
     {
@@ -388,7 +406,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         editor.ClearSelection();
         way.selectAll();
         EXPECT_EQ(editor.GetSelection().size(),
-                  Simulator::GetInstance()->GetCurrentObjects().size());
+                  TestSupport::LevelSimulator()->GetCurrentObjects().size());
         // The two crates copied hang under the cursor.
         editor.ClearSelection();
         for (Object* crate : crates)
@@ -411,7 +429,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         drop(300, way.secondDropY);
     }
     // Two copies dropped, two pasted by key, two dropped after the paste: six crates more.
-    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), all + 2 * 6);
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), all + 2 * 6);
 
     // Saving: a level with a file keeps the changes and says so beside the button.
     ASSERT_TRUE(
@@ -465,7 +483,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
             return blueprint != "balloon";
         }
     } progress;
-    LevelEditor editor({.progress = &progress});
+    LevelEditor editor(TestSupport::LevelContext(nullptr, &progress));
     Use(editor);
     editor.NewLevel();
     Tick(1.0f / 60.0f, 30);
@@ -525,7 +543,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
 // platform taken from it wears that ledge in the level.
 TEST_F(LevelEditorScreenTest, ThePlatformItemAndThePlatformsItGivesOutFollowTheTheme)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     editor.NewLevel();
     Toolbar& toolbar = editor.GetToolbar();

@@ -5,12 +5,12 @@
 
 #include "creator/Builder.h"
 #include "creator/CreatorActions.h"
-#include "creator/LevelFile.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "gui/InputEvent.h"
+#include "level/LevelFile.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -18,8 +18,10 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
+#include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
@@ -45,13 +47,20 @@ using TestSupport::LogCapture;
 class EditorGame : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return "Forest"; }
     bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
+    // As the game's: the name the player's library holds for the file (keyed without ".vrk").
+    std::wstring GetLevelDisplayName(int, const char* fileName) const override
+    {
+        const CustomLevelEntry* entry =
+            library && fileName ? library->FindEntry(fileName) : nullptr;
+        return entry ? entry->name : std::wstring();
+    }
+    CustomLevelLibrary* GetLevelLibrary(int) override { return library; }
     void CheckHeroAliveShort() override {}
     void CheckHeroAliveLong() override {}
     bool IsCurrentLevelListed() const override { return false; }
+    CustomLevelLibrary* library = nullptr;
 };
 
 class LevelEditorTest : public ::testing::Test
@@ -99,8 +108,8 @@ protected:
             return nullptr;
         Square(object, size);
         object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        Simulator::GetInstance()->AddObject(object);
-        Simulator::GetInstance()->MergePendingObjects();
+        TestSupport::LevelSimulator()->AddObject(object);
+        TestSupport::LevelSimulator()->MergePendingObjects();
         return object;
     }
     static void Square(Object* object, int size)
@@ -140,7 +149,7 @@ protected:
     static std::vector<std::string> Order()
     {
         std::vector<std::string> names;
-        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             names.push_back(object->GetName());
         return names;
     }
@@ -154,9 +163,9 @@ protected:
 
 TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
-    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
     ASSERT_EQ(level.size(), 1u);
     Object* hero = level.front();
     EXPECT_EQ(hero->GetName(), "vrik_happy");
@@ -169,7 +178,7 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
     EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
     EXPECT_TRUE(editor.IsDirty());
-    EXPECT_EQ(Simulator::GetInstance()->GetBackgroundPicture(), "forest1.png");
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetBackgroundPicture(), "forest1.png");
     // The catalogue in its order; an entry without "object" is skipped.
     Toolbar& toolbar = editor.GetToolbar();
     ASSERT_EQ(toolbar.GetItemCount(), 4u);
@@ -178,15 +187,15 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
         EXPECT_EQ(toolbar.GetItem(i)->blueprint, expected[i]);
     // A second new level starts over with one hero.
     editor.NewLevel();
-    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 1u);
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
 }
 
 TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
-    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     Object* crate = Make("crate", 300, 300);
     struct Case
     {
@@ -207,7 +216,7 @@ TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
 
 TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Object* a = Make("crate", 100, 100);
     Object* b = Make("crate", 150, 120);
     Make("crate", 400, 400);
@@ -239,9 +248,9 @@ TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects
 
 TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
-    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     Object* crate = Make("crate", 300, 300);
     Object* platform = Make("platform", 500, 300);
     Object* anchor = Make("anchor", 700, 300);
@@ -293,17 +302,17 @@ TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
 
 TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     editor.UpdateButtons();
     EXPECT_FALSE(editor.IsUndoEnabled());
-    editor.SelectObject(Simulator::GetInstance()->GetCurrentObjects().front());
+    editor.SelectObject(TestSupport::LevelSimulator()->GetCurrentObjects().front());
     for (const char* expected : {"vrik_scared", "vrik_angry", "vrik_happy"})
     {
         editor.OnEmotionButton();
         ASSERT_EQ(editor.GetSelection().size(), 1u);
         EXPECT_EQ(editor.GetSelection().front()->GetName(), expected);
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects(), editor.GetSelection());
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(), editor.GetSelection());
     }
     editor.UpdateButtons();
     EXPECT_TRUE(editor.IsUndoEnabled());
@@ -316,7 +325,7 @@ TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
 
 TEST_F(LevelEditorTest, TestPlayNeedsASavedCleanLevel)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     {
         LogCapture log;
@@ -327,7 +336,7 @@ TEST_F(LevelEditorTest, TestPlayNeedsASavedCleanLevel)
 
 TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     Make("platform", 100, 100);
     Object* platform = Make("platform", 100, 300);
     Object* crate = Make("crate", 200, 200);
@@ -356,7 +365,7 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
                                          [](const std::string& n) { return n != "platform"; });
     EXPECT_EQ(std::count(order.begin(), order.end(), "platform"), 2 + 1 + 3);
     EXPECT_EQ(std::find(firstOther, order.end(), "platform"), order.end());
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
     {
         if (auto* physics = object->GetExtension<PhysicsExtension>())
         {
@@ -369,19 +378,19 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
     ASSERT_GE(editor.GetUndoCount(), 3u);
     while (editor.GetUndoCount() > 0)
     {
-        const size_t before = Simulator::GetInstance()->GetCurrentObjects().size();
+        const size_t before = TestSupport::LevelSimulator()->GetCurrentObjects().size();
         editor.Undo();
-        EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), before - 2);
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before - 2);
     }
-    EXPECT_EQ(Simulator::GetInstance()->GetCurrentObjects().size(), 4u);
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 4u);
 }
 
 TEST_F(LevelEditorTest, CopyAndPasteEdges)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     editor.OnHelpBoxClosed();
-    Object* hero = Simulator::GetInstance()->GetCurrentObjects().front();
+    Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     // Pasting with no copy in progress does nothing; copying only the hero does nothing.
     editor.PasteItems();
     editor.SelectObject(hero);
@@ -400,15 +409,63 @@ TEST_F(LevelEditorTest, CopyAndPasteEdges)
     Send(editor, IET_Motion, 660, 400);
     editor.PasteItems();
     int gems = 0;
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         gems += object->GetExtension<CollectibleExtension>() ? 1 : 0;
     EXPECT_EQ(gems, LevelEditor::kMaxCollectibles);
     EXPECT_EQ(editor.GetUndoCount(), 0u) << "an empty paste records nothing";
 }
 
+// A set that would take the level over the collectible limit is refused whole, with the
+// message, and a copy never brings a second goal; Escape or a right click lets go of a copy on
+// the cursor without leaving anything behind.
+TEST_F(LevelEditorTest, ACopyOverTheLimitIsRefusedWholeAndACopyCanBeLetGo)
+{
+    Blueprint("goal", "", "PhysicsExtension = {},");
+    LevelEditor editor(TestSupport::LevelContext());
+    editor.NewLevel();
+    editor.OnHelpBoxClosed();
+    Object* first = Make("gem", 400, 300);
+    Object* second = Make("gem", 500, 300);
+    Object* crate = Make("crate", 600, 300);
+    Object* goal = Make("goal", 700, 300);
+    const size_t before = TestSupport::LevelSimulator()->GetCurrentObjects().size();
+    for (Object* object : {first, second, crate, goal})
+        editor.SelectObject(object);
+    Send(editor, IET_Motion, 300, 400);
+    editor.CopySelection();
+    EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "two gems more than the level can hold";
+    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before);
+    editor.GetScreen().CloseAllModals();
+
+    struct Case
+    {
+        const char* how;
+        InputEventType type;
+        int button;
+    } cases[] = {{"escape", IET_KeyDown, 9}, {"right click", IET_ButtonDown, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        editor.ClearSelection();
+        editor.SelectObject(crate);
+        editor.SelectObject(goal);
+        Send(editor, IET_Motion, 300, 400);
+        editor.CopySelection();
+        ASSERT_NE(editor.GetCurrentAction(), nullptr);
+        ASSERT_EQ(editor.GetCurrentAction()->GetObjects().size(), 1u) << "the goal stays alone";
+        EXPECT_EQ(editor.GetCurrentAction()->GetObjects()[0]->GetName(), "crate");
+        Send(editor, c.type, 300, 400, c.button);
+        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        TestSupport::LevelSimulator()->MergePendingObjects();
+        TestSupport::LevelSimulator()->FlushPendingRemovals();
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before);
+        EXPECT_EQ(editor.GetUndoCount(), 0u);
+    }
+}
+
 TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     editor.SetPlayable(false);
     editor.OnWinDialogClosed(LevelEditor::kWinCancel);
@@ -427,7 +484,7 @@ TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
 
 TEST_F(LevelEditorTest, AFailedSaveIsShownToTheAuthor)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     LogCapture log;
     // A name that would leave the level folder is refused.
@@ -438,7 +495,7 @@ TEST_F(LevelEditorTest, AFailedSaveIsShownToTheAuthor)
 
 TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     Object* crate = Make("crate", 300, 300);
     ASSERT_NE(crate, nullptr);
@@ -462,7 +519,7 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
     EXPECT_EQ(happy->GetPosition(), At(200, 200));
     EXPECT_TRUE(happy->GetExtension<LevelEditorExtension>()->IsLocked());
     EXPECT_EQ(Order(), (std::vector<std::string>{"vrik_happy", "crate"}));
-    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
     for (const int other : {EMOTION_Scared, EMOTION_Angry})
         EXPECT_EQ(std::count(level.begin(), level.end(), emotions.GetObject(other)), 0)
             << "only the current hero is in the level's list";
@@ -474,7 +531,7 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
 // heroes of a new level and an object moved since it was placed.
 TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     Object* crate = Make("crate", 300, 300);
     crate->ForcePosition(At(400, 320));
@@ -488,11 +545,42 @@ TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
     ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
     ASSERT_NE(editor.GetEmotions()->GetCurrentObject(), nullptr);
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetPosition(), At(200, 200));
-    const auto& level = Simulator::GetInstance()->GetCurrentObjects();
+    const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
     const auto moved = std::find_if(level.begin(), level.end(),
                                     [](const Object* o) { return o->GetName() == "crate"; });
     ASSERT_NE(moved, level.end());
     EXPECT_EQ((*moved)->GetPosition(), At(400, 320));
+}
+
+// A level saved into the player's folder keeps the name the player gave it, not its file's
+// name, and its tile shows its treats as won, whatever the last run collected.
+TEST_F(LevelEditorTest, SavingKeepsTheGivenNameAndShowsTheTreatsAsWon)
+{
+    CustomLevelLibrary library;
+    library.Load(Filepath::Path(m_dir + "cloud/custom levels/"));
+    CustomLevelEntry* entry = library.AddEntry("tester_hop");
+    ASSERT_NE(entry, nullptr);
+    entry->name = L"Tester Hop";
+    m_game.library = &library;
+    LevelEditor editor(TestSupport::LevelContext());
+    editor.NewLevel();
+    Make("gem", 300, 300);
+    Make("gem", 360, 300);
+    ASSERT_TRUE(editor.SaveLevelToFolder(Filepath::Path("tester_hop", "tester_hop.vrk"),
+                                         GameUtil::LD_User, true));
+    std::ifstream in(m_dir + "cloud/custom levels/tester_hop.vrk", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    // The name is kept as wide text, in the level file's encoding of it.
+    EXPECT_NE(text.find(LuaTable::EncodeWide(L"Tester Hop")), std::string::npos);
+    EXPECT_EQ(text.find(LuaTable::EncodeWide(L"tester_hop")), std::string::npos)
+        << "the file name is no name";
+    entry = library.FindEntry("tester_hop");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->collectibles.size(), 2u);
+    for (const CustomLevelCollectible& treat : entry->collectibles)
+        EXPECT_TRUE(treat.collected) << treat.blueprint;
+    editor.ResetLevel();
+    m_game.library = nullptr;
 }
 
 // The game's own data: real pictures and collision shapes, the catalogue, the heroes.
@@ -518,7 +606,7 @@ protected:
     static std::vector<std::string> Order()
     {
         std::vector<std::string> names;
-        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             names.push_back(object->GetName());
         return names;
     }
@@ -527,7 +615,7 @@ protected:
 
 TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.FillToolbarFromCatalogue());
     std::set<std::string> listed;
     for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
@@ -551,7 +639,7 @@ TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
 // level's main characters.
 TEST_F(LevelEditorDataTest, CatalogueObjectsAndHeroesCarryTheEditorState)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.FillToolbarFromCatalogue());
     ASSERT_GT(editor.GetToolbar().GetItemCount(), 0u);
     for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
@@ -596,7 +684,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     const auto locks = []
     {
         std::vector<std::pair<std::string, bool>> out;
-        for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+        for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             if (const auto* state = object->GetExtension<LevelEditorExtension>();
                 state && !state->IsMainCharacter())
                 out.emplace_back(object->GetName(), state->IsLocked());
@@ -607,7 +695,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     std::string text;
     ASSERT_TRUE(ReadLevelFileText(shipped, &text));
     ASSERT_EQ(text.find("LevelEditor"), std::string::npos) << "the fixture has no editor state";
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.ReadLevel(text, nullptr));
     const auto loaded = locks();
     ASSERT_GE(loaded.size(), 3u);
@@ -616,7 +704,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
 
     // The author frees the first treat; saved and read back, only it is free.
     Object* freed = nullptr;
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat")
         {
             freed = object;
@@ -642,7 +730,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
 // object is dragged past another.
 TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
 {
-    LevelEditor editor;
+    LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
     ASSERT_NE(platform, nullptr);
@@ -666,7 +754,7 @@ TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
 TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
 {
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         editor.NewLevel();
         // Items as the catalogue's toolbar gives them out, put into the level.
         const std::vector<std::pair<const char*, int>> items = {
@@ -684,7 +772,7 @@ TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
     }
     std::string text;
     ASSERT_TRUE(ReadLevelFileText("DATA:made.vrk", &text));
-    Builder test(true);
+    Builder test(true, TestSupport::LevelContext());
     ASSERT_TRUE(test.ReadLevel(text, nullptr));
     std::vector<std::string> inLevel = Order();
     std::sort(inLevel.begin(), inLevel.end());
@@ -704,12 +792,12 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
     uint64_t played = 0;
     uint32_t frames = 0;
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
         ASSERT_TRUE(editor.ReadLevel(text, nullptr));
         // The level's scripts reach the run as the game's would.
-        SimulatorScriptHost host(&editor.GetCollectibles());
+        SimulatorScriptHost host(&editor.GetSimulator(), &editor.GetCollectibles());
         GameScriptHost* previous = GameScript::GetInstalledHost();
         GameScript::SetHost(&host);
         editor.StartSimulation();
@@ -755,6 +843,37 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
     Sim().Clear();
 }
 
+// The editor and the replay runner take a level in through one sink: a level of plain objects
+// (no "EmotionManager") plays its "hero" object in a test run as in a replay, in the same order.
+TEST_F(LevelEditorDataTest, ALevelWithAPlainHeroPlaysItInTheEditorAsInAReplay)
+{
+    const Filepath::Path level(SimulatorTest::FirstLevelPath());
+    std::string text;
+    ASSERT_TRUE(ReadLevelFileText(level, &text));
+    ASSERT_EQ(text.find("EmotionManager"), std::string::npos) << "the fixture has no heroes";
+    std::vector<std::string> edited;
+    {
+        LevelEditor editor(TestSupport::LevelContext());
+        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        edited = Order();
+        editor.StartSimulation();
+        const Object* hero = Sim().GetHero();
+        ASSERT_NE(hero, nullptr) << "the test run plays the level's hero";
+        EXPECT_EQ(hero->GetName(), "hero");
+        editor.StopSimulation();
+        editor.ResetLevel();
+    }
+    ReplayLevel kept;
+    ASSERT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+    EXPECT_EQ(Order(), edited);
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    const Object* hero = Sim().GetHero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->GetName(), "hero");
+    Sim().StopSimulation();
+    Sim().Clear();
+}
+
 TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsReplay)
 {
     const Filepath::Path solution(TestSupport::SourcePath("tests/data/solutions/forest_01.vrk"));
@@ -775,7 +894,7 @@ TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsRepla
     ASSERT_TRUE(original.won);
 
     {
-        LevelEditor editor;
+        LevelEditor editor(TestSupport::LevelContext());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
         ASSERT_TRUE(editor.ReadLevel(text, nullptr));

@@ -11,9 +11,9 @@
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
 #include "creator/GameMenuDialog.h"
-#include "creator/LevelFile.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/LuaLibExtensions.h"
+#include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "graphicsengine/GLFunctions.h"
@@ -29,6 +29,7 @@
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "level/LevelFile.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
@@ -48,6 +49,7 @@
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/TestLevel.h"
 #include "util/HashString.h"
 #include "world/WorldScriptHost.h"
 
@@ -125,7 +127,7 @@ struct RunnerResult
 RunnerResult RunSolutionHeadless(const std::string& solution)
 {
     RunnerResult out;
-    Simulator& simulator = *Simulator::GetInstance();
+    Simulator& simulator = *TestSupport::LevelSimulator();
     InputRecorder recorder;
     {
         ReplayLevel level;
@@ -155,8 +157,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 {
     // The services that shape a run are the game's own, as the World runs on them (a run on a
     // neutral one plays apart from the game's).
-    const std::set<std::string> run = {"object hook isSimulating",
-                                       "object hook hitTestUsesBody",
+    const std::set<std::string> run = {"object hook hitTestUsesBody",
                                        "script hook createEffect",
                                        "script hook setCollisionsEnabled",
                                        "script hook isCollisionEnabled",
@@ -170,11 +171,13 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
                                        "module Object Extension Manager",
                                        "module Physics",
                                        "module FX Engine",
-                                       "module Simulator",
                                        "simulation view",
                                        "game state"};
     for (const std::string& neutral : FindNeutralServices())
         EXPECT_EQ(run.count(neutral), 0u) << "the run's service is neutral: " << neutral;
+    // The tour's level stands for the World's running level: the view the objects see is it.
+    ASSERT_NE(TestSupport::LevelSimulator(), nullptr);
+    EXPECT_EQ(GetSimulationView(), TestSupport::LevelSimulator());
 
     const auto levels = PuzzleMapLevels();
     ASSERT_GE(levels.size(), 40u);
@@ -200,7 +203,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         EXPECT_EQ(runner.hash, pinned.hash);
         EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
-            Builder builder(false);
+            Builder builder(false, TestSupport::LevelContext());
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             builder.PreloadResources();
             Use(builder);
@@ -226,13 +229,13 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 
             // The run's scripts reach the game through a host over the Builder's tray, as the
             // World's does.
-            SimulatorScriptHost host(&builder.GetCollectibles());
+            SimulatorScriptHost host(&builder.GetSimulator(), &builder.GetCollectibles());
             HostScope hostScope(&host);
             builder.StartSimulation();
             InputRecorder& recorder = *builder.GetInputRecorder();
             ASSERT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
             const uint32_t frames = recorder.GetReplayFrameCount();
-            Simulator& simulator = *Simulator::GetInstance();
+            Simulator& simulator = *TestSupport::LevelSimulator();
             uint32_t wonAt = 0;
             for (int step = 0; step < kMaxSteps && !builder.GetScreen().HasOpenModal(); ++step)
             {
@@ -349,7 +352,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
     }
     {
         state.hub = "Forest";
-        Builder builder(false);
+        Builder builder(false, TestSupport::LevelContext());
         ASSERT_TRUE(
             builder.LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
         builder.PreloadResources();
@@ -371,18 +374,55 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         // The level's first toolbar item, as a level script hands it out.
         ASSERT_GT(builder.GetToolbar().GetItemCount(), 0u);
         const std::string item = builder.GetToolbar().GetItemObject(0)->GetName();
-        builder.ShowNewItem(item.c_str(), "$3338", "$3339");
+        // (forest_03 hands out the slope first: its own new-item texts.)
+        builder.ShowNewItem(item.c_str(), "$3302", "$3303");
         Tick(1.0f / 60.0f, 90);
+        // The dialog stands for the level: only the background is drawn behind it.
+        EXPECT_FALSE(TestSupport::LevelSimulator()->GetDrawLevel());
         Look("builder_new_item", Draw(builder), {&gui});
         gui.CloseAllModals();
         Tick(1.0f / 60.0f, 30);
+        EXPECT_TRUE(TestSupport::LevelSimulator()->GetDrawLevel()) << "the level is drawn again";
+        // The unlock-item dialog over the win dialog, as a win that pays an item shows it.
         ASSERT_NE(builder.GetWinDialog(), nullptr);
+        builder.GetWinDialog()->Show();
+        Tick(1.0f / 60.0f, 60);
         UnlockItemDialog* unlock = builder.GetWinDialog()->GetUnlockItemDialog();
         ASSERT_NE(unlock, nullptr);
         unlock->SetItems({"flyer", "nest"});
         unlock->Show();
         Tick(1.0f / 60.0f, 240);
         Look("builder_unlock", Draw(builder), {&gui});
+        {
+            // The win's title stays in sight above it.
+            const Widget* title = gui.FindWidget("WinDialogTitle");
+            const TextExt* text = title ? title->GetExt<TextExt>() : nullptr;
+            const std::optional<Rect> cover = PictureRect(gui.FindWidget("UnlockItemDialog"));
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(cover.has_value());
+            EXPECT_LE(TextRect(title, *text).bottom, cover->top)
+                << "the win dialog's title under the unlock dialog";
+        }
+        unlock->Close(0);
+        Tick(1.0f / 60.0f, 60);
+        // The news of a bonus level opened, over the win dialog: the win's title and its
+        // buttons each stay whole in sight.
+        builder.GetScreen().OpenModal("UnlockBonusDialog");
+        Tick(1.0f / 60.0f, 60);
+        Look("builder_bonus", Draw(builder), {&gui});
+        {
+            const Widget* bonus = gui.FindWidget("UnlockBonusDialog");
+            const Widget* title = gui.FindWidget("WinDialogTitle");
+            const TextExt* text = title ? title->GetExt<TextExt>() : nullptr;
+            const std::optional<Rect> cover = PictureRect(bonus);
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(cover.has_value());
+            EXPECT_LE(TextRect(title, *text).bottom, cover->top)
+                << "the win dialog's title under the bonus news";
+            for (const char* name :
+                 {"WinDialogNextButton", "WinDialogRestartButton", "WinDialogMenuButton"})
+                EXPECT_EQ(HalfCovered(bonus, gui.FindWidget(name)), "");
+        }
         gui.CloseAllModals();
         Tick(1.0f / 60.0f, 30);
         target = nullptr;
@@ -397,7 +437,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
 // The buttons round a selection stay on screen wherever the item lies, at the edges too.
 TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
 {
-    Builder builder(false);
+    Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     builder.PreloadResources();
     Use(builder);
@@ -405,7 +445,7 @@ TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
     Tick(1.0f / 60.0f, 10);
     gui.CloseAllModals();
     Object* treat = nullptr;
-    for (Object* object : Simulator::GetInstance()->GetCurrentObjects())
+    for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat")
             treat = object;
     ASSERT_NE(treat, nullptr);

@@ -15,8 +15,8 @@ mkdir -p "$work/xdg"
 export XDG_DATA_HOME="$work/xdg"
 unset DISPLAY
 
-if ! grep -q 'posx = 500, posy = 555' "$solution"; then
-    echo "the solution no longer holds its bomb at 500, 555"
+if ! grep -q 'posx = 466, posy = 588' "$solution"; then
+    echo "the solution no longer holds its bomb at 466, 588"
     exit 1
 fi
 
@@ -24,7 +24,7 @@ status=0
 # x y expected-won expected-collected
 while read -r x y won collected; do
     level="$work/bomb_${x}_${y}.vrk"
-    sed "s/posx = 500, posy = 555/posx = $x, posy = $y/" "$solution" > "$level"
+    sed "s/posx = 466, posy = 588/posx = $x, posy = $y/" "$solution" > "$level"
     log="$work/bomb_${x}_${y}.log"
     "$exe" -replay "$level" "$level" > "$log" 2>&1
     got_won=$(sed -n 's/^won \(yes\|no\)$/\1/p' "$log")

@@ -36,9 +36,12 @@ prepare() {
 # nor ends within a minute is killed and counts as blocked. Extra commands run while the
 # window is open come as arguments.
 run_game() {
+    local started
+    started=$(date +%s%N)
     XDG_DATA_HOME="$dir/xdg" "$dir/game/vrik2" > "$dir/stdout.log" 2> "$log" &
     pid=$!
     window=""
+    entered_ms=""
     local id=""
     for _ in $(seq 1 300); do
         id=$(xdotool search --pid "$pid" --name '^Vrik2$' 2>/dev/null | head -n 1)
@@ -54,6 +57,7 @@ run_game() {
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
+        grep -q 'World: entered' "$log" && entered_ms=$((($(date +%s%N) - started) / 1000000))
         "$@"
         for _ in $(seq 1 20); do
             "$close_window" "$id" 2>/dev/null
@@ -203,6 +207,140 @@ unset VRIK_WIPECLOUD
 expect_normal_run
 expect_logged "Deleting cloud file custom levels/mine.vrk"
 [ -e "$save/store/cloud/custom levels/mine.vrk" ] && fail "the cloud file was not deleted"
+
+# ---- Files that describe more than they hold: a few lines that share one table ----
+# Each start reaches the main menu within a few seconds and 400 MB, refuses the file with its
+# reason (the profile is set aside and the player told) and adds less than 1 MB of log.
+profile_file() {
+    mkdir -p "$save/store/cloud/profiles"
+    printf '%s' "$1" > "$save/store/cloud/profiles/profile.prf"
+}
+index_file() {
+    mkdir -p "$save/store/cloud/custom levels"
+    printf '%s' "$1" > "$save/store/cloud/custom levels/levels.vlq"
+}
+peak_memory() { peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status"); }
+expect_prompt_and_small() {
+    [ -n "$entered_ms" ] && [ "$entered_ms" -lt 10000 ] ||
+        fail "the main menu came after ${entered_ms:-never} ms"
+    [ -n "${peak_kb:-}" ] && [ "$peak_kb" -lt 409600 ] || fail "peak memory ${peak_kb:-?} kB"
+    local size
+    size=$(stat -c %s "$gamelog")
+    [ "$size" -lt 1048576 ] || fail "game.log grew to $size bytes"
+    echo "$name: main menu after $entered_ms ms, peak $((peak_kb / 1024)) MB, log $size bytes"
+}
+expect_profile_set_aside() {
+    local kept="$save/store/cloud/profiles/profile.prf.bak"
+    [ -f "$kept" ] && [ "$(cat "$kept")" = "$1" ] || fail "the refused profile was not kept aside"
+    expect_logged "could not be read; it was kept as"
+}
+
+shared_hubs='local E = {level_index = 0, complete = true} local L = {hub = "Forest"} for i = 1, 500000 do L[i] = E end L.Levels = L local H = {} for i = 1, 500000 do H[i] = L end Profile = {Hubs = H}'
+one_bad_level='local E = {level_index = 99} local L = {} for i = 1, 500000 do L[i] = E end Profile = {Hubs = {{hub = "Forest", Levels = L}}}'
+owned_one_name='local E = {unlockable = string.rep("x", 900)} local O = {} for i = 1, 1000000 do O[i] = E end Profile = {Unlocks = {Owned = O}}'
+some_owned_one_name='local E = {unlockable = string.rep("x", 900)} local O = {} for i = 1, 60000 do O[i] = E end Profile = {Unlocks = {Owned = O}}'
+hubs_one_name='local E = {hub = string.rep("h", 1000)} local H = {} for i = 1, 1000000 do H[i] = E end Profile = {Hubs = H}'
+shared_treats='local C = {collected = true, blueprint = "treat"} local T = {} for i = 1, 400000 do T[i] = C end local E = {filename = "a", Collectibles = T} local L = {} for i = 1, 400000 do L[i] = E end Levels = L'
+
+for shape in shared_hubs owned_one_name hubs_one_name; do
+    prepare "profile-$shape"
+    profile_file "${!shape}"
+    run_game peak_memory
+    expect_normal_run
+    expect_prompt_and_small
+    expect_logged "profile.prf: it describes more than it holds"
+    expect_profile_set_aside "${!shape}"
+done
+# Read, with the warnings of its half a million entries counted rather than logged.
+for shape in one_bad_level some_owned_one_name; do
+    prepare "profile-$shape"
+    profile_file "${!shape}"
+    run_game peak_memory
+    expect_normal_run
+    expect_prompt_and_small
+    expect_logged "more warnings like"
+done
+
+# A good profile beside a refused index keeps every level won: the profile saved at start is
+# the one saved without the index.
+good_profile='Profile = { last_played_hub = "Forest", Hubs = { { hub = "Forest", Levels = { { level_index = 0, complete = true, Collectibles = { { collected = true, blueprint = "treat" } } }, { level_index = 1, complete = true } } } } }'
+prepare good-profile
+profile_file "$good_profile"
+run_game
+expect_normal_run
+cp "$save/store/cloud/profiles/profile.prf" "$work/good-profile.prf"
+prepare index-shared-treats
+profile_file "$good_profile"
+index_file "$shared_treats"
+run_game peak_memory
+expect_normal_run
+expect_prompt_and_small
+expect_logged "levels.vlq: it describes more than it holds"
+cmp -s "$save/store/cloud/profiles/profile.prf" "$work/good-profile.prf" ||
+    fail "the profile saved beside the refused index differs from the good one"
+
+# ---- Quits during start-up and loads end the game promptly and save nothing half-made ----
+# A profile that takes the data reader's whole time to refuse.
+slow_profile='local s = string.rep("x", 2^20) for i = 1, 1e6 do local t = s .. s end Profile = {}'
+start_then() {
+    XDG_DATA_HOME="$dir/xdg" "$dir/game/vrik2" > "$dir/stdout.log" 2> "$log" &
+    pid=$!
+    for _ in $(seq 1 300); do
+        grep -q "$1" "$log" && break
+        sleep 0.02
+    done
+}
+# Waits up to ten seconds for the game to end; `status` is its exit status.
+expect_end_within_ten_seconds() {
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the game did not end after $1"
+        kill -9 "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
+prepare sigterm-while-reading-profile
+profile_file "$slow_profile"
+start_then "Initializing Module: World"
+kill -TERM "$pid"
+expect_end_within_ten_seconds "SIGTERM"
+expect_logged "Quit signal (SIGTERM) during start-up"
+[ "$(cat "$save/store/cloud/profiles/profile.prf")" = "$slow_profile" ] ||
+    fail "the profile changed"
+[ -e "$save/store/cloud/profiles/profile.prf.bak" ] && fail "the profile was set aside"
+
+prepare close-while-reading-profile
+profile_file "$slow_profile"
+start_then "Initializing Module: World"
+"$close_window" "$(xdotool search --pid "$pid" --name '^Vrik2$' 2>/dev/null | head -n 1)"
+expect_end_within_ten_seconds "the window's close"
+expect_logged "The window was closed during start-up"
+[ "$(cat "$save/store/cloud/profiles/profile.prf")" = "$slow_profile" ] ||
+    fail "the profile changed"
+
+# In the frame loop: during the first screen change (its packs loading) and on the main menu,
+# the game shuts down as when its window closes, and its profile is the one it read.
+prepare good-profile-again
+profile_file "$good_profile"
+run_game
+cp "$save/store/cloud/profiles/profile.prf" "$work/good-profile-saved.prf"
+for moment in "World: loading screen up" "World: entered"; do
+    prepare "sigterm-at-${moment//[^a-zA-Z]/-}"
+    mkdir -p "$save/store/cloud/profiles"
+    cp "$work/good-profile-saved.prf" "$save/store/cloud/profiles/profile.prf"
+    start_then "$moment"
+    kill -TERM "$pid"
+    expect_end_within_ten_seconds "SIGTERM"
+    expect_logged "Finalizing Module: World"
+    cmp -s "$save/store/cloud/profiles/profile.prf" "$work/good-profile-saved.prf" ||
+        fail "the profile changed"
+done
 
 # ---- A fatal signal leaves its line in the log file ----
 kill_game() {

@@ -27,8 +27,7 @@ wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 shot main_menu
 
 # The editor's level map: the "New level" tile.
-click 512 390
-wait_log "editor level map" 'World: entered the puzzle map' 1
+click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 shot level_map
 
@@ -49,8 +48,9 @@ click 402 350
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
 shot help_box
-click 512 542
-wait_for "help box closed" 600 400 20 20 'g > r + 20 && g > b + 20'
+# The box slides in and takes clicks once it rests.
+wait_still 420 500 184 60
+click_for_pixels "help box closed" 512 542 600 400 20 20 'g > r + 20 && g > b + 20'
 wait_for "Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "toolbar" 400 752 20 8 'r > 220 && g > 220'
 shot editor
@@ -74,29 +74,31 @@ wait_still 60 700 900 60
 drag 895 728 300 300
 wait_still 280 280 40 40
 shot treat_added
-# The platform's radial menu: a click selects it and round icon buttons ring it, each apart
-# from the others (rotate above it, copy to the upper right; the forest ledge is 160 wide).
+# The platform's radial menu: a click selects it and round icon buttons ring it close, each
+# apart from the others (rotate above it, copy to the upper right; the forest ledge is 160
+# wide, and the ring follows its outline).
 click 500 420
-wait_for "the rotate icon" 492 340 16 16 'b > r + 10'
-wait_for "the copy icon" 613 367 16 16 'g > r + 10'
+wait_for "the rotate icon" 492 369 16 16 'b > r + 10'
+wait_for "the copy icon" 580 369 16 16 'g > r + 10'
 wait_still 420 320 280 200
 shot radial_menu
 # A drag from the copy button takes a copy along and places it where it is let go.
-drag 621 375 760 560
+drag 588 377 760 560
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
 shot copied
 # A drag from the rotate button of the platform, selected again, turns it upright.
 click 500 420
-wait_for "the rotate icon again" 492 340 16 16 'b > r + 10'
+wait_for "the rotate icon again" 492 369 16 16 'b > r + 10'
 wait_still 420 320 280 200
-drag 500 348 572 420
+drag 500 377 543 420
 wait_for "the platform upright" 495 470 8 40 'r > g && g > b && r < 200'
 wait_for "no platform left of the upright one" 420 412 40 16 'g > r + 20'
 shot rotated
-# Its lock button (lower right of the upright platform) locks it: the padlock turns gold, and
-# the platform stays in the level when it is played instead of going into the toolbar.
-click 570 461
-wait_for "the gold padlock" 562 457 16 12 'r > b + 60'
+# Its lock button (right of the upright platform, below its middle) locks it: the padlock
+# turns gold, and the platform stays in the level when it is played instead of going into the
+# toolbar.
+click 555 445
+wait_for "the gold padlock" 547 441 16 12 'r > b + 60'
 shot locked
 # A second treat, taken back by the Undo button.
 drag 895 728 380 300

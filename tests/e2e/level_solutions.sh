@@ -19,20 +19,28 @@ rm -rf "$work"
 mkdir -p "$work"
 unset DISPLAY
 
-# Runs a level with a replay, with a data folder of its own; prints "<won> <collected> <hash>",
-# or "failed" when it did not play.
-play() {
-    local level="$1" replay="$2" log="$3"
-    mkdir -p "$log.xdg"
-    if ! XDG_DATA_HOME="$log.xdg" "$exe" -replay "$level" "$replay" > "$log" 2>&1; then
-        echo failed
-        return
-    fi
-    local won collected hash
-    won=$(sed -n 's/^won \(yes\|no\)$/\1/p' "$log")
-    collected=$(sed -n 's/^collected \([0-9]*\)$/\1/p' "$log")
-    hash=$(sed -n 's/^state hash \([0-9a-f]*\)$/\1/p' "$log")
-    echo "${won:-?} ${collected:-?} ${hash:-?}"
+# Plays the runs of one batch (a file of lines "<name> <level> <replay>", at least two) in one
+# runner process with a data folder of its own, and writes each run's "<won> <collected> <hash>"
+# (or "failed") to "$work/<name>"; the runner's output goes to "$work/<batch>.log".
+play_batch() {
+    local batch="$1" args=() names=() name level replay n line
+    while read -r name level replay; do
+        names+=("$name")
+        args+=("$level" "$replay")
+    done < "$batch"
+    [ ${#names[@]} -gt 0 ] || return 0
+    mkdir -p "$batch.xdg"
+    XDG_DATA_HOME="$batch.xdg" "$exe" -replay "${args[@]}" > "$batch.log" 2>&1
+    for n in "${!names[@]}"; do
+        line=$(grep -a "^replay $((n + 1)): " "$batch.log")
+        if [ -z "$line" ] || [ "${line#*failed}" != "$line" ]; then
+            echo failed > "$work/${names[n]}"
+            continue
+        fi
+        echo "$line" | sed -n 's/.*state hash \([0-9a-f]*\) steps [0-9]* collected \([0-9]*\) won \(yes\|no\)$/\3 \2 \1/p' \
+            > "$work/${names[n]}"
+        [ -s "$work/${names[n]}" ] || echo "? ? ?" > "$work/${names[n]}"
+    done
 }
 
 status=0
@@ -41,22 +49,24 @@ if [ ! -f "$table" ]; then
     echo "no table of expected results: $table"
     status=1
 fi
-# The runs are independent processes, so they play side by side; the checks below then read
-# their results in order.
-running=0
+# Every level's two runs (the solution, and the level as shipped with the solution's clicks) are
+# dealt round the batches; one runner process plays each batch (the runner plays each level as a
+# fresh process would), the batches side by side. The checks below then read the results in
+# order.
+runs=()
 for solution in "$solutions"/*.vrk; do
     name=$(basename "$solution" .vrk)
     level="$levels/$name.vrk"
     [ -f "$level" ] || continue
-    {
-        play "$solution" "$solution" "$work/$name.solved.log" > "$work/$name.solved"
-        play "$level" "$solution" "$work/$name.shipped.log" > "$work/$name.shipped"
-    } &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
+    runs+=("$name.solved $solution $solution" "$name.shipped $level $solution")
+done
+batches=$((${#runs[@]} / 2 < jobs ? ${#runs[@]} / 2 : jobs))
+for ((b = 0; b < batches; b++)); do : > "$work/batch$b"; done
+for n in "${!runs[@]}"; do
+    echo "${runs[n]}" >> "$work/batch$((n % batches))"
+done
+for ((b = 0; b < batches; b++)); do
+    play_batch "$work/batch$b" &
 done
 wait
 
@@ -74,12 +84,10 @@ for solution in "$solutions"/*.vrk; do
     echo "$name: solved won $solved with $collected collected, hash $hash; as shipped won $shipped"
     if [ "$solved" != "yes" ]; then
         echo "$name: the solution does not win"
-        tail -5 "$work/$name.solved.log"
         status=1
     fi
     if [ "$shipped" != "no" ]; then
         echo "$name: the level as shipped must play and not win"
-        tail -5 "$work/$name.shipped.log"
         status=1
     fi
     # Play asks for every toolbar item to be placed: the solution holds the level's objects and

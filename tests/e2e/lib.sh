@@ -125,6 +125,39 @@ click() {
     xdotool click 1
     wait_input "$before" 2
 }
+# A screen that has just come up is still fading in and swallows clicks until the fade ends,
+# however long a loaded machine takes to draw it. These click again, up to three times, until the
+# click's effect shows: in the log (N lines matching the pattern), or on the screen (a rectangle
+# meeting the condition, as wait_for):
+#   click_for_log "what" X Y 'pattern' N
+#   click_for_pixels "what" X Y RX RY RW RH 'condition'
+click_for_log() {
+    local what="$1" x="$2" y="$3" pattern="$4" count="$5"
+    for _ in 1 2 3; do
+        click "$x" "$y"
+        for _ in $(seq 1 50); do
+            [ "$(log_count "$pattern")" -ge "$count" ] && { echo "ok: $what"; return 0; }
+            sleep 0.2
+        done
+    done
+    fail "$what: no line '$pattern' (x$count) in the log after three clicks"
+}
+click_for_pixels() {
+    local what="$1" x="$2" y="$3" cond="$8" values=""
+    for _ in 1 2 3; do
+        click "$x" "$y"
+        for _ in $(seq 1 50); do
+            values=$(sample "$4" "$5" "$6" "$7")
+            if [ -n "$values" ] &&
+                echo "$values" | awk "{ r = \$1; g = \$2; b = \$3; d = \$4; exit !($cond) }"; then
+                echo "ok: $what ($values)"
+                return 0
+            fi
+            sleep 0.2
+        done
+    done
+    fail "$what: got '$values' after three clicks"
+}
 key() {
     local before
     before=$(input_count)
@@ -227,3 +260,19 @@ check_shots() {
 
 # How many lines of the game's log match the pattern now: log_count 'pattern'.
 log_count() { grep -c -E "$1" "$log"; }
+
+# A whole tour of the game (-worldtour: main menu, puzzle map, a level, main menu, then it quits)
+# with the arguments given and the environment in the array `tour_env` (may be empty); its output
+# goes to $work/<name>.out and $work/<name>.err. Fails unless the tour completes and the game
+# ends by itself with status 0: tour <name> <args...>
+tour_env=()
+tour() {
+    local name="$1" status
+    shift
+    log="$work/$name.err"
+    env "${tour_env[@]}" timeout 300 "$exe" -worldtour "$@" > "$work/$name.out" 2> "$log"
+    status=$?
+    [ "$status" = 0 ] || fail "$name: status $status"
+    grep -q '^World: entered the creator$' "$log" || fail "$name: the tour reached no level"
+    grep -q '^World tour: complete$' "$log" || fail "$name: the tour did not complete"
+}

@@ -30,8 +30,7 @@ profile_records_win() {
 start_game 1
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 shot main_menu
-click 512 320
-wait_for "first hub button" 358 186 12 8 'r > 200 && g > 160 && b < 160'
+click_for_pixels "first hub button" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
 shot hub_list
 click 422 178
 wait_log "first hub's level map" 'World: entered the puzzle map' 1
@@ -80,14 +79,15 @@ wait_log "the win" 'Level complete|completed|Unlock credits earned' 1
 wait_for "win dialog" 330 330 8 8 'r > 220 && g > 210'
 wait_still 300 250 424 300
 shot win_dialog
-# The first win pays for an unlockable: its dialog comes over the win dialog (its OK button
-# covers the cream panel); OK reveals the item and closes it, then Next.
-wait_for "unlock dialog" 460 466 20 8 'r > 200 && b < 170'
+# The first win pays for an unlockable: its dialog comes over the win dialog, low enough that
+# the win's title shows above it (its OK button covers the cream panel); OK reveals the item
+# and closes it, then Next.
+wait_for "unlock dialog" 460 532 20 8 'r > 200 && b < 170'
 wait_still 300 250 424 300
 shot unlock_dialog
-click 512 481
+click 512 547
 # Closed: the cream win panel shows again where the unlock dialog's OK button was.
-wait_for "unlock dialog closed" 512 468 12 4 'b > 190'
+wait_for "unlock dialog closed" 512 534 12 4 'b > 190'
 wait_for "Next button" 668 490 10 6 'r > 200 && b < 170'
 click 672 504
 wait_log "second level" 'World: entered the creator' 2
@@ -99,8 +99,7 @@ stop_game
 # ---- Second run: the progress is kept ----
 start_game 2
 wait_for "main menu again" 60 700 20 20 'b > r + 40 && b > g + 20'
-click 512 320
-wait_for "hub list again" 358 186 12 8 'r > 200 && g > 160 && b < 160'
+click_for_pixels "hub list again" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
 shot hub_list_again
 profile_records_win || fail "the profile lost the first level after a restart"
 stop_game
@@ -108,8 +107,7 @@ stop_game
 # ---- Third run: the editor's toolbar follows the unlocks ----
 start_game 3
 wait_for "main menu for the editor" 60 700 20 20 'b > r + 40 && b > g + 20'
-click 512 390
-wait_log "editor level map" 'World: entered the puzzle map' 1
+click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
@@ -117,11 +115,15 @@ wait_still 300 250 424 250
 type_text Locks
 click 422 448
 wait_for "the new level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
+# The name dialog slides away over the map (its cream is the tile's) and the list may still be
+# sliding the new tile into view: the map comes to rest before the click.
+wait_still 60 200 900 300
 click 402 350
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
-click 512 542
-wait_for "help box closed" 600 400 20 20 'g > r + 20 && g > b + 20'
+# The box slides in and takes clicks once it rests.
+wait_still 420 500 184 60
+click_for_pixels "help box closed" 512 542 600 400 20 20 'g > r + 20 && g > b + 20'
 # The balloon (fifth item) was bought with the win's credits: shown whole, a sky-blue disc.
 wait_for "bought balloon" 558 721 14 14 'b > 180 && b > r + 50 && b > g + 20'
 shot editor_unlocked

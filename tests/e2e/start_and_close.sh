@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the game on its bundled data, waits for its window, closes it like a user would and
-# checks the exit status and the module lines of the log.
+# checks the exit status, the module lines of the log and that only the last dated logs stay.
 set -u
 exe="$1"
 work="$2"
@@ -19,6 +19,14 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "no DISPLAY: run under xvfb-run" >&2
     exit 1
 fi
+
+# Dated logs of twelve earlier runs: the start keeps the last ones (9 and its own), nothing else.
+logs="$XDG_DATA_HOME/Brev/Vrik2/log"
+mkdir -p "$logs"
+for run in $(seq 10 21); do
+    echo "run $run" > "$logs/game_2001_01_01_00_00_$run.log"
+done
+echo "kept" > "$logs/notes.txt"
 
 "$exe" > "$work/stdout.log" 2> "$log" &
 pid=$!
@@ -80,7 +88,7 @@ Initializing Module: Metrics System
 Initializing Module: StringPoolLoad
 Initializing Module: Lua Game Lib
 Initializing Module: GlobalSettings
-=== Vrik2 (release)- Revision 97446 ===
+=== Vrik2 (BUILD TYPE)- Revision N ===
 Initializing Module: Graphics Engine
 Initializing Module: Input Manager
 Initializing Module: Object Manager
@@ -115,16 +123,26 @@ Finalizing Module: Lua Object Manager
 Finalizing Module: StringPool
 LINES
 
-grep -oE '(Initializing Module|Finalizing Module): .*|=== Vrik2 .*' "$log" > "$work/actual.txt"
+# The banner names the build type and the revision; they are checked against --version below.
+grep -oE '(Initializing Module|Finalizing Module): .*|=== Vrik2 .*' "$log" |
+    sed -E 's/^=== Vrik2 \([a-z]+\)- Revision [0-9]+ ===$/=== Vrik2 (BUILD TYPE)- Revision N ===/' \
+        > "$work/actual.txt"
 if ! diff -u "$expected" "$work/actual.txt"; then
     echo "FAIL: module lines differ" >&2
     exit 1
 fi
 
+# The banner is true: the build type and the revision number that --version names (0 when the
+# revision is unknown).
+version=$("$exe" --version)
+type=$(echo "$version" | sed -nE 's/.*, ([a-z]+) build\)$/\1/p')
+revision=$(echo "$version" | sed -nE 's/.*\(revision ([0-9]+),.*/\1/p')
+banner="=== Vrik2 ($type)- Revision ${revision:-0} ==="
+
 # The log file under the save root holds the lines logged once the aliases existed.
 gamelog="$XDG_DATA_HOME/Brev/Vrik2/log/game.log"
-if ! grep -q '^=== Vrik2 (release)- Revision 97446 ===$' "$gamelog" 2>/dev/null; then
-    echo "FAIL: $gamelog lacks the banner" >&2
+if ! grep -qxF "$banner" "$gamelog" 2>/dev/null; then
+    echo "FAIL: $gamelog lacks the banner $banner ($version)" >&2
     exit 1
 fi
 if ! grep -q '^Initializing Module: Game Service$' "$gamelog"; then
@@ -141,4 +159,11 @@ if grep -i 'error' "$log" "$gamelog"; then
     echo "FAIL: a healthy start logged the error lines above" >&2
     exit 1
 fi
+dated=$(ls "$logs" | grep -cE '^game_[0-9_]{19}\.log$')
+[ "$dated" = 10 ] || { echo "FAIL: $dated dated logs, expected the last 10: $(ls "$logs")" >&2; exit 1; }
+for gone in 10 11 12; do
+    [ -e "$logs/game_2001_01_01_00_00_$gone.log" ] && { echo "FAIL: an old log was kept" >&2; exit 1; }
+done
+[ -e "$logs/game_2001_01_01_00_00_21.log" ] && [ -e "$logs/notes.txt" ] ||
+    { echo "FAIL: the newest old log or another file went" >&2; exit 1; }
 echo "PASS"

@@ -24,8 +24,7 @@ export XDG_DATA_HOME="$work/alice"
 # ---- Alice: a level made in the editor and published ----
 start_game alice
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
-click 512 390
-wait_log "editor level map" 'World: entered the puzzle map' 1
+click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 click 182 360
 wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
@@ -39,7 +38,9 @@ wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
 click 402 350
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
-click 512 542
+# The box slides in and takes clicks once it rests.
+wait_still 420 500 184 60
+click_for_pixels "help box closed" 512 542 600 400 20 20 'g > r + 20 && g > b + 20'
 wait_for "Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 # Leaving through the game menu saves the level with its picture.
 click 94 40
@@ -69,8 +70,7 @@ export USER=bob
 export XDG_DATA_HOME="$work/bob"
 start_game bob
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
-click 512 460
-wait_log "the workshop hub" 'World: entered the puzzle map' 1
+click_for_log "the workshop hub" 512 460 'World: entered the puzzle map' 1
 wait_log "the first sync" 'Workshop: 0 subscriptions' 1
 wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 shot bob_workshop_hub
@@ -106,8 +106,7 @@ export VRIK_NO_STORE=1
 export VRIK_URL_OPENER=false
 start_game carol
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
-click 512 460
-wait_log "the workshop hub without a store" 'World: entered the puzzle map' 1
+click_for_log "the workshop hub without a store" 512 460 'World: entered the puzzle map' 1
 wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 wait_still 100 250 824 300
 click 182 360

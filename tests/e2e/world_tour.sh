@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the game with the option -worldtour, which leaves each state through the World's
 # requests after a second: main menu, puzzle map, a game level (behind the loading screen) and
-# the main menu again, then quits. Checks the exit status and the order of the log lines.
+# the main menu again, then quits. Checks the exit status, the order of the log lines and that
+# the level really opened: its script ran and nothing was refused.
 set -u
 exe="$1"
 work="$2"
@@ -44,7 +45,7 @@ World: loading screen down
 World: entered the main menu
 World tour: to the puzzle map
 World: entered the puzzle map
-World tour: to the level level01.vrk
+World tour: to the level forest_01.vrk
 World: loading screen up
 World: loading screen down
 World: entered the creator
@@ -56,6 +57,15 @@ LINES
 grep -oE '^(World: .*|World tour: .*|Finalizing Module: World)$' "$log" > "$work/actual.txt"
 if ! diff -u "$expected" "$work/actual.txt"; then
     echo "FAIL: the World's lines differ" >&2
+    exit 1
+fi
+if grep -qi 'refused' "$log"; then
+    echo "FAIL: the tour's level was refused" >&2
+    grep -i 'refused' "$log" >&2
+    exit 1
+fi
+if ! grep -qE '^Level script: .*forest_01\.lua$' "$log"; then
+    echo "FAIL: the tour's level did not open (its script never ran)" >&2
     exit 1
 fi
 gamelog="$XDG_DATA_HOME/Brev/Vrik2/log/game.log"

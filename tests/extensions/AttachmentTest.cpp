@@ -78,16 +78,38 @@ TEST_F(AttachmentTest, GeometryTable)
         {"point, 39 away", "post", {339, 300}, true, 300, 300, 1, 0},
         {"point, 40 away", "post", {340, 300}, false, 300, 300, 1, 0},
         {"point, 30 above", "post", {300, 270}, true, 300, 300, 1, 0},
-        {"arc, on the ellipse at 45 degrees", "ring", {300 + 30, 300 - 30}, true,
-         300 + r45 / std::sqrt(2.0), 300 - r45 / std::sqrt(2.0), std::cos(M_PI / 4 - M_PI / 2),
+        {"arc, on the ellipse at 45 degrees",
+         "ring",
+         {300 + 30, 300 - 30},
+         true,
+         300 + r45 / std::sqrt(2.0),
+         300 - r45 / std::sqrt(2.0),
+         std::cos(M_PI / 4 - M_PI / 2),
          -std::sin(M_PI / 4 - M_PI / 2)},
-        {"arc, inside the ellipse", "ring", {310, 290}, false, 300 + r45 / std::sqrt(2.0),
-         300 - r45 / std::sqrt(2.0), std::cos(-M_PI / 4), -std::sin(-M_PI / 4)},
-        {"arc, beyond the band", "ring", {300 + 60, 300 - 60}, false, 300 + r45 / std::sqrt(2.0),
-         300 - r45 / std::sqrt(2.0), std::cos(-M_PI / 4), -std::sin(-M_PI / 4)},
+        {"arc, inside the ellipse",
+         "ring",
+         {310, 290},
+         false,
+         300 + r45 / std::sqrt(2.0),
+         300 - r45 / std::sqrt(2.0),
+         std::cos(-M_PI / 4),
+         -std::sin(-M_PI / 4)},
+        {"arc, beyond the band",
+         "ring",
+         {300 + 60, 300 - 60},
+         false,
+         300 + r45 / std::sqrt(2.0),
+         300 - r45 / std::sqrt(2.0),
+         std::cos(-M_PI / 4),
+         -std::sin(-M_PI / 4)},
         {"arc, top", "ring", {300, 255}, true, 300, 280, 1, 0},
-        {"arc, below the holder", "ring", {330, 330}, false, 300 + r45 / std::sqrt(2.0),
-         300 + r45 / std::sqrt(2.0), std::cos(3 * M_PI / 4 - M_PI / 2),
+        {"arc, below the holder",
+         "ring",
+         {330, 330},
+         false,
+         300 + r45 / std::sqrt(2.0),
+         300 + r45 / std::sqrt(2.0),
+         std::cos(3 * M_PI / 4 - M_PI / 2),
          -std::sin(3 * M_PI / 4 - M_PI / 2)},
         {"line, on its attach distance", "rail", {350, 290}, true, 350, 290, 1, 0},
         {"line, 10 off", "rail", {350, 280}, true, 350, 290, 1, 0},
@@ -103,6 +125,9 @@ TEST_F(AttachmentTest, GeometryTable)
         Object* bead = scene.Add("bead", c.object);
         EXPECT_EQ(Holding(holder).CanAttach(*bead), c.canAttach);
         ExpectNear(Holding(holder).GetAttachPosition(*bead), c.x, c.y);
+        // A flat rail holds its part to the bit where the part was let go along it.
+        if (std::string(c.holder) == "rail")
+            EXPECT_EQ(Holding(holder).GetAttachPosition(*bead), Vector2F(Fixed(c.x), Fixed(c.y)));
         ExpectNear(Holding(holder).GetAttachFacing(*bead), c.fx, c.fy);
     }
 
@@ -150,10 +175,11 @@ TEST_F(AttachmentTest, HighlightSwings)
     }
     EXPECT_GE(reversals, 3);
     const Vector2 at = arc.GetHighlightEffect().GetEffectPosition();
-    EXPECT_NEAR(at.x, 300 + 40 * std::cos(previous.ToDouble()) *
-                                (20 / std::sqrt(std::pow(std::sin(previous.ToDouble()) * 40, 2) +
-                                                std::pow(std::cos(previous.ToDouble()) * 20, 2))) *
-                                1.0,
+    EXPECT_NEAR(at.x,
+                300 + 40 * std::cos(previous.ToDouble()) *
+                          (20 / std::sqrt(std::pow(std::sin(previous.ToDouble()) * 40, 2) +
+                                          std::pow(std::cos(previous.ToDouble()) * 20, 2))) *
+                          1.0,
                 0.05);
     arc.HideAttachHighlight();
     EXPECT_FALSE(arc.IsHighlightOn());
@@ -177,7 +203,7 @@ TEST_F(AttachmentTest, AttachAndDetach)
     EXPECT_TRUE(Holding(post).IsAttached(bead));
     EXPECT_EQ(Holding(post).GetFirstAttached(), bead);
     EXPECT_EQ(Holding(post).GetNextAttached(), nullptr);
-    EXPECT_FALSE(GameUtil::CanCollide(bead, post)) << "an attached pair never collides";
+    EXPECT_FALSE(CollisionFilter::CanCollide(bead, post)) << "an attached pair never collides";
 
     ASSERT_TRUE(Attachable(bead).AttachTo(nullptr));
     EXPECT_FALSE(Attachable(bead).GetAttachedTo(guid));

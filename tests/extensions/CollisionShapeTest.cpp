@@ -179,27 +179,27 @@ TEST_F(CollisionShapeTest, LayerMatrixOfTheCollisionFilter)
             pb.SetIsBackground(lb.background);
             const bool expected =
                 (la.foreground && lb.foreground) || (la.background && lb.background);
-            EXPECT_EQ(GameUtil::CanCollide(a, b), expected)
+            EXPECT_EQ(CollisionFilter::CanCollide(a, b), expected)
                 << la.foreground << la.background << " vs " << lb.foreground << lb.background;
-            EXPECT_EQ(GameUtil::CanCollide(b, a), expected);
+            EXPECT_EQ(CollisionFilter::CanCollide(b, a), expected);
         }
-    EXPECT_FALSE(GameUtil::CanCollide(a, a));
+    EXPECT_FALSE(CollisionFilter::CanCollide(a, a));
 
     WriteBlueprint("nolayer", R"(ObjectData = { Extensions = { PhysicsExtension = {} } })");
     Object* c = Create("nolayer");
     pa.SetIsForeground(true);
     LogCapture log;
-    EXPECT_TRUE(GameUtil::CanCollide(a, c));
+    EXPECT_TRUE(CollisionFilter::CanCollide(a, c));
     pa.SetIsForeground(false);
     pa.SetIsBackground(true);
-    EXPECT_FALSE(GameUtil::CanCollide(c, a));
+    EXPECT_FALSE(CollisionFilter::CanCollide(c, a));
     EXPECT_EQ(log.Count("The item nolayeris missing the PositionExtension"), 2);
 
     // Collisions switched off take an object out of every pair.
     pb.SetIsBackground(true);
-    EXPECT_TRUE(GameUtil::CanCollide(a, b));
+    EXPECT_TRUE(CollisionFilter::CanCollide(a, b));
     b->GetExtension<PhysicsExtension>()->SetCollisionsEnabled(false);
-    EXPECT_FALSE(GameUtil::CanCollide(a, b));
+    EXPECT_FALSE(CollisionFilter::CanCollide(a, b));
 }
 
 TEST_F(CollisionShapeTest, LayerFlagsComeBackAtARestart)
@@ -243,12 +243,12 @@ ObjectData = { Extensions = { CollectibleExtension = {}, PositionExtension = {},
     Object* gem = scene.Add("gem", Vector2F(300, 300));
     Object* hero = scene.Add("hero", Vector2F(400, 300));
     scene.SetHero(hero);
-    EXPECT_TRUE(GameUtil::CanCollide(gem, hero)) << "not simulating";
+    EXPECT_TRUE(CollisionFilter::CanCollide(gem, hero)) << "not simulating";
     scene.Start();
     EXPECT_FALSE(gem->GetModel()->IsSpinEnabled());
     EXPECT_TRUE(gem->GetModel()->IsCollectible());
-    EXPECT_FALSE(GameUtil::CanCollide(gem, hero));
-    EXPECT_FALSE(GameUtil::CanCollide(hero, gem));
+    EXPECT_FALSE(CollisionFilter::CanCollide(gem, hero));
+    EXPECT_FALSE(CollisionFilter::CanCollide(hero, gem));
     scene.SetHero(nullptr);
-    EXPECT_TRUE(GameUtil::CanCollide(gem, hero));
+    EXPECT_TRUE(CollisionFilter::CanCollide(gem, hero));
 }

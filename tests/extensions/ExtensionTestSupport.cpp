@@ -15,9 +15,9 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "platform/AudioOutput.h"
-#include "platform/SoundEventSystem.h"
 #include "script/LuaLibManager.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundEventSystem.h"
 
 #include <cctype>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fxengine/FXManager.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"

@@ -10,12 +10,14 @@
 #include "extensions/CanHaveThingsAttachedExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXBase.h"
+#include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
 #include "object/Object.h"
 #include "scenes/ExtensionScene.h"
 #include "script/LuaTable.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace ExtensionTest
 {
@@ -113,7 +115,7 @@ TEST_F(LevelEditorExtensionTest, HintWobblesOnlyInTheBuilder)
     const Fixed step = Fixed(1) / Fixed(30);
     editor->UpdateInactive(step);
     EXPECT_EQ(editor->GetRotation(), 0.0f) << "no creator: no wobble";
-    LevelEditorServices::Get().creatorKind = [] { return 1; };
+    LevelEditorServices::Get().creatorKind = [] { return CreatorKind::kBuilder; };
     float highest = 0.0f;
     for (int i = 0; i < 10; ++i)
     {
@@ -168,6 +170,40 @@ TEST_F(LevelEditorExtensionTest, TheMoveGhostShowsTheObjectsPictureAndFrame)
     }
 }
 
+// The glow of a selected object stays on the object when the object moves: none is left
+// behind where it was picked up.
+TEST_F(LevelEditorExtensionTest, TheHighlightFollowsItsObject)
+{
+    LevelEditorServices::Get().creatorKind = [] { return CreatorKind::kLevelEditor; };
+    Object* object = Create("placed");
+    auto* editor = object->GetExtension<LevelEditorExtension>();
+    const Fixed step = Fixed(1) / Fixed(30);
+    const auto glowAt = [&]() -> std::optional<Vector2>
+    {
+        FXManager::GetInstance()->UpdateWhilePaused(0.01f);
+        const FXHandle& glow = editor->GetHighlightEffect();
+        if (!glow.IsValid() || glow.Get()->GetParticles().empty())
+            return std::nullopt;
+        return glow.Get()->GetParticles().front()->GetPosition();
+    };
+    object->ForcePosition(Vector2F(Fixed(200), Fixed(150)));
+    editor->SetSelected(true);
+    editor->UpdateInactive(step);
+    std::optional<Vector2> at = glowAt();
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->x, 200.0f, 0.5f);
+    EXPECT_NEAR(at->y, 150.0f, 0.5f);
+    object->ForcePosition(Vector2F(Fixed(420), Fixed(310)));
+    editor->UpdateInactive(step);
+    at = glowAt();
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->x, 420.0f, 0.5f);
+    EXPECT_NEAR(at->y, 310.0f, 0.5f);
+    editor->SetSelected(false);
+    editor->UpdateInactive(step);
+    EXPECT_FALSE(editor->GetHighlightEffect().IsValid());
+}
+
 // A holder lights up for what its attached object goes through (dragged, selected); the
 // attached object shows no highlight of its own.
 TEST_F(LevelEditorExtensionTest, AHolderShowsItsAttachedObjectsDragAndSelection)
@@ -180,7 +216,7 @@ TEST_F(LevelEditorExtensionTest, AHolderShowsItsAttachedObjectsDragAndSelection)
                    R"(ObjectData = { Extensions = { LevelEditorExtension = { locked = true },
         CanBeAttachedExtension = { attacheable_type = "any" }, PositionExtension = {},
         PhysicsExtension = {} } })");
-    LevelEditorServices::Get().creatorKind = [] { return 0; };
+    LevelEditorServices::Get().creatorKind = [] { return CreatorKind::kLevelEditor; };
     scenes::ExtensionScene scene;
     Object* post = scene.Add("post", Vector2F(300, 300));
     Object* bead = scene.Add("bead", Vector2F(310, 300));

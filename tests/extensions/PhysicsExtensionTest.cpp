@@ -7,10 +7,14 @@
 #include "object/ExtensionRegistry.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "object/PlaceholderExtension.h"
+#include "physics/Fixed16.h"
 #include "physics/Model.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
 #include "scenes/ExtensionScene.h"
+
+#include <vector>
 
 using namespace ExtensionTest;
 
@@ -83,6 +87,20 @@ TEST_F(PhysicsExtensionTest, RegistryHoldsTheRealClasses)
     }
 }
 
+// The one table of extension classes names every class the game installs: each gets its real
+// prototype, of its own type, not the placeholder.
+TEST_F(PhysicsExtensionTest, EveryClassOfTheTableHasItsRealPrototype)
+{
+    const ExtensionRegistry& registry = *ExtensionRegistry::GetInstance();
+    for (const ExtensionClassInfo& info : ExtensionClasses)
+    {
+        const ObjectExtensionBase* prototype = registry.FindPrototype(info.name);
+        ASSERT_NE(prototype, nullptr) << info.name;
+        EXPECT_EQ(dynamic_cast<const PlaceholderExtension*>(prototype), nullptr) << info.name;
+        EXPECT_EQ(prototype->GetType(), info.type) << info.name;
+    }
+}
+
 TEST_F(PhysicsExtensionTest, ParametersComeFromThreeLayers)
 {
     // The blueprint gives only the mass; the default file gives the frictions.
@@ -149,14 +167,24 @@ TEST_F(PhysicsExtensionTest, ShapeTurnsAboutTheFrameOrigin)
     }
 }
 
+namespace
+{
+// A plate alone in a scene without gravity, started and stepped once.
+Object* StartWithPlate(scenes::ExtensionScene& scene)
+{
+    scene.SetGravity(Vector2F());
+    Object* plate = scene.Add("plate", Vector2F(Fixed(300), Fixed(200)));
+    if (plate)
+        scene.Start(), scene.Step();
+    return plate;
+}
+} // namespace
+
 TEST_F(PhysicsExtensionTest, ShapeIsRebuiltOnlyWhenImageFacingOrFlipChange)
 {
     scenes::ExtensionScene scene;
-    scene.SetGravity(Vector2F());
-    Object* plate = scene.Add("plate", Vector2F(Fixed(300), Fixed(200)));
+    Object* plate = StartWithPlate(scene);
     ASSERT_NE(plate, nullptr);
-    scene.Start();
-    scene.Step();
     const auto builds = [] { return PhysicsExtension::GetShapeBuildCount(); };
     uint64_t before = builds();
     scene.Run(5);
@@ -180,6 +208,64 @@ TEST_F(PhysicsExtensionTest, ShapeIsRebuiltOnlyWhenImageFacingOrFlipChange)
     EXPECT_EQ(builds(), before + 3);
     EXPECT_EQ(plate->GetModel()->GetCollision().GetMask()->GetWidth(), 30)
         << "the 6 x 30 post, turned to face down";
+}
+
+// A turn too small to show at the mask's 16.16 precision keeps the mask and moves only its
+// offset: what it leaves is, bit for bit, the shape built afresh at that facing (here after a
+// flip there and back).
+TEST_F(PhysicsExtensionTest, ATurnBelowTheMaskPrecisionKeepsTheMaskTheFreshBuildWouldMake)
+{
+    scenes::ExtensionScene scene;
+    Object* plate = StartWithPlate(scene);
+    ASSERT_NE(plate, nullptr);
+    struct Shape
+    {
+        int width = 0, height = 0;
+        std::vector<bool> bits;
+        Vector2F offset;
+        bool operator==(const Shape& o) const
+        {
+            return width == o.width && height == o.height && bits == o.bits && offset == o.offset;
+        }
+    };
+    const auto shapeOf = [plate]
+    {
+        const PixelCollision& shape = plate->GetModel()->GetCollision();
+        Shape made{
+            shape.GetMask()->GetWidth(), shape.GetMask()->GetHeight(), {}, shape.GetOffset()};
+        for (int row = 0; row < made.height; ++row)
+            for (int col = 0; col < made.width; ++col)
+                made.bits.push_back(shape.GetMask()->Get(col, row));
+        return made;
+    };
+    const auto builds = [] { return PhysicsExtension::GetShapeBuildCount(); };
+    // Its particles held where the turns put them.
+    plate->GetModel()->DisablePhysics();
+    const Vector2F turned(Fixed(0.8), Fixed(0.6));
+    plate->ForceFacing(turned);
+    scene.Step();
+    const Vector2F first = plate->GetRawFacing();
+    const Shape before = shapeOf();
+
+    uint64_t count = builds();
+    plate->ForceFacing(Vector2F(Fixed::FromRaw(turned.x.GetRaw() + 4096), turned.y));
+    scene.Step();
+    const Vector2F second = plate->GetRawFacing();
+    ASSERT_FALSE(second == first) << "the facing turned";
+    ASSERT_EQ(fixed16::FromFixed(second.x), fixed16::FromFixed(first.x));
+    ASSERT_EQ(fixed16::FromFixed(second.y), fixed16::FromFixed(first.y));
+    EXPECT_EQ(builds(), count) << "the mask is kept";
+    const Shape kept = shapeOf();
+    EXPECT_EQ(kept.bits, before.bits);
+    EXPECT_FALSE(kept.offset == before.offset) << "the offset follows the full facing";
+
+    plate->SetFlipped(true);
+    scene.Step();
+    plate->SetFlipped(false);
+    scene.Step();
+    ASSERT_TRUE(plate->GetRawFacing() == second);
+    EXPECT_EQ(builds(), count + 2);
+    EXPECT_TRUE(shapeOf() == kept) << "the kept shape is the one a fresh build makes";
 }
 
 TEST_F(PhysicsExtensionTest, KeptReportsHoldTheNewestTenUntilAScriptReadsThem)

@@ -101,14 +101,14 @@ TEST_F(PlatformTest, DecorCollidesWithNothing)
     scenes::ExtensionScene scene;
     Object* ledge = scene.Add("ledge", Vector2F(100, 100));
     Object* crate = scene.Add("crate", Vector2F(100, 100));
-    EXPECT_TRUE(GameUtil::CanCollide(ledge, crate));
+    EXPECT_TRUE(CollisionFilter::CanCollide(ledge, crate));
     ASSERT_TRUE(Platform(ledge).SetBaseImage("DATA:images/p/vine_decor_a.png"));
     EXPECT_TRUE(Platform(ledge).IsDecor());
-    EXPECT_FALSE(GameUtil::CanCollide(ledge, crate));
-    EXPECT_FALSE(GameUtil::CanCollide(crate, ledge));
+    EXPECT_FALSE(CollisionFilter::CanCollide(ledge, crate));
+    EXPECT_FALSE(CollisionFilter::CanCollide(crate, ledge));
     ASSERT_TRUE(Platform(ledge).SetBaseImage("DATA:images/p/rock.png"));
     EXPECT_FALSE(Platform(ledge).IsDecor());
-    EXPECT_TRUE(GameUtil::CanCollide(ledge, crate));
+    EXPECT_TRUE(CollisionFilter::CanCollide(ledge, crate));
 }
 
 // Pictures reach platforms from level files: only the game's data aliases are taken.

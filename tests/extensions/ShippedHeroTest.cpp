@@ -53,16 +53,10 @@ protected:
     // Draws the object alone on black and reads the window back (bottom row first).
     std::vector<uint8_t> Frame(Object& object)
     {
-        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
         IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-        engine.SetRenderCallback(
-            [&]
-            {
-                object.Render(1.0f, 0.0f, 1.0f);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-            });
+        engine.SetRenderCallback([&] { object.Render(1.0f, 0.0f, 1.0f); });
         engine.RenderFrame();
+        const std::vector<uint8_t> window = engine.ReadWindowPixels();
         engine.SetRenderCallback(nullptr);
         return window;
     }

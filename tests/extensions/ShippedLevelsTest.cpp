@@ -433,7 +433,7 @@ TEST_F(ShippedLevelsTest, EveryCatalogueObjectHasALayerForTheCollisionFilter)
         Object* object = Create(name.c_str());
         ASSERT_NE(nullptr, object) << name;
         LogCapture log;
-        GameUtil::CanCollide(object, hero);
+        CollisionFilter::CanCollide(object, hero);
         EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
     }
 }

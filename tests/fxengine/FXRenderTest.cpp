@@ -114,15 +114,9 @@ protected:
     // One frame drawing the layer with the factor, read back before the swap.
     std::vector<uint8_t> Frame(int layer, float factor = 1.0f)
     {
-        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
-        Engine().SetRenderCallback(
-            [&]
-            {
-                Manager().Render(layer, factor);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-            });
+        Engine().SetRenderCallback([&] { Manager().Render(layer, factor); });
         Engine().RenderFrame();
+        const std::vector<uint8_t> window = Engine().ReadWindowPixels();
         Engine().SetRenderCallback(nullptr);
         return window;
     }
@@ -321,10 +315,9 @@ TEST_F(FXRenderTest, BatchedSpritesLookLikeSingleDraws)
                                         c.colour);
                     }
                     m_batch.Flush();
-                    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                    glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, out->data());
                 });
             Engine().RenderFrame();
+            *out = Engine().ReadWindowPixels();
         }
         Engine().SetRenderCallback(nullptr);
         int drawn = 0, different = 0;

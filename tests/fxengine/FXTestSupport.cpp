@@ -47,8 +47,9 @@ void FXFixture::SetUp()
     InstallLuaLibObject();
     InstallLuaLibFX();
     CreateObjectManager();
-    m_savedSimulatingHook = GetObjectHooks().isSimulating;
-    GetObjectHooks().isSimulating = [this] { return m_simulating; };
+    m_level.simulating = false;
+    m_savedLevel = GetLevelRunning();
+    SetLevelRunning(&m_level);
     InitFXEngine(&m_sound);
 }
 
@@ -56,7 +57,7 @@ void FXFixture::TearDown()
 {
     ShutdownFXEngine();
     DestroyObjectManager();
-    GetObjectHooks().isSimulating = m_savedSimulatingHook;
+    SetLevelRunning(m_savedLevel);
     GetObjectScriptHooks().createEffect = nullptr;
     LuaLibManager::Destroy();
     GuidPool::ResetAll();

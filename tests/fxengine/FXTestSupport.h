@@ -4,10 +4,11 @@
 
 #include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
+#include "object/LevelRunning.h"
 #include "object/ObjectHooks.h"
-#include "platform/AudioOutput.h"
-#include "platform/SoundEventSystem.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundEventSystem.h"
+#include "sound/SoundInterpreter.h"
 #include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 
@@ -66,7 +67,7 @@ protected:
     // n simulation steps of 1/30 s (or dt).
     void Steps(int n, float dt = 1.0f / 30.0f);
     void PausedSteps(int n, float dt = 1.0f / 62.0f);
-    void SetSimulating(bool on) { m_simulating = on; }
+    void SetSimulating(bool on) { m_level.simulating = on; }
     FXManager& Manager() { return *FXManager::GetInstance(); }
     static const FXParticle& ParticleOf(const FXHandle& handle, size_t index = 0);
     static size_t ParticleCount(const FXHandle& handle);
@@ -75,8 +76,14 @@ protected:
     std::string m_dataDir;
 
 private:
-    bool m_simulating = false;
-    std::function<bool()> m_savedSimulatingHook;
+    // The level the effects see, running as the test sets it.
+    struct Level : ILevelRunning
+    {
+        bool IsSimulating() const override { return simulating; }
+        bool simulating = false;
+    };
+    Level m_level;
+    const ILevelRunning* m_savedLevel = nullptr;
     uint8_t m_savedMode = 0;
     unsigned m_savedSeed = 0;
 };

@@ -1,6 +1,7 @@
 // The engine on a real window (Xvfb + Mesa): programs, state cache, uploads and drawn pixels.
 #include "GfxTestSupport.h"
 #include "graphicsengine/GLFunctions.h"
+#include "graphicsengine/GLGraphicsEngine.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/RenderGlobals.h"
 #include "graphicsengine/ShaderPrograms.h"
@@ -84,15 +85,9 @@ protected:
     // Runs one frame, reading the whole window inside the callback (before the swap).
     std::vector<uint8_t> Frame(const std::function<void()>& draw)
     {
-        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
-        Engine().SetRenderCallback(
-            [&]
-            {
-                draw();
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-            });
+        Engine().SetRenderCallback([&] { draw(); });
         Engine().RenderFrame();
+        const std::vector<uint8_t> window = Engine().ReadWindowPixels();
         Engine().SetRenderCallback(nullptr);
         return window;
     }
@@ -321,18 +316,19 @@ TEST_F(DrawTest, StateCacheSkipsRedundantCalls)
 TEST_F(DrawTest, DrawsLeaveTheirProgramInUseAndANewContextStartsWithout)
 {
     SpritePtr green = SpriteManager::GetInstance()->GetSprite("DATA:green.png");
+    Frame([&] { Engine().DrawSprite({300, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White()); });
+    GLint used = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+    EXPECT_NE(0, used) << "the next sprite needs no switch";
+    EXPECT_EQ(GLuint(used), StateManager::GetCurrentProgram());
+    // A context made afresh uses no program, whatever the last draw left.
+    glfn::UseProgram(0);
+    StateManager::Reset();
+    EXPECT_EQ(0u, StateManager::GetCurrentProgram());
     const std::vector<uint8_t> w = Frame(
         [&]
         {
             Engine().DrawSprite({300, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
-            GLint used = 0;
-            glGetIntegerv(GL_CURRENT_PROGRAM, &used);
-            EXPECT_NE(0, used) << "the next sprite needs no switch";
-            EXPECT_EQ(GLuint(used), StateManager::GetCurrentProgram());
-            // A context made afresh uses no program, whatever the last draw left.
-            glfn::UseProgram(0);
-            StateManager::Reset();
-            EXPECT_EQ(0u, StateManager::GetCurrentProgram());
             Engine().DrawSprite({700, 384}, *green, 0, {0, 0}, 1.0f, false, gfx::White());
         });
     EXPECT_RGB(At(w, 300, 384), 0, 255, 0);
@@ -646,3 +642,103 @@ TEST_F(DrawTest, FramesPlacedByTheirOriginCoverTheirHitMasks)
     }
 }
 } // namespace
+
+// The retained frame: a frame that draws what is on show is neither drawn nor swapped, a
+// change is drawn only where it lands, and what is presented is always the picture a whole
+// redraw gives; drawn in the window's back buffer (where parts of it can be presented, as under
+// Xvfb) and off screen alike.
+TEST_F(DrawTest, FramesAreDrawnOnlyWhereTheyChange)
+{
+    auto& engine = static_cast<GLGraphicsEngine&>(Engine());
+    SpritePtr green = SpriteManager::GetInstance()->GetSprite("DATA:green.png");
+    auto scene = [&](float x, const Colour& rect)
+    {
+        return [&, x, rect]
+        {
+            Engine().DrawRect({0, 0}, {1024, 768}, Colour(40, 40, 90, 255));
+            Engine().DrawRect({100, 100}, {300, 200}, rect);
+            Engine().DrawSprite({x, 500}, *green, 0.3f, {0, 0}, 1.0f, false, gfx::White());
+        };
+    };
+    struct Step
+    {
+        const char* what;
+        float x;
+        Colour rect;
+        bool invalidate;
+        int skipped, partial, whole; // counts added by the frame
+    };
+    const Step steps[] = {
+        {"the same frame", 300, Colour(200, 0, 0, 255), false, 1, 0, 0},
+        {"the same again", 300, Colour(200, 0, 0, 255), false, 1, 0, 0},
+        {"the sprite moved", 340, Colour(200, 0, 0, 255), false, 0, 1, 0},
+        {"the rectangle's colour", 340, Colour(0, 200, 0, 128), false, 0, 1, 0},
+        {"the window exposed", 340, Colour(0, 200, 0, 128), true, 0, 0, 1},
+        {"back as it was", 300, Colour(200, 0, 0, 255), false, 0, 1, 0},
+    };
+    for (const bool inWindow : {true, false})
+    {
+        SCOPED_TRACE(inWindow ? "drawn in the window" : "drawn off screen");
+        engine.AllowDrawingInTheWindow(inWindow);
+        Frame(scene(300, Colour(200, 0, 0, 255)));
+        if (inWindow && !engine.IsDrawingInTheWindow())
+            ADD_FAILURE() << "Xvfb's GL presents parts of the window: frames are drawn in it";
+        using Counts = IGraphicsEngine::FrameCounts;
+        Counts before = Engine().GetFrameCounts();
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.what);
+            if (step.invalidate)
+                Engine().InvalidateFrame();
+            const std::vector<uint8_t> shown = Frame(scene(step.x, step.rect));
+            const Counts after = Engine().GetFrameCounts();
+            EXPECT_EQ(after.recorded, before.recorded + 1);
+            EXPECT_EQ(after.skipped, before.skipped + uint64_t(step.skipped));
+            EXPECT_EQ(after.partial, before.partial + uint64_t(step.partial));
+            EXPECT_EQ(after.whole, before.whole + uint64_t(step.whole));
+            if (step.partial)
+            {
+                EXPECT_LT(after.partialPixels - before.partialPixels,
+                          uint64_t(kWindowW * kWindowH / 4))
+                    << "a small change is drawn small";
+            }
+            // The same frame drawn whole gives the same picture.
+            Engine().InvalidateFrame();
+            const std::vector<uint8_t> whole = Frame(scene(step.x, step.rect));
+            EXPECT_TRUE(shown == whole) << "the picture differs from the frame drawn whole";
+            before = Engine().GetFrameCounts();
+        }
+        const std::vector<uint8_t> last = Frame(scene(300, Colour(200, 0, 0, 255)));
+        EXPECT_RGB(At(last, 200, 150), 200, 0, 0);
+    }
+    engine.AllowDrawingInTheWindow(true);
+}
+
+// Thumbnails and layers draw at once into the window's buffer, also from within a frame being
+// recorded, and that frame still shows what it drew.
+TEST_F(DrawTest, ReadingLayersWithinARecordedFrameDrawsThemAtOnce)
+{
+    std::vector<uint8_t> layer(size_t(800) * 600 * 4);
+    std::vector<uint8_t> thumbnail;
+    Engine().InvalidateFrame();
+    const std::vector<uint8_t> w = Frame(
+        [&]
+        {
+            Engine().DrawRect({0, 0}, {512, 768}, Colour(0, 0, 255, 255));
+            Engine().ReadFramebuffer(
+                [&] {
+                    Engine().DrawRect({0, 0}, {1024, 768}, Colour(255, 0, 0, 255));
+                },
+                layer.data());
+            ASSERT_TRUE(Engine().CaptureThumbnail(
+                [&] {
+                    Engine().DrawRect({0, 0}, {1024, 768}, Colour(0, 255, 0, 255));
+                },
+                &thumbnail));
+            Engine().DrawRect({512, 0}, {1024, 768}, Colour(255, 255, 0, 255));
+        });
+    EXPECT_RGB(&layer[(size_t(300) * 800 + 400) * 4], 255, 0, 0);
+    EXPECT_FALSE(thumbnail.empty());
+    EXPECT_RGB(At(w, 200, 384), 0, 0, 255);
+    EXPECT_RGB(At(w, 800, 384), 255, 255, 0);
+}

@@ -237,7 +237,9 @@ TEST_F(ButtonTest, AutofocusingTakesTheCaptureAndGivesItBack)
     EXPECT_EQ(screen->GetCapture(), nullptr);
 }
 
-TEST_F(ButtonTest, AButtonThatOpensADialogStaysSquashedUntilItCloses)
+// A button pressed as a dialog opens (its own click opened it, or the dialog came at that
+// moment) springs back behind the dialog: one left squashed reads as still held down.
+TEST_F(ButtonTest, AButtonThatOpensADialogSpringsBackBehindIt)
 {
     ModalExt* dialog = Find("Dialog")->GetExt<ModalExt>();
     ButtonExt* b = Button("Plain");
@@ -246,9 +248,9 @@ TEST_F(ButtonTest, AButtonThatOpensADialogStaysSquashedUntilItCloses)
     Press();
     Release();
     Tick(0.05f, 20);
-    EXPECT_TRUE(b->IsClickAnimating()) << "held squashed behind the dialog";
-    const float held = b->GetCurrentScale();
-    EXPECT_NEAR(held, 0.7f, 1e-4);
+    EXPECT_TRUE(dialog->IsOpen());
+    EXPECT_FALSE(b->IsClickAnimating()) << "not held squashed behind the dialog";
+    EXPECT_GT(b->GetCurrentScale(), 0.85f);
     dialog->CloseNow(1);
     Tick(0.05f, 10);
     EXPECT_FALSE(b->IsClickAnimating());

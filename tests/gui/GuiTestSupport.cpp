@@ -6,9 +6,9 @@
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
 #include "gui/Widget.h"
-#include "platform/AudioOutput.h"
-#include "platform/SoundTestSupport.h"
 #include "script/LuaTable.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundTestSupport.h"
 #include "util/Log.h"
 
 #include <cmath>

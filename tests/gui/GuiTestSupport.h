@@ -5,7 +5,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/WidgetExt.h"
-#include "platform/SoundInterpreter.h"
+#include "sound/SoundInterpreter.h"
 #include "support/AliasFixture.h"
 #include "support/TestSupport.h"
 

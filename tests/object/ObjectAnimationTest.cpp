@@ -511,16 +511,10 @@ ObjectData = {
     // Renders the object once and reads the window (bottom row first) before the swap.
     std::vector<uint8_t> Frame(Object& object, float frameFraction)
     {
-        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
         IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-        engine.SetRenderCallback(
-            [&]
-            {
-                object.Render(1.0f, 0.0f, frameFraction);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-            });
+        engine.SetRenderCallback([&] { object.Render(1.0f, 0.0f, frameFraction); });
         engine.RenderFrame();
+        const std::vector<uint8_t> window = engine.ReadWindowPixels();
         engine.SetRenderCallback(nullptr);
         return window;
     }

@@ -3,9 +3,9 @@
 #include "ObjectTestSupport.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
+#include "object/LevelRunning.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "script/LuaTable.h"
 
@@ -474,8 +474,13 @@ TEST_F(ObjectLifecycleTest, TickChoosesUpdateByTheSwitchAndTheSimulation)
     WriteBlueprint("ticker", "ObjectData = { Extensions = { Walker = {} } }\n");
     Object* object = Create("ticker");
     ASSERT_NE(nullptr, object);
-    bool simulating = false;
-    GetObjectHooks().isSimulating = [&simulating] { return simulating; };
+    struct Level : ILevelRunning
+    {
+        bool IsSimulating() const override { return simulating; }
+        bool simulating = false;
+    } level;
+    const ILevelRunning* previous = GetLevelRunning();
+    SetLevelRunning(&level);
     struct Case
     {
         bool update;
@@ -491,11 +496,11 @@ TEST_F(ObjectLifecycleTest, TickChoosesUpdateByTheSwitchAndTheSimulation)
     for (const Case& c : cases)
     {
         object->SetUpdate(c.update);
-        simulating = c.simulating;
+        level.simulating = c.simulating;
         CallLog().clear();
         object->Tick(Fixed(1));
         EXPECT_EQ(c.calls, CallLog()) << c.update << c.simulating;
     }
-    GetObjectHooks().isSimulating = nullptr;
+    SetLevelRunning(previous);
     Remove(object);
 }

@@ -94,3 +94,23 @@ TEST_F(ShippedDataTest, DrawingOrderNamesTheBlueprints)
         previous = manager->GetDrawingOrder(std::string(name));
     }
 }
+
+// The running level collects each object's script garbage a small step at a time, at moments
+// that differ between a run and its replay; a script that could see the collector (weak tables,
+// finalizers, the memory count) could play differently. No shipped script names those means.
+TEST(ShippedScriptsTest, NoScriptCanSeeTheCollector)
+{
+    const char* const kWatched[] = {"collectgarbage", "gcinfo", "newproxy", "__mode", "__gc"};
+    int scripts = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(VRIK_SOURCE_DIR) + "/data"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua")
+            continue;
+        ++scripts;
+        const std::string text = TestSupport::ReadFileBytes(entry.path().string());
+        for (const char* word : kWatched)
+            EXPECT_EQ(std::string::npos, text.find(word)) << entry.path() << " names " << word;
+    }
+    EXPECT_GT(scripts, 40);
+}

@@ -323,3 +323,65 @@ TEST_F(WorldFixture, DeletedParticlesAndConstraintsLeaveTheWorld)
     World().RelaxConstraints(); // a stick without two particles does nothing
     World().RemoveConstraint(&stick);
 }
+
+// Removals leave the rest in registration order, whatever was removed and however often an
+// entry was registered: a particle goes one registration at a time (the first entry), a
+// constraint with every registration.
+TEST_F(WorldFixture, RemovalsKeepTheRegistrationOrder)
+{
+    std::vector<std::unique_ptr<Particle>> particles;
+    std::vector<std::unique_ptr<StickConstraint>> sticks;
+    for (int i = 0; i < 6; ++i)
+    {
+        particles.push_back(std::make_unique<Particle>(i, Vector2F(i, 0)));
+        sticks.push_back(std::make_unique<StickConstraint>(Fixed(1)));
+    }
+    const auto add = [&](int i)
+    {
+        World().AddParticle(particles[i].get());
+        World().AddConstraint(sticks[i].get());
+    };
+    for (int i : {0, 1, 2, 3, 4, 5, 2})
+        add(i);
+    const auto particleOrder = [&]
+    {
+        std::vector<int> order;
+        for (const Particle* p : World().GetParticles())
+            order.push_back(p->GetOwner());
+        return order;
+    };
+    const auto stickOrder = [&]
+    {
+        std::vector<int> order;
+        for (const Constraint* c : World().GetConstraints())
+            for (int i = 0; i < 6; ++i)
+                if (c == sticks[i].get())
+                    order.push_back(i);
+        return order;
+    };
+    EXPECT_TRUE(World().RemoveParticle(particles[4].get()));
+    World().RemoveConstraint(sticks[4].get());
+    EXPECT_EQ(particleOrder(), (std::vector<int>{0, 1, 2, 3, 5, 2}));
+    // The twice-registered particle loses its first entry, the constraint both.
+    EXPECT_TRUE(World().RemoveParticle(particles[2].get()));
+    World().RemoveConstraint(sticks[2].get());
+    EXPECT_EQ(particleOrder(), (std::vector<int>{0, 1, 3, 5, 2}));
+    EXPECT_EQ(stickOrder(), (std::vector<int>{0, 1, 3, 5}));
+    // Removed without a look at the list in between, then added again: at the end.
+    EXPECT_TRUE(World().RemoveParticle(particles[0].get()));
+    EXPECT_TRUE(World().RemoveParticle(particles[5].get()));
+    EXPECT_FALSE(World().RemoveParticle(particles[4].get()));
+    World().RemoveConstraint(sticks[0].get());
+    World().RemoveConstraint(sticks[0].get());
+    add(0);
+    EXPECT_EQ(particleOrder(), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(stickOrder(), (std::vector<int>{1, 3, 5, 0}));
+    // Every entry knows its place again: removing the last registration of each empties the
+    // lists.
+    for (int i : {1, 3, 2, 0})
+        EXPECT_TRUE(World().RemoveParticle(particles[i].get()));
+    for (int i : {1, 3, 5, 0})
+        World().RemoveConstraint(sticks[i].get());
+    EXPECT_TRUE(World().GetParticles().empty());
+    EXPECT_TRUE(World().GetConstraints().empty());
+}

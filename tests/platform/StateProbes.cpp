@@ -1,6 +1,5 @@
 // The platform layer's singletons, checked after every test of this folder.
 #include "platform/PersistentStorage.h"
-#include "platform/SoundInterpreter.h"
 #include "platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -11,5 +10,4 @@ using TestSupport::StateProbe;
 const StateProbe kStorage("persistent storage",
                           [] { return Presence(PersistentStorage::GetInstance()); });
 const StateProbe kStore("store client", [] { return Presence(GetStoreClient()); });
-const StateProbe kSound("sound", [] { return Presence(SoundInterpreter::GetInstance()); });
 } // namespace

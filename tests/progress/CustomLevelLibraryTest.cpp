@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
+#include "util/InputLimits.h"
 
 #include <chrono>
 #include <filesystem>
@@ -352,6 +353,56 @@ TEST_F(CustomLevelLibraryTest, TheIndexAlwaysReadsBackAndKeepsABackup)
     ASSERT_EQ(kept->collectibles.size(), 1u);
     EXPECT_TRUE(kept->collectibles[0].collected);
 }
+// An index of a few lines that describes 160 billion treats (400,000 entries sharing one list
+// of 400,000) is refused with its reason, which the level list shows with the refused files;
+// the backup's treats are kept. The largest index the game writes reads back.
+TEST_F(CustomLevelLibraryTest, AnIndexThatDescribesMoreThanItHoldsIsRefusedWithItsReason)
+{
+    {
+        CustomLevelLibrary library;
+        library.Load(folder);
+        for (size_t i = 0; i < Limits::kMaxIndexEntries; ++i)
+        {
+            CustomLevelEntry* entry = library.AddEntry("level" + std::to_string(i));
+            entry->name = std::wstring(Limits::kMaxLevelNameLength, L'\x263A');
+            entry->collectibles.assign(CustomLevelLibrary::kMaxCollectibles, {true, "treat"});
+            entry->timestamp = 4000000000u;
+            entry->publishedId = 12345678901234567ull;
+        }
+        ASSERT_TRUE(library.Save());
+        ASSERT_TRUE(library.Save()); // and once more, so the backup is the same index
+    }
+    CustomLevelLibrary largest;
+    ASSERT_TRUE(largest.Load(folder));
+    EXPECT_EQ(largest.GetEntryCount(), Limits::kMaxIndexEntries);
+    EXPECT_TRUE(largest.GetRefusals().empty());
+
+    std::ofstream(FilePath("levels.vlq"), std::ios::trunc)
+        << "local C = {collected = true, blueprint = 'treat'} local T = {} "
+           "for i = 1, 400000 do T[i] = C end local E = {filename = 'a', Collectibles = T} "
+           "local L = {} for i = 1, 400000 do L[i] = E end Levels = L";
+    CustomLevelLibrary library;
+    ASSERT_TRUE(library.Load(folder)) << "read from levels.vlq.bak";
+    EXPECT_EQ(library.GetEntryCount(), Limits::kMaxIndexEntries);
+    ASSERT_NE(library.FindEntry("level7"), nullptr);
+    EXPECT_TRUE(library.FindEntry("level7")->collectibles[0].collected);
+    const std::vector<CustomLevelCollectible>& treats = library.FindEntry("level7")->collectibles;
+    EXPECT_EQ(treats.size(), static_cast<size_t>(CustomLevelLibrary::kMaxCollectibles));
+    std::vector<CustomLevelLibrary::Refusal> refused = library.GetRefusals();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].filename, "levels.vlq");
+    EXPECT_EQ(refused[0].reason.rfind("it describes more than it holds", 0), 0u)
+        << refused[0].reason;
+
+    // Without a backup the library is empty, and still says why.
+    std::filesystem::remove(FilePath("levels.vlq.bak"));
+    CustomLevelLibrary empty;
+    EXPECT_FALSE(empty.Load(folder));
+    EXPECT_EQ(empty.GetEntryCount(), 0u);
+    ASSERT_EQ(empty.GetRefusals().size(), 1u);
+    EXPECT_EQ(empty.GetRefusals()[0].filename, "levels.vlq");
+}
+
 // A refused file is remembered by its size and time: listing the folder again costs nothing
 // until the file changes, and the reason is there to show.
 TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)

@@ -3,6 +3,7 @@
 #include "progress/GameUtil.h"
 
 #include "math/FixedConstants.h"
+#include "object/CollisionFilter.h"
 #include "support/TestSupport.h"
 #include "util/BrevException.h"
 #include "util/Log.h"
@@ -44,7 +45,6 @@ TEST(GameUtil, LevelDirectories)
 class FakeGame : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return running; }
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return first; }
     std::wstring GetLevelDisplayName(int kind, const char* name) const override
@@ -53,7 +53,6 @@ public:
     }
     void CheckHeroAliveShort() override { ++shortCalls; }
     void CheckHeroAliveLong() override { ++longCalls; }
-    bool running = false;
     std::string hub = "Forest";
     bool first = true;
     int shortCalls = 0;
@@ -106,21 +105,21 @@ TEST(GameUtil, CollisionFilterRules)
     int objects[2];
     auto make = [&](int i)
     {
-        GameUtil::CollisionView v;
+        CollisionFilter::CollisionView v;
         v.id = static_cast<unsigned>(i + 1);
         v.identity = &objects[i];
         v.hasPosition = true;
         v.blueprintName = "Box";
         return v;
     };
-    GameUtil::CollisionView a = make(0), b = make(1);
-    EXPECT_TRUE(GameUtil::CanCollide(a, b, true));
-    EXPECT_FALSE(GameUtil::CanCollide(a, a, true)) << "same object";
+    CollisionFilter::CollisionView a = make(0), b = make(1);
+    EXPECT_TRUE(CollisionFilter::CanCollide(a, b, true));
+    EXPECT_FALSE(CollisionFilter::CanCollide(a, a, true)) << "same object";
     auto with = [&](auto change, bool running = true)
     {
-        GameUtil::CollisionView x = a, y = b;
+        CollisionFilter::CollisionView x = a, y = b;
         change(x, y);
-        return GameUtil::CanCollide(x, y, running);
+        return CollisionFilter::CanCollide(x, y, running);
     };
     EXPECT_FALSE(with([](auto& x, auto&) { x.dead = true; }));
     EXPECT_FALSE(with([](auto&, auto& y) { y.collisionsOff = true; }));

@@ -93,9 +93,13 @@ TEST_F(LevelManagerTest, LevelQuestions)
     Level("Cave", 0).complete = true;
     EXPECT_FALSE(lm.IsLevelComplete(Key("f1")));
     EXPECT_TRUE(lm.IsLevelComplete(Key("f2")));
-    // A level of another hub answers for itself; one that no hub holds was never won.
+    // A level the current hub does not hold counts as complete, won elsewhere or not, and so
+    // does one that no hub holds; each is logged.
     EXPECT_TRUE(lm.IsLevelComplete(Key("c1")));
-    EXPECT_FALSE(lm.IsLevelComplete(Key("unknown")));
+    EXPECT_FALSE(Level("Desert", 0).complete);
+    EXPECT_TRUE(lm.IsLevelComplete(Key("d1")));
+    EXPECT_TRUE(log.Contains("d1 not found in hub Forest"));
+    EXPECT_TRUE(lm.IsLevelComplete(Key("unknown")));
     EXPECT_TRUE(log.Contains("unknown not found in hub Forest"));
     lm.SetCurrentHub("Nowhere");
     EXPECT_FALSE(lm.IsLevelComplete(Key("unknown")));

@@ -1,5 +1,7 @@
 // The player profile: round trips, the container and what it refuses, and saves that survive
 // a kill at any moment.
+#include "progress/CustomLevelLibrary.h"
+#include "progress/GameUtil.h"
 #include "progress/ProfileContainer.h"
 #include "script/LuaTable.h"
 #include "support/LevelManagerFixture.h"
@@ -504,6 +506,124 @@ TEST_F(ProfileTest, SharedRecordTablesAreCappedAndTheSaveReadsBack)
     EXPECT_EQ(reread, total);
 }
 
+// Profiles of a few hundred bytes that describe billions of entries, or make the reader warn
+// half a million times. Each loads promptly: refused (kept for the guard to set aside, the
+// player told) when a reader would walk more than the data limits, and otherwise read with
+// the warnings it causes counted rather than logged one by one.
+struct DescribedProfile
+{
+    const char* name;
+    std::string text;
+    bool compiled; // in a valid container
+    bool refused;
+};
+
+std::string FanOut()
+{
+    // No loops, only tables of tables: each level holds 40 references to the one below.
+    std::string text = "local t0 = { level_index = 0, complete = true }\n";
+    for (int depth = 1; depth <= 5; ++depth)
+    {
+        text += "local t" + std::to_string(depth) + " = {";
+        for (int i = 0; i < 40; ++i)
+            text += " t" + std::to_string(depth - 1) + ",";
+        text += " }\n";
+    }
+    return text + "Profile = { Hubs = { { hub = 'Forest', Levels = t5 } } }";
+}
+
+class DescribedProfileTest : public ProfileTest,
+                             public ::testing::WithParamInterface<DescribedProfile>
+{
+};
+
+TEST_P(DescribedProfileTest, LoadsPromptlyWithAFewLinesOfLog)
+{
+    const DescribedProfile& c = GetParam();
+    Make();
+    ASSERT_TRUE(WriteProfile(c.compiled ? Contain(CompileToBytecode(c.text)) : Bytes(c.text)));
+    size_t logged = 0;
+    {
+        TestSupport::LogCapture log;
+        LevelManager& lm = Make();
+        EXPECT_EQ(lm.IsProfileUnreadable(), c.refused);
+        EXPECT_EQ(log.Contains("it describes more than it holds"), c.refused);
+        for (const std::string& line : log.lines)
+            logged += line.size();
+    }
+    EXPECT_LT(logged, 64u * 1024u);
+    if (c.refused)
+    {
+        // Set aside before anything replaces it.
+        const std::vector<uint8_t> original = ReadProfile();
+        ASSERT_TRUE(manager->SaveProfile());
+        EXPECT_EQ(manager->GetProfileGuard().TakeNotice(), "$01400");
+        std::vector<uint8_t> kept;
+        Util::GetCloudStorage()->CloudRead(ProfilePath().GetPath() + ".bak", kept);
+        EXPECT_EQ(kept, original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DescribedProfileTest,
+    ::testing::Values(
+        // 500,000 hubs that are one table holding 500,000 levels that are one table.
+        DescribedProfile{"SharedHubs",
+                         "local E = {level_index = 0, complete = true} local L = {hub = 'Forest'} "
+                         "for i = 1, 500000 do L[i] = E end L.Levels = L local H = {} "
+                         "for i = 1, 500000 do H[i] = L end Profile = {Hubs = H}",
+                         false, true},
+        DescribedProfile{"FanOutInAContainer", FanOut(), true, true},
+        // 500,000 levels that are one bad level entry: read, each warning not logged.
+        DescribedProfile{"OneBadLevelRepeated",
+                         "local E = {level_index = 99} local L = {} for i = 1, 500000 do "
+                         "L[i] = E end Profile = {Hubs = {{hub = 'Forest', Levels = L}}}",
+                         false, false},
+        // Owned unlockables that are one 900-byte name: a million are refused, 60,000 read.
+        DescribedProfile{"MillionOwnedOneName",
+                         "local E = {unlockable = string.rep('x', 900)} local O = {} "
+                         "for i = 1, 1000000 do O[i] = E end Profile = {Unlocks = {Owned = O}}",
+                         false, true},
+        DescribedProfile{"ManyOwnedOneName",
+                         "local E = {unlockable = string.rep('x', 900)} local O = {} "
+                         "for i = 1, 60000 do O[i] = E end Profile = {Unlocks = {Owned = O}}",
+                         false, false},
+        // A million hubs that are one 1,000-byte name.
+        DescribedProfile{"MillionHubsOneName",
+                         "local E = {hub = string.rep('h', 1000)} local H = {} "
+                         "for i = 1, 1000000 do H[i] = E end Profile = {Hubs = H}",
+                         false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Earlier progress survives an index the game refuses: the profile beside it keeps every level
+// won and every treat.
+TEST_F(ProfileTest, AGoodProfileBesideARefusedIndexKeepsEveryLevelWon)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    const std::string hostile =
+        "local C = {collected = true, blueprint = 'treat'} local T = {} "
+        "for i = 1, 400000 do T[i] = C end local E = {filename = 'a', Collectibles = T} "
+        "local L = {} for i = 1, 400000 do L[i] = E end Levels = L";
+    ASSERT_TRUE(Util::GetCloudStorage()->CloudWrite("custom levels/levels.vlq", hostile.data(),
+                                                    hostile.size()));
+    LevelManager& lm = Make();
+    EXPECT_FALSE(lm.IsProfileUnreadable());
+    EXPECT_TRUE(Level("Forest", 0).complete);
+    EXPECT_EQ(Level("Forest", 0).collectibles.size(), 3u);
+    EXPECT_TRUE(Level("Desert", 3).complete);
+    EXPECT_EQ(lm.GetLastPlayedHub(), "Forest");
+    CustomLevelLibrary* library = lm.GetLevelLibrary(GameUtil::LD_User);
+    ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(library->GetRefusals().empty());
+    EXPECT_EQ(library->GetRefusals()[0].filename, "levels.vlq");
+    // Saving again keeps it all.
+    ASSERT_TRUE(lm.SaveProfile());
+    Make();
+    EXPECT_TRUE(Level("Forest", 0).complete);
+    EXPECT_TRUE(Level("Desert", 3).complete);
+}
+
 // A save that cannot be written is told to the player once a session, with the reason.
 TEST_F(ProfileTest, ASaveThatFailsIsToldOnce)
 {
@@ -517,6 +637,12 @@ TEST_F(ProfileTest, ASaveThatFailsIsToldOnce)
     std::string detail;
     EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "$01405");
     EXPECT_NE(detail.find("could not be written"), std::string::npos) << detail;
+    // The place named is where the profile is: the save folder that holds the store's cloud
+    // files, never a path beside it.
+    const std::string root = std::filesystem::path(player->root).lexically_normal().string();
+    EXPECT_NE(detail.find("the profile profile.prf in the save folder " + root), std::string::npos)
+        << detail;
+    EXPECT_EQ(detail.find(root + "profiles"), std::string::npos) << detail;
     EXPECT_FALSE(lm.SaveProfile());
     EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "") << "once a session";
     EXPECT_TRUE(std::filesystem::is_directory(system + "/in the way"));

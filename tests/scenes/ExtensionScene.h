@@ -467,7 +467,7 @@ private:
 
     void CollidePair(Object& a, Object& b)
     {
-        if (!GameUtil::CanCollide(&a, &b))
+        if (!CollisionFilter::CanCollide(&a, &b))
             return;
         const bool rollingA = IsRolling(a), rollingB = IsRolling(b);
         Model& ma = *a.GetModel();

@@ -2,15 +2,18 @@
 // of Editor and Workshop, the wheels, the rope, the music fade-in and the options dialog.
 #include "screens/MainMenu.h"
 
+#include "gui/AnimExt.h"
 #include "gui/ModalExt.h"
 #include "gui/TextExt.h"
 #include "script/GlobalSettings.h"
 #include "support/ScreenTestSupport.h"
 #include "util/FileIO.h"
 #include "util/Random.h"
+#include "web/Metrics.h"
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace
@@ -41,6 +44,21 @@ protected:
         ScreenFixture::TearDown();
     }
     Widget* Find(const char* name) { return menu->GetScreen().FindWidget(name); }
+    // Opens the options dialog with a click on its button and waits for it.
+    void OpenOptions()
+    {
+        ClickWidget(Find("OptionsButton"));
+        Tick(1.0f / 62.0f, 30);
+        ASSERT_TRUE(menu->GetOptions().IsOpen());
+    }
+    // The settings file as the dialog's switches left it.
+    std::string SettingsText() const
+    {
+        std::ifstream file(scratch + "/appdata/settings.ini");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
 
     std::unique_ptr<MainMenu> menu;
 };
@@ -129,6 +147,29 @@ TEST_F(MainMenuTest, RopeRowsKeepTheArtsRowsAndClampTheFrame)
     EXPECT_LT(MainMenu::GetRopeRow(20).y, MainMenu::GetRopeRow(11).y);
 }
 
+// The title screen's rope is there (placed from the cake) and follows the cake's hop.
+TEST_F(MainMenuTest, TheRopeFollowsTheCakesHop)
+{
+    Widget* rope = Find("Rope");
+    Widget* cake = Find("Cake");
+    ASSERT_NE(rope, nullptr) << "the title screen has a rope";
+    ASSERT_NE(cake, nullptr);
+    ASSERT_NE(rope->GetExt<AnimExt>(), nullptr);
+    ASSERT_NE(cake->GetExt<AnimExt>(), nullptr);
+    EXPECT_EQ(rope->GetParent(), cake) << "placed from the cake";
+    std::set<float> heights;
+    for (int i = 0; i < 80; ++i)
+    {
+        Tick(1.0f / 62.0f);
+        const MainMenu::RopeRow row =
+            MainMenu::GetRopeRow(int(cake->GetExt<AnimExt>()->GetCurrentFrame()));
+        // The update places the rope before the screen's own update moves the cake on.
+        EXPECT_NEAR(rope->GetPosition().x, row.x, 45.0f);
+        heights.insert(rope->GetPosition().y);
+    }
+    EXPECT_GT(heights.size(), 3u) << "the rope moves with the hop";
+}
+
 TEST_F(MainMenuTest, MusicRisesFiftyPerTickUpToMinusThreeHundred)
 {
     sound->volume = -320;
@@ -144,9 +185,7 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
 {
     GlobalSettings::Create(0, 0);
     sound->SetMusicEnabled(true);
-    ClickWidget(Find("OptionsButton"));
-    Tick(1.0f / 62.0f, 30);
-    ASSERT_TRUE(menu->GetOptions().IsOpen());
+    OpenOptions();
     // Each setting shows exactly one switch, and it says which way the setting stands.
     Widget* check = Find("OptionsDialogMusicCheck");
     Widget* off = Find("OptionsDialogMusicOff");
@@ -162,10 +201,7 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
     EXPECT_FALSE(sound->IsMusicEnabled());
     EXPECT_TRUE(check->IsHidden());
     EXPECT_FALSE(off->IsHidden());
-    std::ifstream file(scratch + "/appdata/settings.ini");
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find("music = false"), std::string::npos) << text.str();
+    EXPECT_NE(SettingsText().find("music = false"), std::string::npos) << SettingsText();
 
     const size_t before = sound->music.size();
     ClickWidget(Find("OptionsDialogMusicButton"));
@@ -174,10 +210,60 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
     EXPECT_TRUE(off->IsHidden());
     EXPECT_EQ(sound->music.size(), before) << "no World in the main menu here: no restart";
 
+    // The switch beside each setting turns it too, whichever face it shows.
+    ClickWidget(check);
+    EXPECT_FALSE(sound->IsMusicEnabled());
+    EXPECT_TRUE(check->IsHidden());
+    ClickWidget(off);
+    EXPECT_TRUE(sound->IsMusicEnabled());
+    EXPECT_FALSE(check->IsHidden());
+    const bool effects = sound->IsSoundEnabled();
+    ClickWidget(Find(effects ? "OptionsDialogSoundCheck" : "OptionsDialogSoundOff"));
+    EXPECT_NE(sound->IsSoundEnabled(), effects);
+    ClickWidget(Find(effects ? "OptionsDialogSoundOff" : "OptionsDialogSoundCheck"));
+    EXPECT_EQ(sound->IsSoundEnabled(), effects);
+
     // Credits through the options dialog.
     ClickWidget(Find("OptionsDialogCreditsButton"));
     Tick(1.0f / 62.0f, 30);
     EXPECT_TRUE(menu->GetCredits().IsOpen());
+    GlobalSettings::Destroy();
+}
+
+// Usage data starts off; the switch turns it on (a random install id saved with it) and off
+// again (the id forgotten), as a player clicks it.
+TEST_F(MainMenuTest, OptionsUsageDataSwitchStartsOffAndSavesTheChoice)
+{
+    GlobalSettings::Create(0, 0);
+    CreateMetricsInstance();
+    Metrics::GetInstance()->ApplySettings(*GlobalSettings::GetInstance());
+    OpenOptions();
+    Widget* on = Find("OptionsDialogMetricsCheck");
+    Widget* off = Find("OptionsDialogMetricsOff");
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(on->IsHidden());
+    EXPECT_FALSE(off->IsHidden());
+    EXPECT_FALSE(Metrics::GetInstance()->IsEnabled());
+    EXPECT_NE(SettingsText().find("metrics = false"), std::string::npos) << SettingsText();
+    EXPECT_EQ(SettingsText().find("metrics_id"), std::string::npos);
+
+    ClickWidget(Find("OptionsDialogMetricsButton"));
+    EXPECT_TRUE(Metrics::GetInstance()->IsEnabled());
+    EXPECT_FALSE(on->IsHidden());
+    EXPECT_TRUE(off->IsHidden());
+    const std::string id = GlobalSettings::GetInstance()->metrics_id;
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(Metrics::GetInstance()->GetUserId(), id);
+    EXPECT_NE(SettingsText().find("metrics = true"), std::string::npos);
+    EXPECT_NE(SettingsText().find(id), std::string::npos);
+
+    ClickWidget(Find("OptionsDialogMetricsButton"));
+    EXPECT_FALSE(Metrics::GetInstance()->IsEnabled());
+    EXPECT_TRUE(on->IsHidden());
+    EXPECT_NE(SettingsText().find("metrics = false"), std::string::npos);
+    EXPECT_EQ(SettingsText().find(id), std::string::npos);
+    DestroyMetricsInstance();
     GlobalSettings::Destroy();
 }
 
@@ -197,8 +283,23 @@ TEST_F(MainMenuTest, CreditsSettleIntoTheirTextWithoutTheDeterministicGenerator)
     }
     const std::u16string& target = credits.GetTarget();
     ASSERT_FALSE(target.empty());
-    EXPECT_NE(target.find(u"Screens and dialogs"), std::u16string::npos);
     EXPECT_NE(target.find(u'\u00A9'), std::u16string::npos);
+    // Every line names who made the part it credits.
+    size_t lines = 0;
+    for (size_t start = 0; start < target.size();)
+    {
+        const size_t end = std::min(target.find(u'\n', start), target.size());
+        const std::u16string line = target.substr(start, end - start);
+        if (!line.empty() && line.find(u'\u00A9') == std::u16string::npos)
+        {
+            ++lines;
+            const size_t colon = line.find(u": ");
+            EXPECT_NE(colon, std::u16string::npos) << "a line without its people";
+            EXPECT_GT(line.size(), colon + 4) << "a line without its people";
+        }
+        start = end + 1;
+    }
+    EXPECT_GE(lines, 10u);
     for (int i = 0; i < 40 && credits.GetShown() != target; ++i)
         credits.Update(1.0f / 60.0f);
     EXPECT_EQ(credits.GetShown(), target);

@@ -2,6 +2,8 @@
 // type, levels opened by clicks, and the level map's layout and its player's level files.
 #include "screens/PuzzleMap.h"
 
+#include "LocalHttpServer.h"
+#include "gui/ButtonExt.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
@@ -10,10 +12,13 @@
 #include "support/ScreenTestSupport.h"
 #include "util/FileIO.h"
 #include "util/StringPool.h"
+#include "web/HttpClient.h"
+#include "web/Metrics.h"
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -327,6 +332,54 @@ TEST_F(PuzzleMapTest, NewUserLevelOpensTheEditorAndAFilledOnePlays)
     Settle();
     ASSERT_EQ(flow.requests.size(), 1u);
     EXPECT_EQ(flow.requests[0], "level my_level|my_level.vrk 0");
+}
+
+// Making a level on the map sends the "create" record, and the new-level tile's button springs
+// back from the click that made it.
+TEST_F(PuzzleMapTest, MakingALevelSendsItsRecordAndTheNewButtonSpringsBack)
+{
+    TestWeb::LocalHttpServer server;
+    ASSERT_TRUE(CreateWebClient());
+    ASSERT_TRUE(CreateMetricsInstance());
+    Metrics::GetInstance()->Configure(server.Url(), "");
+    // A player who turned usage data on.
+    Metrics::GetInstance()->SetInstallId(Metrics::MakeInstallId());
+    Metrics::GetInstance()->SetEnabled(true);
+    flow.hub = "LevelEditor";
+    map->OpenHub("LevelEditor");
+    Settle();
+    LevelMapDialog& levels = map->GetLevelMap();
+    ClickWidget(Find("NewButton"));
+    Settle();
+    ASSERT_TRUE(levels.GetSaveAs().IsOpen());
+    Type("Made Here");
+    ClickWidget(Find("SaveAsAcceptButton"));
+    for (int i = 0; i < 200 && !std::filesystem::exists(UserFolder() + "made_here.vrk"); ++i)
+        Tick(1.0f / 62.0f);
+    ASSERT_TRUE(std::filesystem::exists(UserFolder() + "made_here.vrk"));
+    Tick(1.0f / 62.0f);
+    Widget* tile = levels.FindLevelItem("LevelMapNewItem");
+    ASSERT_NE(tile, nullptr);
+    Widget* button = nullptr;
+    if (ParentExt* parent = tile->GetExt<ParentExt>())
+        for (const auto& child : parent->GetChildren())
+            if (child->GetName() == "NewButton")
+                button = child.get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetExt<ButtonExt>(), nullptr);
+    EXPECT_TRUE(button->GetExt<ButtonExt>()->IsClickAnimating()) << "its release look plays";
+    for (int i = 0; i < 400 && GetWebClient()->GetRunningCount() > 0; ++i)
+    {
+        UpdateWebClient();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    bool created = false;
+    for (const TestWeb::ReceivedRequest& request : server.GetRequests())
+        created |= request.body.find("\"action\":\"create\"") != std::string::npos &&
+                   request.body.find("\"environment\":\"steam\"") != std::string::npos;
+    EXPECT_TRUE(created);
+    DestroyMetricsInstance();
+    DestroyWebClient();
 }
 
 TEST_F(PuzzleMapTest, DeletingAUserLevelRemovesItsFileAndTile)

@@ -20,8 +20,7 @@ struct HostileCase
     const char* expected; // part of the error text; alternatives are split by '|'
 };
 
-// Whether the error names one of the alternatives. A chunk that is slow as well as large may
-// meet the clock before the memory cap on a loaded machine: either is the clear error.
+// Whether the error names one of the alternatives.
 bool NamesOneOf(const std::string& error, const std::string& alternatives)
 {
     size_t begin = 0;
@@ -46,8 +45,13 @@ protected:
 TEST_P(DataModeTest, EndsInAClearError)
 {
     const HostileCase& c = GetParam();
+    // Each case meets the limit it names within a second; on a loaded machine the two-second
+    // clock could come first and hide which limit ended it. The clock has a test of its own
+    // (WallClockCapEndsSlowInstructions).
+    Script::DataLimits limits;
+    limits.maxSeconds = 60;
     LuaTable table;
-    EXPECT_FALSE(table.LoadDataBuffer(c.text.data(), c.text.size(), "hostile.lua"));
+    EXPECT_FALSE(table.LoadDataBuffer(c.text.data(), c.text.size(), "hostile.lua", limits));
     EXPECT_NE(table.GetLastError().find("hostile.lua"), std::string::npos) << table.GetLastError();
     EXPECT_TRUE(NamesOneOf(table.GetLastError(), c.expected)) << table.GetLastError();
     ASSERT_NE(table.GetState(), nullptr);
@@ -83,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"recursion", "local function f() return f() end f()", "instruction limit"},
         HostileCase{"rep", "local s = string.rep('x', 2^30) value = 1", "too large"},
         HostileCase{"emptyRep", "local s = string.rep('', 2^31) error('after')", "after"},
-        HostileCase{"concat", "local s = 'x' for i = 1, 40 do s = s .. s end value = 1",
-                    "memory|time limit"},
+        HostileCase{"concat", "local s = 'x' for i = 1, 40 do s = s .. s end value = 1", "memory"},
         HostileCase{"bytecode", Compiled(), "precompiled"},
         HostileCase{"dofile", "dofile('/etc/passwd')", "dofile"},
         HostileCase{"loadstring", "loadstring('value = 1')()", "loadstring"},
@@ -217,6 +220,101 @@ TEST(DataMode, WrongTypeWhereATableIsExpectedIsAnErrorForThatCall)
     EXPECT_GE(others, 3); // Level, Name, Flag
     SetDebugOutputEnabled(true);
     EXPECT_EQ(lua_gettop(table.GetState()), 0);
+}
+
+// Files that describe far more than they hold: a few lines that make one table hold a million
+// references to another, or a cycle. Each is refused for what a reader would walk, with the
+// reason.
+INSTANTIATE_TEST_SUITE_P(
+    Described, DataModeTest,
+    ::testing::Values(
+        // 500,000 hubs that are one table of 500,000 levels that are one table.
+        HostileCase{"sharedHubs",
+                    "local E = {level_index = 0} local L = {hub = 'Forest'} "
+                    "for i = 1, 500000 do L[i] = E end L.Levels = L "
+                    "local H = {} for i = 1, 500000 do H[i] = L end Profile = {Hubs = H}",
+                    "hold over 4000000 entries"},
+        // 400,000 index entries that share one list of 400,000 treats.
+        HostileCase{
+            "sharedTreats",
+            "local C = {collected = true, blueprint = 'treat'} local T = {} "
+            "for i = 1, 400000 do T[i] = C end local E = {filename = 'a', Collectibles = T} "
+            "Levels = {} for i = 1, 400000 do Levels[i] = E end",
+            "hold over 4000000 entries"},
+        // A million owned unlockables that are one 900-byte name.
+        HostileCase{"sharedName",
+                    "local E = {unlockable = string.rep('x', 900)} local O = {} "
+                    "for i = 1, 1000000 do O[i] = E end Profile = {Unlocks = {Owned = O}}",
+                    "hold over 67108864 bytes"},
+        // A million keys that are one 1,000-byte string, in tables of their own.
+        HostileCase{"sharedKey",
+                    "local k = string.rep('k', 1000) local t = {[k] = 1} X = {} "
+                    "for i = 1, 100000 do X[i] = t end",
+                    "bytes"},
+        HostileCase{"cycle", "X = {} X.self = X", "nested deeper than 100"},
+        HostileCase{"globalsAgain", "Profile = { hub = _G }", "nested deeper than 100"},
+        HostileCase{"deepChain", "local t = {} for i = 1, 10000 do t = {t} end X = t",
+                    "nested deeper than 100"},
+        HostileCase{"librarySharedIntoData",
+                    "local L = {} for i = 1, 300000 do L[i] = string end "
+                    "X = {} for i = 1, 20 do X[i] = L end",
+                    "entries"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// What a refused file built is not left to be read: only the libraries are.
+TEST(DataMode, AFileRefusedForWhatItDescribesLeavesOnlyTheLibraries)
+{
+    const std::string text = "local t = {} for i = 1, 1000 do t[i] = t end Profile = {Hubs = t} "
+                             "X = 1";
+    LuaTable table;
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(text.data(), text.size(), "shared.lua"));
+    SetDebugOutputEnabled(true);
+    EXPECT_FALSE(table.PushTable("Profile"));
+    int x = 0;
+    EXPECT_FALSE(table.GetInt("X", &x));
+    int globals = 0;
+    ASSERT_TRUE(table.BeginIteration());
+    do
+        ++globals;
+    while (table.NextIteration());
+    table.EndIteration();
+    EXPECT_LE(globals, 19);
+    EXPECT_TRUE(table.RunString("assert(type(string.rep) == 'function' and _G == _G._G)"));
+}
+
+// Sharing within the limits is data like any other: a reader sees each reference.
+TEST(DataMode, TablesSharedWithinTheLimitsRead)
+{
+    LuaTable table;
+    const std::string text = "local treat = {collected = false, blueprint = 'treat'} "
+                             "Levels = { {filename = 'a', Collectibles = {treat, treat}}, "
+                             "{filename = 'b', Collectibles = {treat}} }";
+    ASSERT_TRUE(table.LoadDataBuffer(text.data(), text.size(), "index.vlq"));
+    ASSERT_TRUE(table.PushTable("Levels"));
+    ASSERT_TRUE(table.PushTable(1));
+    ASSERT_TRUE(table.PushTable("Collectibles"));
+    ASSERT_TRUE(table.PushTable(2));
+    std::string blueprint;
+    EXPECT_TRUE(table.GetString("blueprint", &blueprint));
+    EXPECT_EQ(blueprint, "treat");
+}
+
+// The walk counts what the limits name, as it would for any reader: an index the game writes
+// at its largest is read back, and the same index made with one table shared 2,000 times more
+// is not.
+TEST(DataMode, WalkLimitsCountEveryReference)
+{
+    Script::DataLimits limits;
+    limits.maxWalkEntries = 10000;
+    const std::string within = "local t = {1, 2, 3, 4} X = {} for i = 1, 1000 do X[i] = t end";
+    const std::string beyond = "local t = {1, 2, 3, 4} X = {} for i = 1, 3000 do X[i] = t end";
+    LuaTable table;
+    EXPECT_TRUE(table.LoadDataBuffer(within.data(), within.size(), "within.lua", limits));
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(table.LoadDataBuffer(beyond.data(), beyond.size(), "beyond.lua", limits));
+    SetDebugOutputEnabled(true);
+    EXPECT_NE(table.GetLastError().find("over 10000 entries"), std::string::npos);
 }
 
 TEST(DataMode, FilesOnDisk)

@@ -13,6 +13,7 @@
 #include "support/SimulatorTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -146,3 +147,65 @@ TEST_F(ReplayRunnerTest, WithoutAKeeperTheHeroesStillPlay)
     Sim().Clear();
 }
 } // namespace
+
+namespace
+{
+// A run's ending under a way of finding the objects near a landing point, with the index's
+// questions and misses when it is checked.
+struct NeighbourRun
+{
+    ReplayResult result;
+    int questions = 0;
+    int misses = 0;
+};
+} // namespace
+
+// Walkers land where no object lies within reach of the landing point. The index of the
+// objects' places answers that question during the step's updates with exactly the objects the
+// whole list holds there (no object it misses), so every shipped level's solution and the level
+// as shipped play to the same bits either way.
+TEST_F(ReplayRunnerTest, LandingsAskTheNeighbourIndexAndEndAsWithTheWholeList)
+{
+    const auto run = [this](const Filepath::Path& level, const Filepath::Path& replay,
+                            Simulator::NeighbourSearch search)
+    {
+        NeighbourRun out;
+        Sim().SetNeighbourSearch(search);
+        const int questions = Sim().GetNeighbourQuestions(), misses = Sim().GetNeighbourMisses();
+        ReplayLevel kept;
+        InputRecorder recorder;
+        EXPECT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+        EXPECT_TRUE(LoadReplayFile(replay, recorder));
+        out.result = PlayReplay(Sim(), recorder, &kept);
+        Sim().Clear();
+        out.questions = Sim().GetNeighbourQuestions() - questions;
+        out.misses = Sim().GetNeighbourMisses() - misses;
+        Sim().SetNeighbourSearch(Simulator::NeighbourSearch::Index);
+        return out;
+    };
+    int levels = 0, questions = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TestSupport::SourcePath("tests/data/solutions")))
+    {
+        if (entry.path().extension() != ".vrk")
+            continue;
+        const std::string name = entry.path().stem().string();
+        for (const Filepath::Path& level : {Solution(name.c_str()), Shipped(name.c_str())})
+        {
+            const NeighbourRun checked =
+                run(level, Solution(name.c_str()), Simulator::NeighbourSearch::Checked);
+            const NeighbourRun whole =
+                run(level, Solution(name.c_str()), Simulator::NeighbourSearch::WholeList);
+            EXPECT_EQ(0, checked.misses) << name;
+            EXPECT_EQ(whole.result.hash, checked.result.hash) << name;
+            EXPECT_EQ(whole.result.won, checked.result.won) << name;
+            EXPECT_EQ(whole.result.collected, checked.result.collected) << name;
+            questions += checked.questions;
+        }
+        ++levels;
+    }
+    EXPECT_EQ(49, levels);
+    // Vrik stops at the goal, so the landings are those of the runs up to their wins: a hundred
+    // and more over the levels.
+    EXPECT_GT(questions, 100) << "the walkers of the shipped levels land";
+}

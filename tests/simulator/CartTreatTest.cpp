@@ -33,7 +33,7 @@ protected:
         InstallLuaLibGame();
         InstallLuaLibExtensions();
         m_previousHost = GameScript::GetInstalledHost();
-        m_host = std::make_unique<SimulatorScriptHost>(&m_tray);
+        m_host = std::make_unique<SimulatorScriptHost>(m_simulator, &m_tray);
         GameScript::SetHost(m_host.get());
         m_previousUnlock = GetObjectScriptHooks().unlockAchievement;
         GetObjectScriptHooks().unlockAchievement = [this](const char* name)

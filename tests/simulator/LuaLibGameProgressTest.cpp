@@ -24,7 +24,7 @@ public:
         shown.push_back(std::string(item) + "|" + title + "|" + text);
     }
 
-    CreatorKind kind = kBuilder;
+    CreatorKind kind = CreatorKind::kBuilder;
     FileListEntry level = Key("f1");
     bool custom = false;
     LevelManager* levels = nullptr;
@@ -69,15 +69,15 @@ TEST_F(LuaLibGameProgressTest, NewItemOnlyInAStoryLevelNotYetWon)
     };
     const Case cases[] = {
         {"custom level", [&] { host.custom = true; }},
-        {"level editor", [&] { host.kind = GameScriptHost::kLevelEditor; }},
-        {"no Creator", [&] { host.kind = GameScriptHost::kNoCreator; }},
+        {"level editor", [&] { host.kind = CreatorKind::kLevelEditor; }},
+        {"no Creator", [&] { host.kind = CreatorKind::kNone; }},
         {"won", [&] { Level("Forest", 0).complete = true; }},
     };
     for (const Case& c : cases)
     {
         host.shown.clear();
         host.custom = false;
-        host.kind = GameScriptHost::kBuilder;
+        host.kind = CreatorKind::kBuilder;
         Level("Forest", 0).complete = false;
         c.change();
         ASSERT_TRUE(table.RunString(call));

@@ -3,11 +3,11 @@
 #include "simulator/LuaLibGame.h"
 
 #include "object/LuaLibObject.h"
-#include "platform/LuaLibSound.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
 #include "script/LuaTable.h"
 #include "simulator/GameScriptHost.h"
+#include "sound/LuaLibSound.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 #include "util/Random.h"
@@ -45,11 +45,11 @@ public:
         switch (state)
         {
         case GameState::kNone:
-            return kNoCreator;
+            return CreatorKind::kNone;
         case GameState::kBuilder:
-            return kBuilder;
+            return CreatorKind::kBuilder;
         default:
-            return kLevelEditor;
+            return CreatorKind::kLevelEditor;
         }
     }
     bool HasOpenModal() const override { return state == GameState::kBusy; }

@@ -1,8 +1,8 @@
 // Every effect and sound event the code and the game's data name exists: effect names resolve
 // to an effect file under the effects folders, sound names to an event of the shipped event
 // project (matched in any case, as the sound system matches them).
-#include "platform/SoundBackend.h"
-#include "platform/SoundEventProject.h"
+#include "sound/SoundBackend.h"
+#include "sound/SoundEventProject.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

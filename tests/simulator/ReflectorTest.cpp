@@ -12,6 +12,7 @@
 #include "world/WorldScriptHost.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using SimulatorTest::SimulatorFixture;
@@ -28,7 +29,8 @@ protected:
         InstallLuaLibExtensions();
         // The headless runner's host, so a nest's script can create its flyer.
         m_previousHost = GameScript::GetInstalledHost();
-        GameScript::SetHost(&m_host);
+        m_host.emplace(m_simulator);
+        GameScript::SetHost(&*m_host);
     }
     void TearDown() override
     {
@@ -50,7 +52,7 @@ protected:
     // A flyer let out while the level runs, as a script creates one, flying right.
     Object* Release(const Vector2F& at)
     {
-        Object* flyer = m_host.CreateObject("flyer", at);
+        Object* flyer = m_host->CreateObject("flyer", at);
         if (flyer)
             flyer->GetExtension<FlyingExtension>()->SetState(FS_Right);
         return flyer;
@@ -68,7 +70,7 @@ protected:
     }
 
     std::shared_ptr<InputRecorder> m_recorder;
-    SimulatorScriptHost m_host;
+    std::optional<SimulatorScriptHost> m_host;
     GameScriptHost* m_previousHost = nullptr;
 };
 

@@ -57,16 +57,10 @@ protected:
     // The level drawn on black, read back from the window (bottom row first).
     std::vector<uint8_t> Frame()
     {
-        std::vector<uint8_t> window(size_t(kWindowW) * kWindowH * 4);
         IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-        engine.SetRenderCallback(
-            [&]
-            {
-                LevelRenderer(Sim()).Render(1.0f);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, kWindowW, kWindowH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-            });
+        engine.SetRenderCallback([&] { LevelRenderer(Sim()).Render(1.0f); });
         engine.RenderFrame();
+        const std::vector<uint8_t> window = engine.ReadWindowPixels();
         engine.SetRenderCallback(nullptr);
         return window;
     }
@@ -202,14 +196,14 @@ TEST_F(SimulatorLayerTest, WhileTheBuilderBuildsThePlacedItemsWearADarkRing)
     // Just above and beside each fan's picture (its top row is y = 94, its ends x = 480, 520).
     const struct
     {
-        int mode;
+        CreatorKind mode;
         bool running;
         bool ringed;
         const char* why;
     } cases[] = {
-        {1, false, true, "the Builder while building"},
-        {1, true, false, "the Builder while the level runs"},
-        {0, false, false, "the level editor"},
+        {CreatorKind::kBuilder, false, true, "the Builder while building"},
+        {CreatorKind::kBuilder, true, false, "the Builder while the level runs"},
+        {CreatorKind::kLevelEditor, false, false, "the level editor"},
     };
     for (const auto& c : cases)
     {

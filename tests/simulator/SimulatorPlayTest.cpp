@@ -6,6 +6,7 @@
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/LuaLibExtensions.h"
 #include "extensions/PhysicsExtension.h"
+#include "gui/InputManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
@@ -134,6 +135,46 @@ TEST_F(SimulatorFixture, HotKeysComeFromTheRecorderAndReplayOnTheSameSteps)
     }
     EXPECT_EQ(3, opened);
     Sim().StopSimulation();
+}
+
+TEST_F(SimulatorFixture, AHotKeyTappedBetweenTwoStepsIsHeldForOneStep)
+{
+    InstallLuaLibExtensions();
+    Object* door = Add("trapdoor", Vector2F(Fixed(300), Fixed(300)));
+    ASSERT_NE(nullptr, door);
+    ViewportRecord viewport;
+    InputManager::Create(viewport);
+    InputManager& keyboard = *InputManager::GetInstance();
+    const auto key = [&](bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+        keyboard.HandleSDLEvent(&e);
+    };
+    // Pressed while the level is built: not the run's.
+    key(true);
+    key(false);
+    auto recorder = std::make_shared<InputRecorder>();
+    Sim().StartSimulation(recorder);
+    recorder->NextFrame();
+    Sim().Step();
+    EXPECT_TRUE(door->IsVisible()) << "a press before the run opened the door";
+    // Down and up again before the next step: down for that step, up at the one after.
+    key(true);
+    key(false);
+    recorder->NextFrame();
+    Sim().Step();
+    EXPECT_TRUE(Sim().IsKeyDown(KEY_LShift));
+    EXPECT_FALSE(door->IsVisible()) << "the tapped key opened the door";
+    recorder->NextFrame();
+    Sim().Step();
+    EXPECT_FALSE(Sim().IsKeyDown(KEY_LShift));
+    ASSERT_EQ(recorder->GetFrames().size(), 3u);
+    EXPECT_EQ(recorder->GetFrames()[1].size(), 1u);
+    EXPECT_EQ(recorder->GetFrames()[2].size(), 1u);
+    Sim().StopSimulation();
+    InputManager::Destroy();
 }
 
 // ---- Picking ----

@@ -506,10 +506,10 @@ TEST_F(SimulatorFixture, StartingDuringARunEndsTheRunFirst)
 TEST_F(SimulatorFixture, ARunHasItsGravityWhicheverServiceWasMadeFirst)
 {
     WriteBlueprint("crate", kCrate);
-    ShutdownSimulatorModule();
+    m_level.reset();
     DestroyPhysicsWorld();
-    InitSimulatorModule();
-    m_simulator = Simulator::GetInstance();
+    m_level.emplace();
+    m_simulator = &m_level->Get();
     const Vector2F start(Fixed(300), Fixed(300));
     {
         TestSupport::LogCapture log;

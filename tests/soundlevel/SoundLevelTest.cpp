@@ -4,16 +4,16 @@
 // file where its step put it, by matching the sound's own samples against the file. A bounce
 // far from the hero is there, and quieter than the same bounce beside it. A separate program,
 // as the driver is chosen once per process when the library starts.
-#include "../platform/SoundTestSupport.h"
+#include "../sound/SoundTestSupport.h"
 #include "object/Object.h"
-#include "platform/AudioOutput.h"
-#include "platform/LuaLibSound.h"
-#include "platform/SoundDecoder.h"
-#include "platform/SoundInterpreter.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "sound/AudioOutput.h"
+#include "sound/LuaLibSound.h"
+#include "sound/SoundDecoder.h"
+#include "sound/SoundInterpreter.h"
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/CommandLine.h"

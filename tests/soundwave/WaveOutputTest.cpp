@@ -1,11 +1,11 @@
 // Sound really comes out: OpenAL Soft's wave driver writes what the game plays to a file, which
 // must hold samples that are not silent. A separate program, as the driver is chosen once per
 // process when the library starts.
-#include "../platform/SoundTestSupport.h"
-#include "platform/AudioOutput.h"
-#include "platform/SoundBackend.h"
-#include "platform/SoundDecoder.h"
-#include "platform/SoundInterpreter.h"
+#include "../sound/SoundTestSupport.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundBackend.h"
+#include "sound/SoundDecoder.h"
+#include "sound/SoundInterpreter.h"
 #include "support/TestSupport.h"
 
 #include <chrono>

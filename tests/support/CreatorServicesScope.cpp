@@ -8,7 +8,6 @@
 #include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
-#include "simulator/Simulator.h"
 
 namespace TestSupport
 {
@@ -29,7 +28,7 @@ CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options o
     InitializeRegisterExtensionsModule();
     if (m_options.simulator)
     {
-        InitSimulatorModule();
+        m_level.emplace();
         GameUtil::SetGameState(game);
     }
 }
@@ -39,7 +38,7 @@ CreatorServicesScope::~CreatorServicesScope()
     if (m_options.simulator)
     {
         GameUtil::SetGameState(nullptr);
-        ShutdownSimulatorModule();
+        m_level.reset();
     }
     DestroyExtensionRegistry();
     UninstallGameplayExtensions();

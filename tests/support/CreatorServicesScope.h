@@ -2,6 +2,10 @@
 // starts them and stopped in reverse.
 #pragma once
 
+#include "support/TestLevel.h"
+
+#include <optional>
+
 namespace GameUtil
 {
 class IGameState;
@@ -10,7 +14,7 @@ class IGameState;
 namespace TestSupport
 {
 // While it lives: a fresh GUID pool, the script libraries with the Object library, the object
-// manager, the extension registry with the gameplay extensions, the Simulator module, the
+// manager, the extension registry with the gameplay extensions, a level (LevelScope), the
 // game state (borrowed; it must outlive the scope). Going, it stops them in reverse and empties
 // the table a Creator fills (Builder progress), so the next test starts clean. A fixture makes it
 // in SetUp, once its DATA: folder is in place, and drops it in TearDown.
@@ -19,7 +23,7 @@ class CreatorServicesScope
 public:
     struct Options
     {
-        bool simulator = true; // the Simulator module and the game state
+        bool simulator = true; // the level and the game state
     };
 
     explicit CreatorServicesScope(GameUtil::IGameState* game);
@@ -30,5 +34,6 @@ public:
 
 private:
     Options m_options;
+    std::optional<LevelScope> m_level;
 };
 } // namespace TestSupport

@@ -5,10 +5,10 @@
 
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/MenuProgress.h"
 #include "screens/ScreenFlow.h"
+#include "sound/SoundInterpreter.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -136,7 +136,6 @@ public:
 class HubGameState : public GameUtil::IGameState
 {
 public:
-    bool IsSimulationRunning() const override { return false; }
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
     // As the game's: a player's level is shown by the name its library holds.

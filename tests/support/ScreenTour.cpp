@@ -123,7 +123,7 @@ void TourFixture::SetUp()
     // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
     m_ownHooks = !GetObjectScriptHooks().terrain;
     if (m_ownHooks)
-        InstallSimulatorObjectHooks();
+        InstallSimulatorObjectHooks(*TestSupport::LevelSimulator());
     // Effects and the game library, as in the game: object and level scripts call both.
     InstallLuaLibAnimation();
     InstallLuaLibFX();
@@ -162,17 +162,12 @@ void TourFixture::Look(const std::string& name, const std::function<void()>& dra
 {
     SCOPED_TRACE(name);
     IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-    std::vector<uint8_t> frame(size_t(kScreenW) * kScreenH * 4);
     const uint64_t before = Image::GetFallbackBindCount();
-    engine.SetRenderCallback(
-        [&]
-        {
-            draw();
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-        });
+    engine.SetRenderCallback([&] { draw(); });
     engine.RenderFrame();
+    const std::vector<uint8_t> frame = engine.ReadWindowPixels();
     engine.SetRenderCallback(nullptr);
+    ASSERT_EQ(frame.size(), size_t(kScreenW) * kScreenH * 4) << name << ": the window's size";
     EXPECT_EQ(Image::GetFallbackBindCount(), before)
         << name << ": the missing-picture stand-in was drawn";
     std::vector<std::string> faults;
@@ -199,8 +194,7 @@ std::function<void()> TourFixture::Draw(Builder& builder)
 {
     return [&builder]
     {
-        if (Simulator* simulator = Simulator::GetInstance())
-            LevelRenderer(*simulator).Render(1.0f);
+        LevelRenderer(builder.GetSimulator()).Render(1.0f);
         builder.Render(1, 1.0f);
         if (FXManager* effects = FXManager::GetInstance())
             effects->Render(FXL_GUIBackground, 1.0f);

@@ -47,15 +47,15 @@ void SimulatorFixture::SetUp()
     InitializeRegisterExtensionsModule();
     CreatePhysicsWorld();
     InitializeMessageRouter();
-    InitSimulatorModule();
-    m_simulator = Simulator::GetInstance();
+    m_level.emplace();
+    m_simulator = &m_level->Get();
 }
 
 void SimulatorFixture::TearDown()
 {
     if (m_simulator)
         m_simulator->Clear();
-    ShutdownSimulatorModule();
+    m_level.reset();
     m_simulator = nullptr;
     MessageRouter::Destroy();
     DestroyPhysicsWorld();

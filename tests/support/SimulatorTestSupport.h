@@ -4,9 +4,11 @@
 #pragma once
 
 #include "support/AliasFixture.h"
+#include "support/TestLevel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Object;
@@ -33,6 +35,7 @@ protected:
     Simulator& Sim() { return *m_simulator; }
 
     std::string m_dataDir;
+    std::optional<TestSupport::LevelScope> m_level;
     Simulator* m_simulator = nullptr;
     unsigned m_savedSeed = 0;
 };

@@ -4,7 +4,7 @@
 #include "progress/VrikGameService.h"
 #include "script/GlobalSettings.h"
 #include "simulator/GameScriptHost.h"
-#include "simulator/Simulator.h"
+#include "support/TestLevel.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 
@@ -17,7 +17,7 @@ const StateProbe kStorage("persistent storage",
                           [] { return Presence(PersistentStorage::GetInstance()); });
 const StateProbe kStore("store client", [] { return Presence(GetStoreClient()); });
 const StateProbe kWorld("world", [] { return Presence(World::GetInstance()); });
-const StateProbe kSimulator("simulator", [] { return Presence(Simulator::GetInstance()); });
+const StateProbe kSimulator("simulator", [] { return Presence(TestSupport::LevelSimulator()); });
 const StateProbe kService("game service", [] { return Presence(VrikGameService::GetInstance()); });
 const StateProbe kScriptHost("game script host",
                              [] { return Presence(GameScript::GetInstalledHost()); });

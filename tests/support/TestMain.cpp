@@ -4,6 +4,7 @@
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/Filepath.h"
+#include "util/Log.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
@@ -73,7 +74,12 @@ class ProcessStateGuard : public testing::EmptyTestEventListener
 {
 public:
     void OnTestSuiteStart(const testing::TestSuite&) override { m_suite = ProcessState::Take(); }
-    void OnTestStart(const testing::TestInfo&) override { m_test = ProcessState::Take(); }
+    // Each test counts its warnings afresh: what an earlier test logged hides none of its own.
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        ResetRepeatedWarnings();
+        m_test = ProcessState::Take();
+    }
     // Runs before the result printer reports the test, so the failure counts for it.
     void OnTestEnd(const testing::TestInfo&) override
     {

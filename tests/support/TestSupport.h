@@ -25,7 +25,12 @@ std::string ReadFileBytes(const std::string& path);
 class LogCapture : public LogOutputHandler
 {
 public:
-    LogCapture() { RegisterOutputHandler(this); }
+    // Warnings are counted afresh from here, so the capture sees each kind's first lines.
+    LogCapture()
+    {
+        ResetRepeatedWarnings();
+        RegisterOutputHandler(this);
+    }
     ~LogCapture() override { UnregisterOutputHandler(this); }
     bool Write(const char* text) override
     {

@@ -44,6 +44,28 @@ TEST(FileDump, WritesEachLineOnceWithOneLineEnd)
     SetDebugOutputEnabled(true);
 }
 
+// The counts of warnings the log did not show reach the file before it closes, and a flood of
+// one kind stays a few lines long.
+TEST(FileDump, AFloodOfOneWarningEndsInTheFileAsItsFirstLinesAndACount)
+{
+    const TestSupport::AliasTableScope aliases;
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump_flood");
+    Filepath::RegisterAlias("LOG", dir + "log");
+    const std::string name(900, 'n');
+    {
+        FileDump dump("LOG:game.log", "wt");
+        for (int i = 0; i < 500000; ++i)
+            Warning("Loading profile unlock not found: %s", name.c_str());
+    }
+    const std::string text = ReadAll(dir + "log/game.log");
+    EXPECT_LT(text.size(), 32u * 1024u);
+    EXPECT_NE(text.find(std::to_string(500000 - kWarningsShown) +
+                        " more warnings like \"Loading profile unlock not found: %s\""),
+              std::string::npos);
+    SetDebugOutputEnabled(true);
+}
+
 TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
 {
     const TestSupport::AliasTableScope aliases;

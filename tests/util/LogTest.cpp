@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "util/CommandLine.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -98,6 +99,86 @@ TEST_F(LogTest, UnregisteringUnknownHandlerChangesNothing)
     EXPECT_EQ(capture.lines.size(), 1u);
     EXPECT_TRUE(other.lines.empty());
     RegisterOutputHandler(&other); // balanced by its destructor
+}
+
+// A reader that warns once per entry of a file warns a million times for a file of a million
+// entries: the log keeps the first few of each kind and one line with the count of the rest.
+TEST_F(LogTest, RepeatedWarningsOfOneKindAreCountedAfterTheFirstFew)
+{
+    Capture capture;
+    for (int i = 0; i < 1000000; ++i)
+        Warning("Trying to unlock level %d in hub %s", i, "Forest");
+    ASSERT_EQ(capture.lines.size(), static_cast<size_t>(kWarningsShown));
+    EXPECT_EQ(capture.lines[0], "Warning: Trying to unlock level 0 in hub Forest\n");
+    FlushRepeatedWarnings();
+    ASSERT_EQ(capture.lines.size(), static_cast<size_t>(kWarningsShown) + 1);
+    EXPECT_EQ(capture.lines.back(),
+              "Warning: " + std::to_string(1000000 - kWarningsShown) +
+                  " more warnings like \"Trying to unlock level %d in hub %s\" were not logged\n");
+    // Nothing more to tell until the kind comes back.
+    FlushRepeatedWarnings();
+    EXPECT_EQ(capture.lines.size(), static_cast<size_t>(kWarningsShown) + 1);
+}
+
+TEST_F(LogTest, EachKindOfWarningHasItsOwnCount)
+{
+    Capture capture;
+    struct Kind
+    {
+        const char* name;
+        void (*warn)(int i);
+        const char* shown; // part of every line of the kind
+    };
+    const Kind kinds[] = {
+        {"format", [](int i) { Warning("Hub %d does not exist", i); }, "does not exist"},
+        {"verbose", [](int i) { Warning("Level %d has no index", i); }, "no index"},
+        // A format that is all conversion is told apart by the start of its text.
+        {"genericA", [](int i) { Warning("%s %d", "Profile: first reader", i); }, "first reader"},
+        {"genericB", [](int i) { Warning("%s %d", "Profile: other reader", i); }, "other reader"},
+    };
+    for (int i = 0; i < 100; ++i)
+        for (const Kind& kind : kinds)
+            kind.warn(i);
+    for (const Kind& kind : kinds)
+        EXPECT_EQ(capture.Count(kind.shown), kWarningsShown) << kind.name;
+    FlushRepeatedWarnings();
+    EXPECT_EQ(capture.Count(std::to_string(100 - kWarningsShown) + " more warnings like"), 4);
+    EXPECT_EQ(capture.Count("more warnings like \"Profile: first reader #\""), 1);
+}
+
+// However many kinds a file can make (through formats that take their text into their kind),
+// the kinds counted apart are bounded: the rest share one count.
+TEST_F(LogTest, KindsBeyondTheBoundShareOneCount)
+{
+    Capture capture;
+    for (int i = 0; i < 100000; ++i)
+    {
+        // Names that differ in their letters, as names from a file would.
+        std::string name = "name ";
+        for (int n = i; n > 0; n /= 26)
+            name += static_cast<char>('a' + n % 26);
+        Warning("%s", (name + " is unknown").c_str());
+    }
+    EXPECT_LT(capture.lines.size(), 200u * kWarningsShown);
+    FlushRepeatedWarnings();
+    EXPECT_EQ(capture.Count("more warnings like \"(warnings of other kinds)\""), 1);
+}
+
+// A kind that comes back after its window logs again, after one line with what the window hid.
+TEST_F(LogTest, AKindThatComesBackAfterItsWindowIsShownAgain)
+{
+    ResetRepeatedWarnings(0.05);
+    Capture capture;
+    ResetRepeatedWarnings(0.05);
+    for (int i = 0; i < kWarningsShown + 3; ++i)
+        Warning("Sound %d skipped", i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Warning("Sound %d skipped", 99);
+    ResetRepeatedWarnings();
+    ASSERT_EQ(capture.lines.size(), static_cast<size_t>(kWarningsShown) + 2);
+    EXPECT_EQ(capture.lines[kWarningsShown],
+              "Warning: 3 more warnings like \"Sound %d skipped\" were not logged\n");
+    EXPECT_EQ(capture.lines.back(), "Warning: Sound 99 skipped\n");
 }
 
 TEST_F(LogTest, LogCallsFromManyThreadsAllArrive)

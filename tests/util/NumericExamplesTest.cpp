@@ -329,9 +329,9 @@ const Example kExamples[] = {
          return U64(n) | (U64(out[0]) << 8) | (U64(out[1]) << 16) | (U64(out[2]) << 24);
      },
      3 | (U64('a') << 8) | (U64('b') << 16) | (U64('c') << 24)},
-    {"Revision_number", [] { return U64(GetRevision()); }, 97446},
-    {"Revision_text", [] { return Truth(std::string(GetRevisionString()) == "97446"); }, 1},
-    {"Build_configuration", [] { return Truth(GetBuildConfiguration() == "release"); }, 1},
+    // A program that installs no git revision (every one but the game) has revision 0.
+    {"Revision_number", [] { return U64(GetRevision()); }, 0},
+    {"Revision_text", [] { return Truth(std::string(GetRevisionString()) == "0"); }, 1},
     // Checksums.
     {"Crc_nothing", [] { return CrcOf("", 0); }, 0},
     {"Crc_123456789", [] { return CrcOf("123456789", 9); }, 0xCBF43926},

@@ -1,13 +1,18 @@
-// Usage metrics: the record's exact text, the "nometrics" switch, scrubbing and posting.
+// Usage metrics: the record's exact text, off until the player turns them on, the "nometrics"
+// switch, the install id, scrubbing and posting over HTTPS.
 #include "web/Metrics.h"
 
 #include "LocalHttpServer.h"
 #include "platform/StoreClient.h"
+#include "script/GlobalSettings.h"
 #include "support/TestSupport.h"
 #include "util/CommandLine.h"
+#include "web/CurlHttpClient.h"
 #include "web/HttpClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,9 +21,31 @@ namespace
 {
 const std::string kKey = Metrics::kDefaultClientKey;
 
-std::string Record(const std::string& metricData)
+std::string Record(const std::string& metricData, const std::string& user = "0")
 {
-    return "{\"clientKey\":\"" + kKey + "\",\"metricData\":{\"user\":\"0\"" + metricData + "}}";
+    return "{\"clientKey\":\"" + kKey + "\",\"metricData\":{\"user\":\"" + user + "\"" +
+           metricData + "}}";
+}
+
+const std::string kInstallId = "0123456789abcdef0123456789abcdef";
+
+// Metrics as a player who turned them on has them.
+void TurnOn(Metrics& metrics)
+{
+    metrics.SetInstallId(kInstallId);
+    metrics.SetEnabled(true);
+}
+
+// Every kind of report the game makes, one after the other.
+void SendEveryKind(Metrics& metrics)
+{
+    metrics.SendView("World", "StartGame");
+    metrics.SendEvent("Level", "Complete", "forest_01", 42);
+    metrics.SendEventFields("Level", "PressPlay", "forest_01", "1");
+    metrics.SendRawMetrics("Error:Lua/x");
+    metrics.SetField("action", "completed");
+    metrics.SetIntField("stars", 3);
+    metrics.Flush();
 }
 
 class MetricsTest : public ::testing::Test
@@ -93,17 +120,144 @@ TEST_F(MetricsTest, NoMetricsSendsNothing)
     ParseCommandLine(2, const_cast<char**>(argv));
     Metrics metrics;
     metrics.Configure(server.Url(), "");
+    TurnOn(metrics);
     EXPECT_FALSE(metrics.IsEnabled());
     metrics.SetField("kept", "1");
     metrics.SendView("Level", "");
     metrics.SendEvent("Level", "Start", "a", 1);
     metrics.SendRawMetrics("Error:Lua/x");
-    EXPECT_EQ(metrics.BuildRecord(), Record(", \"kept\":\"1\""));
+    EXPECT_EQ(metrics.BuildRecord(), Record(", \"kept\":\"1\"", kInstallId));
     metrics.Flush();
-    EXPECT_EQ(metrics.BuildRecord(), Record(""));
+    EXPECT_EQ(metrics.BuildRecord(), Record("", kInstallId));
     Pump();
     EXPECT_EQ(GetWebClient()->GetRunningCount(), 0u);
     EXPECT_EQ(server.GetConnectionCount(), 0);
+}
+
+TEST_F(MetricsTest, OffUntilTurnedOnSoNothingIsPostedOrLookedUp)
+{
+    TestWeb::LocalHttpServer server;
+    ASSERT_TRUE(CreateWebClient());
+    Metrics metrics;
+    metrics.Configure(server.Url(), "");
+    EXPECT_FALSE(metrics.IsEnabled());
+    SendEveryKind(metrics);
+    Pump();
+    EXPECT_EQ(server.GetConnectionCount(), 0);
+    // Sending needs an install id: on without one stays off.
+    metrics.SetEnabled(true);
+    EXPECT_FALSE(metrics.IsEnabled());
+    SendEveryKind(metrics);
+    Pump();
+    EXPECT_EQ(server.GetConnectionCount(), 0);
+}
+
+// The settings decide: the switch or an endpoint of the player's turns sending on and makes the
+// install id once; off forgets it; "nometrics" keeps sending off and leaves the settings alone.
+TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
+{
+    TestSupport::LogCapture log;
+    SetDebugOutputEnabled(false);
+    const std::string path = TestSupport::MakeScratchDir("metrics-settings") + "settings.ini";
+    struct Case
+    {
+        const char* name;
+        bool nometrics;
+        bool metrics;
+        const char* endpoint;
+        bool sending;
+    };
+    const Case cases[] = {
+        {"defaults", false, false, "", false},
+        {"switch on", false, true, "", true},
+        {"an endpoint of the player's", false, false, "https://metrics.example.org/write", true},
+        {"nometrics over the switch", true, true, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        ClearCommandLine();
+        if (c.nometrics)
+        {
+            const char* argv[] = {"vrik2", "--nometrics"};
+            ParseCommandLine(2, const_cast<char**>(argv));
+        }
+        std::remove(path.c_str());
+        GlobalSettings settings(0, 0, path);
+        settings.metrics = c.metrics;
+        settings.metrics_endpoint = c.endpoint;
+        Metrics metrics;
+        metrics.ApplySettings(settings);
+        EXPECT_EQ(metrics.IsEnabled(), c.sending) << c.name;
+        const std::string text = TestSupport::ReadFileBytes(path);
+        if (c.sending)
+        {
+            ASSERT_EQ(settings.metrics_id.size(), 32u) << c.name;
+            EXPECT_EQ(settings.metrics_id.find_first_not_of("0123456789abcdef"), std::string::npos);
+            EXPECT_EQ(metrics.GetUserId(), settings.metrics_id) << c.name;
+            EXPECT_NE(text.find(settings.metrics_id), std::string::npos) << c.name << ": saved";
+            // The same player keeps the id; a second install gets its own.
+            const std::string id = settings.metrics_id;
+            metrics.ApplySettings(settings);
+            EXPECT_EQ(settings.metrics_id, id);
+            EXPECT_NE(Metrics::MakeInstallId(), id);
+            // Off forgets it.
+            settings.metrics = false;
+            settings.metrics_endpoint.clear();
+            metrics.ApplySettings(settings);
+            EXPECT_FALSE(metrics.IsEnabled()) << c.name;
+            EXPECT_TRUE(settings.metrics_id.empty()) << c.name;
+            EXPECT_EQ(TestSupport::ReadFileBytes(path).find(id), std::string::npos) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(settings.metrics_id.empty()) << c.name;
+            EXPECT_EQ(text.find("metrics_id"), std::string::npos) << c.name;
+            EXPECT_EQ(metrics.GetUserId(), "0") << c.name;
+        }
+    }
+    SetDebugOutputEnabled(true);
+}
+
+// Turned on, every record goes to the endpoint over HTTPS (certificate and host name checked)
+// with the install id for the player and no login name anywhere.
+TEST_F(MetricsTest, RecordsGoOverHttpsWithTheInstallIdAndNoName)
+{
+    const std::string dir = TestSupport::MakeScratchDir("metrics-https");
+    const std::string cert = dir + "cert.pem", key = dir + "key.pem";
+    ASSERT_TRUE(TestWeb::WriteSelfSignedCertificate(cert, key));
+    TestWeb::LocalHttpServer server(TestWeb::LocalHttpServer::Mode::Answer, cert, key);
+    BrevWeb::CurlHttpClient::Options options;
+    options.caFile = cert;
+    InstallWebClient(std::make_unique<BrevWeb::CurlHttpClient>(options));
+    const char* login = std::getenv("USER");
+    const std::string saved = login ? login : "";
+    setenv("USER", "marjatta", 1);
+
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.GetPort()) + "/write";
+    ASSERT_EQ(url.rfind("https://", 0), 0u);
+    Metrics metrics;
+    metrics.Configure(url, "");
+    TurnOn(metrics);
+    metrics.SendView("World", "StartGame");
+    metrics.SendRawMetrics("Error:Lua/player marjatta failed in /home/marjatta/x.lua");
+    Pump();
+    auto requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::sort(requests.begin(), requests.end(),
+              [](const auto& a, const auto& b) { return a.body < b.body; });
+    EXPECT_EQ(requests[0].body,
+              Record(", \"raw\":\"Error:Lua/player <user> failed in x.lua\"", kInstallId));
+    EXPECT_EQ(requests[1].body, Record(", \"view\":\"/World/StartGame\"", kInstallId));
+    for (const auto& request : requests)
+    {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/write");
+        EXPECT_EQ(request.body.find("marjatta"), std::string::npos);
+    }
+    if (login)
+        setenv("USER", saved.c_str(), 1);
+    else
+        unsetenv("USER");
 }
 
 TEST_F(MetricsTest, PostsEachRecordToTheEndpoint)
@@ -112,6 +266,7 @@ TEST_F(MetricsTest, PostsEachRecordToTheEndpoint)
     ASSERT_TRUE(CreateWebClient());
     Metrics metrics;
     metrics.Configure(server.Url(), "");
+    TurnOn(metrics);
     ASSERT_EQ(metrics.GetUrl(), server.Url());
     metrics.SendView("Level", "");
     metrics.SendEvent("Level", "Complete", "hub1/level2", 42);
@@ -126,9 +281,10 @@ TEST_F(MetricsTest, PostsEachRecordToTheEndpoint)
         EXPECT_EQ(request.path, "/write");
         EXPECT_EQ(request.userAgent, "Vrik2/1.0");
     }
-    EXPECT_EQ(requests[1].body, Record(", \"view\":\"/Level/\""));
+    EXPECT_EQ(requests[1].body, Record(", \"view\":\"/Level/\"", kInstallId));
     EXPECT_EQ(requests[0].body, Record(", \"action\":\"Complete\", \"category\":\"Level\", "
-                                       "\"label\":\"hub1/level2\", \"value\":\"42\""));
+                                       "\"label\":\"hub1/level2\", \"value\":\"42\"",
+                                       kInstallId));
 }
 
 TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)

@@ -13,6 +13,7 @@
 #include "util/HashString.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using SimulatorTest::SimulatorFixture;
@@ -39,16 +40,17 @@ protected:
         InstallLuaLibGame();
         WriteBlueprint("caller", kCaller);
         collectibles.AddItem(HashString("treat"), "treat");
+        host.emplace(m_simulator, &collectibles);
     }
     void TearDown() override
     {
         GameScript::SetHost(nullptr);
         SimulatorFixture::TearDown();
     }
-    void Install(bool installed) { GameScript::SetHost(installed ? &host : nullptr); }
+    void Install(bool installed) { GameScript::SetHost(installed ? &*host : nullptr); }
 
     CollectiblesGroup collectibles;
-    SimulatorScriptHost host{&collectibles};
+    std::optional<SimulatorScriptHost> host;
 };
 
 TEST_F(ScriptHostTest, ScriptsChangeTheRunningSimulatorOnlyThroughAnInstalledHost)

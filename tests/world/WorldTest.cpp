@@ -21,9 +21,6 @@
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
-#include "platform/AudioOutput.h"
-#include "platform/SoundEventSystem.h"
-#include "platform/SoundInterpreter.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "progress/MenuProgress.h"
@@ -34,6 +31,9 @@
 #include "simulator/GameScriptHost.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundEventSystem.h"
+#include "sound/SoundInterpreter.h"
 #include "support/GameTestPlayer.h"
 #include "support/TestSupport.h"
 #include "support/WatchedCreator.h"
@@ -936,7 +936,7 @@ TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
     world->Start();
     Settle();
     EXPECT_TRUE(host->IsInMainMenu());
-    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kNoCreator);
+    EXPECT_EQ(host->GetCreatorKind(), CreatorKind::kNone);
     EXPECT_NE(host->GetLevelManager(), nullptr);
     host->SetGameSpeed(2);
     EXPECT_EQ(world->GetGameSpeed(), 2);
@@ -945,13 +945,13 @@ TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
     world->RequestLevelEditor(Filepath::Path("Mine", "mine.vrk"));
     Settle();
     EXPECT_FALSE(host->IsInMainMenu());
-    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kLevelEditor);
+    EXPECT_EQ(host->GetCreatorKind(), CreatorKind::kLevelEditor);
     EXPECT_EQ(host->GetCreatorLevel().name, "Mine");
     EXPECT_EQ(host->GetCreatorLevel().filename, "mine.vrk");
     EXPECT_TRUE(host->IsCustomLevel());
     world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
     Settle();
-    EXPECT_EQ(host->GetCreatorKind(), GameScriptHost::kBuilder);
+    EXPECT_EQ(host->GetCreatorKind(), CreatorKind::kBuilder);
     EXPECT_FALSE(host->IsCustomLevel()) << "a level of the story hubs";
 
     World::DestroyInstance();
@@ -981,12 +981,11 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     CreateExtensionRegistry();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
-    InitSimulatorModule();
     {
         Reach(World::kCreator, true);
         auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
         ASSERT_NE(editor, nullptr);
-        Simulator& simulator = *Simulator::GetInstance();
+        Simulator& simulator = *world->GetSimulator();
         Object* crate = ObjectManager::GetInstance()->CreateObject("crate");
         Object* clickable = ObjectManager::GetInstance()->CreateObject("switch");
         ASSERT_NE(crate, nullptr);
@@ -1038,7 +1037,6 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     }
     World::DestroyInstance();
     world = nullptr;
-    ShutdownSimulatorModule();
     DestroyExtensionRegistry();
     UninstallGameplayExtensions();
     DestroyObjectManager();

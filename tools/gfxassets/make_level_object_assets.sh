@@ -132,9 +132,13 @@ centred "$common/images/platforms/plain.png" 200 24
 # Key pictures of the clickable pointer.
 keys="$common/animations/gui/tooltip/keyboard"
 mkdir -p "$keys"
-for key in "key_shift_l 40" "key_shift_r 40" "key_ctrl_l 28" "key_ctrl_r 28"; do
+# Each is a key cap that says which key it is (a blank cap reads as an empty label).
+keyfont=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+for key in "key_shift_l 62 L_Shift" "key_shift_r 62 R_Shift" "key_ctrl_l 54 L_Ctrl" \
+    "key_ctrl_r 54 R_Ctrl"; do
     set -- $key
-    "$conv" block "$keys/$1.png" "$2" 20 230 230 230
-    "$anim" anim "$keys/$1.anim" "animations/gui/tooltip/keyboard/$1.png:$(($2 / 2)):10"
+    "$conv" panel "$keys/$1.png" "$2" 24 5 245 242 230 255 60 50 40
+    "$conv" label "$keys/$1.png" "$keyfont" 13 50 40 30 "${3/_/ }"
+    "$anim" anim "$keys/$1.anim" "animations/gui/tooltip/keyboard/$1.png:$(($2 / 2)):12"
 done
 echo "level object pictures written under $common"

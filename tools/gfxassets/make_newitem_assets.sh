@@ -8,10 +8,39 @@ out=data/data_game/animations/newitem
 mkdir -p "$out"
 size=128
 
+# An item whose toolbar picture is smaller than the badge shows it is drawn again at the size
+# it is shown (about 90 units across), with the same tools and colours, so the badge shows it
+# sharp instead of grown from a few pixels. Draws $tmp/<item>.png; false for other items.
+large() {
+    local item="$1" p="$tmp/$1.png"
+    case "$item" in
+    attach_point) "$conv" disc "$p" 80 200 160 60 && "$conv" decorate part "$p" "$p" ;;
+    attach_line) "$conv" block "$p" 96 48 200 160 60 && "$conv" decorate part "$p" "$p" ;;
+    treat_happy) "$conv" disc "$p" 88 250 210 80 8 && "$conv" decorate happy "$p" "$p" ;;
+    treat_scary) "$conv" disc "$p" 88 160 120 230 8 && "$conv" decorate scared "$p" "$p" ;;
+    treat_spicy) "$conv" disc "$p" 88 230 60 40 8 && "$conv" decorate angry "$p" "$p" ;;
+    cart) "$conv" block "$p" 160 80 150 90 50 && "$conv" decorate cart "$p" "$p" ;;
+    whale)
+        "$conv" panel "$p" 160 80 32 70 110 170 255 40 60 110
+        "$conv" decorate whale "$p" "$p"
+        ;;
+    bomb) "$conv" disc "$p" 88 50 50 60 ;;
+    ball) "$conv" disc "$p" 88 230 80 40 && "$conv" decorate ball "$p" "$p" ;;
+    reflector) "$conv" icon reflector "$p" 88 ;;
+    antigravity) "$conv" particle ring "$p" 88 88 80 220 140 ;;
+    vortex) "$conv" particle swirl "$p" 88 88 170 90 230 ;;
+    fan) "$conv" block "$p" 120 36 90 160 200 ;;
+    balloon) "$conv" balloon "$p" 44 70 150 235 ;;
+    *) return 1 ;;
+    esac
+}
+
 # blueprint, its toolbar picture below data_common
 while read -r item picture; do
     [ -n "$item" ] || continue
-    "$conv" badge "$common/$picture" "$out/$item.png" "$size" 252 236 196
+    source="$common/$picture"
+    if large "$item"; then source="$tmp/$item.png"; fi
+    "$conv" badge "$source" "$out/$item.png" "$size" 252 236 196
     "$anim" anim "$out/$item.anim" -t "animations/newitem/$item.png:$((size / 2)):$((size / 2))"
 done <<'ITEMS'
 terrain_floor images/terrain/floor.png

@@ -11,11 +11,18 @@ mkdir -p "$title"
 # evening: stars and a rising moon over blue hills; a cake hops in the corner (40 frames).
 "$conv" scenery title "$title/sky.png" 1024 768
 "$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
-"$conv" panel "$title/light.png" 30 700 14 255 250 200 90 255 250 200
-"$conv" cake "$title/cake_" 64 40
+# The light behind the title: soft beams that fade out, not bars with edges.
+"$conv" particle beam "$title/light.png" 600 70 255 250 200
+# Its frames are 160 x 256 with the cake's place at their centre: the cake's top rides the rope's
+# end up to 111 above it and 41 to the right (src/screens/CakeRope.h).
+"$conv" cake "$title/cake_"
 frames=()
-for i in $(seq 0 39); do frames+=("animations/menu/cake_$i.png:32:32"); done
+for i in $(seq 0 39); do frames+=("animations/menu/cake_$i.png:80:128"); done
 "$anim" anim "$title/cake.anim" "${frames[@]}"
+# The cake's rope: a cord that turns about its middle; the code places it so that its lower end
+# follows the cake's hop.
+"$conv" panel "$title/rope.png" 6 56 3 170 120 70 255 110 70 40
+"$anim" anim "$title/rope.anim" "animations/menu/rope.png:3:28"
 
 fe=data/data_fe/animations/gui
 mkdir -p "$fe"

@@ -83,19 +83,38 @@ void Text(gfx::RgbaPicture& sheet, const stbtt_fontinfo& font, const std::string
         pen += int(std::lround(advance * scale));
     }
 }
+// Reads the TrueType font at `path` into `bytes` (which `font` then reads from); false with a
+// message when it cannot be read.
+bool LoadFont(const std::string& path, std::vector<uint8_t>& bytes, stbtt_fontinfo& font)
+{
+    if (Util::ReadWholeFile(path, bytes) &&
+        stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
+        return true;
+    std::fprintf(stderr, "cannot read the font %s\n", path.c_str());
+    return false;
+}
 } // namespace
+
+bool DrawLabel(gfx::RgbaPicture& picture, const std::string& fontPath, const std::string& text,
+               float pixels, const uint8_t* colour)
+{
+    std::vector<uint8_t> fontBytes;
+    stbtt_fontinfo font;
+    if (!LoadFont(fontPath, fontBytes, font))
+        return false;
+    // Centred on the picture: the baseline sits a third of the letters' height below the middle.
+    const int baseline = int(std::lround(picture.height / 2.0f + pixels / 3.0f));
+    Text(picture, font, text, picture.width / 2, baseline, pixels, colour);
+    return true;
+}
 
 bool DrawContactSheet(const std::vector<SheetEntry>& entries, int columns,
                       const std::string& fontPath, gfx::RgbaPicture& sheet)
 {
     std::vector<uint8_t> fontBytes;
     stbtt_fontinfo font;
-    if (!Util::ReadWholeFile(fontPath, fontBytes) ||
-        !stbtt_InitFont(&font, fontBytes.data(), stbtt_GetFontOffsetForIndex(fontBytes.data(), 0)))
-    {
-        std::fprintf(stderr, "cannot read the font %s\n", fontPath.c_str());
+    if (!LoadFont(fontPath, fontBytes, font))
         return false;
-    }
     columns = std::max(1, columns);
     const int rows = int((entries.size() + columns - 1) / columns);
     sheet.width = columns * kCellWidth;

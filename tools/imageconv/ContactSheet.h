@@ -18,3 +18,9 @@ struct SheetEntry
 // with the TrueType font at `fontPath`. False with a message when the font cannot be read.
 bool DrawContactSheet(const std::vector<SheetEntry>& entries, int columns,
                       const std::string& fontPath, gfx::RgbaPicture& sheet);
+
+// Writes `text` centred on the picture in `colour` (RGB), `pixels` high, with the TrueType font
+// at `fontPath`; the pixels under the letters become opaque. False with a message when the font
+// cannot be read.
+bool DrawLabel(gfx::RgbaPicture& picture, const std::string& fontPath, const std::string& text,
+               float pixels, const uint8_t* colour);

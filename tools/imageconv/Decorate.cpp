@@ -54,34 +54,62 @@ void Line(gfx::RgbaPicture& p, float x0, float y0, float x1, float y1, Ink c)
     }
 }
 
-// A face on a small round treat: eyes and a mouth that says its mood.
+// A stroke as wide as `width` from (x0, y0) to (x1, y1): discs along it.
+void Stroke(gfx::RgbaPicture& p, float x0, float y0, float x1, float y1, float width, Ink c)
+{
+    const int steps = int(std::hypot(x1 - x0, y1 - y0) * 2.0f) + 1;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float t = float(i) / float(steps);
+        Disc(p, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width * 0.5f, c);
+    }
+}
+
+// A face on a small round treat: eyes and a mouth that says its mood. At a toolbar treat's
+// size (28 units and less) the features are single pixels; a larger picture (the new-item
+// dialog's) gets them in proportion, so they read there too.
 void Face(gfx::RgbaPicture& p, const std::string& mood)
 {
     const float w = float(p.width), h = float(p.height);
     const Ink dark{50, 25, 20};
     const float eyeY = h * 0.38f, eyeDx = w * 0.2f, cx = w * 0.5f;
+    const float s = w / 28.0f; // pixels per unit of the toolbar picture
+    const auto dot = [&](float x, float y)
+    {
+        if (s <= 1.0f)
+            Paint(p, int(x), int(y), dark);
+        else
+            Disc(p, x + 0.5f, y + 0.5f, 0.9f * s, dark);
+    };
     if (mood == "scared")
     {
         // Wide eyes with small pupils, a round open mouth.
         Disc(p, cx - eyeDx, eyeY, w * 0.13f, {255, 255, 255});
         Disc(p, cx + eyeDx, eyeY, w * 0.13f, {255, 255, 255});
-        Paint(p, int(cx - eyeDx), int(eyeY), dark);
-        Paint(p, int(cx + eyeDx), int(eyeY), dark);
+        dot(cx - eyeDx, eyeY);
+        dot(cx + eyeDx, eyeY);
         Disc(p, cx, h * 0.72f, w * 0.1f, dark);
         return;
     }
-    Paint(p, int(cx - eyeDx), int(eyeY), dark);
-    Paint(p, int(cx + eyeDx), int(eyeY), dark);
+    dot(cx - eyeDx, eyeY);
+    dot(cx + eyeDx, eyeY);
     if (mood == "happy")
     {
-        for (float t = -1.0f; t <= 1.0f; t += 0.1f)
-            Paint(p, int(cx + t * w * 0.25f), int(h * 0.62f + (1.0f - t * t) * h * 0.12f), dark);
+        for (float t = -1.0f; t <= 1.0f; t += 0.1f / std::max(1.0f, s))
+            dot(cx + t * w * 0.25f, h * 0.62f + (1.0f - t * t) * h * 0.12f);
         return;
     }
     // Angry: brows slanting down to the middle, a flat hard mouth.
-    Line(p, cx - eyeDx - 1.5f, eyeY - 2.5f, cx - 1.0f, eyeY - 1.0f, dark);
-    Line(p, cx + eyeDx + 1.5f, eyeY - 2.5f, cx + 1.0f, eyeY - 1.0f, dark);
-    Line(p, cx - w * 0.2f, h * 0.7f, cx + w * 0.2f, h * 0.7f, dark);
+    if (s <= 1.0f)
+    {
+        Line(p, cx - eyeDx - 1.5f, eyeY - 2.5f, cx - 1.0f, eyeY - 1.0f, dark);
+        Line(p, cx + eyeDx + 1.5f, eyeY - 2.5f, cx + 1.0f, eyeY - 1.0f, dark);
+        Line(p, cx - w * 0.2f, h * 0.7f, cx + w * 0.2f, h * 0.7f, dark);
+        return;
+    }
+    Stroke(p, cx - eyeDx - 1.5f * s, eyeY - 2.5f * s, cx - s, eyeY - s, 1.6f * s, dark);
+    Stroke(p, cx + eyeDx + 1.5f * s, eyeY - 2.5f * s, cx + s, eyeY - s, 1.6f * s, dark);
+    Stroke(p, cx - w * 0.2f, h * 0.7f, cx + w * 0.2f, h * 0.7f, 1.6f * s, dark);
 }
 
 void Cart(gfx::RgbaPicture& p)
@@ -192,12 +220,25 @@ void Flyer(gfx::RgbaPicture& p)
     Disc(p, w * 0.35f, h * 0.55f, h * 0.2f, {170, 50, 30});
 }
 
-// A rubber ball: a pale band round its middle.
+// A rubber ball that reads as a sphere, not a flat sign: a pale seam curved round its body,
+// shading away from the light at its upper left, and a shine there.
 void Ball(gfx::RgbaPicture& p)
 {
-    for (int y = int(p.height * 0.4f); y < int(p.height * 0.6f); ++y)
+    const float cx = p.width * 0.5f, cy = p.height * 0.5f, r = p.width * 0.5f;
+    const float lx = cx - 0.4f * r, ly = cy - 0.4f * r;
+    for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            Paint(p, x, y, {250, 235, 200});
+        {
+            const float px = x + 0.5f, py = y + 0.5f;
+            // A seam: an arc of a circle whose centre lies outside the ball, so it bends
+            // round the body.
+            const float seam = std::hypot(px - (cx - 1.5f * r), py - (cy + 0.1f * r)) - 1.75f * r;
+            if (std::fabs(seam) < 0.12f * r)
+                Paint(p, x, y, {250, 235, 200});
+            const float d = std::hypot(px - lx, py - ly) / (1.6f * r);
+            Shade(p, x, y, std::clamp(1.2f - 0.7f * d, 0.45f, 1.2f));
+        }
+    Disc(p, lx, ly, 0.17f * r, {255, 250, 240});
 }
 
 // A roller: a wheel with spokes and a hub.

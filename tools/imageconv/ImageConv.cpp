@@ -7,6 +7,7 @@
 #include "graphicsengine/Image.h"
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/Texture.h"
+#include "screens/CakeRope.h"
 #include "util/AtomicFile.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ int Usage()
         "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
         "                 (a terrain ramp rising to the right, BASE rows under it)\n"
         "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
-        "                 glow dust star ring cross ray arrow lock drop swirl)\n"
+        "                 glow dust star ring cross ray beam arrow lock drop swirl)\n"
         "  vrik_imageconv icon NAME OUT.png SIZE  (a round button icon: rotate copy flip\n"
         "                 lock unlock hint hint_off emotion properties forward backward done)\n"
         "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
@@ -55,13 +56,15 @@ int Usage()
         "                 picture scaled to fit inside it: an item shown large)\n"
         "  vrik_imageconv scenery KIND OUT.png W H  (a full-screen back: forest desert cave\n"
         "                 peaks bonus editor workshop title)\n"
-        "  vrik_imageconv cake OUTPREFIX SIZE COUNT  (the title screen's hopping cake, COUNT\n"
-        "                 frames written as OUTPREFIX<n>.png)\n"
+        "  vrik_imageconv cake OUTPREFIX  (the title screen's hopping cake, one picture per\n"
+        "                 frame of its rope's table, written as OUTPREFIX<n>.png)\n"
         "  vrik_imageconv balloon OUT.png SIZE R G B  (a balloon with a shine, knot and string;\n"
         "                 the picture is SIZE wide and twice as tall)\n"
         "  vrik_imageconv decorate KIND IN.png OUT.png  (details inside an item's opaque pixels,\n"
         "                 its shape unchanged: cart trapdoor whale nest part holder golden\n"
         "                 happy scared angry flyer ball roller yakky)\n"
+        "  vrik_imageconv label PICTURE.png FONT.ttf PIXELS R G B TEXT  (TEXT written across\n"
+        "                 the middle of the picture, in place)\n"
         "  vrik_imageconv sheet OUT.png COLUMNS FONT.ttf NAME TOOLBAR.png LEVEL.png ...\n"
         "                 (a contact sheet: each item's name, toolbar picture and level look)\n");
     return 2;
@@ -186,6 +189,17 @@ float ParticleShape(const std::string& shape, float x, float y, int w, int h)
         const float bar = std::fmax(1.5f, r * 0.18f);
         const float inside = edge(std::fmax(std::fabs(dx), std::fabs(dy)), r * 0.8f);
         return std::fmax(edge(a, bar), edge(b, bar)) * inside;
+    }
+    if (shape == "beam")
+    {
+        // A soft beam of light through the middle, along x: widest at the centre, narrowing and
+        // fading to nothing at both ends, faint, and clear in the middle itself, where the
+        // beams of a wheel meet behind what they light (the title stays readable).
+        const float along = std::fabs(x - w * 0.5f) / (w * 0.5f);
+        const float half = (h * 0.5f - 0.5f) * (1.0f - 0.7f * along);
+        const float fade = (1.0f - along) * (1.0f - along);
+        const float clear = clamp01((along - 0.12f) / 0.25f);
+        return 0.3f * edge(std::fabs(dy), half) * fade * clear;
     }
     if (shape == "ray")
     {
@@ -529,15 +543,12 @@ int main(int argc, char** argv)
         DrawBalloon(size, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), p);
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }
-    if (command == "cake" && argc >= 5)
+    if (command == "cake" && argc >= 3)
     {
-        const int size = std::atoi(argv[3]), count = std::atoi(argv[4]);
-        if (size <= 0 || size > 1024 || count <= 0 || count > 200)
-            return Usage();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < cakerope::kFrames; ++i)
         {
             gfx::RgbaPicture p;
-            DrawCakeFrame(size, i, count, p);
+            DrawCakeFrame(i, p);
             if (!Write((std::string(argv[2]) + std::to_string(i) + ".png").c_str(),
                        gfx::EncodePng(p)))
                 return 1;
@@ -558,6 +569,18 @@ int main(int argc, char** argv)
         gfx::RgbaPicture sheet;
         return DrawContactSheet(entries, std::atoi(argv[3]), argv[4], sheet) &&
                        Write(argv[2], gfx::EncodePng(sheet))
+                   ? 0
+                   : 1;
+    }
+    if (command == "label" && argc >= 9)
+    {
+        gfx::RgbaPicture p;
+        if (!ReadPicture(argv[2], p))
+            return 1;
+        const uint8_t colour[3] = {uint8_t(std::atoi(argv[5])), uint8_t(std::atoi(argv[6])),
+                                   uint8_t(std::atoi(argv[7]))};
+        return DrawLabel(p, argv[3], argv[8], float(std::atof(argv[4])), colour) &&
+                       Write(argv[2], gfx::EncodePng(p))
                    ? 0
                    : 1;
     }

@@ -1,6 +1,8 @@
 // Hub map and title screen backs, and the title screen's cake.
 #include "Scenery.h"
 
+#include "screens/CakeRope.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -269,20 +271,21 @@ bool DrawScenery(const std::string& kind, int w, int h, gfx::RgbaPicture& p)
     return true;
 }
 
-void DrawCakeFrame(int size, int frame, int count, gfx::RgbaPicture& p)
+void DrawCakeFrame(int frame, gfx::RgbaPicture& p)
 {
-    p.width = p.height = size;
-    p.pixels.assign(size_t(size) * size * 4, 0);
-    // A hop: up and stretched mid-way, squashed at the landings.
-    const float t = float(frame) / float(std::max(1, count));
-    const float hop = std::sin(t * kScenePi);
-    const float squash = 1.0f + 0.12f * std::cos(t * 2.0f * kScenePi);
-    const float s = float(size);
-    const float bottom = s * (0.95f - 0.25f * hop);
-    const float width = s * 0.62f * squash, height = s * 0.42f / squash;
-    const float left = s * 0.5f - width / 2, top = bottom - height;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
+    p.width = kCakeFrameWidth;
+    p.height = kCakeFrameHeight;
+    p.pixels.assign(size_t(p.width) * p.height * 4, 0);
+    // The cake's top centre rides on the rope's lower end; it is squashed as it lands and
+    // takes off, stretched in the air.
+    const cakerope::Row row = cakerope::RowAt(frame);
+    const float air = std::clamp(-row.y / 110.0f, 0.0f, 1.0f);
+    const float squash = 1.12f - 0.24f * std::sqrt(air);
+    const float width = kCakeSize * 0.62f * squash, height = kCakeSize * 0.42f / squash;
+    const float cx = kCakeOriginX + row.x, top = kCakeOriginY + row.y + kCakeSize * 0.02f;
+    const float left = cx - width / 2, bottom = top + height;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
         {
             const float fx = x + 0.5f, fy = y + 0.5f;
             if (fx < left || fx > left + width || fy < top || fy > bottom)
@@ -296,8 +299,9 @@ void DrawCakeFrame(int size, int frame, int count, gfx::RgbaPicture& p)
                 c = {255, 250, 245};
             Set(p, x, y, c);
         }
-    SceneDisc(p, s * 0.5f, top - s * 0.06f, s * 0.08f, {220, 30, 50});
-    SceneDisc(p, s * 0.48f, top - s * 0.08f, s * 0.025f, {255, 200, 200});
+    SceneDisc(p, cx, top - kCakeSize * 0.06f, kCakeSize * 0.08f, {220, 30, 50});
+    SceneDisc(p, cx - kCakeSize * 0.02f, top - kCakeSize * 0.08f, kCakeSize * 0.025f,
+              {255, 200, 200});
 }
 
 void DrawBalloon(int size, int r, int g, int b, gfx::RgbaPicture& p)

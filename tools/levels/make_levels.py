@@ -7,10 +7,13 @@ Every level is a ".vrk" level file without a preview (the text alone) under
 data/loose/data/levels/game/, the game's level folder (LEVELS:Game); the build gives the copies
 in the game folder their preview head, drawn by the game (tools/levels/render_previews.sh). Its solution, with the
 toolbar items placed where the player puts them and the number of steps a run needs, goes to
-tests/data/solutions/; solutions are test data and are not shipped. The hub order and level
-lists are in data/loose/data/levels/puzzlemap.lua. The result each solution must reach (treats
-collected and final state hash) is pinned in tests/data/solutions/expected.txt: after changing a
-level, run tests/e2e/level_solutions.sh and copy the new values there.
+tests/data/solutions/; solutions are test data and are not shipped. A solution is the level as
+a player lays it in the Builder: each item lies where it can be dropped by hand (the play
+tests drag it there from the toolbar), carries the GUID the Builder gives it and is attached to
+the holder it is dropped on. The hub order and level lists are in
+data/loose/data/levels/puzzlemap.lua. The result each solution must reach (treats collected and
+final state hash) is pinned in tests/data/solutions/expected.txt: after changing a level, build
+and run tools/levels/pin_solutions.sh, and look at what changed.
 
 Coordinates are those of the level (1024 x 768 on screen, y down); the player can only place
 items wholly on the screen. A terrain piece is placed by its centre: floor 400 x 40, ramp20
@@ -224,12 +227,6 @@ def click(step, x, y):
     return [(step, {"type": 5, "button": 1, "x": x, "y": y})]
 
 
-def decoy(blueprint, x, y):
-    """A toolbar item the level does not need: Play still asks for every item to be placed, so
-    the solution puts it where it does no harm."""
-    return (blueprint, x, y)
-
-
 def on(x, top=G):
     """A point where the hero's body passes when it walks at x on ground with this top."""
     return (x, top - 28)
@@ -256,7 +253,7 @@ LEVELS = [
     dict(name="forest_04", title="Steeper Still", theme="forest",
          hero=(100, 570), goal=on(860, G - 116), treats=[on(260), on(460, G - 58), on(680, G - 116)],
          pieces=[floor(200), floor(720, G - 116)],
-         toolbar=[ramp44(400), decoy("terrain_ramp20", 160, 160)], steps=700),
+         toolbar=[ramp44(400)], steps=700),
     dict(name="forest_05", title="Turn Around", theme="forest",
          hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
          pieces=[floor(200), floor(400)],
@@ -293,18 +290,16 @@ LEVELS = [
          toolbar=[ramp20(300), ramp20(700, G - 73)], steps=900),
     # Emotion treats turn the hero, and the ledge of that emotion holds it; a cart rolls downhill;
     # a fan blows the hero up a cliff.
-    dict(name="desert_06", title="Bitter Berries", theme="desert",
+    dict(name="desert_06", title="Scary Berries", theme="desert",
          hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED)],
          toolbar=berries(SCARED, [170, 240, 310]), steps=800),
     dict(name="desert_07", title="Hot Peppers", theme="desert",
          hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, ANGRY)],
-         toolbar=berries(ANGRY, [170, 240, 310]) + [decoy("treat_scary", 800, G - 10),
-                                                  decoy("treat_happy", 830, G - 10)],
-         steps=800),
+         toolbar=berries(ANGRY, [170, 240, 310]), steps=800),
     dict(name="desert_08", title="Runaway Cart", theme="desert",
-         hero=(300, 570), goal=on(60), treats=[on(450), on(560), on(150)],
+         hero=(380, 570), goal=on(60), treats=[on(450), on(560), on(150)],
          pieces=[floor(200), floor(600), ramp20(800)],
          toolbar=[("cart", 920, 520)], steps=1200),
     dict(name="desert_09", title="Updraft", theme="desert",
@@ -317,10 +312,11 @@ LEVELS = [
          golden=[(880, G - 8)],
          pieces=[floor(200), cliff(600, G - 73), ramp20_down(700), floor(1000)],
          toolbar=[ramp20(300), ("cart", 730, 520)], steps=1000),
-    # A crate in the way that hops forward when clicked, over a narrow hole it drops into.
+    # A crate in the way that hops forward when clicked, over a narrow hole it drops into: the
+    # hole's floor holds it there, in sight, out of the hero's way.
     dict(name="desert_11", title="Hop Aside", theme="desert",
          hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(780)],
-         pieces=[floor(200), floor(470), floor(920)], objects=[jumper(560)],
+         pieces=[floor(200), floor(470), floor(920), cliff(695, G + 50)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
     # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
     dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
@@ -346,11 +342,13 @@ LEVELS = [
          hero=(300, 570), goal=on(920), treats=[on(200), on(620), on(820)],
          pieces=[floor(300), floor(940)],
          toolbar=[wall(140), floor(620)], steps=1000, hero_left=True),
+    # Two steps of two heights and a slope for each: the gentle one climbs the low step, the
+    # steep one the high step; swapped, neither fits.
     dict(name="cave_03", title="Pick the Ramp", theme="cave",
-         hero=(60, 570), goal=on(760, G - 116), treats=[on(200), on(360, G - 58), on(560, G - 116)],
-         pieces=[floor(100), floor(620, G - 116)],
-         toolbar=[decoy("terrain_ramp20", 160, 160), decoy("terrain_ramp46", 860, 160),
-                  ramp44(300)], steps=700),
+         hero=(60, 570), goal=on(960, G - 189),
+         treats=[on(260, G - 36), on(600, G - 73), on(880, G - 189)],
+         pieces=[floor(100), floor(560, G - 73), floor(1020, G - 189)],
+         toolbar=[ramp20(160), ramp44(700, G - 73)], steps=900),
     dict(name="cave_04", title="Up and Over", theme="cave",
          hero=(60, 570), goal=on(920), treats=[on(250), on(520, G - 116), on(800)],
          pieces=[floor(100), cliff(520, G - 116), floor(960)],
@@ -360,7 +358,7 @@ LEVELS = [
          pieces=[floor(300), cliff(720), floor(1020, G - 73)],
          toolbar=[wall(140), floor(560), ramp20(620)], steps=1200, hero_left=True),
     # A gate opened with the left shift key, a slider on a rail, and a change of mood.
-    dict(name="cave_06", title="Shift Gate", theme="cave",
+    dict(name="cave_06", title="Shift the Trapdoor", theme="cave",
          hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000)], objects=[gate(600)],
          toolbar=[wall(25)], steps=1200, input=press_shift(600)),
@@ -376,13 +374,13 @@ LEVELS = [
     dict(name="cave_09", title="Blast Through", theme="cave",
          hero=(100, 570), goal=on(800), treats=[on(60), on(300), on(700)],
          pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
-         toolbar=[bomb(500, 555)], steps=1200, input=press(CONTROL, 400)),
+         toolbar=[bomb(466, 588)], steps=1200, input=press(CONTROL, 400)),
     # A vortex set on the ground past a pit pulls the berries up out of it and holds them where
     # the hero walks; eaten, they let it cross the scared ledge.
     dict(name="cave_10", title="Berry Pull", theme="cave",
          hero=(60, 570), goal=on(960), treats=[on(200), on(600), on(830)],
-         pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110), floor(325, 700)],
-         objects=[ledge(830, SCARED)] + [("treat_scary", x, 690) for x in (313, 325, 337)],
+         pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110), floor(325, 650)],
+         objects=[ledge(830, SCARED)] + [("treat_scary", x, 640) for x in (313, 325, 337)],
          toolbar=[("vortex", 435, 596)], steps=900),
     # A ball on the ground is pushed along by the hero (about 100 units) before it turns the
     # hero back; set too near the edge, it rolls off and the hero follows it.
@@ -403,7 +401,7 @@ LEVELS = [
          hero=(40, 570), goal=on(960), treats=[on(385), on(570), on(755)],
          pieces=[floor(100), cliff(570), cliff(940)],
          toolbar=[ledge(383), ledge(753)], steps=900),
-    dict(name="peaks_02", title="Click the Gate", theme="peaks",
+    dict(name="peaks_02", title="Click the Trapdoor", theme="peaks",
          hero=(100, 570), goal=on(900), treats=[on(70), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000), post(30)], objects=[gate(600)],
          toolbar=[stop_on_post(30)], steps=1300, input=click(600, 600, 580)),
@@ -415,8 +413,8 @@ LEVELS = [
          hero=(300, 570), goal=on(880), treats=[on(100), on(485), on(700)],
          pieces=[floor(200), floor(770)],
          toolbar=[("cart", 60, 590), ledge(483)], steps=1100, hero_left=True),
-    dict(name="peaks_05", title="Rail Gate", theme="peaks",
-         hero=(100, 570), goal=on(900), treats=[on(130), on(450), on(750)],
+    dict(name="peaks_05", title="Rail and Trapdoor", theme="peaks",
+         hero=(250, 570), goal=on(900), treats=[on(130), on(450), on(750)],
          pieces=[floor(200), floor(600), floor(1000), rail(80)], objects=[gate(600)],
          toolbar=[slider_on_rail(80)], steps=1300, input=press_shift(600)),
     dict(name="peaks_06", title="Two Moods", theme="peaks",
@@ -424,7 +422,7 @@ LEVELS = [
          pieces=[floor(100), cliff(560), cliff(920)],
          objects=[ledge(380, SCARED), ledge(740, ANGRY)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(ANGRY, [490, 550, 610]), steps=1000),
-    dict(name="peaks_07", title="Gate of Fear", theme="peaks",
+    dict(name="peaks_07", title="Trapdoor of Fear", theme="peaks",
          hero=(120, 570), goal=on(900), treats=[on(75), on(480), on(800)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, SCARED), gate(660)],
          toolbar=berries(SCARED, [150, 220, 290]) + [wall(25)], steps=1400,
@@ -433,12 +431,12 @@ LEVELS = [
          hero=(40, 570), goal=on(960), treats=[on(380), on(560), on(745)],
          pieces=[floor(100), cliff(560), cliff(930)], objects=[ledge(380, SCARED)],
          toolbar=berries(SCARED, [90, 150, 210]) + berries(HAPPY, [490, 550, 610])
-         + [ledge(743), decoy("treat_spicy", 900, G - 10)], steps=1000),
+         + [ledge(743)], steps=1000),
     dict(name="peaks_09", title="Demolition", theme="peaks",
          hero=(40, 570), goal=on(880), treats=[on(280), on(480), on(700)],
          pieces=[floor(200), floor(760), wall(-10), wall(330)], objects=[ledge(480, SCARED)],
-         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(330, 552)], steps=1200,
-         input=click(400, 330, 552)),
+         toolbar=berries(SCARED, [100, 160, 220]) + [bomb(296, 552)], steps=1200,
+         input=click(400, 296, 552)),
     # Anti-gravity: the hero drops from the shelf into the narrow well under the goal and paces
     # there until the right shift key switches it on; then it floats straight up into the goal.
     dict(name="peaks_10", title="Float Up", theme="peaks",
@@ -450,7 +448,7 @@ LEVELS = [
     # and paces until anti-gravity floats it up into the goal.
     dict(name="peaks_11", title="Lift and Float", theme="peaks",
          hero=(100, 570), goal=(725, 250), treats=[on(300), (460, 420), (725, 370)],
-         pieces=[floor(200), cliff(600, G - 100), wall(680, G + 100), floor(740, G + 100),
+         pieces=[floor(200), cliff(600, G - 100), wall(680, G + 100), floor(740, G + 80),
                  wall(770, G + 100), wall(770, G - 100), wall(-10)],
          toolbar=[fan(460), ("antigravity", 300, 200)], steps=700,
          input=press(RIGHT_SHIFT, 360)),
@@ -464,7 +462,7 @@ LEVELS = [
          pieces=[floor(100), cliff(460, G - 116), floor(960, G - 189)],
          toolbar=[ramp44(240), ramp20(560, G - 116)], steps=900),
     dict(name="bonus_03", title="Cliffhanger", theme="peaks",
-         hero=(500, 570), goal=on(80), treats=[on(660), on(400), on(160)],
+         hero=(500, 570), goal=on(80), treats=[on(620), on(400), on(160)],
          pieces=[floor(500), floor(-40)],
          toolbar=[wall(680), floor(205)], steps=1000),
     # The cart brings the golden treat down the slope and over a trapdoor to the goal.
@@ -492,10 +490,11 @@ def number(value):
 FIRST_ID = 1000
 
 
-def object_line(index, blueprint, x, y, options=None):
-    """One object of the level. `options` may hold "flipped" (faces left), "facing" (the unit
-    vector (x, y) it faces, for an item turned round) and "extensions" (the text of the object's
-    saved extension tables, such as an emotion platform's emotion)."""
+def object_line(index, blueprint, x, y, options=None, guid=None):
+    """One object of the level, its GUID FIRST_ID + index unless `guid` is given. `options` may
+    hold "flipped" (faces left), "facing" (the unit vector (x, y) it faces, for an item turned
+    round) and "extensions" (the text of the object's saved extension tables, such as an emotion
+    platform's emotion)."""
     options = options or {}
     extra = ", flipped = true" if options.get("flipped") else ""
     if options.get("facing"):
@@ -503,13 +502,44 @@ def object_line(index, blueprint, x, y, options=None):
     if options.get("extensions"):
         extra += ", Extensions = { %s }" % options["extensions"]
     return "        [%d] = { blueprint = \"%s\", Object = { id = %d, posx = %s, posy = %s%s } },\n" % (
-        index, blueprint, FIRST_ID + index, number(x), number(y), extra)
+        index, blueprint, FIRST_ID + index if guid is None else guid, number(x), number(y), extra)
 
 
 def item(entry):
     """A piece or toolbar entry: (blueprint, x, y) or (blueprint, x, y, options)."""
     blueprint, x, y = entry[0], entry[1], entry[2]
     return blueprint, x, y, (entry[3] if len(entry) > 3 else None)
+
+
+# Each part and the holder it snaps onto.
+HOLDER_OF = {"attach_point": "holder_point", "attach_line": "holder_line"}
+
+
+def attachments(level):
+    """The level's holders that a solution's part is laid on: {holder's index in "Objects": the
+    part's GUID}. A part goes onto the holder of its kind straight below or around it (the same
+    x); holders are among the level's pieces, which come first in "Objects"."""
+    found = {}
+    for guid, entry in enumerate(level["toolbar"], start=1):
+        kind = HOLDER_OF.get(entry[0])
+        if not kind:
+            continue
+        for index, piece in enumerate(level["pieces"], start=1):
+            if piece[0] == kind and piece[1] == entry[1] and index not in found:
+                found[index] = guid
+                break
+        else:
+            raise ValueError("%s: no %s under the %s at x %s" % (level["name"], kind, entry[0],
+                                                                  entry[1]))
+    return found
+
+
+def with_extensions(entry, text):
+    """The entry with `text` added to its saved extension tables."""
+    blueprint, x, y, options = item(entry)
+    options = dict(options or {})
+    options["extensions"] = ", ".join(t for t in (options.get("extensions"), text) if t)
+    return (blueprint, x, y, options)
 
 
 def event_text(event):
@@ -552,7 +582,14 @@ def level_text(level, solved):
     out += "    },\n"
     out += "    Objects = {\n"
     index = 1
+    # In a solution each part laid on a holder of the level is attached to it, as the Builder
+    # attaches it when the part is dropped there: the holder lists the part, the part names its
+    # holder.
+    attached = attachments(level) if solved else {}
     for entry in level["pieces"]:
+        if index in attached:
+            entry = with_extensions(entry, "CanHaveThingsAttachedExtension = { object0 = %d }"
+                                    % attached[index])
         out += object_line(index, *item(entry))
         index += 1
     out += object_line(index, "goal", *level["goal"])
@@ -566,10 +603,18 @@ def level_text(level, solved):
     for entry in level.get("objects", []):
         out += object_line(index, *item(entry))
         index += 1
+    # The heroes' GUIDs follow the level's own objects, as in the level the player opens.
+    hero_guid = FIRST_ID + index
     if solved:
-        # Play asks for every toolbar item to be placed, so every solution places them all.
-        for entry in level["toolbar"]:
-            out += object_line(index, *item(entry))
+        # Play asks for every toolbar item to be placed, so every solution places them all, in
+        # the toolbar's order. Each takes the GUID the Builder gives an item laid by hand: the
+        # lowest free one, so 1, 2, 3 ... in the order they are laid.
+        holders = {part: holder for holder, part in attached.items()}
+        for guid, entry in enumerate(level["toolbar"], start=1):
+            if guid in holders:
+                entry = with_extensions(entry, "CanBeAttached = { attached_to = %d, is_attached = "
+                                        "true }" % (FIRST_ID + holders[guid]))
+            out += object_line(index, *item(entry), guid=guid)
             index += 1
     out += "    },\n"
     # The hero: its three emotion objects in one place, the happy one in play.
@@ -580,8 +625,8 @@ def level_text(level, solved):
     for key, blueprint in (("HappyVrik", "vrik_happy"), ("ScaredVrik", "vrik_scared"),
                            ("AngryVrik", "vrik_angry")):
         out += "            %s = { blueprint = \"%s\", Object = { id = %d, posx = %s, posy = %s%s } },\n" % (
-            key, blueprint, FIRST_ID + index, number(hx), number(hy), flipped)
-        index += 1
+            key, blueprint, hero_guid, number(hx), number(hy), flipped)
+        hero_guid += 1
     out += "        },\n"
     out += "        emotionenum = 0,\n"
     out += "    },\n"
@@ -610,12 +655,14 @@ HINTS = {
     "desert_06": dict(title=3206, text=3207, point=(240, 578)),        # treats and emotions
     "desert_08": dict(title=3216, text=3217, point=(920, 500)),        # carts
     "desert_09": dict(title=3220, text=3221, point=(460, 584)),        # fans and wind
+    "desert_14": dict(title=3228, text=3229, point=(470, 584)),        # a fan over a gap
     "desert_11": dict(title=3212, text=3213, point=(560, 562)),        # clickable objects
     "cave_06": dict(title=3214, text=3215, point=(600, 568)),          # hot keys
-    "cave_09": dict(title=3226, text=3227, point=(500, 540)),          # bombs and holes
+    "cave_09": dict(title=3226, text=3227, point=(466, 574)),          # bombs and holes
     "cave_10": dict(title=3222, text=3223, point=(435, 580)),          # the vortex
     "cave_12": dict(title=3218, text=3219, point=(240, 385),           # flyers and reflectors
                     at=(640, 190)),
+    "peaks_02": dict(title=3230, text=3231, point=(600, 566)),         # a gate opened by a click
     "peaks_10": dict(title=3224, text=3225, point=(300, 185),          # anti-gravity
                      at=(770, 300)),
 }

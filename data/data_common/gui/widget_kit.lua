@@ -82,13 +82,16 @@ function kit.messageBox(button, modal)
     }
 end
 
--- The options dialog (music and sound switches, credits, close) and the credits dialog, made by
--- the screen's `button`, `label` and `dialog` makers; `closing` is the extra of the buttons that
--- close a dialog (may be nil).
+-- The options dialog (music, sound and usage-data switches, credits, close) and the credits
+-- dialog, made by the screen's `button`, `label` and `dialog` makers; `closing` is the extra of
+-- the buttons that close a dialog (may be nil).
 function kit.optionsDialog(button, label, dialog, closing)
-    -- A switch beside its button says "On" or "Off"; the dialog shows the one that holds.
+    -- A switch beside its button says "On" or "Off"; the dialog shows the one that holds. A
+    -- click on it turns the setting as its button's does.
     local function switch(name, y, on)
         return { name = name, position = { 110, y }, width = 64, height = 32,
+                 hit_top_left = { -32, -16 }, hit_bottom_right = { 32, 16 },
+                 button_ext = {}, sound_ext = copy(kit.clickSounds),
                  sprite_ext = { sprite = on and "DATA:animations/gui/switch_on.png" or "DATA:animations/gui/switch_off.png" },
                  text_ext = { font = "default", text = on and "$1666" or "$1667", style = "centre centy",
                               colour = on and kit.light or kit.ink } }
@@ -97,12 +100,15 @@ function kit.optionsDialog(button, label, dialog, closing)
     -- Exit button below that.
     return dialog("OptionsDialog", 400, 360, {
         kit.panelLabel("OptionsDialogTitle", 0, -130, "$1660", "title"),
-        button("OptionsDialogMusicButton", -40, -55, "$1661"),
-        switch("OptionsDialogMusicCheck", -55, true),
-        switch("OptionsDialogMusicOff", -55, false),
-        button("OptionsDialogSoundButton", -40, 10, "$1662"),
-        switch("OptionsDialogSoundCheck", 10, true),
-        switch("OptionsDialogSoundOff", 10, false),
+        button("OptionsDialogMusicButton", -40, -70, "$1661"),
+        switch("OptionsDialogMusicCheck", -70, true),
+        switch("OptionsDialogMusicOff", -70, false),
+        button("OptionsDialogSoundButton", -40, -15, "$1662"),
+        switch("OptionsDialogSoundCheck", -15, true),
+        switch("OptionsDialogSoundOff", -15, false),
+        button("OptionsDialogMetricsButton", -40, 40, "$1669"),
+        switch("OptionsDialogMetricsCheck", 40, true),
+        switch("OptionsDialogMetricsOff", 40, false),
         button("OptionsDialogCreditsButton", -90, 120, "$1663"),
         button("OptionsDialogCloseButton", 90, 120, "$1664", closing),
     })

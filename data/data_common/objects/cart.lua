@@ -20,7 +20,8 @@ ObjectData = {
         RollingExtension = {},
         ClickableExtension = { use_zone_one = true, highlight_offset_x = 0.0, highlight_offset_y = -16.0 },
         PositionExtension = {},
-        PhysicsExtension = { mass = 12.0, restitution = 0.0 },
+        -- Tilted with the ground it rolls on, never over onto its back.
+        PhysicsExtension = { mass = 12.0, restitution = 0.0, keep_upright = true },
     },
     MotionModel = {
         Motions = {

@@ -39,6 +39,14 @@ end
 function Update()
     if World_CheckGoal(this) then
         World_SetWinFlag()
+        -- Vrik stays at the goal while the win is shown, rather than walking on past it.
+        local vrik = World_GetVrik()
+        if vrik ~= nil and vrik:IsWalker() then
+            local walking = vrik:GetWalkingExtension()
+            if walking:GetState() == WalkingExtension.WES_Walking then
+                walking:StopWalking()
+            end
+        end
     end
 end
 

@@ -66,6 +66,10 @@ local winChildren = {
         name = "WinDialogProgressGroup", position = { 0, 260 }, width = 300, height = 90, visible = false,
         hit_top_left = { -150, -45 }, hit_bottom_right = { 150, 45 },
         parent_ext = { children = {
+            -- The next item the treats pay for, as the toolbar shows it, in the chest (drawn over it:
+            -- the later child is drawn first).
+            { name = "WinDialogProgressItem", position = { -90, 0 }, width = 56, height = 56,
+              object_ext = { mouse_events = false } },
             { name = "WinDialogProgressChest", position = { -90, 0 }, width = 64, height = 64,
               anim_ext = { animation = "gui/chest.anim", do_not_animate = true, auto_hitregion = false } },
             { name = "WinDialogProgressText", position = { 40, -34 }, width = 10, height = 10,
@@ -103,15 +107,17 @@ widgets = {
             sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 500 / 400, 150 / 260 } },
         },
     }, { button_ext = {}, sprite_ext = { sprite = "" }, hit_top_left = { -512, -384 }, hit_bottom_right = { 512, 384 } }),
+    -- It comes over the win dialog: set low enough that the win's title stays in sight above it.
     dialog("UnlockItemDialog", 500, 300, {
         label("UnlockItemTitle", 0, -110, "$1684", "title"),
         { name = "UnlockItemsGroup", position = { 0, 0 }, width = 10, height = 10, parent_ext = { children = {} } },
         button("UnlockOk", 0, 100, "$7"),
-    }),
-    dialog("UnlockBonusDialog", 400, 220, {
-        label("UnlockBonusText", 0, -40, "$1685"),
-        button("UnlockBonusOk", 0, 60, "$7"),
-    }),
+    }, { position = { 512, 450 } }),
+    -- Also over the win dialog: between the win's title and its buttons, covering neither.
+    dialog("UnlockBonusDialog", 400, 180, {
+        label("UnlockBonusText", 0, -35, "$1685"),
+        button("UnlockBonusOk", 0, 45, "$7"),
+    }, { position = { 512, 350 } }),
     WidgetKit.creditsDialog(button, label, dialog, closes),
     WidgetKit.optionsDialog(button, label, dialog, closes),
     dialog("WinDialog", 520, 380, winChildren),

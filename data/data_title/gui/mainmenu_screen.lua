@@ -1,5 +1,5 @@
 -- The title screen: an evening of stars over blue hills, a wheel of ground slices and a wheel of light
--- turning behind the title, a cake hopping in the corner, and the menu buttons. The options, credits and message box
+-- turning behind the title, a cake hopping in the corner with its rope, and the menu buttons. The options, credits and message box
 -- dialogs live here too.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 
@@ -33,9 +33,15 @@ widgets = {
     button("OptionsButton", 512, 530, "$1658"),
     button("ExitButton", 512, 600, "$1659"),
 
+    -- The cake and its rope: the code moves the rope (placed from the cake) with the hop.
     { name = "Cake", position = { 820, 650 }, width = 10, height = 10, enabled = false,
-      anim_ext = { animation = "menu/cake.anim", custom_fps = 12, auto_hitregion = false } },
-    wheel("MainMenuLight", 512, 384, "menu/light.png"),
+      anim_ext = { animation = "menu/cake.anim", custom_fps = 12, auto_hitregion = false },
+      parent_ext = { children = {
+          { name = "Rope", width = 10, height = 10, enabled = false,
+            anim_ext = { animation = "menu/rope.anim", auto_hitregion = false } },
+      } } },
+    -- Soft beams turning behind the title, which they light rather than cross out.
+    wheel("MainMenuLight", 512, 130, "menu/light.png"),
     wheel("Ground", 512, 980, "menu/slice.png"),
     { name = "MainMenuBack", position = { 512, 384 }, width = 1024, height = 768, enabled = false,
       sprite_ext = { sprite = "DATA:animations/menu/sky.png" } },

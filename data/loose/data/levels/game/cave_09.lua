@@ -3,5 +3,5 @@
 Tutorial.NewItem("bomb", "$3316", "$3317")
 Tutorial.Hint {
     title = "$3226", text = "$3227",
-    point = { 500, 540 },
+    point = { 466, 574 },
 }

@@ -1,3 +1,0 @@
--- Pick the Ramp: the level's script, written by tools/levels/make_levels.py. It runs on
--- DATA:gui/level_script.lua, which shows the new item and the hint panel.
-Tutorial.NewItem("terrain_ramp46", "$3338", "$3339")

@@ -1,0 +1,236 @@
+// Reading the ".vrk" level file into its description.
+#include "level/LevelDescription.h"
+
+#include "graphicsengine/Thumbnail.h"
+#include "level/LevelFileHead.h"
+#include "level/LevelLimits.h"
+#include "script/LuaTable.h"
+#include "script/WholeNumberKeys.h"
+#include "util/CloudStorage.h"
+#include "util/FileIO.h"
+#include "util/Log.h"
+#include "util/ZipArchive.h"
+
+#include <climits>
+#include <filesystem>
+
+namespace
+{
+bool IsZipImage(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
+           bytes[3] == 4;
+}
+
+bool HasTable(LuaTable& table, const char* name)
+{
+    if (!table.PushTable(name))
+        return false;
+    table.PopTable();
+    return true;
+}
+
+// "Properties" of the current "Level" table.
+void DescribeProperties(LuaTable& table, LevelDescription& level)
+{
+    level.hasProperties = table.PushTable("Properties");
+    if (!level.hasProperties)
+        return;
+    LevelProperties& properties = level.properties;
+    table.GetRawString("BackgroundPicture", &properties.backgroundPicture);
+    table.GetRawString("ForegroundPicture", &properties.foregroundPicture);
+    table.GetRawString("AmbientPreset", &properties.ambientPreset);
+    if (table.PushTable("BuildMusic"))
+    {
+        level.oldMusicFormat = true;
+        properties.hasMusic = table.GetRawString("music0", &properties.music);
+        table.PopTable();
+    }
+    else
+    {
+        properties.hasMusic = table.GetRawString("Music", &properties.music);
+    }
+    table.PopTable();
+}
+
+// The entry `index` of the current "Objects" table.
+LevelObjectEntry DescribeObject(LuaTable& table, int index)
+{
+    LevelObjectEntry entry;
+    entry.index = index;
+    entry.isTable = table.PushTable(index);
+    if (!entry.isTable)
+        return entry;
+    table.GetRawString("blueprint", &entry.blueprint);
+    if (table.PushTable("Object"))
+    {
+        table.GetFixed("posx", &entry.position.x);
+        table.GetFixed("posy", &entry.position.y);
+        if (table.PushTable("Extensions"))
+        {
+            entry.hasEditorState = HasTable(table, "LevelEditor");
+            table.PopTable();
+        }
+        table.PopTable();
+    }
+    table.PopTable();
+    return entry;
+}
+} // namespace
+
+LevelDescription::LevelDescription() = default;
+LevelDescription::~LevelDescription() = default;
+LevelDescription::LevelDescription(LevelDescription&&) noexcept = default;
+LevelDescription& LevelDescription::operator=(LevelDescription&&) noexcept = default;
+
+bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    uint64_t size = 0;
+    if (path.IsCloud())
+    {
+        Util::CloudStorage* cloud = Util::GetCloudStorage();
+        if (cloud == nullptr || !cloud->CloudExists(path.GetPath()))
+            return false;
+        size = cloud->CloudFileSize(path.GetPath());
+    }
+    else
+    {
+        std::error_code error;
+        const std::string system = path.ToSystemPath();
+        if (system.empty() || !std::filesystem::is_regular_file(system, error))
+            return false;
+        size = std::filesystem::file_size(system, error);
+        if (error)
+            return false;
+    }
+    if (size > kMaxLevelFileSize)
+    {
+        Warning("Level file %s is too large (%llu bytes)", path.ToString().c_str(),
+                static_cast<unsigned long long>(size));
+        return false;
+    }
+    Util::FileHandle file = Util::FileOpenAtMost(path, kMaxLevelFileSize);
+    if (!file)
+        return false;
+    bytes = file->Contents();
+    Util::FileClose(file);
+    return bytes.size() <= kMaxLevelFileSize;
+}
+
+std::string_view LevelTextOf(const std::vector<uint8_t>& bytes)
+{
+    const LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), bytes.size());
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
+                            bytes.size() - layout.textOffset);
+}
+
+bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
+{
+    text->clear();
+    std::vector<uint8_t> bytes;
+    // A cloud file has no system path of its own; its aliased name is what names it.
+    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
+    if (!ReadLevelFileBytes(file, bytes))
+    {
+        Warning("Could not load level %s.", where.c_str());
+        return false;
+    }
+    if (bytes.empty())
+        return false;
+    if (IsZipImage(bytes))
+    {
+        ZipArchive zip(bytes.data(), bytes.size());
+        std::vector<char> entry;
+        if (zip.IsOpen() && zip.GoToFirstFile() &&
+            zip.GetCurrentFileSize() <= kMaxZippedLevelSize && zip.ExtractCurrentFile(&entry) &&
+            !entry.empty())
+        {
+            text->assign(entry.begin(), entry.end());
+            return true;
+        }
+        Warning("Could not load level %s.", where.c_str());
+        return false;
+    }
+    LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), bytes.size());
+    // Only a real preview is skipped; any other head is read as text (and fails as such).
+    if (layout.hasPreview &&
+        (layout.width != gfx::kThumbnailWidth || layout.height != gfx::kThumbnailHeight))
+        layout.textOffset = 0;
+    if (layout.textOffset >= bytes.size())
+    {
+        Warning("Could not load level %s.", where.c_str());
+        return false;
+    }
+    text->assign(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
+                 bytes.size() - layout.textOffset);
+    return true;
+}
+
+bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table)
+{
+    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str()))
+        return false;
+    if (!table.PushTable("Level"))
+    {
+        Warning("Cannot load level %s. It defines no Level table!", name.c_str());
+        return false;
+    }
+    uint32_t version = 0;
+    const bool hasVersion = table.GetUnsigned("Version", &version);
+    table.PopTable();
+    if (!hasVersion || version != kLevelFileVersion)
+    {
+        Warning("Cannot load level %s. Wrong version!", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DescribeLevel(std::unique_ptr<LuaTable> data, LevelDescription* level)
+{
+    *level = LevelDescription();
+    if (!data || !data->PushTable("Level"))
+        return false;
+    LuaTable& table = *data;
+    table.GetUnsigned("Version", &level->version);
+    level->hasName = table.GetRawString("Name", &level->name);
+    if (table.PushTable("Collectibles"))
+    {
+        for (int i = 1; i <= kMaxLevelCollectibles; ++i)
+        {
+            std::string blueprint;
+            if (!table.GetRawString(("c" + std::to_string(i)).c_str(), &blueprint))
+                break;
+            level->collectibles.push_back(blueprint);
+        }
+        table.PopTable();
+    }
+    // Nothing more of a level over the caps is looked at.
+    if (CheckLevelLimits(table, &level->refusal))
+    {
+        DescribeProperties(table, *level);
+        level->hasHeroes = HasTable(table, "EmotionManager");
+        level->hasToolbar = HasTable(table, "ToolbarItems");
+        level->hasReplay = HasTable(table, "ReplayData");
+        level->hasObjects = table.PushTable("Objects");
+        if (level->hasObjects)
+        {
+            for (int index : Script::WholeNumberKeys(table, 1, INT_MAX))
+                level->objects.push_back(DescribeObject(table, index));
+            table.PopTable();
+        }
+    }
+    table.PopTable();
+    level->data = std::move(data);
+    return true;
+}
+
+bool ParseLevelDescription(const std::string& text, const std::string& name,
+                           LevelDescription* level)
+{
+    auto data = std::make_unique<LuaTable>();
+    if (!ParseLevelText(text, name, *data))
+        return false;
+    return DescribeLevel(std::move(data), level);
+}

@@ -1,0 +1,520 @@
+// A shipped level won by hand through the game's own input.
+#include "play/LevelByHand.h"
+
+#include "creator/Builder.h"
+#include "creator/Toolbar.h"
+#include "gui/GUIScreen.h"
+#include "gui/ParentExt.h"
+#include "gui/Widget.h"
+#include "level/LevelDescription.h"
+#include "object/Object.h"
+#include "platform/InputKeys.h"
+#include "play/GameSession.h"
+#include "progress/GameUtil.h"
+#include "screens/NewItemDialog.h"
+#include "script/LuaTable.h"
+#include "shell/ReplayRunner.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/Simulator.h"
+#include "support/TestSupport.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace Play
+{
+namespace
+{
+// Passes a dialog or a hint may take to come up, and the passes a level may run past the
+// steps its solution is given before the win dialog must be up.
+constexpr int kDialogPasses = 120;
+constexpr int kWinMargin = 300;
+
+std::string Text(const Vector2F& at)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", at.x.ToDouble(), at.y.ToDouble());
+    return text;
+}
+
+Vector2 Floats(const Vector2F& at)
+{
+    return Vector2(static_cast<float>(at.x.ToDouble()), static_cast<float>(at.y.ToDouble()));
+}
+
+// The centre of a widget a player sees, or nothing when it is hidden or missing.
+std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
+{
+    Widget* widget = screen ? screen->FindWidget(name) : nullptr;
+    if (!widget)
+        return std::nullopt;
+    for (const Widget* w = widget; w; w = w->GetParent())
+        if (w->IsHidden())
+            return std::nullopt;
+    return widget->GetScreenPosition();
+}
+
+SDL_Scancode HotKey(int key)
+{
+    switch (key)
+    {
+    case KEY_LShift:
+        return SDL_SCANCODE_LSHIFT;
+    case KEY_RShift:
+        return SDL_SCANCODE_RSHIFT;
+    case KEY_LControl:
+        return SDL_SCANCODE_LCTRL;
+    case KEY_RControl:
+        return SDL_SCANCODE_RCTRL;
+    default:
+        return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+// The objects of the level as the Builder holds them.
+std::set<Object*> LevelObjects()
+{
+    std::set<Object*> objects;
+    if (Simulator* simulator =
+            World::GetInstance() ? World::GetInstance()->GetSimulator() : nullptr)
+        for (Object* object : simulator->GetCurrentObjects())
+            objects.insert(object);
+    return objects;
+}
+
+class Hand
+{
+public:
+    Hand(GameSession& game, const Solution& solution, const HandStyle& style)
+        : m_game(game), m_solution(solution), m_style(style)
+    {
+    }
+
+    HandResult Play();
+
+private:
+    void Fault(const std::string& text) { m_result.faults.push_back(text); }
+    Builder* Current() { return m_game.GetBuilder(); }
+    bool CloseDialogs();
+    bool LayItem(size_t index);
+    bool Turn(Object& object, const Placement& placement);
+    bool Run();
+    void Shot(const std::string& name);
+    std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint);
+
+    GameSession& m_game;
+    const Solution& m_solution;
+    const HandStyle& m_style;
+    HandResult m_result;
+};
+
+void Hand::Shot(const std::string& name)
+{
+    if (m_style.shots.empty())
+        return;
+    const std::string path = m_style.shots + "/" + m_solution.level + "_" + name + ".png";
+    if (!m_game.Screenshot(path))
+        std::fprintf(stderr, "could not save %s\n", path.c_str());
+}
+
+bool Hand::CloseDialogs()
+{
+    // A new item's box comes first (one after another), then the level's hint; each goes on a
+    // click, as a player sends them away.
+    for (int round = 0; round < 12; ++round)
+    {
+        // Passes until something asks for a click, or thirty in a row where nothing is open.
+        Builder* builder = nullptr;
+        bool asks = false;
+        for (int pass = 0, quiet = 0; quiet < 30 && !asks && pass < 600; ++pass)
+        {
+            m_game.Pass();
+            builder = Current();
+            if (!builder)
+                return false;
+            const NewItemDialog* item = builder->GetNewItemDialog();
+            const bool dialog = builder->GetScreen().HasOpenModal();
+            const bool closing = dialog && item && item->IsClosing();
+            asks = (dialog && !closing) || Shown(builder->GetLevelScriptScreen(), "TutorialHint");
+            quiet = dialog ? 0 : quiet + 1;
+        }
+        if (!asks)
+            return true;
+        if (builder->GetScreen().HasOpenModal())
+        {
+            NewItemDialog* item = builder->GetNewItemDialog();
+            if (builder->GetScreen().openModal != "NewItemDialog" || !item)
+            {
+                Fault("an unexpected dialog is open: " + builder->GetScreen().openModal);
+                return false;
+            }
+            if (!m_game.RunUntil([&] { return item->IsRevealed() && item->GetSlide() == 0.0f; },
+                                 kDialogPasses))
+            {
+                Fault("the new item's box never came up whole");
+                return false;
+            }
+            Shot("new_item_" + std::to_string(round));
+            const auto panel = Shown(&builder->GetScreen().GetGUI(), "NewItemMessageGroup");
+            m_game.Click(panel.value_or(Vector2(512.0f, 560.0f)));
+            if (!m_game.RunUntil(
+                    [&] { return !builder->GetScreen().HasOpenModal() || item->IsClosing(); },
+                    kDialogPasses))
+            {
+                Fault("a click on the new item's box did not close it");
+                return false;
+            }
+            continue;
+        }
+        // The level's screen takes clicks once it has faded in.
+        m_game.RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); },
+                        kDialogPasses);
+        Shot("hint");
+        m_game.Click(*Shown(builder->GetLevelScriptScreen(), "TutorialHint"));
+    }
+    Fault("dialogs kept coming");
+    return false;
+}
+
+std::optional<Vector2> Hand::ToolbarSlot(Builder& builder, const std::string& blueprint)
+{
+    Toolbar& toolbar = builder.GetToolbar();
+    Widget* list = builder.GetScreen().GetGUI().FindWidget(Creator::kToolbarList);
+    const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
+    if (!items)
+        return std::nullopt;
+    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
+    {
+        const Toolbar::Item* item = toolbar.GetItem(static_cast<int>(i));
+        if (!item || item->blueprint != blueprint || !item->highlighted || !item->available)
+            continue;
+        if (i >= items->GetChildren().size())
+            return std::nullopt;
+        const Widget* slot = items->GetChildren()[i].get();
+        if (slot->IsHidden())
+            return std::nullopt;
+        return slot->GetScreenPosition();
+    }
+    return std::nullopt;
+}
+
+bool Hand::LayItem(size_t index)
+{
+    const Placement& placement = m_solution.items[index];
+    Builder* builder = Current();
+    const std::string what = placement.blueprint + " #" + std::to_string(index + 1);
+    const std::optional<Vector2> slot = ToolbarSlot(*builder, placement.blueprint);
+    if (!slot)
+    {
+        Fault(what + ": no toolbar slot holds it");
+        return false;
+    }
+    const std::set<Object*> before = LevelObjects();
+    m_game.Drag(*slot, Floats(placement.at));
+    // Let the drop settle (a slide back to the last valid spot takes a few passes).
+    for (int pass = 0; pass < 20; ++pass)
+        m_game.Pass();
+    Object* laid = nullptr;
+    for (Object* object : LevelObjects())
+        if (!before.count(object) && object->GetName() == placement.blueprint)
+            laid = object;
+    if (!laid)
+    {
+        Fault(what + ": dragged from the toolbar to " + Text(placement.at) +
+              ", nothing of it stays in the level");
+        return false;
+    }
+    if (!Turn(*laid, placement))
+        return false;
+    if (laid->GetPosition() != placement.at)
+    {
+        Fault(what + ": dropped at " + Text(placement.at) + ", it rests at " +
+              Text(laid->GetPosition()));
+        return false;
+    }
+    return true;
+}
+
+bool Hand::Turn(Object& object, const Placement& placement)
+{
+    const bool flip = placement.flipped != object.GetFlipped();
+    const bool turn = placement.facing && object.GetRawFacing() != *placement.facing;
+    if (!flip && !turn)
+        return true;
+    // A click on the item opens its ring of buttons.
+    m_game.Click(Floats(object.GetPosition()));
+    GUIScreen& gui = Current()->GetScreen().GetGUI();
+    if (flip)
+    {
+        const auto button = Shown(&gui, "RadialFlipButton");
+        if (!button)
+        {
+            Fault(object.GetName() + ": its ring has no flip button");
+            return false;
+        }
+        m_game.Click(*button);
+    }
+    for (int clicks = 0; turn && clicks < 8 && object.GetRawFacing() != *placement.facing; ++clicks)
+    {
+        const auto button = Shown(&gui, "RadialRotateButton");
+        if (!button)
+        {
+            Fault(object.GetName() + ": its ring has no turn button");
+            return false;
+        }
+        m_game.Click(*button);
+        for (int pass = 0; pass < 20; ++pass)
+            m_game.Pass();
+    }
+    if (turn && object.GetRawFacing() != *placement.facing)
+    {
+        Fault(object.GetName() + ": the turn button never gives it the facing " +
+              Text(*placement.facing));
+        return false;
+    }
+    return true;
+}
+
+bool Hand::Run()
+{
+    Builder* builder = Current();
+    const auto play = Shown(&builder->GetScreen().GetGUI(), "PlayButton");
+    if (!play)
+    {
+        Fault("no Play button on show");
+        return false;
+    }
+    m_game.Click(*play);
+    Simulator& simulator = builder->GetSimulator();
+    if (!simulator.IsSimulating())
+    {
+        Fault("Play did not start the run");
+        return false;
+    }
+    InputRecorder& recorder = *builder->GetInputRecorder();
+    size_t next = 0;
+    bool held = false;
+    const uint32_t limit = m_solution.steps + kWinMargin;
+    // The run may pause (a lost hero's dialog): the passes are bounded too.
+    for (uint32_t pass = 0;
+         !builder->IsWinDialogOpen() && recorder.GetFrameCounter() < limit && pass < 2 * limit;
+         ++pass)
+    {
+        if (held)
+        {
+            m_game.Release();
+            held = false;
+        }
+        // The step the coming pass runs is the recorder's next frame: what the solution gives
+        // at that step is given now, before the pass takes it.
+        while (next < m_solution.input.size() &&
+               m_solution.input[next].step <= recorder.GetFrameCounter())
+        {
+            const RunInput& input = m_solution.input[next++];
+            if (input.type == IET_ButtonDown)
+            {
+                m_game.MoveTo(Vector2(float(input.x), float(input.y)));
+                m_game.Press();
+                held = true;
+            }
+            else if (input.type == InputRecorder::kHotKeyDown)
+            {
+                m_game.KeyDown(HotKey(input.button));
+                if (m_style.tapKeys)
+                    m_game.KeyUp(HotKey(input.button));
+            }
+            else if (input.type == InputRecorder::kHotKeyUp && !m_style.tapKeys)
+                m_game.KeyUp(HotKey(input.button));
+        }
+        m_game.Pass();
+        if (m_style.watch)
+            m_style.watch(recorder.GetFrameCounter());
+        if (recorder.GetFrameCounter() == 200)
+            Shot("running");
+        if (simulator.IsWinFlagSet() && m_result.wonAt == 0)
+            m_result.wonAt = recorder.GetFrameCounter();
+    }
+    m_result.treats = builder->GetCollectibles().CountCollected();
+    if (!builder->IsWinDialogOpen() && m_style.mayLose)
+        return true;
+    if (!builder->IsWinDialogOpen())
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "no win within %u steps (%d treats eaten)", limit,
+                      m_result.treats);
+        Fault(text);
+        return false;
+    }
+    // What the hand gave reached the steps the solution gives it at (a tapped key's release
+    // comes when it comes).
+    const auto counted = [this](int type)
+    {
+        return type == IET_ButtonDown || type == InputRecorder::kHotKeyDown ||
+               (type == InputRecorder::kHotKeyUp && !m_style.tapKeys);
+    };
+    std::ostringstream given, meant;
+    for (size_t frame = 0; frame < recorder.GetFrames().size(); ++frame)
+        for (const InputEvent& event : recorder.GetFrames()[frame])
+            if (counted(event.type))
+                given << " " << event.type << "/" << event.button << "@" << frame;
+    for (const RunInput& input : m_solution.input)
+        if (input.step < m_result.wonAt && counted(input.type))
+            meant << " " << input.type << "/" << input.button << "@" << input.step;
+    if (given.str() != meant.str())
+        Fault("the run's input reached other steps: given" + given.str() + ", meant" + meant.str());
+    return true;
+}
+
+HandResult Hand::Play()
+{
+    World& world = m_game.GetWorld();
+    world.SetCurrentHub(m_solution.hub.c_str());
+    const std::string file = m_solution.level + ".vrk";
+    world.RequestLevel(Filepath::Path(m_solution.level, file), GameUtil::LD_Game);
+    if (!m_game.Settle() || !Current())
+    {
+        Fault("the level did not open in the Builder");
+        return m_result;
+    }
+    if (!CloseDialogs())
+        return m_result;
+    Shot("open");
+    for (size_t i = 0; i < m_solution.items.size(); ++i)
+        if (!LayItem(i) && !(m_style.mayLose && Current()))
+        {
+            Shot("fault");
+            return m_result;
+        }
+    Shot("laid");
+    // The level as laid, for the headless runner to play with the solution's recording.
+    const Filepath::Path laid("APPDATA:by_hand.vrk");
+    if (Current()->SaveLevel(laid, L"by hand", nullptr))
+        m_result.laidLevel = Filepath::Lookup("APPDATA") + "by_hand.vrk";
+    else
+        Fault("the laid level could not be written");
+    if (Run())
+        Shot("won");
+    else
+        Shot("fault");
+    return m_result;
+}
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> StoryLevels()
+{
+    std::ifstream map(TestSupport::SourcePath("data/loose/data/levels/puzzlemap.lua"));
+    std::stringstream text;
+    text << map.rdbuf();
+    const std::string all = text.str();
+    std::vector<std::pair<std::string, std::string>> levels;
+    const std::regex entry(R"re(name = "([A-Za-z]+)"|\{ name = "([a-z]+_[0-9]+)")re");
+    std::string hub;
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), entry);
+         it != std::sregex_iterator(); ++it)
+    {
+        if ((*it)[2].matched)
+            levels.emplace_back(hub, (*it)[2].str());
+        else
+            hub = (*it)[1].str();
+    }
+    return levels;
+}
+
+Solution ReadSolution(const std::string& hub, const std::string& level)
+{
+    Solution solution;
+    solution.level = level;
+    solution.hub = hub;
+    const std::string solutionFile =
+        TestSupport::SourcePath("tests/data/solutions/" + level + ".vrk");
+    std::string shippedText, solvedText;
+    LevelDescription shipped, solved;
+    if (!ReadLevelFileText(Filepath::Path("LEVELS:game/" + level + ".vrk"), &shippedText) ||
+        !ParseLevelDescription(shippedText, level, &shipped) ||
+        !ReadLevelFileText(Filepath::Path(solutionFile), &solvedText) ||
+        !ParseLevelDescription(solvedText, level, &solved))
+        return solution;
+    LuaTable& data = *solved.data;
+    data.PushTable("Level");
+    data.PushTable("Objects");
+    for (size_t i = shipped.objects.size(); i < solved.objects.size(); ++i)
+    {
+        const LevelObjectEntry& entry = solved.objects[i];
+        Placement placement;
+        placement.blueprint = entry.blueprint;
+        placement.at = entry.position;
+        if (data.PushTable(entry.index))
+        {
+            if (data.PushTable("Object"))
+            {
+                data.GetBool("flipped", &placement.flipped);
+                Fixed fx, fy;
+                if (data.GetFixed("facingx", &fx) && data.GetFixed("facingy", &fy))
+                    placement.facing = Vector2F(fx, fy);
+                data.PopTable();
+            }
+            data.PopTable();
+        }
+        solution.items.push_back(placement);
+    }
+    data.PopTable();
+    data.PopTable();
+
+    InputRecorder recorder;
+    if (LoadReplayFile(Filepath::Path(solutionFile), recorder))
+    {
+        solution.steps = recorder.GetReplayFrameCount();
+        for (const auto& [step, events] : recorder.GetReplayFrames())
+            for (const InputEvent& event : events)
+                solution.input.push_back({step, event.type, event.button, event.x, event.y});
+    }
+    std::ifstream pinned(TestSupport::SourcePath("tests/data/solutions/expected.txt"));
+    for (std::string line; std::getline(pinned, line);)
+    {
+        std::istringstream in(line);
+        std::string name;
+        int treats = -1;
+        std::string hash;
+        if (in >> name >> treats >> hash && name == level)
+        {
+            solution.treats = treats;
+            solution.hash = hash;
+        }
+    }
+    return solution;
+}
+
+RunnerResult RunReplay(const std::string& level, const std::string& replay)
+{
+    RunnerResult result;
+    const std::string command =
+        std::string("'") + VRIK_GAME_DIR + "/vrik2' -replay '" + level + "' '" + replay + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+    {
+        char word[64];
+        int n = 0;
+        if (std::sscanf(line, "state hash %63s", word) == 1)
+            result.hash = word;
+        else if (std::sscanf(line, "collected %d", &n) == 1)
+            result.treats = n;
+        else if (std::sscanf(line, "won %63s", word) == 1)
+            result.won = std::string(word) == "yes";
+    }
+    result.ran = pclose(pipe) == 0;
+    return result;
+}
+
+HandResult PlayByHand(GameSession& game, const Solution& solution, const HandStyle& style)
+{
+    return Hand(game, solution, style).Play();
+}
+} // namespace Play

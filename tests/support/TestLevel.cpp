@@ -1,0 +1,34 @@
+// The test's own level.
+#include "support/TestLevel.h"
+
+#include "simulator/Simulator.h"
+
+namespace TestSupport
+{
+namespace
+{
+Simulator* g_current = nullptr;
+}
+
+LevelScope::LevelScope() : m_simulator(std::make_unique<Simulator>()), m_previous(g_current)
+{
+    g_current = m_simulator.get();
+}
+
+LevelScope::~LevelScope()
+{
+    g_current = m_previous;
+    m_simulator.reset();
+}
+
+Simulator* LevelSimulator()
+{
+    return g_current;
+}
+
+CreatorContext LevelContext(CreatorLinks* links, CreatorProgress* progress, IScreenFlow* game)
+{
+    return CreatorContext{
+        .simulator = *g_current, .game = game, .links = links, .progress = progress};
+}
+} // namespace TestSupport
