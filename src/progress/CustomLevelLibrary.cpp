@@ -77,8 +77,11 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     if (!Filepath::Exists(m_indexPath))
         return true;
 
+    // Only the game writes the index, and never with a table in two places (see the profile).
+    Script::DataLimits limits;
+    limits.refuseSharedTables = true;
     LuaTable table;
-    if (!table.LoadDataFile(m_indexPath) || !table.PushTable("Levels"))
+    if (!table.LoadDataFile(m_indexPath, limits) || !table.PushTable("Levels"))
     {
         Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
         // The player is told with the refused level files; the reason is given without the
@@ -93,7 +96,8 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
         Filepath::Path backup = m_indexPath;
         backup += ".bak";
         table = LuaTable();
-        if (!Filepath::Exists(backup) || !table.LoadDataFile(backup) || !table.PushTable("Levels"))
+        if (!Filepath::Exists(backup) || !table.LoadDataFile(backup, limits) ||
+            !table.PushTable("Levels"))
         {
             m_entries.clear();
             return false;
@@ -152,8 +156,38 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     return true;
 }
 
+// Before the first save over a refused index, the refused one moves to a name of its own
+// (never one that is taken), so neither it nor the backup the list was read from is replaced.
+// If it cannot be kept, nothing is saved over it.
+bool CustomLevelLibrary::SetRefusedIndexAside()
+{
+    if (!Filepath::Exists(m_indexPath))
+        return true;
+    for (int n = 1; n <= 9; ++n)
+    {
+        Filepath::Path aside = m_indexPath;
+        aside += n == 1 ? ".refused" : (".refused" + std::to_string(n)).c_str();
+        if (Filepath::Exists(aside))
+            continue;
+        if (!Filepath::Rename(m_indexPath, aside))
+            break;
+        Warning("Custom level index %s kept as %s", m_indexPath.ToString().c_str(),
+                aside.ToString().c_str());
+        return true;
+    }
+    Warning("Custom level index %s was refused and could not be kept aside; it is not replaced",
+            m_indexPath.ToString().c_str());
+    return false;
+}
+
 bool CustomLevelLibrary::Save()
 {
+    if (!m_indexRefusal.empty())
+    {
+        if (!SetRefusedIndexAside())
+            return false;
+        m_indexRefusal.clear();
+    }
     Filepath::CreateParentDirectories(m_indexPath);
     LuaTable table;
     if (!table.CreateFile(m_indexPath, {}) || !table.NewTable("Levels") ||

@@ -92,6 +92,7 @@ public:
     Filepath::Path GetFolder() const;
 
 private:
+    bool SetRefusedIndexAside();
     // Position in the display order; the order's size for names without an entry.
     size_t Rank(const std::string& fileName) const;
 

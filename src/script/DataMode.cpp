@@ -4,11 +4,12 @@
 #include "script/LuaHost.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <lua.hpp>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -20,14 +21,27 @@ constexpr int kHookInterval = 100;
 // the string library walks its buffers a byte at a time, slower than an instruction runs.
 constexpr size_t kBytesPerInstruction = 1;
 
-using Clock = std::chrono::steady_clock;
+// The processor time of the calling thread, in seconds: the time guard counts the work the
+// chunk makes, not the time other processes take from it on a busy machine, so a file is not
+// refused for the load beside it.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Reading the thread's clock is a system call: it is read every this many charges of the
+// hook (and at every charge of a library call, whose cost may be large).
+constexpr uint32_t kChargesPerClockRead = 64;
 
 // Budget of the chunk running in a state. Only one data chunk runs at a time per state, and
 // the budget is removed when it ends.
 struct Budget
 {
     uint64_t left = 0;
-    Clock::time_point deadline;
+    double deadline = 0; // in ThreadSeconds()
+    uint32_t charges = 0;
 };
 
 const char kBudgetKey = 0;
@@ -54,7 +68,9 @@ void Charge(lua_State* L, uint64_t cost)
         luaL_error(L, "instruction limit exceeded");
     }
     budget->left -= cost;
-    if (Clock::now() >= budget->deadline)
+    const bool readClock = cost > static_cast<uint64_t>(kHookInterval) ||
+                           ++budget->charges % kChargesPerClockRead == 0;
+    if (readClock && ThreadSeconds() >= budget->deadline)
         luaL_error(L, "time limit exceeded");
 }
 
@@ -185,6 +201,7 @@ bool WalkWithinLimits(lua_State* L, const Script::DataLimits& limits, std::strin
     uint64_t entries = 1;
     uint64_t bytes = 0;
     int depth = 1;
+    std::unordered_set<const void*> seen;
     while (depth > 0)
     {
         if (lua_next(L, -2) == 0)
@@ -213,6 +230,9 @@ bool WalkWithinLimits(lua_State* L, const Script::DataLimits& limits, std::strin
                           std::strcmp(lua_tostring(L, -2), "_G") == 0;
         if (type == LUA_TTABLE && !root)
         {
+            if (limits.refuseSharedTables && !seen.insert(lua_topointer(L, -1)).second)
+                return refuse("it describes more than it holds: one of its tables is reached "
+                              "from more than one place, which no file the game writes does");
             if (depth >= maxDepth)
                 return refuse("its tables are nested deeper than " + std::to_string(maxDepth) +
                               " levels");
@@ -308,8 +328,7 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
     Budget budget;
     budget.left = limits.maxInstructions;
     const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
-    budget.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(seconds));
+    budget.deadline = ThreadSeconds() + seconds;
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
     lua_pushlightuserdata(L, &budget);
     lua_rawset(L, LUA_REGISTRYINDEX);

@@ -19,8 +19,9 @@ struct DataLimits
     uint64_t maxInstructions = 20'000'000;
     // Bytes the state may hold while the chunk runs; also the largest file accepted.
     size_t maxMemory = 32u << 20;
-    // Wall-clock seconds the chunk may run: the second guard, for operators whose cost grows
-    // with their operands (concatenation of long strings) rather than with instructions.
+    // Seconds of the reading thread's processor time the chunk may take: the second guard, for
+    // operators whose cost grows with their operands (concatenation of long strings) rather
+    // than with instructions. Processor time, so a busy machine does not refuse a good file.
     // Zero or less: an hour.
     double maxSeconds = 2.0;
     // Only the profile's own compiled chunk, taken from inside its checked container, sets this.
@@ -36,6 +37,10 @@ struct DataLimits
     uint64_t maxWalkBytes = 64u << 20;
     // Tables within tables, counted from the globals (the text writer writes 64 levels).
     int maxWalkDepth = 100;
+    // Refuse a table reached from two places (or from itself). The game's own writers spell
+    // every table out where it stands, so a file they wrote never shares one; set for the
+    // files only the game writes (the profile, the custom-level index).
+    bool refuseSharedTables = false;
 };
 
 // A fresh state for data. Data files need constructors only, so the state offers only

@@ -394,7 +394,9 @@ TEST_F(BuilderShippedDataTest, EveryObjectGoesByOneName)
     std::ifstream in(TestSupport::SourcePath("data/localize.dat"));
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] != '#')
+        {
             EXPECT_FALSE(std::regex_search(line, retired)) << line;
+        }
 }
 
 // The pointer over a clickable with a hot key shows which key: a key cap with its name on it,

@@ -252,7 +252,9 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
     editor.UpdateRadialMenu();
     for (const char* name : buttons)
         if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
+        {
             EXPECT_GE(button->GetScreenPosition().y - 24.0f, topBar) << "select all: " << name;
+        }
 }
 
 // The radial rotate button turns the selection while it is held (the drag turns it, the release

@@ -127,7 +127,9 @@ TEST_F(AttachmentTest, GeometryTable)
         ExpectNear(Holding(holder).GetAttachPosition(*bead), c.x, c.y);
         // A flat rail holds its part to the bit where the part was let go along it.
         if (std::string(c.holder) == "rail")
+        {
             EXPECT_EQ(Holding(holder).GetAttachPosition(*bead), Vector2F(Fixed(c.x), Fixed(c.y)));
+        }
         ExpectNear(Holding(holder).GetAttachFacing(*bead), c.fx, c.fy);
     }
 

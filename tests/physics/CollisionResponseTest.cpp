@@ -222,8 +222,10 @@ TEST(Contact, SearchHandsOnTheMotionLengthItTookForTheNormal)
         EXPECT_EQ(length.known, c.taken) << c.moveA.x.ToDouble() << "," << c.moveA.y.ToDouble();
         const Vector2F relative = c.moveA - c.moveB;
         if (length.known)
+        {
             EXPECT_EQ(length.value, fixed_math::sqrt(Fixed::Multiply(relative.x, relative.x) +
                                                      Fixed::Multiply(relative.y, relative.y)));
+        }
     }
     // A body rising out of the floor it overlaps: its way back runs against the floor's normal.
     auto floor = Floor(10);
@@ -235,7 +237,9 @@ TEST(Contact, SearchHandsOnTheMotionLengthItTookForTheNormal)
         ASSERT_TRUE(FindContactWithStatic(*floor, body->GetCollision(), r, &length));
         EXPECT_EQ(length.known, move.y.IsNegative());
         if (length.known)
+        {
             EXPECT_EQ(length.value, fixed_math::sqrt(Fixed::Multiply(move.x, move.x) +
                                                      Fixed::Multiply(move.y, move.y)));
+        }
     }
 }

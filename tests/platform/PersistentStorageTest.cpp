@@ -206,7 +206,9 @@ TEST(SaveRoot, SettingsFoldersStayUnderTheSaveRoot)
         std::string out;
         EXPECT_EQ(ResolveUnderSaveRoot(c.folder, &out), !c.resolved.empty()) << c.folder;
         if (!c.resolved.empty())
+        {
             EXPECT_EQ(out, c.resolved) << c.folder;
+        }
     }
 }
 } // namespace

@@ -36,9 +36,9 @@ protected:
         SetDebugOutputEnabled(true);
     }
     std::string FilePath(const std::string& name) const { return dir + "import levels/" + name; }
-    std::string IndexText() const
+    std::string IndexText(const std::string& name = "levels.vlq") const
     {
-        std::ifstream in(FilePath("levels.vlq"));
+        std::ifstream in(FilePath(name));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::vector<FileListEntry> Listing() const
@@ -401,6 +401,36 @@ TEST_F(CustomLevelLibraryTest, AnIndexThatDescribesMoreThanItHoldsIsRefusedWithI
     EXPECT_EQ(empty.GetEntryCount(), 0u);
     ASSERT_EQ(empty.GetRefusals().size(), 1u);
     EXPECT_EQ(empty.GetRefusals()[0].filename, "levels.vlq");
+}
+
+// The game never writes a table in two places, so an index that shares one is refused; the
+// first save over a refused index keeps it aside under a free name, and keeps the backup the
+// list was read from.
+TEST_F(CustomLevelLibraryTest, TheFirstSaveOverARefusedIndexKeepsItAside)
+{
+    {
+        CustomLevelLibrary good;
+        good.Load(folder);
+        good.AddEntry("mine")->collectibles.assign(1, {true, "treat"});
+        ASSERT_TRUE(good.Save());
+        ASSERT_TRUE(good.Save());
+    }
+    const std::string hostile = "local E = {filename = 'a'} Levels = {E, E}";
+    for (const char* aside : {"levels.vlq.refused", "levels.vlq.refused2"})
+    {
+        std::ofstream(FilePath("levels.vlq"), std::ios::trunc) << hostile;
+        CustomLevelLibrary library;
+        ASSERT_TRUE(library.Load(folder)) << "read from levels.vlq.bak";
+        ASSERT_EQ(library.GetRefusals().size(), 1u);
+        EXPECT_EQ(library.GetRefusals()[0].reason.rfind("it describes more than it holds", 0), 0u);
+        ASSERT_TRUE(library.Save());
+        EXPECT_EQ(IndexText(aside), hostile);
+    }
+    CustomLevelLibrary reread;
+    ASSERT_TRUE(reread.Load(folder));
+    EXPECT_TRUE(reread.GetRefusals().empty());
+    ASSERT_NE(reread.FindEntry("mine"), nullptr);
+    EXPECT_TRUE(reread.FindEntry("mine")->collectibles[0].collected);
 }
 
 // A refused file is remembered by its size and time: listing the folder again costs nothing

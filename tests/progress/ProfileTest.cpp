@@ -472,16 +472,23 @@ std::string ProfileSystemPath(const GameTest::TestPlayer& player)
     return path.IsCloud() ? player.root + "store/cloud/" + path.GetPath() : path.ToSystemPath();
 }
 
-// A few hundred bytes that share one huge table of records among many levels: the reader
-// keeps each level and the whole profile under their caps, and what is saved reads back.
-TEST_F(ProfileTest, SharedRecordTablesAreCappedAndTheSaveReadsBack)
+// Levels that each hold far more records than a level may: the reader keeps each level and
+// the whole profile under their caps, and what is saved reads back. (A profile whose levels
+// share one table of records is refused; see DescribedProfileTest.)
+TEST_F(ProfileTest, RecordTablesAreCappedAndTheSaveReadsBack)
 {
     Make();
     const std::string text = R"(
-        local C = {} for i = 1, 50000 do C[i] = { collected = true, blueprint = "treat" } end
-        local L = {} for i = 1, 4 do L[i] = { level_index = i - 1, Collectibles = C } end
-        Profile = { Hubs = { { hub = "Forest", Levels = L }, { hub = "Desert", Levels = L },
-                             { hub = "Bonus", Levels = L } } })";
+        local function Records()
+            local C = {} for i = 1, 2000 do C[i] = { collected = true, blueprint = "treat" } end
+            return C
+        end
+        local function Levels()
+            local L = {} for i = 1, 4 do L[i] = { level_index = i - 1, Collectibles = Records() } end
+            return L
+        end
+        Profile = { Hubs = { { hub = "Forest", Levels = Levels() }, { hub = "Desert", Levels = Levels() },
+                             { hub = "Bonus", Levels = Levels() } } })";
     ASSERT_TRUE(WriteProfile(Bytes(text)));
     TestSupport::LogCapture log;
     LevelManager& lm = Make();
@@ -574,12 +581,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "for i = 1, 500000 do H[i] = L end Profile = {Hubs = H}",
                          false, true},
         DescribedProfile{"FanOutInAContainer", FanOut(), true, true},
-        // 500,000 levels that are one bad level entry: read, each warning not logged.
+        // 500,000 levels that are one bad level entry: the game never shares a table.
         DescribedProfile{"OneBadLevelRepeated",
                          "local E = {level_index = 99} local L = {} for i = 1, 500000 do "
                          "L[i] = E end Profile = {Hubs = {{hub = 'Forest', Levels = L}}}",
-                         false, false},
-        // Owned unlockables that are one 900-byte name: a million are refused, 60,000 read.
+                         false, true},
+        // Owned unlockables that are one 900-byte name, a million or 60,000.
         DescribedProfile{"MillionOwnedOneName",
                          "local E = {unlockable = string.rep('x', 900)} local O = {} "
                          "for i = 1, 1000000 do O[i] = E end Profile = {Unlocks = {Owned = O}}",
@@ -587,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescribedProfile{"ManyOwnedOneName",
                          "local E = {unlockable = string.rep('x', 900)} local O = {} "
                          "for i = 1, 60000 do O[i] = E end Profile = {Unlocks = {Owned = O}}",
-                         false, false},
+                         false, true},
         // A million hubs that are one 1,000-byte name.
         DescribedProfile{"MillionHubsOneName",
                          "local E = {hub = string.rep('h', 1000)} local H = {} "
@@ -683,6 +690,8 @@ TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
     EXPECT_EQ(ReadFileBytes(secret), Bytes("secret bytes"));
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (!entry.is_symlink())
+        {
             EXPECT_NE(ReadFileBytes(entry.path().string()), Bytes("secret bytes")) << entry.path();
+        }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -298,6 +299,37 @@ TEST(DataMode, TablesSharedWithinTheLimitsRead)
     std::string blueprint;
     EXPECT_TRUE(table.GetString("blueprint", &blueprint));
     EXPECT_EQ(blueprint, "treat");
+}
+
+// Files only the game writes may refuse any table reached twice: a table shared between two
+// places and a table inside itself are refused, a tree of tables reads.
+TEST(DataMode, FilesThatMayNotShareTablesRefuseEveryTableReachedTwice)
+{
+    Script::DataLimits limits;
+    limits.refuseSharedTables = true;
+    const struct
+    {
+        const char* text;
+        bool reads;
+    } cases[] = {
+        {"A = { {1}, {2, {3}} } B = { {4} }", true},
+        {"local t = {1} A = {t, t}", false},
+        {"local t = {1} A = {t} B = {t}", false},
+        {"A = {} A.self = A", false},
+        {"A = {} A[1] = _G", false},
+    };
+    for (const auto& c : cases)
+    {
+        LuaTable table;
+        EXPECT_EQ(table.LoadDataBuffer(c.text, std::strlen(c.text), "profile.prf", limits), c.reads)
+            << c.text;
+        if (!c.reads)
+        {
+            EXPECT_NE(table.GetLastError().find("it describes more than it holds"),
+                      std::string::npos)
+                << table.GetLastError();
+        }
+    }
 }
 
 // The walk counts what the limits name, as it would for any reader: an index the game writes

@@ -127,7 +127,8 @@ TEST_F(ZipArchiveTest, ExtractsIntoBuffersOfOtherSizes)
 
 TEST_F(ZipArchiveTest, LongNamesComeOutWhole)
 {
-    std::string name = std::string(400, 'n') + ".lua";
+    std::string name(400, 'n');
+    name += ".lua";
     std::vector<char> bytes = ZipFixture::Make({{name, "x = 1"}});
     ZipArchive zip(bytes.data(), bytes.size());
     EXPECT_EQ(zip.GetCurrentFileName(), name);
