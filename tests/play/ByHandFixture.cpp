@@ -15,6 +15,8 @@ void ByHandFixture::StartGame(const std::string& hub, const std::string& level)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    // A second start ends the first session before its scratch folder is made again.
+    game.reset();
     const std::string root = TestSupport::MakeScratchDir("by-hand-" + level);
     game.emplace(root + "/save", std::initializer_list<const char*>{"-nometrics"});
     ASSERT_TRUE(game->Settle()) << "the main menu never came";

@@ -38,7 +38,7 @@ constexpr int kWinMargin = 300;
 std::string Text(const Vector2F& at)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "(%g, %g)", at.x.ToDouble(), at.y.ToDouble());
+    std::snprintf(text, sizeof text, "(%.3f, %.3f)", at.x.ToDouble(), at.y.ToDouble());
     return text;
 }
 
