@@ -12,10 +12,14 @@
 # backticked name in the first column of a row is a name the code declares.
 # What the code declares, read from the headers of src/ (declarations at namespace level start in
 # column 0, as .clang-format lays them out):
-#   accessor   a static member function without parameters returning a pointer or reference to
-#              its own class (`World::GetInstance`), or a namespace-level `Get...()` without
-#              parameters returning a pointer or a non-const reference (`GetStoreClient`,
-#              `GetObjectHooks`): each must be in the singleton list or the hook list.
+#   accessor   `X::GetInstance` of a class declared `class X : ... Singleton<X>` (util/Singleton.h),
+#              a static member function without parameters returning a pointer or reference to
+#              its own class (`FXParticlePool::Instance`), or a namespace-level `Get...()`
+#              without parameters returning a pointer or a non-const reference
+#              (`GetStoreClient`, `GetObjectHooks`): each must be in the singleton list or the
+#              hook list.
+#   by hand    a class's own static `GetInstance` or `s_instance`: a singleton declared by hand
+#              instead of through Singleton<X>, which fails.
 #   installer  a namespace-level or static `Set...`/`Install...` function that takes a raw
 #              pointer, a std::function or a callable type (`...Hook`, `...Locator`, `...Resolver`,
 #              `...Observer`, `...Factory`, `...Source`): a lower library lets a higher one in, so
@@ -40,7 +44,16 @@ declared() {
         /^namespace [A-Za-z_]+/ { ns = $2; sub(/\{.*/, "", ns); next }
         /^} \/\/ namespace/ { ns = ""; next }
         /^(class|struct) [A-Za-z_]+/ && !/;[[:space:]]*$/ {
-            cls = $2; sub(/[^A-Za-z0-9_].*/, "", cls); next
+            cls = $2; sub(/[^A-Za-z0-9_].*/, "", cls)
+            # A singleton declared through the template, its base list on the class line.
+            if (index($0, "Singleton<" cls ">"))
+                print "accessor", cls "::GetInstance", file ":" FNR
+            next
+        }
+        # A singleton written by hand: its own pointer or its own GetInstance.
+        cls != "" && match($0, "^[[:space:]]+static[[:space:]]+" cls "[[:space:]]*[*&][[:space:]]*(s_instance|GetInstance[[:space:]]*\\()") {
+            print "byhand", cls "::GetInstance", file ":" FNR
+            next
         }
         /^};/ { cls = ""; next }
         # A static accessor of the class itself.
@@ -199,7 +212,10 @@ for dir in "$root"/src/*/; do
 done
 while read -r kind name where; do
     [[ -n "$kind" ]] || continue
-    if [[ $kind == installer ]] && ! in_list "$name" "$hooks"; then
+    if [[ $kind == byhand ]]; then
+        echo "by hand: \`$name\` ($where) is a singleton written by hand; derive the class from Singleton<itself> (util/Singleton.h)"
+        failures=$((failures + 1))
+    elif [[ $kind == installer ]] && ! in_list "$name" "$hooks"; then
         echo "missing: \`$name\` ($where) lets a higher library in; add it to the hook list of docs/architecture.md"
         failures=$((failures + 1))
     elif [[ $kind == accessor ]] && ! in_list "$name" "$singletons" && ! in_list "$name" "$hooks"; then

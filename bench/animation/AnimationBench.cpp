@@ -22,8 +22,8 @@ struct Files
     Files()
     {
         SetDebugOutputEnabled(false);
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
         Anim::AnimFileLayout layout;
         for (int i = 0; i < 8; ++i)
         {

@@ -47,20 +47,20 @@ ObjectData = { DoesNotAnimate = true,
         LuaLibManager::Create();
         InstallLuaLibAnimation();
         InstallLuaLibObject();
-        CreateTextureManager();
-        CreateSpriteManager();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        TextureManager::Create();
+        SpriteManager::Create();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
     }
     ~Services()
     {
-        DestroyExtensionRegistry();
+        ExtensionRegistry::Destroy();
         UninstallGameplayExtensions();
-        DestroyObjectManager();
-        DestroySpriteManager();
-        DestroyTextureManager();
+        ObjectManager::Destroy();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
         LuaLibManager::Destroy();
         std::filesystem::remove_all(dir);
     }

@@ -74,7 +74,7 @@ bool Open()
         SetGraphicsWindowTitle("effects benchmark");
         CreateGraphicsEngine(1024, 768, false, nullptr, nullptr);
         SDL_GL_SetSwapInterval(0);
-        CreateSpriteManager();
+        SpriteManager::Create();
         LuaLibManager::Create();
         InstallLuaLibObject();
         InstallLuaLibFX();

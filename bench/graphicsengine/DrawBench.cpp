@@ -64,7 +64,7 @@ bool OpenEngine()
         SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(1024, 768, false, nullptr, nullptr);
         SDL_GL_SetSwapInterval(0);
-        CreateSpriteManager();
+        SpriteManager::Create();
         return IGraphicsEngine::GetInstance() != nullptr;
     }();
     return open;

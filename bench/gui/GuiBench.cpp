@@ -25,19 +25,23 @@ std::string PanelTable(int i)
 {
     const int x = 20 + (i % 10) * 100, y = 40 + (i / 10) * 140;
     std::string t = "{ name = 'Panel" + std::to_string(i) + "', position = { " + std::to_string(x) +
-                    ", " + std::to_string(y) + " }, width = 96, height = 136, parent_ext = { children = {";
+                    ", " + std::to_string(y) +
+                    " }, width = 96, height = 136, parent_ext = { children = {";
     for (int b = 0; b < 5; ++b)
         t += "{ name = 'B" + std::to_string(i) + "_" + std::to_string(b) + "', position = { 48, " +
              std::to_string(12 + b * 22) +
-             " }, button_ext = {}, anim_ext = { animation = 'gui/button.anim', do_not_animate = true,"
-             " additional_scale = 0.5 }, text_ext = { font = 'default', text = 'Button', style = 'centre centy' } },";
+             " }, button_ext = {}, anim_ext = { animation = 'gui/button.anim', do_not_animate = "
+             "true,"
+             " additional_scale = 0.5 }, text_ext = { font = 'default', text = 'Button', style = "
+             "'centre centy' } },";
     for (int l = 0; l < 2; ++l)
-        t += "{ name = 'L" + std::to_string(i) + "_" + std::to_string(l) +
-             "', position = { 4, " + std::to_string(116 + l * 10) +
+        t += "{ name = 'L" + std::to_string(i) + "_" + std::to_string(l) + "', position = { 4, " +
+             std::to_string(116 + l * 10) +
              " }, text_ext = { font = 'default', text = 'Label text' } },";
     t += "{ name = 'S" + std::to_string(i) +
          "', position = { 80, 120 }, sprite_ext = { sprite = 'DATA:animations/gui/pip.png' } },";
-    t += "{ name = 'P" + std::to_string(i) + "', position = { 10, 120 }, width = 20, height = 10 },";
+    t +=
+        "{ name = 'P" + std::to_string(i) + "', position = { 10, 120 }, width = 20, height = 10 },";
     return t + "} } }";
 }
 
@@ -56,10 +60,10 @@ struct Fixture
             SDL_GL_SetSwapInterval(0);
         }
         if (!TextureManager::GetInstance())
-            CreateTextureManager();
-        CreateSpriteManager();
+            TextureManager::Create();
+        SpriteManager::Create();
         if (!TextPrinter::GetInstance())
-            CreateTextPrinter();
+            TextPrinter::Create();
         InputManager::Create(ViewportRecord());
         screen = std::make_unique<GUIScreen>(nullptr);
         for (int i = 0; i < 50; ++i)

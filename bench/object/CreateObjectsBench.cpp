@@ -25,14 +25,14 @@ struct Services
         LuaObjectManager::Create();
         LuaLibManager::Create();
         InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InitializeRegisterExtensionsModule();
     }
     ~Services()
     {
-        DestroyExtensionRegistry();
-        DestroyObjectManager();
+        ExtensionRegistry::Destroy();
+        ObjectManager::Destroy();
         LuaLibManager::Destroy();
         LuaObjectManager::Destroy();
     }

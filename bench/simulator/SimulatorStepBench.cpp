@@ -82,15 +82,15 @@ end
         LuaLibManager::Create();
         InstallLuaLibAnimation();
         InstallLuaLibObject();
-        CreateTextureManager();
-        CreateSpriteManager();
-        CreateObjectManager();
+        TextureManager::Create();
+        SpriteManager::Create();
+        ObjectManager::Create();
         ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
-        CreateExtensionRegistry();
+        ExtensionRegistry::Create();
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
-        CreatePhysicsWorld();
-        InitializeMessageRouter();
+        PhysicsWorld::Create();
+        MessageRouter::Create();
         simulator = std::make_unique<Simulator>();
     }
     ~Services()
@@ -98,12 +98,12 @@ end
         simulator->Clear();
         simulator.reset();
         MessageRouter::Destroy();
-        DestroyPhysicsWorld();
-        DestroyExtensionRegistry();
+        PhysicsWorld::Destroy();
+        ExtensionRegistry::Destroy();
         UninstallGameplayExtensions();
-        DestroyObjectManager();
-        DestroySpriteManager();
-        DestroyTextureManager();
+        ObjectManager::Destroy();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
         LuaLibManager::Destroy();
         std::filesystem::remove_all(dir);
     }

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = (SetDebugOutputEnabled(false), InstallFiles(), true);
     (void)ready;
-    CreateTextureManager();
-    CreateSpriteManager();
+    TextureManager::Create();
+    SpriteManager::Create();
     {
         Anim::Animation::SetHighResolution(size % 2 == 1);
         Anim::Animation animation;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         animation.Clear();
     }
-    DestroySpriteManager();
-    DestroyTextureManager();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
     return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gfx::FileSource none;
         none.getFile = [](const std::string&, std::vector<uint8_t>&) { return false; };
         gfx::SetFileSource(none);
-        CreateTextureManager();
+        TextureManager::Create();
         return true;
     }();
     (void)ready;

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <exception>
 
-FXManager* FXManager::s_instance = nullptr;
-
 namespace
 {
 // Removes one entry from the stack of spawns in progress when the spawn ends, however it ends.
@@ -280,14 +278,6 @@ bool InitFXEngine(SoundInterpreter* sound)
     if (std::find(libraries.begin(), libraries.end(), unsigned(LuaLibManager::kFX)) ==
         libraries.end())
         libraries.push_back(LuaLibManager::kFX);
-    if (!FXManager::s_instance)
-        FXManager::s_instance = new FXManager(sound);
-    return true;
-}
-
-bool ShutdownFXEngine()
-{
-    delete FXManager::s_instance;
-    FXManager::s_instance = nullptr;
+    FXManager::Create(sound);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "fxengine/FXSpriteBatch.h"
 #include "fxengine/FXTypes.h"
 #include "math/Vector2.h"
+#include "util/Singleton.h"
 
 #include <list>
 #include <map>
@@ -24,11 +25,11 @@ class SoundInterpreter;
 //
 // Every operation runs inside a RandomModeScope switched to the 15-bit C generator, so
 // effects never move the simulation's deterministic generator. Main thread only.
-class FXManager
+class FXManager : public Singleton<FXManager>
 {
 public:
-    // Null before InitFXEngine and after ShutdownFXEngine (effects are off then).
-    static FXManager* GetInstance() { return s_instance; }
+    // GetInstance is null before InitFXEngine and after Destroy (effects are off then), which
+    // deletes every running effect.
 
     explicit FXManager(SoundInterpreter* sound);
     ~FXManager();
@@ -80,15 +81,11 @@ public:
     static std::string EffectPath(const std::string& name);
 
 private:
-    friend bool InitFXEngine(SoundInterpreter*);
-    friend bool ShutdownFXEngine();
-
     // The loaded prototype of the file (parsed now when not cached). Throws on failure.
     const FXBase& GetPrototype(const std::string& name, const std::string& path);
     std::unique_ptr<FXBase> ParseEffectFile(const std::string& name, const std::string& path);
     void Walk(float dt, bool paused);
 
-    static FXManager* s_instance;
     SoundInterpreter* m_sound;
     FX::TypeRegistry m_types;
     std::map<std::string, std::unique_ptr<FXBase>> m_prototypes; // by lower-cased path
@@ -100,5 +97,3 @@ private:
 // Module "FX Engine": creates the manager with the sound service and gives effect files the
 // effects script library. Always true.
 bool InitFXEngine(SoundInterpreter* sound);
-// Deletes the manager and every running effect. Always true.
-bool ShutdownFXEngine();

@@ -733,7 +733,7 @@ void GLGraphicsEngine::EnableTexturing()
 void CreateGraphicsEngine(int width, int height, bool portrait, const WindowImage* icon,
                           const WindowImage* cursor)
 {
-    if (IGraphicsEngine::s_instance)
+    if (IGraphicsEngine::Exists())
         return;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
@@ -766,15 +766,14 @@ void CreateGraphicsEngine(int width, int height, bool portrait, const WindowImag
         if (!engine->IsOpen())
             return;
     }
-    IGraphicsEngine::s_instance = engine.release();
-    CreateTextureManager();
-    CreateTextPrinter();
+    IGraphicsEngine::Install(std::move(engine));
+    TextureManager::Create();
+    TextPrinter::Create();
 }
 
 void DestroyGraphicsEngine()
 {
-    DestroyTextPrinter();
-    DestroyTextureManager();
-    delete IGraphicsEngine::s_instance;
-    IGraphicsEngine::s_instance = nullptr;
+    TextPrinter::Destroy();
+    TextureManager::Destroy();
+    IGraphicsEngine::Destroy();
 }

@@ -16,8 +16,6 @@ bool g_forceBlend = false;
 GLuint g_streamVertexBuffer = 0;
 } // namespace gfx
 
-IGraphicsEngine* IGraphicsEngine::s_instance = nullptr;
-
 namespace
 {
 bool ReadWindowImage(const std::string& path, Image& image, WindowImage& record,

@@ -6,6 +6,7 @@
 #include "graphicsengine/RenderMath.h"
 #include "graphicsengine/TextureMesh.h"
 #include "graphicsengine/Viewport.h"
+#include "util/Singleton.h"
 
 #include <GL/gl.h>
 #include <climits>
@@ -67,11 +68,10 @@ struct PrimitiveVertex
 // window with an OpenGL 2.1 context); CreateGraphicsEngine makes it and GetInstance serves it.
 // Positions and sizes are in virtual screen units unless they say otherwise; every call is for
 // the main thread.
-class IGraphicsEngine
+class IGraphicsEngine : public Singleton<IGraphicsEngine>
 {
 public:
     // Null before the module "Graphics Engine" started and after it stopped.
-    static IGraphicsEngine* GetInstance() { return s_instance; }
     virtual ~IGraphicsEngine() = default;
 
     // ---- Window and display ----
@@ -210,9 +210,6 @@ protected:
     IGraphicsEngine() = default;
 
 private:
-    friend void CreateGraphicsEngine(int, int, bool, const WindowImage*, const WindowImage*);
-    friend void DestroyGraphicsEngine();
-    static IGraphicsEngine* s_instance;
 };
 
 class Image;
@@ -242,9 +239,6 @@ void CreateGraphicsEngine(int width, int height, bool portrait, const WindowImag
 bool IsGraphicsEngineCreated();
 // Destroys the text printer, the texture manager, then the engine.
 void DestroyGraphicsEngine();
-// The sprite manager is made after the engine and destroyed before it (SpriteManager.h).
-void CreateSpriteManager();
-void DestroySpriteManager();
 // The current display mode of display 0: 0 and the size, or SDL's error code.
 int GetDesktopDisplayMode(int* width, int* height);
 

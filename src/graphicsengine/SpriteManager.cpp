@@ -6,20 +6,6 @@
 
 #include <cstdio>
 
-SpriteManager* SpriteManager::s_instance = nullptr;
-
-void CreateSpriteManager()
-{
-    if (!SpriteManager::s_instance)
-        SpriteManager::s_instance = new SpriteManager();
-}
-
-void DestroySpriteManager()
-{
-    delete SpriteManager::s_instance;
-    SpriteManager::s_instance = nullptr;
-}
-
 std::string SpriteManager::KeyText(uint32_t pathHash, const std::array<int32_t, 10>& v)
 {
     char text[256];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphicsengine/Sprite.h"
+#include "util/Singleton.h"
 
 #include <array>
 #include <cstdint>
@@ -9,11 +10,9 @@
 #include <string>
 #include <vector>
 
-class SpriteManager
+class SpriteManager : public Singleton<SpriteManager>
 {
 public:
-    static SpriteManager* GetInstance() { return s_instance; }
-
     // The whole-texture sprite of a path (loaded on first use).
     SpritePtr GetSprite(const std::string& path);
     // The whole-texture sprite with draw offset (x, y) on creation; a sprite already cached for
@@ -44,8 +43,7 @@ public:
     static std::string KeyText(uint32_t pathHash, const std::array<int32_t, 10>& values);
 
 private:
-    friend void CreateSpriteManager();
-    friend void DestroySpriteManager();
+    friend class Singleton<SpriteManager>;
     SpriteManager() = default;
 
     struct Key
@@ -59,10 +57,6 @@ private:
     };
     SpritePtr Cache(const Key& key, SpritePtr sprite);
 
-    static SpriteManager* s_instance;
     // Keyed by the exact numbers, so two frames never share an entry by a hash collision.
     std::map<Key, SpritePtr> m_sprites;
 };
-
-void CreateSpriteManager();
-void DestroySpriteManager();

@@ -4,25 +4,14 @@
 #include "graphicsengine/FontList.h"
 #include "graphicsengine/ResourceAccess.h"
 
-TextPrinter* TextPrinter::s_instance = nullptr;
-
-void CreateTextPrinter()
+TextPrinter::TextPrinter()
 {
-    if (TextPrinter::s_instance)
-        return;
-    TextPrinter::s_instance = new TextPrinter();
-    TextPrinter::s_instance->m_fonts[std::string()] = std::make_shared<CachedFont>();
+    m_fonts[std::string()] = std::make_shared<CachedFont>();
 }
 
 const char* GetFontListPath(bool highResolution)
 {
     return highResolution ? "DATA:fonts/fonts_hires.lua" : "DATA:fonts/fonts.lua";
-}
-
-void DestroyTextPrinter()
-{
-    delete TextPrinter::s_instance;
-    TextPrinter::s_instance = nullptr;
 }
 
 CachedFontPtr TextPrinter::GetFont(const std::string& name) const

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "graphicsengine/CachedFont.h"
+#include "util/Singleton.h"
 
 #include <map>
 #include <string>
 
-class TextPrinter
+// Made by the graphics engine with the fallback font only. The font lists and fonts live in the
+// common resource pack, so the World loads them (Load(GetFontListPath(...))) once that pack and
+// its resolution variant are loaded, and again after a change of art set.
+class TextPrinter : public Singleton<TextPrinter>
 {
 public:
-    static TextPrinter* GetInstance() { return s_instance; }
     virtual ~TextPrinter() = default;
 
     // The named font, else the empty fallback font (never null after Load).
@@ -24,19 +27,12 @@ public:
     size_t GetFontCount() const { return m_fonts.size(); }
 
 private:
-    friend void CreateTextPrinter();
-    friend void DestroyTextPrinter();
+    friend class Singleton<TextPrinter>;
     friend class TextPrinterTestAccess;
-    TextPrinter() = default;
+    TextPrinter();
 
-    static TextPrinter* s_instance;
     std::map<std::string, CachedFontPtr> m_fonts;
 };
 
-// Creates the printer with the fallback font only. The font lists and fonts live in the
-// common resource pack, so the World loads them (Load(GetFontListPath(...))) once that pack and
-// its resolution variant are loaded, and again after a change of art set.
-void CreateTextPrinter();
-void DestroyTextPrinter();
 // "DATA:fonts/fonts_hires.lua" for high-resolution art, else "DATA:fonts/fonts.lua".
 const char* GetFontListPath(bool highResolution);

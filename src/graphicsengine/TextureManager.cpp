@@ -9,20 +9,6 @@
 
 using gfx::PathHash;
 
-TextureManager* TextureManager::s_instance = nullptr;
-
-void CreateTextureManager()
-{
-    if (!TextureManager::s_instance)
-        TextureManager::s_instance = new TextureManager();
-}
-
-void DestroyTextureManager()
-{
-    delete TextureManager::s_instance;
-    TextureManager::s_instance = nullptr;
-}
-
 TextureManager::~TextureManager()
 {
     for (const auto& [hash, texture] : m_textures)

@@ -3,6 +3,7 @@
 
 #include "graphicsengine/Image.h"
 #include "graphicsengine/Texture.h"
+#include "util/Singleton.h"
 
 #include <array>
 #include <cstdint>
@@ -12,13 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-class TextureManager
+class TextureManager : public Singleton<TextureManager>
 {
 public:
     using Progress = std::function<void()>;
     static constexpr const char* kDefaultPath = "DATA:Images/default.png";
-
-    static TextureManager* GetInstance() { return s_instance; }
 
     // The cached texture, else loaded from the file: an image, else a "QOXT" container. A
     // missing or unreadable file gives the default texture (null only when that is missing).
@@ -63,19 +62,14 @@ public:
     size_t GetImageCount() const { return m_images.size(); }
 
 private:
-    friend void CreateTextureManager();
-    friend void DestroyTextureManager();
+    friend class Singleton<TextureManager>;
     TextureManager() = default;
     ~TextureManager();
     TexturePtr LoadTexture(const std::string& path, bool containersOnlyByMagic);
 
     using SubKey = std::array<int64_t, 8>;
-    static TextureManager* s_instance;
     std::unordered_map<uint32_t, TexturePtr> m_textures;
     std::map<SubKey, TexturePtr> m_subTextures;
     std::unordered_map<uint32_t, ImagePtr> m_images;
     std::vector<uint32_t> m_atlases;
 };
-
-void CreateTextureManager();
-void DestroyTextureManager();

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-InputManager* InputManager::s_instance = nullptr;
-
 namespace
 {
 constexpr int kSymReturn = 13;
@@ -69,19 +67,9 @@ const char* RecordTypeName(int type)
 }
 } // namespace
 
-void InputManager::Create(const ViewportRecord& viewport)
+InputManager::InputManager(const ViewportRecord& viewport)
+    : m_viewport(viewport), m_echo(std::getenv("VRIK_INPUT_LOG") != nullptr)
 {
-    if (!s_instance)
-    {
-        s_instance = new InputManager(viewport);
-        s_instance->m_echo = std::getenv("VRIK_INPUT_LOG") != nullptr;
-    }
-}
-
-void InputManager::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 InputEvent InputManager::MakeEvent(int type) const

@@ -6,6 +6,7 @@
 #include "gui/InputEvent.h"
 #include "gui/InputKey.h"
 #include "math/Vector2.h"
+#include "util/Singleton.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +23,13 @@ union SDL_Event;
 // during the World update the current screen (or the Creator) polls every queued event; the
 // World calls CommitCursor at the end of its update. Events nobody polls stay queued until
 // ClearState.
-class InputManager
+class InputManager : public Singleton<InputManager>
 {
 public:
     static constexpr int kKeyCount = KEY_Count;
 
-    static void Create(const ViewportRecord& viewport);
-    static void Destroy();
-    // Null before the module started and after it stopped.
-    static InputManager* GetInstance() { return s_instance; }
+    // Create(viewport) and Destroy are the module's steps; GetInstance is null before the
+    // module started and after it stopped.
 
     // Replaces the window-to-virtual mapping (the graphics engine calls it on every resize).
     void SetViewport(const ViewportRecord& viewport) { m_viewport = viewport; }
@@ -97,7 +96,8 @@ public:
     void OnMouseMotion(int windowX, int windowY);
 
 private:
-    explicit InputManager(const ViewportRecord& viewport) : m_viewport(viewport) {}
+    friend class Singleton<InputManager>;
+    explicit InputManager(const ViewportRecord& viewport);
     void SetLeftButton(bool down);
     void SetRightButton(bool down);
     void OnMouseWheel(int amount);
@@ -106,7 +106,6 @@ private:
     void RunCallbacks();
     void Echo(const char* verb, const InputEvent& record) const;
 
-    static InputManager* s_instance;
     std::vector<std::pair<int, std::function<void()>>> m_callbacks;
     Vector2 m_cursor{0.0f, 0.0f};
     Vector2 m_previousCursor{0.0f, 0.0f};

@@ -7,13 +7,12 @@
 #include "script/LuaTable.h"
 #include "util/Log.h"
 
-ExtensionRegistry* ExtensionRegistry::s_instance = nullptr;
-
 namespace
 {
 ExtensionFactory s_factories[ExtensionClassCount] = {};
 } // namespace
 
+ExtensionRegistry::ExtensionRegistry() = default;
 ExtensionRegistry::~ExtensionRegistry() = default;
 
 void ExtensionRegistry::Register(const std::string& name,
@@ -45,8 +44,8 @@ void ExtensionRegistry::LoadDefaults(ObjectExtensionBase* prototype, const std::
     table.PopTable();
 }
 
-std::unique_ptr<ObjectExtensionBase> ExtensionRegistry::Create(const std::string& name,
-                                                               Object* owner) const
+std::unique_ptr<ObjectExtensionBase> ExtensionRegistry::MakeExtension(const std::string& name,
+                                                                      Object* owner) const
 {
     auto it = m_prototypes.find(name);
     if (it == m_prototypes.end())
@@ -61,20 +60,6 @@ const ObjectExtensionBase* ExtensionRegistry::FindPrototype(const std::string& n
 {
     auto it = m_prototypes.find(name);
     return it == m_prototypes.end() ? nullptr : it->second.get();
-}
-
-bool CreateExtensionRegistry()
-{
-    if (!ExtensionRegistry::s_instance)
-        ExtensionRegistry::s_instance = new ExtensionRegistry;
-    return true;
-}
-
-bool DestroyExtensionRegistry()
-{
-    delete ExtensionRegistry::s_instance;
-    ExtensionRegistry::s_instance = nullptr;
-    return true;
 }
 
 bool SetExtensionFactory(const char* name, ExtensionFactory factory)

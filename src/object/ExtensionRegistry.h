@@ -1,6 +1,8 @@
 // The extension registry: one configured prototype per extension class, cloned per object.
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,12 +13,12 @@ class ObjectExtensionBase;
 // Builds the prototype of one extension class (owner null, constructor defaults).
 using ExtensionFactory = std::unique_ptr<ObjectExtensionBase> (*)();
 
-class ExtensionRegistry
+class ExtensionRegistry : public Singleton<ExtensionRegistry>
 {
 public:
     // Null before the module "Object Extension Manager" starts and after it stops.
-    static ExtensionRegistry* GetInstance() { return s_instance; }
 
+    ExtensionRegistry();
     ~ExtensionRegistry();
 
     // Takes ownership of the prototype, stores it under the name (replacing any earlier one)
@@ -33,22 +35,15 @@ public:
 
     // A clone of the named prototype owned by owner; null with "%s is not a valid extension"
     // when no class has that name.
-    std::unique_ptr<ObjectExtensionBase> Create(const std::string& name, Object* owner) const;
+    std::unique_ptr<ObjectExtensionBase> MakeExtension(const std::string& name,
+                                                       Object* owner) const;
 
     const ObjectExtensionBase* FindPrototype(const std::string& name) const;
     size_t GetCount() const { return m_prototypes.size(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<ObjectExtensionBase>> m_prototypes;
-
-    static ExtensionRegistry* s_instance;
-    friend bool CreateExtensionRegistry();
-    friend bool DestroyExtensionRegistry();
 };
-
-// Init and finalize of the module "Object Extension Manager".
-bool CreateExtensionRegistry();
-bool DestroyExtensionRegistry();
 
 // Init of the module "Register Extensions": registers the nineteen extension classes in their
 // order. A class with an installed factory gets its real prototype, any other a placeholder

@@ -177,7 +177,7 @@ void Object::AddExtensions(LuaTable& table)
             if (!table.GetKeyText(key, sizeof(key)))
                 continue;
             std::unique_ptr<ObjectExtensionBase> extension =
-                registry ? registry->Create(key, this) : nullptr;
+                registry ? registry->MakeExtension(key, this) : nullptr;
             if (!extension)
             {
                 Warning("%s is not an extension!", key);

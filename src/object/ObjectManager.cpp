@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-ObjectManager* ObjectManager::s_instance = nullptr;
-
 int32_t HashBlueprintName(const char* text)
 {
     return static_cast<int32_t>(HashString(text));
@@ -40,6 +38,8 @@ private:
     int m_guid;
 };
 } // namespace
+
+ObjectManager::ObjectManager() = default;
 
 ObjectManager::~ObjectManager()
 {
@@ -247,16 +247,4 @@ void ObjectManager::SortByDrawingOrder(std::vector<Object*>::iterator first,
                              return false;
                          return GetDrawingOrder(a->GetName()) < GetDrawingOrder(b->GetName());
                      });
-}
-
-void CreateObjectManager()
-{
-    if (!ObjectManager::s_instance)
-        ObjectManager::s_instance = new ObjectManager;
-}
-
-void DestroyObjectManager()
-{
-    delete ObjectManager::s_instance;
-    ObjectManager::s_instance = nullptr;
 }

@@ -1,6 +1,8 @@
 // The object manager: owns every game object, its blueprints and the drawing order.
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,11 +13,10 @@ class ObjectBlueprint;
 
 // Objects are created from blueprint scripts "DATA:Objects/<name>.lua" and owned here until
 // RemoveObject. Main thread only.
-class ObjectManager
+class ObjectManager : public Singleton<ObjectManager>
 {
 public:
     // Null before the module "Object Manager" starts and after it stops.
-    static ObjectManager* GetInstance() { return s_instance; }
 
     ~ObjectManager();
 
@@ -56,7 +57,8 @@ public:
                             std::vector<Object*>::iterator last) const;
 
 private:
-    ObjectManager() = default;
+    friend class Singleton<ObjectManager>;
+    ObjectManager();
     ObjectBlueprint* GetOrCreateBlueprint(const std::string& name, bool& created);
 
     // Takes a new object in, last in the order of m_objects.
@@ -69,12 +71,4 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ObjectBlueprint>> m_blueprints;
     std::unordered_map<std::string, int> m_drawingOrder;
     std::unordered_map<int, int> m_drawingOrderByHash;
-
-    static ObjectManager* s_instance;
-    friend void CreateObjectManager();
-    friend void DestroyObjectManager();
 };
-
-// Init and finalize of the module "Object Manager" (the init then loads the drawing order).
-void CreateObjectManager();
-void DestroyObjectManager();

@@ -8,23 +8,6 @@
 #include <algorithm>
 #include <iterator>
 
-PhysicsWorld* PhysicsWorld::s_instance = nullptr;
-
-bool CreatePhysicsWorld()
-{
-    if (!PhysicsWorld::s_instance)
-        PhysicsWorld::s_instance = new PhysicsWorld;
-    return true;
-}
-
-bool DestroyPhysicsWorld()
-{
-    PhysicsWorld* world = PhysicsWorld::s_instance;
-    PhysicsWorld::s_instance = nullptr;
-    delete world;
-    return true;
-}
-
 PhysicsWorld::PhysicsWorld()
 {
     m_particles.reserve(256);

@@ -3,6 +3,7 @@
 
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
+#include "util/Singleton.h"
 
 #include <functional>
 #include <list>
@@ -17,13 +18,11 @@ class Particle;
 // Particles and constraints are kept in registration order in arrays; each remembers its place,
 // so a removal leaves a hole in constant time and the holes are closed, in order, before the
 // next use of the list. Main thread only.
-class PhysicsWorld
+class PhysicsWorld : public Singleton<PhysicsWorld>
 {
 public:
     // Returns true to veto applying the force to that particle (the remaining filters still run).
     using ForceFilter = std::function<bool(Particle*, const Vector2F&)>;
-
-    static PhysicsWorld* GetInstance() { return s_instance; }
 
     PhysicsWorld();
     ~PhysicsWorld();
@@ -67,10 +66,6 @@ public:
     const std::list<Force*>& GetForces() const { return m_forces; }
 
 private:
-    static PhysicsWorld* s_instance;
-    friend bool CreatePhysicsWorld();
-    friend bool DestroyPhysicsWorld();
-
     // Removes the holes that removals left, keeping the order (and each entry's place).
     void CloseHoles() const;
 
@@ -80,7 +75,3 @@ private:
     std::list<Force*> m_forces;
     std::list<ForceFilter> m_filters;
 };
-
-// Module init and shutdown of "Physics"; both return true.
-bool CreatePhysicsWorld();
-bool DestroyPhysicsWorld();

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <filesystem>
 
-PersistentStorage* PersistentStorage::s_instance = nullptr;
-
 namespace
 {
 std::atomic<PersistentStorage::CloudDisabledQuery> g_cloudDisabled{nullptr};
@@ -205,15 +203,11 @@ void PersistentStorage::CloudListFiles(const std::string& pattern,
 
 void CreatePersistentStorage()
 {
-    if (!PersistentStorage::s_instance)
-    {
-        PersistentStorage::s_instance = new PersistentStorage(0);
-        Util::SetCloudStorage(PersistentStorage::s_instance);
-    }
+    if (PersistentStorage::Create())
+        Util::SetCloudStorage(PersistentStorage::GetInstance());
 }
 
 void DeletePersistentStorage()
 {
-    delete PersistentStorage::s_instance;
-    PersistentStorage::s_instance = nullptr;
+    PersistentStorage::Destroy();
 }

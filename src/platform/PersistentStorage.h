@@ -3,6 +3,7 @@
 
 #include "util/CloudStorage.h"
 #include "util/Filepath.h"
+#include "util/Singleton.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ struct FileListEntry;
 // DeletePersistentStorage (after them); while it exists the file layer reaches cloud files
 // through it. Cloud files live in the store's remote storage when a store is present and the
 // setting DISABLECLOUD is not set; otherwise CLOUD paths are plain files under the save root.
-class PersistentStorage : public Util::CloudStorage
+class PersistentStorage : public Util::CloudStorage, public Singleton<PersistentStorage>
 {
 public:
     // Uses the save root of this user and the store client of the run. Creates the save
@@ -24,7 +25,6 @@ public:
     // A storage over a chosen folder and store (null: the store client of the run).
     PersistentStorage(std::string saveRoot, IStoreClient* store);
     ~PersistentStorage() override;
-    static PersistentStorage* GetInstance() { return s_instance; }
 
     // Answers whether DISABLECLOUD is set; asked on every call. Installed by the settings.
     using CloudDisabledQuery = bool (*)();
@@ -66,9 +66,6 @@ private:
     // The store for one cloud name; null (with a warning) for a name that leaves its folder.
     IStoreClient* StoreFor(const std::string& name) const;
 
-    static PersistentStorage* s_instance;
-    friend void CreatePersistentStorage();
-    friend void DeletePersistentStorage();
     std::string m_saveRoot;
     IStoreClient* m_store = nullptr;
 };

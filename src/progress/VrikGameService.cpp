@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-VrikGameService* VrikGameService::s_instance = nullptr;
-
 VrikGameService::VrikGameService(const Filepath::Path& table)
 {
     LoadAchievements(table);
@@ -151,18 +149,17 @@ int32_t VrikGameService::MapStatus(int32_t status)
 
 bool CreateVrikGameService()
 {
-    if (VrikGameService::s_instance)
+    if (VrikGameService::Exists())
         return false;
     const bool created = GameService::CreateGameServiceImpl();
-    VrikGameService::s_instance = new VrikGameService;
+    VrikGameService::Create();
     return created;
 }
 
 bool DestroyVrikGameService()
 {
-    if (!VrikGameService::s_instance)
+    if (!VrikGameService::Exists())
         return false;
-    delete VrikGameService::s_instance;
-    VrikGameService::s_instance = nullptr;
+    VrikGameService::Destroy();
     return GameService::DestroyGameServiceImpl();
 }

@@ -6,12 +6,13 @@
 #include "platform/GameService.h"
 #include "util/Filepath.h"
 #include "util/Pool.h"
+#include "util/Singleton.h"
 #include "util/WeakHandle.h"
 
 #include <cstdint>
 #include <vector>
 
-class VrikGameService
+class VrikGameService : public Singleton<VrikGameService>
 {
 public:
     // The entries read from the table are at most this many.
@@ -36,7 +37,6 @@ public:
     ~VrikGameService();
     VrikGameService(const VrikGameService&) = delete;
     VrikGameService& operator=(const VrikGameService&) = delete;
-    static VrikGameService* GetInstance() { return s_instance; }
 
     void LoadAchievements(const Filepath::Path& table);
     // Sends the reports whose entries are not unlocked yet. Before the statistics arrive the
@@ -63,10 +63,6 @@ private:
     void OnAchievementsStored(const GameService::Result& result, Memento* memento);
     // Marks the first entry of each confirmed state.
     void MarkUnlocked(const std::vector<GameService::AchievementState>& states);
-
-    static VrikGameService* s_instance;
-    friend bool CreateVrikGameService();
-    friend bool DestroyVrikGameService();
 
     std::vector<Entry> m_entries;
     Util::Pool<Memento> m_mementos{8};

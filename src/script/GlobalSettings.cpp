@@ -5,22 +5,6 @@
 #include "util/FileSystem.h"
 #include "util/Log.h"
 
-GlobalSettings* GlobalSettings::s_instance = nullptr;
-
-bool GlobalSettings::Create(int desktopWidth, int desktopHeight)
-{
-    if (!s_instance)
-        s_instance = new GlobalSettings(desktopWidth, desktopHeight);
-    return true;
-}
-
-bool GlobalSettings::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    return true;
-}
-
 GlobalSettings::GlobalSettings(int desktopWidth, int desktopHeight, const Filepath::Path& path)
     : m_path(path)
 {

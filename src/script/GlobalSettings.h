@@ -3,24 +3,21 @@
 #pragma once
 
 #include "util/Filepath.h"
+#include "util/Singleton.h"
 
 #include <climits>
 #include <string>
 
-class GlobalSettings
+class GlobalSettings : public Singleton<GlobalSettings>
 {
 public:
     // screen_x and screen_y hold this while the window position is unset (open centred).
     static constexpr int kUnsetPosition = INT_MIN;
 
-    static GlobalSettings* GetInstance() { return s_instance; }
-    // Module init of "GlobalSettings": the desktop size (0 when unknown) chooses the default
-    // window size (2048x1536 on a desktop of at least 2100x1600, else 1024x768); then the file
-    // is read. Always true.
-    static bool Create(int desktopWidth, int desktopHeight);
-    static bool Destroy();
-
-    // Sets the defaults for the desktop, then Load. `path` is the settings file.
+    // Sets the defaults for the desktop, then Load. `path` is the settings file. The desktop
+    // size (0 when unknown) chooses the default window size: 2048x1536 on a desktop of at
+    // least 2100x1600, else 1024x768. Module "GlobalSettings" makes the one instance with
+    // Create(desktopWidth, desktopHeight).
     GlobalSettings(int desktopWidth, int desktopHeight,
                    const Filepath::Path& path = Filepath::Path("APPDATA:settings.ini"));
 
@@ -62,6 +59,5 @@ public:
     std::string workshop_folder;
 
 private:
-    static GlobalSettings* s_instance;
     Filepath::Path m_path;
 };

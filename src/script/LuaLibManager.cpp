@@ -4,8 +4,6 @@
 #include "script/LuaTable.h"
 #include "util/Log.h"
 
-LuaLibManager* LuaLibManager::s_instance = nullptr;
-
 namespace
 {
 std::vector<unsigned>& DefaultList()
@@ -15,17 +13,9 @@ std::vector<unsigned>& DefaultList()
 }
 } // namespace
 
-bool LuaLibManager::Create()
-{
-    if (!s_instance)
-        s_instance = new LuaLibManager;
-    return true;
-}
-
 bool LuaLibManager::Destroy()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    Singleton::Destroy();
     DefaultList().clear();
     return true;
 }

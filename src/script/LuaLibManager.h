@@ -1,6 +1,8 @@
 // The registry of the seven script libraries and the base of each library class.
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,7 @@ template <class T> class LuaLib : public LuaLibBase
 {
 };
 
-class LuaLibManager
+class LuaLibManager : public Singleton<LuaLibManager>
 {
 public:
     // Slots of the seven libraries.
@@ -35,9 +37,8 @@ public:
         kSlotCount = 7,
     };
 
-    static LuaLibManager* GetInstance() { return s_instance; }
-    // Module init and finalize of "Lua Lib Manager". Destroy frees every library.
-    static bool Create();
+    // Module finalize of "Lua Lib Manager" (Create is its init): frees every library and
+    // empties the default list.
     static bool Destroy();
 
     // Takes ownership of the library, stores it in the slot (replacing and freeing one there)
@@ -52,8 +53,8 @@ public:
     static const std::vector<unsigned>& GetDefaultLibraries();
 
 private:
+    friend class Singleton<LuaLibManager>;
     LuaLibManager() = default;
-    static LuaLibManager* s_instance;
     std::unique_ptr<LuaLibBase> m_slots[kSlotCount];
 };
 

@@ -10,8 +10,6 @@
 #include <cctype>
 #include <lua.hpp>
 
-LuaObjectManager* LuaObjectManager::s_instance = nullptr;
-
 namespace
 {
 std::string Lower(std::string s)
@@ -71,20 +69,6 @@ bool RunChunk(lua_State* L, const std::vector<char>& data, const std::string& sy
     return true;
 }
 } // namespace
-
-bool LuaObjectManager::Create()
-{
-    if (!s_instance)
-        s_instance = new LuaObjectManager;
-    return true;
-}
-
-bool LuaObjectManager::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    return true;
-}
 
 bool LuaObjectManager::IsUncachedExtension(const std::string& path)
 {

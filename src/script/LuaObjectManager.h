@@ -3,6 +3,7 @@
 #pragma once
 
 #include "util/Filepath.h"
+#include "util/Singleton.h"
 
 #include <map>
 #include <string>
@@ -10,14 +11,9 @@
 
 struct lua_State;
 
-class LuaObjectManager
+class LuaObjectManager : public Singleton<LuaObjectManager>
 {
 public:
-    static LuaObjectManager* GetInstance() { return s_instance; }
-    // Module init and finalize of "Lua Object Manager".
-    static bool Create();
-    static bool Destroy();
-
     // Loads and runs the script at the path in L: the cache, then the resource repository
     // (not for APPDATA paths; never cached here), then the disk. Text chunks only. A missing
     // file logs "Failed to open file: %s"; a script error is reported and logged as
@@ -44,7 +40,7 @@ public:
     static bool RunGameScript(lua_State* L, const Filepath::Path& path);
 
 private:
+    friend class Singleton<LuaObjectManager>;
     LuaObjectManager() = default;
-    static LuaObjectManager* s_instance;
     std::map<std::string, std::vector<char>> m_cache; // keyed by the normalised path text
 };

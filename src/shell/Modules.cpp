@@ -95,16 +95,6 @@ bool FinalizeFiledumpModule()
     return true;
 }
 
-bool InitializeMessagingSystemModule()
-{
-    return InitializeMessageRouter();
-}
-
-bool FinalizeMessagingSystemModule()
-{
-    return MessageRouter::Destroy();
-}
-
 void SendScriptErrorMetric(const std::string& text)
 {
     if (Metrics* metrics = Metrics::GetInstance())
@@ -195,13 +185,13 @@ bool FinalizeWebClientModule()
 }
 
 const ModuleEntry kCoreModules[] = {
-    {"StringPool", InitializeStringPoolModule, FinalizeStringPoolModule},
+    {"StringPool", StringPool::Create, StringPool::Destroy},
     {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
     {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
     {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-    {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+    {"RepoBrowser", RepoBrowser::Create, RepoBrowser::Destroy},
     {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
-    {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule},
+    {"Messaging System", MessageRouter::Create, MessageRouter::Destroy},
     {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
     {"Metrics System", InitializeMetricsSystemModule, FinalizeMetricsSystemModule},
     {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
@@ -256,13 +246,13 @@ bool InitializeGraphicsEngineModule()
                          haveIcon ? &icon : nullptr, haveCursor ? &cursor : nullptr);
     if (!IsGraphicsEngineCreated())
         return false;
-    CreateSpriteManager();
+    SpriteManager::Create();
     return true;
 }
 
 bool FinalizeGraphicsEngineModule()
 {
-    DestroySpriteManager();
+    SpriteManager::Destroy();
     DestroyGraphicsEngine();
     return true;
 }
@@ -291,14 +281,14 @@ bool FinalizeInputManagerModule()
 
 bool InitializeObjectManagerModule()
 {
-    CreateObjectManager();
+    ObjectManager::Create();
     ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
     return true;
 }
 
 bool FinalizeObjectManagerModule()
 {
-    DestroyObjectManager();
+    ObjectManager::Destroy();
     return true;
 }
 
@@ -311,7 +301,7 @@ bool InitializeRegisterExtensions()
 
 bool InitializeSoundInterpreterModule()
 {
-    if (!CreateSoundInterpreter())
+    if (!SoundInterpreter::Create())
         return false;
     GlobalSettings* settings = GlobalSettings::GetInstance();
     SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
@@ -363,12 +353,12 @@ const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-    {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+    {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
     {"Register Extensions", InitializeRegisterExtensions, nullptr},
-    {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
-    {"Sound Interpreter", InitializeSoundInterpreterModule, DestroySoundInterpreter},
-    {"FX Engine", InitializeFXEngineModule, ShutdownFXEngine},
-    {"World", InitWorldModule, ShutdownWorldModule},
+    {"Physics", PhysicsWorld::Create, PhysicsWorld::Destroy},
+    {"Sound Interpreter", InitializeSoundInterpreterModule, SoundInterpreter::Destroy},
+    {"FX Engine", InitializeFXEngineModule, FXManager::Destroy},
+    {"World", InitWorldModule, World::Destroy},
     {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
     {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
@@ -376,15 +366,15 @@ const ModuleEntry kGameModules[] = {
 
 bool CreateImageManagersModule()
 {
-    CreateTextureManager();
-    CreateSpriteManager();
+    TextureManager::Create();
+    SpriteManager::Create();
     return true;
 }
 
 bool DestroyImageManagersModule()
 {
-    DestroySpriteManager();
-    DestroyTextureManager();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
     return true;
 }
 
@@ -401,13 +391,12 @@ std::vector<ModuleEntry> LevelModules(bool window)
         {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
         {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
         {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-        {"RepoBrowser", InitializeRepoBrowserModule, FinalizeRepoBrowserModule},
+        {"RepoBrowser", RepoBrowser::Create, RepoBrowser::Destroy},
     };
     if (window)
         modules.push_back(
             {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule});
-    modules.push_back(
-        {"Messaging System", InitializeMessagingSystemModule, FinalizeMessagingSystemModule});
+    modules.push_back({"Messaging System", MessageRouter::Create, MessageRouter::Destroy});
     modules.push_back({"Lua Game Lib", InitializeLuaGameLibModule, Succeed});
     if (!window)
         modules.push_back(
@@ -416,9 +405,9 @@ std::vector<ModuleEntry> LevelModules(bool window)
         modules.end(),
         {
             {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-            {"Object Extension Manager", CreateExtensionRegistry, DestroyExtensionRegistry},
+            {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
             {"Register Extensions", InitializeRegisterExtensions, nullptr},
-            {"Physics", CreatePhysicsWorld, DestroyPhysicsWorld},
+            {"Physics", PhysicsWorld::Create, PhysicsWorld::Destroy},
             {nullptr, nullptr, nullptr},
         });
     return modules;

@@ -7,8 +7,6 @@
 
 #include <cmath>
 
-SoundInterpreter* SoundInterpreter::s_instance = nullptr;
-
 namespace
 {
 HeroLocator g_heroLocator = nullptr;
@@ -101,6 +99,8 @@ SoundInterface::~SoundInterface()
 }
 
 // ---- SoundInterpreter ----
+
+SoundInterpreter::SoundInterpreter() : SoundInterpreter(nullptr, nullptr) {}
 
 SoundInterpreter::SoundInterpreter(std::unique_ptr<Sound::AudioOutput> output,
                                    std::unique_ptr<Sound::SoundFileSource> files)
@@ -247,31 +247,4 @@ void SoundInterpreter::SetMusicEnabled(bool on)
     m_backend->SetMusicEnabled(on);
     if (!on)
         m_backend->StopMusic();
-}
-
-// ---- Module steps ----
-
-bool CreateSoundInterpreter()
-{
-    if (!SoundInterpreter::s_instance)
-        SoundInterpreter::s_instance = new SoundInterpreter;
-    return true;
-}
-
-bool DestroySoundInterpreter()
-{
-    delete SoundInterpreter::s_instance;
-    SoundInterpreter::s_instance = nullptr;
-    return true;
-}
-
-SoundInterpreterScope::SoundInterpreterScope(std::unique_ptr<SoundInterpreter> interpreter)
-    : m_interpreter(std::move(interpreter)), m_previous(SoundInterpreter::s_instance)
-{
-    SoundInterpreter::s_instance = m_interpreter.get();
-}
-
-SoundInterpreterScope::~SoundInterpreterScope()
-{
-    SoundInterpreter::s_instance = m_previous;
 }

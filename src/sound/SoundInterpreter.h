@@ -6,6 +6,7 @@
 
 #include "math/Vector2.h"
 #include "sound/SoundHandle.h"
+#include "util/Singleton.h"
 
 #include <cstdint>
 #include <map>
@@ -53,16 +54,15 @@ protected:
     std::unique_ptr<Sound::SoundBackend> m_backend;
 };
 
-class SoundInterpreter : public SoundInterface
+class SoundInterpreter : public SoundInterface, public Singleton<SoundInterpreter>
 {
 public:
     // The back end over the output and file source (OpenAL Soft and the resource repository
-    // when null). Tests pass a silent output and their own files.
-    explicit SoundInterpreter(std::unique_ptr<Sound::AudioOutput> output = nullptr,
-                              std::unique_ptr<Sound::SoundFileSource> files = nullptr);
+    // when null, and without arguments). Tests pass a silent output and their own files.
+    SoundInterpreter();
+    SoundInterpreter(std::unique_ptr<Sound::AudioOutput> output,
+                     std::unique_ptr<Sound::SoundFileSource> files);
     ~SoundInterpreter() override;
-
-    static SoundInterpreter* GetInstance() { return s_instance; }
 
     void Update() override;
     void StopMusic() override;
@@ -99,10 +99,6 @@ public:
     int GetSharedPatchCount(const std::string& event) const;
 
 private:
-    friend bool CreateSoundInterpreter();
-    friend bool DestroySoundInterpreter();
-    friend class SoundInterpreterScope;
-
     struct SharedPatch
     {
         SharedPatch() = default;
@@ -115,7 +111,6 @@ private:
     };
     void StartSharedPatch(const std::string& event, SharedPatch& patch);
 
-    static SoundInterpreter* s_instance;
     std::map<std::string, SharedPatch> m_sharedPatches;
 };
 
@@ -133,23 +128,6 @@ using HeroLocator = bool (*)(Vector2* position);
 void SetSoundHeroLocator(HeroLocator locator);
 HeroLocator GetSoundHeroLocator();
 
-// Module steps of "Sound Interpreter": the singleton on OpenAL Soft and the resource
-// repository. Both answer true.
-bool CreateSoundInterpreter();
-bool DestroySoundInterpreter();
-
 // Makes an interpreter the singleton for the scope's life (tests, tools), restoring the one
 // before it afterwards.
-class SoundInterpreterScope
-{
-public:
-    explicit SoundInterpreterScope(std::unique_ptr<SoundInterpreter> interpreter);
-    ~SoundInterpreterScope();
-    SoundInterpreterScope(const SoundInterpreterScope&) = delete;
-    SoundInterpreterScope& operator=(const SoundInterpreterScope&) = delete;
-    SoundInterpreter* Get() const { return m_interpreter.get(); }
-
-private:
-    std::unique_ptr<SoundInterpreter> m_interpreter;
-    SoundInterpreter* m_previous;
-};
+using SoundInterpreterScope = Singleton<SoundInterpreter>::Scope;

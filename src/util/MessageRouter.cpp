@@ -3,27 +3,6 @@
 
 #include <algorithm>
 
-MessageRouter* MessageRouter::s_instance = nullptr;
-
-bool MessageRouter::Create()
-{
-    if (!s_instance)
-        s_instance = new MessageRouter;
-    return true;
-}
-
-bool MessageRouter::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    return true;
-}
-
-bool InitializeMessageRouter()
-{
-    return MessageRouter::Create();
-}
-
 MessageRouter::~MessageRouter()
 {
     m_queue.clear();

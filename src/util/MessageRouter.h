@@ -3,12 +3,13 @@
 #pragma once
 
 #include "math/Fixed.h"
+#include "util/Singleton.h"
 
 #include <deque>
 #include <memory>
 #include <vector>
 
-class MessageRouter
+class MessageRouter : public Singleton<MessageRouter>
 {
 public:
     // One event. Kind 1: a sound at (x, y) with its loudness in `value`. Kind 2: a scare at
@@ -45,12 +46,8 @@ public:
         T* m_object;
     };
 
-    static MessageRouter* GetInstance() { return s_instance; }
-    // Module init and finalize of "Messaging System". Destroy frees queued messages without
-    // dispatching them.
-    static bool Create();
-    static bool Destroy();
-
+    // The module "Messaging System" makes the one router (Create) and ends it (Destroy), which
+    // frees queued messages without dispatching them.
     MessageRouter() = default;
     ~MessageRouter();
     MessageRouter(const MessageRouter&) = delete;
@@ -88,12 +85,8 @@ public:
 private:
     void Retire(std::unique_ptr<Listener>& listener);
 
-    static MessageRouter* s_instance;
     std::deque<std::unique_ptr<Message>> m_queue;
     std::vector<std::unique_ptr<Listener>> m_listeners; // null slots: removed during dispatch
     std::vector<std::unique_ptr<Listener>> m_retired;   // freed when dispatch ends
     int m_dispatchDepth = 0;
 };
-
-// The module's init: creates the singleton. Always true.
-bool InitializeMessageRouter();

@@ -17,8 +17,6 @@
 
 namespace
 {
-RepoBrowser* g_repoBrowser = nullptr;
-
 uint32_t ReadU32(const char* p)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -182,11 +180,6 @@ void RepoBrowser::WadBuffer::Clear()
 }
 
 // ---- RepoBrowser ----
-
-RepoBrowser* RepoBrowser::GetInstance()
-{
-    return g_repoBrowser;
-}
 
 RepoBrowser::Entry* RepoBrowser::Find(const Filepath::Path& path, uint32_t hash)
 {
@@ -463,18 +456,4 @@ void RepoBrowser::AddBuffer(std::shared_ptr<WadBuffer> buffer)
 {
     if (buffer)
         m_buffers.push_back(std::move(buffer));
-}
-
-bool InitializeRepoBrowserModule()
-{
-    if (g_repoBrowser == nullptr)
-        g_repoBrowser = new RepoBrowser;
-    return true;
-}
-
-bool FinalizeRepoBrowserModule()
-{
-    delete g_repoBrowser;
-    g_repoBrowser = nullptr;
-    return true;
 }

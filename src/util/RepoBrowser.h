@@ -3,6 +3,7 @@
 #pragma once
 
 #include "util/Filepath.h"
+#include "util/Singleton.h"
 
 #include <cstdint>
 #include <map>
@@ -15,7 +16,7 @@
 //   bytes: data offset, size, and a file name NUL-terminated within 248 bytes.
 // Every archive name is served as DATA:<name> (lower-cased, "/" separators), whichever folder
 // the archive lies in.
-class RepoBrowser
+class RepoBrowser : public Singleton<RepoBrowser>
 {
 public:
     // Called once per step of a long operation; null is accepted everywhere.
@@ -67,9 +68,6 @@ public:
     RepoBrowser() = default;
     RepoBrowser(const RepoBrowser&) = delete;
     RepoBrowser& operator=(const RepoBrowser&) = delete;
-
-    // The instance made by the "RepoBrowser" module; null outside it.
-    static RepoBrowser* GetInstance();
 
     // Loads and registers an archive. False (with a warning, nothing kept) when the file cannot
     // be read or is not a well-formed archive.
@@ -124,7 +122,3 @@ private:
     // Keyed by path hash; names that collide in hash share a key and are told apart by text.
     std::multimap<uint32_t, Entry> m_entries;
 };
-
-// Module steps: create and delete the instance. Always true.
-bool InitializeRepoBrowserModule();
-bool FinalizeRepoBrowserModule();

@@ -10,8 +10,6 @@
 
 namespace
 {
-StringPool* g_stringPool = nullptr;
-
 bool IsBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -26,11 +24,6 @@ bool IsDigit(char c)
 StringPool::StringPool()
 {
     Reset();
-}
-
-StringPool* StringPool::GetInstance()
-{
-    return g_stringPool;
 }
 
 void StringPool::Reset()
@@ -151,21 +144,8 @@ const char* StringPool::Resolve(const char* text) const
     return m_entries.at(0).c_str();
 }
 
-bool InitializeStringPoolModule()
-{
-    if (g_stringPool == nullptr)
-        g_stringPool = new StringPool;
-    return true;
-}
-
-bool FinalizeStringPoolModule()
-{
-    delete g_stringPool;
-    g_stringPool = nullptr;
-    return true;
-}
-
 bool InitializeStringPoolLoadModule()
 {
-    return g_stringPool != nullptr && g_stringPool->Load("DATA:localize.dat");
+    StringPool* pool = StringPool::GetInstance();
+    return pool != nullptr && pool->Load("DATA:localize.dat");
 }

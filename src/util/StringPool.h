@@ -1,21 +1,20 @@
 // The localized string pool: display texts by entry number, referenced as "$<number>".
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
 // Entry 0 always holds the text shown for a reference that cannot be resolved.
-class StringPool
+class StringPool : public Singleton<StringPool>
 {
 public:
     static constexpr const char* kMissingText = "__YOUSHOULDNOTSEETHIS__";
 
     StringPool();
-    // The instance made by the "StringPool" module; null outside it.
-    static StringPool* GetInstance();
-
     // Replaces the whole table by the entries of a localization file (an aliased path text).
     // Lines: optional blanks, the number, one separator character, optional blanks, then the
     // text between the first and the last double quote of the line. "#" starts a comment.
@@ -41,7 +40,6 @@ private:
     std::map<int32_t, std::string> m_entries;
 };
 
-// Module steps: create (with entry 0) and delete the pool; load "DATA:localize.dat".
-bool InitializeStringPoolModule();
-bool FinalizeStringPoolModule();
+// Module step "StringPoolLoad": loads "DATA:localize.dat" into the pool that module
+// "StringPool" made (StringPool::Create, with entry 0).
 bool InitializeStringPoolLoadModule();

@@ -17,8 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-Metrics* Metrics::s_instance = nullptr;
-
 namespace
 {
 void ReportCrash(const std::string& text)
@@ -343,8 +341,7 @@ std::string Metrics::ScrubText(const std::string& text)
 
 bool CreateMetricsInstance()
 {
-    if (!Metrics::s_instance)
-        Metrics::s_instance = new Metrics;
+    Metrics::Create();
     SetCrashReportHook(&ReportCrash);
     return true;
 }
@@ -352,7 +349,5 @@ bool CreateMetricsInstance()
 bool DestroyMetricsInstance()
 {
     SetCrashReportHook(nullptr);
-    delete Metrics::s_instance;
-    Metrics::s_instance = nullptr;
-    return true;
+    return Metrics::Destroy();
 }

@@ -3,13 +3,15 @@
 // them on: nothing is sent, no host looked up and no name read before that.
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 
 class GlobalSettings;
 
-class Metrics
+class Metrics : public Singleton<Metrics>
 {
 public:
     static constexpr const char* kUserAgent = "Vrik2/1.0";
@@ -21,7 +23,6 @@ public:
     // Disabled, with the endpoint of this build; ApplySettings turns sending on.
     Metrics();
     virtual ~Metrics();
-    static Metrics* GetInstance() { return s_instance; }
 
     // Replaces the endpoint and the client key (settings). An empty text keeps the current
     // value; an endpoint that is not https (plain http only to this machine) or a key that is
@@ -74,10 +75,6 @@ public:
     static bool IsAcceptableEndpoint(const std::string& url);
 
 private:
-    static Metrics* s_instance;
-    friend bool CreateMetricsInstance();
-    friend bool DestroyMetricsInstance();
-
     bool m_enabled = false;
     std::string m_installId;
     std::string m_url;

@@ -36,8 +36,6 @@
 
 #include <cstdlib>
 
-World* World::s_instance = nullptr;
-
 namespace
 {
 // Periods of the scheduler's timers, in seconds. The simulation timer's period follows the
@@ -78,30 +76,11 @@ const char* StateName(int state)
 }
 } // namespace
 
-// ---- Singleton ----
-
-void World::CreateInstance(std::unique_ptr<WorldServices> services, FrameClock clock)
-{
-    if (!s_instance)
-        s_instance = new World(std::move(services), std::move(clock));
-}
-
-void World::DestroyInstance()
-{
-    World* world = s_instance;
-    delete world;
-    s_instance = nullptr;
-}
+// ---- Module ----
 
 bool InitWorldModule()
 {
-    World::CreateInstance(CreateEngineWorldServices(), FrameClock::System());
-    return true;
-}
-
-bool ShutdownWorldModule()
-{
-    World::DestroyInstance();
+    World::Create(CreateEngineWorldServices(), FrameClock::System());
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "extensions/CreatorKind.h"
 #include "util/Filepath.h"
+#include "util/Singleton.h"
 #include "world/FrameScheduler.h"
 #include "world/WorldProgress.h"
 
@@ -34,7 +35,7 @@ namespace GameUtil
 class IGameState;
 }
 
-class World
+class World : public Singleton<World>
 {
 public:
     enum State
@@ -60,12 +61,9 @@ public:
     // A transition whose packs keep failing this long gives up with a message on screen.
     static constexpr double kPackRetrySeconds = 10.0;
 
-    // Null before the module "World" and after its shutdown.
-    static World* GetInstance() { return s_instance; }
-    // Makes the singleton over the given services and clock (the module passes the engine's
-    // and the performance counter; tests their fakes). Does nothing when one exists.
-    static void CreateInstance(std::unique_ptr<WorldServices> services, FrameClock clock);
-    static void DestroyInstance();
+    // The singleton is made by Create(services, clock) (the module passes the engine's services
+    // and the performance counter, tests their fakes); GetInstance is null before the module
+    // "World" and after its shutdown.
 
     // ---- Requests: each records a pending transition that the next Update runs ----
     // The application's start: music at -300 mB, then the main menu.
@@ -175,6 +173,7 @@ public:
     WorldServices& GetServices() { return *m_services; }
 
 private:
+    friend class Singleton<World>;
     World(std::unique_ptr<WorldServices> services, FrameClock clock);
     ~World();
     World(const World&) = delete;
@@ -261,8 +260,6 @@ private:
     void OnStateEntered();
     void ReleaseOtherStates(int target);
 
-    static World* s_instance;
-
     float m_renderFraction = 0.0f;
     std::unique_ptr<MainMenu> m_mainMenu;
     std::unique_ptr<PuzzleMap> m_puzzleMap;
@@ -322,5 +319,5 @@ private:
     std::string m_failedPack;
 };
 
+// Module "World": makes the World over the engine's services and clock. World::Destroy ends it.
 bool InitWorldModule();
-bool ShutdownWorldModule();

@@ -88,8 +88,8 @@ public:
     {
         if (!IGraphicsEngine::GetInstance())
             return;
-        DestroyTextPrinter();
-        CreateTextPrinter();
+        TextPrinter::Destroy();
+        TextPrinter::Create();
     }
     void LoadFonts(bool highResolution) override
     {

@@ -9,8 +9,8 @@ namespace animtest
 {
 Environment::Environment()
 {
-    CreateTextureManager();
-    CreateSpriteManager();
+    TextureManager::Create();
+    SpriteManager::Create();
     gfx::FileSource source;
     source.getFile = [this](const std::string& path, std::vector<uint8_t>& out)
     {
@@ -33,8 +33,8 @@ Environment::Environment()
 Environment::~Environment()
 {
     gfx::ResetFileSource();
-    DestroySpriteManager();
-    DestroyTextureManager();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
 }
 
 void Environment::Add(const std::string& path, std::vector<uint8_t> bytes)

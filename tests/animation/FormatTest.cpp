@@ -323,7 +323,7 @@ TEST(AnimationFormat, FilesComeFromTheResourceArchives)
     Filepath::AddAlias("DATA", (dir + "/data/").c_str());
     std::string error;
     ASSERT_TRUE(Util::WriteArchive(archive, files, error)) << error;
-    ASSERT_TRUE(InitializeRepoBrowserModule());
+    ASSERT_TRUE(RepoBrowser::Create());
     ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
     {
         Animation list("DATA:anims/list.anim");
@@ -336,7 +336,7 @@ TEST(AnimationFormat, FilesComeFromTheResourceArchives)
         set.Clear();
         EXPECT_EQ(set.FrameCount(), 0u);
     }
-    FinalizeRepoBrowserModule();
+    RepoBrowser::Destroy();
     Filepath::DestroyAliasTable();
 }
 } // namespace

@@ -81,14 +81,14 @@ protected:
         // The physics world before the Simulator, as the game's modules make them: a run plays.
         m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
         if (m_ownPhysics)
-            CreatePhysicsWorld();
+            PhysicsWorld::Create();
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
         if (m_ownPhysics)
-            DestroyPhysicsWorld();
+            PhysicsWorld::Destroy();
         ScreenFixture::TearDown();
     }
     // The cursor moves to a point (no button).
@@ -513,7 +513,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
             InstallLuaLibFX();
             InitFXEngine(nullptr);
         }
-        ~Effects() { ShutdownFXEngine(); }
+        ~Effects() { FXManager::Destroy(); }
     } effects;
     // The level's script (its hint and new item) calls the game library, as in the game.
     InstallLuaLibGame();

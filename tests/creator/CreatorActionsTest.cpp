@@ -587,7 +587,7 @@ TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEff
         EXPECT_EQ(shrink->GetParticles().front()->GetAnimation()->GetPath(), picture);
     }
     effects.StopAllEffects();
-    ShutdownFXEngine();
+    FXManager::Destroy();
 }
 
 TEST_F(CreatorActionsTest, SnapAngleRoundsHalfStepsDown)

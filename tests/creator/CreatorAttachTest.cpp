@@ -75,15 +75,15 @@ protected:
             std::ofstream(m_dir + "objects/" + blueprint + ".lua") << lua;
         }
         Filepath::RegisterAlias("DATA", m_dir);
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
         m_services.emplace(&m_game);
     }
     void TearDown() override
     {
         m_services.reset();
-        DestroySpriteManager();
-        DestroyTextureManager();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
         SetDebugOutputEnabled(true);
     }
     static Object* Make(const char* blueprint, int x, int y)

@@ -56,7 +56,7 @@ struct PictureRepository
 {
     PictureRepository(const std::string& scratch, const std::vector<std::string>& names)
     {
-        InitializeRepoBrowserModule();
+        RepoBrowser::Create();
         const std::string archive = scratch + "/pictures.zelp";
         std::vector<Util::ArchiveFile> files;
         for (const std::string& name : names)
@@ -65,7 +65,7 @@ struct PictureRepository
         loaded = Util::WriteArchive(archive, files, error) &&
                  RepoBrowser::GetInstance()->LoadArchive(archive.c_str());
     }
-    ~PictureRepository() { FinalizeRepoBrowserModule(); }
+    ~PictureRepository() { RepoBrowser::Destroy(); }
     bool loaded = false;
 };
 

@@ -524,7 +524,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
             InstallLuaLibFX();
             InitFXEngine(nullptr);
         }
-        ~Effects() { ShutdownFXEngine(); }
+        ~Effects() { FXManager::Destroy(); }
     } effects;
     sound->played.clear();
     toolbar.UnlockAll();

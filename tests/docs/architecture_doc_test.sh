@@ -50,7 +50,9 @@ expect "folder on no layer" "missing: src/physics is on no row of the layer diag
     "sed -i 's/^ 2  script         physics\$/ 2  script/' docs/architecture.md"
 expect "folder row dropped" "missing: src/animation has no row" \
     "sed -i '/^| \`animation\` |/d' docs/architecture.md"
-expect "new singleton in the code" 'missing: `Thing::GetInstance` (src/util/Thing.h:4)' \
+expect "new singleton in the code" 'missing: `Thing::GetInstance` (src/util/Thing.h:2)' \
+    "printf '#include \"util/Singleton.h\"\nclass Thing : public Singleton<Thing>\n{\n};\n' >src/util/Thing.h"
+expect "singleton written by hand" 'by hand: `Thing::GetInstance` (src/util/Thing.h:4)' \
     "printf 'class Thing\n{\npublic:\n    static Thing* GetInstance();\n};\n' >src/util/Thing.h"
 expect "new hook in the code" 'missing: `Util::SetThingHook` (src/util/ThingHook.h:4)' \
     "printf 'namespace Util\n{\nusing ThingHook = void (*)();\nvoid SetThingHook(ThingHook hook);\n} // namespace Util\n' >src/util/ThingHook.h"

@@ -48,8 +48,8 @@ void ExtensionFixture::SetUp()
     InstallLuaLibFX();
     InstallLuaLibExtensions();
     StartRendering();
-    CreateObjectManager();
-    CreateExtensionRegistry();
+    ObjectManager::Create();
+    ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
     auto sound = std::make_unique<RecordingSound>();
@@ -81,12 +81,12 @@ void ExtensionFixture::TearDown()
     for (Object* object : m_created)
         ObjectManager::GetInstance()->RemoveObject(object);
     m_created.clear();
-    ShutdownFXEngine();
+    FXManager::Destroy();
     m_soundScope.reset();
     m_sound = nullptr;
-    DestroyExtensionRegistry();
+    ExtensionRegistry::Destroy();
     UninstallGameplayExtensions();
-    DestroyObjectManager();
+    ObjectManager::Destroy();
     StopRendering();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
@@ -94,14 +94,14 @@ void ExtensionFixture::TearDown()
 
 void ExtensionFixture::StartRendering()
 {
-    CreateTextureManager();
-    CreateSpriteManager();
+    TextureManager::Create();
+    SpriteManager::Create();
 }
 
 void ExtensionFixture::StopRendering()
 {
-    DestroySpriteManager();
-    DestroyTextureManager();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
 }
 
 void ExtensionFixture::WriteBlueprint(const std::string& name, const std::string& text)

@@ -35,7 +35,7 @@ protected:
         SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
-        CreateSpriteManager();
+        SpriteManager::Create();
         m_window = true;
     }
     void StopRendering() override
@@ -45,7 +45,7 @@ protected:
             ExtensionFixture::StopRendering();
             return;
         }
-        DestroySpriteManager();
+        SpriteManager::Destroy();
         DestroyGraphicsEngine();
         SetDisplaySettingsStore(nullptr, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

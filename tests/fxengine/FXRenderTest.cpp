@@ -84,14 +84,14 @@ protected:
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         SetGraphicsWindowTitle("effects test");
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
-        CreateSpriteManager();
+        SpriteManager::Create();
         s_open = true;
     }
     static void TearDownTestSuite()
     {
         if (!s_open)
             return;
-        DestroySpriteManager();
+        SpriteManager::Destroy();
         DestroyGraphicsEngine();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         gfx::ResetFileSource();

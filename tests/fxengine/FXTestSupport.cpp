@@ -46,7 +46,7 @@ void FXFixture::SetUp()
     LuaLibManager::Create();
     InstallLuaLibObject();
     InstallLuaLibFX();
-    CreateObjectManager();
+    ObjectManager::Create();
     m_level.simulating = false;
     m_savedLevel = GetLevelRunning();
     SetLevelRunning(&m_level);
@@ -55,8 +55,8 @@ void FXFixture::SetUp()
 
 void FXFixture::TearDown()
 {
-    ShutdownFXEngine();
-    DestroyObjectManager();
+    FXManager::Destroy();
+    ObjectManager::Destroy();
     SetLevelRunning(m_savedLevel);
     GetObjectScriptHooks().createEffect = nullptr;
     LuaLibManager::Destroy();

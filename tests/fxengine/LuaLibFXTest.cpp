@@ -137,7 +137,7 @@ TEST_F(LuaLibFXTest, ObjectsCreateAttachedEffects)
 
 TEST_F(LuaLibFXTest, WithoutTheManagerHandlesAreEmpty)
 {
-    ShutdownFXEngine();
+    FXManager::Destroy();
     EXPECT_EQ(Run("h = FX_SpawnEffect('spark', Vector2(0, 0))"), "ok");
     EXPECT_EQ(Eval("h:IsValid()"), "false");
     InitFXEngine(&m_sound);

@@ -99,14 +99,14 @@ TEST_F(ShippedEffectsTest, ThePackedArchivePreloadsEveryEffectFile)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              TestSupport::SourcePath("data/data_common/effects")))
         files += entry.path().extension() == ".lua" ? 1 : 0;
-    ASSERT_TRUE(InitializeRepoBrowserModule());
+    ASSERT_TRUE(RepoBrowser::Create());
     ASSERT_TRUE(RepoBrowser::GetInstance()->LoadArchive(archive.c_str()));
-    ShutdownFXEngine();
+    FXManager::Destroy();
     InitFXEngine(&m_sound);
     EXPECT_EQ(Manager().GetCachedCount(), files);
     EXPECT_TRUE(Spawn("World/Hint").IsValid());
     EXPECT_EQ(Manager().GetCachedCount(), files);
-    ShutdownFXEngine();
-    FinalizeRepoBrowserModule();
+    FXManager::Destroy();
+    RepoBrowser::Destroy();
     InitFXEngine(&m_sound);
 }

@@ -50,7 +50,7 @@ protected:
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         SetGraphicsWindowTitle("rendering test");
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
-        CreateSpriteManager();
+        SpriteManager::Create();
         // The engine makes the printer without fonts; the game loads them with its packs.
         if (TextPrinter* printer = TextPrinter::GetInstance())
             printer->Load(GetFontListPath(false));
@@ -59,7 +59,7 @@ protected:
     {
         if (!files)
             return;
-        DestroySpriteManager();
+        SpriteManager::Destroy();
         DestroyGraphicsEngine();
         SetDisplaySettingsStore(nullptr, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

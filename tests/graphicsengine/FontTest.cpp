@@ -34,7 +34,7 @@ class FontTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CreateTextureManager();
+        TextureManager::Create();
         files.Add("DATA:fonts/test_0.font.png",
                   gfx::EncodePng(gfxtest::Solid(64, 32, 255, 0, 0, 0)));
         files.Add("DATA:fonts/test.fnt", std::vector<uint8_t>(kFont, kFont + strlen(kFont)));
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         font.reset();
-        DestroyTextureManager();
+        TextureManager::Destroy();
     }
     gfxtest::MemoryFiles files;
     CachedFontPtr font;
@@ -181,7 +181,7 @@ TEST_F(FontTest, FontListNamesAliasesAndFallback)
         { name = "ghost", alias = "nothing" },
         { filepath = "fonts/test.fnt" },
     })";
-    CreateTextPrinter();
+    TextPrinter::Create();
     TextPrinter* printer = TextPrinter::GetInstance();
     ASSERT_TRUE(printer);
     printer->LoadFromMemory(list.data(), list.size());
@@ -199,7 +199,7 @@ TEST_F(FontTest, FontListNamesAliasesAndFallback)
         printer->LoadFromMemory(bad.data(), bad.size());
         EXPECT_EQ(printer->GetFontCount(), 1u) << bad;
     }
-    DestroyTextPrinter();
+    TextPrinter::Destroy();
 }
 TEST(XmlDepth, CountsNestingWithoutParsing)
 {

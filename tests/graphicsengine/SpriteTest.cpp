@@ -18,8 +18,8 @@ class SpriteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
         files.Add(TextureManager::kDefaultPath, gfx::EncodePng(Solid(2, 2, 9, 9, 9, 255)));
         gfx::RgbaPicture p = Solid(5, 3, 0, 0, 0, 0);
         SetPixel(p, 0, 0, 0, 0, 0, 255);
@@ -29,8 +29,8 @@ protected:
     }
     void TearDown() override
     {
-        DestroySpriteManager();
-        DestroyTextureManager();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
     }
     SpriteManager& Sprites() { return *SpriteManager::GetInstance(); }
     gfxtest::MemoryFiles files;

@@ -15,8 +15,8 @@ using gfxtest::Solid;
 class TextureManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CreateTextureManager(); }
-    void TearDown() override { DestroyTextureManager(); }
+    void SetUp() override { TextureManager::Create(); }
+    void TearDown() override { TextureManager::Destroy(); }
     TextureManager& Manager() { return *TextureManager::GetInstance(); }
     gfxtest::MemoryFiles files;
 };
@@ -376,18 +376,18 @@ TEST(TextureFiles, DefaultSourceReadsThroughTheRepository)
     ASSERT_TRUE(Util::WriteFileAtomically(dir + "pic.png", png.data(), png.size()));
     Filepath::CreateAliasTable();
     Filepath::RegisterAlias("DATA", dir);
-    ASSERT_TRUE(InitializeRepoBrowserModule());
-    CreateTextureManager();
+    ASSERT_TRUE(RepoBrowser::Create());
+    TextureManager::Create();
     TexturePtr t = TextureManager::GetInstance()->GetTexture("DATA:Pic.PNG");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->GetWidth(), 3);
     EXPECT_EQ(t->GetName(), dir + "pic.png");
-    DestroyTextureManager();
-    FinalizeRepoBrowserModule();
+    TextureManager::Destroy();
+    RepoBrowser::Destroy();
     // Without the repository the disk is read through the aliases.
-    CreateTextureManager();
+    TextureManager::Create();
     EXPECT_EQ(TextureManager::GetInstance()->GetTexture("DATA:pic.png")->GetHeight(), 2);
-    DestroyTextureManager();
+    TextureManager::Destroy();
     Filepath::DestroyAliasTable();
 }
 } // namespace

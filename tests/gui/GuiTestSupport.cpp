@@ -83,13 +83,13 @@ void GuiFixture::SetUp()
     SetDataFolder(TestSupport::SourcePath("tests/gui/data/"));
     if (!TextureManager::GetInstance())
     {
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
         m_ownTextures = true;
     }
     if (!TextPrinter::GetInstance())
     {
-        CreateTextPrinter();
+        TextPrinter::Create();
         TextPrinter::GetInstance()->Load(GetFontListPath(false));
         m_ownPrinter = true;
     }
@@ -110,11 +110,11 @@ void GuiFixture::TearDown()
     soundScope.reset();
     InputManager::Destroy();
     if (m_ownPrinter)
-        DestroyTextPrinter();
+        TextPrinter::Destroy();
     if (m_ownTextures)
     {
-        DestroySpriteManager();
-        DestroyTextureManager();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
     }
 }
 

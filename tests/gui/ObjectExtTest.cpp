@@ -30,16 +30,16 @@ protected:
         GuidPool::ResetAll();
         LuaLibManager::Create();
         InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InitializeRegisterExtensionsModule();
     }
     void TearDown() override
     {
         widgets.clear();
         screen->Clear();
-        DestroyExtensionRegistry();
-        DestroyObjectManager();
+        ExtensionRegistry::Destroy();
+        ObjectManager::Destroy();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
         GuiFixture::TearDown();

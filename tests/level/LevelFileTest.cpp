@@ -69,16 +69,16 @@ protected:
         GuidPool::ResetAll();
         LuaLibManager::Create();
         InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InitializeRegisterExtensionsModule();
         for (const char* blueprint : {"crate", "ball", "hero", "fan"})
             std::ofstream(m_dir + "data/objects/" + blueprint + ".lua") << "ObjectData = {}\n";
     }
     void TearDown() override
     {
-        DestroyExtensionRegistry();
-        DestroyObjectManager();
+        ExtensionRegistry::Destroy();
+        ObjectManager::Destroy();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
         SetDebugOutputEnabled(true);

@@ -65,22 +65,22 @@ protected:
         InstallLuaLibAnimation();
         InstallLuaLibObject();
         InstallLuaLibFX();
-        CreateTextureManager();
-        CreateSpriteManager();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        TextureManager::Create();
+        SpriteManager::Create();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
         InitFXEngine(nullptr);
     }
     void TearDown() override
     {
-        ShutdownFXEngine();
-        DestroyExtensionRegistry();
+        FXManager::Destroy();
+        ExtensionRegistry::Destroy();
         UninstallGameplayExtensions();
-        DestroyObjectManager();
-        DestroySpriteManager();
-        DestroyTextureManager();
+        ObjectManager::Destroy();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
     }

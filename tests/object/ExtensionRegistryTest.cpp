@@ -72,7 +72,7 @@ TEST_F(ExtensionRegistryTest, ThreeLayersOverrideKeyByKey)
     EXPECT_EQ(2, prototype->b);
 
     Object* owner = reinterpret_cast<Object*>(0x10);
-    std::unique_ptr<ObjectExtensionBase> clone = registry->Create("LayeredExtension", owner);
+    std::unique_ptr<ObjectExtensionBase> clone = registry->MakeExtension("LayeredExtension", owner);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ(owner, clone->GetOwner());
     EXPECT_EQ(10, static_cast<RecordingExtension*>(clone.get())->a);
@@ -111,7 +111,7 @@ TEST_F(ExtensionRegistryTest, MissingOrInvalidDefaultFilesKeepConstructorDefault
 TEST_F(ExtensionRegistryTest, UnknownNameGivesNullWithWarning)
 {
     LogCapture log;
-    EXPECT_EQ(nullptr, ExtensionRegistry::GetInstance()->Create("NoSuchExtension", nullptr));
+    EXPECT_EQ(nullptr, ExtensionRegistry::GetInstance()->MakeExtension("NoSuchExtension", nullptr));
     EXPECT_TRUE(log.Contains("NoSuchExtension is not a valid extension"));
 }
 

@@ -94,13 +94,13 @@ protected:
     // Textures and sprites without a window.
     virtual void StartRendering()
     {
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
     }
     virtual void StopRendering()
     {
-        DestroySpriteManager();
-        DestroyTextureManager();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
     }
     static std::string Blueprint(const std::string& flags)
     {
@@ -496,14 +496,14 @@ ObjectData = {
         SetDisplaySettingsStore([] { return DisplaySettings(); }, [](const DisplaySettings&) {});
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         CreateGraphicsEngine(kWindowW, kWindowH, false, nullptr, nullptr);
-        CreateSpriteManager();
+        SpriteManager::Create();
         m_engine = true;
     }
     void StopRendering() override
     {
         if (!m_engine)
             return;
-        DestroySpriteManager();
+        SpriteManager::Destroy();
         DestroyGraphicsEngine();
         SetDisplaySettingsStore(nullptr, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

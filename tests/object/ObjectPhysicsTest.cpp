@@ -23,11 +23,11 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        CreatePhysicsWorld();
+        PhysicsWorld::Create();
     }
     void TearDown() override
     {
-        DestroyPhysicsWorld();
+        PhysicsWorld::Destroy();
         ObjectFixture::TearDown();
     }
     static bool WorldHolds(const Particle* particle)

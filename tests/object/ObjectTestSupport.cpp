@@ -80,15 +80,15 @@ void ObjectFixture::SetUp()
     CallLog().clear();
     LuaLibManager::Create();
     InstallLuaLibObject();
-    CreateObjectManager();
-    CreateExtensionRegistry();
+    ObjectManager::Create();
+    ExtensionRegistry::Create();
     InitializeRegisterExtensionsModule();
 }
 
 void ObjectFixture::TearDown()
 {
-    DestroyExtensionRegistry();
-    DestroyObjectManager();
+    ExtensionRegistry::Destroy();
+    ObjectManager::Destroy();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
     SetDebugOutputEnabled(true);

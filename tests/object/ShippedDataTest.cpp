@@ -30,14 +30,14 @@ protected:
         std::filesystem::copy(std::string(VRIK_SOURCE_DIR) + "/data/loose/data", dir, options);
         Filepath::RegisterAlias("DATA", dir);
         // Blueprints with pictures build their frames through the image managers.
-        CreateTextureManager();
-        CreateSpriteManager();
+        TextureManager::Create();
+        SpriteManager::Create();
     }
     void TearDown() override
     {
         ObjectFixture::TearDown();
-        DestroySpriteManager();
-        DestroyTextureManager();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
     }
 };
 } // namespace

@@ -50,7 +50,7 @@ public:
     {
         if (!PhysicsWorld::GetInstance())
         {
-            CreatePhysicsWorld();
+            PhysicsWorld::Create();
             m_ownsWorld = true;
         }
         PhysicsWorld::GetInstance()->AddForce(&m_gravity);
@@ -71,7 +71,7 @@ public:
                 manager->RemoveObject(object);
         PhysicsWorld::GetInstance()->RemoveForce(&m_gravity);
         if (m_ownsWorld)
-            DestroyPhysicsWorld();
+            PhysicsWorld::Destroy();
         SetSimulationView(m_previousView);
         RandomModeScope scope(true);
         Random::SetSeed("SET RANDOM SEED scene :", m_savedSeed);

@@ -90,7 +90,7 @@ public:
             RandomModeScope deterministic(true);
             m_savedState = Random::GetSeed("");
         }
-        CreatePhysicsWorld();
+        PhysicsWorld::Create();
         m_world = PhysicsWorld::GetInstance();
         m_terrain = PixelCollision::CreateLevelMask();
         BuildTerrain(*m_terrain);
@@ -129,7 +129,7 @@ public:
         m_world->RemoveForce(&m_gravity);
         m_bodies.clear();
         if (m_ownsWorld)
-            DestroyPhysicsWorld();
+            PhysicsWorld::Destroy();
         Random::SetMode(1);
         Random::SetSeed("", m_savedState);
         Random::SetMode(m_savedMode);

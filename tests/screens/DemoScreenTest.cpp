@@ -31,23 +31,23 @@ protected:
         GuidPool::ResetAll();
         LuaLibManager::Create();
         InstallLuaLibObject();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InitializeRegisterExtensionsModule();
-        CreateTextureManager();
-        CreateSpriteManager();
-        CreateTextPrinter();
+        TextureManager::Create();
+        SpriteManager::Create();
+        TextPrinter::Create();
         TextPrinter::GetInstance()->Load(GetFontListPath(false));
         InputManager::Create(ViewportRecord());
     }
     void TearDown() override
     {
         InputManager::Destroy();
-        DestroyTextPrinter();
-        DestroySpriteManager();
-        DestroyTextureManager();
-        DestroyExtensionRegistry();
-        DestroyObjectManager();
+        TextPrinter::Destroy();
+        SpriteManager::Destroy();
+        TextureManager::Destroy();
+        ExtensionRegistry::Destroy();
+        ObjectManager::Destroy();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
     }

@@ -170,12 +170,12 @@ TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
         PoolScope()
         {
             if (own)
-                InitializeStringPoolModule();
+                StringPool::Create();
         }
         ~PoolScope()
         {
             if (own)
-                FinalizeStringPoolModule();
+                StringPool::Destroy();
         }
     } scope;
     StringPool* pool = StringPool::GetInstance();

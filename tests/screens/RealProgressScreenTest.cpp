@@ -119,12 +119,12 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
         PoolScope()
         {
             if (own)
-                InitializeStringPoolModule();
+                StringPool::Create();
         }
         ~PoolScope()
         {
             if (own)
-                FinalizeStringPoolModule();
+                StringPool::Destroy();
         }
     } scope;
     ASSERT_NE(StringPool::GetInstance(), nullptr);
@@ -256,11 +256,11 @@ TEST_F(RealProgressScreenTest, EveryHubsLevelMapOpensWithoutAWarningAndWonTilesS
         {
             LuaLibManager::Create();
             InstallLuaLibObject();
-            CreateObjectManager();
+            ObjectManager::Create();
         }
         ~Objects()
         {
-            DestroyObjectManager();
+            ObjectManager::Destroy();
             LuaLibManager::Destroy();
         }
     } objects;

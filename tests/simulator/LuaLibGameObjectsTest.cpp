@@ -50,8 +50,8 @@ protected:
         LuaLibManager::Create();
         InstallLuaLibObject();
         InstallLuaLibGame();
-        CreateObjectManager();
-        CreateExtensionRegistry();
+        ObjectManager::Create();
+        ExtensionRegistry::Create();
         InitializeRegisterExtensionsModule();
         GameScript::SetHost(&host);
 
@@ -78,8 +78,8 @@ protected:
     {
         table.Close();
         GameScript::SetHost(nullptr);
-        DestroyExtensionRegistry();
-        DestroyObjectManager();
+        ExtensionRegistry::Destroy();
+        ObjectManager::Destroy();
         LuaLibManager::Destroy();
         GuidPool::ResetAll();
         SetDebugOutputEnabled(true);

@@ -507,7 +507,7 @@ TEST_F(SimulatorFixture, ARunHasItsGravityWhicheverServiceWasMadeFirst)
 {
     WriteBlueprint("crate", kCrate);
     m_level.reset();
-    DestroyPhysicsWorld();
+    PhysicsWorld::Destroy();
     m_level.emplace();
     m_simulator = &m_level->Get();
     const Vector2F start(Fixed(300), Fixed(300));
@@ -523,7 +523,7 @@ TEST_F(SimulatorFixture, ARunHasItsGravityWhicheverServiceWasMadeFirst)
         Sim().Clear();
     }
     // The physics world now comes after the Simulator.
-    CreatePhysicsWorld();
+    PhysicsWorld::Create();
     TestSupport::LogCapture log;
     Object* crate = Add("crate", start);
     Sim().StartSimulation(OpenRecorder());

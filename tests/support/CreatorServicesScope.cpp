@@ -22,8 +22,8 @@ CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options o
     GuidPool::ResetAll();
     LuaLibManager::Create();
     InstallLuaLibObject();
-    CreateObjectManager();
-    CreateExtensionRegistry();
+    ObjectManager::Create();
+    ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
     if (m_options.simulator)
@@ -40,9 +40,9 @@ CreatorServicesScope::~CreatorServicesScope()
         GameUtil::SetGameState(nullptr);
         m_level.reset();
     }
-    DestroyExtensionRegistry();
+    ExtensionRegistry::Destroy();
     UninstallGameplayExtensions();
-    DestroyObjectManager();
+    ObjectManager::Destroy();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
 }

@@ -93,9 +93,9 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
     Filepath::RegisterAlias("CLOUD", scratch + "/cloud/");
     Filepath::RegisterAlias("APPDATA", scratch + "/appdata/");
     Filepath::RegisterAlias("LEVELS", scratch + "/levels/");
-    CreateTextureManager();
-    CreateSpriteManager();
-    CreateTextPrinter();
+    TextureManager::Create();
+    SpriteManager::Create();
+    TextPrinter::Create();
     TextPrinter::GetInstance()->Load(GetFontListPath(false));
     ViewportRecord v;
     v.windowWidth = v.viewportWidth = 1024;
@@ -169,7 +169,7 @@ void ScreenFixture::ServeShippedData(std::initializer_list<const char*> packs)
     std::filesystem::create_directories(scratch + "/cloud/custom levels");
     m_ownStringPool = StringPool::GetInstance() == nullptr;
     if (m_ownStringPool)
-        InitializeStringPoolModule();
+        StringPool::Create();
     ASSERT_TRUE(
         StringPool::GetInstance()->Load(TestSupport::SourcePath("data/localize.dat").c_str()));
 }
@@ -177,7 +177,7 @@ void ScreenFixture::ServeShippedData(std::initializer_list<const char*> packs)
 void ScreenFixture::TearDown()
 {
     if (m_ownStringPool)
-        FinalizeStringPoolModule();
+        StringPool::Destroy();
     m_ownStringPool = false;
     target = nullptr;
     tick = nullptr;
@@ -187,9 +187,9 @@ void ScreenFixture::TearDown()
     PuzzleMap::ForgetHubListState();
     soundScope.reset();
     InputManager::Destroy();
-    DestroyTextPrinter();
-    DestroySpriteManager();
-    DestroyTextureManager();
+    TextPrinter::Destroy();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
     randomState.reset();
     aliases.reset();
     SetDebugOutputEnabled(true);

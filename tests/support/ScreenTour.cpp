@@ -115,10 +115,10 @@ void TourFixture::SetUp()
     // objects send each other: as the game's modules make them.
     m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
     if (m_ownPhysics)
-        CreatePhysicsWorld();
+        PhysicsWorld::Create();
     m_ownRouter = MessageRouter::GetInstance() == nullptr;
     if (m_ownRouter)
-        InitializeMessageRouter();
+        MessageRouter::Create();
     m_services.emplace(&state);
     // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
     m_ownHooks = !GetObjectScriptHooks().terrain;
@@ -143,14 +143,14 @@ void TourFixture::SetUp()
 void TourFixture::TearDown()
 {
     if (m_effects)
-        ShutdownFXEngine();
+        FXManager::Destroy();
     if (m_ownHooks)
         RemoveSimulatorObjectHooks();
     m_services.reset();
     if (m_ownRouter)
         MessageRouter::Destroy();
     if (m_ownPhysics)
-        DestroyPhysicsWorld();
+        PhysicsWorld::Destroy();
     if (m_window)
         SimulatorTest::CloseTestWindow();
     if (aliases)

@@ -38,15 +38,15 @@ void SimulatorFixture::SetUp()
     LuaLibManager::Create();
     InstallLuaLibAnimation();
     InstallLuaLibObject();
-    CreateTextureManager();
-    CreateSpriteManager();
-    CreateObjectManager();
+    TextureManager::Create();
+    SpriteManager::Create();
+    ObjectManager::Create();
     ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
-    CreateExtensionRegistry();
+    ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
-    CreatePhysicsWorld();
-    InitializeMessageRouter();
+    PhysicsWorld::Create();
+    MessageRouter::Create();
     m_level.emplace();
     m_simulator = &m_level->Get();
 }
@@ -58,12 +58,12 @@ void SimulatorFixture::TearDown()
     m_level.reset();
     m_simulator = nullptr;
     MessageRouter::Destroy();
-    DestroyPhysicsWorld();
-    DestroyExtensionRegistry();
+    PhysicsWorld::Destroy();
+    ExtensionRegistry::Destroy();
     UninstallGameplayExtensions();
-    DestroyObjectManager();
-    DestroySpriteManager();
-    DestroyTextureManager();
+    ObjectManager::Destroy();
+    SpriteManager::Destroy();
+    TextureManager::Destroy();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
     RandomModeScope deterministic(true);
@@ -130,10 +130,10 @@ void OpenTestWindow(int width, int height)
 
 void CloseTestWindow()
 {
-    DestroySpriteManager();
+    SpriteManager::Destroy();
     DestroyGraphicsEngine();
-    CreateTextureManager();
-    CreateSpriteManager();
+    TextureManager::Create();
+    SpriteManager::Create();
     SetDisplaySettingsStore(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

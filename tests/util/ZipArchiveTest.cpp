@@ -261,11 +261,11 @@ protected:
         Filepath::CreateAliasTable();
         Filepath::AddAlias("ROOT", dir.c_str());
         Filepath::AddAlias("DATA", (dir + "data/").c_str());
-        InitializeRepoBrowserModule();
+        RepoBrowser::Create();
     }
     void TearDown() override
     {
-        FinalizeRepoBrowserModule();
+        RepoBrowser::Destroy();
         Filepath::DestroyAliasTable();
         ZipArchiveTest::TearDown();
     }
@@ -306,7 +306,7 @@ TEST_F(ZipArchivePathTest, MissingPackageFails)
     EXPECT_FALSE(zip.IsOpen());
     EXPECT_FALSE(zip.GoToFirstFile());
     EXPECT_FALSE(zip.LocateFile("anim.lua"));
-    FinalizeRepoBrowserModule();
+    RepoBrowser::Destroy();
     EXPECT_FALSE(zip.Open("DATA:anims/nothing.zip")); // no repository at all
-    InitializeRepoBrowserModule();
+    RepoBrowser::Create();
 }

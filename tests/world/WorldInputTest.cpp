@@ -24,6 +24,6 @@ TEST(WorldInput, QueueStaysEmptyAfterAMouseMove)
         World::GetInstance()->Update();
         EXPECT_EQ(input->GetQueuedCount(), 0u) << "frame " << frame;
     }
-    ShutdownWorldModule();
+    World::Destroy();
     InputManager::Destroy();
 }

@@ -183,18 +183,18 @@ protected:
     }
     void TearDown() override
     {
-        World::DestroyInstance();
+        World::Destroy();
         m_levelAliases.reset();
         SetDebugOutputEnabled(true);
     }
     void Make()
     {
-        World::DestroyInstance();
+        World::Destroy();
         record = Record();
         FrameClock clock;
         clock.now = [this] { return now; };
         clock.ticksPerSecond = kClockTicksPerSecond;
-        World::CreateInstance(std::make_unique<FakeServices>(record), clock);
+        World::Create(std::make_unique<FakeServices>(record), clock);
         world = World::GetInstance();
     }
     // One update a frame later.
@@ -848,7 +848,7 @@ TEST_F(WorldTest, LeavingAPackForgetsTheEffectFilesReadFromIt)
     EXPECT_EQ(effects.GetLiveCount(), 0u); // the loading screen stops every effect
     EXPECT_EQ(effects.GetCachedCount(), 0u);
 
-    ShutdownFXEngine();
+    FXManager::Destroy();
     LuaLibManager::Destroy();
 }
 
@@ -924,7 +924,7 @@ TEST_F(WorldTest, TheLevelManagerServesTheScreensTheWinAndTheLevelTests)
     EXPECT_EQ(next.GetPath(), "level2.vrk");
     EXPECT_EQ(hub, "Forest");
 
-    World::DestroyInstance();
+    World::Destroy();
     world = nullptr;
     EXPECT_EQ(GetInstalledMenuProgress(), nullptr) << "nothing borrowed outlives the World";
 }
@@ -954,7 +954,7 @@ TEST_F(WorldTest, TheScriptHostAnswersForTheWorldWhileItLives)
     EXPECT_EQ(host->GetCreatorKind(), CreatorKind::kBuilder);
     EXPECT_FALSE(host->IsCustomLevel()) << "a level of the story hubs";
 
-    World::DestroyInstance();
+    World::Destroy();
     world = nullptr;
     EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the host leaves with the World";
 }
@@ -977,8 +977,8 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     LuaLibManager::Create();
     InstallLuaLibObject();
     InstallLuaLibGame();
-    CreateObjectManager();
-    CreateExtensionRegistry();
+    ObjectManager::Create();
+    ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
     {
@@ -1035,11 +1035,11 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         ASSERT_TRUE(script.RunString("World_ShowNewItem('switch', 'a', 'b')"));
         EXPECT_FALSE(editor->GetScreen().HasOpenModal());
     }
-    World::DestroyInstance();
+    World::Destroy();
     world = nullptr;
-    DestroyExtensionRegistry();
+    ExtensionRegistry::Destroy();
     UninstallGameplayExtensions();
-    DestroyObjectManager();
+    ObjectManager::Destroy();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
 }
