@@ -584,7 +584,7 @@ void Creator::OnFadeOutDone(int action)
 
 void Creator::OnTestButton()
 {
-    if (IsEditor() && IsDirty())
+    if (IsEditor() && m_history.IsDirty())
         SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
     if (!CanTestLevel())
         return;

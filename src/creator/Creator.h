@@ -9,6 +9,7 @@
 #include "creator/CreatorPreload.h"
 #include "creator/CreatorScreen.h"
 #include "creator/Toolbar.h"
+#include "creator/UndoHistory.h"
 #include "fxengine/FXHandle.h"
 #include "gui/ProxyWidget.h"
 #include "math/Vector2.h"
@@ -59,7 +60,6 @@ public:
     static constexpr int kHeroDeadDelay = 90;     // creator updates before a dead hero ends a run
     static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
     static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
-    static constexpr size_t kUndoLimit = 50;      // actions the history keeps
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
     static constexpr int kMaxClickEffects = 3;
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
@@ -237,12 +237,10 @@ public:
     // ---- Undo history ----
     void RecordAction(std::unique_ptr<CreatorAction> action);
     void Undo();
+    // Discards the history and the action in progress.
     void ClearUndoHistory();
-    size_t GetUndoCount() const { return m_undoHistory.size(); }
-    const CreatorAction* GetUndoEntry(size_t newestFirst) const;
-    bool IsDirty() const { return m_dirty != 0; }
-    void MarkDirty() { m_dirty = 1; }
-    int GetSavedActionId() const { return m_savedActionId; }
+    UndoHistory& GetHistory() { return m_history; }
+    const UndoHistory& GetHistory() const { return m_history; }
 
     // ---- Level script, music, pictures ----
     // The shared layout every level script runs on (its hint panel helpers), when present.
@@ -352,7 +350,7 @@ private:
     std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
-    std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
+    UndoHistory m_history;
     std::unique_ptr<CreatorAction> m_currentAction;
     std::shared_ptr<InputRecorder> m_inputRecorder;
     int m_heroDeadCountdown = kHeroDeadDelay;
@@ -360,8 +358,6 @@ private:
     int m_playCount = 0;
     const CreatorKind m_kind;
     std::string m_music;
-    int m_dirty = 0;
-    int m_savedActionId = -1;
     bool m_cancelPending = false;
     int m_cancelCountdown = 0;
     int m_pendingFadeAction = kFadeNothing;

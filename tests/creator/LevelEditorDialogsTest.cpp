@@ -158,19 +158,19 @@ TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRe
     // The current value again: nothing recorded.
     images.Choose("forest1");
     EXPECT_TRUE(properties.OnEndSelectImage(images));
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // A preview, then cancel: the old picture is back and nothing is recorded.
     images.Choose("desert1");
     EXPECT_EQ(simulator->GetBackgroundPicture(), "desert1.png");
     images.SetChosen(images.GetStartValue());
     properties.OnEndSelectImage(images);
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest1.png");
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // Accepted: applied and undoable.
     images.Choose("forest2");
     EXPECT_TRUE(properties.OnEndSelectImage(images));
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest2.png");
-    ASSERT_EQ(editor.GetUndoCount(), 1u);
+    ASSERT_EQ(editor.GetHistory().Size(), 1u);
     editor.Undo();
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest1.png");
     // The ambient list starts with the no-ambient entry; "return" prepares nothing.
@@ -241,7 +241,7 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
         dialogs.GetImages().Close(1);
         Tick(0.1f, 3);
         EXPECT_TRUE(dialogs.GetProperties().IsOpen());
-        EXPECT_EQ(editor.GetUndoCount(), 0u);
+        EXPECT_EQ(editor.GetHistory().Size(), 0u);
         editor.UseDialogs(nullptr);
     }
     EXPECT_EQ(editor.GetDialogSet(), own) << "back to the editor's own dialogs";
