@@ -4,13 +4,13 @@
 // the undo history. Builder.h and LevelEditor.h hold its two modes.
 #pragma once
 
-#include "creator/CollectiblesGroup.h"
-#include "creator/CreatorAction.h"
 #include "creator/CreatorPreload.h"
-#include "creator/CreatorScreen.h"
-#include "creator/EditSession.h"
-#include "creator/Toolbar.h"
-#include "creator/UndoHistory.h"
+#include "creator/edit/CreatorAction.h"
+#include "creator/edit/EditSession.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/CreatorScreen.h"
+#include "creator/ui/Toolbar.h"
 #include "fxengine/FXHandle.h"
 #include "gui/ProxyWidget.h"
 #include "math/Vector2.h"

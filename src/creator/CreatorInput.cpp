@@ -1,7 +1,7 @@
 // The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
 // line and the action in progress.
 #include "creator/Creator.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"

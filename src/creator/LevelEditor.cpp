@@ -1,8 +1,8 @@
 #include "creator/LevelEditor.h"
 
-#include "creator/CreatorActions.h"
-#include "creator/LevelEditorDialogs.h"
-#include "creator/LevelEditorRadial.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/ui/LevelEditorDialogs.h"
+#include "creator/ui/LevelEditorRadial.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/EmotionPlatformExtension.h"

@@ -1,14 +1,14 @@
 // The Creator's actions over real objects with square collision masks: the placement test,
 // dragging into an obstacle, nudges, attachments, adding and returning, rotating, the drawing
 // order, lock and hint flags, flipping the hero, the emotion and the level properties.
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 
 #include "animation/Animation.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"

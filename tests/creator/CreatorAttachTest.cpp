@@ -1,9 +1,9 @@
 // Attachments as the Creator drives them through its own hooks: the game's holder and
 // attachable blueprints, their shapes and pictures, dragged, dropped, returned and undone.
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/CanBeAttachedExtension.h"
 #include "extensions/CanHaveThingsAttachedExtension.h"
 #include "extensions/ExtensionSetup.h"

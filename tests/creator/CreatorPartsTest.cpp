@@ -1,10 +1,10 @@
 // The Creator's parts on their own: the preload list and its closure, the toolbar's slots and
 // sub-table, the collectible tray and the undo history.
 #include "animation/MotionModel.h"
-#include "creator/CollectiblesGroup.h"
 #include "creator/CreatorPreload.h"
-#include "creator/Toolbar.h"
-#include "creator/UndoHistory.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/ExtensionSetup.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"

@@ -1,12 +1,12 @@
 // The level editor's dialogs over its own screen file: the widgets they bind, the image list's
 // labels, order and separators, the property change with preview, cancel and undo, and the
 // platform dialog's hubs.
-#include "creator/LevelEditorDialogs.h"
+#include "creator/ui/LevelEditorDialogs.h"
 
-#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
-#include "creator/LevelPropertiesDialog.h"
-#include "creator/PlatformPropertiesDialog.h"
+#include "creator/ui/CreatorScreen.h"
+#include "creator/ui/LevelPropertiesDialog.h"
+#include "creator/ui/PlatformPropertiesDialog.h"
 #include "gui/ButtonExt.h"
 #include "gui/ListBoxExt.h"
 #include "gui/ObjectExt.h"

@@ -4,7 +4,7 @@
 #include "creator/LevelEditor.h"
 
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"

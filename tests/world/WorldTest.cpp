@@ -5,8 +5,8 @@
 
 #include "creator/Builder.h"
 #include "creator/CreatorProgress.h"
-#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
+#include "creator/ui/CreatorScreen.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"

@@ -4,7 +4,7 @@
 // commands build them through the makers below.
 #pragma once
 
-#include "creator/CreatorAction.h"
+#include "creator/edit/CreatorAction.h"
 #include "fxengine/FXHandle.h"
 #include "math/Fixed.h"
 #include "math/Vector2.h"

@@ -2,7 +2,7 @@
 // changed since it was last read or saved.
 #pragma once
 
-#include "creator/CreatorAction.h"
+#include "creator/edit/CreatorAction.h"
 
 #include <cstddef>
 #include <deque>

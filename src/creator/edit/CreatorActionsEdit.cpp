@@ -1,10 +1,10 @@
 // The rotate action and the one-shot editing actions: flip, drawing order, platform picture,
 // lock and hint flags, the hero's start emotion and the level properties; the factory that
 // hands them to the Creator.
-#include "creator/ActionSupport.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
-#include "creator/EditSession.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"

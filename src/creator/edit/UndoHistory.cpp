@@ -1,5 +1,5 @@
 // The undo history's stack and its dirty tracking.
-#include "creator/UndoHistory.h"
+#include "creator/edit/UndoHistory.h"
 
 UndoHistory::~UndoHistory() = default;
 

@@ -1,11 +1,11 @@
 // The move and add actions, the placement test they share, and the return to the toolbar.
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 
-#include "creator/ActionSupport.h"
-#include "creator/CreatorLinks.h"
-#include "creator/EditSession.h"
-#include "creator/TerrainSnap.h"
-#include "creator/Toolbar.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
+#include "creator/edit/TerrainSnap.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "math/FixedMath.h"

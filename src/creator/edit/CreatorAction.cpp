@@ -1,9 +1,9 @@
 // The action base and its sequence counter.
-#include "creator/CreatorAction.h"
+#include "creator/edit/CreatorAction.h"
 
-#include "creator/ActionSupport.h"
-#include "creator/CreatorLinks.h"
-#include "creator/EditSession.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
 
 namespace
 {
