@@ -82,11 +82,12 @@ function(vrik_test_definitions target)
 endfunction()
 
 # vrik_library(<folder> [EXCLUDE file...] [DEPS target...])
-# One static library `vrik_<folder>` from every .cpp in src/<folder> (not its subfolders).
+# One static library `vrik_<folder>` from every .cpp in src/<folder> and its rooms (subfolders,
+# `src/creator/edit`): a room orders a large folder, it is no library of its own.
 function(vrik_library folder)
     cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
     string(REPLACE "/" "_" name "${folder}")
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${folder}/${ex})
     endforeach()

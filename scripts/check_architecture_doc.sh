@@ -8,8 +8,9 @@
 #   <!-- checked: singletons --> ... <!-- end checked -->
 #   <!-- checked: hooks --> ... <!-- end checked -->
 # The folder table has a row per folder of src/: its name, then the folders its library links
-# (`vrik_library(<folder> ... DEPS vrik_<folder>...)`), each backticked. In the other two, every
-# backticked name in the first column of a row is a name the code declares.
+# (`vrik_library(<folder> ... DEPS vrik_<folder>...)`), each backticked; each room of a folder
+# (src/<folder>/<room>/) is named somewhere in the doc, backticked as `<folder>/<room>`. In the
+# other two, every backticked name in the first column of a row is a name the code declares.
 # What the code declares, read from the headers of src/ (declarations at namespace level start in
 # column 0, as .clang-format lays them out):
 #   accessor   `X::GetInstance` of a class declared `class X : ... Singleton<X>` (util/Singleton.h),
@@ -207,6 +208,16 @@ for dir in "$root"/src/*/; do
     dir=$(basename "$dir")
     grep -q "^$dir:" <<<"$libraries" || {
         echo "missing: src/$dir is not a vrik_library of src/CMakeLists.txt"
+        failures=$((failures + 1))
+    }
+done
+# Every room (a subfolder of a folder, part of its library) is named in the doc.
+for dir in "$root"/src/*/*/; do
+    [[ -d "$dir" ]] || continue
+    room=${dir#"$root"/src/}
+    room=${room%/}
+    grep -qF "\`$room\`" "$doc" || {
+        echo "missing: the room src/$room is not named in docs/architecture.md"
         failures=$((failures + 1))
     }
 done

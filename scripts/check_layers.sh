@@ -1,10 +1,12 @@
 #!/bin/bash
-# Checks that the source folders stand in layers: a file in src/<folder> includes headers only
-# from its own folder and from the folders its library links in src/CMakeLists.txt, directly or
-# through them, and no library links itself round a circle. An include that reaches up a layer
-# fails here before it can tie two folders together.
+# Checks that the source folders stand in layers: a file in src/<folder> (or one of its rooms,
+# src/<folder>/<room>) includes headers only from its own folder and from the folders its library
+# links in src/CMakeLists.txt, directly or through them, and no library links itself round a
+# circle. An include that reaches up a layer fails here before it can tie two folders together.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+# Rooms that see nothing of their folder's top level (below).
+lower_rooms="creator/edit"
 
 declare -A deps
 while read -r name rest; do
@@ -42,8 +44,21 @@ for folder in "${!deps[@]}"; do
             echo "${file#"$root"/}:${line}: src/${folder} may not include ${include}"
             failures=$((failures + 1))
         fi
-    done < <(grep -Hno '^#include "[a-z_]*/[^"]*"' "$root/src/$folder"/*.{h,cpp} 2>/dev/null |
-        sed -E 's/#include "([^"]*)"/\1/')
+    done < <(grep -rHno --include='*.h' --include='*.cpp' '^#include "[a-z_]*/[^"]*"' \
+        "$root/src/$folder" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+done
+
+# Rooms (subfolders of a folder) that stand below their folder's top level: a file in one
+# includes from its own folder only headers of its rooms, never the classes on the top level
+# that use it (the edit layer reaches the Creator only through its EditSession interface).
+for room in $lower_rooms; do
+    [[ -d "$root/src/$room" ]] || continue
+    folder=${room%%/*}
+    while IFS=: read -r file line include; do
+        echo "${file#"$root"/}:${line}: src/${room} may not include ${include} (the top level of src/${folder})"
+        failures=$((failures + 1))
+    done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${folder}/[^/\"]*\"" \
+        "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
 done
 
 if ((failures)); then

@@ -1,9 +1,9 @@
 // The Builder: puzzle set-up, hints, the win and what follows it.
 #include "creator/Builder.h"
 
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/CreatorProgress.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"

@@ -4,10 +4,10 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/CreatorProgress.h"
-#include "creator/GameMenuDialog.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/ui/GameMenuDialog.h"
 #include "extensions/AltCollisionExtension.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
@@ -584,7 +584,7 @@ void Creator::OnFadeOutDone(int action)
 
 void Creator::OnTestButton()
 {
-    if (IsEditor() && IsDirty())
+    if (IsEditor() && m_history.IsDirty())
         SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
     if (!CanTestLevel())
         return;

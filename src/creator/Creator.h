@@ -4,11 +4,13 @@
 // the undo history. Builder.h and LevelEditor.h hold its two modes.
 #pragma once
 
-#include "creator/CollectiblesGroup.h"
-#include "creator/CreatorAction.h"
 #include "creator/CreatorPreload.h"
-#include "creator/CreatorScreen.h"
-#include "creator/Toolbar.h"
+#include "creator/edit/CreatorAction.h"
+#include "creator/edit/EditSession.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/CreatorScreen.h"
+#include "creator/ui/Toolbar.h"
 #include "fxengine/FXHandle.h"
 #include "gui/ProxyWidget.h"
 #include "math/Vector2.h"
@@ -53,13 +55,12 @@ struct CreatorContext
 // Main thread only. The World creates one mode, loads a level into it and drives it from its
 // frame scheduler: Update on the simulation timer, UpdateGUI and the drawing calls on the
 // interface timer.
-class Creator
+class Creator : public EditSession
 {
 public:
     static constexpr int kHeroDeadDelay = 90;     // creator updates before a dead hero ends a run
     static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
     static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
-    static constexpr size_t kUndoLimit = 50;      // actions the history keeps
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
     static constexpr int kMaxClickEffects = 3;
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
@@ -78,7 +79,7 @@ public:
     // layout file shared with the other kind (see CreatorScreen).
     Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
             const CreatorContext& context);
-    virtual ~Creator();
+    ~Creator() override;
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
 
@@ -121,8 +122,7 @@ public:
         (void)text;
     }
 
-    CreatorKind GetKind() const { return m_kind; }
-    bool IsEditor() const { return m_kind == CreatorKind::kLevelEditor; }
+    CreatorKind GetKind() const override { return m_kind; }
 
     // ---- The level file ----
     // Reads the level (alias = level name, path = file name) of a folder kind. False, and the
@@ -206,16 +206,16 @@ public:
     // Takes the action as the one in progress; the selection becomes its objects.
     void BeginAction(std::unique_ptr<CreatorAction> action);
     void FinishCurrentAction();
-    CreatorAction* GetCurrentAction() const { return m_currentAction.get(); }
+    CreatorAction* GetCurrentAction() const override { return m_currentAction.get(); }
     void SelectObject(Object* object);
     // Takes one object out of the selection (the level editor's selection rectangle).
     void DeselectObject(Object* object);
-    void ClearSelection();
+    void ClearSelection() override;
     bool IsSelected(const Object* object) const;
     const std::vector<Object*>& GetSelection() const { return m_selection; }
     void UpdateRadialMenu();
     // True as soon as one object lies at or below the toolbar's line.
-    bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const;
+    bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const override;
     void StopAllSlides();
     // Every clickable of the current list shows (true) or hides its highlight effect.
     void ShowClickables(bool show);
@@ -225,9 +225,9 @@ public:
     // While playing: the clickable object lit up (or pressed) under the cursor; null when none.
     Object* GetHoveredObject() const { return m_hoveredClickable.Get(); }
     // The cursor in virtual screen units, as the last input event left it.
-    Vector2 GetCursor() const { return m_cursor; }
+    Vector2 GetCursor() const override { return m_cursor; }
     // Fires the level script's "OnObjectReturned" with the blueprint name.
-    void NotifyObjectReturned(const char* blueprint)
+    void NotifyObjectReturned(const char* blueprint) override
     {
         SendLevelScriptEvent("OnObjectReturned", blueprint);
     }
@@ -237,12 +237,10 @@ public:
     // ---- Undo history ----
     void RecordAction(std::unique_ptr<CreatorAction> action);
     void Undo();
+    // Discards the history and the action in progress.
     void ClearUndoHistory();
-    size_t GetUndoCount() const { return m_undoHistory.size(); }
-    const CreatorAction* GetUndoEntry(size_t newestFirst) const;
-    bool IsDirty() const { return m_dirty != 0; }
-    void MarkDirty() { m_dirty = 1; }
-    int GetSavedActionId() const { return m_savedActionId; }
+    UndoHistory& GetHistory() { return m_history; }
+    const UndoHistory& GetHistory() const { return m_history; }
 
     // ---- Level script, music, pictures ----
     // The shared layout every level script runs on (its hint panel helpers), when present.
@@ -253,7 +251,7 @@ public:
     // there is no such widget.
     bool ShowLevelScriptWidget(const std::string& name, bool visible);
     void PlayBuildMusic();
-    void SetBackgroundPicture(const char* name);
+    void SetBackgroundPicture(const char* name) override;
     void SetForegroundPicture(const char* name);
 
     // ---- Preload ----
@@ -263,9 +261,9 @@ public:
 
     CreatorScreen& GetScreen() { return m_screen; }
     // The running level this Creator plays and edits.
-    Simulator& GetSimulator() const { return m_simulator; }
+    Simulator& GetSimulator() const override { return m_simulator; }
     // What the actions ask of the level's objects and the screen.
-    CreatorLinks& GetLinks() const { return *m_links; }
+    CreatorLinks& GetLinks() const override { return *m_links; }
     // The game the Creator runs in; null without one.
     IScreenFlow* GetGame() const { return m_game; }
     // The player's progress, or the neutral answers without one.
@@ -273,7 +271,7 @@ public:
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
-    Toolbar& GetToolbar() { return m_toolbar; }
+    Toolbar& GetToolbar() override { return m_toolbar; }
     const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
@@ -352,7 +350,7 @@ private:
     std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
-    std::deque<std::unique_ptr<CreatorAction>> m_undoHistory;
+    UndoHistory m_history;
     std::unique_ptr<CreatorAction> m_currentAction;
     std::shared_ptr<InputRecorder> m_inputRecorder;
     int m_heroDeadCountdown = kHeroDeadDelay;
@@ -360,8 +358,6 @@ private:
     int m_playCount = 0;
     const CreatorKind m_kind;
     std::string m_music;
-    int m_dirty = 0;
-    int m_savedActionId = -1;
     bool m_cancelPending = false;
     int m_cancelCountdown = 0;
     int m_pendingFadeAction = kFadeNothing;

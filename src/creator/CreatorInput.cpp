@@ -1,7 +1,7 @@
 // The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
 // line and the action in progress.
 #include "creator/Creator.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
@@ -389,9 +389,10 @@ void Creator::NudgeSelection(int dx, int dy)
     nudge->Update();
     if (nudge->HasEffect() && !IsAnyObjectOverToolbar(m_selection))
     {
-        if (!m_undoHistory.empty() && m_undoHistory.front()->GetKind() == CreatorAction::kMove &&
-            MergeNudge(*nudge, *m_undoHistory.front()))
-            m_undoHistory.pop_front();
+        CreatorAction* previous = m_history.Newest();
+        if (previous && previous->GetKind() == CreatorAction::kMove &&
+            MergeNudge(*nudge, *previous))
+            m_history.PopNewest();
         RecordAction(std::move(nudge));
         return;
     }

@@ -230,7 +230,7 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     if (!target.IsCloud())
         Filepath::CreateParentDirectories(target);
     const bool sourceExists = !m_levelFile.IsEmpty() && Filepath::FileExists(source);
-    if ((IsEditor() && IsDirty()) || !sourceExists)
+    if ((IsEditor() && m_history.IsDirty()) || !sourceExists)
     {
         RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name =
@@ -248,8 +248,7 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
             return false;
     }
     m_levelFile = level;
-    m_dirty = 0;
-    m_savedActionId = -1;
+    m_history.MarkClean();
     return true;
 }
 
@@ -278,8 +277,7 @@ void Creator::ResetLevel()
     m_collectibles.Clear();
     m_levelFile.Clear();
     ClearPlacedItems();
-    m_dirty = 0;
-    m_savedActionId = -1;
+    m_history.MarkClean();
 }
 
 // ---- Preload ----

@@ -1,83 +1,61 @@
-// The Creator's undo history and its dirty tracking.
+// The Creator's side of the undo history: what a record and an undo do to the level's pictures,
+// the selection and the radial menu.
 #include "animation/MotionModel.h"
 #include "creator/Creator.h"
 #include "object/Object.h"
+
+namespace
+{
+// Objects that come back into the level show their own pictures again.
+void ReloadSprites(const CreatorAction& action)
+{
+    for (Object* object : action.GetObjects())
+        if (Anim::MotionModel* model = object->GetMotionModel())
+            model->ReloadSprites(nullptr);
+}
+
+} // namespace
 
 void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
 {
     if (!action)
         return;
-    if (m_dirty == 0)
-        m_savedActionId = static_cast<int>(action->GetSequenceId());
-    m_dirty = 1;
+    m_history.NoteChange(*action);
     if (action->GetKind() == CreatorAction::kAddObject)
-        for (Object* object : action->GetObjects())
-            if (Anim::MotionModel* model = object->GetMotionModel())
-                model->ReloadSprites(nullptr);
+        ReloadSprites(*action);
     if (!IsEditor())
     {
         // Play mode keeps no history.
         action->Discard();
         return;
     }
-    m_undoHistory.push_front(std::move(action));
-    while (m_undoHistory.size() > kUndoLimit)
-    {
-        m_undoHistory.back()->Discard();
-        m_undoHistory.pop_back();
-    }
-    if (!m_undoHistory.empty() && m_undoHistory.back()->DiscardWhenOldest())
-    {
-        m_undoHistory.back()->Discard();
-        m_undoHistory.pop_back();
-    }
+    m_history.Push(std::move(action));
 }
 
 void Creator::Undo()
 {
-    if (m_currentAction || m_undoHistory.empty())
+    if (m_currentAction || m_history.Empty())
         return;
     StopAllSlides();
-    while (!m_undoHistory.empty())
-    {
-        std::unique_ptr<CreatorAction> action = std::move(m_undoHistory.front());
-        m_undoHistory.pop_front();
-        const bool stop = action->Undo();
-        if (action->GetKind() == CreatorAction::kReturn)
-            for (Object* object : action->GetObjects())
-                if (Anim::MotionModel* model = object->GetMotionModel())
-                    model->ReloadSprites(nullptr);
-        if (!stop)
-            continue;
-        if (static_cast<int>(action->GetSequenceId()) == m_savedActionId)
+    const std::unique_ptr<CreatorAction> action = m_history.Undo(
+        [](CreatorAction& undone)
         {
-            m_dirty = 0;
-            m_savedActionId = -1;
-        }
-        else
-        {
-            m_dirty = 1;
-        }
-        ClearSelection();
-        for (Object* object : action->GetObjects())
-            SelectObject(object);
-        m_screen.SetVisible("RadialMenu", false);
-        m_radialVisible = false;
-        UpdateRadialMenu();
+            if (undone.GetKind() == CreatorAction::kReturn)
+                ReloadSprites(undone);
+        });
+    if (!action)
         return;
-    }
+    ClearSelection();
+    for (Object* object : action->GetObjects())
+        SelectObject(object);
+    m_screen.SetVisible("RadialMenu", false);
+    m_radialVisible = false;
+    UpdateRadialMenu();
 }
 
 void Creator::ClearUndoHistory()
 {
-    for (auto& action : m_undoHistory)
-        action->Discard();
-    m_undoHistory.clear();
+    m_history.Clear();
     m_currentAction.reset();
     m_cancelPending = false;
-}
-
-const CreatorAction* Creator::GetUndoEntry(size_t newestFirst) const
-{
-    return newestFirst < m_undoHistory.size() ? m_undoHistory[newestFirst].get() : nullptr;
 }

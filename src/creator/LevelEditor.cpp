@@ -1,8 +1,8 @@
 #include "creator/LevelEditor.h"
 
-#include "creator/CreatorActions.h"
-#include "creator/LevelEditorDialogs.h"
-#include "creator/LevelEditorRadial.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/ui/LevelEditorDialogs.h"
+#include "creator/ui/LevelEditorRadial.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/EmotionPlatformExtension.h"
@@ -133,7 +133,7 @@ void LevelEditor::OnSaveButton()
 
 void LevelEditor::RefreshSaveStatus()
 {
-    const std::string status = IsDirty() ? "$2070" : "$2069";
+    const std::string status = GetHistory().IsDirty() ? "$2070" : "$2069";
     if (status == m_saveStatus)
         return;
     m_saveStatus = status;
@@ -363,7 +363,7 @@ void LevelEditor::UpdateButtons()
 {
     // The undo button is enabled (and highlighted) exactly while the history holds a step; the
     // screen file starts it disabled.
-    const bool wanted = GetUndoCount() > 0;
+    const bool wanted = GetHistory().Size() > 0;
     m_undoEnabled = wanted;
     RefreshSaveStatus();
     if (Widget* undo = GetScreen().GetGUI().FindWidget("UndoButton");
@@ -414,7 +414,7 @@ void LevelEditor::OnStopSimulation()
 
 bool LevelEditor::CanTestLevel()
 {
-    if (IsDirty())
+    if (GetHistory().IsDirty())
     {
         Warning("This level is dirty! Save first.\n");
         return false;
@@ -529,7 +529,7 @@ void LevelEditor::NewLevel()
     GetSimulator().SetAmbientPreset("");
     m_musicTheme = GetSimulator().GetTheme();
     PlayBuildMusic();
-    MarkDirty();
+    GetHistory().MarkDirty();
     ShowHelpUnlessSeen();
     GetScreen().FadeIn(255);
 }

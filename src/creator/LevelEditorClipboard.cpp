@@ -1,9 +1,9 @@
 // Copy and paste of the level editor. A copy is a stamp: the selection's clones hang under the
 // cursor as a "Copy" drag; each paste during that drag places another set where the copies are
 // and records it as its own "Paste". Platforms keep their block at the front of the level list.
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/LevelEditorExtension.h"

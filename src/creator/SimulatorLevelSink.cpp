@@ -1,7 +1,7 @@
 // Taking a level read from its file into the Simulator.
 #include "creator/SimulatorLevelSink.h"
 
-#include "creator/CollectiblesGroup.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionManager.h"
 #include "object/Object.h"

@@ -1,8 +1,8 @@
 // The replay runner and its level loading.
 #include "shell/ReplayRunner.h"
 
-#include "creator/CollectiblesGroup.h"
 #include "creator/SimulatorLevelSink.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "level/LevelFile.h"
 #include "object/GuidPool.h"
 #include "script/LuaTable.h"

@@ -5,8 +5,8 @@
 
 #include "animation/Animation.h"
 #include "creator/Builder.h"
-#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
+#include "creator/ui/CreatorScreen.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/GUIScreen.h"

@@ -2,9 +2,9 @@
 #include "world/WorldScriptHost.h"
 
 #include "creator/Builder.h"
-#include "creator/CollectiblesGroup.h"
 #include "creator/Creator.h"
 #include "creator/LevelEditor.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/EmotionManager.h"
 #include "object/LevelRunning.h"
 #include "object/Object.h"

@@ -5,7 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"

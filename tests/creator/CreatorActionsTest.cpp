@@ -1,14 +1,14 @@
 // The Creator's actions over real objects with square collision masks: the placement test,
 // dragging into an obstacle, nudges, attachments, adding and returning, rotating, the drawing
 // order, lock and hint flags, flipping the hero, the emotion and the level properties.
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 
 #include "animation/Animation.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
@@ -271,11 +271,11 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     Settle(editor);
     EXPECT_EQ(crate->GetPosition(), At(180, 100));
     EXPECT_EQ(crate->GetBlockedMark(), 0);
-    ASSERT_EQ(editor.GetUndoCount(), 1u);
-    EXPECT_STREQ(editor.GetUndoEntry(0)->GetName(), "Move");
+    ASSERT_EQ(editor.GetHistory().Size(), 1u);
+    EXPECT_STREQ(editor.GetHistory().Entry(0)->GetName(), "Move");
     editor.Undo();
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
 }
 
 TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
@@ -328,14 +328,14 @@ TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
     MoveCursor(editor, 100, 100);
     editor.GetCurrentAction()->Update();
     editor.FinishCurrentAction();
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
 
     editor.SelectObject(crate);
     editor.NudgeSelection(1, 0);
     editor.NudgeSelection(0, 2);
     EXPECT_EQ(crate->GetPosition(), At(101, 102));
-    ASSERT_EQ(editor.GetUndoCount(), 1u) << "two nudges make one entry";
+    ASSERT_EQ(editor.GetHistory().Size(), 1u) << "two nudges make one entry";
     editor.Undo();
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
 }
@@ -410,7 +410,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         editor.GetCurrentAction()->Update();
         EXPECT_EQ(item->GetPosition(), At(300, 280)) << "snapped to the attach point";
         editor.FinishCurrentAction();
-        EXPECT_EQ(editor.GetUndoCount(), 1u);
+        EXPECT_EQ(editor.GetHistory().Size(), 1u);
         EXPECT_EQ(editorItem->IsHintable(), c.wantHintable);
         EXPECT_EQ(editorItem->IsLocked(), c.wantLocked);
         EXPECT_TRUE(fake.highlighted.empty());
@@ -470,7 +470,7 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
         editor.FinishCurrentAction();
         Settle(editor);
         TestSupport::LevelSimulator()->FlushPendingRemovals();
-        EXPECT_EQ(editor.GetUndoCount(), c.recorded ? 1u : 0u) << c.why;
+        EXPECT_EQ(editor.GetHistory().Size(), c.recorded ? 1u : 0u) << c.why;
         EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), c.objectsLeft)
             << c.why;
         if (c.recorded)
@@ -636,7 +636,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
         editor.FinishCurrentAction();
         Settle(editor);
         Result result{{a->GetFacing(), b->GetFacing()}, {a->GetPosition(), b->GetPosition()}};
-        const size_t recorded = editor.GetUndoCount();
+        const size_t recorded = editor.GetHistory().Size();
         if (recorded)
         {
             editor.Undo();
@@ -680,13 +680,13 @@ TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
     Object* crate = Make("free", 300, 300);
     editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     crate->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
     editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
     editor.FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(1), Fixed(0)));
-    ASSERT_EQ(editor.GetUndoCount(), 1u);
+    ASSERT_EQ(editor.GetHistory().Size(), 1u);
     editor.Undo();
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(0), Fixed(1)));
 }
@@ -730,7 +730,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
         const auto order = Order();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(order[i].rfind("platform", 0), 0u) << c.why;
-        if (editor.GetUndoCount() > 0)
+        if (editor.GetHistory().Size() > 0)
             editor.Undo();
         EXPECT_EQ(Order(), start) << c.why << " " << id(c.object);
     }

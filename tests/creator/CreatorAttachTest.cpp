@@ -1,9 +1,9 @@
 // Attachments as the Creator drives them through its own hooks: the game's holder and
 // attachable blueprints, their shapes and pictures, dragged, dropped, returned and undone.
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
 #include "extensions/CanBeAttachedExtension.h"
 #include "extensions/CanHaveThingsAttachedExtension.h"
 #include "extensions/ExtensionSetup.h"
@@ -198,7 +198,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
             EXPECT_EQ(HolderOf(part), 0) << c.why;
         }
         Drop(editor);
-        EXPECT_EQ(editor.GetUndoCount(), c.attached ? 1u : 0u) << c.why;
+        EXPECT_EQ(editor.GetHistory().Size(), c.attached ? 1u : 0u) << c.why;
         EXPECT_EQ(Shape(holder).IsAttached(part), c.attached) << c.why;
         if (c.attached)
         {
@@ -240,7 +240,7 @@ TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
     EXPECT_EQ(part->GetPosition(), At(600, 300));
     EXPECT_EQ(HolderOf(part), free->GetID());
     Drop(editor);
-    EXPECT_EQ(editor.GetUndoCount(), 1u);
+    EXPECT_EQ(editor.GetHistory().Size(), 1u);
     EXPECT_FALSE(Shape(free).IsHighlightOn()) << "hints end with the drop";
     // Dragging the held part onto the taken holder's neighbour is refused by the holder.
     EXPECT_FALSE(editor.GetLinks().Accepts(*free, *held));
@@ -275,7 +275,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
         Flags(holder).SetLocked(c.holderLocked);
         Drag(editor, part, 305, 305);
         Drop(editor);
-        ASSERT_EQ(editor.GetUndoCount(), 1u);
+        ASSERT_EQ(editor.GetHistory().Size(), 1u);
         EXPECT_EQ(Flags(part).IsHintable(), c.wantHintable);
         EXPECT_EQ(Flags(part).IsLocked(), c.wantLocked);
         editor.Undo();

@@ -2,8 +2,8 @@
 // menu's pause and leaving, the new item reveal, and the win dialog's stages with a fake level
 // manager.
 #include "creator/Builder.h"
-#include "creator/GameMenuDialog.h"
 #include "creator/LevelEditor.h"
+#include "creator/ui/GameMenuDialog.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
 #include "progress/GameUtil.h"

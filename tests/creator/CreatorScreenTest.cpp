@@ -2,9 +2,9 @@
 // objects, a drag from the toolbar into the level, play and stop by their buttons, the menu
 // on Escape, the win dialog after a story win and the hover over clickables while playing.
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
 #include "creator/CreatorProgress.h"
-#include "creator/GameMenuDialog.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/ui/GameMenuDialog.h"
 #include "extensions/ExtensionSetup.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"

@@ -362,14 +362,15 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 {
     LevelEditor editor(TestSupport::LevelContext());
     std::vector<std::string> log;
-    EXPECT_FALSE(editor.IsDirty());
+    EXPECT_FALSE(editor.GetHistory().IsDirty());
     auto first = std::make_unique<LoggedAction>(&editor, log, "a0", CreatorAction::kMove);
     const int firstId = static_cast<int>(first->GetSequenceId());
     editor.RecordAction(std::move(first));
-    EXPECT_TRUE(editor.IsDirty());
-    EXPECT_EQ(editor.GetSavedActionId(), firstId);
+    EXPECT_TRUE(editor.GetHistory().IsDirty());
+    EXPECT_EQ(editor.GetHistory().GetSavedActionId(), firstId);
     editor.Undo();
-    EXPECT_FALSE(editor.IsDirty()) << "undoing the first action after the save is clean again";
+    EXPECT_FALSE(editor.GetHistory().IsDirty())
+        << "undoing the first action after the save is clean again";
 
     // A move, then its return: one undo takes both back.
     editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "move", CreatorAction::kMove));
@@ -378,7 +379,7 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
     log.clear();
     editor.Undo();
     EXPECT_EQ(log, (std::vector<std::string>{"undo ret", "undo move"}));
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
 
     // Fifty-one records: the oldest is discarded, and a return left oldest goes too.
     editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m0", CreatorAction::kMove));
@@ -388,16 +389,16 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
         editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m" + std::to_string(i),
                                                            CreatorAction::kMove));
     log.clear();
-    ASSERT_EQ(editor.GetUndoCount(), Creator::kUndoLimit);
+    ASSERT_EQ(editor.GetHistory().Size(), UndoHistory::kLimit);
     editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m49", CreatorAction::kMove));
     EXPECT_EQ(log, (std::vector<std::string>{"discard m0", "discard r0"}));
-    EXPECT_EQ(editor.GetUndoCount(), 49u);
-    EXPECT_STREQ(editor.GetUndoEntry(48)->GetName(), "m1");
+    EXPECT_EQ(editor.GetHistory().Size(), 49u);
+    EXPECT_STREQ(editor.GetHistory().Entry(48)->GetName(), "m1");
 
     // Saving makes it clean; a reset discards everything.
     editor.ResetLevel();
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
-    EXPECT_FALSE(editor.IsDirty());
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
+    EXPECT_FALSE(editor.GetHistory().IsDirty());
 }
 
 TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
@@ -407,9 +408,9 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
     editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove));
     editor.BeginAction(std::make_unique<LoggedAction>(&editor, log, "drag", CreatorAction::kMove));
     editor.Undo();
-    EXPECT_EQ(editor.GetUndoCount(), 1u);
+    EXPECT_EQ(editor.GetHistory().Size(), 1u);
     editor.FinishCurrentAction();
-    EXPECT_EQ(editor.GetUndoCount(), 2u);
+    EXPECT_EQ(editor.GetHistory().Size(), 2u);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
 
     Builder builder(true, TestSupport::LevelContext());
@@ -417,7 +418,7 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
     builder.RecordAction(
         std::make_unique<LoggedAction>(&builder, log, "r", CreatorAction::kReturn));
     EXPECT_EQ(log, (std::vector<std::string>{"discard r"}));
-    EXPECT_EQ(builder.GetUndoCount(), 0u);
+    EXPECT_EQ(builder.GetHistory().Size(), 0u);
 }
 
 TEST_F(CreatorTest, ActionWithoutEffectIsCancelledAndARefusedFlipSnapsBack)
@@ -428,7 +429,7 @@ TEST_F(CreatorTest, ActionWithoutEffectIsCancelledAndARefusedFlipSnapsBack)
         std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove, true, false));
     editor.FinishCurrentAction();
     EXPECT_EQ(log, (std::vector<std::string>{"undo m"}));
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
 
     log.clear();
     editor.BeginAction(

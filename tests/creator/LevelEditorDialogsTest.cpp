@@ -1,12 +1,12 @@
 // The level editor's dialogs over its own screen file: the widgets they bind, the image list's
 // labels, order and separators, the property change with preview, cancel and undo, and the
 // platform dialog's hubs.
-#include "creator/LevelEditorDialogs.h"
+#include "creator/ui/LevelEditorDialogs.h"
 
-#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
-#include "creator/LevelPropertiesDialog.h"
-#include "creator/PlatformPropertiesDialog.h"
+#include "creator/ui/CreatorScreen.h"
+#include "creator/ui/LevelPropertiesDialog.h"
+#include "creator/ui/PlatformPropertiesDialog.h"
 #include "gui/ButtonExt.h"
 #include "gui/ListBoxExt.h"
 #include "gui/ObjectExt.h"
@@ -158,19 +158,19 @@ TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRe
     // The current value again: nothing recorded.
     images.Choose("forest1");
     EXPECT_TRUE(properties.OnEndSelectImage(images));
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // A preview, then cancel: the old picture is back and nothing is recorded.
     images.Choose("desert1");
     EXPECT_EQ(simulator->GetBackgroundPicture(), "desert1.png");
     images.SetChosen(images.GetStartValue());
     properties.OnEndSelectImage(images);
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest1.png");
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // Accepted: applied and undoable.
     images.Choose("forest2");
     EXPECT_TRUE(properties.OnEndSelectImage(images));
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest2.png");
-    ASSERT_EQ(editor.GetUndoCount(), 1u);
+    ASSERT_EQ(editor.GetHistory().Size(), 1u);
     editor.Undo();
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest1.png");
     // The ambient list starts with the no-ambient entry; "return" prepares nothing.
@@ -241,7 +241,7 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
         dialogs.GetImages().Close(1);
         Tick(0.1f, 3);
         EXPECT_TRUE(dialogs.GetProperties().IsOpen());
-        EXPECT_EQ(editor.GetUndoCount(), 0u);
+        EXPECT_EQ(editor.GetHistory().Size(), 0u);
         editor.UseDialogs(nullptr);
     }
     EXPECT_EQ(editor.GetDialogSet(), own) << "back to the editor's own dialogs";

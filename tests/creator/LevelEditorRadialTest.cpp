@@ -1,7 +1,7 @@
 // The radial buttons' rings: for selections of several sizes in the middle, at each edge and in
 // the corners of the screen, every button lies inside the area above the toolbar, clear of the
 // selection and of every other button; a small selection in the middle gets one even ring.
-#include "creator/LevelEditorRadial.h"
+#include "creator/ui/LevelEditorRadial.h"
 
 #include <algorithm>
 #include <cmath>

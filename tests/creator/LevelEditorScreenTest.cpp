@@ -5,9 +5,9 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXBase.h"
@@ -130,7 +130,7 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
     };
     const Case cases[] = {{"platform", Vector2(500.0f, 300.0f)},
                           {"treat", Vector2(300.0f, 250.0f)}};
-    size_t undo = editor.GetUndoCount();
+    size_t undo = editor.GetHistory().Size();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.blueprint);
@@ -156,7 +156,7 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
         EXPECT_EQ(editor.GetCurrentAction(), nullptr);
         EXPECT_EQ(CountInLevel(c.blueprint), before + 1);
         EXPECT_EQ(ItemOf(*list, c.blueprint), index) << "the catalogue keeps its item";
-        EXPECT_EQ(editor.GetUndoCount(), ++undo);
+        EXPECT_EQ(editor.GetHistory().Size(), ++undo);
     }
 
     // The undo button, disabled in the screen file, takes clicks while the history holds a step:
@@ -166,12 +166,12 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
     editor.UpdateButtons();
     EXPECT_FALSE(undoButton->IsDisabled());
     ClickWidget(undoButton);
-    EXPECT_EQ(editor.GetUndoCount(), undo - 1);
+    EXPECT_EQ(editor.GetHistory().Size(), undo - 1);
     EXPECT_EQ(CountInLevel("treat"), 0u);
     EXPECT_EQ(CountInLevel("platform"), 1u);
     editor.OnUndoButton();
     editor.UpdateButtons();
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     EXPECT_TRUE(undoButton->IsDisabled());
 }
 
@@ -278,7 +278,7 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     ASSERT_NE(rotate, nullptr);
     ASSERT_FALSE(rotate->IsHidden());
     const Vector2 at = rotate->GetScreenPosition();
-    const size_t undo = editor.GetUndoCount();
+    const size_t undo = editor.GetHistory().Size();
 
     Send(editor, IET_Motion, at.x, at.y);
     Send(editor, IET_ButtonDown, at.x, at.y);
@@ -294,7 +294,7 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     }
     Send(editor, IET_ButtonUp, 500.0f + (400.0f - at.y), 400.0f);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
-    EXPECT_EQ(editor.GetUndoCount(), undo + 1);
+    EXPECT_EQ(editor.GetHistory().Size(), undo + 1);
     EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";
 
     // A turned platform, selected: the right click sets it upright.
@@ -317,9 +317,9 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     editor.HandleInput(right);
     right.type = IET_ButtonDown;
     right.button = 2;
-    const size_t beforeRight = editor.GetUndoCount();
+    const size_t beforeRight = editor.GetHistory().Size();
     editor.HandleInput(right);
-    EXPECT_EQ(editor.GetUndoCount(), beforeRight + 1);
+    EXPECT_EQ(editor.GetHistory().Size(), beforeRight + 1);
     right.type = IET_ButtonUp;
     editor.HandleInput(right);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
@@ -418,7 +418,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
         drop(700, way.dropY);
         // With no copy hanging, paste hangs the last copied objects under the cursor again.
-        const size_t undo = editor.GetUndoCount();
+        const size_t undo = editor.GetHistory().Size();
         way.paste();
         ASSERT_TRUE(copying());
         EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
@@ -426,8 +426,8 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         Send(editor, IET_Motion, 300, way.stampY);
         ControlKey(*input, SDL_SCANCODE_V);
         Pump();
-        EXPECT_EQ(editor.GetUndoCount(), undo + 1);
-        EXPECT_STREQ(editor.GetUndoEntry(0)->GetName(), "Paste");
+        EXPECT_EQ(editor.GetHistory().Size(), undo + 1);
+        EXPECT_STREQ(editor.GetHistory().Entry(0)->GetName(), "Paste");
         drop(300, way.secondDropY);
     }
     // Two copies dropped, two pasted by key, two dropped after the paste: six crates more.
@@ -438,19 +438,19 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         editor.SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User, false));
     Tick(1.0f / 60.0f, 1);
     EXPECT_EQ(editor.GetSaveStatus(), "$2069");
-    editor.MarkDirty();
+    editor.GetHistory().MarkDirty();
     editor.Update();
     EXPECT_EQ(editor.GetSaveStatus(), "$2070");
     const std::string file = scratch + "/cloud/custom levels/mine.vrk";
     std::filesystem::remove(file);
     clickButton("SaveButton");
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_FALSE(editor.IsDirty());
+    EXPECT_FALSE(editor.GetHistory().IsDirty());
     EXPECT_EQ(editor.GetSaveStatus(), "$2069");
     ControlKey(*input, SDL_SCANCODE_S);
-    editor.MarkDirty();
+    editor.GetHistory().MarkDirty();
     Pump();
-    EXPECT_FALSE(editor.IsDirty()) << "Control+S saves too";
+    EXPECT_FALSE(editor.GetHistory().IsDirty()) << "Control+S saves too";
     editor.ResetLevel();
 }
 

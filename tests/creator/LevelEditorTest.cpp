@@ -4,7 +4,7 @@
 #include "creator/LevelEditor.h"
 
 #include "creator/Builder.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
@@ -177,7 +177,7 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
     EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
     EXPECT_EQ(emotions.GetObject(EMOTION_Scared)->GetID(), 3);
-    EXPECT_TRUE(editor.IsDirty());
+    EXPECT_TRUE(editor.GetHistory().IsDirty());
     EXPECT_EQ(TestSupport::LevelSimulator()->GetBackgroundPicture(), "forest1.png");
     // The catalogue in its order; an entry without "object" is skipped.
     Toolbar& toolbar = editor.GetToolbar();
@@ -297,7 +297,7 @@ TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
     EXPECT_EQ(editor.GetLockAnimation(), "gui/in_game/radial_lock.anim");
     editor.OnHintButton();
     EXPECT_EQ(editor.GetHintAnimation(), "gui/in_game/radial_hint.anim");
-    EXPECT_EQ(editor.GetUndoCount(), 2u);
+    EXPECT_EQ(editor.GetHistory().Size(), 2u);
 }
 
 TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
@@ -316,7 +316,7 @@ TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
     }
     editor.UpdateButtons();
     EXPECT_TRUE(editor.IsUndoEnabled());
-    while (editor.GetUndoCount() > 0)
+    while (editor.GetHistory().Size() > 0)
         editor.OnUndoButton();
     editor.UpdateButtons();
     EXPECT_FALSE(editor.IsUndoEnabled());
@@ -356,9 +356,9 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
         Send(editor, IET_Motion, 300 + 150 * (i + 1), 400);
         editor.PasteItems();
     }
-    ASSERT_EQ(editor.GetUndoCount(), 3u);
+    ASSERT_EQ(editor.GetHistory().Size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_STREQ(editor.GetUndoEntry(i)->GetName(), "Paste");
+        EXPECT_STREQ(editor.GetHistory().Entry(i)->GetName(), "Paste");
     // Platforms stay in their block at the front; every pasted object collides.
     const std::vector<std::string> order = Order();
     const auto firstOther = std::find_if(order.begin(), order.end(),
@@ -375,8 +375,8 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
     // The copy is dropped; undoing the newest entries each removes exactly its two clones.
     Send(editor, IET_ButtonUp, 750, 400, 1);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
-    ASSERT_GE(editor.GetUndoCount(), 3u);
-    while (editor.GetUndoCount() > 0)
+    ASSERT_GE(editor.GetHistory().Size(), 3u);
+    while (editor.GetHistory().Size() > 0)
     {
         const size_t before = TestSupport::LevelSimulator()->GetCurrentObjects().size();
         editor.Undo();
@@ -396,7 +396,7 @@ TEST_F(LevelEditorTest, CopyAndPasteEdges)
     editor.SelectObject(hero);
     editor.CopySelection();
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
-    EXPECT_EQ(editor.GetUndoCount(), 0u);
+    EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // The collectible limit holds for copies and pastes.
     editor.ClearSelection();
     Object* gem = Make("gem", 400, 300);
@@ -412,7 +412,7 @@ TEST_F(LevelEditorTest, CopyAndPasteEdges)
     for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         gems += object->GetExtension<CollectibleExtension>() ? 1 : 0;
     EXPECT_EQ(gems, LevelEditor::kMaxCollectibles);
-    EXPECT_EQ(editor.GetUndoCount(), 0u) << "an empty paste records nothing";
+    EXPECT_EQ(editor.GetHistory().Size(), 0u) << "an empty paste records nothing";
 }
 
 // A set that would take the level over the collectible limit is refused whole, with the
@@ -459,7 +459,7 @@ TEST_F(LevelEditorTest, ACopyOverTheLimitIsRefusedWholeAndACopyCanBeLetGo)
         TestSupport::LevelSimulator()->MergePendingObjects();
         TestSupport::LevelSimulator()->FlushPendingRemovals();
         EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before);
-        EXPECT_EQ(editor.GetUndoCount(), 0u);
+        EXPECT_EQ(editor.GetHistory().Size(), 0u);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
-#include "creator/GameMenuDialog.h"
+#include "creator/ui/GameMenuDialog.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/LuaLibExtensions.h"
 #include "extensions/SimulationView.h"

@@ -1,5 +1,5 @@
 // Flush placement of dragged terrain: which neighbour a piece is pulled to, and how far.
-#include "creator/TerrainSnap.h"
+#include "creator/edit/TerrainSnap.h"
 
 #include <gtest/gtest.h>
 

@@ -58,6 +58,8 @@ expect "new hook in the code" 'missing: `Util::SetThingHook` (src/util/ThingHook
     "printf 'namespace Util\n{\nusing ThingHook = void (*)();\nvoid SetThingHook(ThingHook hook);\n} // namespace Util\n' >src/util/ThingHook.h"
 expect "new folder without a library" "missing: src/newfolder is not a vrik_library" \
     "mkdir src/newfolder"
+expect "new room not named" "missing: the room src/util/newroom is not named" \
+    "mkdir src/util/newroom"
 
 rm -rf "$scratch/case"
 echo "$passed passed, $failures failed"

@@ -2,7 +2,7 @@
 #include "play/LevelByHand.h"
 
 #include "creator/Builder.h"
-#include "creator/Toolbar.h"
+#include "creator/ui/Toolbar.h"
 #include "gui/GUIScreen.h"
 #include "gui/ParentExt.h"
 #include "gui/Widget.h"

@@ -3,7 +3,7 @@
 // script host the runner installs for it.
 #include "shell/ReplayRunner.h"
 
-#include "creator/CollectiblesGroup.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/EmotionManager.h"
 #include "object/Object.h"
 #include "simulator/GameScriptHost.h"

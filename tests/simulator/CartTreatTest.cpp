@@ -1,7 +1,7 @@
 // The cart and the golden treat with the game's own blueprints: a cart that scoops the golden
 // treat up and reaches the goal with it collects it once a run, reports the cart achievement,
 // and a cart away from the goal collects nothing.
-#include "creator/CollectiblesGroup.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/HoldingExtension.h"
 #include "extensions/LuaLibExtensions.h"
 #include "object/LuaLibObject.h"

@@ -2,7 +2,7 @@
 // flag, explosions, the hero, collected items), and stay neutral when no host is installed.
 #include "world/WorldScriptHost.h"
 
-#include "creator/CollectiblesGroup.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
 #include "script/LuaTable.h"

@@ -5,8 +5,8 @@
 
 #include "creator/Builder.h"
 #include "creator/CreatorProgress.h"
-#include "creator/CreatorScreen.h"
 #include "creator/LevelEditor.h"
+#include "creator/ui/CreatorScreen.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
@@ -647,7 +647,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     Settle();
     auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->IsDirty()) << "a new level, not the one that failed";
+    EXPECT_TRUE(editor->GetHistory().IsDirty()) << "a new level, not the one that failed";
     EXPECT_TRUE(editor->GetLevelFile().IsEmpty());
     uint64_t size = 0;
     ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/broken.vrk"), &size));
@@ -659,7 +659,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     Settle();
     editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->GetHistory().IsDirty());
     EXPECT_TRUE(editor->GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
     size = 0;
     ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/fresh.vrk"), &size));
@@ -1028,8 +1028,8 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         EXPECT_EQ(simulator.GetCurrentObjects().size(), 4u);
         ASSERT_TRUE(script.RunString("World_PasteItem()"));
         EXPECT_NE(editor->GetCurrentAction(), nullptr) << "a paste keeps the copies in hand";
-        ASSERT_EQ(editor->GetUndoCount(), 1u) << "the copies do not block their own paste";
-        EXPECT_STREQ(editor->GetUndoEntry(0)->GetName(), "Paste");
+        ASSERT_EQ(editor->GetHistory().Size(), 1u) << "the copies do not block their own paste";
+        EXPECT_STREQ(editor->GetHistory().Entry(0)->GetName(), "Paste");
         EXPECT_EQ(simulator.GetCurrentObjects().size(), 6u);
         // A new-item dialog is the campaign Builder's alone.
         ASSERT_TRUE(script.RunString("World_ShowNewItem('switch', 'a', 'b')"));

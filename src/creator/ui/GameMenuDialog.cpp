@@ -1,5 +1,5 @@
 // The in-game menu.
-#include "creator/GameMenuDialog.h"
+#include "creator/ui/GameMenuDialog.h"
 
 #include "creator/Creator.h"
 #include "gui/ButtonExt.h"

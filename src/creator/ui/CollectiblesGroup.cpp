@@ -1,5 +1,5 @@
 // The collectible tray.
-#include "creator/CollectiblesGroup.h"
+#include "creator/ui/CollectiblesGroup.h"
 
 #include "fxengine/FXManager.h"
 #include "gui/AnimExt.h"

@@ -4,7 +4,7 @@
 // commands build them through the makers below.
 #pragma once
 
-#include "creator/CreatorAction.h"
+#include "creator/edit/CreatorAction.h"
 #include "fxengine/FXHandle.h"
 #include "math/Fixed.h"
 #include "math/Vector2.h"
@@ -23,40 +23,40 @@ class Toolbar;
 // ---- The actions of the Creator's commands ----
 using CreatorObjects = std::vector<Object*>;
 // Picking up objects with the mouse.
-std::unique_ptr<CreatorAction> MakeMoveAction(Creator* creator, const CreatorObjects& objects);
+std::unique_ptr<CreatorAction> MakeMoveAction(EditSession* session, const CreatorObjects& objects);
 // An arrow-key nudge by a whole-unit offset.
-std::unique_ptr<CreatorAction> MakeNudgeAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeNudgeAction(EditSession* session, const CreatorObjects& objects,
                                                const Vector2F& offset);
 // Absorbs the previous nudge (the newest history entry) into `nudge`; true when merged.
 bool MergeNudge(CreatorAction& nudge, CreatorAction& previous);
 // A new object taken from the toolbar at a position (kind 0 add).
-std::unique_ptr<CreatorAction> MakeAddAction(Creator* creator, Object* object,
+std::unique_ptr<CreatorAction> MakeAddAction(EditSession* session, Object* object,
                                              const Vector2F& position);
 // Objects dropped over the toolbar go back into it; position may be null.
-std::unique_ptr<CreatorAction> MakeReturnAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const CreatorObjects& objects,
                                                 Toolbar* toolbar, const Vector2F* position);
 // Null unless exactly one object is flipped.
-std::unique_ptr<CreatorAction> MakeFlipAction(Creator* creator, const CreatorObjects& objects);
+std::unique_ptr<CreatorAction> MakeFlipAction(EditSession* session, const CreatorObjects& objects);
 // Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
-std::unique_ptr<CreatorAction> MakeDrawOrderAction(Creator* creator, const CreatorObjects& objects,
-                                                   int kind);
+std::unique_ptr<CreatorAction> MakeDrawOrderAction(EditSession* session,
+                                                   const CreatorObjects& objects, int kind);
 // Rotation: interactive (true), or reset to no rotation (false, one object only; else null).
-std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeRotateAction(EditSession* session, const CreatorObjects& objects,
                                                 bool interactive);
 
 // The placement test of the dragging actions; true when any object is blocked.
-bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects);
+bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& objects);
 // Every holder of the level's current list hides its attach highlight (nothing without a level).
 void HideAllAttachHighlights(CreatorLinks& links, Simulator* level);
-// The Creator's cursor as the actions note it: each float times 2^32, truncated.
-Vector2F CreatorCursor(const Creator* creator);
+// The session's cursor as the actions note it: each float times 2^32, truncated.
+Vector2F CreatorCursor(const EditSession* session);
 // A creator sound, at a place or at the origin.
 void PlayCreatorSound(const char* name, const Vector2* at);
 
 class MoveAction : public CreatorAction
 {
 public:
-    MoveAction(Creator* creator, const std::vector<Object*>& objects);
+    MoveAction(EditSession* session, const std::vector<Object*>& objects);
 
     void SetNudgeOffset(const Vector2F& offset);
     // Absorbs another nudge of the same objects; true when merged.
@@ -109,10 +109,10 @@ class AddObjectAction : public MoveAction
 {
 public:
     // An object taken from the toolbar at a place.
-    AddObjectAction(Creator* creator, const std::vector<Object*>& objects,
+    AddObjectAction(EditSession* session, const std::vector<Object*>& objects,
                     const Vector2F& position);
     // Copy and paste: the objects before `split` (platforms) go in first.
-    AddObjectAction(Creator* creator, const std::vector<Object*>& objects, size_t split);
+    AddObjectAction(EditSession* session, const std::vector<Object*>& objects, size_t split);
 
     void SetAddKind(AddKind kind) { m_kind = kind; }
 
@@ -137,7 +137,7 @@ private:
 class RotateAction : public CreatorAction
 {
 public:
-    RotateAction(Creator* creator, const std::vector<Object*>& objects, bool interactive);
+    RotateAction(EditSession* session, const std::vector<Object*>& objects, bool interactive);
 
     void Update() override;
     bool Undo() override;
@@ -177,7 +177,7 @@ private:
 class ReturnAction : public CreatorAction
 {
 public:
-    ReturnAction(Creator* creator, const std::vector<Object*>& objects, Toolbar* toolbar,
+    ReturnAction(EditSession* session, const std::vector<Object*>& objects, Toolbar* toolbar,
                  const Vector2F* position);
     ~ReturnAction() override;
 
@@ -200,7 +200,7 @@ private:
 class FlipAction : public CreatorAction
 {
 public:
-    FlipAction(Creator* creator, const std::vector<Object*>& objects);
+    FlipAction(EditSession* session, const std::vector<Object*>& objects);
     void Update() override {}
     bool Undo() override;
     bool HasEffect() override;
@@ -216,7 +216,7 @@ private:
 class ChangeDrawOrderAction : public CreatorAction
 {
 public:
-    ChangeDrawOrderAction(Creator* creator, const std::vector<Object*>& objects, unsigned kind);
+    ChangeDrawOrderAction(EditSession* session, const std::vector<Object*>& objects, unsigned kind);
     void Update() override {}
     bool Undo() override;
     bool HasEffect() override { return true; }
@@ -230,7 +230,7 @@ private:
 class ChangePlatformAction : public CreatorAction
 {
 public:
-    ChangePlatformAction(Creator* creator, const std::vector<Object*>& objects,
+    ChangePlatformAction(EditSession* session, const std::vector<Object*>& objects,
                          const std::string& image);
     void Update() override {}
     bool Undo() override;
@@ -250,7 +250,7 @@ public:
     bool HasEffect() override { return true; }
 
 protected:
-    TogglePropertyAction(Creator* creator, const std::vector<Object*>& objects);
+    TogglePropertyAction(EditSession* session, const std::vector<Object*>& objects);
     // Runs the toggle; called by the constructors of the derived classes.
     void Apply();
     // flags[0] hintable, flags[1] locked.
@@ -269,8 +269,8 @@ private:
 class SetHintableAction final : public TogglePropertyAction
 {
 public:
-    SetHintableAction(Creator* creator, const std::vector<Object*>& objects)
-        : TogglePropertyAction(creator, objects)
+    SetHintableAction(EditSession* session, const std::vector<Object*>& objects)
+        : TogglePropertyAction(session, objects)
     {
         Apply();
     }
@@ -287,8 +287,8 @@ protected:
 class LockAction final : public TogglePropertyAction
 {
 public:
-    LockAction(Creator* creator, const std::vector<Object*>& objects)
-        : TogglePropertyAction(creator, objects)
+    LockAction(EditSession* session, const std::vector<Object*>& objects)
+        : TogglePropertyAction(session, objects)
     {
         Apply();
     }
@@ -305,7 +305,7 @@ protected:
 class ChangeEmotionAction : public CreatorAction
 {
 public:
-    ChangeEmotionAction(Creator* creator, const std::vector<Object*>& objects, int emotion);
+    ChangeEmotionAction(EditSession* session, const std::vector<Object*>& objects, int emotion);
     void Update() override {}
     bool Undo() override;
     bool HasEffect() override { return true; }
@@ -320,7 +320,7 @@ class ChangePropertiesAction : public CreatorAction
 {
 public:
     // Built after the change, with the value before it: type 0 background, 1 ambient preset.
-    ChangePropertiesAction(Creator* creator, const std::vector<Object*>& objects, int type,
+    ChangePropertiesAction(EditSession* session, const std::vector<Object*>& objects, int type,
                            const char* oldValue);
     void Update() override {}
     bool Undo() override;

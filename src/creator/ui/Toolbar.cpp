@@ -1,5 +1,5 @@
 // The toolbar's items, slots and level sub-table.
-#include "creator/Toolbar.h"
+#include "creator/ui/Toolbar.h"
 
 #include "animation/Animation.h"
 #include "animation/Motion.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class Creator;
+class EditSession;
 class CreatorLinks;
 class Object;
 class Simulator;
@@ -40,8 +40,8 @@ public:
         kPaste,       // the clipboard pasted
     };
 
-    // Copies the list, notes the Creator's cursor and takes the next sequence id.
-    CreatorAction(Creator* creator, const std::vector<Object*>& objects);
+    // Copies the list, notes the session's cursor and takes the next sequence id.
+    CreatorAction(EditSession* session, const std::vector<Object*>& objects);
     virtual ~CreatorAction();
     CreatorAction(const CreatorAction&) = delete;
     CreatorAction& operator=(const CreatorAction&) = delete;
@@ -67,7 +67,7 @@ public:
     virtual const Vector2F* GetReturnPosition() const { return nullptr; }
 
     const std::vector<Object*>& GetObjects() const { return m_objects; }
-    Creator* GetCreator() const { return m_creator; }
+    EditSession* GetSession() const { return m_session; }
     const Vector2F& GetStartCursor() const { return m_startCursor; }
     uint32_t GetSequenceId() const { return m_sequenceId; }
 
@@ -76,13 +76,13 @@ public:
     static uint32_t GetNextSequenceId();
 
 protected:
-    // What the Creator answers about the objects and its screen.
+    // What the session answers about the objects and its screen.
     CreatorLinks& Links() const;
-    // The level the Creator edits; null for an action made without a Creator.
+    // The level the session edits; null for an action made without a session.
     Simulator* LevelSimulator() const;
 
     std::vector<Object*> m_objects;
-    Creator* m_creator;
+    EditSession* m_session;
     Vector2F m_startCursor;
     uint32_t m_sequenceId;
 };

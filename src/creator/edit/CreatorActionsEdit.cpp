@@ -1,10 +1,10 @@
 // The rotate action and the one-shot editing actions: flip, drawing order, platform picture,
 // lock and hint flags, the hero's start emotion and the level properties; the factory that
 // hands them to the Creator.
-#include "creator/ActionSupport.h"
-#include "creator/Creator.h"
-#include "creator/CreatorActions.h"
-#include "creator/CreatorLinks.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
@@ -71,8 +71,9 @@ Fixed RotateAction::SnapAngle(Fixed angle, int divisions)
     return Fixed(static_cast<int>(k)) * step;
 }
 
-RotateAction::RotateAction(Creator* creator, const std::vector<Object*>& objects, bool interactive)
-    : CreatorAction(creator, objects), m_startCursorF(m_startCursor)
+RotateAction::RotateAction(EditSession* session, const std::vector<Object*>& objects,
+                           bool interactive)
+    : CreatorAction(session, objects), m_startCursorF(m_startCursor)
 {
     Vector2F sum;
     for (Object* object : m_objects)
@@ -162,9 +163,9 @@ void RotateAction::Step(Record& record, const Vector2F& direction)
 
 void RotateAction::Check()
 {
-    const bool blocked = (m_creator && m_creator->IsAnyObjectOverToolbar(m_objects)) ||
-                         IsAnyObjectBlocked(m_creator, m_objects);
-    if (m_creator && m_creator->IsEditor() && m_effect.IsValid())
+    const bool blocked = (m_session && m_session->IsAnyObjectOverToolbar(m_objects)) ||
+                         IsAnyObjectBlocked(m_session, m_objects);
+    if (m_session && m_session->IsEditor() && m_effect.IsValid())
         m_effect.SetIsHidden(blocked);
     for (Record& record : m_records)
     {
@@ -189,7 +190,7 @@ void RotateAction::Check()
 
 void RotateAction::Update()
 {
-    const Vector2F d = CreatorCursor(m_creator) - m_pivot;
+    const Vector2F d = CreatorCursor(m_session) - m_pivot;
     if (d.x * d.x + d.y * d.y <= Fixed(25))
         return;
     Vector2F direction = d;
@@ -206,7 +207,7 @@ bool RotateAction::HasEffect()
     for (Object* object : m_objects)
         if (auto* editor = EditorOf(object))
             editor->SetRotating(false);
-    if (IsAnyObjectBlocked(m_creator, m_objects))
+    if (IsAnyObjectBlocked(m_session, m_objects))
         PlayCreatorSound("vrik2/GUI/error", nullptr);
     return false;
 }
@@ -266,8 +267,8 @@ bool RotateAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // FlipAction
 
-FlipAction::FlipAction(Creator* creator, const std::vector<Object*>& objects)
-    : CreatorAction(creator, objects)
+FlipAction::FlipAction(EditSession* session, const std::vector<Object*>& objects)
+    : CreatorAction(session, objects)
 {
     if (m_objects.empty())
         return;
@@ -305,7 +306,7 @@ bool FlipAction::HasEffect()
     if (!m_objects.empty() && m_objects[0]->GetExtension(ET_Platform) &&
         !m_objects[0]->GetExtension(ET_EmotionPlatform))
         return true;
-    if (!IsAnyObjectBlocked(m_creator, m_objects))
+    if (!IsAnyObjectBlocked(m_session, m_objects))
         return true;
     PlayCreatorSound("Error", nullptr);
     return false;
@@ -314,9 +315,9 @@ bool FlipAction::HasEffect()
 // ---------------------------------------------------------------------------------------------
 // ChangeDrawOrderAction
 
-ChangeDrawOrderAction::ChangeDrawOrderAction(Creator* creator, const std::vector<Object*>& objects,
-                                             unsigned kind)
-    : CreatorAction(creator, objects)
+ChangeDrawOrderAction::ChangeDrawOrderAction(EditSession* session,
+                                             const std::vector<Object*>& objects, unsigned kind)
+    : CreatorAction(session, objects)
 {
     Simulator* simulator = LevelSimulator();
     if (m_objects.empty() || !simulator)
@@ -401,9 +402,10 @@ bool ChangeDrawOrderAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // ChangePlatformAction
 
-ChangePlatformAction::ChangePlatformAction(Creator* creator, const std::vector<Object*>& objects,
+ChangePlatformAction::ChangePlatformAction(EditSession* session,
+                                           const std::vector<Object*>& objects,
                                            const std::string& image)
-    : CreatorAction(creator, objects)
+    : CreatorAction(session, objects)
 {
     if (m_objects.empty())
         return;
@@ -431,8 +433,9 @@ bool ChangePlatformAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // TogglePropertyAction
 
-TogglePropertyAction::TogglePropertyAction(Creator* creator, const std::vector<Object*>& objects)
-    : CreatorAction(creator, objects)
+TogglePropertyAction::TogglePropertyAction(EditSession* session,
+                                           const std::vector<Object*>& objects)
+    : CreatorAction(session, objects)
 {
 }
 
@@ -518,9 +521,9 @@ bool TogglePropertyAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // ChangeEmotionAction
 
-ChangeEmotionAction::ChangeEmotionAction(Creator* creator, const std::vector<Object*>& objects,
+ChangeEmotionAction::ChangeEmotionAction(EditSession* session, const std::vector<Object*>& objects,
                                          int emotion)
-    : CreatorAction(creator, objects)
+    : CreatorAction(session, objects)
 {
     m_oldEmotion = Links().CurrentEmotion();
     ApplyEmotion(emotion);
@@ -573,10 +576,10 @@ bool ChangeEmotionAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // ChangePropertiesAction
 
-ChangePropertiesAction::ChangePropertiesAction(Creator* creator,
+ChangePropertiesAction::ChangePropertiesAction(EditSession* session,
                                                const std::vector<Object*>& objects, int type,
                                                const char* oldValue)
-    : CreatorAction(creator, objects), m_type(type), m_oldValue(oldValue ? oldValue : "")
+    : CreatorAction(session, objects), m_type(type), m_oldValue(oldValue ? oldValue : "")
 {
 }
 
@@ -585,8 +588,8 @@ bool ChangePropertiesAction::Undo()
     switch (m_type)
     {
     case 0:
-        if (m_creator)
-            m_creator->SetBackgroundPicture(m_oldValue.c_str());
+        if (m_session)
+            m_session->SetBackgroundPicture(m_oldValue.c_str());
         break;
     case 1:
         if (Simulator* simulator = LevelSimulator())
@@ -601,15 +604,15 @@ bool ChangePropertiesAction::Undo()
 
 // ---------------------------------------------------------------------------------------------
 
-std::unique_ptr<CreatorAction> MakeMoveAction(Creator* creator, const CreatorObjects& objects)
+std::unique_ptr<CreatorAction> MakeMoveAction(EditSession* session, const CreatorObjects& objects)
 {
-    return std::make_unique<MoveAction>(creator, objects);
+    return std::make_unique<MoveAction>(session, objects);
 }
 
-std::unique_ptr<CreatorAction> MakeNudgeAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeNudgeAction(EditSession* session, const CreatorObjects& objects,
                                                const Vector2F& offset)
 {
-    auto move = std::make_unique<MoveAction>(creator, objects);
+    auto move = std::make_unique<MoveAction>(session, objects);
     move->SetNudgeOffset(offset);
     return move;
 }
@@ -622,35 +625,35 @@ bool MergeNudge(CreatorAction& nudge, CreatorAction& previous)
            a->MergeWith(*b);
 }
 
-std::unique_ptr<CreatorAction> MakeAddAction(Creator* creator, Object* object,
+std::unique_ptr<CreatorAction> MakeAddAction(EditSession* session, Object* object,
                                              const Vector2F& position)
 {
-    return std::make_unique<AddObjectAction>(creator, std::vector<Object*>{object}, position);
+    return std::make_unique<AddObjectAction>(session, std::vector<Object*>{object}, position);
 }
 
-std::unique_ptr<CreatorAction> MakeReturnAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const CreatorObjects& objects,
                                                 Toolbar* toolbar, const Vector2F* position)
 {
-    return std::make_unique<ReturnAction>(creator, objects, toolbar, position);
+    return std::make_unique<ReturnAction>(session, objects, toolbar, position);
 }
 
-std::unique_ptr<CreatorAction> MakeFlipAction(Creator* creator, const CreatorObjects& objects)
+std::unique_ptr<CreatorAction> MakeFlipAction(EditSession* session, const CreatorObjects& objects)
 {
     if (objects.size() != 1)
         return nullptr;
-    return std::make_unique<FlipAction>(creator, objects);
+    return std::make_unique<FlipAction>(session, objects);
 }
 
-std::unique_ptr<CreatorAction> MakeDrawOrderAction(Creator* creator, const CreatorObjects& objects,
-                                                   int kind)
+std::unique_ptr<CreatorAction> MakeDrawOrderAction(EditSession* session,
+                                                   const CreatorObjects& objects, int kind)
 {
-    return std::make_unique<ChangeDrawOrderAction>(creator, objects, static_cast<unsigned>(kind));
+    return std::make_unique<ChangeDrawOrderAction>(session, objects, static_cast<unsigned>(kind));
 }
 
-std::unique_ptr<CreatorAction> MakeRotateAction(Creator* creator, const CreatorObjects& objects,
+std::unique_ptr<CreatorAction> MakeRotateAction(EditSession* session, const CreatorObjects& objects,
                                                 bool interactive)
 {
     if (!interactive && objects.size() != 1)
         return nullptr;
-    return std::make_unique<RotateAction>(creator, objects, interactive);
+    return std::make_unique<RotateAction>(session, objects, interactive);
 }

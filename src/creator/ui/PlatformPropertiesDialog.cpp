@@ -1,4 +1,4 @@
-#include "creator/PlatformPropertiesDialog.h"
+#include "creator/ui/PlatformPropertiesDialog.h"
 
 #include "extensions/PlatformExtension.h"
 #include "gui/ButtonExt.h"

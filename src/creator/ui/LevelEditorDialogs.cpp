@@ -1,4 +1,4 @@
-#include "creator/LevelEditorDialogs.h"
+#include "creator/ui/LevelEditorDialogs.h"
 
 #include "creator/LevelEditor.h"
 #include "gui/GUIScreen.h"

@@ -1,11 +1,11 @@
 // The move and add actions, the placement test they share, and the return to the toolbar.
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 
-#include "creator/ActionSupport.h"
-#include "creator/Creator.h"
-#include "creator/CreatorLinks.h"
-#include "creator/TerrainSnap.h"
-#include "creator/Toolbar.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
+#include "creator/edit/TerrainSnap.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "math/FixedMath.h"
@@ -55,11 +55,11 @@ const Band& InnerArea()
 }
 } // namespace
 
-Vector2F CreatorCursor(const Creator* creator)
+Vector2F CreatorCursor(const EditSession* session)
 {
-    if (!creator)
+    if (!session)
         return Vector2F();
-    const Vector2 cursor = creator->GetCursor();
+    const Vector2 cursor = session->GetCursor();
     return Vector2F(Truncated(cursor.x), Truncated(cursor.y));
 }
 
@@ -72,11 +72,11 @@ void PlayCreatorSound(const char* name, const Vector2* at)
     }
 }
 
-bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
+bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& objects)
 {
-    // Without a Creator the level editor's test applies.
-    const CreatorKind kind = creator ? creator->GetKind() : CreatorKind::kLevelEditor;
-    Simulator* simulator = creator ? &creator->GetSimulator() : nullptr;
+    // Without a session the level editor's test applies.
+    const CreatorKind kind = session ? session->GetKind() : CreatorKind::kLevelEditor;
+    Simulator* simulator = session ? &session->GetSimulator() : nullptr;
     for (Object* object : objects)
     {
         if (!object)
@@ -87,7 +87,7 @@ bool IsAnyObjectBlocked(Creator* creator, const std::vector<Object*>& objects)
             for (const Band& band : OutsideBands())
                 if (model && model->IsBoxSolid(band.from, band.to))
                     return true;
-            if (creator->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
+            if (session->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
                 return true;
         }
         else
@@ -113,8 +113,8 @@ void HideAllAttachHighlights(CreatorLinks& links, Simulator* simulator)
 // ---------------------------------------------------------------------------------------------
 // MoveAction
 
-MoveAction::MoveAction(Creator* creator, const std::vector<Object*>& objects)
-    : CreatorAction(creator, objects)
+MoveAction::MoveAction(EditSession* session, const std::vector<Object*>& objects)
+    : CreatorAction(session, objects)
 {
     CreatorLinks& links = Links();
     Simulator* simulator = LevelSimulator();
@@ -180,8 +180,8 @@ void MoveAction::MoveObjects(const Vector2F& by)
 
 bool MoveAction::CheckPlacement()
 {
-    const bool over = m_creator && m_creator->IsAnyObjectOverToolbar(m_objects);
-    const bool blocked = (over && !m_toolbarAllowed) || IsAnyObjectBlocked(m_creator, m_objects);
+    const bool over = m_session && m_session->IsAnyObjectOverToolbar(m_objects);
+    const bool blocked = (over && !m_toolbarAllowed) || IsAnyObjectBlocked(m_session, m_objects);
     if (!blocked)
     {
         m_lastValidOffset = m_offset;
@@ -290,7 +290,7 @@ void MoveAction::Update()
     }
     else
     {
-        delta = (CreatorCursor(m_creator) - m_startCursor) - m_offset;
+        delta = (CreatorCursor(m_session) - m_startCursor) - m_offset;
         m_offset += delta;
     }
     if (!m_groupGathered && delta != Vector2F())
@@ -306,7 +306,7 @@ void MoveAction::Update()
     MoveObjects(delta);
     CreatorLinks& links = Links();
     if (m_objects.size() == 1 && links.IsAttachable(*m_objects[0]) &&
-        ((m_creator && m_creator->IsEditor()) || links.MustBeAttached(*m_objects[0])))
+        ((m_session && m_session->IsEditor()) || links.MustBeAttached(*m_objects[0])))
         ApplyAttachment(delta);
     // A dragged terrain piece a few units off flush with a neighbour lands flush (a nudge
     // moves exactly as asked).
@@ -348,10 +348,10 @@ void MoveAction::Update()
 bool MoveAction::DropTest()
 {
     CreatorLinks& links = Links();
-    const bool over = m_creator && m_creator->IsAnyObjectOverToolbar(m_objects);
+    const bool over = m_session && m_session->IsAnyObjectOverToolbar(m_objects);
     if (!over)
     {
-        bool failed = IsAnyObjectBlocked(m_creator, m_objects);
+        bool failed = IsAnyObjectBlocked(m_session, m_objects);
         for (Object* object : m_objects)
             if (links.IsAttachable(*object) && links.AttachedTo(*object) == 0 &&
                 links.MustBeAttached(*object))
@@ -499,11 +499,11 @@ bool MoveAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // AddObjectAction
 
-AddObjectAction::AddObjectAction(Creator* creator, const std::vector<Object*>& objects,
+AddObjectAction::AddObjectAction(EditSession* session, const std::vector<Object*>& objects,
                                  const Vector2F& position)
-    : MoveAction(creator, objects), m_returnPosition(position)
+    : MoveAction(session, objects), m_returnPosition(position)
 {
-    m_toolbar = creator ? &creator->GetToolbar() : nullptr;
+    m_toolbar = session ? &session->GetToolbar() : nullptr;
     for (Object* object : m_objects)
         Prepare(object);
     if (Simulator* simulator = LevelSimulator())
@@ -512,11 +512,11 @@ AddObjectAction::AddObjectAction(Creator* creator, const std::vector<Object*>& o
     CheckPlacement();
 }
 
-AddObjectAction::AddObjectAction(Creator* creator, const std::vector<Object*>& objects,
+AddObjectAction::AddObjectAction(EditSession* session, const std::vector<Object*>& objects,
                                  size_t split)
-    : MoveAction(creator, objects), m_returnPosition(m_startCursor)
+    : MoveAction(session, objects), m_returnPosition(m_startCursor)
 {
-    m_toolbar = creator ? &creator->GetToolbar() : nullptr;
+    m_toolbar = session ? &session->GetToolbar() : nullptr;
     Simulator* simulator = LevelSimulator();
     if (simulator)
         simulator->MergePendingObjects();
@@ -569,7 +569,7 @@ const char* AddObjectAction::GetName() const
 
 void AddObjectAction::Update()
 {
-    m_returnPosition = CreatorCursor(m_creator);
+    m_returnPosition = CreatorCursor(m_session);
     MoveAction::Update();
 }
 
@@ -577,13 +577,13 @@ bool AddObjectAction::HasEffect()
 {
     if (!DropTest())
         return false;
-    return !(m_creator && m_creator->IsAnyObjectOverToolbar(m_objects));
+    return !(m_session && m_session->IsAnyObjectOverToolbar(m_objects));
 }
 
 void AddObjectAction::RemoveAll()
 {
-    if (m_creator && (!m_creator->GetCurrentAction() || m_creator->GetCurrentAction() == this))
-        m_creator->ClearSelection();
+    if (m_session && (!m_session->GetCurrentAction() || m_session->GetCurrentAction() == this))
+        m_session->ClearSelection();
     Simulator* simulator = LevelSimulator();
     for (Object* object : m_objects)
     {
@@ -603,13 +603,13 @@ void AddObjectAction::RemoveAll()
 
 bool AddObjectAction::Cancel()
 {
-    const bool over = m_creator && m_creator->IsAnyObjectOverToolbar(m_objects);
+    const bool over = m_session && m_session->IsAnyObjectOverToolbar(m_objects);
     const bool restored = Restore();
     const bool toToolbar = restored ? m_lastValidOverToolbar : (m_kind == AddKind::kFromToolbar);
     if (toToolbar && !over)
     {
         // The items go back where they came from; nothing is left in the level.
-        ReturnAction back(m_creator, m_objects, m_toolbar, &m_returnPosition);
+        ReturnAction back(m_session, m_objects, m_toolbar, &m_returnPosition);
         back.Discard();
         m_objects.clear();
         return false;
@@ -631,7 +631,7 @@ bool AddObjectAction::Undo()
         RemoveAll();
         return true;
     }
-    ReturnAction back(m_creator, m_objects, m_toolbar, &m_returnPosition);
+    ReturnAction back(m_session, m_objects, m_toolbar, &m_returnPosition);
     back.Discard();
     m_objects.clear();
     return true;
@@ -640,9 +640,9 @@ bool AddObjectAction::Undo()
 // ---------------------------------------------------------------------------------------------
 // ReturnAction
 
-ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects, Toolbar* toolbar,
-                           const Vector2F* position)
-    : CreatorAction(creator, objects), m_toolbar(toolbar)
+ReturnAction::ReturnAction(EditSession* session, const std::vector<Object*>& objects,
+                           Toolbar* toolbar, const Vector2F* position)
+    : CreatorAction(session, objects), m_toolbar(toolbar)
 {
     Simulator* simulator = LevelSimulator();
     CreatorLinks& links = Links();
@@ -656,8 +656,8 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
     for (Object* object : m_objects)
     {
         ReturnToToolbar(LevelSimulator(), object, m_toolbar, position, false, true);
-        if (m_creator)
-            m_creator->NotifyObjectReturned(object->GetName().c_str());
+        if (m_session)
+            m_session->NotifyObjectReturned(object->GetName().c_str());
         if (links.IsAttachable(*object))
             if (const int holder = links.AttachedTo(*object); holder != 0)
             {
@@ -671,8 +671,8 @@ ReturnAction::ReturnAction(Creator* creator, const std::vector<Object*>& objects
     }
     HideAllAttachHighlights(Links(), LevelSimulator());
     PlayCreatorSound("vrik2/GUI/remove", nullptr);
-    if (m_creator)
-        m_creator->ClearSelection();
+    if (m_session)
+        m_session->ClearSelection();
 }
 
 ReturnAction::~ReturnAction() = default;

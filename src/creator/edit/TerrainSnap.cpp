@@ -1,5 +1,5 @@
 // Flush placement of dragged terrain pieces.
-#include "creator/TerrainSnap.h"
+#include "creator/edit/TerrainSnap.h"
 
 #include "extensions/PlatformExtension.h"
 #include "math/FixedMath.h"

@@ -1,9 +1,9 @@
 // The action base and its sequence counter.
-#include "creator/CreatorAction.h"
+#include "creator/edit/CreatorAction.h"
 
-#include "creator/ActionSupport.h"
-#include "creator/Creator.h"
-#include "creator/CreatorLinks.h"
+#include "creator/edit/ActionSupport.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/edit/EditSession.h"
 
 namespace
 {
@@ -21,12 +21,12 @@ uint32_t TakeSequenceId()
 
 } // namespace
 
-CreatorAction::CreatorAction(Creator* creator, const std::vector<Object*>& objects)
-    : m_objects(objects), m_creator(creator), m_sequenceId(TakeSequenceId())
+CreatorAction::CreatorAction(EditSession* session, const std::vector<Object*>& objects)
+    : m_objects(objects), m_session(session), m_sequenceId(TakeSequenceId())
 {
-    if (creator)
+    if (session)
     {
-        const Vector2 cursor = creator->GetCursor();
+        const Vector2 cursor = session->GetCursor();
         m_startCursor = Vector2F(Truncated(cursor.x), Truncated(cursor.y));
     }
 }
@@ -35,14 +35,14 @@ CreatorAction::~CreatorAction() = default;
 
 CreatorLinks& CreatorAction::Links() const
 {
-    // An action made without a Creator still sees the objects' own parts (and no screen).
+    // An action made without a session still sees the objects' own parts (and no screen).
     static CreatorLinks standalone(nullptr, false);
-    return m_creator ? m_creator->GetLinks() : standalone;
+    return m_session ? m_session->GetLinks() : standalone;
 }
 
 Simulator* CreatorAction::LevelSimulator() const
 {
-    return m_creator ? &m_creator->GetSimulator() : nullptr;
+    return m_session ? &m_session->GetSimulator() : nullptr;
 }
 
 bool CreatorAction::Cancel()

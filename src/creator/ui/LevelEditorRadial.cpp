@@ -1,5 +1,5 @@
 // The radial buttons' rings round the selection.
-#include "creator/LevelEditorRadial.h"
+#include "creator/ui/LevelEditorRadial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The Creator's answers from the level's own extensions, the emotion manager and the screen.
-#include "creator/CreatorLinks.h"
+#include "creator/edit/CreatorLinks.h"
 
 #include "extensions/CanBeAttachedExtension.h"
 #include "extensions/CanHaveThingsAttachedExtension.h"

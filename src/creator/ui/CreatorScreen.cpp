@@ -1,5 +1,5 @@
 // The Creator's screen: its files, dialogs by name, widget visibility, messages and fades.
-#include "creator/CreatorScreen.h"
+#include "creator/ui/CreatorScreen.h"
 
 #include "gui/InputEvent.h"
 #include "gui/ModalDialog.h"

@@ -3,8 +3,8 @@
 // reopens the properties), the platform picture dialog, and the editor's buttons.
 #pragma once
 
-#include "creator/LevelPropertiesDialog.h"
-#include "creator/PlatformPropertiesDialog.h"
+#include "creator/ui/LevelPropertiesDialog.h"
+#include "creator/ui/PlatformPropertiesDialog.h"
 #include "gui/ModalDialog.h"
 #include "screens/WinDialog.h"
 

@@ -1,7 +1,7 @@
-#include "creator/LevelPropertiesDialog.h"
+#include "creator/ui/LevelPropertiesDialog.h"
 
 #include "creator/Creator.h"
-#include "creator/CreatorActions.h"
+#include "creator/edit/CreatorActions.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
