@@ -31,9 +31,9 @@ click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 shot level_map
 
-# A new level under a name: an empty file and its tile.
-click 182 360
-wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
+# A new level under a name: an empty file and its tile. The map may still be fading in, which
+# swallows clicks.
+click_for_pixels "name dialog" 182 360 330 280 20 10 'r > 220 && g > 210'
 # The dialog slides in; its field takes keys once it rests.
 wait_still 300 250 424 250
 type_text MyTest
@@ -43,8 +43,10 @@ wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
 wait_until "the level file" has_level_file
 shot level_tile
 
-# The editor on the new level: the help box first, then the creator's buttons and toolbar.
-click 402 350
+# The editor on the new level: the help box first, then the creator's buttons and toolbar. The
+# name dialog slides away and holds the clicks until then: the map comes to rest first.
+wait_still 60 200 900 300
+click_for_log "the editor's loading" 402 350 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
 shot help_box
@@ -97,8 +99,7 @@ shot rotated
 # Its lock button (right of the upright platform, below its middle) locks it: the padlock
 # turns gold, and the platform stays in the level when it is played instead of going into the
 # toolbar.
-click 555 445
-wait_for "the gold padlock" 547 441 16 12 'r > b + 60'
+click_for_pixels "the gold padlock" 555 445 547 441 16 12 'r > b + 60'
 shot locked
 # A second treat, taken back by the Undo button.
 drag 895 728 380 300
@@ -107,8 +108,9 @@ click 930 100
 wait_still 360 280 40 40
 shot undone
 # Play runs the level (the treat falls; stopped before the hero is lost) and Stop puts
-# everything back where it was built.
+# everything back where it was built. A run starts with a fade, which swallows clicks.
 click 930 40
+wait_still 20 15 150 50
 shot playing
 click 930 40
 wait_for "Play button after the stop" 900 30 14 8 'r > 200 && g > 160 && b < 160'
@@ -116,32 +118,33 @@ shot stopped
 
 # The Test button saves the level and starts a test run in the Builder (no editor buttons,
 # the test button to go back); Play runs it and Stop ends the run.
+# Stop fades the level in again.
 loads=$(log_count 'World: loading screen down')
-click 750 40
+click_for_log "the test run's loading" 750 40 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
 wait_log "the test run" 'World: loading screen down' $((loads + 1))
 wait_for "the test run's Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "no Undo button in the test run" 900 92 14 8 'g > r + 20'
 wait_for "the locked platform in the test run" 495 470 8 40 'r > g && g > b && r < 200'
 shot test_run
 # The hero falls past everything: the run ends with the lost-hero dialog, whose button builds
-# again.
+# again. The test run fades in first.
+wait_still 20 15 150 50
 click 930 40
 wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
 # It slides in; its button takes clicks once it rests.
 wait_still 300 250 424 250
 shot test_playing
-click 512 432
-wait_for "Play button after the test run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
-# The test button of the run goes back to the editor with the level as it was built.
-click 750 40
+click_for_pixels "Play button after the test run" 512 432 900 30 14 8 'r > 200 && g > 160 && b < 160'
+# The test button of the run goes back to the editor with the level as it was built (the run
+# fades in again once the dialog is gone).
+click_for_log "the editor's loading again" 750 40 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
 wait_log "back in the editor" 'World: loading screen down' $((loads + 2))
 wait_for "the editor's Undo button" 900 92 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "the upright platform after the test" 495 470 8 40 'r > g && g > b && r < 200'
 shot back_in_editor
 
-# Leaving through the menu saves the level and shows the map again.
-click 94 40
-wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
+# Leaving through the menu saves the level and shows the map again. The editor fades in first.
+click_for_pixels "game menu" 94 40 448 392 8 6 'r > 200 && g > 160 && b < 160'
 # It slides in; its buttons take clicks once it rests.
 wait_still 340 230 340 310
 shot game_menu
@@ -167,23 +170,23 @@ grep -A2 '\[platform\]' "$work/objects1.txt" | grep -q 'posx = 760\.0' ||
     fail "the copy is not where it was let go: $(cat "$work/objects1.txt")"
 
 # The level's tile opens it to play in the Builder: the built level without the editor's
-# buttons; Play runs it and Stop ends the run.
-click 402 350
+# buttons; Play runs it and Stop ends the run. The map fades in first.
+click_for_log "the Builder's loading" 402 350 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
 wait_log "the level in the Builder" 'World: entered the creator' 2
 wait_for "the Builder's Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "no editor buttons in the Builder" 900 92 14 8 'g > r + 20'
 wait_for "the upright platform in the Builder" 495 470 8 40 'r > g && g > b && r < 200'
 shot builder
+wait_still 20 15 150 50
 click 930 40
 wait_for "the lost-hero dialog in the Builder" 400 280 220 20 'r > 220 && g > 210'
 # It slides in; its button takes clicks once it rests.
 wait_still 300 250 424 250
 shot builder_playing
-click 512 432
-wait_for "Play button after the run" 900 30 14 8 'r > 200 && g > 160 && b < 160'
+click_for_pixels "Play button after the run" 512 432 900 30 14 8 'r > 200 && g > 160 && b < 160'
 # The Builder's test button opens the editor on it: the level reopens as it was saved.
 loads=$(log_count 'World: loading screen down')
-click 750 40
+click_for_log "the editor's loading once more" 750 40 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
 wait_log "the editor again" 'World: loading screen down' $((loads + 1))
 wait_for "the editor's Undo button again" 900 92 14 8 'r > 200 && g > 160 && b < 160'
 wait_for "toolbar again" 400 752 20 8 'r > 220 && g > 220'
@@ -191,9 +194,9 @@ wait_for "the upright platform again" 495 470 8 40 'r > g && g > b && r < 200'
 wait_for "the copy again" 700 555 100 8 'r > g && g > b && r < 200'
 shot editor_again
 # The Save button writes the level as it stands, unchanged by the visit, and says so beside it.
+# The editor fades in first.
 saves=$(log_count 'LevelEditor: saved')
-click 434 100
-wait_log "saved by the button" 'LevelEditor: saved' $((saves + 1))
+click_for_log "saved by the button" 434 100 'LevelEditor: saved' $((saves + 1))
 shot saved
 level_objects > "$work/objects2.txt"
 diff "$work/objects1.txt" "$work/objects2.txt" > "$work/objects.diff" ||
