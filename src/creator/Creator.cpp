@@ -627,6 +627,7 @@ bool Creator::CheckHeroAliveLong()
 
 void Creator::OnHeroDied()
 {
+    Printf("Creator: the hero is lost\n");
     OnLevelFailed();
     m_playable = false;
     ClearHover();

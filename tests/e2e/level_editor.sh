@@ -22,7 +22,8 @@ has_level_file() { [ -n "$(level_file)" ]; }
 # The objects of the saved level, one line per blueprint and place, without the picture.
 level_objects() { strings "$(level_file)" | grep -E 'blueprint|posx|posy'; }
 
-start_game ""
+# -framestats logs when a run starts and ends.
+start_game "" -framestats
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 shot main_menu
 
@@ -108,11 +109,33 @@ click 930 100
 wait_still 360 280 40 40
 shot undone
 # Play runs the level (the treat falls; stopped before the hero is lost) and Stop puts
-# everything back where it was built. A run starts with a fade, which swallows clicks.
-click 930 40
+# everything back where it was built. A run starts with a fade, which swallows clicks: Stop is
+# clicked again until the run has ended. On a machine so busy that the hero is lost before a
+# click lands, the lost-hero dialog's button ends the run instead, as the test run below does.
+ended=$(($(log_count 'Frame statistics: run ended') + 1))
+lost=$(($(log_count 'Creator: the hero is lost') + 1))
+click_for_log "the run" 930 40 'Frame statistics: run started' 1
 wait_still 20 15 150 50
 shot playing
-click 930 40
+stop_the_run() {
+    for _ in 1 2 3; do
+        click 930 40
+        for _ in $(seq 1 100); do
+            if [ "$(log_count 'Creator: the hero is lost')" -ge "$lost" ]; then
+                echo "the hero was lost before the stop: the dialog's button ends the run"
+                wait_for "the lost-hero dialog" 400 280 220 20 'r > 220 && g > 210'
+                wait_still 300 250 424 250
+                click_for_pixels "Play button after the lost hero" 512 432 900 30 14 8 \
+                    'r > 200 && g > 160 && b < 160'
+                return 0
+            fi
+            [ "$(log_count 'Frame statistics: run ended')" -ge "$ended" ] && return 0
+            sleep 0.1
+        done
+    done
+    fail "the run did not end after three clicks on Stop"
+}
+stop_the_run
 wait_for "Play button after the stop" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 shot stopped
 
