@@ -354,6 +354,72 @@ TEST_F(CreatorDialogsTest, TheBonusNewsComesWithTheWinAndSpendsNoClick)
     EXPECT_FALSE(win.IsOpen());
 }
 
+// The next level plays in the same Builder, so its new-item box opens on the screen the win and
+// the bonus news used. Read news and a Next click leave nothing behind: the box waits for the
+// player's click, whether the news came with the win or Next was pressed before the reveal
+// ended, and whether the box opens as soon as the win closes or a second later.
+TEST_F(CreatorDialogsTest, AfterTheBonusNewsAndNextTheNewItemWaitsForItsClick)
+{
+    const struct
+    {
+        bool duringReveal;
+        int framesToNewItem;
+    } cases[] = {{false, 1}, {false, 60}, {true, 1}, {true, 60}};
+    Host host;
+    host.collectibles = {{"cherry", true}};
+    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
+    NewItemDialog newItem(screen.get());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.duringReveal ? "Next during the reveal" : "news read")
+                                        << ", box after " << c.framesToNewItem << " frames");
+        progress.newBonus = 1;
+        win.Show();
+        int result = -1;
+        win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+        if (c.duringReveal)
+        {
+            Tick(1.0f / 60.0f, 20);
+            ASSERT_NE(win.GetStage(), WinDialog::kIdle);
+            ClickWidget(Find("WinDialogNextButton"));
+            Tick(1.0f / 60.0f, 60);
+            ASSERT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog"));
+            ClickWidget(Find("UnlockBonusOk"));
+        }
+        else
+        {
+            Tick(1.0f / 60.0f, 200);
+            ASSERT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog"));
+            ClickWidget(Find("UnlockBonusOk"));
+            Tick(1.0f / 60.0f, 60);
+            ASSERT_EQ(screen->GetTopModal(), Find("WinDialog"));
+            ClickWidget(Find("WinDialogNextButton"));
+        }
+        for (int i = 0; i < 600 && win.IsOpen(); ++i)
+            Tick(1.0f / 60.0f);
+        ASSERT_EQ(result, WinDialog::kNext);
+        Tick(1.0f / 60.0f, c.framesToNewItem);
+        // The Builder shows the box only on a screen with no dialog open.
+        ASSERT_EQ(screen->GetTopModal(), nullptr);
+        int newItemCloses = 0;
+        newItem.AddCloseHandler([&](int) { ++newItemCloses; }, 0, true);
+        newItem.SetContent("box", "$1686", "$1684");
+        newItem.Show();
+        Tick(1.0f / 60.0f, 300);
+        EXPECT_TRUE(newItem.IsOpen());
+        EXPECT_TRUE(newItem.IsRevealed());
+        EXPECT_FALSE(newItem.IsClosing());
+        EXPECT_EQ(newItem.GetSlide(), 0.0f) << "its message rests in view";
+        EXPECT_EQ(screen->GetTopModal(), Find("NewItemDialog"));
+        EXPECT_EQ(newItemCloses, 0) << "closed before the player clicked";
+        ClickWidget(Find("NewItemDialog"));
+        for (int i = 0; i < 600 && newItem.IsOpen(); ++i)
+            Tick(1.0f / 60.0f);
+        EXPECT_FALSE(newItem.IsOpen()) << "the player's click closes it";
+        EXPECT_EQ(newItemCloses, 1);
+    }
+}
+
 // Escape on the win dialog leaves the player's choice to the buttons: it neither restarts the
 // level nor closes the dialog.
 TEST_F(CreatorDialogsTest, EscapeOnTheWinDialogChoosesNothing)
