@@ -4,9 +4,11 @@
 // publish steps of a level of the player's own (the search, the question, the upload, the
 // answer) the first time and as an update; the delete question. Every view fails on the
 // missing-picture stand-in drawn, a text wider than its box and a widget off the screen; the
-// log must hold no warning; a picture of each view is saved under <build>/screens/.
+// log must hold no warning; a picture of each view is saved under <build>/screens/. Apart from
+// the views: the level's publish button springs back at each publish step.
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextEncoding.h"
+#include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
@@ -403,6 +405,89 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
     SetMenuProgress(&progress);
     state.levels = nullptr;
     EXPECT_EQ(TourProblems(log.lines), "");
+}
+
+// Each publish step springs the level's publish button back as its message comes: the question,
+// the upload and the answer, the first time and as an update (the search comes with the click).
+TEST_F(WorkshopTourTest, EachPublishStepSpringsThePublishButtonBack)
+{
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    // The map answers to this level manager only while it lives, whatever ends the test.
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[this]
+              {
+                  tick = nullptr;
+                  target = nullptr;
+                  SetMenuProgress(&progress);
+                  state.levels = nullptr;
+              }};
+    const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
+    ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
+                                     mine.data(), mine.size()));
+    {
+        PuzzleMap map;
+        Use(map);
+        LevelMapDialog& levelMap = map.GetLevelMap();
+        OpenHub(map, levels, "LevelEditor");
+        Tick(kFrame, 60);
+        const auto publishButton = [&]
+        {
+            Widget* button = Child(levelMap.FindLevelItem("my_level"), "FriendsButton");
+            return button ? button->GetExt<ButtonExt>() : nullptr;
+        };
+        // The message shown as each release look begins, by the id its text begins with.
+        const char* const ids[] = {"$00366", "$00364", "$00365", "$00367", "$00362", "$00363"};
+        const auto shownId = [&]() -> std::string
+        {
+            MessageBoxDialog* box = map.GetScreen().GetMessageBox();
+            Widget* text = map.GetScreen().FindWidget("MessageBoxText");
+            if (!box || !box->IsOpen() || !text || !text->GetExt<TextExt>())
+                return "no message";
+            std::string shown = ScreenTest::Utf8(text->GetExt<TextExt>()->GetText());
+            std::replace(shown.begin(), shown.end(), '\n', ' ');
+            for (const char* id : ids)
+            {
+                const std::string wanted = ScreenTest::Utf8(gfx::Utf8ToUtf16(ResolveText(id)));
+                if (shown.compare(0, wanted.size(), wanted) == 0)
+                    return id;
+            }
+            return shown;
+        };
+        std::vector<std::string> releases;
+        bool wasPlaying = false;
+        const std::function<void(float)> mapTick = tick;
+        tick = [&](float dt)
+        {
+            mapTick(dt);
+            const ButtonExt* button = publishButton();
+            const bool playing = button && button->IsClickAnimating();
+            if (playing && !wasPlaying)
+                releases.push_back(shownId());
+            wasPlaying = playing;
+        };
+        for (const bool update : {false, true})
+        {
+            SCOPED_TRACE(update ? "as an update" : "the first time");
+            ASSERT_TRUE(TickUntil([&] { return !wasPlaying; }));
+            releases.clear();
+            ASSERT_NE(publishButton(), nullptr);
+            ClickWidget(Child(levelMap.FindLevelItem("my_level"), "FriendsButton"));
+            const char* question = update ? "$00365" : "$00364";
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, question); })) << BoxText(map);
+            ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00362"); })) << BoxText(map);
+            ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
+            ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+            const std::vector<std::string> expected = {"$00366", question, "$00367", "$00362"};
+            EXPECT_EQ(releases, expected);
+        }
+    }
 }
 
 // Without a store workshop the Browse tile opens the workshop's web page; when no web browser
