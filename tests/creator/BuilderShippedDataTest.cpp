@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -68,6 +69,15 @@ std::vector<std::string> Texts(LuaTable& table, const char* list, const char* fi
     }
     table.PopTable();
     return texts;
+}
+
+// A picture file decoded into its pixels; false when it cannot be.
+bool LoadPicture(const fs::path& file, Image& image)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    return image.Load(bytes.data(), bytes.size(), file.filename().string()) &&
+           image.GetPixels() != nullptr;
 }
 
 class BuilderShippedDataTest : public ScreenFixture
@@ -427,6 +437,145 @@ TEST_F(BuilderShippedDataTest, TheHotKeyPicturesNameTheirKeys)
             }
         EXPECT_GT(ink, inside / 20) << "the key's name is written on it";
         EXPECT_GT(cap, inside / 2) << "on a light cap";
+    }
+}
+
+// The new-item box shows each item sharp: its picture is as large as the box draws it, and the
+// item on it is drawn at that size, not a small toolbar picture grown into it. Growing a picture
+// by nearest neighbour by a factor s repeats about 1 - 1/s of its columns and as many of its
+// rows; a drawn one repeats few of both at once (a flat shape repeats along one way only).
+TEST_F(BuilderShippedDataTest, TheNewItemPicturesAreSharpAtTheSizeTheBoxDrawsThem)
+{
+    int drawnWidth = 0, drawnHeight = 0;
+    {
+        Builder builder(false, TestSupport::LevelContext());
+        const Widget* image = Find(builder, "NewItemImage");
+        ASSERT_NE(image, nullptr);
+        drawnWidth = int(image->GetWidth());
+        drawnHeight = int(image->GetHeight());
+    }
+    ASSERT_GE(drawnWidth, 64);
+    int pictures = 0;
+    for (const auto& entry :
+         fs::directory_iterator(TestSupport::SourcePath("data/data_game/animations/newitem")))
+    {
+        if (entry.path().extension() != ".png")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++pictures;
+        Image image;
+        ASSERT_TRUE(LoadPicture(entry.path(), image));
+        const int w = image.GetWidth(), h = image.GetHeight();
+        EXPECT_GE(w, drawnWidth);
+        EXPECT_GE(h, drawnHeight);
+        const auto pixel = [&](int x, int y)
+        {
+            const uint8_t* p = image.GetPixels() + (size_t(y) * w + x) * 4;
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24;
+        };
+        // The badge's colour is the most common one; the item is what differs from it inside
+        // the badge's rim.
+        std::map<uint32_t, int> counts;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ++counts[pixel(x, y)];
+        const uint32_t badge =
+            std::max_element(counts.begin(), counts.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        const float cx = w / 2.0f, cy = h / 2.0f, inside = std::min(w, h) * (0.5f - 1.0f / 16);
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                if (dx * dx + dy * dy < inside * inside && pixel(x, y) != badge)
+                {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+        ASSERT_GT(x1, x0 + 4) << "an item on the badge";
+        ASSERT_GT(y1, y0 + 4) << "an item on the badge";
+        int sameColumns = 0, sameRows = 0;
+        for (int x = x0; x < x1; ++x)
+        {
+            bool same = true;
+            for (int y = y0; y <= y1 && same; ++y)
+                same = pixel(x, y) == pixel(x + 1, y);
+            sameColumns += same;
+        }
+        for (int y = y0; y < y1; ++y)
+        {
+            bool same = true;
+            for (int x = x0; x <= x1 && same; ++x)
+                same = pixel(x, y) == pixel(x, y + 1);
+            sameRows += same;
+        }
+        // At most what growing by about a sixth would repeat both ways (0.15 * 0.15).
+        const double columns = double(sameColumns) / (x1 - x0), rows = double(sameRows) / (y1 - y0);
+        EXPECT_LT(columns * rows, 0.15 * 0.15)
+            << sameColumns << " of " << x1 - x0 << " columns and " << sameRows << " of " << y1 - y0
+            << " rows repeat their neighbour: the item is a small picture grown";
+    }
+    EXPECT_GE(pictures, 20);
+}
+
+// The ball looks like a ball, in the new-item box and on the toolbar: across its middle the red
+// is crossed by a narrow seam at most, not by a light bar from rim to rim as on a road sign.
+TEST_F(BuilderShippedDataTest, TheBallIsDrawnAsABallNotAsARoadSign)
+{
+    for (const char* picture :
+         {"data/data_game/animations/newitem/ball.png", "data/data_common/images/ball_small.png"})
+    {
+        SCOPED_TRACE(picture);
+        Image image;
+        ASSERT_TRUE(LoadPicture(TestSupport::SourcePath(picture), image));
+        const int w = image.GetWidth(), h = image.GetHeight();
+        // The middle fifth of the rows: from the first red pixel to the last, the longest run
+        // of light (white or cream) ones; the row where it is longest for its width.
+        int rows = 0, worstRow = -1, worstBar = 0, worstWidth = 1;
+        for (int y = h * 2 / 5; y <= h * 3 / 5; ++y)
+        {
+            const uint8_t* row = image.GetPixels() + size_t(y) * w * 4;
+            const auto red = [row](int x)
+            {
+                const uint8_t* p = row + x * 4;
+                return p[3] > 200 && p[0] > p[1] + 60 && p[0] > p[2] + 60;
+            };
+            const auto light = [row](int x)
+            {
+                const uint8_t* p = row + x * 4;
+                return p[3] > 200 && p[0] > 190 && p[1] > 170 && p[2] > 130;
+            };
+            int first = 0, last = w - 1;
+            while (first < w && !red(first))
+                ++first;
+            while (last > first && !red(last))
+                --last;
+            if (last - first < w / 4)
+                continue;
+            ++rows;
+            int bar = 0;
+            for (int x = first, run = 0; x <= last; ++x)
+            {
+                run = light(x) ? run + 1 : 0;
+                bar = std::max(bar, run);
+            }
+            if (bar * worstWidth > worstBar * (last - first + 1))
+            {
+                worstRow = y;
+                worstBar = bar;
+                worstWidth = last - first + 1;
+            }
+        }
+        EXPECT_LT(worstBar * 2, worstWidth) << "row " << worstRow << ": a light bar " << worstBar
+                                            << " of " << worstWidth << " pixels across the red";
+        EXPECT_GE(rows, h / 10) << "a red ball across the middle";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXBase.h"
 #include "fxengine/FXManager.h"
@@ -464,6 +465,17 @@ const Anim::Animation* Shown(const Object* object)
     return motion ? motion->GetCurrentAnim() : nullptr;
 }
 
+// The effects engine with the game's effect files, for the length of a test.
+struct EffectsScope
+{
+    EffectsScope()
+    {
+        InstallLuaLibFX();
+        InitFXEngine(nullptr);
+    }
+    ~EffectsScope() { FXManager::Destroy(); }
+};
+
 int IndexOf(Toolbar& toolbar, const char* blueprint)
 {
     for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
@@ -472,6 +484,35 @@ int IndexOf(Toolbar& toolbar, const char* blueprint)
     return -1;
 }
 } // namespace
+
+// The picture a save takes of the level shows the level, not the editor's marks on it: the
+// glow of a selected object is put out before the capture, and the next update lights it again.
+TEST_F(LevelEditorScreenTest, SavingPutsOutTheSelectionGlowBeforeThePictureIsTaken)
+{
+    EffectsScope effects;
+    LevelEditor editor(TestSupport::LevelContext());
+    Use(editor);
+    editor.NewLevel();
+    Tick(1.0f / 60.0f, 30);
+    Simulator* simulator = TestSupport::LevelSimulator();
+    Object* box = ObjectManager::GetInstance()->CreateObject("box");
+    ASSERT_NE(box, nullptr);
+    box->ForcePosition(Vector2F(Fixed(400), Fixed(400)));
+    simulator->AddObject(box);
+    simulator->MergePendingObjects();
+    const auto* mark = box->GetExtension<LevelEditorExtension>();
+    ASSERT_NE(mark, nullptr);
+    editor.SelectObject(box);
+    simulator->UpdateEditing(1.0f / 30.0f);
+    ASSERT_TRUE(mark->GetHighlightEffect().IsValid()) << "the selection glows";
+    ASSERT_TRUE(
+        editor.SaveLevelToFolder(Filepath::Path("Glow", "glow.vrk"), GameUtil::LD_User, false));
+    EXPECT_TRUE(std::filesystem::exists(scratch + "/cloud/custom levels/glow.vrk"));
+    EXPECT_FALSE(mark->GetHighlightEffect().IsValid()) << "no glow for the picture";
+    simulator->UpdateEditing(1.0f / 30.0f);
+    EXPECT_TRUE(mark->GetHighlightEffect().IsValid()) << "the selection glows again";
+    editor.ResetLevel();
+}
 
 // The toolbar asks the player's progress which catalogue items are unlocked: a locked one shows
 // its outline, keeps its tooltip to itself and answers a click with the lock message, until
@@ -517,15 +558,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
     EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
     EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
 
-    struct Effects
-    {
-        Effects()
-        {
-            InstallLuaLibFX();
-            InitFXEngine(nullptr);
-        }
-        ~Effects() { FXManager::Destroy(); }
-    } effects;
+    EffectsScope effects;
     sound->played.clear();
     toolbar.UnlockAll();
     // "World/hint" plays at the item that became usable.
