@@ -148,6 +148,20 @@ TEST_F(MainMenuTest, RopeRowsKeepTheArtsRowsAndClampTheFrame)
 }
 
 // The title screen's rope is there (placed from the cake) and follows the cake's hop.
+// The wheel of light turns behind the title, centred on it: its beams light the title from
+// behind rather than sweeping across it.
+TEST_F(MainMenuTest, TheLightTurnsAroundTheTitle)
+{
+    const Widget* light = Find("MainMenuLight");
+    const Widget* title = Find("MainMenuTitle");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(title, nullptr);
+    // Both are placed by their centres: the wheel turns about its place, the title's text is
+    // centred on its place.
+    EXPECT_NEAR(light->GetScreenPosition().x, title->GetScreenPosition().x, 8.0f);
+    EXPECT_NEAR(light->GetScreenPosition().y, title->GetScreenPosition().y, 8.0f);
+}
+
 TEST_F(MainMenuTest, TheRopeFollowsTheCakesHop)
 {
     Widget* rope = Find("Rope");
