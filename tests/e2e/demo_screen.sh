@@ -14,8 +14,9 @@ start_game "" -screen demo
 wait_for "screen faded in" 10 700 20 20 'b > 150 && r < 120'
 wait_for "lamp off" 263 273 4 4 'b > 150 && r < 120'
 
-# A button: the lamp goes on. The end of the fade swallows clicks.
-click_for_pixels "lamp on after the button press" 150 290 263 273 4 4 'r > 180 && g < 80 && b < 80'
+# A button: the lamp goes on.
+click 150 290
+wait_for "lamp on after the button press" 263 273 4 4 'r > 180 && g < 80 && b < 80'
 
 # A drag: the box follows the cursor (from the point where the drag began).
 move 150 450
@@ -30,8 +31,6 @@ wait_for "box dragged here" 230 440 20 20 'r > 150 && b < 100'
 # A dialog with an edit box: click the field and type.
 click 150 220
 wait_for "dialog open" 330 560 40 10 'r > 150 && g > 140'
-# It slides in; its field takes clicks once it rests.
-wait_still 320 380 380 200
 click 380 418
 type_text hello
 wait_for "typed text in the field" 356 404 150 24 'd > 60'
@@ -42,8 +41,6 @@ wait_for "message box open" 325 150 30 20 'r > 200 && g > 200 && b > 180'
 key Escape
 wait_for "message box closed by Escape" 325 150 30 20 'r < 120 && b > 100'
 wait_for "the dialog stays open" 330 560 40 10 'r > 150 && g > 140'
-# The message box keeps the keys until it has slid away.
-wait_still 300 100 424 200
 key Escape
 wait_for "dialog closed by Escape" 330 560 40 10 'b > 150 && r < 120'
 "$probe" "$W" dump "$work/last_frame.ppm"

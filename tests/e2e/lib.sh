@@ -131,56 +131,32 @@ click() {
 # meeting the condition, as wait_for):
 #   click_for_log "what" X Y 'pattern' N
 #   click_for_pixels "what" X Y RX RY RW RH 'condition'
-# Each click is given at least 10 s and 60 frames to show.
 click_for_log() {
     local what="$1" x="$2" y="$3" pattern="$4" count="$5"
     for _ in 1 2 3; do
         click "$x" "$y"
-        effect_shows log_holds "$pattern" "$count" && { echo "ok: $what"; return 0; }
+        for _ in $(seq 1 50); do
+            [ "$(log_count "$pattern")" -ge "$count" ] && { echo "ok: $what"; return 0; }
+            sleep 0.2
+        done
     done
     fail "$what: no line '$pattern' (x$count) in the log after three clicks"
 }
 click_for_pixels() {
-    local what="$1" x="$2" y="$3"
+    local what="$1" x="$2" y="$3" cond="$8" values=""
     for _ in 1 2 3; do
         click "$x" "$y"
-        effect_shows rect_meets "$4" "$5" "$6" "$7" "$8" && { echo "ok: $what ($values)"; return 0; }
+        for _ in $(seq 1 50); do
+            values=$(sample "$4" "$5" "$6" "$7")
+            if [ -n "$values" ] &&
+                echo "$values" | awk "{ r = \$1; g = \$2; b = \$3; d = \$4; exit !($cond) }"; then
+                echo "ok: $what ($values)"
+                return 0
+            fi
+            sleep 0.2
+        done
     done
     fail "$what: got '$values' after three clicks"
-}
-# The log holds N lines matching the pattern: log_holds 'pattern' N.
-log_holds() { [ "$(log_count "$1")" -ge "$2" ]; }
-# A rectangle meets the condition (as wait_for); its sample is left in `values`:
-# rect_meets X Y W H 'condition'.
-values=""
-rect_meets() {
-    values=$(sample "$1" "$2" "$3" "$4")
-    [ -n "$values" ] && echo "$values" | awk "{ r = \$1; g = \$2; b = \$3; d = \$4; exit !($5) }"
-}
-# Runs the command given until it succeeds, for at least 10 s and 60 frames (frames counted as
-# the game reads keys it gives no meaning, as `frame`, without waiting on a game that is busy
-# loading), at most 120 s: effect_shows command.... The last key is read before it returns, so
-# the next input step counts only its own records.
-effect_shows() {
-    local start=$SECONDS frames=0 target status=1
-    target=$(($(input_count) + 1))
-    xdotool key --window "$W" Menu
-    while :; do
-        "$@" && { status=0; break; }
-        if [ "$(input_count)" -ge "$target" ]; then
-            frames=$((frames + 1))
-            target=$(($(input_count) + 1))
-            xdotool key --window "$W" Menu
-        fi
-        [ $((SECONDS - start)) -ge 10 ] && [ "$frames" -ge 60 ] && break
-        [ $((SECONDS - start)) -ge 120 ] && break
-        sleep 0.1
-    done
-    while [ "$(input_count)" -lt "$target" ] && [ $((SECONDS - start)) -lt 240 ]; do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    return $status
 }
 key() {
     local before
@@ -231,36 +207,22 @@ drag() {
     release
 }
 
-# Lets the game run a frame: a press of a key it gives no meaning (Menu), once the game has read
-# it. Two in a row take at least one whole frame, drawn: a loaded machine may take a second or
-# more a frame, far longer than any fixed pause.
-frame() {
-    local before
-    before=$(input_count)
-    xdotool key --window "$W" Menu
-    wait_input "$before" 1
-}
-
-# Waits (up to 300 tries) until a rectangle looks the same in two samples a tenth of a second
-# and at least one whole frame apart (a slide, scroll or fade has come to rest): wait_still X Y
-# W H.
+# Waits (up to 30 s) until a rectangle looks the same in two samples a tenth of a second
+# apart (a slide, scroll or fade has come to rest): wait_still X Y W H.
 wait_still() {
-    local last now
-    last=$(sample "$@")
+    local last="" now
     for _ in $(seq 1 300); do
-        sleep 0.1
-        frame
-        frame
         now=$(sample "$@")
         [ -n "$now" ] && [ "$now" = "$last" ] && return 0
         last="$now"
+        sleep 0.1
     done
     fail "the area $* did not come to rest"
 }
 
-# Waits (up to 30 s) for the game to end by itself and checks its exit status.
+# Waits (up to 10 s) for the game to end by itself and checks its exit status.
 wait_exit() {
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done

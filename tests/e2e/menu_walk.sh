@@ -20,15 +20,17 @@ click_for_pixels "puzzle map" 512 320 980 200 20 20 'g > r + 15 && g > b + 15'
 wait_for "first hub button" 358 186 12 8 'r > 200 && g > 160 && b < 160'
 shot hub_list
 
-# The first hub's levels: the hub list's buttons are gone, Back is there. The map may still be
-# fading in when the hub list shows, and the fade swallows clicks.
-click_for_pixels "level map" 422 178 358 186 12 8 'g > r + 15 && g > b + 15'
+# The first hub's levels: the hub list's buttons are gone, Back is there.
+click 422 178
+wait_for "level map" 358 186 12 8 'g > r + 15 && g > b + 15'
 wait_for "level map back button" 60 710 20 10 'r > 200 && g > 160 && b < 160'
 shot level_map
 
 # Back to the hub list, then to the main menu.
-click_for_pixels "hub list again" 100 720 358 186 12 8 'r > 200 && g > 160 && b < 160'
-click_for_pixels "main menu again" 100 720 60 700 20 20 'b > r + 40 && b > g + 20'
+click 100 720
+wait_for "hub list again" 358 186 12 8 'r > 200 && g > 160 && b < 160'
+click 100 720
+wait_for "main menu again" 60 700 20 20 'b > r + 40 && b > g + 20'
 wait_for "Start button again" 470 310 20 10 'r > 200 && g > 160 && b < 160'
 
 # Options: the music switch goes off and settings.ini says so.
@@ -39,11 +41,10 @@ settings=$(find "$work/xdg" -name settings.ini | head -n 1)
 grep -q "music = true" "$settings" || fail "music was not on at the start: $(cat "$settings")"
 # The dialog's panel covers the Options button under it whole (no sliver below its edge).
 wait_for "options button covered" 480 540 60 8 'r > 220 && g > 210'
-# The music switch beside its button: green "On", then grey "Off". The dialog slides in; its
-# buttons take clicks once it rests.
+# The music switch beside its button: green "On", then grey "Off".
 wait_for "music switch on" 594 309 4 10 'g > r + 50 && g > b + 50'
-wait_still 320 220 380 330
-click_for_pixels "music switch off" 472 314 594 309 4 10 'r > 150 && g > 150 && r - b < 40 && g - r < 20'
+click 472 314
+wait_for "music switch off" 594 309 4 10 'r > 150 && g > 150 && r - b < 40 && g - r < 20'
 grep -q "music = false" "$settings" || fail "settings.ini did not change: $(cat "$settings")"
 shot options_music_off
 # Usage data starts off; its switch turns it on (an install id is saved) and off (forgotten).
@@ -61,8 +62,7 @@ grep -q "metrics_id" "$settings" && fail "the install id stayed after usage data
 click 602 504
 wait_for "options closed" 330 280 20 10 'b > r + 40'
 
-# Exit through the menu, once the dialog has slid away (it holds the clicks until then).
-wait_still 320 300 380 250
+# Exit through the menu.
 click 512 600
 wait_exit "Exit did not end the game"
 check_shots main_menu hub_list level_map options options_music_off options_usage_on

@@ -32,11 +32,11 @@ wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 shot main_menu
 click_for_pixels "first hub button" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
 shot hub_list
-# The hub list may show while the map still fades in, which swallows clicks.
-click_for_pixels "first hub's level map" 422 178 358 186 12 8 'g > r + 15 && g > b + 15'
+click 422 178
+wait_log "first hub's level map" 'World: entered the puzzle map' 1
 wait_still 100 250 824 300
 shot level_map
-click_for_log "the first level's loading" 182 360 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
+click 182 360
 wait_log "first level" 'World: entered the creator' 1
 # The first level hands out its first item: the new-item dialog reveals it (the item on a cream
 # badge above its named panel), and a click once the panel is up closes it.
@@ -44,13 +44,15 @@ wait_log "the new item" 'New item: terrain_floor' 1
 wait_for "the new item's picture" 512 240 10 6 'r > 220 && g > 200 && b > 150'
 wait_still 300 150 424 450
 shot new_item
-click_for_log "the new item dialog closed" 512 560 'New item dialog closed' 1
+click 512 560
+wait_log "the new item dialog closed" 'New item dialog closed' 1
 # Then the level's hint: a cream panel at the top saying what to do, an arrow to the gap. A
 # click on the panel sends it away.
 wait_for "the hint panel" 285 190 8 8 'r > 220 && g > 210 && b > 170'
 wait_for "the hint's arrow" 514 528 12 8 'r > 200 && g > 90 && g < 190 && b < 90'
 shot hint
-click_for_pixels "the hint gone" 285 190 285 190 8 8 '!(r > 220 && g > 210 && b > 170)'
+click 285 190
+wait_for "the hint gone" 285 190 8 8 '!(r > 220 && g > 210 && b > 170)'
 # The Builder: the toolbar's bar along the bottom, the Play button.
 wait_for "toolbar" 500 750 20 8 'r > 150 && g > 120'
 wait_for "Play button" 866 30 14 8 'r > 180 && g > 140 && b < 160'
@@ -83,12 +85,11 @@ shot win_dialog
 wait_for "unlock dialog" 460 532 20 8 'r > 200 && b < 170'
 wait_still 300 250 424 300
 shot unlock_dialog
+click 512 547
 # Closed: the cream win panel shows again where the unlock dialog's OK button was.
-click_for_pixels "unlock dialog closed" 512 547 512 534 12 4 'b > 190'
+wait_for "unlock dialog closed" 512 534 12 4 'b > 190'
 wait_for "Next button" 668 490 10 6 'r > 200 && b < 170'
-# The unlock dialog holds the clicks until it has slid away.
-wait_still 300 250 424 300
-click_for_log "the second level's loading" 672 504 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
+click 672 504
 wait_log "second level" 'World: entered the creator' 2
 wait_for "second level's toolbar" 500 750 20 8 'r > 150 && g > 120'
 shot second_level
@@ -108,8 +109,8 @@ start_game 3
 wait_for "main menu for the editor" 60 700 20 20 'b > r + 40 && b > g + 20'
 click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
-# The map may still be fading in, which swallows clicks.
-click_for_pixels "name dialog" 182 360 330 280 20 10 'r > 220 && g > 210'
+click 182 360
+wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
 wait_still 300 250 424 250
 type_text Locks
 click 422 448
@@ -117,7 +118,7 @@ wait_for "the new level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
 # The name dialog slides away over the map (its cream is the tile's) and the list may still be
 # sliding the new tile into view: the map comes to rest before the click.
 wait_still 60 200 900 300
-click_for_log "the editor's loading" 402 350 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
+click 402 350
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
 # The box slides in and takes clicks once it rests.

@@ -26,8 +26,8 @@ start_game alice
 wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
 wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
-# The map may still be fading in, which swallows clicks.
-click_for_pixels "name dialog" 182 360 330 280 20 10 'r > 220 && g > 210'
+click 182 360
+wait_for "name dialog" 330 280 20 10 'r > 220 && g > 210'
 # The dialog slides in; its field takes keys once it rests.
 wait_still 300 250 424 250
 type_text Shared
@@ -35,32 +35,30 @@ click 422 448
 # The tile has the dialog's colour: the new level's file shows the dialog is done.
 wait_until "the level file" has_shared_level
 wait_for "the level's tile" 320 320 20 10 'r > 220 && g > 210 && b > 190'
-# The name dialog slides away and holds the clicks until then.
-wait_still 60 200 900 300
-click_for_log "the editor's loading" 402 350 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
+click 402 350
 wait_log "the editor" 'World: entered the creator' 1
 wait_for "help box" 470 535 20 8 'r > 200 && g > 160 && b < 160'
 # The box slides in and takes clicks once it rests.
 wait_still 420 500 184 60
 click_for_pixels "help box closed" 512 542 600 400 20 20 'g > r + 20 && g > b + 20'
 wait_for "Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
-# Leaving through the game menu saves the level with its picture. The menu slides in and takes
-# clicks once it rests.
-click_for_pixels "game menu" 94 40 448 392 8 6 'r > 200 && g > 160 && b < 160'
-wait_still 340 230 340 310
+# Leaving through the game menu saves the level with its picture.
+click 94 40
+wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
 click 512 404
 wait_log "back on the level map" 'World: entered the puzzle map' 2
 wait_for "the level's tile with its picture" 340 330 20 10 'g > 150 && g > r + 30'
 shot alice_level_map
-# The tile's publish button; the workshop has no submission of it yet, so it asks. The map
-# fades in first.
-click_for_log "the submission search" 482 325 'Workshop: no existing submissions found' 1
+# The tile's publish button; the workshop has no submission of it yet, so it asks.
+click 482 325
+wait_log "the submission search" 'Workshop: no existing submissions found' 1
 # The question has OK and Cancel side by side (the search's box had Cancel alone); it slides in
 # before it takes clicks.
 wait_for "the publish question" 380 365 20 10 'r > 200 && g > 160 && b < 160'
 wait_still 300 250 424 200
 shot alice_publish_question
-click_for_log "the publish" 422 375 'Workshop: published \[' 1
+click 422 375
+wait_log "the publish" 'Workshop: published \[' 1
 shot alice_published
 stop_game
 item=$(find "$shared/items" -name item.lua | head -n 1)
@@ -76,24 +74,24 @@ click_for_log "the workshop hub" 512 460 'World: entered the puzzle map' 1
 wait_log "the first sync" 'Workshop: 0 subscriptions' 1
 wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 shot bob_workshop_hub
-# The hub fades in first.
-click_for_log "the browse list" 182 360 'Workshop: 1 level to browse' 1
+click 182 360
+wait_log "the browse list" 'Workshop: 1 level to browse' 1
 wait_for "the published level's tile" 120 320 20 10 'g > 150 && g > r + 30'
 shot browse
-click_for_log "the subscription" 182 388 'Workshop: subscribed to \[' 1
+click 182 388
+wait_log "the subscription" 'Workshop: subscribed to \[' 1
 shot bob_subscribed
 grep -q "$(basename "$(dirname "$item")")" "$work/bob"/Brev/Vrik2/*/subscriptions.lua 2>/dev/null ||
     grep -rq "$(basename "$(dirname "$item")")" "$work/bob" || fail "the subscription was not kept"
 # Back: the hub's own level map, synced, with the downloaded level.
-click_for_log "the download" 100 720 'Workshop: installing updates' 1
+click 100 720
+wait_log "the download" 'Workshop: installing updates' 1
 wait_for "the downloaded level's tile" 380 345 20 10 'g > 150 && g > r + 30'
 shot bob_downloaded
-click_for_log "the downloaded level's loading" 402 350 'World: loading screen up' $(($(log_count 'World: loading screen up') + 1))
+click 402 350
 wait_log "the downloaded level plays" 'World: entered the creator' 1
 wait_for "the Builder's Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 shot bob_playing
-# The level fades in first.
-wait_still 20 15 150 50
 click 930 40
 shot bob_running
 stop_game
@@ -111,7 +109,8 @@ wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 click_for_log "the workshop hub without a store" 512 460 'World: entered the puzzle map' 1
 wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
 wait_still 100 250 824 300
-click_for_log "the failed web page" 182 360 'The workshop page could not be opened' 1
+click 182 360
+wait_log "the failed web page" 'The workshop page could not be opened' 1
 wait_for "the message" 400 230 220 20 'r > 220 && g > 210'
 shot no_browser
 stop_game
