@@ -62,8 +62,18 @@ grep -q "metrics_id" "$settings" && fail "the install id stayed after usage data
 click 602 504
 wait_for "options closed" 330 280 20 10 'b > r + 40'
 
-# Exit through the menu.
-click 512 600
+# Exit through the menu, once the options dialog has slid away (it holds the clicks until then).
+# The game may end before it has logged the click, so the click is not waited on; it is sent
+# again while the game still runs ten seconds later.
+wait_still 320 300 380 250
+move 512 600
+for _ in 1 2 3; do
+    xdotool click 1
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+done
 wait_exit "Exit did not end the game"
 check_shots main_menu hub_list level_map options options_music_off options_usage_on
 echo "PASS"
