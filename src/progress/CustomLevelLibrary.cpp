@@ -77,11 +77,9 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
     if (!Filepath::Exists(m_indexPath))
         return true;
 
-    // Only the game writes the index, and never with a table in two places (see the profile).
-    Script::DataLimits limits;
-    limits.refuseSharedTables = true;
     LuaTable table;
-    if (!table.LoadDataFile(m_indexPath, limits) || !table.PushTable("Levels"))
+    if (!table.LoadDataFile(m_indexPath, Script::DataLimits::GameWritten()) ||
+        !table.PushTable("Levels"))
     {
         Warning("Custom level index %s could not be read", m_indexPath.ToString().c_str());
         // The player is told with the refused level files; the reason is given without the
@@ -96,7 +94,8 @@ bool CustomLevelLibrary::Load(const Filepath::Path& folder)
         Filepath::Path backup = m_indexPath;
         backup += ".bak";
         table = LuaTable();
-        if (!Filepath::Exists(backup) || !table.LoadDataFile(backup, limits) ||
+        if (!Filepath::Exists(backup) ||
+            !table.LoadDataFile(backup, Script::DataLimits::GameWritten()) ||
             !table.PushTable("Levels"))
         {
             m_entries.clear();
@@ -163,14 +162,9 @@ bool CustomLevelLibrary::SetRefusedIndexAside()
 {
     if (!Filepath::Exists(m_indexPath))
         return true;
-    for (int n = 1; n <= 9; ++n)
+    const Filepath::Path aside = Filepath::FreeNumberedName(m_indexPath, ".refused", 9);
+    if (!aside.IsEmpty() && Filepath::Rename(m_indexPath, aside))
     {
-        Filepath::Path aside = m_indexPath;
-        aside += n == 1 ? ".refused" : (".refused" + std::to_string(n)).c_str();
-        if (Filepath::Exists(aside))
-            continue;
-        if (!Filepath::Rename(m_indexPath, aside))
-            break;
         Warning("Custom level index %s kept as %s", m_indexPath.ToString().c_str(),
                 aside.ToString().c_str());
         return true;

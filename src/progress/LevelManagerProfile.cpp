@@ -27,14 +27,6 @@ std::string DescribeProfileFolder(const Filepath::Path& path)
     return "the save folder " + Filepath::Lookup(path.GetAlias());
 }
 
-// Only the game writes profiles, and it never shares a table between two places: a profile
-// that does was made to describe more than it holds, and is refused before it is walked.
-Script::DataLimits ProfileReadLimits()
-{
-    Script::DataLimits limits;
-    limits.refuseSharedTables = true;
-    return limits;
-}
 } // namespace
 
 Filepath::Path LevelManager::GetProfilePath() const
@@ -86,7 +78,8 @@ bool LevelManager::SaveProfile()
     table.WriteTable(text, "Profile");
     std::string error;
     if (text.size() > ProfileContainer::kMaxDataSize ||
-        !LuaTable::ReadsAsData(text, path.ToString().c_str(), ProfileReadLimits(), &error))
+        !LuaTable::ReadsAsData(text, path.ToString().c_str(), Script::DataLimits::GameWritten(),
+                               &error))
     {
         Warning("Failed to save profile: %s: too large to read back (%zu bytes) %s",
                 m_profileFileName.c_str(), text.size(), error.c_str());
@@ -181,7 +174,7 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     std::string reason;
     // A profile that is a link is not followed (it could name any file of the machine); it
     // counts as unreadable, so the guard moves the link aside before a save.
-    if (IsLinkOnDisk(path))
+    if (Filepath::IsLink(path))
         Warning("Profile %s refused: it is a symbolic link", name.c_str());
     else if (container.Read(path, &reason))
     {
@@ -189,14 +182,14 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
             Warning("Profile %s refused: %s", name.c_str(), reason.c_str());
         else
         {
-            Script::DataLimits limits = ProfileReadLimits();
+            Script::DataLimits limits = Script::DataLimits::GameWritten();
             limits.allowCompiled = true;
             loaded = table.LoadDataBuffer(reinterpret_cast<const char*>(container.GetData()),
                                           container.GetDataSize(), name.c_str(), limits);
         }
     }
     else if (Filepath::Exists(path))
-        loaded = table.LoadDataFile(path, ProfileReadLimits());
+        loaded = table.LoadDataFile(path, Script::DataLimits::GameWritten());
     // A file without the table "Profile" (an empty one, say) is a fresh game as well.
     if (!loaded || !table.PushTable("Profile"))
     {

@@ -6,8 +6,6 @@
 #include "util/InputLimits.h"
 #include "util/Log.h"
 
-#include <filesystem>
-
 namespace
 {
 std::string Describe(const Filepath::Path& path)
@@ -78,14 +76,7 @@ void ProfileGuard::NoteSaveFailed(const std::string& reason)
 
 Filepath::Path ProfileGuard::FreeBackupName() const
 {
-    for (int n = 1; n <= kMaxBackups; ++n)
-    {
-        Filepath::Path candidate = m_path;
-        candidate += n == 1 ? ".bak" : (".bak" + std::to_string(n)).c_str();
-        if (!Filepath::FileExists(candidate) && !IsLinkOnDisk(candidate))
-            return candidate;
-    }
-    return Filepath::Path();
+    return Filepath::FreeNumberedName(m_path, ".bak", kMaxBackups);
 }
 
 bool ProfileGuard::MoveAside()
@@ -97,15 +88,6 @@ bool ProfileGuard::MoveAside()
     return true;
 }
 
-bool IsLinkOnDisk(const Filepath::Path& path)
-{
-    if (path.IsCloud())
-        return false;
-    const std::string system = path.ToSystemPath();
-    std::error_code error;
-    return !system.empty() && std::filesystem::is_symlink(system, error);
-}
-
 // The copy goes to a name nobody uses yet, so no earlier backup is ever replaced, and it is
 // read back before the original may be overwritten.
 bool ProfileGuard::Preserve()
@@ -113,7 +95,7 @@ bool ProfileGuard::Preserve()
     // A link is moved aside as it is (its target is never read), and so is a file too large to
     // be a profile: both cost nothing, where a copy would read the target or gigabytes.
     uint64_t size = 0;
-    if (IsLinkOnDisk(m_path) ||
+    if (Filepath::IsLink(m_path) ||
         (Util::FileSizeOf(m_path, &size) && size > Limits::kMaxPlayerFileSize))
         return MoveAside();
     Util::FileHandle source = Util::FileOpenAtMost(m_path, Limits::kMaxPlayerFileSize);
@@ -121,21 +103,14 @@ bool ProfileGuard::Preserve()
         return false;
     const std::vector<uint8_t> bytes = source->Contents();
     Util::FileClose(source);
-    for (int n = 1; n <= kMaxBackups; ++n)
-    {
-        Filepath::Path candidate = m_path;
-        candidate += n == 1 ? ".bak" : (".bak" + std::to_string(n)).c_str();
-        if (Filepath::FileExists(candidate))
-            continue;
-        if (!Util::WriteWholeFile(candidate, bytes.data(), bytes.size()))
-            return false;
-        Util::FileHandle check = Util::FileOpen(candidate, "rb");
-        const bool same = check && check->Contents() == bytes;
-        Util::FileClose(check);
-        if (!same)
-            return false;
-        m_backup = candidate;
-        return true;
-    }
-    return false;
+    const Filepath::Path candidate = FreeBackupName();
+    if (candidate.IsEmpty() || !Util::WriteWholeFile(candidate, bytes.data(), bytes.size()))
+        return false;
+    Util::FileHandle check = Util::FileOpen(candidate, "rb");
+    const bool same = check && check->Contents() == bytes;
+    Util::FileClose(check);
+    if (!same)
+        return false;
+    m_backup = candidate;
+    return true;
 }

@@ -5,9 +5,6 @@
 
 #include <string>
 
-// True for a disk path whose last component is a symbolic link (never for cloud paths).
-bool IsLinkOnDisk(const Filepath::Path& path);
-
 // Keeps a profile that the game could not read from being overwritten by the next save.
 class ProfileGuard
 {

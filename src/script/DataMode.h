@@ -41,6 +41,15 @@ struct DataLimits
     // every table out where it stands, so a file they wrote never shares one; set for the
     // files only the game writes (the profile, the custom-level index).
     bool refuseSharedTables = false;
+
+    // The limits for a file only the game writes (the profile, the custom-level index): the
+    // defaults, refusing shared tables.
+    static DataLimits GameWritten()
+    {
+        DataLimits limits;
+        limits.refuseSharedTables = true;
+        return limits;
+    }
 };
 
 // A fresh state for data. Data files need constructors only, so the state offers only

@@ -104,6 +104,27 @@ bool FileExists(Path path)
     return Exists(path);
 }
 
+bool IsLink(const Path& path)
+{
+    if (path.IsCloud())
+        return false;
+    const std::string system = path.ToSystemPath();
+    std::error_code error;
+    return !system.empty() && fs::is_symlink(system, error);
+}
+
+Path FreeNumberedName(const Path& base, const std::string& suffix, int most)
+{
+    for (int n = 1; n <= most; ++n)
+    {
+        Path candidate = base;
+        candidate += (n == 1 ? suffix : suffix + std::to_string(n)).c_str();
+        if (!Exists(candidate) && !IsLink(candidate))
+            return candidate;
+    }
+    return Path();
+}
+
 bool CreateParentDirectories(const Path& path)
 {
     if (path.IsCloud())

@@ -22,6 +22,13 @@ using FileNamePair = FileListEntry;
 // than "not found" is logged and gives false.
 bool Exists(const Path& path);
 bool FileExists(Path path);
+// True for a disk path whose last component is a symbolic link, dangling or not (never for
+// cloud paths).
+bool IsLink(const Path& path);
+// The first of base + suffix, base + suffix + "2", ... base + suffix + `most` that names
+// nothing yet: no file, folder or link (a dangling link too, which writing would follow).
+// Empty when every one is taken.
+Path FreeNumberedName(const Path& base, const std::string& suffix, int most);
 // Creates the missing folders above the file; nothing for a cloud path. False (with a
 // warning) when the folders could not be made or the path has no parent folder.
 bool CreateParentDirectories(const Path& path);

@@ -680,6 +680,20 @@ TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove(entry.path());
 
+    // A backup name that is a dangling link is taken: the copy is not written through it.
+    std::ofstream(system, std::ios::binary) << "not a profile";
+    const std::string elsewhere = root + "elsewhere.txt";
+    std::filesystem::create_symlink(elsewhere, system + ".bak");
+    {
+        LevelManager& lm = Make();
+        EXPECT_TRUE(lm.IsProfileUnreadable());
+        EXPECT_TRUE(lm.SaveProfile());
+        EXPECT_FALSE(std::filesystem::exists(elsewhere));
+        EXPECT_EQ(ReadAny(lm.GetProfileBackup()), Bytes("not a profile"));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove(entry.path());
+
     const std::string secret = root + "secret.txt";
     std::ofstream(secret) << "secret bytes";
     std::filesystem::create_symlink(secret, system);

@@ -82,6 +82,23 @@ TEST_F(FileSystemTest, DiskRenameNeverReplacesTheDestination)
     EXPECT_FALSE(Filepath::Rename("APPDATA:missing.txt", "APPDATA:other.txt"));
 }
 
+// Backups and refused files go beside the original under the first name nothing holds: a
+// file, a folder and a link (a dangling one, which a write would follow) each take theirs.
+TEST_F(FileSystemTest, FreeNumberedNameSkipsEverythingThatIsThere)
+{
+    Write("p.prf", "profile");
+    EXPECT_EQ(Filepath::FreeNumberedName("APPDATA:p.prf", ".bak", 5).ToString(),
+              Path("APPDATA:p.prf.bak").ToString());
+    Write("p.prf.bak", "old");
+    fs::create_directories(dir + "p.prf.bak2");
+    fs::create_symlink(dir + "nowhere.txt", dir + "p.prf.bak3");
+    EXPECT_TRUE(Filepath::IsLink("APPDATA:p.prf.bak3"));
+    EXPECT_FALSE(Filepath::IsLink("APPDATA:p.prf.bak"));
+    EXPECT_EQ(Filepath::FreeNumberedName("APPDATA:p.prf", ".bak", 5).ToString(),
+              Path("APPDATA:p.prf.bak4").ToString());
+    EXPECT_TRUE(Filepath::FreeNumberedName("APPDATA:p.prf", ".bak", 3).IsEmpty());
+}
+
 TEST_F(FileSystemTest, CloudRenameCopiesThenDeletes)
 {
     FakeCloud cloud(dir);
