@@ -47,18 +47,6 @@ Vector2 Floats(const Vector2F& at)
     return Vector2(static_cast<float>(at.x.ToDouble()), static_cast<float>(at.y.ToDouble()));
 }
 
-// The centre of a widget a player sees, or nothing when it is hidden or missing.
-std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
-{
-    Widget* widget = screen ? screen->FindWidget(name) : nullptr;
-    if (!widget)
-        return std::nullopt;
-    for (const Widget* w = widget; w; w = w->GetParent())
-        if (w->IsHidden())
-            return std::nullopt;
-    return widget->GetScreenPosition();
-}
-
 SDL_Scancode HotKey(int key)
 {
     switch (key)
@@ -404,6 +392,17 @@ HandResult Hand::Play()
     return m_result;
 }
 } // namespace
+
+std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
+{
+    Widget* widget = screen ? screen->FindWidget(name) : nullptr;
+    if (!widget)
+        return std::nullopt;
+    for (const Widget* w = widget; w; w = w->GetParent())
+        if (w->IsHidden())
+            return std::nullopt;
+    return widget->GetScreenPosition();
+}
 
 std::vector<std::pair<std::string, std::string>> StoryLevels()
 {

@@ -13,7 +13,9 @@
 #include <vector>
 
 class Builder;
+class GUIScreen;
 class Object;
+struct Vector2;
 
 namespace Play
 {
@@ -47,6 +49,9 @@ struct Solution
     int treats = -1;  // pinned
     std::string hash; // pinned, 16 hex digits
 };
+
+// The centre of a widget a player sees, or nothing when it is hidden or missing.
+std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name);
 
 // The story levels in puzzle-map order with their hubs (read from the source tree's map).
 std::vector<std::pair<std::string, std::string>> StoryLevels();

@@ -1,10 +1,14 @@
 // What went wrong in players' hands, each played again by hand: a hero caught on a ledge's
 // corner in mid-air, a cart that rolled over onto its back, a hero that walked on past the goal
 // and off the screen, and a clicked crate that fell out of the level.
+#include "creator/Builder.h"
+#include "creator/ui/CreatorScreen.h"
 #include "extensions/WalkingExtension.h"
+#include "gui/GUIScreen.h"
 #include "object/Object.h"
 #include "physics/Model.h"
 #include "play/ByHandFixture.h"
+#include "simulator/Simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +119,70 @@ TEST_F(PlayFaults, TheClickedCrateStaysInSight)
     EXPECT_FALSE(gone) << "the crate left the level";
     EXPECT_LT(lowest, 688.0) << "the crate fell out of sight";
     EXPECT_GT(result.wonAt, 0u);
+}
+// The trapdoor of Trapdoor Bridge laid on the far ground, the hero falls into the gap and is
+// lost. The dialog that says so takes a key the game gives no meaning (Menu) as it comes up, once
+// it rests, or between the press and the release of a click on its Try again: each time the
+// level comes back as it was before Play, and Play starts a new run.
+TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
+{
+    enum When
+    {
+        kAsItComes,
+        kOnceItRests,
+        kWithinTheClick
+    };
+    for (const When when : {kAsItComes, kOnceItRests, kWithinTheClick})
+    {
+        SCOPED_TRACE(when);
+        StartGame("Desert", "desert_12");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Shift(0, 300, 0);
+        solution.input.clear();
+        style.mayLose = true;
+        Play::PlayByHand(*game, solution, style);
+        Builder* builder = game->GetBuilder();
+        ASSERT_NE(builder, nullptr);
+        CreatorScreen& screen = builder->GetScreen();
+        Simulator& simulator = builder->GetSimulator();
+        ASSERT_TRUE(game->RunUntil([&] { return screen.openModal == "VrikDeadDialog"; }, 3000))
+            << "the hero was never lost";
+        const auto tapMenu = [&]
+        {
+            game->KeyDown(SDL_SCANCODE_MENU);
+            game->Pass();
+            game->KeyUp(SDL_SCANCODE_MENU);
+            game->Pass();
+        };
+        if (when == kAsItComes)
+            tapMenu();
+        ASSERT_TRUE(game->RunUntil([&] { return !screen.GetGUI().IsFadeActive(); }, 300));
+        const auto tryAgain = Play::Shown(&screen.GetGUI(), "VrikDeadDialogTryAgain");
+        ASSERT_TRUE(tryAgain);
+        if (when == kWithinTheClick)
+        {
+            game->MoveTo(*tryAgain);
+            game->Press();
+            game->Pass();
+            tapMenu();
+            game->Release();
+            game->Pass();
+        }
+        else
+        {
+            if (when == kOnceItRests)
+                tapMenu();
+            game->Click(*tryAgain);
+        }
+        EXPECT_TRUE(game->RunUntil(
+            [&] { return !simulator.IsSimulating() && !screen.HasOpenModal(); }, 300))
+            << "the run never ended";
+        EXPECT_TRUE(game->RunUntil([&] { return !screen.GetGUI().IsFadeActive(); }, 300));
+        const auto play = Play::Shown(&screen.GetGUI(), "PlayButton");
+        ASSERT_TRUE(play);
+        game->Click(*play);
+        EXPECT_TRUE(simulator.IsSimulating()) << "Play did not start a new run";
+    }
 }
 } // namespace
