@@ -122,15 +122,35 @@ documented() {
 # "<folder>:<linked folder>..." for each vrik_library of src/CMakeLists.txt, links sorted; only
 # links to other vrik_library folders count (vrik_stb and the like are third-party parts).
 linked() {
-    local libraries
-    libraries=$(tr '\n' ' ' <"$root/src/CMakeLists.txt" | grep -o 'vrik_library([a-z_]*' |
-        sed 's/^vrik_library(//')
-    tr '\n' ' ' <"$root/src/CMakeLists.txt" | grep -o 'vrik_library([^)]*)' |
-        sed -E 's/^vrik_library\(([a-z_]+)/\1 /; s/\)$//' | while read -r name rest; do
-            echo "$name:$(grep -o 'vrik_[a-z_]*' <<<"$rest" | sed 's/^vrik_//' |
-                grep -xF "$libraries" | sort | tr '\n' ' ' | sed 's/ $//')"
-        done | sort
+    tr '\n' ' ' <"$root/src/CMakeLists.txt" | grep -o 'vrik_library([^)]*)' | awk '
+        { sub(/^vrik_library\(/, ""); sub(/\)$/, ""); text[NR] = $0; library[$1] = 1 }
+        END {
+            for (i = 1; i <= NR; ++i) {
+                n = split(text[i], words, /[[:space:]]+/)
+                m = 0
+                for (j = 2; j <= n; ++j) {
+                    link = words[j]
+                    if (sub(/^vrik_/, "", link) && (link in library))
+                        links[++m] = link
+                }
+                print words[1] ":" sorted(links, m)
+            }
+        }
+        '"$awk_sorted" | sort
 }
+
+# An awk function: the first n entries of a list, sorted and joined by spaces.
+awk_sorted='
+    function sorted(list, n,   i, j, t, out) {
+        for (i = 2; i <= n; ++i)
+            for (j = i; j > 1 && list[j - 1] > list[j]; --j) {
+                t = list[j]; list[j] = list[j - 1]; list[j - 1] = t
+            }
+        out = ""
+        for (i = 1; i <= n; ++i)
+            out = out (i > 1 ? " " : "") list[i]
+        return out
+    }'
 
 code=$(declared)
 if ((list)); then
@@ -141,20 +161,12 @@ fi
     echo "no ${doc#"$root"/}"
     exit 1
 }
-singletons=$(documented singletons)
-hooks=$(documented hooks)
 for section in folders singletons hooks; do
     grep -q "<!-- checked: $section -->" "$doc" || {
         echo "docs/architecture.md has no table marked <!-- checked: $section -->"
         exit 1
     }
 done
-
-in_list() { grep -qxF -- "$1" <<<"$2"; }
-failures=0
-
-# The folder table against the build's links and the folders of src/.
-libraries=$(linked)
 
 # The layer diagram: "<row> <folder> [<folder>...]" lines after the mark; each folder stands on
 # one row, above every folder it links.
@@ -165,91 +177,95 @@ if [[ -z "$layers" ]]; then
     echo "docs/architecture.md has no layer diagram after <!-- checked: layers -->"
     exit 1
 fi
-while IFS=: read -r folder links; do
-    row=$(awk -v f="$folder" '$1 == f { print $2 }' <<<"$layers")
-    if [[ -z "$row" ]]; then
-        echo "missing: src/$folder is on no row of the layer diagram of docs/architecture.md"
-        failures=$((failures + 1))
-        continue
-    fi
-    if [[ $(awk -v f="$folder" '$1 == f' <<<"$layers" | wc -l) -gt 1 ]]; then
-        echo "wrong: src/$folder stands on more than one row of the layer diagram"
-        failures=$((failures + 1))
-    fi
-    for link in $links; do
-        below=$(awk -v f="$link" '$1 == f { print $2; exit }' <<<"$layers")
-        if [[ -n "$below" ]] && ((below >= row)); then
-            echo "wrong: the layer diagram puts src/$folder (row $row) no higher than src/$link (row $below), which it links"
-            failures=$((failures + 1))
-        fi
-    done
-done <<<"$libraries"
-rows=$(documented folders 0 | while IFS=: read -r folder links; do
-    echo "$folder:$(tr ' ' '\n' <<<"$links" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')"
-done | grep -v '^:' | sort)
-while IFS=: read -r folder links; do
-    row=$(grep "^$folder:" <<<"$rows" || true)
-    if [[ -z "$row" ]]; then
-        echo "missing: src/$folder has no row in the folder table of docs/architecture.md"
-        failures=$((failures + 1))
-    elif [[ "${row#*:}" != "$links" ]]; then
-        echo "wrong: the folder table of docs/architecture.md says src/$folder links '${row#*:}'; src/CMakeLists.txt links '$links'"
-        failures=$((failures + 1))
-    fi
-done <<<"$libraries"
-while IFS=: read -r folder _; do
-    [[ -n "$folder" ]] || continue
-    if ! grep -q "^$folder:" <<<"$libraries"; then
-        echo "stale: the folder table of docs/architecture.md has a row for $folder, which src/CMakeLists.txt does not build"
-        failures=$((failures + 1))
-    fi
-done <<<"$rows"
-for dir in "$root"/src/*/; do
-    dir=$(basename "$dir")
-    grep -q "^$dir:" <<<"$libraries" || {
-        echo "missing: src/$dir is not a vrik_library of src/CMakeLists.txt"
-        failures=$((failures + 1))
-    }
-done
-# Every room (a subfolder of a folder, part of its library) is named in the doc.
-for dir in "$root"/src/*/*/; do
-    [[ -d "$dir" ]] || continue
-    room=${dir#"$root"/src/}
-    room=${room%/}
-    grep -qF "\`$room\`" "$doc" || {
-        echo "missing: the room src/$room is not named in docs/architecture.md"
-        failures=$((failures + 1))
-    }
-done
-while read -r kind name where; do
-    [[ -n "$kind" ]] || continue
-    if [[ $kind == byhand ]]; then
-        echo "by hand: \`$name\` ($where) is a singleton written by hand; derive the class from Singleton<itself> (util/Singleton.h)"
-        failures=$((failures + 1))
-    elif [[ $kind == installer ]] && ! in_list "$name" "$hooks"; then
-        echo "missing: \`$name\` ($where) lets a higher library in; add it to the hook list of docs/architecture.md"
-        failures=$((failures + 1))
-    elif [[ $kind == accessor ]] && ! in_list "$name" "$singletons" && ! in_list "$name" "$hooks"; then
-        echo "missing: \`$name\` ($where) reaches a process-wide object; add it to the singleton or hook list of docs/architecture.md"
-        failures=$((failures + 1))
-    fi
-done <<<"$code"
 
-names=$(awk '{ print $2 }' <<<"$code" | sort -u)
-for section in singletons hooks; do
-    listed=$singletons
-    [[ $section == hooks ]] && listed=$hooks
-    while read -r name; do
-        [[ -n "$name" ]] || continue
-        if ! in_list "$name" "$names"; then
-            echo "stale: the $section list of docs/architecture.md names \`$name\`, which no header of src/ declares"
-            failures=$((failures + 1))
-        fi
-    done <<<"$listed"
-done
-
-if ((failures)); then
-    echo "${failures} difference(s) between docs/architecture.md and src/"
+# Everything compared in one pass, each input a kind of line: L a folder and its row in the
+# diagram, B a folder and what the build links, R a row of the folder table, D a folder of src/,
+# M a room (<folder>/<room>), S and H a name of the singleton and hook lists, C what the code
+# declares; the doc's text comes last, for the rooms it must name.
+report=$(
+    {
+        sed 's/^/L /' <<<"$layers"
+        linked | sed 's/^/B /'
+        documented folders 0 | sed 's/^/R /'
+        find "$root/src" -mindepth 1 -maxdepth 1 -type d -printf 'D %f\n'
+        find "$root/src" -mindepth 2 -maxdepth 2 -type d -printf 'M %P\n'
+        documented singletons | sed 's/^/S /'
+        documented hooks | sed 's/^/H /'
+        sed 's/^/C /' <<<"$code"
+        sed 's/^/T /' "$doc"
+    } | awk '
+        { kind = $1; sub(/^[A-Z] /, "") }
+        kind == "L" { if ($1 in row) twice[$1] = 1; else row[$1] = $2; next }
+        kind == "B" { split($0, part, ":"); libraries[++nlib] = part[1]; links[part[1]] = part[2]; next }
+        kind == "R" {
+            split($0, part, ":")
+            if (part[1] == "") next
+            n = split(part[2], list, " ")
+            table[part[1]] = sorted(list, n)
+            tabled[++ntable] = part[1]
+            next
+        }
+        kind == "D" { dirs[++ndir] = $0; next }
+        kind == "M" { rooms[++nroom] = $0; next }
+        kind == "S" { if ($0 != "") { singleton[$0] = 1; listed["singletons", ++nsingle] = $0 }; next }
+        kind == "H" { if ($0 != "") { hook[$0] = 1; listed["hooks", ++nhook] = $0 }; next }
+        kind == "C" { if (NF) { code[++ncode] = $0; declared[$2] = 1 }; next }
+        kind == "T" { doc = doc $0 "\n"; next }
+        END {
+            for (i = 1; i <= nlib; ++i) {
+                folder = libraries[i]
+                if (!(folder in row)) {
+                    print "missing: src/" folder " is on no row of the layer diagram of docs/architecture.md"
+                    continue
+                }
+                if (folder in twice)
+                    print "wrong: src/" folder " stands on more than one row of the layer diagram"
+                n = split(links[folder], list, " ")
+                for (j = 1; j <= n; ++j)
+                    if ((list[j] in row) && row[list[j]] + 0 >= row[folder] + 0)
+                        print "wrong: the layer diagram puts src/" folder " (row " row[folder] ") no higher than src/" list[j] " (row " row[list[j]] "), which it links"
+            }
+            for (i = 1; i <= nlib; ++i) {
+                folder = libraries[i]
+                if (!(folder in table))
+                    print "missing: src/" folder " has no row in the folder table of docs/architecture.md"
+                else if (table[folder] != links[folder])
+                    print "wrong: the folder table of docs/architecture.md says src/" folder " links '\''" table[folder] "'\''; src/CMakeLists.txt links '\''" links[folder] "'\''"
+            }
+            for (i = 1; i <= ntable; ++i)
+                if (!(tabled[i] in links))
+                    print "stale: the folder table of docs/architecture.md has a row for " tabled[i] ", which src/CMakeLists.txt does not build"
+            for (i = 1; i <= ndir; ++i)
+                if (!(dirs[i] in links))
+                    print "missing: src/" dirs[i] " is not a vrik_library of src/CMakeLists.txt"
+            for (i = 1; i <= nroom; ++i)
+                if (!index(doc, "`" rooms[i] "`"))
+                    print "missing: the room src/" rooms[i] " is not named in docs/architecture.md"
+            for (i = 1; i <= ncode; ++i) {
+                split(code[i], c, " ")
+                if (c[1] == "byhand")
+                    print "by hand: `" c[2] "` (" c[3] ") is a singleton written by hand; derive the class from Singleton<itself> (util/Singleton.h)"
+                else if (c[1] == "installer" && !(c[2] in hook))
+                    print "missing: `" c[2] "` (" c[3] ") lets a higher library in; add it to the hook list of docs/architecture.md"
+                else if (c[1] == "accessor" && !(c[2] in singleton) && !(c[2] in hook))
+                    print "missing: `" c[2] "` (" c[3] ") reaches a process-wide object; add it to the singleton or hook list of docs/architecture.md"
+            }
+            for (i = 1; i <= nsingle; ++i)
+                if (!(listed["singletons", i] in declared))
+                    print "stale: the singletons list of docs/architecture.md names `" listed["singletons", i] "`, which no header of src/ declares"
+            for (i = 1; i <= nhook; ++i)
+                if (!(listed["hooks", i] in declared))
+                    print "stale: the hooks list of docs/architecture.md names `" listed["hooks", i] "`, which no header of src/ declares"
+            print "counts " ntable " " nsingle " " nhook
+        }
+        '"$awk_sorted"
+)
+counts=$(tail -n 1 <<<"$report")
+report=$(sed '$d' <<<"$report")
+if [[ -n "$report" ]]; then
+    echo "$report"
+    echo "$(wc -l <<<"$report") difference(s) between docs/architecture.md and src/"
     exit 1
 fi
-echo "docs/architecture.md: $(wc -l <<<"$rows") folders, $(wc -l <<<"$singletons") singleton and $(wc -l <<<"$hooks") hook names, as in src/"
+read -r _ folders singletons hooks <<<"$counts"
+echo "docs/architecture.md: $folders folders, $singletons singleton and $hooks hook names, as in src/"

@@ -15,7 +15,9 @@ expect() {
     local name=$1 expected=$2 change=$3 tree="$scratch/case" status=0 output ok
     rm -rf "$tree"
     mkdir -p "$tree/docs"
-    cp -r "$root/src" "$tree/src"
+    # The sources as links to the real files (the cases only add files); a copy where links
+    # cannot be made.
+    cp -al "$root/src" "$tree/src" 2>/dev/null || cp -r "$root/src" "$tree/src"
     cp "$root/docs/architecture.md" "$tree/docs/"
     (cd "$tree" && eval "$change")
     output=$(bash "$check" "$tree" 2>&1) || status=$?
