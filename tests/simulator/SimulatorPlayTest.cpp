@@ -15,6 +15,7 @@
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 
+#include <SDL2/SDL_events.h>
 #include <algorithm>
 #include <memory>
 
