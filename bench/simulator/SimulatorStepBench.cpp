@@ -22,11 +22,13 @@
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
 #include "util/Filepath.h"
+#include "util/Heap.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -232,6 +234,8 @@ void BM_SimulatorStep(benchmark::State& state)
                 object->GetName() != "shelf" && object->GetName() != "post";
     // The objects of the mix still in play at the end: every count keeps all of them.
     state.counters["live"] = live;
+    // The scripting heap's use with the level in play, in megabytes.
+    state.counters["script_mb"] = double(Heap::Get(1)->GetStatistics().liveBytes) / double(1 << 20);
     // The collision masks turned anew per step (a body's mask is kept while its facing holds).
     state.counters["shape_builds"] = double(shapeBuilds) / double(std::max<int64_t>(totalSteps, 1));
     Level().StopSimulation();
@@ -250,13 +254,23 @@ BENCHMARK(BM_SimulatorStep)
     ->Unit(benchmark::kMillisecond);
 } // namespace
 
+// The scripting heap is made as the game makes it, so the states' blocks lie where they lie in
+// the game; its arena holds the largest case with room to spare (pages never touched cost
+// nothing).
+constexpr size_t kScriptArenaSize = size_t(1) << 30;
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    void* arena = std::malloc(kScriptArenaSize);
+    if (!arena || Heap::Create(1, arena, kScriptArenaSize) == 0)
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SharedServices().reset();
+    Heap::Remove(1);
+    std::free(arena);
     return 0;
 }
