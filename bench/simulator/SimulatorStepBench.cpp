@@ -22,11 +22,13 @@
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
 #include "util/Filepath.h"
+#include "util/Heap.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -140,9 +142,12 @@ Object* Add(const char* blueprint, int x, int y)
 // others rest on. The objects sit on the shelves in pairs, one on another, in both layers (the
 // layers do not collide), one in ten a hero, one in ten a roller, two in ten jumpers, the rest
 // crates: a shelf row holds 216, so every count up to 3024 starts inside the world at the same
-// density, filling the rows from the terrain's floor (y 600) upward and then downward. Started
-// and run 40 steps.
+// density, filling the rows from the terrain's floor (y 600) upward and then downward. A lid of
+// shelves above the top row (where the next row would be) and a catch below the bottom one keep
+// a crate thrown upward or pressed through its shelf inside the world. Started and run 40 steps.
 constexpr int ShelfRows = 14, ShelfSpacing = 120, SlotsPerShelf = 54, SlotPitch = 36;
+// The catch below the bottom shelf (y 1200), its underside at the world's bottom edge.
+constexpr int CatchY = 1248;
 
 int ShelfY(int row)
 {
@@ -171,6 +176,11 @@ void MakeLevel(int objects)
         }
         Add("post", -480, y - 100);
         Add("post", 1500, y - 100);
+    }
+    for (int piece = 0; piece < 5; ++piece)
+    {
+        Add("shelf", -290 + piece * 400, ShelfY(ShelfRows));
+        Add("shelf", -290 + piece * 400, CatchY);
     }
     for (int i = 0; i < objects; ++i)
     {
@@ -222,10 +232,10 @@ void BM_SimulatorStep(benchmark::State& state)
     for (const Object* object : Level().GetActiveObjects())
         live += object && !object->IsDead() && !object->GetExtension<PlatformExtension>() &&
                 object->GetName() != "shelf" && object->GetName() != "post";
-    // The objects of the mix still in play at the end. Every count keeps all of them but 3000,
-    // which loses two crates by the end of its second episode: one thrown over the top row, one
-    // pressed through the bottom shelf.
+    // The objects of the mix still in play at the end: every count keeps all of them.
     state.counters["live"] = live;
+    // The scripting heap's use with the level in play, in megabytes.
+    state.counters["script_mb"] = double(Heap::Get(1)->GetStatistics().liveBytes) / double(1 << 20);
     // The collision masks turned anew per step (a body's mask is kept while its facing holds).
     state.counters["shape_builds"] = double(shapeBuilds) / double(std::max<int64_t>(totalSteps, 1));
     Level().StopSimulation();
@@ -244,13 +254,23 @@ BENCHMARK(BM_SimulatorStep)
     ->Unit(benchmark::kMillisecond);
 } // namespace
 
+// The scripting heap is made as the game makes it, so the states' blocks lie where they lie in
+// the game; its arena holds the largest case with room to spare (pages never touched cost
+// nothing).
+constexpr size_t kScriptArenaSize = size_t(1) << 30;
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    void* arena = std::malloc(kScriptArenaSize);
+    if (!arena || Heap::Create(1, arena, kScriptArenaSize) == 0)
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SharedServices().reset();
+    Heap::Remove(1);
+    std::free(arena);
     return 0;
 }

@@ -60,13 +60,13 @@ struct SmallBlockPool
 namespace
 {
 // Scripting memory lives in tracking heap 1 when the program has made it (the game
-// executable); elsewhere (tests, tools) it is the system allocator's.
+// executable); elsewhere (tests, tools) it is the system allocator's. A state keeps to the one
+// it was made with, so a heap made or removed later never holds part of an older state.
 constexpr unsigned kScriptHeap = 1;
 
-void* SystemAllocate(size_t size)
+void* SystemAllocate(size_t size, bool inHeap)
 {
-    return Heap::Get(kScriptHeap) ? Heap::AllocateWithFallback(size, 16, kScriptHeap, nullptr)
-                                  : std::malloc(size);
+    return inHeap ? Heap::AllocateWithFallback(size, 16, kScriptHeap, nullptr) : std::malloc(size);
 }
 
 void SystemFree(void* block)
@@ -75,13 +75,13 @@ void SystemFree(void* block)
         Heap::ReleaseAnywhere(block);
 }
 
-void* SystemResize(void* block, size_t oldSize, size_t newSize)
+void* SystemResize(void* block, size_t oldSize, size_t newSize, bool inHeap)
 {
     if (!block)
-        return SystemAllocate(newSize);
-    if (!Heap::Get(kScriptHeap) && !Heap::Owner(block))
+        return SystemAllocate(newSize, inHeap);
+    if (!inHeap)
         return std::realloc(block, newSize);
-    void* result = SystemAllocate(newSize);
+    void* result = SystemAllocate(newSize, inHeap);
     if (!result)
         return nullptr;
     std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
@@ -99,7 +99,7 @@ bool IsSmall(size_t size)
     return size > 0 && size <= Script::SmallBlockPool::kGranule * Script::SmallBlockPool::kClasses;
 }
 
-void* PoolAllocate(Script::SmallBlockPool& pool, size_t size)
+void* PoolAllocate(Script::SmallBlockPool& pool, size_t size, bool inHeap)
 {
     const size_t c = SizeClass(size);
     if (Script::SmallBlockPool::FreeBlock* block = pool.free[c])
@@ -110,7 +110,7 @@ void* PoolAllocate(Script::SmallBlockPool& pool, size_t size)
     const size_t bytes = (c + 1) * Script::SmallBlockPool::kGranule;
     if (static_cast<size_t>(pool.end - pool.cursor) < bytes)
     {
-        void* chunk = SystemAllocate(Script::SmallBlockPool::kChunkSize);
+        void* chunk = SystemAllocate(Script::SmallBlockPool::kChunkSize, inHeap);
         if (!chunk)
             return nullptr;
         pool.chunks.push_back(chunk);
@@ -131,7 +131,8 @@ void PoolFree(Script::SmallBlockPool& pool, void* block, size_t size)
 }
 
 // Allocation without accounting: pool for small blocks when the state has one.
-void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size_t newSize)
+void* Reallocate(Script::SmallBlockPool* pool, bool inHeap, void* block, size_t oldSize,
+                 size_t newSize)
 {
     if (!pool)
     {
@@ -140,7 +141,7 @@ void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size
             SystemFree(block);
             return nullptr;
         }
-        return SystemResize(block, oldSize, newSize);
+        return SystemResize(block, oldSize, newSize, inHeap);
     }
     const bool oldSmall = block && IsSmall(oldSize);
     if (newSize == 0)
@@ -152,12 +153,14 @@ void* Reallocate(Script::SmallBlockPool* pool, void* block, size_t oldSize, size
         return nullptr;
     }
     if (!block)
-        return IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
+        return IsSmall(newSize) ? PoolAllocate(*pool, newSize, inHeap)
+                                : SystemAllocate(newSize, inHeap);
     if (oldSmall && IsSmall(newSize) && SizeClass(oldSize) == SizeClass(newSize))
         return block;
     if (!oldSmall && !IsSmall(newSize))
-        return SystemResize(block, oldSize, newSize);
-    void* result = IsSmall(newSize) ? PoolAllocate(*pool, newSize) : SystemAllocate(newSize);
+        return SystemResize(block, oldSize, newSize, inHeap);
+    void* result =
+        IsSmall(newSize) ? PoolAllocate(*pool, newSize, inHeap) : SystemAllocate(newSize, inHeap);
     if (!result)
         return nullptr;
     std::memcpy(result, block, oldSize < newSize ? oldSize : newSize);
@@ -173,9 +176,10 @@ void* LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
     auto* memory = static_cast<Script::StateMemory*>(ud);
     Script::SmallBlockPool* pool = memory ? memory->pool : nullptr;
+    const bool inHeap = memory ? memory->inHeap : Heap::Get(kScriptHeap) != nullptr;
     if (newSize == 0)
     {
-        Reallocate(pool, block, oldSize, 0);
+        Reallocate(pool, inHeap, block, oldSize, 0);
         if (memory && block)
             memory->used -= oldSize;
         return nullptr;
@@ -183,7 +187,7 @@ void* LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     const size_t held = block ? oldSize : 0;
     if (memory && newSize > held && newSize - held > memory->limit - memory->used)
         return nullptr;
-    void* result = Reallocate(pool, block, held, newSize);
+    void* result = Reallocate(pool, inHeap, block, held, newSize);
     if (result && memory)
         memory->used = memory->used - held + newSize;
     return result;
@@ -196,6 +200,7 @@ lua_State* NewState(size_t memoryLimit)
     auto* memory = new StateMemory;
     memory->limit = memoryLimit;
     memory->pool = new SmallBlockPool;
+    memory->inHeap = Heap::Get(kScriptHeap) != nullptr;
     lua_State* L = lua_newstate(LuaAlloc, memory);
     if (!L)
     {

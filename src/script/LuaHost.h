@@ -17,6 +17,7 @@ struct StateMemory
     size_t used = 0;
     size_t limit = static_cast<size_t>(-1);
     SmallBlockPool* pool = nullptr; // small blocks of this state, freed with it
+    bool inHeap = false;            // its blocks come from the scripting heap (set when made)
 };
 
 // A new state whose allocator is LuaAlloc, with LuaPanic installed and nothing opened.

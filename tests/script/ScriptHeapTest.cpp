@@ -29,4 +29,23 @@ TEST(ScriptHeap, StatesLiveInHeapOneAndGiveEverythingBack)
     Heap::Remove(1);
     std::free(arena);
 }
+
+// A state keeps to where it started: made without the heap, it does not move into one made
+// later, and closing it after the heap is gone is safe.
+TEST(ScriptHeap, AStateMadeWithoutTheHeapStaysOutOfOneMadeLater)
+{
+    if (Heap::Get(1))
+        GTEST_SKIP() << "heap 1 exists in this process";
+    const size_t size = 16u << 20;
+    void* arena = std::malloc(size);
+    {
+        LuaTable table;
+        table.CreateState({});
+        ASSERT_NE(Heap::Create(1, arena, size), 0u);
+        ASSERT_TRUE(table.RunString("t = {} for i = 1, 20000 do t[i] = ('x'):rep(i % 300) end"));
+        EXPECT_EQ(Heap::Get(1)->GetStatistics().liveBytes, 0u);
+        Heap::Remove(1);
+    }
+    std::free(arena);
+}
 } // namespace
