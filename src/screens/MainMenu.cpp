@@ -50,6 +50,24 @@ MainMenu::MainMenu()
     BindButtonCallback(&m_screen, "ExitButton", [this](Widget*) { Exit(); });
     ReadRotation("GroundRotationParams", m_groundRotation);
     ReadRotation("LightRotationParams", m_lightRotation);
+    FitLightToItsBeams();
+}
+
+void MainMenu::FitLightToItsBeams()
+{
+    // The beams are long and thin and clear at their ends and middle: their quads, turned,
+    // would cover several times the pixels they light, every frame the wheel turns.
+    ParentExt* parent = m_light.FindBoundExt<ParentExt>();
+    if (!parent)
+        return;
+    for (const std::unique_ptr<Widget>& child : parent->GetChildren())
+    {
+        const AnimExt* anim = child->GetExt<AnimExt>();
+        const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+        const SpritePtr sprite = animation ? animation->GetCurrentSprite() : nullptr;
+        if (sprite && sprite->GetTexture())
+            sprite->GetTexture()->FitMeshToPicture();
+    }
 }
 
 MainMenu::~MainMenu() = default;

@@ -74,6 +74,8 @@ private:
     void RunAction(int action);
     void Exit();
     void ReadRotation(const char* table, RotationParams& out);
+    // The wheel of light's pictures drawn over only their beams' texels.
+    void FitLightToItsBeams();
 
     GUIScreen m_screen;
     ProxyWidget m_ground;
