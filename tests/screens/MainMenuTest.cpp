@@ -187,6 +187,34 @@ TEST_F(MainMenuTest, TheLightsSlicesAreDrawnOverTheirBeamsOnly)
     }
 }
 
+// The light's angle moves every tick; its slices are turned to it every second tick (the faint
+// beams then move about a pixel at a time, and every second frame has nothing new to draw).
+TEST_F(MainMenuTest, TheLightsSlicesTurnEverySecondTickToTheWheelsAngle)
+{
+    Widget* light = Find("MainMenuLight");
+    ASSERT_NE(light, nullptr);
+    const ParentExt* parent = light->GetExt<ParentExt>();
+    ASSERT_TRUE(parent && !parent->GetChildren().empty());
+    const AnimExt* first = parent->GetChildren().front()->GetExt<AnimExt>();
+    ASSERT_NE(first, nullptr);
+    const MainMenu::RotationParams& wheel = menu->GetLightRotation();
+    int turns = 0;
+    for (int i = 0; i < 8 * MainMenu::kLightTurnTicks; ++i)
+    {
+        const float angle = wheel.angle;
+        const Vector2 facing = first->GetFacing();
+        Tick(1.0f / 62.0f);
+        EXPECT_NE(wheel.angle, angle) << "the angle moves every tick";
+        if (first->GetFacing().x == facing.x && first->GetFacing().y == facing.y)
+            continue;
+        ++turns;
+        const float a = wheel.angle + wheel.rotate_offset;
+        EXPECT_NEAR(first->GetFacing().x, std::cos(a), 1e-5f);
+        EXPECT_NEAR(first->GetFacing().y, std::sin(a), 1e-5f);
+    }
+    EXPECT_EQ(turns, 8);
+}
+
 TEST_F(MainMenuTest, TheRopeFollowsTheCakesHop)
 {
     Widget* rope = Find("Rope");
