@@ -55,7 +55,7 @@ void GLGraphicsEngine::Submit(gfx::DrawCommand& command, const void* vertices, M
 }
 
 void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const void* vertices,
-                               int count, MeshList* own)
+                               int count, MeshList* own, GLuint texture)
 {
     StateManager::SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
     StateManager::SetColourMask(c.colourMask & 1, c.colourMask & 2, c.colourMask & 4,
@@ -93,7 +93,7 @@ void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const vo
         {
             ActiveTU(0);
             SetTU_Enable();
-            SetTU_Texture(0);
+            SetTU_Texture(texture);
         }
     }
     if (own)

@@ -4,6 +4,7 @@
 #include "graphicsengine/GLFunctions.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/RenderGlobals.h"
+#include "graphicsengine/RenderMath.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/ShaderPrograms.h"
 #include "graphicsengine/StateManager.h"
@@ -16,6 +17,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -493,6 +495,46 @@ void GLGraphicsEngine::DrawBase(size_t count)
     m_longerPrefixFrames = 0;
 }
 
+void GLGraphicsEngine::CopyBase(const std::vector<gfx::PixelRect>& rects)
+{
+    StateManager::SetColourMask(true, true, true, true);
+    if (!g_copyProgram.program)
+    {
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
+        for (const gfx::PixelRect& r : rects)
+            glfn::BlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+        return;
+    }
+    // Framebuffer pixels, texel for pixel: the base texture samples nearest.
+    const float w = float(m_targetWidth), h = float(m_targetHeight);
+    std::vector<MeshVertex> quads;
+    quads.reserve(rects.size() * 6);
+    for (const gfx::PixelRect& r : rects)
+    {
+        const float x0 = float(r.x0), x1 = float(r.x1), y0 = float(r.y0), y1 = float(r.y1);
+        for (const MeshVertex& v :
+             {MeshVertex{x0, y0, x0 / w, y0 / h}, MeshVertex{x1, y0, x1 / w, y0 / h},
+              MeshVertex{x1, y1, x1 / w, y1 / h}, MeshVertex{x1, y1, x1 / w, y1 / h},
+              MeshVertex{x0, y1, x0 / w, y1 / h}, MeshVertex{x0, y0, x0 / w, y0 / h}})
+            quads.push_back(v);
+    }
+    gfx::DrawCommand c;
+    c.kind = gfx::DrawCommand::kMesh;
+    c.program = &g_copyProgram;
+    c.blend = false;
+    c.viewport[2] = m_targetWidth;
+    c.viewport[3] = m_targetHeight;
+    // Pixels to clip space: x and y from 0..size to -1..1.
+    const float projection[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    std::copy(std::begin(projection), std::end(projection), c.projection);
+    gfx::ToGL(gfx::kIdentity, c.model);
+    c.count = int(quads.size());
+    c.stride = sizeof(MeshVertex);
+    Execute(c, nullptr, quads.data(), c.count, nullptr, m_baseTexture);
+}
+
 void GLGraphicsEngine::Replay(const std::vector<gfx::PixelRect>& rects)
 {
     const gfx::PixelRect whole{0, 0, m_targetWidth, m_targetHeight};
@@ -509,14 +551,7 @@ void GLGraphicsEngine::Replay(const std::vector<gfx::PixelRect>& rects)
     const size_t first = rects.empty() ? 0 : std::min(m_baseLength, n);
     std::vector<float> positions;
     if (first > 0)
-    {
-        StateManager::SetColourMask(true, true, true, true);
-        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
-        for (const gfx::PixelRect& r : passes)
-            glfn::BlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
-    }
+        CopyBase(passes);
     for (const gfx::PixelRect& pass : passes)
     {
         auto touches = [&](size_t i)

@@ -115,8 +115,9 @@ private:
     // caller's vertices, or from own's vertex buffer when given).
     void Submit(gfx::DrawCommand& command, const void* vertices, MeshList* own,
                 const ImagePtr& image);
+    // Without an image the command samples `texture` (none: 0).
     void Execute(const gfx::DrawCommand& command, Image* image, const void* vertices, int count,
-                 MeshList* own);
+                 MeshList* own, GLuint texture = 0);
     // The retained frame: the off-screen picture of the window, made or remade at the window's
     // size; false (frames are drawn straight to the window) where it cannot be made.
     bool EnsureTarget();
@@ -128,6 +129,10 @@ private:
     // The base: the picture of the first `count` commands of the recorded frame, which the
     // frames before drew alike (backgrounds, the level's ground, what stays), drawn once.
     void DrawBase(size_t count);
+    // Copies the base into the rectangles of the bound framebuffer: one draw of the copy
+    // program for all of them (a blit per rectangle costs a software rasteriser more, as each
+    // saves, sets and restores its whole state); blits where the program is missing.
+    void CopyBase(const std::vector<gfx::PixelRect>& rects);
     // Copies the target to the window: only the damaged rectangles where the window can take a
     // part (the rest of it shows the frame before, which matched), else all of it and a swap.
     void PresentTarget(const std::vector<gfx::PixelRect>& damage);

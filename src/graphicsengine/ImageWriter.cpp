@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #define STB_DXT_STATIC
 #define STB_DXT_IMPLEMENTATION
@@ -209,6 +210,92 @@ void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, 
         mesh.SetOpaque(std::move(opaque));
     if (!translucent.empty())
         mesh.SetTranslucent(std::move(translucent));
+}
+
+std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int height, float halfWidth,
+                                        float halfHeight)
+{
+    std::vector<MeshVertex> out;
+    if (!rgba || width <= 0 || height <= 0)
+        return out;
+    auto shows = [&](int x, int y) { return rgba[(size_t(y) * size_t(width) + x) * 4 + 3] != 0; };
+    // Each row's first and last showing texel, and which columns show anywhere.
+    std::vector<int> first(size_t(height), width), last(size_t(height), -1);
+    std::vector<uint8_t> column(static_cast<size_t>(width), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (shows(x, y))
+            {
+                first[size_t(y)] = std::min(first[size_t(y)], x);
+                last[size_t(y)] = x;
+                column[size_t(x)] = 1;
+            }
+    const float sx = 2.0f * halfWidth / float(width), sy = 2.0f * halfHeight / float(height);
+    // The picture's parts between clear columns, each drawn as the convex hull of its showing
+    // texels grown by a texel each way.
+    for (int x0 = 0; x0 < width;)
+    {
+        if (!column[size_t(x0)])
+        {
+            ++x0;
+            continue;
+        }
+        int x1 = x0;
+        while (x1 < width && column[size_t(x1)])
+            ++x1;
+        // The corners of each row's span within the part, in texel units.
+        std::vector<std::pair<float, float>> points;
+        for (int y = 0; y < height; ++y)
+        {
+            int a = width, b = -1;
+            for (int x = std::max(x0, first[size_t(y)]); x < x1 && x <= last[size_t(y)]; ++x)
+                if (shows(x, y))
+                {
+                    a = std::min(a, x);
+                    b = x;
+                }
+            if (b < 0)
+                continue;
+            const float left = float(std::max(0, a - 1)), right = float(std::min(width, b + 2));
+            const float top = float(std::max(0, y - 1)), bottom = float(std::min(height, y + 2));
+            points.insert(points.end(),
+                          {{left, top}, {right, top}, {left, bottom}, {right, bottom}});
+        }
+        // Andrew's monotone chain.
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        auto cross = [](const std::pair<float, float>& o, const std::pair<float, float>& p,
+                        const std::pair<float, float>& q)
+        {
+            return (p.first - o.first) * (q.second - o.second) -
+                   (p.second - o.second) * (q.first - o.first);
+        };
+        std::vector<std::pair<float, float>> hull(points.size() * 2);
+        size_t k = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+                --k;
+            hull[k++] = points[i];
+        }
+        for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;)
+        {
+            while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+                --k;
+            hull[k++] = points[i];
+        }
+        hull.resize(k > 0 ? k - 1 : 0);
+        auto vertex = [&](const std::pair<float, float>& p)
+        {
+            return MeshVertex{p.first * sx - halfWidth, p.second * sy - halfHeight,
+                              p.first / float(width), p.second / float(height)};
+        };
+        for (size_t i = 1; i + 1 < hull.size(); ++i)
+            for (const auto& p : {hull[0], hull[i], hull[i + 1]})
+                out.push_back(vertex(p));
+        x0 = x1;
+    }
+    return out;
 }
 
 HitMask BuildHitMask(const RgbaPicture& picture)

@@ -48,6 +48,14 @@ std::vector<uint8_t> EncodeJpeg(const RgbaPicture& picture, int quality);
 void BuildTrimmedMesh(const RgbaPicture& picture, int cellSize, TextureMesh& mesh);
 // The same over rows of RGBA pixels from the top.
 void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, TextureMesh& mesh);
+// Translucent triangles over only the texels of a picture that show something (alpha above
+// 0), for a mostly clear picture drawn turned or scaled: the picture's parts between fully
+// clear columns, each as the convex hull of its showing texels grown by a texel each way (a
+// filtered sample reaches one texel), so every pixel the whole quad would change is still
+// drawn. Positions span the whole-texture quad, halfWidth and halfHeight either side of the
+// centre; empty when no texel shows.
+std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int height, float halfWidth,
+                                        float halfHeight);
 // The hit mask of a whole picture (alpha 113 and above solid).
 HitMask BuildHitMask(const RgbaPicture& picture);
 } // namespace gfx

@@ -1,4 +1,4 @@
-// GLSL sources, compiling, linking and uniform lookup of the five programs.
+// GLSL sources, compiling, linking and uniform lookup of the programs.
 #include "graphicsengine/ShaderPrograms.h"
 
 #include "graphicsengine/GLFunctions.h"
@@ -14,6 +14,7 @@ ShaderProgram g_alphaThresholdProgram;
 ShaderProgram g_vertexColouredProgram;
 ShaderProgram g_packedAlphaProgram;
 ShaderProgram g_flatProgram;
+ShaderProgram g_copyProgram;
 
 namespace
 {
@@ -128,6 +129,15 @@ void main()
     if (d.y > 0.1) a = mix(a, hmixAlpha2D(vec2(c.x, c.y + TexScale), d.x), d.y);
     else if (d.y < -0.1) a = mix(a, hmixAlpha2D(vec2(c.x, c.y - TexScale), d.x), -d.y);
     gl_FragColor = vec4(OutColour.rgb, OutColour.a * a);
+}
+)";
+
+const char* kCopyFragment = R"(
+uniform sampler2D Diffuse;
+varying vec2 VertTexcoord;
+void main()
+{
+    gl_FragColor = texture2D(Diffuse, VertTexcoord);
 }
 )";
 
@@ -274,6 +284,9 @@ bool BuildShaderPrograms()
     if (!Build(g_flatProgram, kFlatVertex, kFlatFragment, false, true, nullptr, es))
         return false;
     CheckGLError(nullptr, GFX_TAG);
+    if (!Build(g_copyProgram, kSpriteVertex, kCopyFragment, false, false, nullptr, es))
+        return false;
+    CheckGLError(nullptr, GFX_TAG);
     return true;
 }
 
@@ -281,7 +294,7 @@ void DeleteShaderPrograms()
 {
     StateManager::UseNoProgram();
     for (ShaderProgram* p : {&g_texturedProgram, &g_alphaThresholdProgram, &g_vertexColouredProgram,
-                             &g_packedAlphaProgram, &g_flatProgram})
+                             &g_packedAlphaProgram, &g_flatProgram, &g_copyProgram})
     {
         if (p->program && HaveGLEntryPoints())
             glfn::DeleteProgram(p->program);

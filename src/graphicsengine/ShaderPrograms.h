@@ -1,4 +1,4 @@
-// The five GLSL 1.10 programs everything is drawn with.
+// The GLSL 1.10 programs everything is drawn with.
 #pragma once
 
 #include <GL/gl.h>
@@ -24,9 +24,12 @@ extern ShaderProgram g_alphaThresholdProgram;
 extern ShaderProgram g_vertexColouredProgram;
 extern ShaderProgram g_packedAlphaProgram;
 extern ShaderProgram g_flatProgram;
+// Copies texels as they are (no modulation): the retained frame's base copied into the changed
+// rectangles.
+extern ShaderProgram g_copyProgram;
 
-// Builds the five programs in order (textured, alpha threshold, vertex coloured, packed alpha,
-// flat). Fragment shaders carry a precision line only for GLSL ES contexts, which need it;
+// Builds the programs in order (textured, alpha threshold, vertex coloured, packed alpha, flat,
+// copy). Fragment shaders carry a precision line only for GLSL ES contexts, which need it;
 // desktop GLSL 1.10 refuses it. A program that fails in the form chosen is built again in the
 // other ("Trying alternative shader"). False when one fails in both forms; the rest stay 0.
 bool BuildShaderPrograms();

@@ -2,10 +2,12 @@
 #include "graphicsengine/Texture.h"
 
 #include "graphicsengine/ByteReader.h"
+#include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextureManager.h"
 #include "util/Log.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -61,6 +63,31 @@ Texture::Texture(const ImagePtr& image, int left, int right, int bottom, int top
     if (IsOpaqueRegion(image, left, top, m_width, m_height))
         m_mesh->MakeOpaque();
     BuildHitMask(left, top, m_width, m_height);
+}
+
+bool Texture::FitMeshToPicture()
+{
+    // Only the whole-image quad: one translucent list of two triangles.
+    if (!m_image || m_image->GetKind() != Image::Kind_RGBA || !m_image->GetPixels() || !m_mesh ||
+        m_mesh->Opaque() || !m_mesh->Translucent() || m_mesh->Translucent()->Count() != 6)
+        return false;
+    const int w = m_image->GetWidth(), h = m_image->GetHeight();
+    std::vector<MeshVertex> shaped =
+        gfx::BuildShapedMesh(m_image->GetPixels(), w, h, float(m_width / 2), float(m_height / 2));
+    // The share of the picture's texels the triangles cover.
+    double covered = 0.0;
+    for (size_t i = 0; i + 2 < shaped.size(); i += 3)
+    {
+        const MeshVertex &a = shaped[i], &b = shaped[i + 1], &c = shaped[i + 2];
+        covered += std::fabs((b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u)) / 2.0;
+    }
+    if (shaped.empty() || covered > 0.75)
+        return false;
+    auto mesh = std::make_shared<TextureMesh>();
+    mesh->SetSize(m_mesh->GetWidth(), m_mesh->GetHeight());
+    mesh->SetTranslucent(std::move(shaped));
+    m_mesh = std::move(mesh);
+    return true;
 }
 
 void Texture::BuildHitMask(int left, int top, int width, int height)

@@ -38,6 +38,11 @@ public:
         if (mesh)
             m_mesh = std::move(mesh);
     }
+    // For a large, mostly clear whole-image picture that is drawn turned or scaled: its quad
+    // becomes triangles around only the texels that show something (gfx::BuildShapedMesh),
+    // the same pixels for fewer drawn. Kept as it is when the shape would not save a quarter
+    // of the quad, or the picture's pixels are not at hand. True when changed.
+    bool FitMeshToPicture();
     const HitMask& GetHitMask() const { return m_hitMask; }
     // Where the mesh draws the top-left corner of the texture's picture (the corner its hit
     // mask is taken from), in mesh units: (-(width / 2), -(height / 2)) for a whole image

@@ -50,6 +50,24 @@ MainMenu::MainMenu()
     BindButtonCallback(&m_screen, "ExitButton", [this](Widget*) { Exit(); });
     ReadRotation("GroundRotationParams", m_groundRotation);
     ReadRotation("LightRotationParams", m_lightRotation);
+    FitLightToItsBeams();
+}
+
+void MainMenu::FitLightToItsBeams()
+{
+    // The beams are long and thin and clear at their ends and middle: their quads, turned,
+    // would cover several times the pixels they light, every frame the wheel turns.
+    ParentExt* parent = m_light.FindBoundExt<ParentExt>();
+    if (!parent)
+        return;
+    for (const std::unique_ptr<Widget>& child : parent->GetChildren())
+    {
+        const AnimExt* anim = child->GetExt<AnimExt>();
+        const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+        const SpritePtr sprite = animation ? animation->GetCurrentSprite() : nullptr;
+        if (sprite && sprite->GetTexture())
+            sprite->GetTexture()->FitMeshToPicture();
+    }
 }
 
 MainMenu::~MainMenu() = default;
@@ -119,13 +137,15 @@ void MainMenu::Exit()
     }
 }
 
-void MainMenu::StepRotation(RotationParams& p, ProxyWidget& group)
+void MainMenu::StepRotation(RotationParams& p, ProxyWidget& group, bool turnSlices)
 {
     p.angle += p.rotate_delta;
     if (p.rotate_delta > 0.0f && p.angle >= p.slice_angle)
         p.angle -= p.slice_angle;
     else if (p.rotate_delta <= 0.0f && p.angle <= -p.slice_angle)
         p.angle += p.slice_angle;
+    if (!turnSlices)
+        return;
     ParentExt* parent = group.FindBoundExt<ParentExt>();
     if (!parent)
         return;
@@ -150,7 +170,11 @@ void MainMenu::Update(float dt)
         RunAction(action);
     }
     StepRotation(m_groundRotation, m_ground);
-    StepRotation(m_lightRotation, m_light);
+    // The light is faint and soft and turns slowly: a tick moves its beams' visible ends
+    // (within about 250 pixels of the middle) by under a pixel, so turning them every second
+    // tick, 31 times a second, shows the same wheel, and every second frame needs no drawing.
+    StepRotation(m_lightRotation, m_light, m_lightTicks == 0);
+    m_lightTicks = (m_lightTicks + 1) % kLightTurnTicks;
     AnimExt* rope = m_rope.FindBoundExt<AnimExt>();
     AnimExt* cake = m_cake.FindBoundExt<AnimExt>();
     if (rope && cake)

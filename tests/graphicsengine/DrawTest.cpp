@@ -14,6 +14,8 @@
 #include "util/AtomicFile.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -215,6 +217,66 @@ TEST_F(DrawTest, OpaqueListsBlendOnlyWhenTranslucent)
     EXPECT_NEAR(half[0], 127, 3);
     EXPECT_NEAR(half[2], 128, 3);
     EXPECT_RGB(At(w, 500, 300), 0, 0, 255);
+}
+
+// A mostly clear picture drawn turned and scaled: its fitted mesh (the hull of each part that
+// shows) changes the same pixels as its whole quad, and covers less.
+TEST_F(DrawTest, FittedMeshDrawsWhatTheQuadDrew)
+{
+    // Two soft lenses, clear at both ends and in the middle, like a beam of light.
+    gfx::RgbaPicture lens = Solid(200, 40, 0, 0, 0, 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const float along = std::fabs(x + 0.5f - 100.0f) / 100.0f;
+            const float half = 19.0f * (1.0f - 0.7f * along);
+            if (along > 0.2f && along < 0.95f && std::fabs(y + 0.5f - 20.0f) < half)
+                gfxtest::SetPixel(lens, x, y, 250, 240, 120, uint8_t(40 + 150 * (1.0f - along)));
+        }
+    files->Add("DATA:lens_quad.png", gfx::EncodePng(lens));
+    files->Add("DATA:lens_fitted.png", gfx::EncodePng(lens));
+    files->Add("DATA:solid_quad.png", gfx::EncodePng(Solid(64, 32, 10, 20, 30, 128)));
+    TextureManager* textures = TextureManager::GetInstance();
+    const TexturePtr quad = textures->GetTexture("DATA:lens_quad.png");
+    const TexturePtr fitted = textures->GetTexture("DATA:lens_fitted.png");
+    ASSERT_TRUE(quad && fitted);
+    ASSERT_TRUE(fitted->FitMeshToPicture());
+    EXPECT_FALSE(fitted->FitMeshToPicture()) << "fitted once";
+    EXPECT_FALSE(textures->GetTexture("DATA:solid_quad.png")->FitMeshToPicture())
+        << "a picture that shows everywhere keeps its quad";
+    const MeshList* triangles = fitted->GetMesh()->Translucent();
+    ASSERT_TRUE(triangles);
+    EXPECT_FALSE(fitted->GetMesh()->Opaque());
+    EXPECT_EQ(triangles->Count() % 3, 0);
+    EXPECT_GT(triangles->Count(), 6);
+
+    const float angles[] = {0.0f, 0.3927f, 1.1781f, 2.7489f};
+    for (float angle : angles)
+    {
+        auto draw = [&](const TexturePtr& texture)
+        {
+            return Frame(
+                [&]
+                {
+                    Engine().DrawRect({0, 0}, {1024, 768}, Colour(40, 60, 150, 255));
+                    Matrix4x3 model = Matrix4x3::CreateRotation(angle);
+                    gfx::Multiply(model, gfx::Translation(512.3f, 384.6f));
+                    Engine().RenderSpriteAt(*texture, gfx::White(), model,
+                                            Engine().GetProjection());
+                });
+        };
+        const std::vector<uint8_t> a = draw(quad), b = draw(fitted);
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        size_t lit = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+            lit += i % 4 == 2 && a[i] != a[(size_t(kWindowH / 2) * kWindowW + 110) * 4 + 2];
+        }
+        EXPECT_LE(worst, 1) << "angle " << angle;
+        EXPECT_GT(lit, 2000u) << "the lenses show at angle " << angle;
+    }
 }
 
 TEST_F(DrawTest, ScrolledSpritesWrapAround)

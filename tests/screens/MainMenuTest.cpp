@@ -2,8 +2,10 @@
 // of Editor and Workshop, the wheels, the rope, the music fade-in and the options dialog.
 #include "screens/MainMenu.h"
 
+#include "animation/Animation.h"
 #include "gui/AnimExt.h"
 #include "gui/ModalExt.h"
+#include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "script/GlobalSettings.h"
 #include "support/ScreenTestSupport.h"
@@ -160,6 +162,57 @@ TEST_F(MainMenuTest, TheLightTurnsAroundTheTitle)
     // centred on its place.
     EXPECT_NEAR(light->GetScreenPosition().x, title->GetScreenPosition().x, 8.0f);
     EXPECT_NEAR(light->GetScreenPosition().y, title->GetScreenPosition().y, 8.0f);
+}
+
+// Each slice of the wheel of light holds the two beams that lie on its line, and is drawn over
+// its beams' texels only, not its whole turned quad.
+TEST_F(MainMenuTest, TheLightsSlicesAreDrawnOverTheirBeamsOnly)
+{
+    Widget* light = Find("MainMenuLight");
+    ASSERT_NE(light, nullptr);
+    const ParentExt* parent = light->GetExt<ParentExt>();
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->GetChildren().size(), 4u);
+    EXPECT_NEAR(menu->GetLightRotation().slice_angle, 3.14159265f / 4.0f, 1e-5f);
+    for (const std::unique_ptr<Widget>& slice : parent->GetChildren())
+    {
+        const AnimExt* anim = slice->GetExt<AnimExt>();
+        ASSERT_NE(anim, nullptr);
+        ASSERT_NE(anim->GetAnimation(), nullptr);
+        const SpritePtr sprite = anim->GetAnimation()->GetCurrentSprite();
+        ASSERT_TRUE(sprite && sprite->GetTexture());
+        const TextureMeshPtr mesh = sprite->GetTexture()->GetMesh();
+        ASSERT_TRUE(mesh && mesh->Translucent());
+        EXPECT_GT(mesh->Translucent()->Count(), 6) << "fitted to the beams, not the quad";
+    }
+}
+
+// The light's angle moves every tick; its slices are turned to it every second tick (the faint
+// beams then move about a pixel at a time, and every second frame has nothing new to draw).
+TEST_F(MainMenuTest, TheLightsSlicesTurnEverySecondTickToTheWheelsAngle)
+{
+    Widget* light = Find("MainMenuLight");
+    ASSERT_NE(light, nullptr);
+    const ParentExt* parent = light->GetExt<ParentExt>();
+    ASSERT_TRUE(parent && !parent->GetChildren().empty());
+    const AnimExt* first = parent->GetChildren().front()->GetExt<AnimExt>();
+    ASSERT_NE(first, nullptr);
+    const MainMenu::RotationParams& wheel = menu->GetLightRotation();
+    int turns = 0;
+    for (int i = 0; i < 8 * MainMenu::kLightTurnTicks; ++i)
+    {
+        const float angle = wheel.angle;
+        const Vector2 facing = first->GetFacing();
+        Tick(1.0f / 62.0f);
+        EXPECT_NE(wheel.angle, angle) << "the angle moves every tick";
+        if (first->GetFacing().x == facing.x && first->GetFacing().y == facing.y)
+            continue;
+        ++turns;
+        const float a = wheel.angle + wheel.rotate_offset;
+        EXPECT_NEAR(first->GetFacing().x, std::cos(a), 1e-5f);
+        EXPECT_NEAR(first->GetFacing().y, std::sin(a), 1e-5f);
+    }
+    EXPECT_EQ(turns, 8);
 }
 
 TEST_F(MainMenuTest, TheRopeFollowsTheCakesHop)

@@ -11,8 +11,9 @@ mkdir -p "$title"
 # evening: stars and a rising moon over blue hills; a cake hops in the corner (40 frames).
 "$conv" scenery title "$title/sky.png" 1024 768
 "$conv" panel "$title/slice.png" 60 400 20 120 170 70 255 90 130 50
-# The light behind the title: soft beams that fade out, not bars with edges.
-"$conv" particle beam "$title/light.png" 600 70 255 250 200
+# The light behind the title: soft beams that fade out, not bars with edges. The wheel's
+# opposite slices lie on one line, so each slice is two beams over each other, drawn once.
+"$conv" particle beams "$title/light.png" 600 70 255 250 200
 # Its frames are 160 x 256 with the cake's place at their centre: the cake's top rides the rope's
 # end up to 111 above it and 41 to the right (src/screens/CakeRope.h).
 "$conv" cake "$title/cake_"

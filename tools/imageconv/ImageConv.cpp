@@ -36,7 +36,7 @@ int Usage()
         "  vrik_imageconv ramp OUT.png W DEGREES BASE R G B\n"
         "                 (a terrain ramp rising to the right, BASE rows under it)\n"
         "  vrik_imageconv particle SHAPE OUT.png WIDTH HEIGHT [R G B]  (effect pictures:\n"
-        "                 glow dust star ring cross ray beam arrow lock drop swirl)\n"
+        "                 glow dust star ring cross ray beam beams arrow lock drop swirl)\n"
         "  vrik_imageconv icon NAME OUT.png SIZE  (a round button icon: rotate copy flip\n"
         "                 lock unlock hint hint_off emotion properties forward backward done)\n"
         "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
@@ -200,6 +200,13 @@ float ParticleShape(const std::string& shape, float x, float y, int w, int h)
         const float fade = (1.0f - along) * (1.0f - along);
         const float clear = clamp01((along - 0.12f) / 0.25f);
         return 0.3f * edge(std::fabs(dy), half) * fade * clear;
+    }
+    if (shape == "beams")
+    {
+        // Two beams over each other, as a wheel draws the two slices that lie on one line: one
+        // beam's coverage a, as its picture holds it, twice over is 1 - (1 - a)^2.
+        const float a = std::round(ParticleShape("beam", x, y, w, h) * 255.0f) / 255.0f;
+        return 1.0f - (1.0f - a) * (1.0f - a);
     }
     if (shape == "ray")
     {

@@ -7,10 +7,10 @@ include("DATA:gui/widget_kit.lua")
 local button = WidgetKit.buttonMaker(WidgetKit.menuSounds)
 local label, dialog = WidgetKit.label, WidgetKit.dialog
 
--- A wheel of eight slices; the code turns the k-th slice to angle + k * slice_angle.
-local function wheel(name, x, y, picture)
+-- A wheel of slices (eight unless told); the code turns the k-th slice to angle + k * slice_angle.
+local function wheel(name, x, y, picture, slices)
     local children = {}
-    for k = 1, 8 do
+    for k = 1, slices or 8 do
         children[k] = { name = name .. "Slice" .. k, width = 10, height = 10,
                         anim_ext = { animation = picture, auto_hitregion = false } }
     end
@@ -40,8 +40,9 @@ widgets = {
           { name = "Rope", width = 10, height = 10, enabled = false,
             anim_ext = { animation = "menu/rope.anim", auto_hitregion = false } },
       } } },
-    -- Soft beams turning behind the title, which they light rather than cross out.
-    wheel("MainMenuLight", 512, 130, "menu/light.png"),
+    -- Soft beams turning behind the title, which they light rather than cross out: eight beams
+    -- in all, each slice's picture holding the two that lie on one line.
+    wheel("MainMenuLight", 512, 130, "menu/light.png", 4),
     wheel("Ground", 512, 980, "menu/slice.png"),
     { name = "MainMenuBack", position = { 512, 384 }, width = 1024, height = 768, enabled = false,
       sprite_ext = { sprite = "DATA:animations/menu/sky.png" } },
