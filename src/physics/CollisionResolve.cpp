@@ -88,3 +88,14 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
     point = p + body.GetCollision().position;
     return true;
 }
+
+bool ResolveBuriedBody(const PixelCollision& s, Model& body, Fixed dt)
+{
+    const BitMask* mask = s.GetMask();
+    if (!mask || !body.IsPhysicsEnabled() ||
+        !MaskBitAtPoint(*mask, s.position, body.GetCollision().position))
+        return false;
+    int count;
+    Vector2F point, velocity;
+    return ResolveTerrainCollision(s, body, count, point, velocity, dt, 0, false);
+}
