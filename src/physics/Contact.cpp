@@ -108,6 +108,32 @@ private:
     int m_count = 0;
 };
 
+// A moving mask buried in the static one overlaps it by the same count a unit away on every
+// side, and its way out would follow its motion, however far the solid goes that way. Such a
+// mask takes its counts at the nearest distance, doubling up to its own size, at which the
+// four differ, so it leaves by the shorter way. Other placements keep their unit counts.
+void BuriedCountsAround(const BitMask& s, const BitMask& m, const Vector2F& posS,
+                        const Vector2F& posM, int count, int c[4])
+{
+    if (c[0] != count || c[1] != count || c[2] != count || c[3] != count)
+        return;
+    const int reach = std::max(m.GetWidth(), m.GetHeight());
+    for (int d = 2; d <= reach; d *= 2)
+    {
+        const Fixed u = Fixed(d);
+        const Vector2F moves[4] = {Vector2F(u, Fixed()), Vector2F(-u, Fixed()),
+                                   Vector2F(Fixed(), u), Vector2F(Fixed(), -u)};
+        int far[4];
+        for (int k = 0; k < 4; ++k)
+            far[k] = MaskOverlapCount(s, m, posS + moves[k], posM);
+        if (far[0] != far[1] || far[2] != far[3])
+        {
+            std::copy(far, far + 4, c);
+            return;
+        }
+    }
+}
+
 // The separation loops move the masks apart by half a unit per round along a fixed unit
 // normal; this bound only guards against masks larger than any the game builds.
 constexpr int MaxSeparationSteps = 1 << 16;
@@ -247,6 +273,8 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
     }
     int c[4];
     MaskOverlapCountsAround(*ms, *mm, s.position, hit, c);
+    if (c[0] == c[1] && c[2] == c[3])
+        BuriedCountsAround(*ms, *mm, s.position, hit, pair.Count(s.position, hit), c);
     const Vector2F back = m.previousPosition - m.position;
     Vector2F n;
     if (c[0] != c[1] || c[2] != c[3])

@@ -39,4 +39,8 @@ bool FindContactWithStatic(const PixelCollision& fixedShape, const PixelCollisio
 bool ResolveTerrainCollision(const PixelCollision& fixedShape, Model& body, int& count,
                              Vector2F& point, Vector2F& velocity, Fixed dt, int threshold,
                              bool force);
+// The pushes between bodies come after each body's terrain contact and can leave a body with
+// its position inside the static shape, more than half sunk in it for a round body. Such a body
+// (with physics on) is resolved against the shape once more; false when its position is free.
+bool ResolveBuriedBody(const PixelCollision& fixedShape, Model& body, Fixed dt);
 // Two bodies: physics/ModelCollision.h.

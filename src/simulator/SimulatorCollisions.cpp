@@ -235,6 +235,11 @@ void Simulator::ResolveCollisions(Fixed dt)
         if (body.GetSupportDepth() != 0)
             body.SetSupportDepth(100);
     }
+    // The pushes between bodies come after each body's terrain contact: one they left buried
+    // in the ground gets out of it before the step ends.
+    for (Object* object : m_swept)
+        if (!object->IsDead())
+            ResolveBuriedBody(*m_terrain, *object->GetModel(), dt);
 }
 
 void Simulator::BuildTerrainMask()

@@ -243,3 +243,18 @@ TEST(Contact, SearchHandsOnTheMotionLengthItTookForTheNormal)
         }
     }
 }
+
+TEST(Contact, BodyBuriedInTheFloorLeavesByTheNearerSide)
+{
+    // A body deep enough that a unit's move changes nothing leaves the floor where it is
+    // thinnest above it, whatever its own motion: not through the floor along its way back.
+    auto floor = Floor(10); // rows 10 to 29 under the body
+    for (const Vector2F move : {Vector2F(1, -1), Vector2F(3, 0), Vector2F(0, -2), Vector2F(0, 2)})
+    {
+        auto body = Body(Vector2F(0, 17), move); // rows 12 to 21
+        CollisionResponse r;
+        ASSERT_TRUE(FindContactWithStatic(*floor, body->GetCollision(), r));
+        EXPECT_EQ(r.position.x, Fixed(0)) << move.x.ToDouble() << "," << move.y.ToDouble();
+        EXPECT_EQ(r.position.y, Fixed(5)) << move.x.ToDouble() << "," << move.y.ToDouble();
+    }
+}

@@ -9,7 +9,7 @@ namespace
 // Hash of the 40-body scene after 750 steps, when every body has come to rest. The same
 // constant is checked by every compiler and build type (scripts/determinism.sh); a change here
 // is a change of the simulation.
-constexpr uint64_t GoldenHash = 0x3f49636e28ec8dc3ull;
+constexpr uint64_t GoldenHash = 0x03f58878c9d16867ull;
 constexpr int GoldenBodies = 40;
 constexpr int GoldenSteps = 750;
 
@@ -33,7 +33,7 @@ TEST(PhysicsScene, CrowdedSceneKeepsItsPinnedHash)
     {
         int bodies;
         uint64_t hash;
-    } cases[] = {{100, 0xe1d90fe39b25bbbdull}, {300, 0xa14665ea89884074ull}};
+    } cases[] = {{100, 0x10b6b49b97c32b58ull}, {300, 0x089fe8b78047d087ull}};
     for (const auto& c : cases)
         EXPECT_EQ(RunScene(c.bodies, 300), c.hash) << c.bodies << " bodies";
 }
@@ -66,5 +66,29 @@ TEST(PhysicsScene, BodiesComeToRestOnTheTerrain)
         EXPECT_GE(p.x, Fixed(0));
         EXPECT_LT(p.x, Fixed(1024));
         EXPECT_LT(p.y, Fixed(scenes::GroundTop(p.x.ToInt())));
+    }
+}
+
+TEST(PhysicsScene, NoBodyEndsAStepBuriedInTheGround)
+{
+    // A small pile on the floor: its bodies push each other about after their own contacts
+    // with the ground, down into it too. No step may end with a body's centre in the ground.
+    const std::vector<std::vector<Vector2F>> piles = {
+        {Vector2F(300, 584), Vector2F(309, 576), Vector2F(318, 592)},
+        {Vector2F(316, 590), Vector2F(316, 592), Vector2F(317, 569)},
+        {Vector2F(313, 590), Vector2F(302, 585), Vector2F(305, 590), Vector2F(310, 583)},
+    };
+    for (size_t k = 0; k < piles.size(); ++k)
+    {
+        scenes::TerrainScene scene(piles[k]);
+        for (int step = 0; step < 40; ++step)
+        {
+            scene.Step();
+            for (const auto& body : scene.Bodies())
+                ASSERT_FALSE(scene.Terrain().GetMask() &&
+                             MaskBitAtPoint(*scene.Terrain().GetMask(), scene.Terrain().position,
+                                            body->GetPosition()))
+                    << "pile " << k << ", step " << step;
+        }
     }
 }

@@ -273,6 +273,8 @@ private:
             if (body.GetSupportDepth() != 0)
                 body.SetSupportDepth(100);
         }
+        for (auto& body : m_bodies)
+            ResolveBuriedBody(*m_terrain, *body, StepLength);
     }
 
     static void Extent(const Model& m, Fixed& left, Fixed& right)
