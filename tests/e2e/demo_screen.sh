@@ -31,6 +31,8 @@ wait_for "box dragged here" 230 440 20 20 'r > 150 && b < 100'
 # A dialog with an edit box: click the field and type.
 click 150 220
 wait_for "dialog open" 330 560 40 10 'r > 150 && g > 140'
+# A dialog takes no clicks while it slides in: the field is clicked once it rests.
+wait_still 330 400 200 170
 click 380 418
 type_text hello
 wait_for "typed text in the field" 356 404 150 24 'd > 60'
