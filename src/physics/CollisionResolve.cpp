@@ -89,24 +89,11 @@ bool ResolveTerrainCollision(const PixelCollision& s, Model& body, int& count, V
     return true;
 }
 
-namespace
-{
-// MaskBitAtPoint read from the row copies the contact search keeps, so that a large mask's
-// words are not built for it.
-bool CellSetUnder(const BitMask& mask, const Vector2F& position, const Vector2F& point)
-{
-    const int64_t col = maskdetail::Floor(point.x - (position.x + mask.origin.x));
-    const int64_t row = maskdetail::Floor(point.y - (position.y + mask.origin.y));
-    return col >= 0 && row >= 0 && col < mask.GetWidth() && row < mask.GetHeight() &&
-           (mask.Window(static_cast<int>(row), col) & 1u) != 0;
-}
-} // namespace
-
 bool ResolveBuriedBody(const PixelCollision& s, Model& body, Fixed dt)
 {
     const BitMask* mask = s.GetMask();
     if (!mask || !body.IsPhysicsEnabled() ||
-        !CellSetUnder(*mask, s.position, body.GetCollision().position))
+        !MaskRowBitAtPoint(*mask, s.position, body.GetCollision().position))
         return false;
     int count;
     Vector2F point, velocity;

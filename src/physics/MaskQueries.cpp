@@ -26,6 +26,15 @@ bool CellInMask(const BitMask& m, int64_t col, int64_t row)
     return col >= 0 && row >= 0 && col < m.GetWidth() && row < m.GetHeight();
 }
 
+// The cell of the mask under a point; false when the point lies outside the mask.
+bool CellUnder(const BitMask& mask, const Vector2F& position, const Vector2F& point, int64_t& col,
+               int64_t& row)
+{
+    col = Floor(point.x - CornerX(mask, position));
+    row = Floor(point.y - CornerY(mask, position));
+    return CellInMask(mask, col, row);
+}
+
 // Where a cell (p, q) of A meets the cell (p + x, q + y) of B.
 struct CellOffset
 {
@@ -308,11 +317,16 @@ bool PointInMaskRect16(const BitMask& mask, const Vector2F& position, const Fixe
 
 bool MaskBitAtPoint(const BitMask& mask, const Vector2F& position, const Vector2F& point)
 {
-    if (!PointInMaskBounds(mask, position, point))
-        return false;
-    const int64_t col = Floor(point.x - CornerX(mask, position));
-    const int64_t row = Floor(point.y - CornerY(mask, position));
-    return CellInMask(mask, col, row) && mask.Get(static_cast<int>(col), static_cast<int>(row));
+    int64_t col = 0, row = 0;
+    return PointInMaskBounds(mask, position, point) && CellUnder(mask, position, point, col, row) &&
+           mask.Get(static_cast<int>(col), static_cast<int>(row));
+}
+
+bool MaskRowBitAtPoint(const BitMask& mask, const Vector2F& position, const Vector2F& point)
+{
+    int64_t col = 0, row = 0;
+    return CellUnder(mask, position, point, col, row) &&
+           (mask.Window(static_cast<int>(row), col) & 1u) != 0;
 }
 
 bool MaskBitAtPoint16(const BitMask& mask, const Vector2F& position, const Fixed16Point& point)

@@ -22,6 +22,9 @@ bool PointInMaskBounds(const BitMask& mask, const Vector2F& position, const Vect
 bool PointInMaskRect16(const BitMask& mask, const Vector2F& position, const Fixed16Point& point);
 
 bool MaskBitAtPoint(const BitMask& mask, const Vector2F& position, const Vector2F& point);
+// The same bit read from the mask's row copies (those the contact search keeps), so that a large
+// mask's words are not built for it.
+bool MaskRowBitAtPoint(const BitMask& mask, const Vector2F& position, const Vector2F& point);
 bool MaskBitAtPoint16(const BitMask& mask, const Vector2F& position, const Fixed16Point& point);
 // Any set bit of row y in columns [max(x, 0), min(x + length, width)).
 bool MaskAnyBitInSpan(const BitMask& mask, int64_t x, int64_t y, int64_t length);
