@@ -22,8 +22,11 @@ TEST(RowSampling, BothPathsGiveTheSameBits)
             trial % 5 == 0 ? static_cast<int>(any(33, 80)) : static_cast<int>(any(1, 32));
         const int64_t h16 = int64_t(height) << 16;
         rows.assign(static_cast<size_t>(height), 0);
+        // Sparser rows catch bits taken from the wrong word; rows of up to 32 cells (every
+        // other trial) take the vector path's narrower lanes.
+        const uint64_t cells = trial % 2 == 0 ? ~uint64_t(0) : 0xFFFFFFFFu;
         for (uint64_t& r : rows)
-            r = rng() & rng(); // sparser rows catch bits taken from the wrong word
+            r = rng() & rng() & cells;
         // Unit steps of every direction, with exact axis-aligned ones among them.
         const int64_t c = trial % 9 == 0 ? 0 : any(-65536, 65536);
         const int64_t s = trial % 11 == 0 ? 0 : any(-65536, 65536);
