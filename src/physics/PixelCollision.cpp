@@ -209,6 +209,18 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
     int64_t rowSy = ((startY * c - startX * s) >> 16) + h16 / 2;
     const uint64_t* narrowRows = src.IsNarrow() ? src.NarrowRows() : nullptr;
     SampleLine line{0, 0, flip ? -c : c, s, static_cast<uint64_t>(w16), static_cast<uint64_t>(h16)};
+    // A narrow source small enough for the vector path: whole rows at a time.
+    constexpr int kGridRows = 4 * 64 + 4;
+    uint64_t gridRows[kGridRows];
+    if (narrowRows && dw <= 64 && dh <= kGridRows &&
+        rowsampling::SampleGrid(
+            narrowRows, src.GetHeight(),
+            {flip ? w16 - 1 - rowSx : rowSx, rowSy, flip ? -s : s, c, line.c, s, dw, dh}, gridRows))
+    {
+        for (int row = 0; row < dh; ++row)
+            out.OrRow(row, 0, dw, gridRows[row]);
+        return;
+    }
     if (dw <= 64)
     {
         // One segment per row: its run is where both axes' runs meet. Narrow sources sample
