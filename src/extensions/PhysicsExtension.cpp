@@ -12,6 +12,9 @@
 #include "script/LuaTable.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace
 {
@@ -133,6 +136,41 @@ void PhysicsExtension::UpdateCollisionShape()
     StampImage(m_cachedImage);
 }
 
+namespace
+{
+// The hit masks as pixel shapes, one per collision bitmap, shared by every body showing it: a
+// level of many like bodies turns them all from the same few masks, which stay in the caches.
+// Each holder also holds the sprite that owns the bitmap, so a live entry's key names that
+// bitmap alone (a sprite keeps its first bitmap). Built whole (rows and words) before sharing,
+// as a const mask fills a missing form on its first read.
+std::shared_ptr<const PixelCollision> SharedSource(const CollisionBitmap& bitmap)
+{
+    static std::mutex lock;
+    static std::unordered_map<const CollisionBitmap*, std::weak_ptr<const PixelCollision>> shapes;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto found = shapes.find(&bitmap); found != shapes.end())
+        if (auto shape = found->second.lock())
+            return shape;
+    auto shape = std::make_shared<PixelCollision>();
+    const int width = std::max(bitmap.width, 0), height = std::max(bitmap.height, 0);
+    shape->SetOffset(bitmap.Offset());
+    shape->SetSize(width, height);
+    BitMask& mask = *shape->GetMask();
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; col += 64)
+        {
+            const int count = std::min(64, width - col);
+            const uint64_t first = static_cast<uint64_t>(row) * width + col;
+            mask.OrRow(row, col, count, ReadBits(bitmap.bits, first, count));
+        }
+    // The rows are whole after OrRow; fill the words too.
+    mask.GetWords();
+    std::erase_if(shapes, [](const auto& entry) { return entry.second.expired(); });
+    shapes[&bitmap] = shape;
+    return shape;
+}
+} // namespace
+
 const PixelCollision* PhysicsExtension::SourceShape(const SpritePtr& image)
 {
     if (image != m_sourceImage)
@@ -140,20 +178,10 @@ const PixelCollision* PhysicsExtension::SourceShape(const SpritePtr& image)
         m_sourceImage = image;
         m_turned = Turned();
         const CollisionBitmap* bitmap = image ? image->GetPixelCollision() : nullptr;
-        const int width = bitmap ? bitmap->width : 0, height = bitmap ? bitmap->height : 0;
-        m_source.SetOffset(bitmap ? bitmap->Offset() : Vector2F());
-        m_source.SetSize(std::max(width, 0), std::max(height, 0));
-        BitMask& mask = *m_source.GetMask();
-        for (int row = 0; row < height; ++row)
-            for (int col = 0; col < width; col += 64)
-            {
-                const int count = std::min(64, width - col);
-                const uint64_t first = static_cast<uint64_t>(row) * width + col;
-                mask.OrRow(row, col, count, ReadBits(bitmap->bits, first, count));
-            }
+        m_source = bitmap ? SharedSource(*bitmap) : nullptr;
     }
-    const BitMask* mask = m_source.GetMask();
-    return mask && mask->GetWidth() > 0 && mask->GetHeight() > 0 ? &m_source : nullptr;
+    const BitMask* mask = m_source ? m_source->GetMask() : nullptr;
+    return mask && mask->GetWidth() > 0 && mask->GetHeight() > 0 ? m_source.get() : nullptr;
 }
 
 void PhysicsExtension::StampImage(const SpritePtr& image)

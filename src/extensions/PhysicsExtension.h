@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 // Links an object to its body: pushes the material into the Model, keeps the body's mask in
 // step with the picture shown (or the alternative collision image), switches the object's
@@ -102,9 +103,10 @@ private:
     SpritePtr m_cachedImage;
     Vector2F m_cachedFacing;
     bool m_cachedFlipped = false;
-    // The hit mask of m_sourceImage as a pixel shape; a cache of this extension alone.
+    // The hit mask of m_sourceImage as a pixel shape, shared with the other bodies showing the
+    // same bitmap (null without one).
     SpritePtr m_sourceImage;
-    PixelCollision m_source;
+    std::shared_ptr<const PixelCollision> m_source;
     // What the body's mask was last turned from. The turn reads the facing only to 16.16
     // precision, so a body that turns by less (one settling on its ground) keeps its mask, and
     // only its offset, which follows the full facing, is set again.

@@ -396,3 +396,48 @@ TEST_F(PhysicsExtensionTest, HitTestUsesTheBodyOnlyWhileItShowsTheFrame)
     EXPECT_TRUE(plate->ContainsPoint(right, Fixed()));
     EXPECT_FALSE(plate->ContainsPoint(below + Vector2F(0, 5), Fixed()));
 }
+
+// Bodies showing one picture turn it from one shared mask: each keeps its own turned shape,
+// whatever the others show or how they face, and a body made later builds the same shape.
+TEST_F(PhysicsExtensionTest, BodiesShowingOnePictureKeepTheirOwnShapes)
+{
+    const auto shapeOf = [](Object* object)
+    {
+        const BitMask& mask = *object->GetModel()->GetCollision().GetMask();
+        std::vector<bool> bits{false, false};
+        bits[0] = mask.GetWidth() & 1, bits[1] = mask.GetHeight() & 1;
+        for (int row = 0; row < mask.GetHeight(); ++row)
+            for (int col = 0; col < mask.GetWidth(); ++col)
+                bits.push_back(mask.Get(col, row));
+        return bits;
+    };
+    const auto face = [](Object* object, const Vector2F& facing, bool flipped)
+    {
+        object->ForceFacing(facing);
+        object->SetFlipped(flipped);
+        object->GetExtension<PhysicsExtension>()->UpdateCollisionShape();
+    };
+    Object* a = Create("plate");
+    Object* b = Create("plate");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Vector2F tilted(Fixed(0.8), Fixed(0.6));
+    face(a, tilted, true);
+    face(b, Vector2F(0, 1), false);
+    const std::vector<bool> tiltedShape = shapeOf(a), upShape = shapeOf(b);
+    EXPECT_NE(tiltedShape, upShape);
+
+    // One of them shows the alternative image and turns; the other's shape stays.
+    a->GetExtension<AltCollisionExtension>()->SetAltCollision("post");
+    face(a, Vector2F(0, 1), false);
+    EXPECT_GT(a->GetModel()->GetCollision().GetMask()->GetWidth(), 20)
+        << "the 30-long post, turned (the plate is 20 long)";
+    EXPECT_EQ(shapeOf(b), upShape);
+
+    Object* c = Create("plate");
+    ASSERT_NE(c, nullptr);
+    face(c, tilted, true);
+    EXPECT_EQ(shapeOf(c), tiltedShape);
+    face(b, tilted, true);
+    EXPECT_EQ(shapeOf(b), tiltedShape);
+}
