@@ -30,10 +30,11 @@ void GatherEach(const uint64_t* rows, int /*rowCount*/, int64_t c, int64_t s, co
 
 #ifdef VRIK_ROW_SAMPLING_AVX512
 #if defined(__GNUC__) && !defined(__clang__)
-// The unmasked intrinsics start from an undefined register, which GCC reports as maybe
+// The unmasked intrinsics start from an undefined register, which GCC reports as
 // uninitialised once they are inlined here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 // Sixteen lines side by side in 32-bit lanes, one sample each per round. The rows sit in
 // registers as 32-bit halves, 32 rows to a table pair that one permute reads; Tall picks between
@@ -47,21 +48,34 @@ void GatherEach(const uint64_t* rows, int /*rowCount*/, int64_t c, int64_t s, co
 struct LaneTables
 {
     __m512i half[2][4];
+    bool wide; // some row has a cell past column 31
 };
 
 __attribute__((target("avx512f"))) LaneTables LoadLaneTables(const uint64_t* rows, int rowCount)
 {
-    // [half][row]: the low and high 32 bits of each row, clear past the last row.
-    alignas(64) uint32_t words[2][64] = {};
-    for (int r = 0; r < rowCount; ++r)
-    {
-        words[0][r] = static_cast<uint32_t>(rows[r]);
-        words[1][r] = static_cast<uint32_t>(rows[r] >> 32);
-    }
+    // Sixteen rows at a time, as two registers of eight that two permutes split into their
+    // halves. Rows past the last one load as zero (the masked load touches no memory for them).
+    const __m512i lowHalves =
+        _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i highHalves = _mm512_add_epi32(lowHalves, _mm512_set1_epi32(1));
+    const __m512i highBits = _mm512_set1_epi64(int64_t(0xFFFFFFFF00000000));
     LaneTables tables;
-    for (int half = 0; half < 2; ++half)
-        for (int t = 0; t < 4; ++t)
-            tables.half[half][t] = _mm512_load_si512(words[half] + 16 * t);
+    __mmask8 high = 0;
+    for (int t = 0; t < 4; ++t)
+    {
+        __m512i words[2];
+        for (int group = 0; group < 2; ++group)
+        {
+            const int first = 16 * t + 8 * group, n = rowCount - first;
+            const unsigned mask = n >= 8 ? 0xFFu : n > 0 ? (1u << n) - 1 : 0u;
+            words[group] =
+                _mm512_maskz_loadu_epi64(static_cast<__mmask8>(mask), rows + (n > 0 ? first : 0));
+            high |= _mm512_test_epi64_mask(words[group], highBits);
+        }
+        tables.half[0][t] = _mm512_permutex2var_epi32(words[0], lowHalves, words[1]);
+        tables.half[1][t] = _mm512_permutex2var_epi32(words[0], highHalves, words[1]);
+    }
+    tables.wide = high != 0;
     return tables;
 }
 
@@ -116,11 +130,10 @@ SampleLanes(const LaneTables& tables, const uint32_t* startX, const uint32_t* st
 }
 
 template <bool Tall, bool Wide>
-__attribute__((target("avx512f"))) void GatherLanesAvx512(const uint64_t* rows, int rowCount,
+__attribute__((target("avx512f"))) void GatherLanesAvx512(const LaneTables& tables, int rowCount,
                                                           int64_t c, int64_t s, const Run* runs,
                                                           int count, uint64_t* out)
 {
-    const LaneTables tables = LoadLaneTables(rows, rowCount);
     for (int first = 0; first < count; first += 16)
     {
         // The cells any of the sixteen runs covers; bits outside a run are dropped.
@@ -152,10 +165,9 @@ __attribute__((target("avx512f"))) void GatherLanesAvx512(const uint64_t* rows, 
 
 // Sixteen destination rows at a time, each a lane, over the whole row.
 template <bool Tall, bool Wide>
-__attribute__((target("avx512f"))) void SampleGridAvx512(const uint64_t* rows, int rowCount,
+__attribute__((target("avx512f"))) void SampleGridAvx512(const LaneTables& tables, int rowCount,
                                                          const Grid& grid, uint64_t* out)
 {
-    const LaneTables tables = LoadLaneTables(rows, rowCount);
     for (int first = 0; first < grid.height; first += 16)
     {
         alignas(64) uint32_t startX[16], startY[16];
@@ -172,28 +184,24 @@ __attribute__((target("avx512f"))) void SampleGridAvx512(const uint64_t* rows, i
             out[first + i] = cellBits[0][i] | static_cast<uint64_t>(cellBits[1][i]) << 32;
     }
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
-void GatherAvx512(const uint64_t* rows, int rowCount, int64_t c, int64_t s, const Run* runs,
-                  int count, uint64_t* out)
+__attribute__((target("avx512f"))) void GatherAvx512(const uint64_t* rows, int rowCount, int64_t c,
+                                                     int64_t s, const Run* runs, int count,
+                                                     uint64_t* out)
 {
     if (rowCount > 64)
         return GatherEach(rows, rowCount, c, s, runs, count, out);
-    uint64_t high = 0;
-    for (int r = 0; r < rowCount; ++r)
-        high |= rows[r] >> 32;
-    const bool tall = rowCount > 32, wide = high != 0;
-    if (tall)
-        (wide ? GatherLanesAvx512<true, true>
-              : GatherLanesAvx512<true, false>)(rows, rowCount, c, s, runs, count, out);
+    const LaneTables tables = LoadLaneTables(rows, rowCount);
+    if (rowCount > 32)
+        (tables.wide ? GatherLanesAvx512<true, true>
+                     : GatherLanesAvx512<true, false>)(tables, rowCount, c, s, runs, count, out);
     else
-        (wide ? GatherLanesAvx512<false, true>
-              : GatherLanesAvx512<false, false>)(rows, rowCount, c, s, runs, count, out);
+        (tables.wide ? GatherLanesAvx512<false, true>
+                     : GatherLanesAvx512<false, false>)(tables, rowCount, c, s, runs, count, out);
 }
 
-bool SampleGridAvx512(const uint64_t* rows, int rowCount, const Grid& grid, uint64_t* out)
+__attribute__((target("avx512f"))) bool SampleGridAvx512(const uint64_t* rows, int rowCount,
+                                                         const Grid& grid, uint64_t* out)
 {
     // The 32-bit lanes hold every coordinate of the grid exactly: the corners bound them.
     constexpr int64_t kLimit = int64_t(1) << 30;
@@ -206,17 +214,18 @@ bool SampleGridAvx512(const uint64_t* rows, int rowCount, const Grid& grid, uint
         if (x <= -kLimit || x >= kLimit || y <= -kLimit || y >= kLimit)
             return false;
     }
-    uint64_t high = 0;
-    for (int r = 0; r < rowCount; ++r)
-        high |= rows[r] >> 32;
+    const LaneTables tables = LoadLaneTables(rows, rowCount);
     if (rowCount > 32)
-        (high ? SampleGridAvx512<true, true> : SampleGridAvx512<true, false>)(rows, rowCount, grid,
-                                                                              out);
+        (tables.wide ? SampleGridAvx512<true, true>
+                     : SampleGridAvx512<true, false>)(tables, rowCount, grid, out);
     else
-        (high ? SampleGridAvx512<false, true> : SampleGridAvx512<false, false>)(rows, rowCount,
-                                                                                grid, out);
+        (tables.wide ? SampleGridAvx512<false, true>
+                     : SampleGridAvx512<false, false>)(tables, rowCount, grid, out);
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 } // namespace
