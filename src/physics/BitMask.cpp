@@ -80,6 +80,14 @@ void BitMask::OrRow(int row, int col, int count, uint64_t bits)
     OrIntoWords(m_words, static_cast<size_t>(row) * m_width + col, bits);
 }
 
+void BitMask::AssignNarrowRows(const uint64_t* rows)
+{
+    m_rowStride = 1;
+    m_rows.assign(rows, rows + m_height);
+    m_rowsValid = true;
+    m_wordsValid = false;
+}
+
 BitMask::ColumnWindows BitMask::WideWindows(int64_t col) const
 {
     // Columns whose windows hold no cell read a clear pair of words, whatever the row.

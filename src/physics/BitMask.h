@@ -109,6 +109,9 @@ public:
     }
     // ORs count (<= 64) bits into one row starting at column col.
     void OrRow(int row, int col, int count, uint64_t bits);
+    // Replaces every row of a narrow mask with rows[0 .. height - 1], which are clear past the
+    // width.
+    void AssignNarrowRows(const uint64_t* rows);
 
 private:
     uint64_t WideWindow(int row, int64_t col) const

@@ -217,8 +217,7 @@ void PixelCollision::RotateInto(Fixed cos, Fixed sin, bool flip, PixelCollision&
             narrowRows, src.GetHeight(),
             {flip ? w16 - 1 - rowSx : rowSx, rowSy, flip ? -s : s, c, line.c, s, dw, dh}, gridRows))
     {
-        for (int row = 0; row < dh; ++row)
-            out.OrRow(row, 0, dw, gridRows[row]);
+        out.AssignNarrowRows(gridRows);
         return;
     }
     if (dw <= 64)

@@ -58,6 +58,18 @@ TEST(BitMask, RowCopiesFollowEveryWrite)
                     (static_cast<uint64_t>(rng()) << 32) | rng());
         }
         ExpectWindowsMatch(m, "OrRow");
+        // A narrow mask's rows replaced at once; the bits follow at the next read.
+        if (width <= 64)
+        {
+            const uint64_t cells = width == 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+            uint64_t rows[5];
+            for (uint64_t& row : rows)
+                row = ((static_cast<uint64_t>(rng()) << 32) | rng()) & cells;
+            m.AssignNarrowRows(rows);
+            ExpectWindowsMatch(m, "AssignNarrowRows");
+            for (int row = 0; row < 5; ++row)
+                EXPECT_EQ(m.ReadRow(row, 0, width), rows[row]) << "row " << row;
+        }
         // Writes by bit index are picked up at the next read.
         for (int i = 0; i < 100; ++i)
             m.Set(rng() % m.GetBitCount(), rng() % 2 != 0);
