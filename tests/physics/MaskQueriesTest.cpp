@@ -350,14 +350,18 @@ namespace
 void CheckRotationsCellByCell()
 {
     RandomMasks rnd;
-    for (int trial = 0; trial < 400; ++trial)
+    for (int trial = 0; trial < 700; ++trial)
     {
         PixelCollision src;
-        rnd.Fill(src, trial % 7 == 0 ? 90 : 30);
+        // Wide masks, masks up to the vector path's 64 x 64 tables, and smaller ones.
+        rnd.Fill(src, trial % 7 == 0 ? 90 : trial % 3 == 0 ? 64 : 30);
         // Every fifth trial turns by an exact quarter turn: a factor of zero makes one axis of
-        // the sample line stand still.
+        // the sample line stand still. Every third turns to within two degrees of one, as
+        // bodies resting on a side do.
         static const int quarter[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-        const double angle = rnd.Int(0, 6283) / 1000.0;
+        const double angle = trial % 3 == 1
+                                 ? rnd.Int(0, 3) * 1.5707963 + rnd.Int(-35000, 35000) / 1e6
+                                 : rnd.Int(0, 6283) / 1000.0;
         const int* q = quarter[trial / 5 % 4];
         const Fixed cos = trial % 5 == 0 ? Fixed(q[0]) : Fixed(std::cos(angle));
         const Fixed sin = trial % 5 == 0 ? Fixed(q[1]) : Fixed(std::sin(angle));
