@@ -10,6 +10,7 @@
 #include "physics/PixelCollision.h"
 #include "physics/Rotation.h"
 #include "physics/VectorOps.h"
+#include "util/CachePrefetch.h"
 
 namespace
 {
@@ -83,6 +84,12 @@ void Model::SyncCollision()
         --m_state.wakeNotice;
     if (m_state.wakeCooldown != 0)
         --m_state.wakeCooldown;
+}
+
+void Model::PrefetchParticles() const
+{
+    for (const auto& particle : m_ownedParticles)
+        PrefetchBytes(particle.get(), sizeof(Particle));
 }
 
 void Model::SetPosition(const Vector2F& target)

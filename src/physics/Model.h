@@ -45,6 +45,9 @@ public:
     // Moves the shape to the position particle (with its previous position) and counts the
     // wake notice and cooldown down. Once per object update.
     void SyncCollision();
+    // Asks the caches for the particles' lines: a pass over many bodies calls it for the body
+    // it reaches next, once the body's own lines are on their way in.
+    void PrefetchParticles() const;
     // Moves the body keeping its velocity.
     void SetPosition(const Vector2F& target);
     // Moves the body with zero velocity.

@@ -4,6 +4,7 @@
 #include "physics/Constraint.h"
 #include "physics/Force.h"
 #include "physics/Particle.h"
+#include "util/CachePrefetch.h"
 
 #include <algorithm>
 #include <iterator>
@@ -125,8 +126,16 @@ void PhysicsWorld::Step(Fixed dt)
 void PhysicsWorld::IntegrateParticles(Fixed dt)
 {
     CloseHoles();
-    for (Particle* p : m_particles)
-        p->Integrate(dt);
+    // The particles are separate blocks, cold at the step's start: each is asked for a few
+    // places ahead.
+    constexpr size_t kAhead = 4;
+    const size_t count = m_particles.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            PrefetchBytes(m_particles[i + kAhead], sizeof(Particle));
+        m_particles[i]->Integrate(dt);
+    }
 }
 
 void PhysicsWorld::RelaxConstraints()

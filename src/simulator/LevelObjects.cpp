@@ -4,6 +4,7 @@
 #include "extensions/WalkingExtension.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "simulator/ObjectPrefetch.h"
 #include "simulator/SimulatorObjectKinds.h"
 
 #include <algorithm>
@@ -43,6 +44,11 @@ void LevelObjects::Forget(Object* object)
                     --walk->index;
         }
     }
+}
+
+void LevelObjects::PrefetchAhead(const std::vector<Object*>& list, size_t index, unsigned parts)
+{
+    objectprefetch::Ahead(list, index, parts);
 }
 
 void LevelObjects::Delete(Object* object)

@@ -4,9 +4,12 @@
 // dangling entry.
 #pragma once
 
+#include "simulator/ObjectPrefetch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -64,7 +67,13 @@ public:
     // Calls f on each object of the list (one of the lists above) in order. An object that
     // leaves the list meanwhile (deleted by a script) is not visited, and none is visited twice
     // or skipped.
-    template <class F> void Walk(std::vector<Object*>& list, F&& f);
+    template <class F> void Walk(std::vector<Object*>& list, F&& f)
+    {
+        Walk(list, 0u, std::forward<F>(f));
+    }
+    // The same for a pass of the step over every object, which names in `prefetch` what f reads
+    // of each (objectprefetch::Parts): that is asked for some objects ahead in a long list.
+    template <class F> void Walk(std::vector<Object*>& list, unsigned prefetch, F&& f);
 
     // The end of a run: what it spawned (heroes aside, which their manager keeps) is deleted,
     // and every list but the level and the pending ones is emptied.
@@ -81,13 +90,14 @@ private:
     };
 
     void TearDown(bool keepLevel);
+    static void PrefetchAhead(const std::vector<Object*>& list, size_t index, unsigned parts);
 
     std::map<Object*, int> m_watched; // object -> its destroyed-signal connection
     std::vector<WalkCursor*> m_walks;
     size_t m_forgets = 0;
 };
 
-template <class F> void LevelObjects::Walk(std::vector<Object*>& list, F&& f)
+template <class F> void LevelObjects::Walk(std::vector<Object*>& list, unsigned prefetch, F&& f)
 {
     WalkCursor cursor{&list, 0};
     m_walks.push_back(&cursor);
@@ -96,6 +106,12 @@ template <class F> void LevelObjects::Walk(std::vector<Object*>& list, F&& f)
         std::vector<WalkCursor*>& walks;
         ~Pop() { walks.pop_back(); }
     } pop{m_walks};
+    if (!objectprefetch::WorthIt(list.size()))
+        prefetch = 0;
     for (; cursor.index < static_cast<std::ptrdiff_t>(list.size()); ++cursor.index)
+    {
+        if (prefetch != 0)
+            PrefetchAhead(list, static_cast<size_t>(cursor.index), prefetch);
         f(list[static_cast<size_t>(cursor.index)]);
+    }
 }

@@ -4,6 +4,8 @@
 #include "object/Object.h"
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
+#include "simulator/ObjectPrefetch.h"
+#include "util/CachePrefetch.h"
 
 #include <algorithm>
 
@@ -58,8 +60,10 @@ void NeighbourIndex::Build(const std::vector<Object*>& list)
 {
     Clear();
     m_cells.resize(static_cast<size_t>(kGridCells) * kGridCells);
-    for (Object* object : list)
+    for (size_t i = 0; i < list.size(); ++i)
     {
+        objectprefetch::Ahead(list, i, objectprefetch::kBody);
+        Object* object = list[i];
         if (!object || !object->GetModel())
             continue;
         PixelCollision& shape = object->GetModel()->GetCollision();
@@ -116,8 +120,12 @@ void NeighbourIndex::ShapeChanged(const Collision& shape)
 
 void NeighbourIndex::FileDirty()
 {
-    for (uint32_t id : m_dirty)
+    for (size_t k = 0; k < m_dirty.size(); ++k)
     {
+        // The shape a few places on lies in its body, cold since the body last moved.
+        if (k + 2 < m_dirty.size())
+            PrefetchBytes(m_entries[m_dirty[k + 2]].shape, sizeof(PixelCollision));
+        const uint32_t id = m_dirty[k];
         Entry& entry = m_entries[id];
         entry.dirty = false;
         const Cells now = CellsOf(*entry.shape);

@@ -23,6 +23,7 @@
 #include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/ObjectPrefetch.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "sound/SoundInterpreter.h"
 #include "util/HashString.h"
@@ -218,7 +219,7 @@ void Simulator::Step()
             simulator.m_byGuid.built = false;
         }
     } endUpdates{*this};
-    Walk(m_objects.active,
+    Walk(m_objects.active, objectprefetch::kParticles | objectprefetch::kExtensions,
          [this](Object* object)
          {
              // Deleted during its own update: only then was anything forgotten meanwhile.
@@ -239,7 +240,8 @@ void Simulator::Step()
     ApplyExplosions();
     SwitchClickablePlatforms();
     ResolveCollisions(m_stepLength);
-    Walk(m_objects.active, [](Object* object) { object->CheckAtRest(); });
+    Walk(m_objects.active, objectprefetch::kParticles,
+         [](Object* object) { object->CheckAtRest(); });
     if (MessageRouter* router = MessageRouter::GetInstance())
         router->DispatchMessages();
 }
@@ -247,7 +249,7 @@ void Simulator::Step()
 void Simulator::RemoveOutOfWorldObjects()
 {
     const Object* hero = GetHero();
-    Walk(m_objects.active,
+    Walk(m_objects.active, objectprefetch::kBody,
          [hero](Object* object)
          {
              const Vector2F& p = object->GetPosition();

@@ -314,6 +314,10 @@ private:
     {
         m_objects.Walk(list, std::forward<F>(f));
     }
+    template <class F> void Walk(std::vector<Object*>& list, unsigned prefetch, F&& f)
+    {
+        m_objects.Walk(list, prefetch, std::forward<F>(f));
+    }
     std::vector<Object*>& CurrentList()
     {
         return m_simulating ? m_objects.active : m_objects.level;

@@ -11,6 +11,7 @@
 #include "physics/Contact.h"
 #include "physics/Model.h"
 #include "physics/ModelCollision.h"
+#include "simulator/ObjectPrefetch.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "util/HashString.h"
@@ -157,8 +158,11 @@ void Simulator::ResolveCollisions(Fixed dt)
     m_sweptBefore.swap(m_swept);
     m_swept.clear();
     m_sweptValues.clear();
-    for (Object* object : m_objects.active)
+    const std::vector<Object*>& active = m_objects.active;
+    for (size_t i = 0; i < active.size(); ++i)
     {
+        objectprefetch::Ahead(active, i, objectprefetch::kBody | objectprefetch::kPhysics);
+        Object* object = active[i];
         // Objects without a physics extension take part in no collision. Every one with it
         // starts the pass without the last step's reports.
         auto* physics = object ? object->GetExtension<PhysicsExtension>() : nullptr;
@@ -180,8 +184,11 @@ void Simulator::ResolveCollisions(Fixed dt)
         m_swept.push_back(object);
     }
     m_sweptViews.clear();
-    for (const Object* object : m_swept)
-        m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*object));
+    for (size_t i = 0; i < m_swept.size(); ++i)
+    {
+        objectprefetch::Ahead(m_swept, i, objectprefetch::kExtensions);
+        m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*m_swept[i]));
+    }
     m_sweepWhileSimulating = IsLevelRunning();
     // The same objects as last step keep their ids, and last step's order of their endpoints
     // is close to this step's.
@@ -201,8 +208,17 @@ void Simulator::ResolveCollisions(Fixed dt)
     // Only the pair being resolved moves, so the open objects not yet tested keep their
     // extents during the walk: the overlapping ones can be picked out first.
     m_open.Clear(static_cast<int>(m_swept.size()));
-    for (const SweepEndpoint& e : m_endpoints)
+    const size_t prefetchStages =
+        objectprefetch::WorthIt(m_swept.size()) ? objectprefetch::kStages : 0;
+    for (size_t j = 0; j < m_endpoints.size(); ++j)
     {
+        const SweepEndpoint& e = m_endpoints[j];
+        // The objects whose starts come next (their terrain contact and first pairs).
+        for (size_t stage = 0; stage < prefetchStages; ++stage)
+            if (const size_t at = j + objectprefetch::Distance(stage);
+                at < m_endpoints.size() && m_endpoints[at].isStart)
+                objectprefetch::Stage(m_swept[static_cast<size_t>(m_endpoints[at].id)], stage,
+                                      objectprefetch::kParticles | objectprefetch::kExtensions);
         if (!e.isStart)
         {
             m_open.Close(e.id);
@@ -237,9 +253,12 @@ void Simulator::ResolveCollisions(Fixed dt)
     }
     // The pushes between bodies come after each body's terrain contact: one they left buried
     // in the ground gets out of it before the step ends.
-    for (Object* object : m_swept)
-        if (!object->IsDead())
-            ResolveBuriedBody(*m_terrain, *object->GetModel(), dt);
+    for (size_t i = 0; i < m_swept.size(); ++i)
+    {
+        objectprefetch::Ahead(m_swept, i, objectprefetch::kBody);
+        if (!m_swept[i]->IsDead())
+            ResolveBuriedBody(*m_terrain, *m_swept[i]->GetModel(), dt);
+    }
 }
 
 void Simulator::BuildTerrainMask()
