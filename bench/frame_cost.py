@@ -9,7 +9,9 @@ first level (idle, its new-item dialog and hint panel sent away), and that level
 run's start is checked in the log, and its end within the window fails the measurement). It
 also measures opening the level as the player sees it: from the click on the level's button to
 the first frame of the Builder, with the times of the level work's steps. The ratios to LÖVE are
-printed last, with the share of the game's presented frames that were drawn (a frame the same as
+printed last, against the hello-world as it runs (as fast as it can: Xvfb has no vertical sync)
+and against the same hello-world paced to the game's 62 frames a second, which wakes for each
+frame as the game does; with the share of the game's presented frames that were drawn (a frame the same as
 the one on show is not) and the window pixels drawn per frame drawn in part.
 
 The game runs on a fresh save folder with "-nometrics" and "-framestats", which logs its
@@ -49,6 +51,19 @@ function love.draw()
     end
 end
 """
+
+# The same hello-world paced to the game's frame rate: each frame waits for its 1/62 s slot.
+LOVE_PACED = """local period, due = 1 / 62, nil
+function love.update()
+    local now = love.timer.getTime()
+    due = (due or now) + period
+    if due > now then
+        love.timer.sleep(due - now)
+    else
+        due = now
+    end
+end
+""" + LOVE_MAIN
 
 FRAMES_LINE = re.compile(r"Frame statistics: (\d+) frames presented at ([0-9.]+)")
 SCREEN_LINE = re.compile(r"Frame statistics: screen (-?\d+) first drawn at ([0-9.]+)")
@@ -233,18 +248,19 @@ def main():
     steps = []
     programs = []
     try:
-        love_dir = os.path.join(work, "love")
-        os.makedirs(love_dir)
-        with open(os.path.join(love_dir, "conf.lua"), "w") as f:
-            f.write(LOVE_CONF)
-        with open(os.path.join(love_dir, "main.lua"), "w") as f:
-            f.write(LOVE_MAIN)
-        love = Program("love", ["love", love_dir], os.path.join(work, "love.log"), env)
-        programs.append(love)
-        love.wait_for(FRAMES_LINE.pattern)
-        time.sleep(args.settle)
-        results["LÖVE hello-world"] = measure(love, args.seconds, xvfb.pid)
-        love.stop()
+        for name, main_lua in (("LÖVE hello-world", LOVE_MAIN), ("LÖVE at 62 fps", LOVE_PACED)):
+            love_dir = os.path.join(work, "love" if main_lua is LOVE_MAIN else "love_paced")
+            os.makedirs(love_dir)
+            with open(os.path.join(love_dir, "conf.lua"), "w") as f:
+                f.write(LOVE_CONF)
+            with open(os.path.join(love_dir, "main.lua"), "w") as f:
+                f.write(main_lua)
+            love = Program("love", ["love", love_dir], love_dir + ".log", env)
+            programs.append(love)
+            love.wait_for(FRAMES_LINE.pattern)
+            time.sleep(args.settle)
+            results[name] = measure(love, args.seconds, xvfb.pid)
+            love.stop()
 
         game = Program("vrik2", [os.path.abspath(args.game), "-framestats", "-nometrics"],
                        os.path.join(work, "game.log"), env,
@@ -331,17 +347,20 @@ def main():
         xvfb.terminate()
         xvfb.wait()
 
-    love_row = results["LÖVE hello-world"]
+    def per_frame_ratio(r, reference):
+        ms = results[reference]["process_ms"]
+        return r["process_ms"] / ms if ms > 0 else 0
+
     print(f"{'scene':<20} {'fps':>6} {'CPU ms/frame':>13} {'main ms/frame':>14} "
           f"{'process %':>10} {'main %':>7} {'X server %':>11} {'x LÖVE/frame':>13} "
-          f"{'drawn %':>8} {'pixels/part':>12}")
+          f"{'drawn %':>8} {'pixels/part':>12} {'x LÖVE 62 fps':>14}")
     for name, r in results.items():
-        ratio = r["process_ms"] / love_row["process_ms"] if love_row["process_ms"] > 0 else 0
+        ratio = per_frame_ratio(r, "LÖVE hello-world")
         drawn = f"{r['drawn_pct']:8.1f}" if r["drawn_pct"] is not None else f"{'-':>8}"
         pixels = f"{r['part_pixels']:12.0f}" if r["part_pixels"] is not None else f"{'-':>12}"
         print(f"{name:<20} {r['fps']:6.1f} {r['process_ms']:13.2f} {r['main_ms']:14.2f} "
               f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f} "
-              f"{drawn} {pixels}")
+              f"{drawn} {pixels} {per_frame_ratio(r, 'LÖVE at 62 fps'):14.2f}")
     print(f"level open: loading screen after {opens['loading screen']:.3f} s, "
           f"Builder's first frame after {opens['Builder']:.3f} s (from the click)")
     if steps:
