@@ -213,9 +213,11 @@ def find_window(program, timeout=30.0):
 
 
 def start_xvfb():
+    # -noreset: otherwise the server resets when its last client leaves (each hello-world), and a
+    # program that connects meanwhile finds no display.
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_fd,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
