@@ -42,6 +42,7 @@ void BitMask::Resize(int width, int height)
     height = std::max(height, 0);
     m_width = width;
     m_height = height;
+    m_largerSide = std::max(width, height);
     const size_t cells = static_cast<size_t>(width) * height;
     if (cells != m_bitCount)
     {

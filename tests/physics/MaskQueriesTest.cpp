@@ -343,6 +343,14 @@ TEST(PixelCollision, RotateIntoMirrorsWithinTheMaskAndTurnsQuarterTurns)
     // Broken rotation factors give a bounded mask.
     src.RotateInto(Fixed(30000), Fixed(-30000), true, dest);
     EXPECT_LE(dest.GetMask()->GetWidth(), 4 * 6 + 4);
+    // The bound follows the shape's present size: one that grew since its first size still
+    // turns whole.
+    src.SetSize(60, 60);
+    src.GetMask()->Put(59, 59, true);
+    src.RotateInto(Fixed(), Fixed(1), false, dest);
+    EXPECT_EQ(dest.GetMask()->GetWidth(), 60);
+    EXPECT_EQ(dest.GetMask()->GetHeight(), 60);
+    EXPECT_EQ(MaskPopCount(*dest.GetMask()), 1);
 }
 
 namespace
