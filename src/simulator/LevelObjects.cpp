@@ -4,7 +4,6 @@
 #include "extensions/WalkingExtension.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "simulator/ObjectPrefetch.h"
 #include "simulator/SimulatorObjectKinds.h"
 
 #include <algorithm>
@@ -44,11 +43,6 @@ void LevelObjects::Forget(Object* object)
                     --walk->index;
         }
     }
-}
-
-void LevelObjects::PrefetchAhead(const std::vector<Object*>& list, size_t index, unsigned parts)
-{
-    objectprefetch::Ahead(list, index, parts);
 }
 
 void LevelObjects::Delete(Object* object)

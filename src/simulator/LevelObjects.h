@@ -90,7 +90,6 @@ private:
     };
 
     void TearDown(bool keepLevel);
-    static void PrefetchAhead(const std::vector<Object*>& list, size_t index, unsigned parts);
 
     std::map<Object*, int> m_watched; // object -> its destroyed-signal connection
     std::vector<WalkCursor*> m_walks;
@@ -106,12 +105,10 @@ template <class F> void LevelObjects::Walk(std::vector<Object*>& list, unsigned 
         std::vector<WalkCursor*>& walks;
         ~Pop() { walks.pop_back(); }
     } pop{m_walks};
-    if (!objectprefetch::WorthIt(list.size()))
-        prefetch = 0;
     for (; cursor.index < static_cast<std::ptrdiff_t>(list.size()); ++cursor.index)
     {
         if (prefetch != 0)
-            PrefetchAhead(list, static_cast<size_t>(cursor.index), prefetch);
+            objectprefetch::Ahead(list, static_cast<size_t>(cursor.index), prefetch);
         f(list[static_cast<size_t>(cursor.index)]);
     }
 }
