@@ -1,6 +1,6 @@
 // What went wrong in players' hands, each played again by hand: a hero caught on a ledge's
-// corner in mid-air, a cart that rolled over onto its back, a hero that walked on past the goal
-// and off the screen, and a clicked crate that fell out of the level.
+// corner in mid-air, a cart that rolled over onto its back, a hero that walked or floated on past
+// the goal and off the screen, and a clicked crate that fell out of the level.
 #include "creator/Builder.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/WalkingExtension.h"
@@ -9,8 +9,11 @@
 #include "physics/Model.h"
 #include "play/ByHandFixture.h"
 #include "simulator/Simulator.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -97,6 +100,39 @@ TEST_F(PlayFaults, VrikStaysAtTheGoal)
     const Play::HandResult result = PlayIt();
     EXPECT_GT(result.wonAt, 0u);
     EXPECT_LT(furthest, goalX + 20.0) << "Vrik walked on past the goal";
+}
+
+// Vrik stays where he reached the goal while the win is shown, whatever took him there: walking
+// in (Two Pieces) or floating up on anti-gravity (Lift and Float, where a fan first blows him onto
+// the cliff, and the run goes on for a while after the win). Floating, he used to rise on past the
+// goal and off the top of the screen, and the win was shown without him.
+TEST_F(PlayFaults, VrikIsHeldWhereHeReachesTheGoal)
+{
+    const std::pair<const char*, const char*> levels[] = {{"Desert", "desert_03"},
+                                                          {"Peaks", "peaks_11"}};
+    for (const auto& [hub, level] : levels)
+    {
+        SCOPED_TRACE(level);
+        StartGame(hub, level);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::optional<Vector2F> reached;
+        double farthest = 0.0;
+        style.watch = [&](uint32_t)
+        {
+            const Simulator* simulator = game->GetWorld().GetSimulator();
+            const Object* vrik = Find("vrik");
+            if (!simulator || !vrik || !simulator->IsWinFlagSet())
+                return;
+            if (!reached)
+                reached = vrik->GetPosition();
+            farthest = std::max(farthest, (vrik->GetPosition() - *reached).Length().ToDouble());
+        };
+        const Play::HandResult result = PlayIt();
+        EXPECT_GT(result.wonAt, 0u);
+        ASSERT_TRUE(reached) << "the win was never seen";
+        EXPECT_LT(farthest, 4.0) << "Vrik went on from where he reached the goal";
+    }
 }
 
 // The crate of Hop Aside, clicked, hops ahead and drops into the hole before it, where it stays
