@@ -172,15 +172,22 @@ void MainMenu::Update(float dt)
     StepRotation(m_groundRotation, m_ground);
     // The light is faint and soft and turns slowly: a tick moves its beams' visible ends
     // (within about 250 pixels of the middle) by under a pixel, so turning them every second
-    // tick, 31 times a second, shows the same wheel, and every second frame needs no drawing.
-    StepRotation(m_lightRotation, m_light, m_lightTicks == 0);
+    // tick, 31 times a second, shows the same wheel. The cake's hop (12 pictures a second)
+    // moves on in the same ticks, a tick late at most, and its rope with it, so every second
+    // frame has nothing new to draw.
+    const bool turn = m_lightTicks == 0;
+    StepRotation(m_lightRotation, m_light, turn);
     m_lightTicks = (m_lightTicks + 1) % kLightTurnTicks;
     AnimExt* rope = m_rope.FindBoundExt<AnimExt>();
     AnimExt* cake = m_cake.FindBoundExt<AnimExt>();
+    if (cake)
+        cake->SetHeld(!turn);
+    m_screen.Update(dt);
     if (rope && cake)
     {
-        // The row is where the rope's lower end goes; the picture turns about its middle, which
-        // lies half its length up along its lean from that end.
+        // Placed after the cake has moved on, so the two are drawn from one picture. The row is
+        // where the rope's lower end goes; the picture turns about its middle, which lies half
+        // its length up along its lean from that end.
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
         const float angle = row.degrees * kDegreesToRadians;
         const Anim::Animation* animation = rope->GetAnimation();
@@ -190,7 +197,6 @@ void MainMenu::Update(float dt)
             Vector2(row.x + half * std::sin(angle), row.y - half * std::cos(angle)));
         rope->SetFacing(Vector2(std::cos(angle), std::sin(angle)));
     }
-    m_screen.Update(dt);
     SoundInterpreter* sound = SoundInterpreter::GetInstance();
     if (sound && sound->GetMusicVolume() < -300)
         sound->SetMusicVolume(sound->GetMusicVolume() + 50);

@@ -215,25 +215,53 @@ TEST_F(MainMenuTest, TheLightsSlicesTurnEverySecondTickToTheWheelsAngle)
     EXPECT_EQ(turns, 8);
 }
 
-TEST_F(MainMenuTest, TheRopeFollowsTheCakesHop)
+// The rope is placed from the picture of the cake that is drawn with it, and the cake moves on
+// only in the ticks the wheel of light turns, so the title screen's changes come in every second
+// frame and the frames between have nothing new to draw.
+TEST_F(MainMenuTest, TheRopeFollowsTheCakesHopInTheLightsTicks)
 {
     Widget* rope = Find("Rope");
     Widget* cake = Find("Cake");
+    Widget* light = Find("MainMenuLight");
     ASSERT_NE(rope, nullptr) << "the title screen has a rope";
     ASSERT_NE(cake, nullptr);
-    ASSERT_NE(rope->GetExt<AnimExt>(), nullptr);
-    ASSERT_NE(cake->GetExt<AnimExt>(), nullptr);
+    ASSERT_NE(light, nullptr);
+    const AnimExt* ropeAnim = rope->GetExt<AnimExt>();
+    const AnimExt* cakeAnim = cake->GetExt<AnimExt>();
+    const ParentExt* slices = light->GetExt<ParentExt>();
+    ASSERT_NE(ropeAnim, nullptr);
+    ASSERT_NE(cakeAnim, nullptr);
+    ASSERT_TRUE(slices && !slices->GetChildren().empty());
+    const AnimExt* slice = slices->GetChildren().front()->GetExt<AnimExt>();
+    ASSERT_NE(slice, nullptr);
     EXPECT_EQ(rope->GetParent(), cake) << "placed from the cake";
     std::set<float> heights;
-    for (int i = 0; i < 80; ++i)
+    int hops = 0;
+    for (int i = 0; i < 124; ++i)
     {
+        const int frame = cakeAnim->GetCurrentFrame();
+        const Vector2 facing = slice->GetFacing();
         Tick(1.0f / 62.0f);
-        const MainMenu::RopeRow row =
-            MainMenu::GetRopeRow(int(cake->GetExt<AnimExt>()->GetCurrentFrame()));
-        // The update places the rope before the screen's own update moves the cake on.
-        EXPECT_NEAR(rope->GetPosition().x, row.x, 45.0f);
+        const bool turned = slice->GetFacing().x != facing.x || slice->GetFacing().y != facing.y;
+        if (cakeAnim->GetCurrentFrame() != frame)
+        {
+            ++hops;
+            EXPECT_TRUE(turned) << "the cake moved on at tick " << i << " without the light";
+        }
+        // The rope's lower end sits on the row of the cake's picture now shown: its middle lies
+        // half its length up along its lean from there.
+        const MainMenu::RopeRow row = MainMenu::GetRopeRow(cakeAnim->GetCurrentFrame());
+        const float angle = row.degrees * 3.14159265f / 180.0f;
+        const Vector2 end =
+            rope->GetPosition() - Vector2(std::sin(angle), -std::cos(angle)) *
+                                      (ropeAnim->GetAnimation()->GetCurrentHeight() / 2.0f);
+        EXPECT_NEAR(end.x, row.x, 0.01f) << "tick " << i;
+        EXPECT_NEAR(end.y, row.y, 0.01f) << "tick " << i;
         heights.insert(rope->GetPosition().y);
     }
+    // Twelve pictures a second, each shown for a whole number of the light's ticks.
+    EXPECT_GE(hops, 18);
+    EXPECT_LE(hops, 26);
     EXPECT_GT(heights.size(), 3u) << "the rope moves with the hop";
 }
 
