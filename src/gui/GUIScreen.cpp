@@ -118,7 +118,10 @@ bool GUIScreen::LoadScreen(const char* path, const char* basePath)
                            });
     Update(0.0f);
     Update(0.0f);
-    if (!m_messageBox)
+    m_file = path;
+    // Only a screen laid out with a "MessageBox" gets the box; one without is told so when it
+    // is asked to show a message.
+    if (!m_messageBox && FindWidget("MessageBox"))
         m_messageBox = std::make_unique<MessageBoxDialog>(this);
     return true;
 }
@@ -145,6 +148,7 @@ void GUIScreen::Clear()
     m_pendingToFront.clear();
     m_listeners.clear();
     m_enabled = true;
+    m_file.clear();
     m_lua.CreateState({});
 }
 
@@ -610,10 +614,18 @@ void GUIScreen::CloseAllModals()
     }
 }
 
+void GUIScreen::WarnNoMessageBox(const char* text) const
+{
+    Warning("GUI: screen '%s' has no \"MessageBox\" widget; message not shown: %s",
+            m_file.empty() ? "(none loaded)" : m_file.c_str(), text);
+}
+
 void GUIScreen::ShowMessage(const char* text)
 {
-    if (!m_messageBox || !text)
+    if (!text)
         return;
+    if (!m_messageBox)
+        return WarnNoMessageBox(text);
     m_messageBox->SetButtons(0);
     m_messageBox->SetText(text);
     m_messageBox->Show();
@@ -621,8 +633,10 @@ void GUIScreen::ShowMessage(const char* text)
 
 void GUIScreen::ShowMessageWithCallback(const char* text, std::function<void(int)> callback)
 {
-    if (!m_messageBox || !text)
+    if (!text)
         return;
+    if (!m_messageBox)
+        return WarnNoMessageBox(text);
     m_messageBox->SetButtons(1);
     m_messageBox->SetText(text);
     m_messageBox->AddCloseHandler(std::move(callback), 0, true);

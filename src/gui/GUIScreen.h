@@ -111,9 +111,11 @@ public:
     // Closes every open modal at once with Cancel, topmost first.
     void CloseAllModals();
 
-    // The message box with an OK button; nothing before a screen file was loaded.
+    // The message box with an OK button. A screen whose files laid out no "MessageBox" widget
+    // has no box: it shows nothing and logs a warning with the text.
     void ShowMessage(const char* text);
-    // The message box with OK and Cancel; the callback runs for this close only.
+    // The message box with OK and Cancel; the callback runs for this close only (never on a
+    // screen without a box, which warns as ShowMessage does).
     void ShowMessageWithCallback(const char* text, std::function<void(int)> callback);
     MessageBoxDialog* GetMessageBox() const { return m_messageBox.get(); }
 
@@ -163,6 +165,7 @@ private:
     void PruneCaptures();
     void DispatchToRoots(int code);
     Widget* FindRoot(const std::string& name) const;
+    void WarnNoMessageBox(const char* text) const;
 
     LuaTable m_lua;
     SoundInterpreter* m_sound;
@@ -185,6 +188,7 @@ private:
     uint32_t m_fadeStartAlpha = 0;
     uint32_t m_fadeTargetAlpha = 0;
     std::unique_ptr<MessageBoxDialog> m_messageBox;
+    std::string m_file; // the last screen file loaded, for warnings
 
     int m_busy = 0;
     WidgetList m_graveyard;

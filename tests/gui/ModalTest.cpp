@@ -8,6 +8,7 @@
 #include "gui/ParentExt.h"
 #include "gui/ProxyWidget.h"
 #include "gui/TextExt.h"
+#include "util/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -476,5 +477,46 @@ TEST_F(MessageBoxTest, AScreenWithoutAFileHasNoMessageBox)
     GUIScreen empty(recording);
     empty.ShowMessage("nobody");
     EXPECT_EQ(empty.GetMessageBox(), nullptr);
+}
+
+// A screen laid out without a "MessageBox" asks for none: loading it stays quiet even with
+// -verbose, and only a message it is asked to show says that it has no box.
+TEST_F(MessageBoxTest, OnlyAScreenLaidOutWithABoxMakesOne)
+{
+    struct Case
+    {
+        const char* file;
+        bool hasBox;
+    };
+    for (const Case c : {Case{"modal", false}, Case{"messagebox", true}})
+    {
+        SCOPED_TRACE(c.file);
+        GUIScreen other(recording);
+        {
+            char program[] = "vrik2", verbose[] = "-verbose";
+            char* argv[] = {program, verbose};
+            ParseCommandLine(2, argv);
+            LogCapture loading;
+            const bool loaded =
+                other.LoadScreen((std::string("DATA:gui/") + c.file + ".lua").c_str());
+            ClearCommandLine();
+            ASSERT_TRUE(loaded);
+            EXPECT_FALSE(loading.Contains("failed to bind"))
+                << ::testing::PrintToString(loading.lines);
+        }
+        EXPECT_EQ(other.GetMessageBox() != nullptr, c.hasBox);
+        LogCapture asking;
+        other.ShowMessage("Saved");
+        other.ShowMessageWithCallback("Sure?", [](int) {});
+        const std::string missing = std::string("GUI: screen 'DATA:gui/") + c.file +
+                                    ".lua' has no \"MessageBox\" widget; message not shown: ";
+        EXPECT_EQ(asking.Contains(missing + "Saved"), !c.hasBox);
+        EXPECT_EQ(asking.Contains(missing + "Sure?"), !c.hasBox);
+        if (c.hasBox)
+        {
+            EXPECT_TRUE(other.GetMessageBox()->IsOpening() || other.GetMessageBox()->IsOpen());
+            other.CloseAllModals();
+        }
+    }
 }
 } // namespace
