@@ -787,6 +787,49 @@ TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
     }
 }
 
+// A flipped object points the other way from its stored facing; moving and turning it keep the
+// flip apart from the facing: a drag leaves its way as it was, the turn button held without a
+// turn changes nothing, and a quarter turn turns it a quarter, which an undo takes back.
+TEST_F(CreatorActionsTest, AFlippedObjectKeepsItsWayThroughAMoveAndATurn)
+{
+    std::ofstream(m_dir + "data/objects/turner.lua")
+        << "ObjectData = { Extensions = { LevelEditorExtension = { rotate_divisions = 4 }, "
+           "FlippableExtension = {} } }\n";
+    LevelEditor editor(TestSupport::LevelContext());
+    Object* plate = Make("turner", 300, 300);
+    plate->GetExtension<FlippableExtension>()->Flip();
+    const Vector2F facing = plate->GetRawFacing();
+    ASSERT_EQ(facing, Vector2F(1, 0));
+    ASSERT_EQ(plate->GetFacing(), -facing);
+    const auto expectFacing = [&](const Vector2F& want)
+    {
+        EXPECT_TRUE(plate->GetFlipped());
+        EXPECT_NEAR(plate->GetRawFacing().x.ToDouble(), want.x.ToDouble(), 1e-5);
+        EXPECT_NEAR(plate->GetRawFacing().y.ToDouble(), want.y.ToDouble(), 1e-5);
+    };
+
+    MoveCursor(editor, 300, 300);
+    editor.BeginAction(MakeMoveAction(&editor, {plate}));
+    MoveCursor(editor, 340, 300);
+    editor.GetCurrentAction()->Update();
+    editor.FinishCurrentAction();
+    Settle(editor);
+    EXPECT_EQ(plate->GetPosition(), At(340, 300));
+    expectFacing(facing);
+
+    MoveCursor(editor, 400, 300);
+    editor.BeginAction(MakeRotateAction(&editor, {plate}, true));
+    expectFacing(facing);
+    // A quarter turn about the plate's centre, the way from +x to +y.
+    MoveCursor(editor, 340, 360);
+    editor.GetCurrentAction()->Update();
+    editor.FinishCurrentAction();
+    Settle(editor);
+    expectFacing(Vector2F(0, 1));
+    editor.Undo();
+    expectFacing(facing);
+}
+
 TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
 {
     // Three flippers stand for the hero's emotions.

@@ -20,6 +20,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -99,6 +100,7 @@ private:
     const Solution& m_solution;
     const HandStyle& m_style;
     HandResult m_result;
+    std::vector<Object*> m_laid;
 };
 
 void Hand::Shot(const std::string& name)
@@ -219,6 +221,7 @@ bool Hand::LayItem(size_t index)
     }
     if (!Turn(*laid, placement))
         return false;
+    m_laid.push_back(laid);
     if (laid->GetPosition() != placement.at)
     {
         Fault(what + ": dropped at " + Text(placement.at) + ", it rests at " +
@@ -228,15 +231,31 @@ bool Hand::LayItem(size_t index)
     return true;
 }
 
+// A facing the ring gives is a snapped angle's cosine and sine: it matches the solution's to
+// well within a thousandth.
+bool SameFacing(const Vector2F& a, const Vector2F& b)
+{
+    return std::abs((a.x - b.x).ToDouble()) < 1e-3 && std::abs((a.y - b.y).ToDouble()) < 1e-3;
+}
+
 bool Hand::Turn(Object& object, const Placement& placement)
 {
     const bool flip = placement.flipped != object.GetFlipped();
-    const bool turn = placement.facing && object.GetRawFacing() != *placement.facing;
+    const bool turn = placement.facing && !SameFacing(object.GetRawFacing(), *placement.facing);
     if (!flip && !turn)
         return true;
-    // A click on the item opens its ring of buttons.
+    // A click on the item opens its ring of buttons once the item rests again.
     m_game.Click(Floats(object.GetPosition()));
     GUIScreen& gui = Current()->GetScreen().GetGUI();
+    const auto ring = [&] {
+        return m_game.RunUntil([&] { return Shown(&gui, "RadialMenu").has_value(); },
+                               kDialogPasses);
+    };
+    if (!ring())
+    {
+        Fault(object.GetName() + ": a click on it did not open its ring");
+        return false;
+    }
     if (flip)
     {
         const auto button = Shown(&gui, "RadialFlipButton");
@@ -246,24 +265,65 @@ bool Hand::Turn(Object& object, const Placement& placement)
             return false;
         }
         m_game.Click(*button);
+        if (object.GetFlipped() != placement.flipped)
+        {
+            Fault(object.GetName() + ": the flip button left it as it was");
+            return false;
+        }
     }
-    for (int clicks = 0; turn && clicks < 8 && object.GetRawFacing() != *placement.facing; ++clicks)
+    if (turn)
     {
-        const auto button = Shown(&gui, "RadialRotateButton");
+        // The turn button held down turns the item with the cursor about its centre: the hand
+        // goes round the centre by the turn the item needs, from the button, and lets go.
+        const auto button = ring() ? Shown(&gui, "RadialRotateButton") : std::nullopt;
         if (!button)
         {
             Fault(object.GetName() + ": its ring has no turn button");
             return false;
         }
-        m_game.Click(*button);
-        for (int pass = 0; pass < 20; ++pass)
+        const Vector2 centre = Floats(object.GetPosition());
+        const Vector2 from = *button - centre;
+        const double have =
+            std::atan2(object.GetRawFacing().y.ToDouble(), object.GetRawFacing().x.ToDouble());
+        const double want =
+            std::atan2(placement.facing->y.ToDouble(), placement.facing->x.ToDouble());
+        const double by = std::remainder(want - have, 2.0 * M_PI);
+        m_game.MoveTo(*button);
+        m_game.Pass();
+        const Vector2F before = object.GetFacing();
+        m_game.Press();
+        m_game.Pass();
+        if (!SameFacing(object.GetFacing(), before))
+        {
+            m_game.Release();
+            Fault(object.GetName() + ": the turn button pressed, before any turn, it faces " +
+                  Text(object.GetFacing()) + " instead of " + Text(before));
+            return false;
+        }
+        const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(by) / 0.2)));
+        for (int i = 1; i <= steps; ++i)
+        {
+            const double a = by * i / steps;
+            const double c = std::cos(a), s = std::sin(a);
+            m_game.MoveTo(centre + Vector2(static_cast<float>(from.x * c - from.y * s),
+                                           static_cast<float>(from.x * s + from.y * c)));
             m_game.Pass();
-    }
-    if (turn && object.GetRawFacing() != *placement.facing)
-    {
-        Fault(object.GetName() + ": the turn button never gives it the facing " +
-              Text(*placement.facing));
-        return false;
+        }
+        m_game.Release();
+        // The item slides into its snapped facing.
+        for (int pass = 0; pass < 30; ++pass)
+            m_game.Pass();
+        if (!SameFacing(object.GetRawFacing(), *placement.facing))
+        {
+            Fault(object.GetName() + ": turned from its ring towards " + Text(*placement.facing) +
+                  ", it faces " + Text(object.GetRawFacing()));
+            return false;
+        }
+        if (object.GetFlipped() != placement.flipped)
+        {
+            Fault(object.GetName() + ": the turn undid its flip");
+            return false;
+        }
     }
     return true;
 }
@@ -379,6 +439,9 @@ HandResult Hand::Play()
             return m_result;
         }
     Shot("laid");
+    for (const Object* object : m_laid)
+        m_result.laid.push_back({object->GetName(), object->GetPosition(), object->GetFlipped(),
+                                 object->GetRawFacing()});
     // The level as laid, for the headless runner to play with the solution's recording.
     const Filepath::Path laid("APPDATA:by_hand.vrk");
     if (Current()->SaveLevel(laid, L"by hand", nullptr))

@@ -65,6 +65,8 @@ Solution ReadSolution(const std::string& hub, const std::string& level);
 struct HandResult
 {
     std::vector<std::string> faults; // empty when every item landed and the run won
+    // Each item laid, as it lies once all are laid (just before Play), with its stored facing.
+    std::vector<Placement> laid;
     int treats = -1;
     uint32_t wonAt = 0;
     // The level as the hand laid it, written by the game's own level writer just before Play.

@@ -1,6 +1,7 @@
 // What went wrong in players' hands, each played again by hand: a hero caught on a ledge's
 // corner in mid-air, a cart that rolled over onto its back, a hero that walked or floated on past
-// the goal and off the screen, and a clicked crate that fell out of the level.
+// the goal and off the screen, a clicked crate that fell out of the level, and an item flipped
+// and turned with its ring.
 #include "creator/Builder.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/WalkingExtension.h"
@@ -9,6 +10,7 @@
 #include "physics/Model.h"
 #include "play/ByHandFixture.h"
 #include "simulator/Simulator.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -220,5 +222,34 @@ TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
         game->Click(*play);
         EXPECT_TRUE(simulator.IsSimulating()) << "Play did not start a new run";
     }
+}
+
+// The reflector of Flyer Knock laid from the toolbar, then flipped with its ring's flip
+// button and turned a half round by holding its turn button and going round the plate: flipped
+// and turned back, its arrow points right as the solution's does. It keeps both through the
+// laying, and the level is won as before, by hand and by the level as saved.
+TEST_F(PlayFaults, TheRingFlipsAndTurnsALaidItem)
+{
+    StartGame("Cave", "cave_12");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Play::Placement& reflector = solution.items.at(0);
+    ASSERT_EQ(reflector.blueprint, "reflector");
+    reflector.flipped = true;
+    reflector.facing = Vector2F(-1, 0);
+    const Play::HandResult result = PlayIt();
+    ASSERT_EQ(result.laid.size(), 1u);
+    const Play::Placement& laid = result.laid[0];
+    EXPECT_TRUE(laid.flipped);
+    ASSERT_TRUE(laid.facing);
+    EXPECT_NEAR(laid.facing->x.ToDouble(), -1.0, 1e-3);
+    EXPECT_NEAR(laid.facing->y.ToDouble(), 0.0, 1e-3);
+    EXPECT_EQ(laid.at, reflector.at);
+    EXPECT_EQ(result.treats, solution.treats);
+    ASSERT_FALSE(result.laidLevel.empty());
+    const Play::RunnerResult replay = Play::RunReplay(
+        result.laidLevel, TestSupport::SourcePath("tests/data/solutions/cave_12.vrk"));
+    EXPECT_TRUE(replay.won);
+    EXPECT_EQ(replay.treats, solution.treats);
 }
 } // namespace

@@ -142,7 +142,7 @@ MoveAction::MoveAction(EditSession* session, const std::vector<Object*>& objects
                         links.IsHolder(*other) && links.FreeFor(*other, object))
                         links.ShowAttachHighlight(*other, true);
         }
-        m_startFacing = object.GetFacing();
+        m_startFacing = object.GetRawFacing();
     }
     for (Object* object : m_objects)
         if (auto* editor = EditorOf(object))
@@ -199,7 +199,7 @@ bool MoveAction::CheckPlacement()
         if (!links.IsAttachable(*object) || m_objects.size() >= 2)
             editor->ShowMoveGhost(m_hasValidSpot && blocked,
                                   object->GetPosition() - m_offset + m_lastValidOffset,
-                                  object->GetFacing());
+                                  object->GetRawFacing());
     }
     return blocked;
 }
@@ -446,7 +446,7 @@ bool MoveAction::Restore()
         {
             editor->ShowXMark(false);
             editor->SetDragging(false);
-            editor->StartSlide(target, object->GetFacing());
+            editor->StartSlide(target, object->GetRawFacing());
         }
         else
         {

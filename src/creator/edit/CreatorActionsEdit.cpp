@@ -71,6 +71,8 @@ Fixed RotateAction::SnapAngle(Fixed angle, int divisions)
     return Fixed(static_cast<int>(k)) * step;
 }
 
+// The facings a turn keeps are the stored ones, which ForceFacing and the slides take: a flipped
+// object shows the opposite way and turns with the cursor all the same.
 RotateAction::RotateAction(EditSession* session, const std::vector<Object*>& objects,
                            bool interactive)
     : CreatorAction(session, objects), m_startCursorF(m_startCursor)
@@ -88,7 +90,7 @@ RotateAction::RotateAction(EditSession* session, const std::vector<Object*>& obj
         Record record;
         record.object = object;
         record.startPosition = record.lastValidPosition = object->GetPosition();
-        record.startFacing = record.freeFacing = record.lastValidFacing = object->GetFacing();
+        record.startFacing = record.freeFacing = record.lastValidFacing = object->GetRawFacing();
         if (interactive)
         {
             record.angleOffset = SignedAngle(m_startDirection, record.startFacing);
@@ -98,7 +100,7 @@ RotateAction::RotateAction(EditSession* session, const std::vector<Object*>& obj
         }
         else if (EditorOf(object))
         {
-            const Vector2F facing = object->GetFacing();
+            const Vector2F facing = object->GetRawFacing();
             if (facing.y != Fixed(0) || !(facing.x > Fixed(0)))
                 object->ForceFacing(Vector2F(Fixed(1), Fixed(0)));
         }
@@ -140,7 +142,7 @@ void RotateAction::Step(Record& record, const Vector2F& direction)
                 shown = Vector2F(fixed_math::cos(snapped), fixed_math::sin(snapped));
             }
             object->ForceFacing(free);
-            record.freeFacing = object->GetFacing();
+            record.freeFacing = object->GetRawFacing();
             if (shown != free)
                 object->ForceFacing(shown);
         }
@@ -157,7 +159,7 @@ void RotateAction::Step(Record& record, const Vector2F& direction)
     {
         object->ForcePosition(record.startPosition);
         object->ForceFacing(record.startFacing);
-        record.freeFacing = object->GetFacing();
+        record.freeFacing = object->GetRawFacing();
     }
 }
 
@@ -170,10 +172,10 @@ void RotateAction::Check()
     for (Record& record : m_records)
     {
         Object* object = record.object;
-        const bool same = object->GetFacing() == record.freeFacing;
+        const bool same = object->GetRawFacing() == record.freeFacing;
         if (!blocked)
         {
-            record.lastValidFacing = object->GetFacing();
+            record.lastValidFacing = object->GetRawFacing();
             record.lastValidPosition = object->GetPosition();
         }
         object->SetBlockedMark(blocked ? 1 : 0);
@@ -229,7 +231,7 @@ bool RotateAction::Cancel()
         if (!snapped)
         {
             const Fixed turn =
-                fixed_math::abs(Atan2(object->GetFacing()) - Atan2(record.lastValidFacing));
+                fixed_math::abs(Atan2(object->GetRawFacing()) - Atan2(record.lastValidFacing));
             if (kSnapSoundAngle < turn && turn < kTwoPi - kSnapSoundAngle)
             {
                 PlayCreatorSound("vrik2/GUI/snap", nullptr);
