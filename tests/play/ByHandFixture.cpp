@@ -30,6 +30,14 @@ void ByHandFixture::StartGame(const std::string& hub, const std::string& level)
     }
 }
 
+void ByHandFixture::TearDown()
+{
+    game.reset();
+    for (const std::string& line : log.lines)
+        if (line.find("Error:Fatal") != std::string::npos)
+            ADD_FAILURE() << line;
+}
+
 HandResult ByHandFixture::PlayIt()
 {
     const HandResult result = PlayByHand(*game, solution, style);

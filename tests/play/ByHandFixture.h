@@ -5,6 +5,7 @@
 
 #include "play/GameSession.h"
 #include "play/LevelByHand.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,7 +18,9 @@ namespace Play
 class ByHandFixture : public ::testing::Test
 {
 protected:
-    void TearDown() override { game.reset(); }
+    // Ends the session; a test in which the game reported an error it cannot go on from (a log
+    // it could not open, say) fails.
+    void TearDown() override;
 
     // Starts the game with a fresh save folder and reads the level's solution.
     void StartGame(const std::string& hub, const std::string& level);
@@ -28,6 +31,7 @@ protected:
     // The level's object of the blueprint (the first), or the current hero for "vrik".
     Object* Find(const std::string& blueprint) const;
 
+    TestSupport::LogCapture log; // from the test's start
     std::optional<GameSession> game;
     Solution solution;
     HandStyle style;

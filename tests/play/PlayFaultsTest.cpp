@@ -60,17 +60,14 @@ TEST_F(PlayFaults, AHeroCaughtOnALedgesCornerClimbsOn)
 // and dropped from higher up, it never turns over onto its back.
 TEST_F(PlayFaults, TheCartKeepsItsWheelsDown)
 {
-    StartGame("Desert", "desert_08");
-    if (IsSkipped() || HasFatalFailure())
-        return;
     for (const int drop : {0, -150})
     {
         SCOPED_TRACE(drop);
-        if (drop != 0)
-        {
-            StartGame("Desert", "desert_08");
-            Shift(0, 0, drop);
-        }
+        // Each drop in a game of its own (the fixture ends the one before).
+        StartGame("Desert", "desert_08");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Shift(0, 0, drop);
         double lowest = 1.0;
         style.watch = [&](uint32_t)
         {
