@@ -36,13 +36,6 @@ namespace
 constexpr int kDialogPasses = 120;
 constexpr int kWinMargin = 300;
 
-std::string Text(const Vector2F& at)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.3f, %.3f)", at.x.ToDouble(), at.y.ToDouble());
-    return text;
-}
-
 Vector2 Floats(const Vector2F& at)
 {
     return Vector2(static_cast<float>(at.x.ToDouble()), static_cast<float>(at.y.ToDouble()));
@@ -215,7 +208,7 @@ bool Hand::LayItem(size_t index)
             laid = object;
     if (!laid)
     {
-        Fault(what + ": dragged from the toolbar to " + Text(placement.at) +
+        Fault(what + ": dragged from the toolbar to " + PositionText(placement.at) +
               ", nothing of it stays in the level");
         return false;
     }
@@ -224,8 +217,8 @@ bool Hand::LayItem(size_t index)
     m_laid.push_back(laid);
     if (laid->GetPosition() != placement.at)
     {
-        Fault(what + ": dropped at " + Text(placement.at) + ", it rests at " +
-              Text(laid->GetPosition()));
+        Fault(what + ": dropped at " + PositionText(placement.at) + ", it rests at " +
+              PositionText(laid->GetPosition()));
         return false;
     }
     return true;
@@ -297,7 +290,7 @@ bool Hand::Turn(Object& object, const Placement& placement)
         {
             m_game.Release();
             Fault(object.GetName() + ": the turn button pressed, before any turn, it faces " +
-                  Text(object.GetFacing()) + " instead of " + Text(before));
+                  PositionText(object.GetFacing()) + " instead of " + PositionText(before));
             return false;
         }
         const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(by) / 0.2)));
@@ -315,8 +308,9 @@ bool Hand::Turn(Object& object, const Placement& placement)
             m_game.Pass();
         if (!SameFacing(object.GetRawFacing(), *placement.facing))
         {
-            Fault(object.GetName() + ": turned from its ring towards " + Text(*placement.facing) +
-                  ", it faces " + Text(object.GetRawFacing()));
+            Fault(object.GetName() + ": turned from its ring towards " +
+                  PositionText(*placement.facing) + ", it faces " +
+                  PositionText(object.GetRawFacing()));
             return false;
         }
         if (object.GetFlipped() != placement.flipped)
@@ -455,6 +449,15 @@ HandResult Hand::Play()
     return m_result;
 }
 } // namespace
+
+std::string PositionText(const Vector2F& at)
+{
+    // Seventeen significant digits tell any two doubles apart, and a position's double is its
+    // exact value; %g drops the zeros a whole number would print.
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.17g, %.17g)", at.x.ToDouble(), at.y.ToDouble());
+    return text;
+}
 
 std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
 {

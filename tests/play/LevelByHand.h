@@ -50,6 +50,10 @@ struct Solution
     std::string hash; // pinned, 16 hex digits
 };
 
+// A position as the faults print it, "(x, y)": whole units plainly, and every digit a fraction
+// needs, so two positions that differ never read the same.
+std::string PositionText(const Vector2F& at);
+
 // The centre of a widget a player sees, or nothing when it is hidden or missing.
 std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name);
 
