@@ -313,8 +313,9 @@ int32_t GLGraphicsEngine::GetFrameCounter() const
 
 namespace
 {
-// A window-sized RGBA picture to draw into (no mipmaps, read texel for pixel).
-GLuint MakeFrameTexture(int width, int height)
+// A window-sized RGBA picture to draw into (no mipmaps, read texel for pixel); in the window's
+// channel order (blue first) when it is copied to the window as it lies.
+GLuint MakeFrameTexture(int width, int height, bool windowOrder)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -325,7 +326,13 @@ GLuint MakeFrameTexture(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // An unsized format with the data's order lets the driver keep the texels in that order.
+    if (windowOrder)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     SetTU_Texture(0);
     return texture;
 }
@@ -425,13 +432,15 @@ bool GLGraphicsEngine::EnsureTarget()
     DeleteTarget();
     CheckGLError(nullptr, GFX_TAG);
     m_drawToWindow = toWindow;
+    m_baseMirrored = toWindow;
     GLenum status = GL_FRAMEBUFFER_COMPLETE;
     std::vector<std::pair<GLuint*, GLuint*>> pictures{{&m_baseFramebuffer, &m_baseTexture}};
     if (!m_drawToWindow)
         pictures.emplace_back(&m_targetFramebuffer, &m_targetTexture);
     for (auto [framebuffer, texture] : pictures)
     {
-        *texture = MakeFrameTexture(m_windowWidth, m_windowHeight);
+        *texture = MakeFrameTexture(m_windowWidth, m_windowHeight,
+                                    texture == &m_baseTexture && m_baseMirrored);
         glfn::GenFramebuffers(1, framebuffer);
         glfn::BindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
         glfn::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture,
@@ -472,6 +481,7 @@ void GLGraphicsEngine::AllowDrawingInTheWindow(bool allowed)
     // Made again, the chosen way, by the next frame.
     DeleteTarget();
     m_drawToWindow = false;
+    m_baseMirrored = false;
     m_redrawWhole = true;
 }
 
@@ -487,7 +497,19 @@ void GLGraphicsEngine::DrawBase(size_t count)
         if (c.kind != gfx::DrawCommand::kClear)
             for (; next < count && m_recorded[next].SameStateAs(c); ++next)
                 vertices += m_recorded[next].count;
-        Execute(c, c.image, m_recorded.Vertices(c), vertices, nullptr);
+        if (m_baseMirrored)
+        {
+            // Upside down: the viewport and the projection's y turned about the middle.
+            gfx::DrawCommand mirrored = c;
+            mirrored.viewport[1] = m_targetHeight - c.viewport[1] - c.viewport[3];
+            for (int k : {1, 5, 9, 13})
+                mirrored.projection[k] = -c.projection[k];
+            Execute(mirrored, c.image, m_recorded.Vertices(c), vertices, nullptr);
+        }
+        else
+        {
+            Execute(c, c.image, m_recorded.Vertices(c), vertices, nullptr);
+        }
         i = next;
     }
     glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -498,6 +520,18 @@ void GLGraphicsEngine::DrawBase(size_t count)
 void GLGraphicsEngine::CopyBase(const std::vector<gfx::PixelRect>& rects)
 {
     StateManager::SetColourMask(true, true, true, true);
+    if (m_baseMirrored)
+    {
+        // The base lies as the window's rows do, so each rectangle is a copy of rows: asked for
+        // upside down from a picture upside down, which the driver sees as no turn at all.
+        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
+        const int h = m_targetHeight;
+        for (const gfx::PixelRect& r : rects)
+            glfn::BlitFramebuffer(r.x0, h - r.y0, r.x1, h - r.y1, r.x0, r.y0, r.x1, r.y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
+        return;
+    }
     if (!g_copyProgram.program)
     {
         glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);

@@ -177,6 +177,10 @@ private:
     GLuint DrawTarget() const { return m_drawToWindow ? 0 : m_targetFramebuffer; }
     GLuint m_baseFramebuffer = 0;
     GLuint m_baseTexture = 0;
+    // The base is drawn upside down in the window's channel order where frames are drawn in the
+    // window: its rows then lie as the window's do, and a rectangle of it is copied back as
+    // rows (a software rasteriser copies them with memcpy instead of drawing a textured quad).
+    bool m_baseMirrored = false;
     size_t m_baseLength = 0;      // commands drawn into the base; 0: none
     int m_longerPrefixFrames = 0; // frames in a row that began alike past the base
     FrameCounts m_frameCounts;

@@ -718,6 +718,9 @@ TEST_F(DrawTest, FramesAreDrawnOnlyWhereTheyChange)
         return [&, x, rect]
         {
             Engine().DrawRect({0, 0}, {1024, 768}, Colour(40, 40, 90, 255));
+            // A band under the sprite: the part of the picture copied back where the sprite
+            // was is not the same upside down.
+            Engine().DrawRect({0, 490}, {1024, 530}, Colour(90, 140, 60, 255));
             Engine().DrawRect({100, 100}, {300, 200}, rect);
             Engine().DrawSprite({x, 500}, *green, 0.3f, {0, 0}, 1.0f, false, gfx::White());
         };
