@@ -625,7 +625,10 @@ void GUIScreen::ShowMessage(const char* text)
     if (!text)
         return;
     if (!m_messageBox)
-        return WarnNoMessageBox(text);
+    {
+        WarnNoMessageBox(text);
+        return;
+    }
     m_messageBox->SetButtons(0);
     m_messageBox->SetText(text);
     m_messageBox->Show();
@@ -636,7 +639,10 @@ void GUIScreen::ShowMessageWithCallback(const char* text, std::function<void(int
     if (!text)
         return;
     if (!m_messageBox)
-        return WarnNoMessageBox(text);
+    {
+        WarnNoMessageBox(text);
+        return;
+    }
     m_messageBox->SetButtons(1);
     m_messageBox->SetText(text);
     m_messageBox->AddCloseHandler(std::move(callback), 0, true);
