@@ -177,6 +177,14 @@ void InputManager::SetLeftButton(bool down)
         e.button = 1;
         m_queue.push_back(e);
     }
+    else if (!down)
+    {
+        // The release of a press the state was cleared under (a screen changed between the
+        // two): nothing holds the button, so the release is dropped.
+        InputEvent e = MakeEvent(IET_ButtonUp);
+        e.button = 1;
+        Echo("dropped", e);
+    }
     m_leftDown = down;
 }
 
@@ -187,6 +195,14 @@ void InputManager::SetRightButton(bool down)
         InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
         e.button = 2;
         m_queue.push_back(e);
+    }
+    else if (!down)
+    {
+        // The release of a press the state was cleared under (a screen changed between the
+        // two): nothing holds the button, so the release is dropped.
+        InputEvent e = MakeEvent(IET_ButtonUp);
+        e.button = 2;
+        Echo("dropped", e);
     }
     m_rightDown = down;
 }

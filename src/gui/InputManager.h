@@ -51,7 +51,8 @@ public:
     void DiscardQueuedEvents();
 
     // With the echo on, every record that leaves the queue logs a line: "input taken: <type>"
-    // when polled, "input dropped: <type>" when discarded. End-to-end tests wait for these
+    // when polled, "input dropped: <type>" when discarded (also a button's release that comes
+    // to nothing because the state was cleared since its press). End-to-end tests wait for these
     // lines instead of sleeping after a click. On from the start when the environment
     // variable VRIK_INPUT_LOG is set.
     void SetEcho(bool on) { m_echo = on; }

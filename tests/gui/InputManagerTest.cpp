@@ -459,10 +459,14 @@ TEST_F(InputManagerTest, EchoLogsEveryRecordThatLeavesTheQueue)
     input->DiscardQueuedEvents();
     Button(true, SDL_BUTTON_RIGHT);
     input->ClearState();
+    // The release of a press cleared away comes to nothing, and says so.
+    Button(false, SDL_BUTTON_RIGHT);
+    Drain();
     EXPECT_EQ(log.Count("input taken: button up"), 1);
     EXPECT_EQ(log.Count("input taken: key down"), 1);
     EXPECT_EQ(log.Count("input dropped: motion"), 1);
     EXPECT_EQ(log.Count("input dropped: wheel"), 1);
     EXPECT_EQ(log.Count("input dropped: button down"), 1);
-    EXPECT_EQ(log.Count("input "), 5);
+    EXPECT_EQ(log.Count("input dropped: button up"), 1);
+    EXPECT_EQ(log.Count("input "), 6);
 }
