@@ -432,7 +432,6 @@ bool GLGraphicsEngine::EnsureTarget()
     DeleteTarget();
     CheckGLError(nullptr, GFX_TAG);
     m_drawToWindow = toWindow;
-    m_baseMirrored = toWindow;
     GLenum status = GL_FRAMEBUFFER_COMPLETE;
     std::vector<std::pair<GLuint*, GLuint*>> pictures{{&m_baseFramebuffer, &m_baseTexture}};
     if (!m_drawToWindow)
@@ -440,7 +439,7 @@ bool GLGraphicsEngine::EnsureTarget()
     for (auto [framebuffer, texture] : pictures)
     {
         *texture = MakeFrameTexture(m_windowWidth, m_windowHeight,
-                                    texture == &m_baseTexture && m_baseMirrored);
+                                    texture == &m_baseTexture && BaseMirrored());
         glfn::GenFramebuffers(1, framebuffer);
         glfn::BindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
         glfn::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture,
@@ -481,7 +480,6 @@ void GLGraphicsEngine::AllowDrawingInTheWindow(bool allowed)
     // Made again, the chosen way, by the next frame.
     DeleteTarget();
     m_drawToWindow = false;
-    m_baseMirrored = false;
     m_redrawWhole = true;
 }
 
@@ -497,19 +495,15 @@ void GLGraphicsEngine::DrawBase(size_t count)
         if (c.kind != gfx::DrawCommand::kClear)
             for (; next < count && m_recorded[next].SameStateAs(c); ++next)
                 vertices += m_recorded[next].count;
-        if (m_baseMirrored)
+        gfx::DrawCommand drawn = c;
+        if (BaseMirrored())
         {
             // Upside down: the viewport and the projection's y turned about the middle.
-            gfx::DrawCommand mirrored = c;
-            mirrored.viewport[1] = m_targetHeight - c.viewport[1] - c.viewport[3];
+            drawn.viewport[1] = m_targetHeight - c.viewport[1] - c.viewport[3];
             for (int k : {1, 5, 9, 13})
-                mirrored.projection[k] = -c.projection[k];
-            Execute(mirrored, c.image, m_recorded.Vertices(c), vertices, nullptr);
+                drawn.projection[k] = -c.projection[k];
         }
-        else
-        {
-            Execute(c, c.image, m_recorded.Vertices(c), vertices, nullptr);
-        }
+        Execute(drawn, c.image, m_recorded.Vertices(c), vertices, nullptr);
         i = next;
     }
     glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -520,23 +514,16 @@ void GLGraphicsEngine::DrawBase(size_t count)
 void GLGraphicsEngine::CopyBase(const std::vector<gfx::PixelRect>& rects)
 {
     StateManager::SetColourMask(true, true, true, true);
-    if (m_baseMirrored)
+    const bool mirrored = BaseMirrored();
+    if (mirrored || !g_copyProgram.program)
     {
-        // The base lies as the window's rows do, so each rectangle is a copy of rows: asked for
-        // upside down from a picture upside down, which the driver sees as no turn at all.
+        // A mirrored base lies as the window's rows do, so each rectangle is a copy of rows:
+        // asked for upside down from a picture upside down, which the driver sees as no turn.
         glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
         const int h = m_targetHeight;
         for (const gfx::PixelRect& r : rects)
-            glfn::BlitFramebuffer(r.x0, h - r.y0, r.x1, h - r.y1, r.x0, r.y0, r.x1, r.y1,
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
-        return;
-    }
-    if (!g_copyProgram.program)
-    {
-        glfn::BindFramebuffer(GL_READ_FRAMEBUFFER, m_baseFramebuffer);
-        for (const gfx::PixelRect& r : rects)
-            glfn::BlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
+            glfn::BlitFramebuffer(r.x0, mirrored ? h - r.y0 : r.y0, r.x1,
+                                  mirrored ? h - r.y1 : r.y1, r.x0, r.y0, r.x1, r.y1,
                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
         return;

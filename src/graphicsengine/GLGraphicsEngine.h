@@ -180,7 +180,7 @@ private:
     // The base is drawn upside down in the window's channel order where frames are drawn in the
     // window: its rows then lie as the window's do, and a rectangle of it is copied back as
     // rows (a software rasteriser copies them with memcpy instead of drawing a textured quad).
-    bool m_baseMirrored = false;
+    bool BaseMirrored() const { return m_drawToWindow; }
     size_t m_baseLength = 0;      // commands drawn into the base; 0: none
     int m_longerPrefixFrames = 0; // frames in a row that began alike past the base
     FrameCounts m_frameCounts;
