@@ -154,9 +154,9 @@ void InputManager::HandleSDLEvent(const SDL_Event* event)
                 SDL_SetWindowGrab(window, down ? SDL_TRUE : SDL_FALSE);
         }
         if (event->button.button == SDL_BUTTON_LEFT)
-            SetLeftButton(down);
+            SetButton(down, 1, m_leftDown);
         else if (event->button.button == SDL_BUTTON_RIGHT)
-            SetRightButton(down);
+            SetButton(down, 2, m_rightDown);
         else if (event->button.button == SDL_BUTTON_X1 && down)
             m_backRequested = true;
         break;
@@ -169,42 +169,19 @@ void InputManager::HandleSDLEvent(const SDL_Event* event)
     }
 }
 
-void InputManager::SetLeftButton(bool down)
+void InputManager::SetButton(bool down, int button, bool& held)
 {
-    if (down != m_leftDown)
-    {
-        InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
-        e.button = 1;
+    InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
+    e.button = button;
+    if (down != held)
         m_queue.push_back(e);
-    }
     else if (!down)
     {
         // The release of a press the state was cleared under (a screen changed between the
         // two): nothing holds the button, so the release is dropped.
-        InputEvent e = MakeEvent(IET_ButtonUp);
-        e.button = 1;
         Echo("dropped", e);
     }
-    m_leftDown = down;
-}
-
-void InputManager::SetRightButton(bool down)
-{
-    if (down != m_rightDown)
-    {
-        InputEvent e = MakeEvent(down ? IET_ButtonDown : IET_ButtonUp);
-        e.button = 2;
-        m_queue.push_back(e);
-    }
-    else if (!down)
-    {
-        // The release of a press the state was cleared under (a screen changed between the
-        // two): nothing holds the button, so the release is dropped.
-        InputEvent e = MakeEvent(IET_ButtonUp);
-        e.button = 2;
-        Echo("dropped", e);
-    }
-    m_rightDown = down;
+    held = down;
 }
 
 void InputManager::OnMouseWheel(int amount)

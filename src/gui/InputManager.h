@@ -99,8 +99,8 @@ public:
 private:
     friend class Singleton<InputManager>;
     explicit InputManager(const ViewportRecord& viewport);
-    void SetLeftButton(bool down);
-    void SetRightButton(bool down);
+    // A press or release of button 1 (left) or 2 (right), whose state is held.
+    void SetButton(bool down, int button, bool& held);
     void OnMouseWheel(int amount);
     // A record of the type at the cursor (truncated toward zero).
     InputEvent MakeEvent(int type) const;
