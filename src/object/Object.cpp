@@ -22,6 +22,7 @@
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "script/LuaTable.h"
+#include "util/CachePrefetch.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -140,6 +141,8 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
 
     if (!m_script->HasFunction("Update"))
         m_flags |= OF_NoScriptUpdate;
+    else
+        m_script->CallBlocks("Update", m_updateBlocks);
 
     m_body->SetOwnerId(m_guid);
     AddToPhysics();
@@ -255,6 +258,19 @@ void Object::RereadFacing()
 {
     if (m_body)
         m_facing = m_body->GetFacing();
+}
+
+void Object::PrefetchUpdateCall() const
+{
+    if (HasFlag(OF_NoScriptUpdate))
+        return;
+    PrefetchLine(m_script.get());
+    PrefetchLine(m_updateBlocks[0]);
+    // The state's block: the thread (its stack and call records) and, after it, what the
+    // state's threads share (the string table, the collector's counts, the registry).
+    PrefetchBytes(m_updateBlocks[1], 384);
+    for (size_t i = 2; i < LuaTable::kCallBlocks; ++i)
+        PrefetchLine(m_updateBlocks[i]);
 }
 
 void Object::Update(Fixed dt)

@@ -5,6 +5,7 @@
 #include "math/Vector2F.h"
 #include "object/ExtensionType.h"
 #include "object/ObjectHandle.h"
+#include "script/LuaTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class LuaTable;
 class Model;
 class ObjectBlueprint;
 class ObjectExtensionBase;
@@ -61,6 +61,9 @@ public:
     // Per step: Update when the update switch is on; else UpdateInactive unless simulating.
     void Tick(Fixed dt);
     void Update(Fixed dt);
+    // Asks the caches for what the script's Update call reads first (nothing without one), for
+    // a pass over many objects some places before it updates this one.
+    void PrefetchUpdateCall() const;
     void UpdateInactive(Fixed dt);
     void CheckAtRest();
     void OnInit(bool applyForces);
@@ -221,6 +224,8 @@ private:
     std::unique_ptr<Anim::Animation> m_backdrop;
     const Sprite* m_customImage = nullptr;
     std::unique_ptr<LuaTable> m_script;
+    // Where the script's Update call starts reading, noted when the script is loaded.
+    const void* m_updateBlocks[LuaTable::kCallBlocks] = {};
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;

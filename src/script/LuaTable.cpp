@@ -8,10 +8,12 @@
 #include "util/Filepath.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <lua.hpp>
 #include <unistd.h>
 
@@ -896,6 +898,24 @@ void PushCall(lua_State* L, const char* name)
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 } // namespace
+
+void LuaTable::CallBlocks(const char* name, const void* (&blocks)[kCallBlocks])
+{
+    std::fill(std::begin(blocks), std::end(blocks), nullptr);
+    blocks[0] = m_shared;
+    lua_State* L = GetState();
+    if (!L || !name)
+        return;
+    blocks[1] = L;
+    blocks[2] = lua_topointer(L, LUA_REGISTRYINDEX);
+    blocks[3] = lua_topointer(L, LUA_GLOBALSINDEX);
+    PushCall(L, name);
+    blocks[4] = lua_topointer(L, -2);
+    blocks[5] = lua_topointer(L, -1);
+    lua_pushstring(L, name);
+    blocks[6] = lua_tostring(L, -1);
+    lua_pop(L, 3);
+}
 
 bool LuaTable::CallFunction(const char* name)
 {

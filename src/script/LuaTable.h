@@ -173,6 +173,14 @@ public:
     static std::string EncodeWide(const wchar_t* text);
     static std::wstring DecodeWide(const std::string& bytes);
 
+    // The blocks a call of the global function `name` reads first, for a caller that asks the
+    // caches for them ahead of the call: the shared record, the state, the registry, the
+    // globals, the error handler, the function and its name (null where there is none). They
+    // stay put while the state lives, the function and the name while the script keeps them;
+    // a stale address only costs the prefetch. Makes the error handler if the state has none.
+    static constexpr size_t kCallBlocks = 7;
+    void CallBlocks(const char* name, const void* (&blocks)[kCallBlocks]);
+
 private:
     struct Shared
     {

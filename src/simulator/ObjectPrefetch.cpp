@@ -29,6 +29,8 @@ void Stage(const Object* object, size_t stage, unsigned parts)
             PrefetchBytes(order.data(), order.size() * sizeof(int));
             PrefetchBytes(object->GetMotionModel(), sizeof(Anim::MotionModel));
         }
+        if (parts & kScript)
+            object->PrefetchUpdateCall();
         return;
     default:
         if (parts & kParticles)

@@ -4,8 +4,9 @@
 // states run through the caches between two passes and push it out, and the objects, bodies,
 // particles and extensions are separate blocks scattered over the heap. A pass asks for the
 // data of the objects some places ahead of the one it works on, in stages that follow the
-// pointers: the object six places ahead, then (four places ahead, its lines in by now) its body
-// and extensions, then (two places ahead) the body's particles and the extensions' first lines.
+// pointers: the object six places ahead, then (four places ahead, its lines in by now) its body,
+// extensions and the first blocks its script's Update call reads (noted in the object), then
+// (two places ahead) the body's particles and the extensions' first lines.
 // Each stage reads only lines asked for two places earlier, so the loads overlap the work on
 // the objects between. Nothing the step computes depends on them.
 #pragma once
@@ -24,6 +25,7 @@ enum Parts : unsigned
     kParticles = 2u,  // the body and its particles
     kPhysics = 4u,    // the physics extension
     kExtensions = 8u, // every extension in the update order, and the motion model
+    kScript = 16u,    // what the script's Update call reads first
 };
 
 constexpr size_t kStages = 3;

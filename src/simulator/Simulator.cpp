@@ -219,7 +219,8 @@ void Simulator::Step()
             simulator.m_byGuid.built = false;
         }
     } endUpdates{*this};
-    Walk(m_objects.active, objectprefetch::kParticles | objectprefetch::kExtensions,
+    Walk(m_objects.active,
+         objectprefetch::kParticles | objectprefetch::kExtensions | objectprefetch::kScript,
          [this](Object* object)
          {
              // Deleted during its own update: only then was anything forgotten meanwhile.
