@@ -352,6 +352,42 @@ TEST(LuaTableCalls, FunctionsAndErrors)
     SetDebugOutputEnabled(true);
 }
 
+// The blocks handed out for prefetching are the state's own, and noting them changes nothing a
+// script or a later call sees.
+TEST(LuaTableCalls, CallBlocksAreTheStatesAndLeaveItAsItWas)
+{
+    const void* blocks[LuaTable::kCallBlocks];
+    LuaTable empty;
+    empty.CallBlocks("Update", blocks);
+    EXPECT_NE(blocks[0], nullptr) << "the shared record";
+    for (size_t i = 1; i < LuaTable::kCallBlocks; ++i)
+        EXPECT_EQ(blocks[i], nullptr) << "no state, block " << i;
+
+    LuaTable table;
+    table.CreateState({});
+    ASSERT_TRUE(table.RunString("count = 0 function Update() count = count + 1 end"));
+    lua_State* L = table.GetState();
+    table.CallBlocks("Update", blocks);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(blocks[1], L);
+    EXPECT_EQ(blocks[2], lua_topointer(L, LUA_REGISTRYINDEX));
+    EXPECT_EQ(blocks[3], lua_topointer(L, LUA_GLOBALSINDEX));
+    EXPECT_NE(blocks[4], nullptr) << "the error handler";
+    lua_getglobal(L, "Update");
+    EXPECT_EQ(blocks[5], lua_topointer(L, -1));
+    lua_pop(L, 1);
+    ASSERT_NE(blocks[6], nullptr);
+    EXPECT_STREQ(static_cast<const char*>(blocks[6]), "Update");
+    EXPECT_TRUE(table.CallFunction("Update"));
+    int count = 0;
+    EXPECT_TRUE(table.GetInt("count", &count));
+    EXPECT_EQ(count, 1);
+
+    table.CallBlocks("Missing", blocks);
+    EXPECT_EQ(blocks[5], nullptr) << "no such function";
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST(LuaTableCalls, BuffersAndStringsReportFailures)
 {
     SetDebugOutputEnabled(false);
