@@ -99,6 +99,8 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     ObjectRandomScope scope(this);
 
     ObjectScript::CreateState(*m_script);
+    // What was noted of the closed state's Update call is gone with it.
+    m_updateCall = {};
     m_blueprint = blueprint;
     ObjectScript::BindThis(*m_script, this);
 
@@ -142,7 +144,7 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     if (!m_script->HasFunction("Update"))
         m_flags |= OF_NoScriptUpdate;
     else
-        m_script->CallBlocks("Update", m_updateBlocks);
+        m_updateCall = m_script->NoteCall("Update");
 
     m_body->SetOwnerId(m_guid);
     AddToPhysics();
@@ -265,12 +267,13 @@ void Object::PrefetchUpdateCall() const
     if (HasFlag(OF_NoScriptUpdate))
         return;
     PrefetchLine(m_script.get());
-    PrefetchLine(m_updateBlocks[0]);
-    // The state's block: the thread (its stack and call records) and, after it, what the
-    // state's threads share (the string table, the collector's counts, the registry).
-    PrefetchBytes(m_updateBlocks[1], 384);
-    for (size_t i = 2; i < LuaTable::kCallBlocks; ++i)
-        PrefetchLine(m_updateBlocks[i]);
+    LuaTable::PrefetchCall(m_updateCall);
+}
+
+void Object::PrefetchUpdateCallEntries() const
+{
+    if (!HasFlag(OF_NoScriptUpdate))
+        LuaTable::PrefetchCallEntries(m_updateCall);
 }
 
 void Object::Update(Fixed dt)

@@ -61,9 +61,11 @@ public:
     // Per step: Update when the update switch is on; else UpdateInactive unless simulating.
     void Tick(Fixed dt);
     void Update(Fixed dt);
-    // Asks the caches for what the script's Update call reads first (nothing without one), for
-    // a pass over many objects some places before it updates this one.
+    // Asks the caches for what the script's Update call reads (nothing without one), for a
+    // pass over many objects some places before it updates this one: first the blocks noted
+    // when the script was loaded, then (once those are in) the entries they lead to.
     void PrefetchUpdateCall() const;
+    void PrefetchUpdateCallEntries() const;
     void UpdateInactive(Fixed dt);
     void CheckAtRest();
     void OnInit(bool applyForces);
@@ -225,7 +227,7 @@ private:
     const Sprite* m_customImage = nullptr;
     std::unique_ptr<LuaTable> m_script;
     // Where the script's Update call starts reading, noted when the script is loaded.
-    const void* m_updateBlocks[LuaTable::kCallBlocks] = {};
+    LuaTable::CallBlocks m_updateCall;
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;

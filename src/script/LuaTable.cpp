@@ -2,8 +2,10 @@
 #include "script/LuaTable.h"
 
 #include "script/LuaHost.h"
+#include "script/LuaInternals.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
+#include "util/CachePrefetch.h"
 #include "util/FileIO.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -899,22 +901,46 @@ void PushCall(lua_State* L, const char* name)
 }
 } // namespace
 
-void LuaTable::CallBlocks(const char* name, const void* (&blocks)[kCallBlocks])
+LuaTable::CallBlocks LuaTable::NoteCall(const char* name)
 {
-    std::fill(std::begin(blocks), std::end(blocks), nullptr);
-    blocks[0] = m_shared;
+    CallBlocks blocks;
+    blocks.shared = m_shared;
     lua_State* L = GetState();
     if (!L || !name)
-        return;
-    blocks[1] = L;
-    blocks[2] = lua_topointer(L, LUA_REGISTRYINDEX);
-    blocks[3] = lua_topointer(L, LUA_GLOBALSINDEX);
+        return blocks;
+    blocks.state = L;
+    blocks.registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    blocks.globals = lua_topointer(L, LUA_GLOBALSINDEX);
     PushCall(L, name);
-    blocks[4] = lua_topointer(L, -2);
-    blocks[5] = lua_topointer(L, -1);
+    blocks.handler = lua_topointer(L, -2);
+    blocks.function = lua_topointer(L, -1);
     lua_pushstring(L, name);
-    blocks[6] = lua_tostring(L, -1);
+    blocks.name = luainternals::StringOf(lua_tostring(L, -1));
+    blocks.nameHash = luainternals::HashOf(blocks.name);
     lua_pop(L, 3);
+    blocks.prototype = luainternals::PrototypeOf(blocks.function);
+    blocks.code = luainternals::CodeOf(blocks.prototype);
+    blocks.constants = luainternals::ConstantsOf(blocks.prototype);
+    return blocks;
+}
+
+void LuaTable::PrefetchCall(const CallBlocks& blocks)
+{
+    PrefetchBytes(blocks.shared, sizeof(Shared));
+    // The thread (its stack and call records) and, after it in one block, what the state's
+    // threads share (the string table, the collector's counts, the registry).
+    PrefetchBytes(blocks.state, 384);
+    for (const void* block : {blocks.registry, blocks.globals, blocks.handler, blocks.function,
+                              blocks.name, blocks.code, blocks.constants})
+        PrefetchLine(block);
+    // A prototype's sizes lie past its first line.
+    PrefetchBytes(blocks.prototype, 128);
+}
+
+void LuaTable::PrefetchCallEntries(const CallBlocks& blocks)
+{
+    luainternals::PrefetchCallEntries(blocks.state, blocks.registry, &g_errorHandlerKey,
+                                      blocks.name ? blocks.globals : nullptr, blocks.nameHash);
 }
 
 bool LuaTable::CallFunction(const char* name)

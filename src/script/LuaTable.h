@@ -173,13 +173,32 @@ public:
     static std::string EncodeWide(const wchar_t* text);
     static std::wstring DecodeWide(const std::string& bytes);
 
-    // The blocks a call of the global function `name` reads first, for a caller that asks the
-    // caches for them ahead of the call: the shared record, the state, the registry, the
-    // globals, the error handler, the function and its name (null where there is none). They
-    // stay put while the state lives, the function and the name while the script keeps them;
-    // a stale address only costs the prefetch. Makes the error handler if the state has none.
-    static constexpr size_t kCallBlocks = 7;
-    void CallBlocks(const char* name, const void* (&blocks)[kCallBlocks]);
+    // What a call of a global function reads first, noted for a caller that asks the caches for
+    // it some time ahead of the call. The blocks stay put while the state lives, the function's
+    // while the script keeps the function; a stale address only costs a prefetch.
+    struct CallBlocks
+    {
+        const void* shared = nullptr; // this table's shared record
+        lua_State* state = nullptr;
+        const void* registry = nullptr;
+        const void* globals = nullptr;
+        const void* handler = nullptr; // the error handler
+        const void* function = nullptr;
+        const void* name = nullptr; // the name's string
+        uint32_t nameHash = 0;
+        // A Lua function's prototype, code and constants.
+        const void* prototype = nullptr;
+        const void* code = nullptr;
+        const void* constants = nullptr;
+    };
+    // Notes the blocks of a call of `name` (null where there is none); makes the error handler
+    // if the state has none, and changes nothing else.
+    CallBlocks NoteCall(const char* name);
+    // Asks for the blocks noted; then, some time later when they are in, for the entries they
+    // lead to: the stack's top and the next call record, the registry's and the globals'
+    // entries the call looks up, and the name's bucket in the string table.
+    static void PrefetchCall(const CallBlocks& blocks);
+    static void PrefetchCallEntries(const CallBlocks& blocks);
 
 private:
     struct Shared

@@ -40,6 +40,8 @@ void Stage(const Object* object, size_t stage, unsigned parts)
             for (const int type : object->GetUpdateOrder())
                 if (const ObjectExtensionBase* extension = object->GetExtension(type))
                     PrefetchBytes(extension, 128);
+        if (parts & kScript)
+            object->PrefetchUpdateCallEntries();
         return;
     }
 }

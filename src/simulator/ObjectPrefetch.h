@@ -5,8 +5,9 @@
 // particles and extensions are separate blocks scattered over the heap. A pass asks for the
 // data of the objects some places ahead of the one it works on, in stages that follow the
 // pointers: the object six places ahead, then (four places ahead, its lines in by now) its body,
-// extensions and the first blocks its script's Update call reads (noted in the object), then
-// (two places ahead) the body's particles and the extensions' first lines.
+// extensions and the blocks its script's Update call reads first (noted in the object), then
+// (two places ahead) the body's particles, the extensions' first lines and the entries the
+// script call looks up.
 // Each stage reads only lines asked for two places earlier, so the loads overlap the work on
 // the objects between. Nothing the step computes depends on them.
 #pragma once
@@ -25,7 +26,7 @@ enum Parts : unsigned
     kParticles = 2u,  // the body and its particles
     kPhysics = 4u,    // the physics extension
     kExtensions = 8u, // every extension in the update order, and the motion model
-    kScript = 16u,    // what the script's Update call reads first
+    kScript = 16u,    // what the script's Update call reads
 };
 
 constexpr size_t kStages = 3;

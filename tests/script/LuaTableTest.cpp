@@ -2,6 +2,7 @@
 #include "script/LuaTable.h"
 
 #include "script/LuaHost.h"
+#include "script/LuaInternals.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
 
@@ -352,39 +353,56 @@ TEST(LuaTableCalls, FunctionsAndErrors)
     SetDebugOutputEnabled(true);
 }
 
-// The blocks handed out for prefetching are the state's own, and noting them changes nothing a
-// script or a later call sees.
-TEST(LuaTableCalls, CallBlocksAreTheStatesAndLeaveItAsItWas)
+// The blocks noted for prefetching a call are the state's own, and noting them changes nothing
+// a script or a later call sees.
+TEST(LuaTableCalls, NotedCallBlocksAreTheStatesAndLeaveItAsItWas)
 {
-    const void* blocks[LuaTable::kCallBlocks];
     LuaTable empty;
-    empty.CallBlocks("Update", blocks);
-    EXPECT_NE(blocks[0], nullptr) << "the shared record";
-    for (size_t i = 1; i < LuaTable::kCallBlocks; ++i)
-        EXPECT_EQ(blocks[i], nullptr) << "no state, block " << i;
+    LuaTable::CallBlocks blocks = empty.NoteCall("Update");
+    EXPECT_NE(blocks.shared, nullptr);
+    EXPECT_EQ(blocks.state, nullptr);
+    EXPECT_EQ(blocks.function, nullptr);
+    LuaTable::PrefetchCall(blocks);
+    LuaTable::PrefetchCallEntries(blocks);
 
     LuaTable table;
     table.CreateState({});
     ASSERT_TRUE(table.RunString("count = 0 function Update() count = count + 1 end"));
     lua_State* L = table.GetState();
-    table.CallBlocks("Update", blocks);
+    lua_pushcfunction(L, [](lua_State*) { return 0; });
+    lua_setglobal(L, "Native");
+    blocks = table.NoteCall("Update");
     EXPECT_EQ(lua_gettop(L), 0);
-    EXPECT_EQ(blocks[1], L);
-    EXPECT_EQ(blocks[2], lua_topointer(L, LUA_REGISTRYINDEX));
-    EXPECT_EQ(blocks[3], lua_topointer(L, LUA_GLOBALSINDEX));
-    EXPECT_NE(blocks[4], nullptr) << "the error handler";
+    EXPECT_EQ(blocks.state, L);
+    EXPECT_EQ(blocks.registry, lua_topointer(L, LUA_REGISTRYINDEX));
+    EXPECT_EQ(blocks.globals, lua_topointer(L, LUA_GLOBALSINDEX));
+    EXPECT_NE(blocks.handler, nullptr);
     lua_getglobal(L, "Update");
-    EXPECT_EQ(blocks[5], lua_topointer(L, -1));
+    EXPECT_EQ(blocks.function, lua_topointer(L, -1));
     lua_pop(L, 1);
-    ASSERT_NE(blocks[6], nullptr);
-    EXPECT_STREQ(static_cast<const char*>(blocks[6]), "Update");
+    // The library's own layout, which the deeper blocks are read through, holds for the Lua
+    // the game ships with.
+    ASSERT_TRUE(luainternals::Known());
+    lua_pushstring(L, "Update");
+    EXPECT_EQ(blocks.name, luainternals::StringOf(lua_tostring(L, -1)));
+    lua_pop(L, 1);
+    EXPECT_NE(blocks.nameHash, 0u);
+    EXPECT_NE(blocks.prototype, nullptr);
+    EXPECT_NE(blocks.code, nullptr);
+    EXPECT_NE(blocks.constants, nullptr);
+    LuaTable::PrefetchCall(blocks);
+    LuaTable::PrefetchCallEntries(blocks);
     EXPECT_TRUE(table.CallFunction("Update"));
     int count = 0;
     EXPECT_TRUE(table.GetInt("count", &count));
     EXPECT_EQ(count, 1);
 
-    table.CallBlocks("Missing", blocks);
-    EXPECT_EQ(blocks[5], nullptr) << "no such function";
+    blocks = table.NoteCall("Native");
+    EXPECT_NE(blocks.function, nullptr);
+    EXPECT_EQ(blocks.prototype, nullptr) << "a C function has none";
+    EXPECT_EQ(blocks.code, nullptr);
+    blocks = table.NoteCall("Missing");
+    EXPECT_EQ(blocks.function, nullptr);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
