@@ -3,6 +3,7 @@
 
 #include "util/CachePrefetch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <lua.hpp>
@@ -27,11 +28,25 @@ constexpr size_t kEntryKey = 16, kEntryKeyType = 24, kEntrySize = 40;
 constexpr size_t kHash = 12, kStringHeader = 24;
 // Closure: whether it is a C function, its prototype.
 constexpr size_t kIsC = 10, kPrototype = 32;
-// Prototype: constants, code, the source's name.
-constexpr size_t kConstants = 16, kCode = 24, kSource = 64;
+// Prototype: constants, code, the source's name, the counts of constants and instructions.
+constexpr size_t kConstants = 16, kCode = 24, kSource = 64, kConstantCount = 76, kCodeSize = 80;
+// A value: its type follows its payload.
+constexpr size_t kValueType = 8;
 // A call record's size, a stack slot's.
 constexpr size_t kCallRecordSize = 40, kValueSize = 16;
 } // namespace at
+
+// An instruction: its operation in the low six bits; reading a global names its constant in the
+// top eighteen.
+constexpr uint32_t kGetGlobal = 5;
+constexpr uint32_t Operation(uint32_t instruction)
+{
+    return instruction & 0x3F;
+}
+constexpr uint32_t ConstantOperand(uint32_t instruction)
+{
+    return instruction >> 14;
+}
 
 template <class T> T Read(const void* block, size_t offset)
 {
@@ -58,6 +73,30 @@ const void* Entry(const void* table, uint32_t slot)
 uint32_t EntryCount(const void* table)
 {
     return uint32_t(1) << Read<uint8_t>(table, at::kLogSize);
+}
+
+// The strings of the globals a prototype's code reads, the first `max` distinct ones.
+size_t GlobalsRead(const void* prototype, const void** names, size_t max)
+{
+    const void* code = Pointer(prototype, at::kCode);
+    const auto* constants = static_cast<const char*>(Pointer(prototype, at::kConstants));
+    const int size = Read<int>(prototype, at::kCodeSize);
+    const int constantCount = Read<int>(prototype, at::kConstantCount);
+    size_t count = 0;
+    for (int i = 0; i < size && count < max; ++i)
+    {
+        const uint32_t instruction = Read<uint32_t>(code, sizeof(uint32_t) * size_t(i));
+        const uint32_t constant = ConstantOperand(instruction);
+        if (Operation(instruction) != kGetGlobal || constant >= uint32_t(constantCount))
+            continue;
+        const char* value = constants + at::kValueSize * constant;
+        if (Read<int>(value, at::kValueType) != LUA_TSTRING)
+            continue;
+        const void* name = Pointer(value, 0);
+        if (std::find(names, names + count, name) == names + count)
+            names[count++] = name;
+    }
+    return count;
 }
 
 // Checks each offset against what the public interface gives, on a state of its own (so no
@@ -96,14 +135,19 @@ bool Check()
             string = Pointer(string, 0);
         ok = string == key;
     }
-    // A Lua function: not a C function, and its prototype names the chunk it came from.
-    if (ok && luaL_loadbuffer(L, "return 1", 8, "=luainternals") == 0)
+    // A Lua function: not a C function, its prototype names the chunk it came from, and its
+    // code reads the one global it names.
+    if (ok && luaL_loadbuffer(L, "return k", 8, "=luainternals") == 0)
     {
         const void* function = lua_topointer(L, -1);
-        const void* source = Pointer(Pointer(function, at::kPrototype), at::kSource);
-        ok =
-            Read<uint8_t>(function, at::kIsC) == 0 && source &&
-            std::strcmp(static_cast<const char*>(source) + at::kStringHeader, "=luainternals") == 0;
+        const void* prototype = Pointer(function, at::kPrototype);
+        const void* source = Pointer(prototype, at::kSource);
+        const void* read[2] = {};
+        ok = Read<uint8_t>(function, at::kIsC) == 0 && source &&
+             std::strcmp(static_cast<const char*>(source) + at::kStringHeader, "=luainternals") ==
+                 0 &&
+             Read<int>(prototype, at::kCodeSize) == 3 && GlobalsRead(prototype, read, 2) == 1 &&
+             read[0] == key;
     }
     else
         ok = false;
@@ -141,13 +185,26 @@ const void* StringOf(const char* name)
     return Known() && name ? Header(name) : nullptr;
 }
 
+size_t GlobalHashes(const void* prototype, uint32_t* hashes, size_t max)
+{
+    if (!Known() || !prototype || max == 0)
+        return 0;
+    constexpr size_t kMost = 8;
+    const void* names[kMost];
+    const size_t count = GlobalsRead(prototype, names, std::min(max, kMost));
+    for (size_t i = 0; i < count; ++i)
+        hashes[i] = Read<uint32_t>(names[i], at::kHash);
+    return count;
+}
+
 uint32_t HashOf(const void* string)
 {
     return Known() && string ? Read<uint32_t>(string, at::kHash) : 0;
 }
 
 void PrefetchCallEntries(lua_State* L, const void* registry, const void* registryKey,
-                         const void* globals, uint32_t nameHash)
+                         const void* globals, uint32_t nameHash, const uint32_t* globalHashes,
+                         size_t globalCount)
 {
     if (!Known() || !L)
         return;
@@ -165,7 +222,10 @@ void PrefetchCallEntries(lua_State* L, const void* registry, const void* registr
     }
     if (globals)
     {
-        PrefetchBytes(Entry(globals, nameHash & (EntryCount(globals) - 1)), at::kEntrySize);
+        const uint32_t mask = EntryCount(globals) - 1;
+        PrefetchBytes(Entry(globals, nameHash & mask), at::kEntrySize);
+        for (size_t i = 0; i < globalCount; ++i)
+            PrefetchBytes(Entry(globals, globalHashes[i] & mask), at::kEntrySize);
         const void* shared = Pointer(state, at::kShared);
         const int bucketCount = Read<int>(shared, at::kStringBucketCount);
         PrefetchLine(static_cast<const char*>(Pointer(shared, at::kStringBuckets)) +

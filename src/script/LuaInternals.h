@@ -5,6 +5,7 @@
 // interface says; where it does not hold, every function here gives null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct lua_State;
@@ -22,6 +23,9 @@ const void* PrototypeOf(const void* function);
 const void* CodeOf(const void* prototype);
 const void* ConstantsOf(const void* prototype);
 const void* StringOf(const char* name);
+// The hashes of the first `max` distinct globals a prototype's code reads; returns their count
+// (0 where the layout is unknown).
+size_t GlobalHashes(const void* prototype, uint32_t* hashes, size_t max);
 // The hash of a string as StringOf gives it (0 for null or where the layout is unknown).
 uint32_t HashOf(const void* string);
 
@@ -30,5 +34,6 @@ uint32_t HashOf(const void* string);
 // the top of the stack, the next call record, the registry's entry for `registryKey` (a light
 // userdata), the globals' entry for the name, and the name's bucket in the string table.
 void PrefetchCallEntries(lua_State* L, const void* registry, const void* registryKey,
-                         const void* globals, uint32_t nameHash);
+                         const void* globals, uint32_t nameHash, const uint32_t* globalHashes,
+                         size_t globalCount);
 } // namespace luainternals

@@ -921,6 +921,8 @@ LuaTable::CallBlocks LuaTable::NoteCall(const char* name)
     blocks.prototype = luainternals::PrototypeOf(blocks.function);
     blocks.code = luainternals::CodeOf(blocks.prototype);
     blocks.constants = luainternals::ConstantsOf(blocks.prototype);
+    blocks.globalCount = static_cast<uint8_t>(luainternals::GlobalHashes(
+        blocks.prototype, blocks.globalHashes, std::size(blocks.globalHashes)));
     return blocks;
 }
 
@@ -940,7 +942,8 @@ void LuaTable::PrefetchCall(const CallBlocks& blocks)
 void LuaTable::PrefetchCallEntries(const CallBlocks& blocks)
 {
     luainternals::PrefetchCallEntries(blocks.state, blocks.registry, &g_errorHandlerKey,
-                                      blocks.name ? blocks.globals : nullptr, blocks.nameHash);
+                                      blocks.name ? blocks.globals : nullptr, blocks.nameHash,
+                                      blocks.globalHashes, blocks.globalCount);
 }
 
 bool LuaTable::CallFunction(const char* name)

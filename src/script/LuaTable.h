@@ -190,6 +190,9 @@ public:
         const void* prototype = nullptr;
         const void* code = nullptr;
         const void* constants = nullptr;
+        // The hashes of the first globals the function reads.
+        uint32_t globalHashes[3] = {};
+        uint8_t globalCount = 0;
     };
     // Notes the blocks of a call of `name` (null where there is none); makes the error handler
     // if the state has none, and changes nothing else.

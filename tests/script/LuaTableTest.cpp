@@ -390,6 +390,11 @@ TEST(LuaTableCalls, NotedCallBlocksAreTheStatesAndLeaveItAsItWas)
     EXPECT_NE(blocks.prototype, nullptr);
     EXPECT_NE(blocks.code, nullptr);
     EXPECT_NE(blocks.constants, nullptr);
+    ASSERT_EQ(blocks.globalCount, 1) << "Update reads one global";
+    lua_pushstring(L, "count");
+    EXPECT_EQ(blocks.globalHashes[0],
+              luainternals::HashOf(luainternals::StringOf(lua_tostring(L, -1))));
+    lua_pop(L, 1);
     LuaTable::PrefetchCall(blocks);
     LuaTable::PrefetchCallEntries(blocks);
     EXPECT_TRUE(table.CallFunction("Update"));
