@@ -25,4 +25,6 @@ if grep -q "Initializing Module: GlobalSettings" "$work/stderr.log"; then
     echo "FAIL: modules after the failing one ran" >&2
     exit 1
 fi
+# The copied game folder is only needed to look into a failure.
+rm -rf "$work/game"
 echo "PASS (status $status)"

@@ -14,14 +14,19 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
+failures_before=0
+dir=""
 
 fail() {
     echo "FAIL [$name]: $*" >&2
     failures=$((failures + 1))
 }
 
-# A fresh game folder and save root for one case.
+# A fresh game folder and save root for one case. The game folder of the case before goes
+# once that case has passed (its logs stay); a failed case keeps everything.
 prepare() {
+    [ -n "${dir:-}" ] && [ "$failures" -eq "$failures_before" ] && rm -rf "$dir/game"
+    failures_before=$failures
     name="$1"
     dir="$work/$name"
     mkdir -p "$dir/xdg/Brev/Vrik2"
@@ -348,4 +353,5 @@ if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s)" >&2
     exit 1
 fi
+rm -rf "$dir/game"
 echo "PASS"

@@ -84,4 +84,6 @@ if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s)" >&2
     exit 1
 fi
+# The copied game folder is only needed to look into a failure.
+rm -rf "$work/game"
 echo "PASS"
