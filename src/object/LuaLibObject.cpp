@@ -336,9 +336,17 @@ void CollectGarbage(LuaTable& table)
         lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
-void StepGarbage(LuaTable& table)
+bool StepGarbage(LuaTable& table)
 {
-    if (lua_State* L = table.GetState())
-        lua_gc(L, LUA_GCSTEP, 0);
+    lua_State* L = table.GetState();
+    return L && lua_gc(L, LUA_GCSTEP, 0) == 1;
+}
+
+size_t HeapBytes(LuaTable& table)
+{
+    lua_State* L = table.GetState();
+    return L ? static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+                   static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0))
+             : 0;
 }
 } // namespace ObjectScript

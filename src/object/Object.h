@@ -76,7 +76,8 @@ public:
     // A full collection of the script state's garbage, when `force` or the script updates.
     void CollectScriptGarbage(bool force);
     // One small step of the script state's incremental collector, when the script updates: the
-    // running level's regular collection, whose work is spread over many steps.
+    // running level's regular collection, whose work is spread over many steps. A state that
+    // has allocated nothing since its last cycle ended holds no new garbage and is left alone.
     void StepScriptGarbage();
 
     // Calls a global script function with no arguments; false on error (logged) or when absent.
@@ -228,6 +229,8 @@ private:
     std::unique_ptr<LuaTable> m_script;
     // Where the script's Update call starts reading, noted when the script is loaded.
     LuaTable::CallBlocks m_updateCall;
+    // The script state's bytes when its collector last ended a cycle; 0 while one runs.
+    size_t m_scriptBytesAfterCycle = 0;
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;

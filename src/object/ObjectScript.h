@@ -1,6 +1,7 @@
 // How objects and extension defaults open their Lua states and run their script files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class LuaTable;
@@ -21,6 +22,8 @@ void SetGlobalObject(LuaTable& table, const char* name, Object* object);
 // A full garbage collection of the table's state.
 void CollectGarbage(LuaTable& table);
 // One basic step of the incremental collector of the table's state (a full cycle takes as many
-// steps as the state holds kilobytes, about).
-void StepGarbage(LuaTable& table);
+// steps as the state holds kilobytes, about). True when the step ended a cycle.
+bool StepGarbage(LuaTable& table);
+// The bytes the table's state holds (0 without a state).
+size_t HeapBytes(LuaTable& table);
 } // namespace ObjectScript

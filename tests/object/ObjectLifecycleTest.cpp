@@ -10,6 +10,7 @@
 #include "script/LuaTable.h"
 
 #include <fstream>
+#include <lua.hpp>
 
 using namespace ObjectTest;
 
@@ -124,6 +125,52 @@ TEST_F(ObjectLifecycleTest, ScriptUpdateRunsOnlyWhenDefined)
     EXPECT_FALSE(log.Contains("Error calling Update"));
     Remove(counter);
     Remove(silent);
+}
+
+TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedByTheStepsWhenTheScriptMakesIt)
+{
+    // Each Update leaves a table behind while `making` holds. The state's own collector is held
+    // off before each update, so only the steps collect.
+    WriteBlueprint("litter", "ObjectData = {}\nmaking = true\ncount = 0\n"
+                             "function Update()\n"
+                             "    count = count + 1\n"
+                             "    if making then local litter = { count, count } end\n"
+                             "end\n");
+    Object* object = Create("litter");
+    ASSERT_NE(nullptr, object);
+    lua_State* L = object->GetScript().GetState();
+    object->SetUpdate(true);
+    object->CollectScriptGarbage(true);
+    const int settled = lua_gc(L, LUA_GCCOUNT, 0);
+    const auto run = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            lua_gc(L, LUA_GCSTOP, 0);
+            object->Update(Fixed(1));
+            object->StepScriptGarbage();
+        }
+    };
+    const auto setMaking = [&](bool making)
+    {
+        lua_pushboolean(L, making);
+        lua_setglobal(L, "making");
+    };
+    // Uncollected, 4000 tables would hold over 200 kilobytes.
+    run(4000);
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), settled + 48) << "kilobytes while making garbage";
+    // Quiet, the state ends its cycle and then keeps its size to the byte.
+    setMaking(false);
+    run(4000);
+    const int quiet = lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    run(500);
+    EXPECT_EQ(quiet, lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0));
+    // Making garbage again after a quiet spell, it is collected again.
+    setMaking(true);
+    run(4000);
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), settled + 48) << "kilobytes after a quiet spell";
+    EXPECT_EQ(12500, GetGlobalInt(object, "count"));
+    Remove(object);
 }
 
 TEST_F(ObjectLifecycleTest, ScriptUpdateErrorIsLoggedAndExtensionsStillRun)
