@@ -23,6 +23,28 @@ namespace Play
 namespace
 {
 constexpr int64_t kTicksPerSecond = 1000000;
+
+// The mouse the hand's events come from. The windowing system sends pointer events of its own
+// (the display's pointer moved by another program, a window of another test mapped under it),
+// which would move the hand's cursor, even between a press and its release; only the hand's
+// pass.
+constexpr Uint32 kHandMouse = 0x68616e64;
+
+int OnlyTheHandsPointer(void*, SDL_Event* event)
+{
+    switch (event->type)
+    {
+    case SDL_MOUSEMOTION:
+        return event->motion.which == kHandMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event->button.which == kHandMouse;
+    case SDL_MOUSEWHEEL:
+        return event->wheel.which == kHandMouse;
+    default:
+        return 1;
+    }
+}
 } // namespace
 
 GameSession::GameSession(const std::string& saveRoot, std::initializer_list<const char*> options)
@@ -47,6 +69,7 @@ GameSession::GameSession(const std::string& saveRoot, std::initializer_list<cons
         argv.push_back(word.data());
     ParseCommandLine(static_cast<int>(argv.size()), argv.data());
     fs::current_path(VRIK_GAME_DIR);
+    SDL_SetEventFilter(&OnlyTheHandsPointer, nullptr);
     m_game.Initialize();
     // From here on the World's timers run on the test's clock.
     GetWorld().GetScheduler().SetClock({[this] { return m_now; }, kTicksPerSecond});
@@ -64,6 +87,7 @@ GameSession::~GameSession()
     {
     }
     m_game.Shutdown();
+    SDL_SetEventFilter(nullptr, nullptr);
     ClearCommandLine();
     std::filesystem::current_path(m_savedCwd);
     if (m_hadXdg)
@@ -172,6 +196,7 @@ void GameSession::MoveTo(const Vector2& at)
     WindowPixel(at, x, y);
     int px = 0, py = 0;
     WindowPixel(m_hand, px, py);
+    event.motion.which = kHandMouse;
     event.motion.x = x;
     event.motion.y = y;
     event.motion.xrel = x - px;
@@ -187,6 +212,7 @@ void GameSession::PushMouseButton(bool down, int button)
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
         event.button.windowID = SDL_GetWindowID(window);
+    event.button.which = kHandMouse;
     event.button.button = static_cast<uint8_t>(button);
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
