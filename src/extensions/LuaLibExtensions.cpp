@@ -165,7 +165,7 @@ void PushCollisionReports(lua_State* L, Object* object)
     std::vector<WorldCollisionReport> reports;
     if (physics)
     {
-        const PhysicsExtension::Reports& kept = physics->ReadCollisionReports();
+        const PhysicsExtension::KeptReports& kept = physics->ReadCollisionReports();
         reports.assign(kept.begin(), kept.end());
     }
     // The iterator walks its own copy: the script may remove the object (and its reports)

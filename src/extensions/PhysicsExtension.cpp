@@ -263,8 +263,6 @@ void PhysicsExtension::AddCollisionReport(const WorldCollisionReport& report)
 {
     m_stepReports.push_back(report);
     m_keptReports.push_back(report);
-    while (m_keptReports.size() > static_cast<size_t>(extconst::KeptReportCount))
-        m_keptReports.pop_front();
 }
 
 void PhysicsExtension::ClearCollisionReports()
@@ -277,7 +275,7 @@ void PhysicsExtension::ClearCollisionReports()
     m_stepReports.clear();
 }
 
-const PhysicsExtension::Reports& PhysicsExtension::ReadCollisionReports()
+const PhysicsExtension::KeptReports& PhysicsExtension::ReadCollisionReports()
 {
     m_params.reportsRead = true;
     return m_keptReports;
@@ -292,12 +290,12 @@ void PhysicsExtension::TakeOverFrom(const PhysicsExtension& other)
     m_keptReports = other.m_keptReports;
     const uint32_t a = GetOwner() ? static_cast<uint32_t>(GetOwner()->GetID()) : 0;
     const uint32_t b = other.GetOwner() ? static_cast<uint32_t>(other.GetOwner()->GetID()) : 0;
-    const auto rename = [a, b](Reports& reports)
+    const auto rename = [a, b](auto& reports)
     {
-        for (WorldCollisionReport& report : reports)
-            if (report.id_2 == b)
+        for (size_t i = 0; i < reports.size(); ++i)
+            if (reports[i].id_2 == b)
             {
-                report.id_2 = a;
+                reports[i].id_2 = a;
                 return;
             }
     };
@@ -311,8 +309,8 @@ void PhysicsExtension::TakeOverFrom(const PhysicsExtension& other)
             rename(physics->m_keptReports);
         }
     }
-    for (WorldCollisionReport& report : m_keptReports)
-        report.id_1 = a;
+    for (size_t i = 0; i < m_keptReports.size(); ++i)
+        m_keptReports[i].id_1 = a;
     if (m_params.collisionsEnabled && GetOwner())
         StampImage(CurrentImage());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "extensions/CollisionReport.h"
+#include "extensions/ExtensionConstants.h"
 #include "graphicsengine/Sprite.h"
 #include "math/Vector2F.h"
 #include "object/ExtensionType.h"
@@ -9,8 +10,8 @@
 #include "physics/PixelCollision.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 // Links an object to its body: pushes the material into the Model, keeps the body's mask in
 // step with the picture shown (or the alternative collision image), switches the object's
@@ -35,7 +36,9 @@ public:
         // keeps its wheels down); in the air it turns freely.
         bool keepUpright = false;
     };
-    using Reports = std::deque<WorldCollisionReport>;
+    // The step's reports grow with its contacts; the kept ones are the newest ten.
+    using StepReports = std::vector<WorldCollisionReport>;
+    using KeptReports = RecentCollisionReports<extconst::KeptReportCount>;
 
     explicit PhysicsExtension(Object* owner) : ObjectExtension(owner) {}
     PhysicsExtension(const PhysicsExtension& other);
@@ -70,10 +73,10 @@ public:
     void AddCollisionReport(const WorldCollisionReport& report);
     // Start of every collision pass: empties the step's reports, and the kept ones once read.
     void ClearCollisionReports();
-    const Reports& GetStepCollisionReports() const { return m_stepReports; }
-    const Reports& GetKeptCollisionReports() const { return m_keptReports; }
+    const StepReports& GetStepCollisionReports() const { return m_stepReports; }
+    const KeptReports& GetKeptCollisionReports() const { return m_keptReports; }
     // What a script's GetCollisionReports receives: the kept reports, marked read.
-    const Reports& ReadCollisionReports();
+    const KeptReports& ReadCollisionReports();
     // The new hero takes over the old one's reports and collision state (GUIDs renamed).
     void TakeOverFrom(const PhysicsExtension& other);
 
@@ -98,8 +101,8 @@ private:
 
     Params m_start;
     Params m_params;
-    Reports m_stepReports;
-    Reports m_keptReports;
+    StepReports m_stepReports;
+    KeptReports m_keptReports;
     SpritePtr m_cachedImage;
     Vector2F m_cachedFacing;
     bool m_cachedFlipped = false;

@@ -285,8 +285,13 @@ TEST_F(PhysicsExtensionTest, KeptReportsHoldTheNewestTenUntilAScriptReadsThem)
     EXPECT_EQ(physics.GetKeptCollisionReports().size(), 10u);
 
     EXPECT_EQ(physics.ReadCollisionReports().size(), 10u);
-    physics.AddCollisionReport(Report(13));
-    EXPECT_EQ(physics.GetKeptCollisionReports().size(), 10u);
+    // Many more than ten: the newest ten, oldest first, whichever slot the oldest is in.
+    for (uint32_t i = 13; i <= 37; ++i)
+        physics.AddCollisionReport(Report(i));
+    std::vector<uint32_t> kept;
+    for (const WorldCollisionReport& report : physics.GetKeptCollisionReports())
+        kept.push_back(report.collision_count);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37}));
     physics.ClearCollisionReports();
     EXPECT_TRUE(physics.GetKeptCollisionReports().empty()) << "read: emptied at the next step";
     physics.AddCollisionReport(Report(14));
