@@ -45,6 +45,8 @@ wait_for "Play button" 900 30 14 8 'r > 200 && g > 160 && b < 160'
 # Leaving through the game menu saves the level with its picture.
 click 94 40
 wait_for "game menu" 448 392 8 6 'r > 200 && g > 160 && b < 160'
+# It slides in; its buttons take clicks once it rests.
+wait_still 340 230 340 310
 click 512 404
 wait_log "back on the level map" 'World: entered the puzzle map' 2
 wait_for "the level's tile with its picture" 340 330 20 10 'g > 150 && g > r + 30'
