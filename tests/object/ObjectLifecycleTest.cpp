@@ -7,6 +7,7 @@
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectScript.h"
 #include "script/LuaTable.h"
 
 #include <fstream>
@@ -162,9 +163,9 @@ TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedByTheStepsWhenTheScriptMakes
     // Quiet, the state ends its cycle and then keeps its size to the byte.
     setMaking(false);
     run(4000);
-    const int quiet = lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    const size_t quiet = ObjectScript::HeapBytes(object->GetScript());
     run(500);
-    EXPECT_EQ(quiet, lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0));
+    EXPECT_EQ(quiet, ObjectScript::HeapBytes(object->GetScript()));
     // Making garbage again after a quiet spell, it is collected again.
     setMaking(true);
     run(4000);
