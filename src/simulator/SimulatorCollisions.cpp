@@ -158,10 +158,13 @@ void Simulator::ResolveCollisions(Fixed dt)
     m_sweptBefore.swap(m_swept);
     m_swept.clear();
     m_sweptValues.clear();
+    m_sweptViews.clear();
     const std::vector<Object*>& active = m_objects.active;
     for (size_t i = 0; i < active.size(); ++i)
     {
-        objectprefetch::Ahead(active, i, objectprefetch::kBody | objectprefetch::kPhysics);
+        objectprefetch::Ahead(active, i,
+                              objectprefetch::kBody | objectprefetch::kPhysics |
+                                  objectprefetch::kExtensions);
         Object* object = active[i];
         // Objects without a physics extension take part in no collision. Every one with it
         // starts the pass without the last step's reports.
@@ -182,12 +185,9 @@ void Simulator::ResolveCollisions(Fixed dt)
         m_sweptValues.push_back(negate ? -top : bottom);
         object->GetModel()->SetSupportDepth(0);
         m_swept.push_back(object);
-    }
-    m_sweptViews.clear();
-    for (size_t i = 0; i < m_swept.size(); ++i)
-    {
-        objectprefetch::Ahead(m_swept, i, objectprefetch::kExtensions);
-        m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*m_swept[i]));
+        // The view reads nothing the lines above change, so it is made while the object's
+        // lines are in: a pass of its own found them gone again at a few thousand objects.
+        m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*object));
     }
     m_sweepWhileSimulating = IsLevelRunning();
     // The same objects as last step keep their ids, and last step's order of their endpoints
@@ -222,6 +222,12 @@ void Simulator::ResolveCollisions(Fixed dt)
         if (!e.isStart)
         {
             m_open.Close(e.id);
+            // The pushes between bodies come before each body's way out of the ground, so that
+            // one they left buried in it gets out before the step ends. Past its end the walk
+            // reads and moves this body no more, and the way out reads only the body and the
+            // ground, so it is taken here, while the body is still in the caches.
+            if (Object& closed = *m_swept[static_cast<size_t>(e.id)]; !closed.IsDead())
+                ResolveBuriedBody(*m_terrain, *closed.GetModel(), dt);
             continue;
         }
         Object& object = *m_swept[e.id];
@@ -250,14 +256,6 @@ void Simulator::ResolveCollisions(Fixed dt)
         Model& body = *object.GetModel();
         if (body.GetSupportDepth() != 0)
             body.SetSupportDepth(100);
-    }
-    // The pushes between bodies come after each body's terrain contact: one they left buried
-    // in the ground gets out of it before the step ends.
-    for (size_t i = 0; i < m_swept.size(); ++i)
-    {
-        objectprefetch::Ahead(m_swept, i, objectprefetch::kBody);
-        if (!m_swept[i]->IsDead())
-            ResolveBuriedBody(*m_terrain, *m_swept[i]->GetModel(), dt);
     }
 }
 
