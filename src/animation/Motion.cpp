@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 namespace Anim
 {
@@ -116,14 +115,21 @@ void Motion::Advance()
     int rounds = INT_MAX;
     for (const auto& [name, entry] : m_entries)
         rounds = std::min(rounds, std::max(1, entry->threshold - entry->counter));
-    std::vector<AnimationEntry*> due;
+    int due = 0;
     for (const auto& [name, entry] : m_entries)
     {
         entry->counter = SaturatingAdd(entry->counter, rounds);
-        if (entry->counter >= entry->threshold)
-            due.push_back(entry.get());
+        due += entry->counter >= entry->threshold;
     }
-    StartAnimation(due[size_t(ShuffledFirst(int(due.size())))]);
+    // The due entries are counted, not gathered: this runs for every animating object whenever
+    // its animation ends, and takes no allocation.
+    int pick = ShuffledFirst(due);
+    for (const auto& [name, entry] : m_entries)
+        if (entry->counter >= entry->threshold && pick-- == 0)
+        {
+            StartAnimation(entry.get());
+            return;
+        }
 }
 
 void Motion::ResetRepeatCounts()

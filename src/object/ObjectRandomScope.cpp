@@ -3,20 +3,39 @@
 
 #include "object/Object.h"
 
-#include <unordered_map>
+#include <vector>
 
 namespace
 {
 struct Nesting
 {
+    uint64_t serial;
     Object* object;
     int count;
 };
 
-std::unordered_map<uint64_t, Nesting>& Records()
+// The objects with a scope open, in the order their outermost scopes opened. Scopes live on the
+// stack, so this holds a few entries at most and the one to drop is nearly always the last; a
+// scope opens and closes for every object several times a step, so it takes no allocation.
+std::vector<Nesting>& Records()
 {
-    static std::unordered_map<uint64_t, Nesting> records;
+    static std::vector<Nesting> records;
     return records;
+}
+
+Nesting* Find(uint64_t serial)
+{
+    std::vector<Nesting>& records = Records();
+    for (size_t i = records.size(); i-- > 0;)
+        if (records[i].serial == serial)
+            return &records[i];
+    return nullptr;
+}
+
+void Drop(Nesting* record)
+{
+    std::vector<Nesting>& records = Records();
+    records.erase(records.begin() + (record - records.data()));
 }
 } // namespace
 
@@ -24,37 +43,40 @@ ObjectRandomScope::ObjectRandomScope(Object* object)
     : m_mode(true), m_serial(object->GetSerial()),
       m_savedSeed(Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED")))
 {
-    auto [it, inserted] = Records().try_emplace(m_serial, Nesting{object, 1});
-    if (inserted)
-        Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), object->GetSeed());
-    else
-        ++it->second.count;
+    if (Nesting* record = Find(m_serial))
+    {
+        ++record->count;
+        return;
+    }
+    Records().push_back({m_serial, object, 1});
+    Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), object->GetSeed());
 }
 
 ObjectRandomScope::~ObjectRandomScope()
 {
-    auto it = Records().find(m_serial);
-    if (it == Records().end())
+    Nesting* record = Find(m_serial);
+    if (!record)
     {
         // The object was deleted inside its own scope: only the generator is restored.
         Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
         return;
     }
-    if (--it->second.count > 0)
+    if (--record->count > 0)
         return;
-    Object* object = it->second.object;
-    Records().erase(it);
+    Object* object = record->object;
+    Drop(record);
     object->SetSeed(Random::GetSeed(VRIK_RANDOM_TAG("GET RANDOM_SEED")));
     Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), m_savedSeed);
 }
 
 void ObjectRandomScope::Forget(const Object* object)
 {
-    Records().erase(object->GetSerial());
+    if (Nesting* record = Find(object->GetSerial()))
+        Drop(record);
 }
 
 int ObjectRandomScope::GetDepth(const Object* object)
 {
-    auto it = Records().find(object->GetSerial());
-    return it == Records().end() ? 0 : it->second.count;
+    const Nesting* record = Find(object->GetSerial());
+    return record ? record->count : 0;
 }

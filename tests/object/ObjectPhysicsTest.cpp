@@ -78,6 +78,56 @@ TEST_F(ObjectPhysicsTest, ScopeThatOutlivesItsObjectRestoresTheGenerator)
     EXPECT_EQ(1234u, Random::GetSeed("test"));
 }
 
+TEST_F(ObjectPhysicsTest, ScopesOfTwoObjectsNestAndKeepTheirSequences)
+{
+    auto* a = new Object(GuidPool::TakeHead());
+    auto* b = new Object(GuidPool::TakeHead());
+    a->SetSeed(11u);
+    b->SetSeed(22u);
+    RandomModeScope deterministic(true);
+    Random::SetSeed("test", 1234u);
+    uint32_t aAfter = 0, bAfter = 0;
+    {
+        ObjectRandomScope outerA(a);
+        EXPECT_EQ(11u, Random::GetSeed("test"));
+        Random::NextDouble();
+        aAfter = Random::GetSeed("test");
+        {
+            ObjectRandomScope outerB(b);
+            EXPECT_EQ(22u, Random::GetSeed("test"));
+            {
+                // a's scope is open already: the sequence stays b's.
+                ObjectRandomScope innerA(a);
+                EXPECT_EQ(2, ObjectRandomScope::GetDepth(a));
+                EXPECT_EQ(22u, Random::GetSeed("test"));
+                Random::NextDouble();
+            }
+            EXPECT_EQ(1, ObjectRandomScope::GetDepth(a));
+            bAfter = Random::GetSeed("test");
+        }
+        EXPECT_EQ(0, ObjectRandomScope::GetDepth(b));
+        EXPECT_EQ(bAfter, b->GetSeed());
+        EXPECT_EQ(aAfter, Random::GetSeed("test"));
+    }
+    EXPECT_EQ(aAfter, a->GetSeed());
+    EXPECT_EQ(1234u, Random::GetSeed("test"));
+
+    // An object deleted while a later one's scope is open inside its own.
+    {
+        ObjectRandomScope outerA(a);
+        {
+            ObjectRandomScope outerB(b);
+            GuidPool::Release(a->GetID());
+            delete a;
+            EXPECT_EQ(1, ObjectRandomScope::GetDepth(b));
+        }
+        EXPECT_EQ(0, ObjectRandomScope::GetDepth(b));
+    }
+    EXPECT_EQ(1234u, Random::GetSeed("test"));
+    GuidPool::Release(b->GetID());
+    delete b;
+}
+
 TEST_F(ObjectPhysicsTest, SameRunTwiceGivesTheSameBits)
 {
     WriteBlueprint("jitter", "ObjectData = {}\nfunction Update()\n"
