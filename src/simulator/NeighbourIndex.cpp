@@ -82,11 +82,15 @@ void NeighbourIndex::Clear()
 {
     if (ShapeWatcher::Installed() == this)
         ShapeWatcher::Install(nullptr);
+    m_dirty.clear();
+    m_built = false;
+    // Every step ends with a clear, and most steps of a small level build nothing: the grid is
+    // walked only when something was filed in it.
+    if (m_entries.empty())
+        return;
     for (auto& cell : m_cells)
         cell.clear();
     m_entries.clear();
-    m_dirty.clear();
-    m_built = false;
 }
 
 void NeighbourIndex::Place(uint32_t id)
