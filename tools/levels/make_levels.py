@@ -175,9 +175,10 @@ def whale(x, top=G):
 
 
 def bomb(x, y):
-    """A bomb stuck on a wall or the ground: set off, it blows a hole 56 units round. Stuck on a
-    wall 35 to 60 above the ground (at the hero's chest) the hole lets the hero through; lower,
-    the crater in the ground traps it."""
+    """A bomb, held where it is put: set off, it opens a passage from the ground up through a
+    wall it touches, whether it lies on the ground against the wall (as Blast Through's hint
+    asks), hangs beside it or is set into it; with no ground within reach it blows a round hole
+    of radius 56 around itself."""
     return ("bomb", x, y)
 
 
@@ -313,10 +314,12 @@ LEVELS = [
          pieces=[floor(200), cliff(600, G - 73), ramp20_down(700), floor(1000)],
          toolbar=[ramp20(300), ("cart", 730, 520)], steps=1000),
     # A crate in the way that hops forward when clicked, over a narrow hole it drops into: the
-    # hole's floor holds it there, in sight, out of the hero's way.
+    # hole's floor holds it there, in sight, out of the hero's way. The floors either side of the
+    # hole are doubled in depth, so they meet the hole's floor with no gap showing between.
     dict(name="desert_11", title="Hop Aside", theme="desert",
          hero=(140, 570), goal=on(900), treats=[on(80), on(450), on(780)],
-         pieces=[floor(200), floor(470), floor(920), cliff(695, G + 50)], objects=[jumper(560)],
+         pieces=[floor(200), floor(470), floor(920), cliff(695, G + 50), floor(470, G + 40),
+                 floor(920, G + 40)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
     # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
     dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
@@ -376,10 +379,13 @@ LEVELS = [
          pieces=[floor(200), floor(600), floor(1000), wall(10), wall(500)],
          toolbar=[bomb(466, 588)], steps=1200, input=press(CONTROL, 400)),
     # A vortex set on the ground past a pit pulls the berries up out of it and holds them where
-    # the hero walks; eaten, they let it cross the scared ledge.
+    # the hero walks; eaten, they let it cross the scared ledge. The pit's floor is a row of
+    # cliffs 50 lower than the ground's, down to the screen's foot, so it shows as ground (a
+    # floor piece there showed as a slab with a hole beneath).
     dict(name="cave_10", title="Berry Pull", theme="cave",
          hero=(60, 570), goal=on(960), treats=[on(200), on(600), on(830)],
-         pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110), floor(325, 650)],
+         pieces=[cliff(100), cliff(200), cliff(450), cliff(650), floor(1110)]
+         + [cliff(x, G + 50) for x in (100, 300, 500, 650)],
          objects=[ledge(830, SCARED)] + [("treat_scary", x, 640) for x in (313, 325, 337)],
          toolbar=[("vortex", 435, 596)], steps=900),
     # A ball on the ground is pushed along by the hero (about 100 units) before it turns the
