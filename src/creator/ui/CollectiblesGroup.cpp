@@ -44,7 +44,9 @@ void CollectiblesGroup::AddItem(uint32_t blueprintHash, const char* name)
         LuaTable& table = m_screen->GetLuaTable();
         if (table.PushTable(kItemTemplate))
         {
-            auto widget = std::make_unique<Widget>(m_screen);
+            // Made as the row's child, so its screen position (where the collect puff starts)
+            // is the row's place plus its own, as it is drawn.
+            auto widget = std::make_unique<Widget>(group);
             if (widget->Load(table))
             {
                 item.widget = widget->GetHandle();
