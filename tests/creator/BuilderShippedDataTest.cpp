@@ -688,7 +688,18 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     ASSERT_EQ(icons().size(), 3u);
     EXPECT_FLOAT_EQ(icons()[0]->GetPosition().x, -icons()[2]->GetPosition().x);
     EXPECT_FLOAT_EQ(icons()[1]->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(icons()[2]->GetPosition().x, icons()[2]->GetWidth()) << "one icon apart";
     EXPECT_LT(icons()[0]->GetPosition().x, icons()[1]->GetPosition().x);
+    // On screen each icon is where it is drawn, the tray's place plus its own, so the puff below
+    // starts at the icon and not near the screen's corner.
+    const Vector2 tray = group->GetScreenPosition();
+    ASSERT_GT(tray.x, 100.0f);
+    ASSERT_GT(tray.y, 20.0f);
+    for (Widget* icon : icons())
+    {
+        EXPECT_FLOAT_EQ(icon->GetScreenPosition().x, tray.x + icon->GetPosition().x);
+        EXPECT_FLOAT_EQ(icon->GetScreenPosition().y, tray.y + icon->GetPosition().y);
+    }
     for (Widget* icon : icons())
         EXPECT_NE(iconOf(icon).find("treat/treat_outline.anim"), std::string::npos);
     EXPECT_FALSE(Shown(group)) << "only a run shows the tray";

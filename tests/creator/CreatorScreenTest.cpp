@@ -6,8 +6,6 @@
 #include "creator/edit/CreatorActions.h"
 #include "creator/ui/GameMenuDialog.h"
 #include "extensions/ExtensionSetup.h"
-#include "fxengine/FXManager.h"
-#include "fxengine/LuaLibFX.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
@@ -24,7 +22,6 @@
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
-#include "util/HashString.h"
 
 #include <filesystem>
 #include <fstream>
@@ -134,44 +131,6 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
         EXPECT_TRUE(
             builder.GetScreen().GetGUI().GetLuaTable().GetFloat("CollectibleDelay", &delay));
     }
-}
-
-// The tray's icons sit in a row centred on the tray's widget, and a treat eaten puffs where its
-// icon fills in, not at the screen's corner.
-TEST_F(CreatorScreenTest, ACollectedTreatPuffsAtItsIconInTheTray)
-{
-    InstallLuaLibFX();
-    InitFXEngine(nullptr);
-    struct EndEffects
-    {
-        ~EndEffects() { FXManager::Destroy(); }
-    } endEffects;
-    Builder builder(true, TestSupport::LevelContext());
-    CollectiblesGroup& tray = builder.GetCollectibles();
-    ASSERT_TRUE(tray.IsBound());
-    for (const char* name : {"treat", "treat_happy", "treat_scary"})
-        tray.AddItem(HashString(name), name);
-    const Widget* row = Find(builder, "CollectiblesGroup");
-    ASSERT_NE(row, nullptr);
-    const Vector2 centre = row->GetScreenPosition();
-    ASSERT_GT(centre.x, 100.0f) << "the tray lies away from the screen's corner";
-    ASSERT_GT(centre.y, 20.0f);
-    ASSERT_EQ(tray.GetItems().size(), 3u);
-    const float pitch = tray.GetItems()[0].widget.Get()->GetWidth();
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const Widget* icon = tray.GetItems()[i].widget.Get();
-        ASSERT_NE(icon, nullptr);
-        EXPECT_FLOAT_EQ(icon->GetScreenPosition().x, centre.x + pitch * (float(i) - 1.0f));
-        EXPECT_FLOAT_EQ(icon->GetScreenPosition().y, centre.y);
-    }
-    const CollectiblesGroup::Item& last = tray.GetItems()[2];
-    tray.CollectItem(last.blueprintHash);
-    ASSERT_TRUE(last.effect.IsValid()) << "the collect puff started";
-    const Vector2 puff = last.effect.GetPosition().ToFloats();
-    EXPECT_FLOAT_EQ(puff.x, centre.x + pitch);
-    EXPECT_FLOAT_EQ(puff.y, centre.y);
-    tray.Clear();
 }
 
 TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTheRun)
