@@ -115,17 +115,18 @@ void Motion::Advance()
     int rounds = INT_MAX;
     for (const auto& [name, entry] : m_entries)
         rounds = std::min(rounds, std::max(1, entry->threshold - entry->counter));
+    const auto isDue = [](const AnimationEntry& entry) { return entry.counter >= entry.threshold; };
     int due = 0;
     for (const auto& [name, entry] : m_entries)
     {
         entry->counter = SaturatingAdd(entry->counter, rounds);
-        due += entry->counter >= entry->threshold;
+        due += isDue(*entry);
     }
     // The due entries are counted, not gathered: this runs for every animating object whenever
     // its animation ends, and takes no allocation.
     int pick = ShuffledFirst(due);
     for (const auto& [name, entry] : m_entries)
-        if (entry->counter >= entry->threshold && pick-- == 0)
+        if (isDue(*entry) && pick-- == 0)
         {
             StartAnimation(entry.get());
             return;
