@@ -9,8 +9,6 @@
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
-#include "fxengine/FXManager.h"
-#include "fxengine/LuaLibFX.h"
 #include "graphicsengine/Image.h"
 #include "graphicsengine/TextureManager.h"
 #include "gui/AnimExt.h"
@@ -655,15 +653,7 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
 // is collected; collecting fills it with a puff at the icon, and the end of the run resets it.
 TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreCollected)
 {
-    struct Effects
-    {
-        Effects()
-        {
-            InstallLuaLibFX();
-            InitFXEngine(nullptr);
-        }
-        ~Effects() { FXManager::Destroy(); }
-    } effects;
+    TestSupport::EffectsScope effects;
     // The level's script (its hint and new item) calls the game library, as in the game.
     InstallLuaLibGame();
     Builder builder(false, TestSupport::LevelContext());

@@ -15,7 +15,6 @@
 #include "fxengine/FXBase.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
-#include "fxengine/LuaLibFX.h"
 #include "gui/InputEvent.h"
 #include "math/FixedConstants.h"
 #include "object/ExtensionRegistry.h"
@@ -549,8 +548,8 @@ TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEff
         std::ofstream(m_dir + "data/effects/world/" + name + ".lua")
             << "Effect = { FXType = 'Static', PlaysWhilePaused = true, Data = { Particles = { "
                "animation = 'DATA:images/none.png' } } }\n";
-    InstallLuaLibFX();
-    ASSERT_TRUE(InitFXEngine(nullptr));
+    const TestSupport::EffectsScope engine;
+    ASSERT_TRUE(engine.ok);
     FXManager& effects = *FXManager::GetInstance();
     const struct
     {
@@ -586,8 +585,6 @@ TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEff
         ASSERT_NE(shrink->GetParticles().front()->GetAnimation(), nullptr);
         EXPECT_EQ(shrink->GetParticles().front()->GetAnimation()->GetPath(), picture);
     }
-    effects.StopAllEffects();
-    FXManager::Destroy();
 }
 
 TEST_F(CreatorActionsTest, SnapAngleRoundsHalfStepsDown)

@@ -13,7 +13,6 @@
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXBase.h"
 #include "fxengine/FXManager.h"
-#include "fxengine/LuaLibFX.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/ListBoxExt.h"
@@ -465,17 +464,6 @@ const Anim::Animation* Shown(const Object* object)
     return motion ? motion->GetCurrentAnim() : nullptr;
 }
 
-// The effects engine with the game's effect files, for the length of a test.
-struct EffectsScope
-{
-    EffectsScope()
-    {
-        InstallLuaLibFX();
-        InitFXEngine(nullptr);
-    }
-    ~EffectsScope() { FXManager::Destroy(); }
-};
-
 int IndexOf(Toolbar& toolbar, const char* blueprint)
 {
     for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
@@ -489,7 +477,7 @@ int IndexOf(Toolbar& toolbar, const char* blueprint)
 // glow of a selected object is put out before the capture, and the next update lights it again.
 TEST_F(LevelEditorScreenTest, SavingPutsOutTheSelectionGlowBeforeThePictureIsTaken)
 {
-    EffectsScope effects;
+    TestSupport::EffectsScope effects;
     LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
     editor.NewLevel();
@@ -558,7 +546,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
     EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
     EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
 
-    EffectsScope effects;
+    TestSupport::EffectsScope effects;
     sound->played.clear();
     toolbar.UnlockAll();
     // "World/hint" plays at the item that became usable.

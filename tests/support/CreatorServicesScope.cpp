@@ -2,6 +2,8 @@
 #include "support/CreatorServicesScope.h"
 
 #include "extensions/ExtensionSetup.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -45,5 +47,16 @@ CreatorServicesScope::~CreatorServicesScope()
     ObjectManager::Destroy();
     LuaLibManager::Destroy();
     GuidPool::ResetAll();
+}
+
+EffectsScope::EffectsScope()
+{
+    InstallLuaLibFX();
+    ok = InitFXEngine(nullptr);
+}
+
+EffectsScope::~EffectsScope()
+{
+    FXManager::Destroy();
 }
 } // namespace TestSupport

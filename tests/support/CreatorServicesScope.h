@@ -36,4 +36,16 @@ private:
     Options m_options;
     std::optional<LevelScope> m_level;
 };
+
+// While it lives: the effects engine with the DATA: folder's effect files and the effects'
+// script library, as the game starts them; going, every effect stops with the engine. `ok`
+// tells whether the engine started.
+struct EffectsScope
+{
+    EffectsScope();
+    ~EffectsScope();
+    EffectsScope(const EffectsScope&) = delete;
+    EffectsScope& operator=(const EffectsScope&) = delete;
+    bool ok = false;
+};
 } // namespace TestSupport
