@@ -176,6 +176,7 @@ bool IsPlainTableChunk(const uint8_t* bytes, size_t size, std::string* error)
     if (!in.Count(1, &constantCount))
         return Fail(error, "truncated constants");
     std::vector<uint8_t> constantTypes(constantCount);
+    uint64_t length;
     for (uint32_t k = 0; k < constantCount; ++k)
     {
         uint8_t type;
@@ -195,7 +196,8 @@ bool IsPlainTableChunk(const uint8_t* bytes, size_t size, std::string* error)
             ok = in.Take(8, &p);
             break;
         case kString:
-            ok = in.String();
+            // Lua loads a string of length 0 as no string at all, which a constant may not be.
+            ok = in.String(nullptr, &length) && length > 0;
             break;
         default:
             ok = false;
@@ -212,9 +214,10 @@ bool IsPlainTableChunk(const uint8_t* bytes, size_t size, std::string* error)
         return Fail(error, "truncated debug information");
     if (!in.Count(1, &count))
         return Fail(error, "truncated debug information");
+    // A local's name is read when an error names the local, so it must be a string too.
     for (uint32_t i = 0; i < count; ++i)
-        if (!in.String() || !in.Take(8, &p))
-            return Fail(error, "truncated debug information");
+        if (!in.String(nullptr, &length) || length == 0 || !in.Take(8, &p))
+            return Fail(error, "truncated or empty local name");
     if (!in.Count(1, &count))
         return Fail(error, "truncated debug information");
     for (uint32_t i = 0; i < count; ++i)

@@ -48,5 +48,6 @@ private:
 // True when a compiled chunk does nothing but build tables of constants and assign globals:
 // one function without nested functions or upvalues whose instructions only load constants,
 // make tables, store into them, set globals and return; every register and constant index
-// in range. A profile chunk that passes cannot call, loop or reach any library.
+// in range, every string constant and local name a string (Lua loads one of length 0 as none).
+// A profile chunk that passes cannot call, loop or reach any library.
 bool IsPlainTableChunk(const uint8_t* bytes, size_t size, std::string* error = nullptr);

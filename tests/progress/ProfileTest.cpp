@@ -7,6 +7,7 @@
 #include "support/LevelManagerFixture.h"
 #include "util/InputLimits.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -18,6 +19,21 @@ using namespace GameTest;
 
 namespace
 {
+// The chunk with its string "x" (a size_t length of 2, then "x\0") cut to a string of length 0,
+// which Lua loads as no string at all.
+std::vector<uint8_t> WithEmptyName(std::vector<uint8_t> bytes)
+{
+    const std::string named("\x02\0\0\0\0\0\0\0x\0", 10);
+    const auto at = std::search(bytes.begin(), bytes.end(), named.begin(), named.end());
+    EXPECT_NE(at, bytes.end());
+    if (at != bytes.end())
+    {
+        *at = 0;
+        bytes.erase(at + 8, at + 10);
+    }
+    return bytes;
+}
+
 class ProfileTest : public LevelManagerFixture
 {
 protected:
@@ -280,9 +296,12 @@ TEST_F(ProfileTest, HostileChunksInAValidContainerNeverRun)
     const std::string loops = "Profile = {} for i = 1, 10 do Profile[i] = i end";
     const std::string reads = "Profile = { hub = _G }";
     const std::string closes = "Profile = { f = function() end }";
-    for (const std::string& script : {calls, opens, dumps, loops, reads, closes})
+    // Stores under a string constant of length 0, which crashed the loader.
+    const std::string empty = "Profile = { x = 1 }";
+    for (const std::string& script : {calls, opens, dumps, loops, reads, closes, empty})
     {
-        ASSERT_TRUE(WriteProfile(Contain(CompileToBytecode(script))));
+        const std::vector<uint8_t> chunk = CompileToBytecode(script);
+        ASSERT_TRUE(WriteProfile(Contain(script == empty ? WithEmptyName(chunk) : chunk)));
         TestSupport::LogCapture log;
         Make();
         EXPECT_TRUE(log.Contains("refused")) << script;
@@ -311,6 +330,15 @@ TEST(ProfileChunkTest, OnlyTableBuildingChunksPass)
     // Every truncation of a good chunk is refused, never read past its end.
     for (size_t n = 0; n < plain.size(); ++n)
         EXPECT_FALSE(IsPlainTableChunk(plain.data(), n, nullptr)) << n;
+    // A string of length 0: as a constant the first store under it crashed the loader; as a
+    // local's name, the error message that names the local.
+    for (const char* script : {"Profile = { x = 1 }", "local x = 1 x.y = 2"})
+    {
+        const std::vector<uint8_t> bytes = CompileToBytecode(script);
+        EXPECT_TRUE(IsPlainTableChunk(bytes.data(), bytes.size(), &error)) << script << error;
+        const std::vector<uint8_t> emptied = WithEmptyName(bytes);
+        EXPECT_FALSE(IsPlainTableChunk(emptied.data(), emptied.size(), &error)) << script;
+    }
 }
 
 // ---- Saves that survive a kill ----
