@@ -47,6 +47,13 @@ bool InRange(int index)
     return index >= 0 && index < GuidPool::Capacity;
 }
 
+// The entry of a GUID; out of range (-1) for a GUID below 1, which also keeps the lowest int
+// (a level file can ask for any) from overflowing.
+int EntryOf(int guid)
+{
+    return guid >= 1 ? guid - 1 : -1;
+}
+
 bool EntryIsFree(const Pool& pool, int index)
 {
     return pool.links[index].prev != None || pool.links[index].next != None;
@@ -82,7 +89,7 @@ int TakeHead()
 int Allocate(int guid)
 {
     Pool& pool = GetPool();
-    const int i = guid - 1;
+    const int i = EntryOf(guid);
     if (InRange(i) && i != pool.head && EntryIsFree(pool, i))
     {
         const int prev = pool.links[i].prev;
@@ -104,7 +111,7 @@ int Allocate(int guid)
 void Release(int guid)
 {
     Pool& pool = GetPool();
-    const int i = guid - 1;
+    const int i = EntryOf(guid);
     if (!InRange(i) || EntryIsFree(pool, i))
         return;
 
@@ -140,7 +147,7 @@ int FindFreeAfter(int n)
 
 bool IsFree(int guid)
 {
-    return InRange(guid - 1) && EntryIsFree(GetPool(), guid - 1);
+    return InRange(EntryOf(guid)) && EntryIsFree(GetPool(), EntryOf(guid));
 }
 
 int CountFree()

@@ -1,10 +1,10 @@
 // The GUID pool: lowest-free-first allocation, requested GUIDs, release, exhaustion.
 #include "object/GuidPool.h"
 
+#include "support/TestSupport.h"
 #include "util/Log.h"
 
-#include "support/TestSupport.h"
-
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -57,13 +57,14 @@ TEST_F(GuidPoolTest, AllocateHeadGuidGivesNoWarning)
     EXPECT_TRUE(log.lines.empty());
 }
 
+// The lowest int too: a level file can ask for any id.
 TEST_F(GuidPoolTest, TakenOrOutOfRangeRequestFallsBackToHeadWithWarning)
 {
     struct Case
     {
         int requested;
     };
-    for (Case c : {Case{5}, Case{0}, Case{-3}, Case{20001}, Case{70000}})
+    for (Case c : {Case{5}, Case{0}, Case{-3}, Case{20001}, Case{70000}, Case{INT_MIN}})
     {
         GuidPool::ResetAll();
         GuidPool::Allocate(5);
@@ -97,7 +98,9 @@ TEST_F(GuidPoolTest, ReleaseIgnoresFreeAndOutOfRange)
     GuidPool::Release(0);
     GuidPool::Release(-1);
     GuidPool::Release(20001);
+    GuidPool::Release(INT_MIN);
     EXPECT_EQ(freeBefore, GuidPool::CountFree());
+    EXPECT_FALSE(GuidPool::IsFree(INT_MIN));
     EXPECT_EQ(2, GuidPool::TakeHead());
 }
 
