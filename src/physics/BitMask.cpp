@@ -91,11 +91,12 @@ void BitMask::AssignNarrowRows(const uint64_t* rows)
 
 BitMask::ColumnWindows BitMask::WideWindows(int64_t col) const
 {
-    // Columns whose windows hold no cell read a clear pair of words, whatever the row.
+    // Columns whose windows hold no cell read a clear pair of words, whatever the row: so do all
+    // of a mask without rows, whose row copies are empty.
     static const uint64_t clear[2] = {0, 0};
     ColumnWindows windows;
     windows.m_words = clear;
-    if (col >= m_width || col <= -64)
+    if (col >= m_width || col <= -64 || m_height <= 0)
         return windows;
     if (!m_rowsValid)
         BuildRows();

@@ -85,6 +85,11 @@ TEST(BitMask, RowCopiesFollowEveryWrite)
         ExpectWindowsMatch(m, "new size");
         EXPECT_EQ(m.ReadRow(0, 0, std::min(64, m.GetWidth())), 0u);
     }
+    // A wide mask without rows has no row copies: every column reads clear, not a window into
+    // the empty copies.
+    const BitMask empty(100, 0);
+    for (int64_t col = -70; col <= 103; ++col)
+        EXPECT_EQ(empty.WideWindows(col)(0), 0u) << "column " << col;
 }
 
 TEST(BitMask, ReadRowIsTheWindowCutToItsCount)
