@@ -147,7 +147,8 @@ int FindFreeAfter(int n)
 
 bool IsFree(int guid)
 {
-    return InRange(EntryOf(guid)) && EntryIsFree(GetPool(), EntryOf(guid));
+    const int i = EntryOf(guid);
+    return InRange(i) && EntryIsFree(GetPool(), i);
 }
 
 int CountFree()
