@@ -12,7 +12,7 @@ set -euo pipefail
 GAME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblua5.1-0-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri
   libstb-dev
   libminizip-dev zlib1g-dev
   libtinyxml2-dev
@@ -29,7 +29,7 @@ TEST_PACKAGES=(
   libssl-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
-  libx11-dev xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps
   desktop-file-utils appstream
 )
 BENCH_PACKAGES=(love linux-perf)

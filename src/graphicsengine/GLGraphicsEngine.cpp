@@ -11,6 +11,7 @@
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
 #include "graphicsengine/Thumbnail.h"
+#include "graphicsengine/X11Window.h"
 #include "platform/WindowSizing.h"
 #include "util/CommandLine.h"
 #include "util/Log.h"
@@ -170,6 +171,9 @@ GLGraphicsEngine::GLGraphicsEngine(int width, int height, bool portrait,
         Warning("Could not create the OpenGL context: %s", SDL_GetError());
         return;
     }
+    // From here on an X error (a copy to a window whose size changed under it, say) is logged
+    // and the game goes on, instead of SDL's handler ending the process.
+    gfx::InstallX11ErrorLog(m_window);
     // Frames wait for the display where the driver offers it: adaptive first (a late frame is
     // shown at once), else plain. Without either the main loop's rests pace the frames alone.
     if (SDL_GL_SetSwapInterval(-1) == 0)
@@ -238,8 +242,37 @@ void GLGraphicsEngine::SetFullscreen(bool fullscreen)
     if (!m_window)
         return;
     ApplyFullscreen(fullscreen);
+    // The frame after the switch fits the window as it is now, before SDL's events about it
+    // (which may name a size the window never took) are read.
+    AdoptWindowSize();
+    Printf("Window: %s, %dx%d\n", m_windowed ? "windowed" : "full screen", m_windowWidth,
+           m_windowHeight);
     m_settings.windowed = m_windowed;
     SaveSettings();
+}
+
+void GLGraphicsEngine::ReadWindowSize()
+{
+    if (!m_window)
+        return;
+    int width = 0, height = 0;
+    if (!gfx::GetX11WindowSize(m_window, &width, &height))
+        SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (width > 0 && height > 0)
+    {
+        m_windowWidth = width;
+        m_windowHeight = height;
+    }
+}
+
+void GLGraphicsEngine::AdoptWindowSize()
+{
+    ReadWindowSize();
+    UpdateViewport();
+    // The retained frame and its rectangles are of the old size: drawn and presented whole.
+    InvalidateFrame();
+    if (m_viewportListener)
+        m_viewportListener(GetViewportRecord());
 }
 
 void GLGraphicsEngine::ApplyFullscreen(bool fullscreen)
@@ -272,12 +305,7 @@ void GLGraphicsEngine::OnWindowMoved(int x, int y)
 
 void GLGraphicsEngine::OnWindowResized()
 {
-    if (m_window)
-        SDL_GetWindowSize(m_window, &m_windowWidth, &m_windowHeight);
-    UpdateViewport();
-    InvalidateFrame();
-    if (m_viewportListener)
-        m_viewportListener(GetViewportRecord());
+    AdoptWindowSize();
     if (m_windowed)
     {
         m_settings.screenWidth = m_windowWidth;
@@ -352,6 +380,10 @@ void GLGraphicsEngine::RenderFrame()
     // started: the one being recorded is presented when it ends.
     if (!m_renderCallback || !IsOpen() || m_recording)
         return;
+    // An X error may have left the window showing something else than what was presented, or
+    // mean its size changed under it: the size is read again and the frame drawn whole.
+    if (gfx::TakeX11ErrorSeen())
+        AdoptWindowSize();
     ++gfx::g_frameCounter;
     ++m_frameCounts.recorded;
     StateManager::SetBlendEnabled(true, true);
@@ -774,7 +806,7 @@ bool GLGraphicsEngine::SetDisplayMode(int width, int height, bool windowed)
         if (SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN) != 0)
             ok = false;
     }
-    InvalidateFrame();
+    AdoptWindowSize();
     return ok;
 }
 

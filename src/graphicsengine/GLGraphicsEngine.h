@@ -146,6 +146,12 @@ private:
     void SaveSettings();
     // Switches the window to full screen or back without touching the saved choice.
     void ApplyFullscreen(bool fullscreen);
+    // The window's size in pixels now: the X server's where the window is an X11 one, else the
+    // GL drawable's as SDL has it. Unchanged when neither can be read.
+    void ReadWindowSize();
+    // Reads the size, fits the viewport and the input mapping to it and has the next frame
+    // drawn and presented whole; after every size event and mode switch.
+    void AdoptWindowSize();
     void MakeCursor(const WindowImage& cursor);
 
     SDL_Window* m_window = nullptr;

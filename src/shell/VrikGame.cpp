@@ -88,12 +88,14 @@ void VrikGame::Initialize()
                 world->Render();
         });
     World::GetInstance()->Start();
-    if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    if (SDL_Window* window = graphics->GetWindow())
     {
         int minWidth, minHeight;
-        GetMinimumClientSize(IGraphicsEngine::GetInstance()->IsPortrait(), minWidth, minHeight);
+        GetMinimumClientSize(graphics->IsPortrait(), minWidth, minHeight);
         SDL_SetWindowMinimumSize(window, minWidth, minHeight);
-        SDL_GetWindowSize(window, &m_lastWidth, &m_lastHeight);
+        m_lastWidth = graphics->GetWindowWidth();
+        m_lastHeight = graphics->GetWindowHeight();
     }
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->SendView("World", "StartGame");
@@ -173,9 +175,14 @@ void VrikGame::HandleEvent(const SDL_Event& event)
                 graphics->OnWindowMoved(event.window.data1, event.window.data2);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            KeepAspect(event.window.data1, event.window.data2);
+            // The size the window has, not the event's: after a full-screen switch that no
+            // window manager carried out, SDL names the display's size for a window that kept
+            // its own.
             if (graphics)
+            {
                 graphics->OnWindowResized();
+                KeepAspect(graphics->GetWindowWidth(), graphics->GetWindowHeight());
+            }
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
