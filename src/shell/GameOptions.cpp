@@ -113,7 +113,8 @@ bool ReportCommandLineProblems(const CommandLineProblems& problems)
         Warning("vrik2: unknown option '%s' is ignored (vrik2 --help lists the options)",
                 option.c_str());
     for (const std::string& argument : problems.strayArguments)
-        Warning("vrik2: argument '%s' belongs to no option and is ignored", argument.c_str());
+        Warning("vrik2: unexpected argument '%s' is ignored: it belongs to no option",
+                argument.c_str());
     for (const std::string& option : problems.missingValues)
     {
         const std::string name = option.substr(option.find_first_not_of('-'));

@@ -60,9 +60,11 @@ CommandLineProblems ParseCommandLine(int argc, char** argv, const OptionSpec* kn
         { return i + 1 < argc && argv[i + 1] && !IsOptionText(argv[i + 1]); };
         if (!spec)
         {
+            // Against a table of known options an unknown one takes no value: the word after
+            // it is visited on its own and reported as stray, not swallowed unseen.
             if (known)
                 problems.unknownOptions.push_back(arg);
-            if (!inlineValue && nextIsValue())
+            else if (!inlineValue && nextIsValue())
                 values.push_back(argv[++i]);
         }
         else if (spec->values == OptionSpec::kNone)

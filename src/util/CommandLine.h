@@ -33,8 +33,10 @@ struct CommandLineProblems
 // does not start with "-", so it only counts when it does). An argument that starts with one or two
 // dashes names an option: the text after the dashes, up to an "=" whose remainder is the option's
 // value ("--screen=x"). "--" alone ends the options; what follows is stray. A known option takes
-// the values its spec says; an unknown one takes the next argument as its value unless it starts
-// with "-". A name given twice keeps its later values.
+// the values its spec says. Without a table every option is unknown and takes the next argument
+// as its value unless it starts with "-"; with one, an unknown option takes none (what follows is
+// visited as an argument of its own: stray, or the next option). A name given twice keeps its
+// later values.
 CommandLineProblems ParseCommandLine(int argc, char** argv, const OptionSpec* known = nullptr,
                                      size_t knownCount = 0);
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The command line as a Linux user meets it, with no display: --help (and -help, -h) prints the
 # usage, --version the project version and the git revision, both exit 0 without starting the
-# game; every option of the usage is in the man page and the README; an unknown option is named
-# in a warning and the rest still runs; --replay works wherever it stands and with one file; an
-# option without its value stops with status 2.
+# game; every option of the usage is in the man page and the README; an unknown option and a word
+# that belongs to no option are named in warnings and the rest still runs; --replay works
+# wherever it stands and with one file; an option without its value stops with status 2.
 # Usage: command_line.sh <vrik2> <source folder> <solution file> <work folder>
 set -u
 exe="$1"
@@ -65,10 +65,12 @@ if git -C "$source" rev-parse --git-dir > /dev/null 2>&1; then
         fail "--version's revision is not the commit count of $commit: $line"
 fi
 
-# An unknown option is named and ignored; the replay after it still runs, with one file.
-run unknown --bogus -verbose --replay "$solution"
+# An unknown option is named and ignored, and so is the word after it, which it does not take;
+# the replay after them still runs, with one file.
+run unknown --bogus foo -verbose --replay "$solution"
 [ "$(status_of unknown)" = 0 ] || fail "unknown option: status $(status_of unknown)"
 grep -q "unknown option '--bogus'" "$work/unknown.err" || fail "no warning names --bogus"
+grep -q "unexpected argument 'foo'" "$work/unknown.err" || fail "no warning names the word foo"
 grep -q '^won yes$' "$work/unknown.out" || fail "--replay after other options did not win"
 # The same run as the two-file form gives the same result.
 run two -replay "$solution" "$solution"

@@ -79,10 +79,17 @@ TEST(CommandLine, KnownOptionsTakeTheirValues)
         {{"vrik2", "-screen", "-verbose"}, {{"screen", {}}, {"verbose", {}}}, {}, {}, {"-screen"}},
         {{"vrik2", "--worldtour"}, {{"worldtour", {}}}, {}, {}, {}},
         {{"vrik2", "--worldtour", "l.vrk"}, {{"worldtour", {"l.vrk"}}}, {}, {}, {}},
+        // An unknown option swallows no word: it is named as stray, and a known option after
+        // it still takes its value.
         {{"vrik2", "--fulscreen", "--bogus", "5"},
-         {{"fulscreen", {}}, {"bogus", {"5"}}},
+         {{"fulscreen", {}}, {"bogus", {}}},
          {"--fulscreen", "--bogus"},
-         {},
+         {"5"},
+         {}},
+        {{"vrik2", "--bogus", "foo", "--screen", "demo", "--bogus2=x"},
+         {{"bogus", {}}, {"screen", {"demo"}}, {"bogus2", {"x"}}},
+         {"--bogus", "--bogus2=x"},
+         {"foo"},
          {}},
     };
     for (const KnownCase& c : cases)
