@@ -23,6 +23,7 @@
 #include "script/LuaHost.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
+#include "shell/LogFallback.h"
 #include "shell/LogPruning.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/LuaLibGame.h"
@@ -66,20 +67,37 @@ std::unique_ptr<FileDump> g_gameLog;
 std::unique_ptr<FileDump> g_datedLog;
 
 // Both files start with the lines logged before they existed; a fatal signal's line goes to
-// game.log from now on.
+// game.log from now on. Where the save folder cannot take the log (a folder without write
+// permission, a full disk), this run's game.log goes to the user's private runtime folder, else
+// to stderr alone; a warning says which, so the player is never sent to a log that is not there.
 bool InitializeFiledumpModule()
 {
     g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
-    SetCrashLogPath(g_gameLog->GetPath().c_str());
-    char name[1024];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
-        g_datedLog = std::make_unique<FileDump>(name, "wt");
+    if (g_gameLog->IsOpen())
+    {
+        char name[1024];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        if (std::strftime(name, sizeof name, "LOG:game_%Y_%m_%d_%H_%M_%S.log", &local) != 0)
+            g_datedLog = std::make_unique<FileDump>(name, "wt");
+    }
+    else
+    {
+        const std::string folder = FindFallbackLogFolder();
+        if (!folder.empty())
+            g_gameLog = std::make_unique<FileDump>((folder + "game.log").c_str(), "wt");
+        if (g_gameLog->IsOpen())
+            Warning("The log of this run goes to %s instead (and to stderr)",
+                    g_gameLog->GetPath().c_str());
+        else
+            Warning("The log of this run goes to stderr only: the save folder cannot take it and "
+                    "there is no private runtime folder ($XDG_RUNTIME_DIR)");
+    }
+    SetCrashLogPath(g_gameLog->IsOpen() ? g_gameLog->GetPath().c_str() : nullptr);
     ReleaseEarlyLogLines();
     // The dated copies of earlier runs go but for the last few.
-    if (!g_gameLog->GetPath().empty())
+    if (g_datedLog)
         PruneDatedLogs(std::filesystem::path(g_gameLog->GetPath()).parent_path().string(),
                        kDatedLogsKept);
     return true;
@@ -87,8 +105,6 @@ bool InitializeFiledumpModule()
 
 bool FinalizeFiledumpModule()
 {
-    if (!g_datedLog)
-        return true;
     SetCrashLogPath(nullptr);
     g_datedLog.reset();
     g_gameLog.reset();

@@ -352,7 +352,10 @@ FileDump::FileDump(const char* aliasPath, const char* mode)
                                                                       (truncate ? O_TRUNC : 0));
     if (fd < 0)
     {
-        ReportErrorf("Error opening file: %s", aliasPath ? aliasPath : "");
+        // Not an error of the program: the caller says where the log goes instead.
+        const char* reason = m_path.empty() ? "no such alias" : std::strerror(errno);
+        Warning("Cannot write the log file %s: %s",
+                m_path.empty() ? (aliasPath ? aliasPath : "") : m_path.c_str(), reason);
         return;
     }
     {
@@ -362,6 +365,7 @@ FileDump::FileDump(const char* aliasPath, const char* mode)
         RegisterOutputHandler(this);
     }
     ::close(fd);
+    m_open = true;
 }
 
 FileDump::~FileDump()
@@ -376,8 +380,12 @@ bool FileDump::Write(const char* text)
     const int fd = Util::OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0)
     {
+        const int error = errno;
         UnregisterOutputHandler(this);
-        ReportErrorf("Error opening file: %s", m_path.c_str());
+        m_open = false;
+        Warning("Cannot write the log file %s any more: %s; the log goes on to stderr and any "
+                "other log file",
+                m_path.c_str(), std::strerror(error));
         return false;
     }
     AppendLine(fd, text);

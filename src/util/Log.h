@@ -59,12 +59,17 @@ class FileDump : public LogOutputHandler
 public:
     // aliasPath is resolved through the path aliases; mode "wt" truncates the file. Only a
     // regular file (or a new one) is opened: a pipe or device of that name is refused without
-    // blocking.
+    // blocking. A file that cannot be written is a warning naming it and why; the handler then
+    // stays unregistered, and the caller says where the log goes instead.
     FileDump(const char* aliasPath, const char* mode);
     ~FileDump() override;
+    // A line the file no longer takes unregisters the handler with a warning.
     bool Write(const char* text) override;
     const std::string& GetPath() const { return m_path; }
+    // Whether the file takes the log's lines (opened, and no line failed since).
+    bool IsOpen() const { return m_open; }
 
 private:
     std::string m_path;
+    bool m_open = false;
 };

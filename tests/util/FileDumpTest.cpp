@@ -75,9 +75,15 @@ TEST(FileDump, FolderThatCannotBeCreatedLeavesHandlerUnregistered)
         std::ofstream blocker(dir + "blocker");
     }
     Filepath::RegisterAlias("LOG", dir + "blocker/sub");
+    TestSupport::LogCapture capture;
     FileDump dump("LOG:game.log", "wt");
     Printf("nothing breaks\n");
+    EXPECT_FALSE(dump.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(dir + "blocker/sub/game.log"));
+    // A warning names the file and why, and it is no error of the program.
+    EXPECT_TRUE(capture.Contains("Warning: Cannot write the log file " + dir +
+                                 "blocker/sub/game.log: Not a directory"));
+    EXPECT_FALSE(capture.Contains("Error"));
     SetDebugOutputEnabled(true);
 }
 
@@ -88,11 +94,15 @@ TEST(FileDump, FileRemovedFolderDropsOutOfRegistry)
     const std::string dir = TestSupport::MakeScratchDir("filedump-gone");
     Filepath::RegisterAlias("LOG", dir + "log");
     FileDump dump("LOG:game.log", "wt");
+    EXPECT_TRUE(dump.IsOpen());
     std::filesystem::remove_all(dir + "log");
+    TestSupport::LogCapture capture;
     Printf("lost\n"); // cannot be reopened: the handler unregisters itself
     std::filesystem::create_directories(dir + "log");
     Printf("not written\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "log/game.log"));
+    EXPECT_FALSE(dump.IsOpen());
+    EXPECT_TRUE(capture.Contains("Cannot write the log file " + dir + "log/game.log any more"));
     SetDebugOutputEnabled(true);
 }
 TEST(FileDump, StartsWithTheLinesLoggedBeforeItWhileTheyAreHeld)
@@ -131,7 +141,7 @@ TEST(FileDump, APipeInPlaceOfTheLogIsRefusedWithoutBlocking)
         FileDump dump("LOG:game.log", "wt");
         Printf("goes on\n");
     }
-    EXPECT_TRUE(capture.Contains("Error opening file: LOG:game.log"));
+    EXPECT_TRUE(capture.Contains("Cannot write the log file " + dir + "log/game.log"));
     EXPECT_TRUE(capture.Contains("goes on"));
     SetDebugOutputEnabled(true);
 }
