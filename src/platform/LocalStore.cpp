@@ -1,5 +1,6 @@
 // The local store: statistics and achievements of this user, and cloud files in a folder.
 #include "platform/LocalWorkshop.h"
+#include "platform/LoginName.h"
 #include "platform/StoreCallQueue.h"
 #include "platform/StoreClient.h"
 #include "script/LuaTable.h"
@@ -12,9 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <pwd.h>
 #include <random>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -64,7 +63,7 @@ public:
         m_workshop = std::make_unique<LocalWorkshop>(
             m_calls, m_cloud.string(), m_folder.string(),
             workshopFolder.empty() ? (m_folder / "workshop").string() : workshopFolder, m_userId);
-        m_workshop->SetUserName(m_userName);
+        m_workshop->SetAuthorSource([this] { return AuthorName(); });
     }
 
     bool IsAvailable() const override { return true; }
@@ -230,11 +229,14 @@ private:
                            { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
     }
 
+    std::string UserFile() const { return (m_folder / "user.lua").string(); }
+
     // Each store folder has its own user, made on first use, so two save roots on one
-    // machine are two players.
+    // machine are two players. The user is a random id; a name only once the player has one
+    // (see AuthorName).
     void LoadUser()
     {
-        const std::string path = (m_folder / "user.lua").string();
+        const std::string path = UserFile();
         LuaTable table;
         std::vector<uint8_t> bytes;
         std::string id;
@@ -244,43 +246,62 @@ private:
             table.PushTable("User"))
         {
             table.GetRawString("name", &m_userName);
-            // The name is printed in logs and on screen: no line breaks or other controls.
-            for (char& c : m_userName)
-                if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
-                    c = ' ';
+            CleanName(m_userName);
             if (table.GetRawString("id", &id))
                 m_userId = std::strtoull(id.c_str(), nullptr, 10);
         }
-        if (m_userId != 0 && !m_userName.empty())
+        if (m_userId != 0)
             return;
-        if (m_userName.empty())
-        {
-            const char* user = std::getenv("USER");
-            if (user == nullptr || user[0] == 0)
-            {
-                const passwd* pw = getpwuid(getuid());
-                user = pw ? pw->pw_name : "player";
-            }
-            m_userName = user;
-        }
-        if (m_userId == 0)
-        {
-            // An id in the range a store uses for individual users.
-            std::random_device random;
-            const uint32_t low = random() | 1u;
-            m_userId = 0x0110000100000000ull + low;
-        }
+        // An id in the range a store uses for individual users.
+        std::random_device random;
+        const uint32_t low = random() | 1u;
+        m_userId = 0x0110000100000000ull + low;
+        SaveUser();
+    }
+
+    // The name is printed in logs and on screen: no line breaks or other controls.
+    static void CleanName(std::string& name)
+    {
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+                c = ' ';
+    }
+
+    void SaveUser() const
+    {
+        const std::string path = UserFile();
         LuaTable out;
         out.CreateState({});
         out.NewTable("User");
         out.PushTable("User");
         out.SetString("id", std::to_string(m_userId).c_str());
-        out.SetString("name", m_userName.c_str());
+        if (!m_userName.empty())
+            out.SetString("name", m_userName.c_str());
         out.PopTable();
         std::string text;
         if (!out.WriteTable(text, "User") ||
             !Util::WriteFileAtomically(path, text.data(), text.size()))
             Warning("Store: could not write %s", path.c_str());
+    }
+
+    // The author name of the levels this user publishes: user.lua's name, else, the first time
+    // the player publishes, the login name, which user.lua keeps from then on (the player may
+    // change it there). Nothing else reads the login: a start, play and browsing read no name.
+    std::string AuthorName()
+    {
+        if (m_userName.empty())
+        {
+            m_userName = GetLoginName();
+            CleanName(m_userName);
+            if (m_userName.empty())
+                m_userName = "player";
+            // The log names the file, not the name.
+            Printf("Store: the author name of your published levels is your login name from now "
+                   "on; %s keeps it and may change it\n",
+                   UserFile().c_str());
+            SaveUser();
+        }
+        return m_userName;
     }
 
     void LoadStats()

@@ -337,7 +337,7 @@ StoreCall LocalWorkshop::PublishWorkshopFile(const PublishRequest& request,
             item.result = kStoreOK;
             item.publishedFileId = id;
             item.owner = m_userId;
-            item.ownerName = m_userName;
+            item.ownerName = m_author ? m_author().substr(0, kMaxAuthor) : std::string();
             item.consumerAppId = request.consumerAppId;
             item.title = request.title.substr(0, kMaxTitle);
             item.description = request.description.substr(0, kMaxDescription);

@@ -9,6 +9,7 @@
 
 #include "platform/WorkshopStorage.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ public:
                   std::string workshopFolder, uint64_t userId);
 
     void SetFolder(const std::string& workshopFolder);
-    // The name written as the author of the items this user publishes from now on.
-    void SetUserName(const std::string& name) { m_userName = name.substr(0, kMaxAuthor); }
+    // Gives the name written as the author of each item this user publishes, asked for only
+    // when one is published (cut to kMaxAuthor).
+    void SetAuthorSource(std::function<std::string()> author) { m_author = std::move(author); }
     const std::string& GetFolder() const { return m_folder; }
 
     uint32_t GetAppId() const override { return kAppId; }
@@ -92,7 +94,7 @@ private:
     std::string m_user;
     std::string m_folder;
     uint64_t m_userId;
-    std::string m_userName;
+    std::function<std::string()> m_author;
     std::vector<PublishedFileId> m_subscriptions;
     std::map<uint64_t, PendingUpdate> m_updates;
     uint64_t m_nextUpdate = 1;

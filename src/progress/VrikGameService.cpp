@@ -61,8 +61,8 @@ void VrikGameService::OnLocalUser(const GameService::Result& result)
     if (result.status == GameService::kSuccess && result.player)
     {
         const GameService::Player& player = *result.player;
-        Printf("\tPlayer [Nickname:%ls, Fullname:%ls, Id:%s]\n", player.nickname.c_str(),
-               player.fullName.c_str(), player.id.ToString().c_str());
+        // The id alone: a name (the workshop's author name) stays out of the log.
+        Printf("\tPlayer [Id:%s]\n", player.id.ToString().c_str());
         Util::WeakHandle<VrikGameService> self(this, m_life);
         GameService::RequestStats(
             [self](const GameService::Result& stats)

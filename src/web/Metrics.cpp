@@ -1,6 +1,7 @@
 // Metric records: fields, the JSON record and its post.
 #include "web/Metrics.h"
 
+#include "platform/LoginName.h"
 #include "platform/StoreClient.h"
 #include "script/GlobalSettings.h"
 #include "util/CommandLine.h"
@@ -10,11 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <pwd.h>
 #include <random>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -76,13 +74,6 @@ void ReplaceWord(std::string& text, const std::string& word, const std::string& 
     }
 }
 
-std::string LoginName()
-{
-    if (const char* user = std::getenv("USER"); user && *user)
-        return user;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
-}
 } // namespace
 
 std::string Metrics::GetDefaultUrl(const std::string& configuration)
@@ -334,7 +325,7 @@ std::string Metrics::ScrubText(const std::string& text)
         out.append(text, lastSeparator + 1, end - lastSeparator - 1);
         i = end;
     }
-    ReplaceWord(out, LoginName(), "<user>");
+    ReplaceWord(out, GetLoginName(), "<user>");
     ReplaceWord(out, GetStoreClient()->GetUserName(), "<user>");
     return out;
 }

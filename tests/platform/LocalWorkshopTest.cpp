@@ -86,6 +86,37 @@ protected:
     std::unique_ptr<IStoreClient> b;
 };
 
+// A store's start, statistics, cloud files and browsing read no name: the login becomes the
+// author name only when the player first publishes (so the login set after the store started is
+// the one taken), and user.lua keeps it from then on. The log names the file, not the name.
+TEST_F(LocalWorkshopTest, TheLoginNameIsReadOnlyWhenThePlayerFirstPublishes)
+{
+    const TestSupport::EnvironmentScope user("USER");
+    setenv("USER", "marjatta", 1);
+    EXPECT_EQ(a->GetUserName(), "");
+    a->RequestCurrentStats({});
+    a->RunCallbacks();
+    Details(*a, 1);
+    const std::string userFile = TestSupport::ReadFileBytes(dir + "a/user.lua");
+    EXPECT_NE(userFile.find("id = "), std::string::npos) << userFile;
+    EXPECT_EQ(userFile.find("name"), std::string::npos) << userFile;
+
+    TestSupport::LogCapture log;
+    const PublishedFileId id = Publish(*a, "one.vrk", "Level = {}", "One");
+    EXPECT_EQ(Details(*b, id).ownerName, "marjatta");
+    EXPECT_EQ(a->GetUserName(), "marjatta");
+    EXPECT_TRUE(log.Contains("the author name of your published levels is your login name"));
+    EXPECT_FALSE(log.Contains("marjatta"));
+
+    // Kept: a later login does not rename the author, in this run or the next.
+    setenv("USER", "someone else", 1);
+    EXPECT_EQ(Details(*b, Publish(*a, "two.vrk", "Level = {}", "Two")).ownerName, "marjatta");
+    a.reset();
+    a = CreateLocalStore(dir + "a", shared);
+    EXPECT_EQ(a->GetUserName(), "marjatta");
+    EXPECT_EQ(Details(*b, Publish(*a, "three.vrk", "Level = {}", "Three")).ownerName, "marjatta");
+}
+
 TEST_F(LocalWorkshopTest, PublishedItemsHaveIdsTitlesPreviewsAndOwners)
 {
     EXPECT_NE(a->GetUserId(), b->GetUserId());

@@ -81,9 +81,10 @@ TEST_F(WorkshopBrowserTest, AnotherPlayersLevelsAreListedAndSubscribedTo)
     std::string author;
     {
         TestPlayer a(dir + "a/", shared);
-        author = a.Store()->GetUserName();
         firstId = Publish(a, "first", first, 0);
         secondId = Publish(a, "second", second, 0);
+        // Given at the first publish.
+        author = a.Store()->GetUserName();
         Publish(a, "hidden", first, 2);
         // The publisher sees its own private item too.
         WorkshopBrowser browser(a.Store(), nullptr, Filepath::Path(dir + "a previews/"));
