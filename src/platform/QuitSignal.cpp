@@ -2,6 +2,7 @@
 #include "platform/QuitSignal.h"
 
 #include "platform/CrashHandler.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 
 #include <SDL2/SDL.h>
@@ -24,7 +25,7 @@ void OnQuitSignal(int sig)
         WriteSignalLine(sig == SIGTERM  ? "Quit signal (SIGTERM) during start-up: the game ends\n"
                         : sig == SIGINT ? "Quit signal (SIGINT) during start-up: the game ends\n"
                                         : "Quit signal (SIGHUP) during start-up: the game ends\n");
-        _exit(0);
+        _exit(ExitStatus::kSuccess);
     }
     g_received = 1;
 }
@@ -78,5 +79,5 @@ void QuitSignal::CheckDuringStartup(const char* step)
         return;
     Printf("The window was closed during start-up (after %s): the game ends\n", step ? step : "?");
     std::fflush(stderr);
-    _exit(0);
+    _exit(ExitStatus::kSuccess);
 }

@@ -8,6 +8,3 @@
 // purpose). Otherwise why not: with no display SDL falls back to drivers that draw nowhere, and a
 // game started from a terminal without one would run unseen until killed.
 std::string FindDisplayProblem();
-
-// The exit status of a start with no usable display.
-constexpr int kNoDisplayExitCode = 3;

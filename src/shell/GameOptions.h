@@ -25,8 +25,6 @@ CommandLineProblems ParseGameCommandLine(int argc, char** argv);
 std::string GetUsageText();
 
 // Writes one warning line per unknown option and stray argument to stderr (and the log).
-// Returns false when an option lacks its value: the caller stops with kUsageExitCode.
+// Returns false when an option lacks its value: the caller stops with
+// ExitStatus::kCommandFailed.
 bool ReportCommandLineProblems(const CommandLineProblems& problems);
-
-// Exit status of a command line the game cannot act on (an option without its value).
-constexpr int kUsageExitCode = 2;

@@ -2,6 +2,7 @@
 #include "shell/ModuleRegistry.h"
 
 #include "platform/QuitSignal.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ void InitializeModuleGroup(ModuleGroup& group)
         if (!group.cursor->init())
         {
             Printf("Module failed: %s\n", group.cursor->name);
-            std::exit(kModuleFailureExitCode);
+            std::exit(ExitStatus::kModuleFailed);
         }
         QuitSignal::CheckDuringStartup(group.cursor->name);
         ++group.cursor;
@@ -34,7 +35,7 @@ void FinalizeModuleGroup(ModuleGroup& group)
         if (!group.cursor->finalize())
         {
             Printf("Module failed: %s\n", group.cursor->name);
-            std::exit(kModuleFailureExitCode);
+            std::exit(ExitStatus::kModuleFailed);
         }
     }
 }

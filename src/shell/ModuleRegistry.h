@@ -19,7 +19,8 @@ struct ModuleGroup
 };
 
 // Runs the group forward from its cursor, logging "Initializing Module: <name>". A module
-// whose init fails ends the process with a non-zero status; its name is the last log line.
+// whose init fails ends the process with ExitStatus::kModuleFailed; its name is the last log
+// line.
 void InitializeModuleGroup(ModuleGroup& group);
 // Finalizes the initialised rows backward; rows without a finalizer are passed silently.
 void FinalizeModuleGroup(ModuleGroup& group);
@@ -34,6 +35,3 @@ void FinalizeHeadlessModules();
 // The headless services with the graphics engine's window (the level preview renderer).
 void InitializePreviewModules();
 void FinalizePreviewModules();
-
-// The exit status of a failed module.
-constexpr int kModuleFailureExitCode = 3;

@@ -8,6 +8,7 @@
 #include "simulator/LevelRenderer.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 #include "util/RepoBrowser.h"
 
@@ -68,14 +69,14 @@ int RunPreviewCommand(const std::string& folder)
     {
         std::printf("no display to draw level previews on (%s): the levels keep no preview\n",
                     SDL_GetError());
-        return kPreviewNoDisplayExitCode;
+        return ExitStatus::kNoDisplay;
     }
     InitializePreviewModules();
     std::optional<RunningLevel> running(std::in_place);
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
-    int status = 0;
+    int status = ExitStatus::kSuccess;
     int drawn = 0;
     Simulator& simulator = running->GetSimulator();
     IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
@@ -84,7 +85,7 @@ int RunPreviewCommand(const std::string& folder)
         if (engine && RenderPreview(file, simulator, *engine))
             ++drawn;
         else
-            status = 2;
+            status = ExitStatus::kCommandFailed;
     }
     std::printf("%d level previews drawn in %s\n", drawn, folder.c_str());
     std::fflush(stdout);

@@ -8,9 +8,7 @@
 // Simulator as a run would start it, draws it as the Builder shows it and writes the file again
 // with that picture as its preview head before the level's text (the text is kept byte for
 // byte; a head already there is replaced). Needs a display for its window: without one it
-// prints why and returns 4, touching nothing. Returns 0 when every level got its picture, 2
-// when a level could not be read or written (the others still get theirs).
+// prints why and returns ExitStatus::kNoDisplay, touching nothing. Returns kSuccess when every
+// level got its picture, kCommandFailed when a level could not be read or written (the others
+// still get theirs).
 int RunPreviewCommand(const std::string& folder);
-
-// The exit status when no window can be opened.
-constexpr int kPreviewNoDisplayExitCode = 4;

@@ -10,6 +10,7 @@
 #include "simulator/InputRecorder.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
@@ -170,7 +171,7 @@ int RunReplayCommand(const std::vector<ReplayPair>& pairs)
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
-    int status = 0;
+    int status = ExitStatus::kSuccess;
     Simulator& simulator = running->GetSimulator();
     const FreshLevelState fresh;
     for (size_t i = 0; i < pairs.size(); ++i)
@@ -178,7 +179,7 @@ int RunReplayCommand(const std::vector<ReplayPair>& pairs)
         ReplayResult result;
         const bool played = (i == 0 || fresh.Restore()) && PlayPair(pairs[i], simulator, result);
         if (!played)
-            status = 2;
+            status = ExitStatus::kCommandFailed;
         if (pairs.size() == 1 && played)
             std::printf("state hash %016" PRIx64 "\nsteps %u\ncollected %d\nwon %s\n", result.hash,
                         result.steps, result.collected, result.won ? "yes" : "no");
@@ -193,7 +194,7 @@ int RunReplayCommand(const std::vector<ReplayPair>& pairs)
         std::fflush(stdout);
     }
     if (pairs.empty())
-        status = 2;
+        status = ExitStatus::kCommandFailed;
     running.reset();
     FinalizeHeadlessModules();
     return status;

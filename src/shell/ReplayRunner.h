@@ -69,8 +69,8 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
 
 // The command: services with no window, the common pack, the level and the
 // replay; prints "state hash <16 hex digits>", "steps <n>", "collected <n>" and
-// "won <yes|no>". Returns the process status: 0 played, 2 the level or the
-// replay could not be read.
+// "won <yes|no>". Returns the process status: ExitStatus::kSuccess played,
+// kCommandFailed the level or the replay could not be read.
 int RunReplayCommand(const std::string& levelPath, const std::string& replayPath);
 
 // A level and the replay to play on it.
@@ -86,5 +86,5 @@ struct ReplayPair
 // start so, an earlier level's object still holding a GUID, fails). With one pair the
 // output is RunReplayCommand's; with more, one line per pair in order, "replay <n>: state hash
 // <16 hex digits> steps <n> collected <n> won <yes|no>" or "replay <n>: failed" (n from 1).
-// Returns 0 when every pair played, else 2.
+// Returns ExitStatus::kSuccess when every pair played, else kCommandFailed.
 int RunReplayCommand(const std::vector<ReplayPair>& pairs);

@@ -25,6 +25,7 @@
 #include "shell/ModuleRegistry.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
+#include "util/ExitStatus.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
@@ -109,7 +110,7 @@ int RunServiceCheckCommand()
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
     {
         std::printf("Unable to initialize SDL: %s\n", SDL_GetError());
-        return 2;
+        return ExitStatus::kDisplayFailed;
     }
     InitializeStore();
     CreatePersistentStorage();
@@ -126,5 +127,5 @@ int RunServiceCheckCommand()
     DeletePersistentStorage();
     ShutdownStore();
     SDL_Quit();
-    return neutral.empty() ? 0 : 1;
+    return neutral.empty() ? ExitStatus::kSuccess : ExitStatus::kCommandFailed;
 }

@@ -10,6 +10,7 @@
 // The names of the hooks and services that answer neutrally now, in a fixed order.
 std::vector<std::string> FindNeutralServices();
 // "-checkservices": starts the core and game module tables as the game does, prints one line
-// "neutral: <name>" for each neutral service and a closing count, stops the modules. 0 when
-// every service is real, 1 otherwise.
+// "neutral: <name>" for each neutral service and a closing count, stops the modules.
+// ExitStatus::kSuccess when every service is real, kCommandFailed otherwise, kDisplayFailed when
+// SDL cannot start.
 int RunServiceCheckCommand();

@@ -13,6 +13,7 @@
 #include "shell/ModuleRegistry.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 #include "util/Revision.h"
 #include "web/HttpClient.h"
@@ -49,7 +50,7 @@ void SDLFatal(const char* message)
     std::fprintf(stderr, "%s: %s\n", message, SDL_GetError());
     std::fflush(stderr);
     SDL_Quit();
-    std::exit(1);
+    std::exit(ExitStatus::kDisplayFailed);
 }
 
 void VrikGame::Initialize()
@@ -65,7 +66,7 @@ void VrikGame::Initialize()
                      problem.c_str());
         std::fflush(stderr);
         SDL_Quit();
-        _exit(kNoDisplayExitCode);
+        _exit(ExitStatus::kNoDisplay);
     }
     g_quitRequestEvent = QuitRequest::Register();
     if (g_quitRequestEvent == static_cast<uint32_t>(-1))

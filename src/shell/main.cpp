@@ -6,6 +6,7 @@
 #include "shell/ServiceCheck.h"
 #include "shell/VrikGame.h"
 #include "util/CommandLine.h"
+#include "util/ExitStatus.h"
 #include "util/Heap.h"
 #include "util/Log.h"
 #include "util/Revision.h"
@@ -83,15 +84,15 @@ int main(int argc, char** argv)
     if (HasOption("help") || HasOption("h"))
     {
         std::fputs(GetUsageText().c_str(), stdout);
-        EndProcess(0);
+        EndProcess(ExitStatus::kSuccess);
     }
     if (HasOption("version"))
     {
         std::printf("%s\n", GetVersionText().c_str());
-        EndProcess(0);
+        EndProcess(ExitStatus::kSuccess);
     }
     if (!ReportCommandLineProblems(problems))
-        EndProcess(kUsageExitCode);
+        EndProcess(ExitStatus::kCommandFailed);
     // "-replay <level> [<replay file>] [<level> <replay file> ...]": plays each replay with no
     // window, one after another in this process, and prints the results. A solution or a saved
     // level holds its own run, so a level alone is enough.
@@ -137,12 +138,12 @@ int main(int argc, char** argv)
     catch (const std::exception& e)
     {
         Printf("Unhandled exception: %s\n", e.what());
-        EndProcess(255);
+        EndProcess(ExitStatus::kUnexpectedError);
     }
     catch (...)
     {
         Printf("Unhandled exception\n");
-        EndProcess(255);
+        EndProcess(ExitStatus::kUnexpectedError);
     }
     // The normal end: the heap arenas go back and no static destructor runs.
     FreeHeapsAndExit(0);

@@ -9,15 +9,17 @@ constexpr int kSuccess = 0;
 // SDL could not start on the display it was told to use (DISPLAY, WAYLAND_DISPLAY,
 // SDL_VIDEODRIVER), or the connection to the X server was lost while the game ran.
 constexpr int kDisplayFailed = 1;
-// The command line cannot be acted on (an option without its value), or a command's input could
-// not be used: --replay or --previews could not read or write a level or a run, --checkservices
+// The command line cannot be acted on (an option without its value), or a command did not do all
+// its work: --replay or --previews could not read or write a level or a run, --checkservices
 // found a service answering neutrally.
-constexpr int kUsage = 2;
-// No display to open a window on (a start from a console or over ssh without X forwarding).
+constexpr int kCommandFailed = 2;
+// No display to open a window on (a start from a console or over ssh without X forwarding),
+// also for --previews.
 constexpr int kNoDisplay = 3;
 // A service of the game failed to start; the last "Initializing Module:" line of the log names
 // it.
 constexpr int kModuleFailed = 4;
+// 5 is kept for a start that finds another copy of the game running on the same save folder.
 // An unexpected error (an exception) ended the game; the log's last line says which.
 constexpr int kUnexpectedError = 255;
 } // namespace ExitStatus

@@ -3,7 +3,8 @@
 # usage, --version the project version and the git revision, both exit 0 without starting the
 # game; every option of the usage is in the man page and the README; an unknown option and a word
 # that belongs to no option are named in warnings and the rest still runs; --replay works
-# wherever it stands and with one file; an option without its value stops with status 2.
+# wherever it stands and with one file; an option without its value stops with status 2; the
+# code, the man page and the README list the same exit statuses.
 # Usage: command_line.sh <vrik2> <source folder> <solution file> <work folder>
 set -u
 exe="$1"
@@ -46,6 +47,18 @@ for option in $options; do
     grep -qF -- "\\-\\-${option#--}" "$source/dist/vrik2.6.in" || fail "the man page lacks $option"
     grep -qF -- "$option" "$source/README.md" || fail "the README lacks $option"
 done
+
+# The exit statuses are the same in the code, the man page and the README.
+statuses=$(grep -oE 'constexpr int k[A-Za-z]+ = [0-9]+;' "$source/src/util/ExitStatus.h" |
+    grep -oE '[0-9]+' | sort -n | tr '\n' ' ')
+man_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p' "$source/dist/vrik2.6.in" |
+    sed -nE 's/^\.B ([0-9]+)$/\1/p' | sort -n | tr '\n' ' ')
+readme_statuses=$(sed -n '/^| status | meaning |/,/^$/p' "$source/README.md" |
+    sed -nE 's/^\| ([0-9]+) \|.*/\1/p' | sort -n | tr '\n' ' ')
+echo "exit statuses: $statuses"
+[ "$(echo "$statuses" | wc -w)" -ge 5 ] || fail "too few exit statuses in ExitStatus.h: $statuses"
+[ "$man_statuses" = "$statuses" ] || fail "the man page lists the exit statuses $man_statuses"
+[ "$readme_statuses" = "$statuses" ] || fail "the README lists the exit statuses $readme_statuses"
 
 run version --version
 [ "$(status_of version)" = 0 ] || fail "--version: status $(status_of version)"

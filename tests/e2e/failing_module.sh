@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A game folder without its string table: the module that loads it fails, the program ends with
-# a non-zero status and the last log line names that module.
+# status 4 (a service failed to start) and the last log line names that module.
 set -u
 game_dir="$1"
 work="$2"
@@ -12,8 +12,8 @@ export XDG_DATA_HOME="$work/xdg"
 
 timeout 60 "$work/game/vrik2" > "$work/stdout.log" 2> "$work/stderr.log"
 status=$?
-if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
-    echo "FAIL: expected a failure status, got $status" >&2
+if [ "$status" -ne 4 ]; then
+    echo "FAIL: expected status 4, got $status" >&2
     exit 1
 fi
 last=$(tail -n 1 "$work/stderr.log")

@@ -21,7 +21,8 @@ fi
 
 timeout 60 "$exe" -checkservices > "$work/stdout.log" 2> "$work/stderr.log"
 status=$?
-if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+# 2: some service answers neutrally (the list below says which are expected).
+if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
     echo "FAIL: the check did not run (status $status)" >&2
     tail -n 20 "$work/stderr.log" >&2
     exit 1

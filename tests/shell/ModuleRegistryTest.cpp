@@ -1,5 +1,6 @@
 // Module tables: order, silent rows without finalizers, and failure ends the process.
 #include "shell/ModuleRegistry.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 
 #include "support/TestSupport.h"
@@ -56,7 +57,7 @@ TEST(ModuleRegistryDeathTest, FailingModuleEndsProcessNamingIt)
         {nullptr, nullptr, nullptr},
     };
     ModuleGroup group(failing);
-    EXPECT_EXIT(InitializeModuleGroup(group), ::testing::ExitedWithCode(kModuleFailureExitCode),
+    EXPECT_EXIT(InitializeModuleGroup(group), ::testing::ExitedWithCode(ExitStatus::kModuleFailed),
                 "Initializing Module: Broken\nModule failed: Broken\n$");
 }
 } // namespace

@@ -16,7 +16,7 @@ run() {
         xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" -previews "$folder"
     else
         echo "no display and no xvfb-run: the levels in $folder keep no preview"
-        return 4
+        return 3
     fi
 }
 
@@ -24,10 +24,11 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 run > "$log" 2>&1
 status=$?
+# The game's exit statuses (src/util/ExitStatus.h): 3 no display, 4 a service did not start.
 case "$status" in
     0) grep -h "level previews drawn" "$log" ;;
-    4) grep -h "preview" "$log" | tail -1 ;;
-    3)
+    3) grep -h "preview" "$log" | tail -1 ;;
+    4)
         # A service would not start (the window, most likely): the levels stay text.
         tail -3 "$log"
         echo "the game could not open a window to draw the level previews: the levels keep none"
