@@ -25,8 +25,15 @@ const std::vector<GameOption>& GetGameOptions()
         {{"windowed", V::kNone},
          "",
          "open in a window and keep that choice (undoes a saved full screen)"},
-        {{"hires", V::kNone}, "", "always use the high-resolution pictures"},
-        {{"lores", V::kNone}, "", "use the low-resolution pictures even in a large window"},
+        {{"hires", V::kNone},
+         "",
+         "draw text with the high-resolution fonts (twice the pixels, sharper when enlarged) even "
+         "where the game's picture is under 1000 pixels high; the pictures come in one "
+         "resolution"},
+        {{"lores", V::kNone},
+         "",
+         "draw text with the standard fonts even where the game's picture is 1000 pixels high or "
+         "more (--hires wins)"},
         {{"verbose", V::kNone}, "", "log verbose warnings and every sound as it starts"},
         {{"nometrics", V::kNone}, "", "send no usage data this run, whatever the settings say"},
         {{"replay", V::kOneOrMore},
@@ -42,12 +49,18 @@ const std::vector<GameOption>& GetGameOptions()
          "start every service, name those answering neutrally, stop"},
         {{"worldtour", V::kOptional},
          "[LEVEL]",
-         "go through the main menu, the puzzle map and a level, then quit (a test drive)"},
+         "go through the main menu, the puzzle map and a level, then quit (a test drive); LEVEL "
+         "is the file name of one of the game's own levels (forest_02.vrk; by default the "
+         "first), and a path is refused"},
         {{"screen", V::kOne}, "NAME", "show the screen file DATA:gui/NAME.lua alone"},
         {{"framestats", V::kNone}, "", "log what each frame cost"},
         {{"help", V::kNone}, "", "show this help and exit"},
         {{"h", V::kNone}, "", ""},
-        {{"version", V::kNone}, "", "show the version and the git revision, and exit"},
+        {{"version", V::kNone},
+         "",
+         "show the version and the git revision the game was built from (\"revision unknown\" "
+         "when git was not installed to build it; scripts/play.sh does not install it), and "
+         "exit"},
     };
     return options;
 }

@@ -2,7 +2,8 @@
 # Starts the game with the option -worldtour, which leaves each state through the World's
 # requests after a second: main menu, puzzle map, a game level (behind the loading screen) and
 # the main menu again, then quits. Checks the exit status, the order of the log lines and that
-# the level really opened: its script ran and nothing was refused.
+# the level really opened: its script ran and nothing was refused. A tour to a level named by
+# its file name opens it; one to a path is refused.
 set -u
 exe="$1"
 work="$2"
@@ -71,6 +72,28 @@ fi
 gamelog="$XDG_DATA_HOME/Brev/Vrik2/log/game.log"
 if ! grep -q '^World tour: complete$' "$gamelog" 2>/dev/null; then
     echo "FAIL: $gamelog lacks the end of the tour" >&2
+    exit 1
+fi
+
+# LEVEL is the file name of one of the game's own levels; a path to the same level is refused.
+# tour_with <name> <level>: a tour to that level, its log in $work/<name>.log.
+tour_with() {
+    timeout 300 "$exe" -worldtour "$2" > /dev/null 2> "$work/$1.log"
+    local status=$?
+    if [ "$status" -ne 0 ] || ! grep -q '^World tour: complete$' "$work/$1.log"; then
+        echo "FAIL: the tour to $2 did not complete (status $status)" >&2
+        tail -n 20 "$work/$1.log" >&2
+        exit 1
+    fi
+}
+tour_with named forest_02.vrk
+if ! grep -q '^World: entered the creator$' "$work/named.log" || grep -q refused "$work/named.log"; then
+    echo "FAIL: the tour to forest_02.vrk did not open it" >&2
+    exit 1
+fi
+tour_with path "$(dirname "$exe")/data/levels/game/forest_02.vrk"
+if ! grep -q '^Warning: Level .*/forest_02.vrk refused' "$work/path.log"; then
+    echo "FAIL: a path given to -worldtour was not refused" >&2
     exit 1
 fi
 echo "PASS"
