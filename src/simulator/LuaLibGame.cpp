@@ -334,6 +334,17 @@ bool CheckGoal(const Object* goal)
     return ModelsOverlap(*hero->GetModel(), *target.GetModel());
 }
 
+// The hero's body within the disc of `radius` round the goal's position: the ring drawn round
+// a goal, which a hero can pass through without touching the goal's own small shape.
+bool CheckGoalRing(const Object* goal, Fixed radius)
+{
+    const Object& target = Need(goal);
+    const Object* hero = GetVrik();
+    if (!hero || !hero->GetVisibility() || !hero->GetModel())
+        return false;
+    return hero->GetModel()->IsCircleSolid(target.GetPosition(), radius);
+}
+
 bool ScanForGoal(const Object* seeker, Fixed radius, bool inFrontOnly)
 {
     const Object& from = Need(seeker);
@@ -621,6 +632,7 @@ public:
             .Def<&ShowClickables>("World_ShowClickables")
             .Def<&WorldHashString>("World_HashString")
             .Def<&CheckGoal>("World_CheckGoal")
+            .Def<&CheckGoalRing>("World_CheckGoalRing")
             .Def<&ShowNewItem>("World_ShowNewItem")
             .Def<&ChangeEmotion>("World_ChangeEmotion")
             .Def<&WakeUpNearbyObjects>("World_WakeUpNearbyObjects")

@@ -1,7 +1,7 @@
 // What went wrong in players' hands, each played again by hand: a hero caught on a ledge's
 // corner in mid-air, a cart that rolled over onto its back, a hero that walked or floated on past
-// the goal and off the screen, a clicked crate that fell out of the level, and an item flipped
-// and turned with its ring.
+// the goal, or up through its ring beside the star, and off the screen, a clicked crate that fell
+// out of the level, and an item flipped and turned with its ring.
 #include "creator/Builder.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/WalkingExtension.h"
@@ -132,6 +132,45 @@ TEST_F(PlayFaults, VrikIsHeldWhereHeReachesTheGoal)
         ASSERT_TRUE(reached) << "the win was never seen";
         EXPECT_LT(farthest, 4.0) << "Vrik went on from where he reached the goal";
     }
+}
+
+// Float Up with anti-gravity switched on (right shift, tapped) just as Vrik leaves the shelf,
+// before he drops into the well under the goal: he floats straight up beside the star, through the
+// left of the goal's ring, and that reaches the goal. He used to rise on past it and off the top of
+// the screen, and the level was lost.
+TEST_F(PlayFaults, VrikFloatingUpThroughTheGoalsRingBesideTheStarReachesIt)
+{
+    StartGame("Peaks", "peaks_10");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The solution switches it on at step 200, once Vrik paces in the well; here at the step he
+    // stands on the shelf's edge.
+    constexpr uint32_t kAtTheEdge = 136;
+    ASSERT_FALSE(solution.input.empty());
+    const uint32_t first = solution.input.front().step;
+    for (Play::RunInput& input : solution.input)
+        input.step = input.step - first + kAtTheEdge;
+    style.tapKeys = true;
+    double lowest = 0.0, caughtX = 0.0, goalX = 0.0;
+    bool touchedStar = false;
+    style.watch = [&](uint32_t)
+    {
+        const Object* vrik = Find("vrik");
+        const Object* goal = Find("goal");
+        if (!vrik || !goal)
+            return;
+        goalX = goal->GetPosition().x.ToDouble();
+        lowest = std::max(lowest, vrik->GetPosition().y.ToDouble());
+        touchedStar |= ModelsOverlap(*vrik->GetModel(), *goal->GetModel());
+        if (game->GetWorld().GetSimulator()->IsWinFlagSet() && caughtX == 0.0)
+            caughtX = vrik->GetPosition().x.ToDouble();
+    };
+    const Play::HandResult result = PlayIt();
+    EXPECT_GT(result.wonAt, 0u) << "Vrik floated up through the goal's ring and the level was lost";
+    // On the shelf Vrik walks at y 372; in the well he would pace at 572.
+    EXPECT_LT(lowest, 390.0) << "Vrik dropped into the well before the key";
+    EXPECT_FALSE(touchedStar) << "he floated up through the star, not beside it";
+    EXPECT_LT(caughtX, goalX - 20.0) << "caught elsewhere than the left of the ring";
 }
 
 // The crate of Hop Aside, clicked, hops ahead and drops into the hole before it, where it stays

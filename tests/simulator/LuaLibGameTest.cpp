@@ -331,6 +331,7 @@ TEST_F(LuaLibGameTest, NilObjectsAreScriptErrors)
     } cases[] = {
         {"World_WakeUpNearbyObjects(nil)", "bad argument #1 (Object expected, got nil)"},
         {"World_CheckGoal(nil)", "bad argument #1 (Object expected, got nil)"},
+        {"World_CheckGoalRing(nil, fixed_float(40))", "bad argument #1 (Object expected, got nil)"},
         {"World_ScanForGoal(nil, fixed_float(1), true)",
          "bad argument #1 (Object expected, got nil)"},
         {"World_ScanForClosestEdible(nil, Vector2(1, 0), 1, 1, true)",

@@ -1,5 +1,6 @@
--- The goal: a star the hero walks into to win the level. It has no physics of its own, so the
--- hero passes through it; the overlap of their models is the win.
+-- The goal: a star in a golden ring, which the hero reaches to win the level. It has no physics
+-- of its own, so the hero passes through it; his body touching the star, or passing through the
+-- ring round it, is the win.
 ObjectData = {
     DoesNotMove = true,
     DoesNotAnimate = true,
@@ -24,7 +25,8 @@ ObjectData = {
         DefaultAnimation = "show",
     },
     -- A glow drawn behind the star wherever the level shows it, so the goal reads at a glance
-    -- on every background. Drawn only: the star alone is the shape the hero must reach.
+    -- on every background. Drawn only: it is no shape, and the ring it draws is reached by the
+    -- script below (RingRadius).
     Looks = {
         backdrop = "DATA:images/goal_glow.anim",
     },
@@ -33,20 +35,31 @@ ObjectData = {
 help_text_header = "$3012"
 help_text_tip = "$3112"
 -- Whether Vrik has reached the goal in this run, and where the goal holds him when he reached it
--- off the ground (floating up on anti-gravity, blown up by a fan, falling through it); nil
--- while it holds none. A Vrik that walks in is stopped and stands on his own ground instead.
+-- off the ground (floating up on anti-gravity, blown up by a fan, falling through it) or in the
+-- ring beside the star; nil while it holds none. A Vrik that walks into the star is stopped and
+-- stands on his own ground instead.
 reached = false
 held = nil
+-- How near Vrik was to the goal's middle on the last step his body was inside its ring (the
+-- square of the distance); nil while he is outside it.
+closest = nil
+
+-- The goal's reach, in units from its middle: the outer edge of its glow's golden ring
+-- (DATA:images/goal_glow.png). The star is far smaller than the ring round it, so a Vrik can pass
+-- through the ring beside the star; that is reaching the goal as much as touching the star.
+RingRadius = 40
 
 function OnInit()
     reached = false
     held = nil
+    closest = nil
     this:EnableCollisions(false)
 end
 
 function OnReset()
     reached = false
     held = nil
+    closest = nil
 end
 
 -- Off the ground: nothing but Vrik's own steps (walking, standing, rising) keeps him still; the
@@ -74,6 +87,20 @@ local function Hold(vrik)
     vrik:ForcePosition(held)
 end
 
+-- Whether Vrik, inside the ring without touching the star, has passed its nearest point to the
+-- middle and is going away again: a Vrik on his way to the star always touches it first, so he
+-- is caught here only on a way that misses it, as near the star as that way came.
+local function PassesThroughRing(vrik)
+    if vrik == nil or not World_CheckGoalRing(this, fixed_float(RingRadius)) then
+        closest = nil
+        return false
+    end
+    local distance = (vrik:GetPosition() - this:GetPosition()):LengthSqr()
+    local leaving = closest ~= nil and closest < distance
+    closest = distance
+    return leaving
+end
+
 function Update()
     local vrik = World_GetVrik()
     if World_CheckGoal(this) then
@@ -91,6 +118,11 @@ function Update()
                 walking:StopWalking()
             end
         end
+    elseif not reached and PassesThroughRing(vrik) then
+        -- Caught in the ring, on the ground or off it, Vrik is held where he was caught.
+        World_SetWinFlag()
+        reached = true
+        held = vrik:GetPosition()
     end
     if held ~= nil and vrik ~= nil then
         Hold(vrik)
