@@ -74,6 +74,10 @@ bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name)
         Warning("Cannot read level %s to rename it", path.ToString().c_str());
         return false;
     }
+    // A level made on the level map and not built yet: its name is in the index alone until
+    // the editor first saves it.
+    if (bytes.empty())
+        return true;
     const LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), bytes.size());
     const std::string_view text = LevelTextOf(bytes);
     LuaTable table;

@@ -24,7 +24,8 @@ bool MakeUniqueFileName(const Filepath::Path& folder, std::string& name, const c
 
 // Rewrites the level file with Level.Name set to `name`, keeping a preview head and its
 // pixels byte for byte. The level text runs as data (no bytecode, no calls out); a file that
-// does not read as a level is left untouched and false returned.
+// does not read as a level is left untouched and false returned; an empty one (a level made on
+// the level map, not built yet) has no name to change and gives true.
 bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name);
 
 // Moves every ".vrk" file of the source folder into the target folder under the same file name

@@ -59,6 +59,8 @@ constexpr uint32_t kThumbnailHeight = 142;
 
 // "Refused", before a refused level file's name and the reason.
 constexpr const char* kTextRefused = "$01406";
+// Why a level cannot be renamed so.
+constexpr const char* kTextNameTaken = "$1678";
 // Why a locked tile does not open: a story level, a bonus level.
 constexpr const char* kTextLevelLocked = "$1742";
 constexpr const char* kTextBonusLocked = "$1743";
@@ -427,15 +429,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         {
             std::u16string display;
             if (level)
-            {
-                display = ToU16(GameUtil::GetLevelDisplayName(kind, level->name.c_str()));
-                if (display.empty() && record && !record->title.empty())
-                    display = gfx::Utf8ToUtf16(ResolveText(record->title.c_str()));
-                if (display.empty())
-                    display = ToU16(Filepath::ToWide(level->name));
-                if (auto refused = m_refusedText.find(level->name); refused != m_refusedText.end())
-                    display = refused->second;
-            }
+                display = ShownName(kind, *level, record);
             if (TextExt* text = nameWidget->GetExt<TextExt>())
                 text->SetTextFitted(display, 150.0f, 30);
             // A refused file's reason is too long for the name line: it is wrapped over the
@@ -447,11 +441,15 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
                     reason->SetWideText(found != m_refusedReason.end() ? found->second
                                                                        : std::u16string());
                 }
-            if (level)
+            // The player's own levels are renamed; a refused file is no level to rename, and a
+            // click on its name is the tile's, which says why it does not open.
+            if (level && kind == GameUtil::LD_User && !m_refusedText.count(level->name))
             {
                 const FileListEntry copy = *level;
                 OnClick(nameWidget, [this, copy](Widget*) { OnRenameClicked(copy); });
             }
+            else
+                nameWidget->AddFlags(WF_Disabled);
         }
 
         std::vector<CustomLevelCollectible> collectibles;
@@ -830,18 +828,50 @@ void LevelMapDialog::OnNewClicked(Widget* button)
     ScrollIntoView(button, false);
     m_selected = FileListEntry();
     m_saveAs.SetText(u"");
+    m_saveAs.SetNameCheck(nullptr);
     m_saveAs.Show();
 }
 
 void LevelMapDialog::OnRenameClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
-    std::u16string display =
-        ToU16(GameUtil::GetLevelDisplayName(m_directoryKind, level.name.c_str()));
+    m_saveAs.SetText(ShownName(m_directoryKind, level, nullptr));
+    // Another level's name would leave two tiles that read alike.
+    m_saveAs.SetNameCheck([this, self = level.name](const std::u16string& name)
+                          { return IsNameShownByAnother(name, self) ? kTextNameTaken : nullptr; });
+    m_saveAs.Show();
+}
+
+std::u16string LevelMapDialog::ShownName(int kind, const FileListEntry& level,
+                                         const MenuHubLevel* record) const
+{
+    if (auto refused = m_refusedText.find(level.name); refused != m_refusedText.end())
+        return refused->second;
+    std::u16string display = ToU16(GameUtil::GetLevelDisplayName(kind, level.name.c_str()));
+    if (display.empty() && record && !record->title.empty())
+        display = gfx::Utf8ToUtf16(ResolveText(record->title.c_str()));
     if (display.empty())
         display = ToU16(Filepath::ToWide(level.name));
-    m_saveAs.SetText(display);
-    m_saveAs.Show();
+    return display;
+}
+
+bool LevelMapDialog::IsNameShownByAnother(const std::u16string& name, const std::string& self) const
+{
+    // Letters of either case read as one name.
+    const auto fold = [](std::u16string text)
+    {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+        return text;
+    };
+    const std::u16string wanted = fold(name);
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [&](const FileListEntry& file)
+                       {
+                           return file.name != self && !m_refusedText.count(file.name) &&
+                                  fold(ShownName(m_directoryKind, file, nullptr)) == wanted;
+                       });
 }
 
 void LevelMapDialog::OnDeleteClicked(const FileListEntry& level)
@@ -930,43 +960,36 @@ void LevelMapDialog::OnSaveAsClosed(int result)
         return;
     }
 
+    RenameSelected(text);
+    m_selected = FileListEntry();
+}
+
+void LevelMapDialog::RenameSelected(const std::u16string& text)
+{
     const std::string oldName = m_selected.name;
-    Widget* item = FindLevelItem(oldName);
-    if (TextExt* nameText =
-            item ? (FindNamedChild(item, "Name") ? FindNamedChild(item, "Name")->GetExt<TextExt>()
-                                                 : nullptr)
-                 : nullptr)
-        nameText->SetTextFitted(text, 150.0f, 30);
-    if (library)
-        if (CustomLevelEntry* entry = library->FindEntry(oldName))
-            entry->name = ToWide(text);
+    CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind);
+    if (CustomLevelEntry* entry = library ? library->FindEntry(oldName) : nullptr)
+        entry->name = ToWide(text);
     LevelFileOps::RenameLevelInFile(FileOf(oldName), ToWide(text));
     std::string newName = LevelFileOps::MakeFileName(text);
-    if (newName != oldName && LevelFileOps::MakeUniqueFileName(folder, newName, ".vrk"))
+    if (newName != oldName && LevelFileOps::MakeUniqueFileName(Folder(), newName, ".vrk"))
     {
-        Widget* thumbnail = item ? FindNamedChild(item, "Thumbnail") : nullptr;
-        const bool thumbnailShown = thumbnail && !thumbnail->IsHidden();
-        if (thumbnail)
-            thumbnail->ReleaseResources();
-        if (Filepath::Rename(FileOf(oldName), FileOf(newName)))
-        {
-            for (FileListEntry& file : m_files)
-                if (file.name == oldName)
-                    file = FileListEntry{newName, newName + ".vrk"};
-            if (library)
-                library->RenameEntry(oldName, newName);
-            if (item)
-                item->SetName(newName);
-            if (thumbnailShown)
-            {
-                SpriteExt* sprite = thumbnail->GetExt<SpriteExt>();
-                if (!sprite || !HasThumbnail(FileOf(newName)) ||
-                    !sprite->SetSprite(FileOf(newName).ToString()))
-                    Hide(thumbnail);
-            }
-        }
+        // The picture of the old file lets go of it before it moves.
+        if (Widget* item = FindLevelItem(oldName))
+            if (Widget* thumbnail = FindNamedChild(item, "Thumbnail"))
+                thumbnail->ReleaseResources();
+        if (!Filepath::Rename(FileOf(oldName), Folder() / (newName + ".vrk")))
+            newName = oldName;
+        else if (library)
+            library->RenameEntry(oldName, newName);
     }
+    else
+        newName = oldName;
     if (library)
         library->Save();
-    m_selected = FileListEntry();
+    // The tiles are made again, so each opens, renames, deletes and publishes the level by the
+    // name it has now.
+    RememberListState(newName);
+    PopulateCustomLevels(m_directoryKind, true);
+    m_screen->Reset(true);
 }

@@ -114,6 +114,15 @@ private:
     void EndPopulate(bool keepScroll);
     void UpdateScrollBarImage();
     bool SelectLevel(const std::string& name, bool scroll);
+    // The name a level's tile shows: "Refused" for a refused file, else its name in the index,
+    // the record's title, or the file name.
+    std::u16string ShownName(int kind, const FileListEntry& level,
+                             const MenuHubLevel* record) const;
+    // Whether a level of the list other than `self` shows `name` (letter case aside).
+    bool IsNameShownByAnother(const std::u16string& name, const std::string& self) const;
+    // Gives the selected level the new name: in the index, in its file and as its file name,
+    // then lists the levels again.
+    void RenameSelected(const std::u16string& text);
     void RestoreListState(Widget* item);
     void RememberListState(const std::string& name);
     void ReleaseThumbnails();

@@ -2,9 +2,17 @@
 #include "screens/SaveLevelDialog.h"
 
 #include "gui/TextExt.h"
+#include "screens/ScreenHelpers.h"
+
+namespace
+{
+// "Give the level a name."
+constexpr const char* kTextNoName = "$1677";
+} // namespace
 
 SaveLevelDialog::SaveLevelDialog(GUIScreen* screen)
-    : ModalDialog(screen, "SaveAsDialog"), m_editBox(screen, "SaveAsEditBox")
+    : ModalDialog(screen, "SaveAsDialog"), m_editBox(screen, "SaveAsEditBox"),
+      m_refusal(screen, "SaveAsRefusal")
 {
     BindButtonCallback(screen, "SaveAsCancelButton", [this](Widget*) { Close(1); });
     BindButtonCallback(screen, "SaveAsAcceptButton", [this](Widget*) { Accept(); });
@@ -12,6 +20,7 @@ SaveLevelDialog::SaveLevelDialog(GUIScreen* screen)
 
 void SaveLevelDialog::OnShow()
 {
+    SetRefusal(nullptr);
     if (TextExt* text = m_editBox.RequireTextExt())
     {
         text->BeginEditing(m_filterKind);
@@ -37,6 +46,21 @@ void SaveLevelDialog::Accept()
     if (!text)
         return;
     text->TrimTrailingSpaces();
-    if (!text->GetText().empty())
+    const std::u16string name = text->GetText();
+    const char* refusal = name.empty() ? kTextNoName : m_check ? m_check(name) : nullptr;
+    SetRefusal(refusal);
+    if (!refusal)
         Close(0);
+}
+
+std::u16string SaveLevelDialog::GetRefusal()
+{
+    const TextExt* text = m_refusal.FindBoundExt<TextExt>();
+    return text ? text->GetText() : std::u16string();
+}
+
+void SaveLevelDialog::SetRefusal(const char* id)
+{
+    if (TextExt* text = m_refusal.FindBoundExt<TextExt>())
+        text->SetText(id ? ResolveText(id).c_str() : "");
 }

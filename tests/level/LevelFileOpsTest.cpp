@@ -131,6 +131,17 @@ TEST_F(LevelFileOpsTest, RenameKeepsThePreviewByteForByteAndChangesTheName)
     }
 }
 
+// A level made on the level map is an empty file until the editor first saves it: its name is
+// the index's alone, and a rename leaves the file empty without a word.
+TEST_F(LevelFileOpsTest, RenameOfALevelNotBuiltYetLeavesItEmpty)
+{
+    Write("made.vrk", "");
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(LevelFileOps::RenameLevelInFile(folder / "made.vrk", L"Made"));
+    EXPECT_EQ(Read("made.vrk"), "");
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
 TEST_F(LevelFileOpsTest, RenameLeavesAFileThatIsNoLevelUntouched)
 {
     const std::string marker = dir + "/marker";

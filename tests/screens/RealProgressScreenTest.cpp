@@ -2,22 +2,31 @@
 // progress comes from a saved profile: counts, locked and open levels, won levels, and the hub
 // a click chooses becoming the level manager's current hub.
 #include "animation/Animation.h"
+#include "graphicsengine/TextEncoding.h"
 #include "gui/AnimExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
+#include "level/LevelDescription.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
+#include "progress/CustomLevelLibrary.h"
+#include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
+#include "screens/ScreenHelpers.h"
 #include "script/LuaLibManager.h"
+#include "script/LuaTable.h"
 #include "support/ScreenTestSupport.h"
+#include "support/TestSupport.h"
 #include "util/HashString.h"
 #include "util/StringPool.h"
 
+#include <SDL2/SDL_scancode.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -319,6 +328,162 @@ TEST_F(RealProgressScreenTest, EveryHubsLevelMapOpensWithoutAWarningAndWonTilesS
             line.find("No interface to the store") == std::string::npos)
             problems += line;
     EXPECT_EQ(problems, "");
+}
+
+// The player's own levels, renamed on their tiles as a player does it: a click on a tile's name
+// opens the name box with the name, keys edit it and Enter takes it.
+class RenameOnTheMapTest : public RealProgressScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        RealProgressScreenTest::SetUp();
+        state.hub = "LevelEditor";
+        state.levels = levels.get();
+        GameUtil::SetGameState(&state);
+        std::filesystem::create_directories(Folder());
+        for (const char* name : {"first", "second"})
+            std::ofstream(Folder() + name + ".vrk")
+                << "Level = { Version = 1000, Name = \"" << name << "\", Objects = {} }";
+        levelFlow.SelectHub("LevelEditor");
+        map->OpenHub("LevelEditor");
+        Settle();
+    }
+    void TearDown() override
+    {
+        GameUtil::SetGameState(nullptr);
+        RealProgressScreenTest::TearDown();
+    }
+    std::string Folder() const { return scratch + "/cloud/custom levels/"; }
+    LevelMapDialog& Map() { return map->GetLevelMap(); }
+    // The name shown on the level's tile; "(no tile)" without one.
+    std::u16string ShownName(const char* level)
+    {
+        Widget* name = FindNamedChild(Map().FindLevelItem(level), "Name");
+        return name ? name->GetExt<TextExt>()->GetText() : u"(no tile)";
+    }
+    // A click on the level's name, the name box's text rubbed out and `typed` typed in.
+    void TypeNewName(const char* level, const char* typed)
+    {
+        Widget* name = FindNamedChild(Map().FindLevelItem(level), "Name");
+        ASSERT_NE(name, nullptr) << level;
+        ClickWidget(name);
+        Settle();
+        ASSERT_TRUE(Map().GetSaveAs().IsOpen()) << "a click on the name opens no name box";
+        for (size_t i = Map().GetSaveAs().GetText().size(); i > 0; --i)
+            Key(SDL_SCANCODE_BACKSPACE);
+        Type(typed);
+    }
+    // The display name the custom levels' index on disk holds for the file name; "(none)" when
+    // it has no entry.
+    std::wstring IndexedName(const char* level)
+    {
+        CustomLevelLibrary index;
+        EXPECT_TRUE(index.Load(Filepath::Path("CLOUD:Custom Levels\\")));
+        const CustomLevelEntry* entry = index.FindEntry(level);
+        return entry ? entry->name : L"(none)";
+    }
+
+    // The level's name as its file holds it, read as the game reads a level.
+    std::wstring NameInFile(const char* level)
+    {
+        std::string text;
+        LevelDescription description;
+        const Filepath::Path file(std::string("CLOUD:Custom Levels\\") + level + ".vrk");
+        if (!ReadLevelFileText(file, &text) || !ParseLevelDescription(text, level, &description))
+            return L"(no level)";
+        return LuaTable::DecodeWide(description.name);
+    }
+
+    ScreenTest::HubGameState state;
+};
+
+TEST_F(RenameOnTheMapTest, AClickOnTheNameAndEnterRenameTheLevelItsFileAndItsIndex)
+{
+    EXPECT_EQ(ShownName("first"), u"first");
+    TypeNewName("first", "Up the Hill");
+    EXPECT_EQ(Map().GetSaveAs().GetText(), u"Up the Hill");
+    Key(SDL_SCANCODE_RETURN);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen());
+
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "first.vrk"));
+    ASSERT_TRUE(std::filesystem::exists(Folder() + "up_the_hill.vrk"));
+    EXPECT_EQ(NameInFile("up_the_hill"), L"Up the Hill");
+    EXPECT_EQ(IndexedName("up_the_hill"), L"Up the Hill");
+    EXPECT_EQ(IndexedName("first"), L"(none)");
+    EXPECT_EQ(ShownName("up_the_hill"), u"Up the Hill");
+    EXPECT_EQ(Map().FindLevelItem("first"), nullptr);
+
+    // The renamed tile opens the level by its new file.
+    levelFlow.requests.clear();
+    ClickWidget(Map().FindLevelItem("up_the_hill"));
+    Settle();
+    ASSERT_EQ(levelFlow.requests.size(), 1u);
+    EXPECT_EQ(levelFlow.requests[0], "level up_the_hill|up_the_hill.vrk 0");
+}
+
+TEST_F(RenameOnTheMapTest, NoNameOrAnotherLevelsNameIsRefusedAndEscapeLeavesTheLevelAsItWas)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* why; // the text id the box shows
+    };
+    const Case cases[] = {
+        {"", "$1677"},
+        {"   ", "$1677"},
+        {"Second", "$1678"},
+        {"SECOND", "$1678"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        TypeNewName("first", c.typed);
+        Key(SDL_SCANCODE_RETURN);
+        Settle();
+        EXPECT_TRUE(Map().GetSaveAs().IsOpen()) << "the name box closed on a name it refuses";
+        EXPECT_EQ(Map().GetSaveAs().GetRefusal(), gfx::Utf8ToUtf16(ResolveText(c.why)));
+        Key(SDL_SCANCODE_ESCAPE);
+        Settle();
+        EXPECT_FALSE(Map().GetSaveAs().IsOpen()) << "Escape leaves the name box open";
+    }
+    // A name the box takes, then Escape: nothing changes.
+    TypeNewName("first", "Elsewhere");
+    Key(SDL_SCANCODE_ESCAPE);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "first.vrk"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "second.vrk"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "elsewhere.vrk"));
+    EXPECT_EQ(ShownName("first"), u"first");
+    EXPECT_EQ(IndexedName("first"), L"first");
+
+    // The level's own name in other letters is no other level's: the box closes on it, and only
+    // the name shown changes (the file name stays).
+    TypeNewName("first", "FIRST");
+    Key(SDL_SCANCODE_RETURN);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen());
+    EXPECT_EQ(ShownName("first"), u"FIRST");
+    EXPECT_EQ(IndexedName("first"), L"FIRST");
+}
+
+// A refused file is no level to rename: a click on its name is a click on its tile, which goes to
+// open it (and the game says why it does not).
+TEST_F(RenameOnTheMapTest, AClickOnARefusedFilesNameOpensItAsItsTileDoes)
+{
+    std::ofstream(Folder() + "broken.vrk") << "os.exit() Level = {}";
+    map->OpenHub("LevelEditor");
+    Settle();
+    Widget* name = FindNamedChild(Map().FindLevelItem("broken"), "Name");
+    ASSERT_NE(name, nullptr);
+    levelFlow.requests.clear();
+    ClickWidget(name);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen());
+    ASSERT_EQ(levelFlow.requests.size(), 1u);
+    EXPECT_EQ(levelFlow.requests[0], "level broken|broken.vrk 0");
 }
 
 TEST_F(RealProgressScreenTest, WithoutAnInstalledProgressTheScreensShowNoHubs)

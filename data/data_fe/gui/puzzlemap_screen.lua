@@ -32,13 +32,19 @@ LevelMapItemsPerRow = 4
 LevelMapItemWidth = 220
 LevelMapItemHeight = 180
 
--- A level tile: its picture, number, name and the optional buttons.
-local function tile(extra, children)
+-- A level tile: its picture, number, name and the optional buttons. A click on the name of a
+-- `renamable` tile (the player's own level) renames the level; the name lights up under the cursor.
+local function tile(extra, children, renamable)
+    local name = { name = "Name", position = { 0, 62 }, width = 180, height = 24, hit_top_left = { -90, -12 }, hit_bottom_right = { 90, 12 },
+                   text_ext = { font = "default", text = "", style = "centre centy", colour = ink } }
+    if renamable then
+        name.button_ext = {}
+        name.text_ext.hover_colour = { r = 170, g = 70, b = 20, alpha = 255 }
+    end
     local kids = {
         { name = "Number", position = { -80, -70 }, width = 10, height = 10,
           text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
-        { name = "Name", position = { 0, 62 }, width = 180, height = 24, hit_top_left = { -90, -12 }, hit_bottom_right = { 90, 12 },
-          text_ext = { font = "default", text = "", style = "centre centy", colour = ink } },
+        name,
     }
     for _, c in ipairs(children or {}) do kids[#kids + 1] = c end
     -- Why a level file was refused, wrapped where its picture would be.
@@ -93,10 +99,10 @@ LevelMapBonusItemCompleted = LevelMapItemCompleted
 LevelMapBonusItemIncomplete = LevelMapItemIncomplete
 LevelMapNewItem = tile(nil, { button("NewButton", 0, 0, "$1670", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
 LevelMapCustomItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
-    smallButton("FriendsButton", 80, -35, "^") })
+    smallButton("FriendsButton", 80, -35, "^") }, true)
 LevelMapCustomItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
     smallButton("FriendsButton", 80, -35, "^"),
-    newMark })
+    newMark }, true)
 LevelMapWorkshopLink = tile(nil, { button("WorkshopButton", 0, 0, "$1671", { width = 140, hit_top_left = { -70, -24 }, hit_bottom_right = { 70, 24 } }) })
 LevelMapWorkshopItem = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X") })
 LevelMapWorkshopItemNew = tile(nil, { collectibles("Collectibles", 40), collectibles("CollectiblesTray", 40), smallButton("DeleteButton", 80, -70, "X"),
@@ -146,6 +152,10 @@ widgets = {
             { name = "SaveAsEditBox", position = { -150, -22 }, width = 300, height = 24,
               text_ext = { font = "default", can_edit = true, max_length = 290, colour = ink } },
             { name = "SaveAsField", position = { 0, -10 }, width = 320, height = 36, sprite_ext = { sprite = "DATA:animations/gui/field.png" } },
+            -- Why the name typed cannot be taken (none, or another level's), between the field and
+            -- the buttons.
+            { name = "SaveAsRefusal", position = { 0, 25 }, width = 10, height = 10,
+              text_ext = { font = "small", text = "", style = "centre centy", colour = { r = 160, g = 30, b = 20, alpha = 255 } } },
             button("SaveAsAcceptButton", -90, 65, "$7"),
             button("SaveAsCancelButton", 90, 65, "$8"),
         } },
