@@ -38,7 +38,7 @@ local function tile(extra, children, renamable)
     local name = { name = "Name", position = { 0, 62 }, width = 180, height = 24, hit_top_left = { -90, -12 }, hit_bottom_right = { 90, 12 },
                    text_ext = { font = "default", text = "", style = "centre centy", colour = ink } }
     if renamable then
-        name.button_ext = {}
+        name.button_ext = { over_growth = 1 }
         name.text_ext.hover_colour = { r = 170, g = 70, b = 20, alpha = 255 }
     end
     local kids = {
