@@ -1,9 +1,10 @@
 // A tour of what the player sees, drawn on a real window (Xvfb and Mesa) from the game's own
 // data: every puzzle-map level opened in the Builder, its solution's items placed and its run
 // played to the win dialog; the main menu with its credits and options, the hub list and each
-// hub's level map, the Builder's in-game menu and its unlock and new-item boxes. Every view
-// fails on the missing-picture stand-in drawn, a warning in the log, a text wider than the box
-// it sits in and a widget drawn off the screen. A picture of every menu view and of one level per
+// hub's level map, the name box of a new level and of a renamed one, the Builder's in-game menu
+// and its unlock and new-item boxes. Every view fails on the missing-picture stand-in drawn, a
+// warning in the log, a text wider than the box it sits in, a text its drop shadow doubles and a
+// widget drawn off the screen. A picture of every menu view and of one level per
 // hub is saved under <build>/screens/ for a person to look at. Each level's run in the Builder
 // collects the treats and wins on the step the headless runner's does.
 #include "support/ScreenTour.h"
@@ -38,6 +39,7 @@
 #include "screens/MainMenu.h"
 #include "screens/NewItemDialog.h"
 #include "screens/PuzzleMap.h"
+#include "screens/ScreenHelpers.h"
 #include "screens/UnlockItemDialog.h"
 #include "screens/WinDialog.h"
 #include "script/LuaTable.h"
@@ -347,6 +349,29 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
             Tick(1.0f / 60.0f, 60);
             Look("map_" + hub, draw, {&map.GetScreen()});
         }
+        // The name box over the player's own levels: for a new level (the New tile), and for a
+        // level's new name (a click on the name on its tile), saying why it refuses no name;
+        // then the tile with the name it took.
+        LevelMapDialog& levelMap = map.GetLevelMap();
+        ClickWidget(map.GetScreen().FindWidget("NewButton"));
+        Tick(1.0f / 60.0f, 60);
+        Look("map_LevelEditor_new_name", draw, {&map.GetScreen()});
+        Key(SDL_SCANCODE_ESCAPE);
+        Tick(1.0f / 60.0f, 60);
+        ClickWidget(FindNamedChild(levelMap.FindLevelItem("my level"), "Name"));
+        Tick(1.0f / 60.0f, 60);
+        ASSERT_TRUE(levelMap.GetSaveAs().IsOpen());
+        Look("map_LevelEditor_rename", draw, {&map.GetScreen()});
+        for (size_t i = levelMap.GetSaveAs().GetText().size(); i > 0; --i)
+            Key(SDL_SCANCODE_BACKSPACE);
+        Key(SDL_SCANCODE_RETURN);
+        Tick(1.0f / 60.0f, 30);
+        Look("map_LevelEditor_rename_refused", draw, {&map.GetScreen()});
+        Type("Hilltop Walk");
+        Key(SDL_SCANCODE_RETURN);
+        Tick(1.0f / 60.0f, 60);
+        EXPECT_NE(levelMap.FindLevelItem("hilltop_walk"), nullptr);
+        Look("map_LevelEditor_renamed", draw, {&map.GetScreen()});
         target = nullptr;
         tick = nullptr;
     }

@@ -28,6 +28,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -47,8 +48,19 @@ std::string Utf8(const std::u16string& text)
     return out;
 }
 
+// Whether a text's drop shadow is about as dark as the text: drawn a little apart under it, it
+// reads as the text twice.
+bool ShadowDoublesText(const TextExt& text)
+{
+    if (!(text.GetStyle() & TextExt::TS_DropShadow) || text.GetDropShadowColour().a == 0)
+        return false;
+    const auto lightness = [](const Colour& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    return std::abs(lightness(text.GetColour()) - lightness(text.GetDropShadowColour())) < 96.0f;
+}
+
 // The faults of one widget tree: a picture or text off the screen, a text wider than the
-// picture it sits on (its own widget's, else the nearest parent's that draws one).
+// picture it sits on (its own widget's, else the nearest parent's that draws one), a text whose
+// shadow doubles it.
 void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
                          std::vector<std::string>& faults)
 {
@@ -67,6 +79,8 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
             faults.push_back(what + " off the screen");
         else if (around && !Inside(r, *around))
             faults.push_back(what + " wider than its box " + Describe(*around));
+        if (ShadowDoublesText(*text))
+            faults.push_back(what + " drawn twice: its drop shadow is as dark as it is");
     }
     if (const ParentExt* parent = widget->GetExt<ParentExt>())
         for (const auto& child : parent->GetChildren())

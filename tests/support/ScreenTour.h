@@ -1,7 +1,8 @@
 // The screen tour's fixture: a real window (Xvfb and Mesa) over the game's own data, the
 // Creator's services, effects and the game library, and a look at one frame that fails on the
-// missing-picture stand-in drawn, a text wider than the box it sits in and a widget drawn off the
-// screen, saving the frame under <build>/screens/ for a person to look at.
+// missing-picture stand-in drawn, a text wider than the box it sits in, a text its drop shadow
+// doubles and a widget drawn off the screen, saving the frame under <build>/screens/ for a person
+// to look at.
 #pragma once
 
 #include "simulator/GameScriptHost.h"

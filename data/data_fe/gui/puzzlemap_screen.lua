@@ -7,7 +7,7 @@ include("DATA:gui/widget_kit.lua")
 local ink, light = WidgetKit.ink, WidgetKit.light
 local faint = { r = 120, g = 110, b = 100, alpha = 255 }
 local button = WidgetKit.buttonMaker(WidgetKit.menuSounds)
-local label = WidgetKit.label
+local label, panelLabel = WidgetKit.label, WidgetKit.panelLabel
 
 -- The story hubs the map shows; each gets a group in the hub list.
 Hubs = { "Forest", "Desert", "Cave", "Peaks", "Bonus" }
@@ -148,7 +148,7 @@ widgets = {
         name = "SaveAsDialog", position = { 512, 384 }, width = 400, height = 220, visible = false, enabled = false,
         hit_top_left = { -200, -110 }, hit_bottom_right = { 200, 110 },
         parent_ext = { children = {
-            label("SaveAsTitle", 0, -75, "$1672", "default", ink),
+            panelLabel("SaveAsTitle", 0, -75, "$1672"),
             { name = "SaveAsEditBox", position = { -150, -22 }, width = 300, height = 24,
               text_ext = { font = "default", can_edit = true, max_length = 290, colour = ink } },
             { name = "SaveAsField", position = { 0, -10 }, width = 320, height = 36, sprite_ext = { sprite = "DATA:animations/gui/field.png" } },
