@@ -322,9 +322,11 @@ LEVELS = [
                  floor(920, G + 40)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
     # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
+    # Cliffs under the two floors take the ground down to the screen's foot.
     dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
          hero=(60, 570), goal=on(780), treats=[on(200), on(400), on(620)],
          pieces=[floor(150), floor(650)],
+         ground=[cliff(x, G + 40) for x in (50, 250, 550, 750)],
          toolbar=[trapdoor(400)], steps=800),
     # A yakky in the way: a whale placed just behind it breathes it in and blows it far off.
     dict(name="desert_13", title="Big Breath", theme="desert",
@@ -611,6 +613,13 @@ def level_text(level, solved):
         index += 1
     # The heroes' GUIDs follow the level's own objects, as in the level the player opens.
     hero_guid = FIRST_ID + index
+    # Terrain that only fills in under the ground, given to a level after its run was pinned:
+    # the last of the level's own objects, with GUIDs after the heroes', so every GUID of the
+    # run stays as it was (the state hash reads the GUIDs, and static terrain stays out of the
+    # run's list).
+    for guid, entry in enumerate(level.get("ground", []), start=hero_guid + 3):
+        out += object_line(index, *item(entry), guid=guid)
+        index += 1
     if solved:
         # Play asks for every toolbar item to be placed, so every solution places them all, in
         # the toolbar's order. Each takes the GUID the Builder gives an item laid by hand: the
