@@ -577,6 +577,42 @@ TEST_F(BuilderShippedDataTest, TheBallIsDrawnAsABallNotAsARoadSign)
     }
 }
 
+// The fan reads as a fan before it blows, in the level, on the toolbar and in the new-item box:
+// the dark blades of its rotor lie across its grille, where a plain blue slab has none.
+TEST_F(BuilderShippedDataTest, TheFanShowsItsRotorBeforeItBlows)
+{
+    for (const char* picture :
+         {"data/data_common/images/fan.png", "data/data_game/animations/newitem/fan.png"})
+    {
+        SCOPED_TRACE(picture);
+        Image image;
+        ASSERT_TRUE(LoadPicture(TestSupport::SourcePath(picture), image));
+        const int w = image.GetWidth(), h = image.GetHeight();
+        // The row with the most dark blue pixels (the blades), against the fan's blue there.
+        int bestDark = 0, bestBlue = 0;
+        for (int y = 0; y < h; ++y)
+        {
+            int dark = 0, blue = 0;
+            for (int x = 0; x < w; ++x)
+            {
+                const uint8_t* p = image.GetPixels() + (size_t(y) * w + x) * 4;
+                if (p[3] < 200 || p[2] < p[0] + 20)
+                    continue;
+                ++blue;
+                if (p[0] + p[1] + p[2] < 180)
+                    ++dark;
+            }
+            if (dark > bestDark)
+            {
+                bestDark = dark;
+                bestBlue = blue;
+            }
+        }
+        EXPECT_GE(bestDark * 10, bestBlue * 4) << "no blades across the fan";
+        EXPECT_GE(bestDark, 8);
+    }
+}
+
 // Every object a player can place (the catalogue and the heroes) explains itself: a header and a
 // help line, both looked up in the game's strings.
 TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelpLine)

@@ -88,9 +88,11 @@ centred "$common/images/yakky.png" 24 24
 "$conv" disc "$common/images/bomb.png" 24 50 50 60
 centred "$common/images/bomb.png" 24 24
 
-# The fan that blows straight up: a pale blue grille lying on the ground.
+# The fan that blows straight up: a pale blue grille lying on the ground, its housing, feet and
+# rotor painted on, so it reads as a fan before it blows.
 "$conv" block "$common/images/fan.png" 40 12 90 160 200
 centred "$common/images/fan.png" 40 12
+decorate fan "$common/images/fan.png"
 
 # The vortex: a violet swirl whose origin, where it gathers berries, is just above its foot, so
 # that a swirl set on the ground holds them on the ground. The anti-gravity switch: a green ring.

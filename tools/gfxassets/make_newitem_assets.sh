@@ -29,7 +29,7 @@ large() {
     reflector) "$conv" icon reflector "$p" 88 ;;
     antigravity) "$conv" particle ring "$p" 88 88 80 220 140 ;;
     vortex) "$conv" particle swirl "$p" 88 88 170 90 230 ;;
-    fan) "$conv" block "$p" 120 36 90 160 200 ;;
+    fan) "$conv" block "$p" 120 36 90 160 200 && "$conv" decorate fan "$p" "$p" ;;
     balloon) "$conv" balloon "$p" 44 70 150 235 ;;
     *) return 1 ;;
     esac

@@ -263,11 +263,44 @@ void Yakky(gfx::RgbaPicture& p)
     Disc(p, w * 0.3f, h * 0.68f, w * 0.08f, {170, 210, 100});
     Disc(p, w * 0.66f, h * 0.3f, w * 0.07f, {170, 210, 100});
 }
+// A fan lying on the ground and blowing up: a dark housing with its feet, a grille of slats across
+// its top, and the blades of its rotor showing through the grille round a bright hub.
+void Fan(gfx::RgbaPicture& p)
+{
+    const int w = p.width, h = p.height;
+    const float s = h / 12.0f; // pixels per unit of the level's picture
+    const Ink housing{40, 65, 95}, rim{215, 235, 250}, slat{60, 110, 150}, blade{20, 40, 65};
+    const int base = int(h * 0.7f + 0.5f), top = std::max(1, int(s + 0.5f));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (y < top)
+                Paint(p, x, y, rim);
+            else if (y >= base)
+                Paint(p, x, y, housing);
+            else if (x % std::max(3, int(4 * s)) == 0)
+                Paint(p, x, y, slat);
+        }
+    // The rotor seen edge on: two blades out from the hub, leaning the way they turn.
+    const float cx = w * 0.5f, cy = (top + base) * 0.5f, reach = w * 0.3f;
+    for (int side : {-1, 1})
+        for (float t = 0.25f; t <= 1.0f; t += 0.5f / std::max(1.0f, reach))
+            Disc(p, cx + side * t * reach, cy - side * (t - 0.6f) * s, s * 1.3f * (1.1f - 0.5f * t),
+                 blade);
+    Disc(p, cx, cy, s * 1.6f, {235, 240, 245});
+    Disc(p, cx, cy, s * 0.7f, housing);
+    // Its feet, lighter than the housing, at either end.
+    for (float fx : {w * 0.12f, w * 0.88f})
+        for (int y = h - std::max(1, int(s + 0.5f)); y < h; ++y)
+            for (int x = int(fx - 2 * s); x <= int(fx + 2 * s); ++x)
+                Paint(p, x, y, {100, 125, 150});
+}
 } // namespace
 
 const char* DecorationKinds()
 {
-    return "cart trapdoor whale nest part holder golden happy scared angry flyer ball roller yakky";
+    return "cart trapdoor whale nest part holder golden happy scared angry flyer ball roller yakky "
+           "fan";
 }
 
 bool Decorate(const std::string& kind, gfx::RgbaPicture& p)
@@ -294,6 +327,8 @@ bool Decorate(const std::string& kind, gfx::RgbaPicture& p)
         Roller(p);
     else if (kind == "yakky")
         Yakky(p);
+    else if (kind == "fan")
+        Fan(p);
     else if (kind == "happy" || kind == "scared" || kind == "angry")
         Face(p, kind);
     else
