@@ -3,38 +3,27 @@
 // and a cart away from the goal collects nothing.
 #include "creator/ui/CollectiblesGroup.h"
 #include "extensions/HoldingExtension.h"
-#include "extensions/LuaLibExtensions.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
-#include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
-#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/HashString.h"
-#include "world/WorldScriptHost.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-using SimulatorTest::SimulatorFixture;
-
 namespace
 {
-class CartTreatTest : public SimulatorFixture
+class CartTreatTest : public SimulatorTest::ScriptHostFixture
 {
 protected:
     void SetUp() override
     {
-        SimulatorFixture::SetUp();
-        InstallLuaLibGame();
-        InstallLuaLibExtensions();
-        m_previousHost = GameScript::GetInstalledHost();
-        m_host = std::make_unique<SimulatorScriptHost>(m_simulator, &m_tray);
-        GameScript::SetHost(m_host.get());
+        ScriptHostFixture::SetUp();
         m_previousUnlock = GetObjectScriptHooks().unlockAchievement;
         GetObjectScriptHooks().unlockAchievement = [this](const char* name)
         { m_achievements.push_back(name); };
@@ -42,10 +31,9 @@ protected:
     void TearDown() override
     {
         GetObjectScriptHooks().unlockAchievement = m_previousUnlock;
-        GameScript::SetHost(m_previousHost);
-        m_host.reset();
-        SimulatorFixture::TearDown();
+        ScriptHostFixture::TearDown();
     }
+    CollectiblesGroup* Tray() override { return &m_tray; }
 
     // A floor with its top at y 600, a cart resting on it at x and the golden treat in its mouth,
     // and the goal at goalX.
@@ -77,8 +65,6 @@ protected:
     }
 
     CollectiblesGroup m_tray;
-    std::unique_ptr<SimulatorScriptHost> m_host;
-    GameScriptHost* m_previousHost = nullptr;
     std::function<void(const char*)> m_previousUnlock;
     std::vector<std::string> m_achievements;
 };

@@ -2,49 +2,27 @@
 // through the golden ring drawn round it, reaches it and is held where it caught him; one that
 // falls past the ring does not; and the ring the goal reaches is the one its glow draws.
 #include "extensions/EmotionManager.h"
-#include "extensions/LuaLibExtensions.h"
 #include "graphicsengine/StbDecoder.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
-#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
-#include "world/WorldScriptHost.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-using SimulatorTest::SimulatorFixture;
-
 namespace
 {
 const Vector2F kGoalAt(Fixed(500), Fixed(300));
 
-class GoalTest : public SimulatorFixture
+class GoalTest : public SimulatorTest::ScriptHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        SimulatorFixture::SetUp();
-        InstallLuaLibGame();
-        InstallLuaLibExtensions();
-        m_previousHost = GameScript::GetInstalledHost();
-        m_host = std::make_unique<SimulatorScriptHost>(m_simulator, nullptr);
-        GameScript::SetHost(m_host.get());
-    }
-    void TearDown() override
-    {
-        GameScript::SetHost(m_previousHost);
-        m_host.reset();
-        SimulatorFixture::TearDown();
-    }
-
     // The three heroes at the position, the happy one in the level, as a level file gives them.
     Object* AddHero(const Vector2F& at)
     {
@@ -65,9 +43,6 @@ protected:
         Sim().UpdateEditing(0.0f);
         return happy;
     }
-
-    std::unique_ptr<SimulatorScriptHost> m_host;
-    GameScriptHost* m_previousHost = nullptr;
 };
 
 // Vrik dropped from above the goal, `offset` to its left, falls by it.

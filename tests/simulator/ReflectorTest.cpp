@@ -3,41 +3,21 @@
 // arrow points, turned once as it passes; a flyer passing further off keeps its course.
 #include "extensions/FlippableExtension.h"
 #include "extensions/FlyingExtension.h"
-#include "extensions/LuaLibExtensions.h"
 #include "object/Object.h"
 #include "simulator/InputRecorder.h"
-#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 #include "world/WorldScriptHost.h"
 
 #include <memory>
-#include <optional>
 #include <string>
-
-using SimulatorTest::SimulatorFixture;
 
 namespace
 {
-class ReflectorObjectTest : public SimulatorFixture
+// The headless runner's host, so a nest's script can create its flyer.
+class ReflectorObjectTest : public SimulatorTest::ScriptHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        SimulatorFixture::SetUp();
-        InstallLuaLibGame();
-        InstallLuaLibExtensions();
-        // The headless runner's host, so a nest's script can create its flyer.
-        m_previousHost = GameScript::GetInstalledHost();
-        m_host.emplace(m_simulator);
-        GameScript::SetHost(&*m_host);
-    }
-    void TearDown() override
-    {
-        GameScript::SetHost(m_previousHost);
-        SimulatorFixture::TearDown();
-    }
-
     static unsigned StateOf(Object* flyer)
     {
         return flyer->GetExtension<FlyingExtension>()->GetState();
@@ -70,8 +50,6 @@ protected:
     }
 
     std::shared_ptr<InputRecorder> m_recorder;
-    std::optional<SimulatorScriptHost> m_host;
-    GameScriptHost* m_previousHost = nullptr;
 };
 
 struct Aim

@@ -3,6 +3,7 @@
 
 #include "animation/LuaLibAnimation.h"
 #include "extensions/ExtensionSetup.h"
+#include "extensions/LuaLibExtensions.h"
 #include "extensions/PhysicsExtension.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/SpriteManager.h"
@@ -14,10 +15,12 @@
 #include "object/ObjectManager.h"
 #include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
+#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
+#include "world/WorldScriptHost.h"
 
 #include <SDL2/SDL.h>
 #include <filesystem>
@@ -101,6 +104,26 @@ Object* SimulatorFixture::Spawn(const char* blueprint, const Vector2F& position)
         physics->UpdateCollisionShape();
     m_simulator->AddObject(object);
     return object;
+}
+
+ScriptHostFixture::ScriptHostFixture() = default;
+ScriptHostFixture::~ScriptHostFixture() = default;
+
+void ScriptHostFixture::SetUp()
+{
+    SimulatorFixture::SetUp();
+    InstallLuaLibGame();
+    InstallLuaLibExtensions();
+    m_previousHost = GameScript::GetInstalledHost();
+    m_host = std::make_unique<SimulatorScriptHost>(m_simulator, Tray());
+    GameScript::SetHost(m_host.get());
+}
+
+void ScriptHostFixture::TearDown()
+{
+    GameScript::SetHost(m_previousHost);
+    m_host.reset();
+    SimulatorFixture::TearDown();
 }
 
 std::string FirstLevelPath()

@@ -11,8 +11,11 @@
 #include <optional>
 #include <string>
 
+class CollectiblesGroup;
+class GameScriptHost;
 class Object;
 class Simulator;
+class SimulatorScriptHost;
 struct Vector2F;
 
 namespace SimulatorTest
@@ -38,6 +41,22 @@ protected:
     std::optional<TestSupport::LevelScope> m_level;
     Simulator* m_simulator = nullptr;
     unsigned m_savedSeed = 0;
+};
+
+// The same, with object scripts that reach the game as the headless runner's do: the "Game"
+// and "Extensions" script libraries, and the runner's script host over the Simulator installed
+// for the test (collecting into the tray Tray() gives, none by default).
+class ScriptHostFixture : public SimulatorFixture
+{
+protected:
+    ScriptHostFixture();
+    ~ScriptHostFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+    virtual CollectiblesGroup* Tray() { return nullptr; }
+
+    std::unique_ptr<SimulatorScriptHost> m_host;
+    GameScriptHost* m_previousHost = nullptr;
 };
 
 // The common data's level "first_steps" and its golden replay, as the game ships them.
