@@ -1,6 +1,7 @@
 // The hub list and the level map over the game's own puzzle map and a real level manager whose
-// progress comes from a saved profile: counts, locked and open levels, won levels, and the hub
-// a click chooses becoming the level manager's current hub.
+// progress comes from a saved profile: counts, locked and open levels, won levels, the hub a
+// click chooses becoming the level manager's current hub, and the player's own levels renamed on
+// their tiles (the file, its level's name and the custom levels' index).
 #include "animation/Animation.h"
 #include "graphicsengine/TextEncoding.h"
 #include "gui/AnimExt.h"

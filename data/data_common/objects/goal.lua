@@ -87,9 +87,9 @@ local function Hold(vrik)
     vrik:ForcePosition(held)
 end
 
--- Whether Vrik, inside the ring without touching the star, has passed its nearest point to the
--- middle and is going away again: a Vrik on his way to the star always touches it first, so he
--- is caught here only on a way that misses it, as near the star as that way came.
+-- Whether Vrik, inside the ring without touching the star, has passed his nearest point to the
+-- middle and is going away again: a Vrik heading into the star touches it before that, so he is
+-- caught here only on a way that misses it (or turns back), as near the star as that way came.
 local function PassesThroughRing(vrik)
     if vrik == nil or not World_CheckGoalRing(this, fixed_float(RingRadius)) then
         closest = nil
