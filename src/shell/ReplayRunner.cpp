@@ -68,8 +68,12 @@ bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator, Replay
 
 bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder)
 {
+    // Read as a level file is: a level saved by the editor keeps its run behind its preview
+    // head, and a level may come as a zip package.
+    std::string text;
     LuaTable table;
-    if (!table.LoadDataFile(path))
+    if (!ReadLevelFileText(path, &text) ||
+        !table.LoadDataBuffer(text.data(), text.size(), path.ToString().c_str()))
     {
         Warning("Could not load replay %s.", path.ToSystemPath().c_str());
         return false;

@@ -44,8 +44,9 @@ bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator,
                         ReplayLevel* level = nullptr);
 
 // Reads "ReplayData" from the file (a data file holding that table at its top
-// level, or inside a "Level" table) into the recorder's playback. False with a
-// warning when it is missing or broken.
+// level, or a level file holding it in its "Level" table, read as the level
+// reader reads it: after its preview head, or out of its zip package) into the
+// recorder's playback. False with a warning when it is missing or broken.
 bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder);
 
 struct ReplayResult

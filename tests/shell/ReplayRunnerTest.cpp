@@ -5,6 +5,7 @@
 
 #include "creator/ui/CollectiblesGroup.h"
 #include "extensions/EmotionManager.h"
+#include "graphicsengine/Thumbnail.h"
 #include "object/Object.h"
 #include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
@@ -73,6 +74,26 @@ TEST_F(ReplayRunnerTest, TheSolutionWinsWithEveryTreatAndTheShippedLevelDoesNot)
     const ReplayResult shipped = Run(Shipped("forest_01"), Solution("forest_01"));
     EXPECT_FALSE(shipped.won);
     GameScript::SetHost(nullptr);
+}
+
+// A level saved with its picture keeps its run behind the picture's head: the run is read from
+// there as the level is, and plays as it does from the plain text.
+TEST_F(ReplayRunnerTest, ARunBehindAPictureHeadPlaysAsFromThePlainText)
+{
+    std::ifstream in(Solution("forest_01").ToSystemPath(), std::ios::binary);
+    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> bytes = gfx::MakeThumbnailFile(
+        std::vector<uint8_t>(gfx::kThumbnailWidth * gfx::kThumbnailHeight * 4, 200));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    const std::string path = TestSupport::MakeScratchDir("replay-picture") + "/saved.vrk";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const ReplayResult plain = Run(Solution("forest_01"), Solution("forest_01"));
+    const ReplayResult saved = Run(Filepath::Path(path), Filepath::Path(path));
+    EXPECT_TRUE(saved.won);
+    EXPECT_EQ(plain.steps, saved.steps);
+    EXPECT_EQ(plain.hash, saved.hash);
 }
 
 TEST_F(ReplayRunnerTest, HeroesComeFromTheEmotionManagerAndTheHappyOnePlays)
