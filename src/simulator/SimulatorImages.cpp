@@ -4,7 +4,9 @@
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/Texture.h"
 #include "object/BlueprintName.h"
+#include "object/ObjectScript.h"
 #include "script/LuaTable.h"
+#include "simulator/GameScriptHost.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 
@@ -13,8 +15,6 @@
 
 namespace
 {
-constexpr int kMaxPresetImages = 64;
-
 // An image path from a script or a preset: a safe name, optionally below "DATA:".
 bool IsSafeImagePath(const std::string& path)
 {
@@ -182,6 +182,44 @@ int Simulator::GetThemeFromName(const char* name)
     return 0;
 }
 
+namespace
+{
+// While a preset runs, the game library's image functions reach the Simulator that runs it,
+// whatever host the game has installed (the headless runner installs its own only for a run).
+class PresetScriptHost final : public GameScriptHost
+{
+public:
+    explicit PresetScriptHost(Simulator& simulator)
+        : m_simulator(simulator), m_previous(GameScript::GetInstalledHost())
+    {
+        GameScript::SetHost(this);
+    }
+    ~PresetScriptHost() override { GameScript::SetHost(m_previous); }
+    PresetScriptHost(const PresetScriptHost&) = delete;
+    PresetScriptHost& operator=(const PresetScriptHost&) = delete;
+
+    bool HasSimulator() const override { return true; }
+    void AddBackgroundImage(const char* name, const Vector2& position, const Vector2& velocity,
+                            float speed, const Colour& colour, float scale, float repeat,
+                            float offset) override
+    {
+        m_simulator.AddBackgroundImage(name, position, velocity, speed, colour, scale, repeat,
+                                       offset);
+    }
+    void AddForegroundImage(const char* name, const Vector2& position, const Vector2& velocity,
+                            float speed, const Colour& colour, float scale, float repeat,
+                            float offset) override
+    {
+        m_simulator.AddForegroundImage(name, position, velocity, speed, colour, scale, repeat,
+                                       offset);
+    }
+
+private:
+    Simulator& m_simulator;
+    GameScriptHost* m_previous;
+};
+} // namespace
+
 bool Simulator::SetAmbientPreset(const char* name)
 {
     const std::string preset = name ? name : "";
@@ -194,38 +232,13 @@ bool Simulator::SetAmbientPreset(const char* name)
     ClearImages();
     if (preset.empty())
         return true;
-    // The preset is data: a table "Images" of entries {layer = "background" or "foreground",
-    // name, x, y, vx, vy, speed, scale, repeat, offset, r, g, b, a}.
-    LuaTable table;
-    if (!table.LoadDataResource(Filepath::Path("DATA:Background/Ambient/Preset/" + preset)))
-        return false;
-    if (!table.RequireTable("Images"))
-        return false;
-    for (int i = 1; i <= kMaxPresetImages && table.PushTable(i); ++i)
-    {
-        std::string layer, image;
-        float x = 0, y = 0, vx = 0, vy = 0, speed = 1, scale = 1, repeat = 0, offset = 0;
-        unsigned char r = 255, g = 255, b = 255, a = 255;
-        if (!table.GetString("name", &image))
-        {
-            table.PopTable();
-            continue;
-        }
-        table.GetString("layer", &layer);
-        table.GetFloat("x", &x), table.GetFloat("y", &y);
-        table.GetFloat("vx", &vx), table.GetFloat("vy", &vy);
-        table.GetFloat("speed", &speed), table.GetFloat("scale", &scale);
-        table.GetFloat("repeat", &repeat), table.GetFloat("offset", &offset);
-        table.GetByte("r", &r), table.GetByte("g", &g), table.GetByte("b", &b);
-        table.GetByte("a", &a);
-        if (layer == "foreground")
-            AddForegroundImage(image.c_str(), Vector2(x, y), Vector2(vx, vy), speed,
-                               Colour(r, g, b, a), scale, repeat, offset);
-        else
-            AddBackgroundImage(image.c_str(), Vector2(x, y), Vector2(vx, vy), speed,
-                               Colour(r, g, b, a), scale, repeat, offset);
-        table.PopTable();
-    }
-    table.PopTable();
-    return true;
+    // A preset is one of the game's own scripts: the name, whoever wrote it into a level, only
+    // picks a file of the game's data. It adds the level's moving pictures with the game
+    // library's World_AddBackgroundImage and World_AddForegroundImage.
+    const PresetScriptHost host(*this);
+    LuaTable script;
+    if (ObjectScript::LoadFile(script, "DATA:Background/Ambient/Preset/" + preset))
+        return true;
+    Warning("Ambient preset %s could not be run", preset.c_str());
+    return false;
 }

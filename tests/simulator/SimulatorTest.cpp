@@ -12,7 +12,9 @@
 #include "physics/PhysicsWorld.h"
 #include "script/LuaTable.h"
 #include "shell/ReplayRunner.h"
+#include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Random.h"
@@ -431,15 +433,44 @@ TEST_F(SimulatorFixture, PictureAndPresetNamesMustBeSafe)
     for (const Theme& t : {Theme{"desert_1", 2}, Theme{"cave", 3}, Theme{"peaks", 4},
                            Theme{"fores", 0}, Theme{"", 0}})
         EXPECT_EQ(t.theme, Simulator::GetThemeFromName(t.name)) << t.name;
+}
+
+// An ambient preset is a script of the game's data: its calls of the game library add the
+// level's moving pictures to the Simulator that sets it, with no host of the game installed.
+TEST_F(SimulatorFixture, AnAmbientPresetAddsItsPicturesThroughTheGameLibrary)
+{
+    InstallLuaLibGame();
+    ASSERT_EQ(GameScript::GetInstalledHost(), nullptr);
     WriteData("background/ambient/preset/breeze",
-              "Images = { { layer = \"foreground\", name = \"DATA:images/ball.png\", vx = 0.1 },\n"
-              " { name = \"DATA:images/ball.png\" } }\n");
+              "World_AddForegroundImage('DATA:images/ball.png', Vector2(0, 620), Vector2(10, 0),"
+              " 1, Colour(255, 255, 255, 90), 3, 1400, 0)\n"
+              "for x = 100, 300, 200 do\n"
+              "  World_AddBackgroundImage('DATA:images/ball.png', Vector2(x, 90), Vector2(6, 0),"
+              " 1, Colour(255, 255, 255, 200), 1.5, 1200, 0.25)\n"
+              "end\n");
     EXPECT_TRUE(Sim().SetAmbientPreset("breeze"));
-    EXPECT_EQ(1u, Sim().GetForegroundImages().size());
-    EXPECT_EQ(1u, Sim().GetBackgroundImages().size());
-    WriteData("background/ambient/preset/endless", "while true do end\n");
-    EXPECT_FALSE(Sim().SetAmbientPreset("endless")) << "the preset runs as data, with limits";
-    EXPECT_TRUE(Sim().GetBackgroundImages().empty());
+    ASSERT_EQ(1u, Sim().GetForegroundImages().size());
+    ASSERT_EQ(2u, Sim().GetBackgroundImages().size());
+    const Simulator::ScrollingImage& mist = Sim().GetForegroundImages()[0];
+    EXPECT_FLOAT_EQ(mist.velocity[0], 10.0f);
+    EXPECT_FLOAT_EQ(mist.repeat[0], 1400.0f) << "the foreground's repeat is not scaled";
+    EXPECT_EQ(mist.colour.a, 90);
+    const Simulator::ScrollingImage& cloud = Sim().GetBackgroundImages()[1];
+    EXPECT_FLOAT_EQ(cloud.position[0], 300.0f);
+    EXPECT_FLOAT_EQ(cloud.repeat[0], 1800.0f) << "the background's repeat is scaled";
+    EXPECT_FLOAT_EQ(cloud.offset[0], 0.25f);
+    EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the preset's host leaves with it";
+
+    // A preset that cannot run, or is not there, sets nothing and says so.
+    WriteData("background/ambient/preset/broken", "World_AddBackgroundImage(\n");
+    for (const char* name : {"broken", "missing"})
+    {
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(Sim().SetAmbientPreset(name)) << name;
+        EXPECT_TRUE(log.Contains("could not be run")) << name;
+        EXPECT_TRUE(Sim().GetBackgroundImages().empty());
+        EXPECT_TRUE(Sim().GetForegroundImages().empty());
+    }
 }
 
 // ---- Golden replay ----
