@@ -308,6 +308,8 @@ void Creator::StartSimulation()
         if (auto* editor = object->GetExtension<LevelEditorExtension>())
             editor->ResetState();
     m_inputRecorder->Reset();
+    m_runEdits = m_edits;
+    m_runSaved = false;
     GetSimulator().StartSimulation(m_inputRecorder);
     m_toolbar.SetVisible(false);
     m_collectibles.SetVisible(true);

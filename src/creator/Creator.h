@@ -17,6 +17,7 @@
 #include "object/ObjectHandle.h"
 #include "util/Filepath.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -137,8 +138,13 @@ public:
     // `name` null or empty: the file's base name. The library's entry of the level (when
     // given) gets the written collectibles.
     bool SaveLevel(const Filepath::Path& target, const wchar_t* name, CustomLevelLibrary* library);
-    // Editor only: saves into a folder kind (a clean level is copied, not written again).
+    // Editor only: saves into a folder kind (a clean level whose file holds its last run is
+    // copied, not written again).
     bool SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex);
+    // The recorder holds the input of a run on the level as it stands: a run was started since
+    // the level was read, and nothing was changed or undone since that run began. A save
+    // writes only such a run into the level ("ReplayData"); a stale one is left out.
+    bool HasCurrentRun() const { return m_runEdits == m_edits; }
     void ReloadLevel();
     // Empties the level; the level file is forgotten.
     void ResetLevel();
@@ -353,6 +359,11 @@ private:
     UndoHistory m_history;
     std::unique_ptr<CreatorAction> m_currentAction;
     std::shared_ptr<InputRecorder> m_inputRecorder;
+    // Changes of the level (recorded or undone actions, level resets) so far, and their count
+    // when the last run began (never equal without a run); whether that run is in the file.
+    uint64_t m_edits = 0;
+    uint64_t m_runEdits = UINT64_MAX;
+    bool m_runSaved = true;
     int m_heroDeadCountdown = kHeroDeadDelay;
     int m_deathCount = 0;
     int m_playCount = 0;

@@ -174,9 +174,10 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
             data.objects.push_back(object);
     if (heroes)
         data.saveHeroes = [heroes](LuaTable& level) { heroes->Save(level); };
-    // The last run's input goes with the level, so the run can be played again from the file;
-    // a recording its own reader would refuse (longer than hours of play) is left out.
-    if (IsWithinReplayLimits(*m_inputRecorder))
+    // The last run's input goes with the level, so the run can be played again from the file,
+    // as long as it was played on the level as it stands; a recording its own reader would
+    // refuse (longer than hours of play) is left out.
+    if (HasCurrentRun() && IsWithinReplayLimits(*m_inputRecorder))
         data.saveReplay = [this](LuaTable& level) { m_inputRecorder->Save(level); };
     std::string text;
     if (!BuildLevelText(data, &text))
@@ -212,6 +213,7 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         }
     if (SpriteManager* sprites = SpriteManager::GetInstance())
         sprites->ReloadSprite(target.ToString());
+    m_runSaved = true;
     return true;
 }
 
@@ -230,7 +232,8 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     if (!target.IsCloud())
         Filepath::CreateParentDirectories(target);
     const bool sourceExists = !m_levelFile.IsEmpty() && Filepath::FileExists(source);
-    if ((IsEditor() && m_history.IsDirty()) || !sourceExists)
+    // A run played since the file was written is the level's new run: the level is written.
+    if (m_history.IsDirty() || !sourceExists || (HasCurrentRun() && !m_runSaved))
     {
         RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name =
@@ -278,6 +281,8 @@ void Creator::ResetLevel()
     m_levelFile.Clear();
     ClearPlacedItems();
     m_history.MarkClean();
+    // Whatever the recorder holds was played on another level.
+    ++m_edits;
 }
 
 // ---- Preload ----

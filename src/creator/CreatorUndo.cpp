@@ -21,6 +21,7 @@ void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
     if (!action)
         return;
     m_history.NoteChange(*action);
+    ++m_edits;
     if (action->GetKind() == CreatorAction::kAddObject)
         ReloadSprites(*action);
     if (!IsEditor())
@@ -43,6 +44,7 @@ void Creator::Undo()
             if (undone.GetKind() == CreatorAction::kReturn)
                 ReloadSprites(undone);
         });
+    ++m_edits;
     if (!action)
         return;
     ClearSelection();

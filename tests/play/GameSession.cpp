@@ -265,8 +265,36 @@ void GameSession::Drag(const Vector2& from, const Vector2& to, float stride)
     Pass();
 }
 
+namespace
+{
+uint16_t ModifierOf(SDL_Scancode key)
+{
+    switch (key)
+    {
+    case SDL_SCANCODE_LCTRL:
+        return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL:
+        return KMOD_RCTRL;
+    case SDL_SCANCODE_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDL_SCANCODE_LALT:
+        return KMOD_LALT;
+    case SDL_SCANCODE_RALT:
+        return KMOD_RALT;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 void GameSession::PushKey(bool down, SDL_Scancode key)
 {
+    if (down)
+        m_modifiers |= ModifierOf(key);
+    else
+        m_modifiers &= static_cast<uint16_t>(~ModifierOf(key));
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
@@ -274,6 +302,7 @@ void GameSession::PushKey(bool down, SDL_Scancode key)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = key;
     event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    event.key.keysym.mod = m_modifiers;
     SDL_PushEvent(&event);
 }
 
@@ -285,5 +314,40 @@ void GameSession::KeyDown(SDL_Scancode key)
 void GameSession::KeyUp(SDL_Scancode key)
 {
     PushKey(false, key);
+}
+void GameSession::Chord(SDL_Scancode modifier, SDL_Scancode key)
+{
+    KeyDown(modifier);
+    KeyDown(key);
+    Pass();
+    KeyUp(key);
+    KeyUp(modifier);
+    Pass();
+}
+
+void GameSession::Wheel(int amount)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+        event.wheel.windowID = SDL_GetWindowID(window);
+    event.wheel.which = kHandMouse;
+    event.wheel.y = amount;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
+void GameSession::Type(const std::string& text)
+{
+    for (const char c : text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+            event.text.windowID = SDL_GetWindowID(window);
+        event.text.text[0] = c;
+        SDL_PushEvent(&event);
+        Pass();
+    }
 }
 } // namespace Play

@@ -59,8 +59,15 @@ public:
     // Press at `from`, move to `to` in steps of at most `stride` units with a pass after each,
     // release there.
     void Drag(const Vector2& from, const Vector2& to, float stride = 24.0f);
+    // A key's event carries the modifier keys held, as SDL's do (Control, Shift, Alt).
     void KeyDown(SDL_Scancode key);
     void KeyUp(SDL_Scancode key);
+    // Down and up with the modifier held around them, then one pass (Control+S).
+    void Chord(SDL_Scancode modifier, SDL_Scancode key);
+    // The wheel turned by `amount` notches (negative: towards the player) under the hand.
+    void Wheel(int amount);
+    // Text typed into the field that has the keyboard, one character after another.
+    void Type(const std::string& text);
     // Saves the frame on show as a PNG picture (drawn once more, as the World draws it).
     bool Screenshot(const std::string& path);
 
@@ -81,5 +88,6 @@ private:
     int64_t m_now = 0;
     Vector2 m_hand;
     uint32_t m_buttons = 0;
+    uint16_t m_modifiers = 0;
 };
 } // namespace Play
