@@ -549,5 +549,20 @@ void Creator::ReturnObjectToToolbar(Object* object)
 {
     if (!object)
         return;
+    // The hero is the level's own, made with it: it never becomes a toolbar item, wherever a
+    // slide leaves it.
+    const auto* editor = object->GetExtension<LevelEditorExtension>();
+    if ((editor && editor->IsMainCharacter()) || GetSimulator().GetEmotions().IsHero(object))
+        return;
+    // The object leaves the level: the selection (which the radial menu reads) lets it go
+    // first.
+    DeselectObject(object);
+    // In the editor the return is a step of the history, which keeps the object for its undo:
+    // older steps name it too, and undoing them must find it alive.
+    if (IsEditor())
+    {
+        RecordAction(MakeReturnAction(this, {object}, &m_toolbar, nullptr));
+        return;
+    }
     ReturnToToolbar(&GetSimulator(), object, &m_toolbar, nullptr, true, true);
 }

@@ -127,7 +127,11 @@ void LevelEditor::OnSaveButton()
         return;
     StopAllSlides();
     if (SaveToFolder(GetLevelFile(), GameUtil::LD_User))
+    {
         Printf("LevelEditor: saved %s\n", GetLevelFile().GetPath().c_str());
+        if (!GetCurrentHero())
+            GetScreen().ShowMessage(kTextNoHero);
+    }
     RefreshSaveStatus();
 }
 
@@ -170,15 +174,32 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
     for (Object* object : action.GetObjects())
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        // The hero never goes into the toolbar.
+        // The hero never goes into the toolbar: dropped over it, the drag has no effect and is
+        // cancelled, so the hero slides back to the last place it could stand.
         const EmotionManager* emotions = GetEmotions();
         if (IsHero(object) || (emotions && emotions->IsHero(object)) ||
             (editor && editor->IsMainCharacter()))
-            return action.HasEffect();
+        {
+            action.HasEffect();
+            return false;
+        }
     }
-    if (ret)
+    // Objects new to the level (from the toolbar, copied, pasted) go back at once; a drop that
+    // is no step of the history throws that return away with them, as nothing else names them.
+    if (action.GetKind() == CreatorAction::kAddObject)
+    {
+        if (ret)
+            *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
+        return action.HasEffect();
+    }
+    // Objects already in the level go back only after a move that is a step of the history.
+    // A move that is none (a click on an object left over the toolbar) is cancelled instead and
+    // its slide ends over the toolbar: that return is a step of its own (ReturnObjectToToolbar),
+    // so the older steps that name the objects find them alive.
+    const bool effect = action.HasEffect();
+    if (effect && ret)
         *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
-    return action.HasEffect();
+    return effect;
 }
 
 void LevelEditor::OnSelectionChanged()
@@ -319,6 +340,17 @@ bool LevelEditor::FillToolbarFromCatalogue()
 
 bool LevelEditor::RefreshToolbarItems(LuaTable&)
 {
+    // A level read without its hero (saved while the hero could still be lost, or made
+    // elsewhere) gets the editor's three heroes at the start, and the maker is told.
+    if (!GetCurrentHero())
+    {
+        MakeHeroes();
+        if (GetCurrentHero())
+        {
+            GetHistory().MarkDirty();
+            GetScreen().ShowMessage(kTextHeroRestored);
+        }
+    }
     FillToolbarFromCatalogue();
     for (Object* object : CurrentObjects())
         if (object->GetExtension<CollectibleExtension>())
@@ -414,6 +446,12 @@ void LevelEditor::OnStopSimulation()
 
 bool LevelEditor::CanTestLevel()
 {
+    if (!GetCurrentHero())
+    {
+        Warning("This level has no hero! It cannot be played.\n");
+        GetScreen().ShowMessage(kTextNoHero);
+        return false;
+    }
     if (GetHistory().IsDirty())
     {
         Warning("This level is dirty! Save first.\n");

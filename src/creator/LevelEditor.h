@@ -34,6 +34,11 @@ public:
     // The editor's screen builds on the free Builder's layout and holds what it changes of it.
     static constexpr const char* kScreenFile = "DATA:GUI/LevelEditor_Screen.lua";
     static constexpr const char* kLayoutFile = "DATA:GUI/Builder_Screen.lua";
+    // What the maker is told of a level without its hero: made again at the start when the
+    // level is read; still missing (its blueprints could not be made) when it is saved or
+    // tested.
+    static constexpr const char* kTextHeroRestored = "$2071";
+    static constexpr const char* kTextNoHero = "$2072";
 
     explicit LevelEditor(const CreatorContext& context);
     ~LevelEditor() override;
@@ -51,6 +56,8 @@ public:
     void ClearPlacedItems() override {}
     void OnStartSimulation() override;
     void OnStopSimulation() override;
+    // False, saying why, for a level without its hero, one with unsaved changes or without a
+    // name.
     bool CanTestLevel() override;
 
     // ---- Commands ----

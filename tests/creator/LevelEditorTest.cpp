@@ -191,27 +191,54 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
 }
 
+// Only a drop that is a step of its own returns what it brought over the toolbar: never the
+// hero (the drag is cancelled and the hero slides back), and not a click on an object that
+// already lies there (cancelled too: its slide ends the matter).
 TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
 {
     LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
     Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     Object* crate = Make("crate", 300, 300);
+    Object* lying = Make("crate", 600, 740);
     struct Case
     {
         Object* object;
+        Vector2F by;
+        bool effect;
         bool returned;
     };
-    for (const Case& c : {Case{hero, false}, Case{crate, true}})
+    for (const Case& c : {Case{hero, At(100, 540), false, false},
+                          Case{crate, At(0, 440), true, true}, Case{lying, At(0, 0), false, false}})
     {
         MoveAction move(&editor, {c.object});
-        c.object->ForcePosition(At(300, 740));
+        move.SetNudgeOffset(c.by);
+        move.Update();
+        ASSERT_TRUE(editor.IsAnyObjectOverToolbar({c.object})) << c.object->GetName();
         std::unique_ptr<CreatorAction> ret;
-        editor.CheckReturnToToolbar(move, &ret);
+        EXPECT_EQ(editor.CheckReturnToToolbar(move, &ret), c.effect) << c.object->GetName();
         EXPECT_EQ(ret != nullptr, c.returned) << c.object->GetName();
         if (ret)
             ret->Discard();
     }
+}
+
+// A level read without its hero whose heroes cannot be made (their blueprints are gone) is
+// refused for a test run, saying why.
+TEST_F(LevelEditorTest, ALevelWithoutItsHeroIsNotTested)
+{
+    for (const char* emotion : {"angry", "happy", "scared"})
+        std::filesystem::remove(m_dir + "data/objects/vrik_" + emotion + ".lua");
+    LevelEditor editor(TestSupport::LevelContext());
+    ASSERT_TRUE(editor.ReadLevel(
+        "Level = { Version = 1000, Properties = {}, Objects = { { blueprint = \"crate\", "
+        "Object = { posx = 300, posy = 300 } } } }",
+        nullptr));
+    ASSERT_EQ(editor.GetCurrentHero(), nullptr);
+    LogCapture log;
+    EXPECT_FALSE(editor.CanTestLevel());
+    EXPECT_TRUE(log.Contains("This level has no hero"));
+    editor.ResetLevel();
 }
 
 TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects)

@@ -2,11 +2,15 @@
 // wheel bringing them into view), Play and Test pressed, the win dialog's buttons clicked, the
 // level saved with Control+S; then the saved file as the headless runner and the workshop see
 // it.
+#include "creator/Builder.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/Toolbar.h"
+#include "extensions/LevelEditorExtension.h"
 #include "gui/GUIScreen.h"
 #include "gui/ParentExt.h"
+#include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "level/LevelDescription.h"
 #include "object/Object.h"
 #include "play/GameSession.h"
 #include "play/LevelByHand.h"
@@ -19,6 +23,7 @@
 #include "support/TestSupport.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -30,6 +35,23 @@ namespace
 {
 namespace fs = std::filesystem;
 using Play::Shown;
+
+Vector2 Floats(const Vector2F& at)
+{
+    return Vector2(at.x.ToFloat(), at.y.ToFloat());
+}
+
+// The text a widget shows (plain ASCII is enough for the checks here).
+std::string TextOf(GUIScreen& screen, const char* name)
+{
+    const Widget* widget = screen.FindWidget(name);
+    const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+    std::string out;
+    if (text)
+        for (const char16_t c : text->GetText())
+            out += c < 128 ? char(c) : '?';
+    return out;
+}
 
 // Passes a dialog takes to come up or go, and a run to be won.
 constexpr int kDialogPasses = 300;
@@ -58,25 +80,35 @@ protected:
     }
     GUIScreen& Screen() const { return Editor()->GetScreen().GetGUI(); }
 
-    // The way a maker makes a level: Editor on the main menu, the level map's New level, the
-    // level's name typed into the name dialog, the new level's tile; the editor's help box
-    // closed by its button.
-    void OpenEditor(const std::string& name)
+    // The editor's level map, as a maker reaches it: Editor on the main menu.
+    GUIScreen* EnterLevelMap()
     {
-        m_name = name;
         World& world = game->GetWorld();
-        ASSERT_NE(world.GetMainMenu(), nullptr);
+        EXPECT_NE(world.GetMainMenu(), nullptr);
+        if (!world.GetMainMenu())
+            return nullptr;
         ClickWhenShown(world.GetMainMenu()->GetScreen(), "EditorButton");
         // The menu fades out before it asks for the map.
-        ASSERT_TRUE(
-            game->RunUntil([&] { return world.GetState() == World::kPuzzleMap; }, kDialogPasses));
-        ASSERT_TRUE(game->Settle());
-        GUIScreen& map = world.GetPuzzleMap()->GetScreen();
+        if (!game->RunUntil([&] { return world.GetState() == World::kPuzzleMap; }, kDialogPasses) ||
+            !game->Settle())
+        {
+            ADD_FAILURE() << "the level map never came";
+            return nullptr;
+        }
+        return &world.GetPuzzleMap()->GetScreen();
+    }
+
+    // A new level made as a maker makes one: the level map's New level, the level's name typed
+    // into the name dialog, then the new level's tile.
+    void OpenEditor(const std::string& name)
+    {
+        GUIScreen* map = EnterLevelMap();
+        ASSERT_NE(map, nullptr);
         Widget* newLevel = nullptr;
         ASSERT_TRUE(game->RunUntil(
             [&]
             {
-                Widget* tile = map.FindWidget("LevelMapNewItem");
+                Widget* tile = map->FindWidget("LevelMapNewItem");
                 newLevel = tile ? FindNamedChild(tile, "NewButton") : nullptr;
                 return newLevel && !newLevel->IsHidden();
             },
@@ -84,17 +116,49 @@ protected:
             << "no New level tile";
         Rest();
         game->Click(newLevel->GetScreenPosition());
-        ClickWhenShown(map, "SaveAsEditBox");
+        ClickWhenShown(*map, "SaveAsEditBox");
         game->Type(name);
-        ClickWhenShown(map, "SaveAsAcceptButton");
+        ClickWhenShown(*map, "SaveAsAcceptButton");
+        OpenTile(*map, name);
+    }
+
+    // A level of the player's own as its maker reaches it again: its tile on the editor's level
+    // map plays it, and the test run's Test button takes it into the editor.
+    void OpenLevel(const std::string& name)
+    {
+        GUIScreen* map = EnterLevelMap();
+        ASSERT_NE(map, nullptr);
+        m_name = name;
+        ClickWhenShown(*map, name.c_str());
+        ASSERT_TRUE(game->RunUntil([&] { return game->GetBuilder() != nullptr; }, kDialogPasses));
+        ASSERT_TRUE(game->Settle());
+        ClickWhenShown(game->GetBuilder()->GetScreen().GetGUI(), "TestButton");
+        ASSERT_TRUE(game->RunUntil([&] { return Editor() != nullptr; }, kDialogPasses))
+            << "Test did not take the level into the editor";
+        ASSERT_TRUE(game->Settle());
+        CloseHelpBox();
+    }
+
+    // The level's tile opens a new level in the editor.
+    void OpenTile(GUIScreen& map, const std::string& name)
+    {
+        m_name = name;
+        World& world = game->GetWorld();
         ClickWhenShown(map, name.c_str());
         ASSERT_TRUE(
             game->RunUntil([&] { return world.GetState() == World::kCreator; }, kDialogPasses));
         ASSERT_TRUE(game->Settle());
         ASSERT_NE(Editor(), nullptr) << "the level's tile did not open the editor";
+        CloseHelpBox();
+    }
+
+    // The editor's help box, shown at a new player's first visit, closed by its button.
+    void CloseHelpBox()
+    {
         ClickWhenShown(Screen(), "LevelEditorHelpBoxCloseButton");
-        ASSERT_TRUE(
-            game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
+        ASSERT_TRUE(game->RunUntil(
+            [&] { return !Shown(&Screen(), "LevelEditorHelpBoxCloseButton").has_value(); },
+            kDialogPasses));
     }
 
     // Passes while screens fade and dialogs slide in.
@@ -329,5 +393,128 @@ TEST_F(LevelEditorByHand, AWorkshopDownloadWinsWithTheKeptRun)
     EXPECT_EQ(GameTest::ReadFileBytes(downloaded), saved);
     const Play::RunnerResult replay = Play::RunReplay(downloaded, downloaded);
     EXPECT_TRUE(replay.won) << "the downloaded level did not win with its run";
+}
+
+// The hero dragged onto the toolbar is refused there (its X mark shows while it is over it) and,
+// let go, slides back into the level: it never becomes a toolbar item. A click on it then opens
+// its ring, and Test plays the level with it.
+TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
+{
+    OpenEditor("hero");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* hero = Editor()->GetCurrentHero();
+    ASSERT_NE(hero, nullptr);
+    const Vector2 start = Floats(hero->GetPosition());
+    const Vector2 toolbar(500.0f, 728.0f);
+    game->MoveTo(start);
+    game->Pass();
+    game->Press();
+    game->Pass();
+    for (int i = 1; i <= 20; ++i)
+    {
+        game->MoveTo(start + (toolbar - start) * (float(i) / 20.0f));
+        game->Pass();
+    }
+    EXPECT_NE(hero->GetBlockedMark(), 0) << "the hero over the toolbar is not refused";
+    game->Release();
+    game->Pass();
+    const auto* editor = hero->GetExtension<LevelEditorExtension>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kDialogPasses));
+    ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
+    EXPECT_FALSE(Editor()->IsAnyObjectOverToolbar({hero})) << "the hero stays over the toolbar";
+    Toolbar& items = Editor()->GetToolbar();
+    for (unsigned i = 0; i < items.GetItemCount(); ++i)
+        EXPECT_EQ(items.GetItem(int(i))->blueprint.rfind("vrik", 0), std::string::npos)
+            << "the toolbar holds " << items.GetItem(int(i))->blueprint;
+
+    game->Click(Floats(hero->GetPosition()));
+    EXPECT_TRUE(
+        game->RunUntil([&] { return Shown(&Screen(), "RadialMenu").has_value(); }, kDialogPasses))
+        << "a click on the hero did not open its ring";
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
+    ClickButton("TestButton");
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
+        kRunPasses))
+        << "Test did not start the test run";
+    ASSERT_TRUE(game->Settle());
+    EXPECT_NE(game->GetBuilder()->GetCurrentHero(), nullptr) << "the test run has no hero";
+}
+
+// A level file without its hero (as the editor could save one before) opened from the level
+// map: the editor puts the hero back at its start and says so; the level saved holds it again.
+TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
+{
+    const std::vector<uint8_t> lost = GameTest::MakeLevelFile(L"lost", {}, true);
+    std::string cloud;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
+        if (entry.is_directory() && entry.path().filename() == "cloud")
+            cloud = entry.path().string();
+    ASSERT_FALSE(cloud.empty());
+    ASSERT_TRUE(GameTest::WriteFileBytes(cloud + "/custom levels/lost.vrk", lost));
+
+    OpenLevel("lost");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* hero = Editor()->GetCurrentHero();
+    ASSERT_NE(hero, nullptr) << "the level has no hero in the editor";
+    EXPECT_EQ(Floats(hero->GetPosition()), Vector2(200.0f, 200.0f));
+    EXPECT_TRUE(Editor()->GetHistory().IsDirty());
+    ASSERT_TRUE(Shown(&Screen(), "MessageBoxText")) << "the maker is not told";
+    EXPECT_NE(TextOf(Screen(), "MessageBoxText").find("Vrik"), std::string::npos);
+    ClickButton("MessageBoxOk");
+    ASSERT_TRUE(
+        game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
+
+    game->Drag(Vector2(200.0f, 205.0f), Vector2(300.0f, 405.0f));
+    for (int pass = 0; pass < 30; ++pass)
+        game->Pass();
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
+    std::string text;
+    LevelDescription saved;
+    ASSERT_TRUE(ReadLevelFileText(Filepath::Path(LevelFile()), &text));
+    ASSERT_TRUE(ParseLevelDescription(text, "lost", &saved));
+    EXPECT_TRUE(saved.hasHeroes) << "the saved level has no hero";
+}
+
+// A box left over the toolbar (dropped there with left Shift held), then clicked, slides back
+// onto the toolbar and goes into it as a step of the history, which keeps it: undoing the steps
+// that name it finds it alive.
+TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
+{
+    OpenEditor("box");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* box = Take("box", Vector2(500.0f, 400.0f));
+    ASSERT_NE(box, nullptr);
+    game->KeyDown(SDL_SCANCODE_LSHIFT);
+    game->Drag(Vector2(500.0f, 400.0f), Vector2(500.0f, 700.0f));
+    game->KeyUp(SDL_SCANCODE_LSHIFT);
+    game->Pass();
+    ASSERT_TRUE(Editor()->IsAnyObjectOverToolbar({box})) << "Shift let the box go into the toolbar";
+    const size_t steps = Editor()->GetHistory().Size();
+
+    game->Click(Vector2(500.0f, 700.0f));
+    ASSERT_TRUE(game->RunUntil(
+        [&]
+        {
+            const auto& level = Editor()->GetSimulator().GetCurrentObjects();
+            return std::find(level.begin(), level.end(), box) == level.end();
+        },
+        kDialogPasses))
+        << "the box did not go into the toolbar";
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps + 1) << "the return is no step of the history";
+    EXPECT_TRUE(Editor()->GetSelection().empty());
+
+    // Undo takes the return back together with the move that left the box there, as after
+    // any drop onto the toolbar; the next undo takes the box out of the level again.
+    const ObjectHandle alive = box->GetHandle();
+    ClickButton("UndoButton");
+    ASSERT_NE(alive.Get(), nullptr);
+    const auto& level = Editor()->GetSimulator().GetCurrentObjects();
+    EXPECT_NE(std::find(level.begin(), level.end(), box), level.end()) << "Undo did not bring it";
+    EXPECT_EQ(Floats(box->GetPosition()), Vector2(500.0f, 400.0f));
+    ClickButton("UndoButton");
+    EXPECT_EQ(alive.Get(), nullptr);
+    EXPECT_TRUE(Editor()->GetHistory().Empty());
 }
 } // namespace
