@@ -123,6 +123,10 @@ TEST_F(LevelEditorDialogsTest, ImageListLabelsOrderAndSeparators)
         {{"p/forest_mist.amb", "p/clouds_drift.amb"},
          true,
          {"none", ". . .", "clouds_drift", ". . .", "Forest 1"}},
+        // The screen's names for what has no theme; one it does not name keeps its own.
+        {{"a/misc_dusk.png", "a/misc_dawn.png", "a/forest1.png"},
+         false,
+         {"misc_dawn", "Dusk", ". . .", "Forest 1"}},
         {ten,
          false,
          {"Forest 1", "Forest 2", "Forest 3", "Forest 4", "Forest 5", "Forest 6", "Forest 7",
@@ -131,8 +135,9 @@ TEST_F(LevelEditorDialogsTest, ImageListLabelsOrderAndSeparators)
     for (const Case& c : cases)
     {
         const std::string extension = c.withNone ? ".amb" : ".png";
-        const auto entries =
-            ImageSelectDialog::BuildEntries(c.files, extension, c.withNone, "none");
+        const auto entries = ImageSelectDialog::BuildEntries(
+            c.files, extension, c.withNone, "none",
+            [](const std::string& name) { return name == "misc_dusk" ? "Dusk" : ""; });
         std::vector<std::string> labels;
         for (const auto& entry : entries)
             labels.push_back(entry.label);
@@ -353,6 +358,24 @@ std::unique_ptr<GUIScreen> EditorScreenWith(const std::string& scratch, Recordin
     EXPECT_TRUE(screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile));
     EXPECT_TRUE(screen->GetLuaTable().RunFile(Filepath::Path("DATA:" + name))) << lines;
     return screen;
+}
+
+// A picture of no theme is listed by the name the screen's table "ImageNames" gives it.
+TEST_F(LevelEditorDialogsTest, APictureOfNoThemeShowsItsName)
+{
+    PictureRepository repository(scratch, {"misc_night", "misc_dawn", "forest1"});
+    ASSERT_TRUE(repository.loaded);
+    const auto editorScreen =
+        EditorScreenWith(scratch, sound, "ImageNames = { misc_night = 'Night sky' }");
+    ImageSelectDialog images(editorScreen.get());
+    images.SetFolder(LevelPropertiesDialog::kBackgroundFolder);
+    images.SetExtension(".png");
+    images.OnShow();
+    std::vector<std::string> labels;
+    for (const ImageSelectDialog::Entry& entry : images.GetEntries())
+        labels.push_back(entry.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"misc_dawn", "Night sky", ". . .", "Forest 1"}));
+    EXPECT_EQ(images.GetDisplayName("misc_dawn"), "");
 }
 
 // The editor's screen builds on the Builder's layout (its buttons and colours): without it the

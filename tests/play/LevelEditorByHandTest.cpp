@@ -301,6 +301,30 @@ protected:
         return std::string();
     }
 
+    // With VRIK_BY_HAND_SHOTS set, the frame on show is saved under <build>/screens/by-hand/
+    // for a person to look at (run with the drawing driver then).
+    void Shot(const std::string& name)
+    {
+        if (!std::getenv("VRIK_BY_HAND_SHOTS"))
+            return;
+        const std::string folder = std::string(VRIK_BINARY_DIR) + "/screens/by-hand";
+        fs::create_directories(folder);
+        EXPECT_TRUE(game->Screenshot(folder + "/editor_" + name + ".png")) << name;
+    }
+
+    // The labels of the level properties' list of pictures or presets.
+    std::vector<std::string> ListLabels() const
+    {
+        std::vector<std::string> labels;
+        const Widget* list = Screen().FindWidget("ImageSelectListBox");
+        const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
+        if (items)
+            for (const auto& item : items->GetChildren())
+                if (const TextExt* text = item->GetExt<TextExt>())
+                    labels.push_back(std::string(text->GetText().begin(), text->GetText().end()));
+        return labels;
+    }
+
     std::optional<Play::GameSession> game;
     std::string m_root;
 
@@ -421,6 +445,7 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     const auto* editor = hero->GetExtension<LevelEditorExtension>();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kDialogPasses));
+    Shot("hero_back");
     ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
     EXPECT_FALSE(Editor()->IsAnyObjectOverToolbar({hero})) << "the hero stays over the toolbar";
     Toolbar& items = Editor()->GetToolbar();
@@ -461,6 +486,8 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
     EXPECT_EQ(Floats(hero->GetPosition()), Vector2(200.0f, 200.0f));
     EXPECT_TRUE(Editor()->GetHistory().IsDirty());
     ASSERT_TRUE(Shown(&Screen(), "MessageBoxText")) << "the maker is not told";
+    Rest();
+    Shot("hero_restored");
     EXPECT_NE(TextOf(Screen(), "MessageBoxText").find("Vrik"), std::string::npos);
     ClickButton("MessageBoxOk");
     ASSERT_TRUE(
@@ -516,5 +543,46 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
     ClickButton("UndoButton");
     EXPECT_EQ(alive.Get(), nullptr);
     EXPECT_TRUE(Editor()->GetHistory().Empty());
+}
+
+// The level's properties through their buttons: the background list names its pictures (a
+// picture of no theme by its own name, never its file's), and an ambience chosen from its list
+// shows on the level at once and stays when it is accepted.
+TEST_F(LevelEditorByHand, TheLevelPropertiesShowTheirNamesAndTheAmbience)
+{
+    MakeWinnableLevel("ambience");
+    ASSERT_FALSE(HasFatalFailure());
+    ClickButton("PropertiesButton");
+    ClickButton("LevelPropertiesBackgroundButton");
+    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kDialogPasses));
+    Rest();
+    Shot("background_list");
+    const std::vector<std::string> backgrounds = ListLabels();
+    EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), "Night"), backgrounds.end());
+    for (const std::string& label : backgrounds)
+        EXPECT_EQ(label.find('_'), std::string::npos) << "a file's name is listed: " << label;
+    ClickButton("CancelImageSelectButton");
+    ClickButton("LevelPropertiesAmbientButton");
+    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kDialogPasses));
+    Rest();
+    const std::vector<std::string> presets = ListLabels();
+    EXPECT_NE(std::find(presets.begin(), presets.end(), "Drifting Clouds"), presets.end());
+    ClickButton("clouds_drift");
+    Simulator& level = Editor()->GetSimulator();
+    EXPECT_EQ(level.GetAmbientPreset(), "clouds_drift.amb");
+    EXPECT_EQ(level.GetBackgroundImages().size(), 2u) << "the preview shows no clouds";
+    ClickButton("AcceptImageSelectButton");
+    ASSERT_TRUE(
+        game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
+    Rest();
+    Shot("ambience");
+    EXPECT_EQ(level.GetBackgroundImages().size(), 2u);
+    // A run moves the clouds along.
+    const float start = level.GetBackgroundImages()[0].offset[0];
+    Tap(SDL_SCANCODE_SPACE);
+    for (int pass = 0; pass < 60; ++pass)
+        game->Pass();
+    Shot("ambience_running");
+    EXPECT_NE(level.GetBackgroundImages()[0].offset[0], start);
 }
 } // namespace

@@ -179,3 +179,10 @@ local editorWidgets = {
     }),
 }
 for _, w in ipairs(editorWidgets) do widgets[#widgets + 1] = w end
+
+-- The names the background and ambience lists show for the pictures and presets of no theme
+-- (the themed ones read "Forest 1", "Desert 2", ...).
+ImageNames = {
+    misc_night = "$2084",
+    clouds_drift = "$2085",
+}

@@ -8,6 +8,7 @@
 #include "gui/LuaRead.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "script/LuaTable.h"
 #include "simulator/Simulator.h"
 #include "util/Log.h"
 #include "util/RepoBrowser.h"
@@ -21,6 +22,7 @@ constexpr int kNoPreviousTheme = 5; // the first entry is compared against this
 constexpr const char* kSeparatorText = ". . .";
 constexpr const char* kNoneTextId = "$00317";
 constexpr const char* kClickColourKey = "ClickColour";
+constexpr const char* kImageNamesKey = "ImageNames";
 
 bool EndsWith(const std::string& text, const std::string& ending)
 {
@@ -69,7 +71,7 @@ const char* ImageSelectDialog::ThemeName(int theme)
 
 std::vector<ImageSelectDialog::Entry>
 ImageSelectDialog::BuildEntries(const std::vector<std::string>& files, const std::string& extension,
-                                bool withNone, const std::string& noneLabel)
+                                bool withNone, const std::string& noneLabel, const NameOf& nameOf)
 {
     struct Found
     {
@@ -116,7 +118,9 @@ ImageSelectDialog::BuildEntries(const std::vector<std::string>& files, const std
         }
         else
         {
-            label = entry.name;
+            label = nameOf ? nameOf(entry.name) : std::string();
+            if (label.empty())
+                label = entry.name;
         }
         entries.push_back({entry.name, label, false});
     }
@@ -143,7 +147,8 @@ void ImageSelectDialog::OnShow()
     }
     const StringPool* strings = StringPool::GetInstance();
     const char* none = strings ? strings->Resolve(kNoneTextId) : "";
-    m_entries = BuildEntries(files, m_extension, m_withNone, none ? none : "");
+    m_entries = BuildEntries(files, m_extension, m_withNone, none ? none : "",
+                             [this](const std::string& name) { return GetDisplayName(name); });
     ListBoxExt* list = m_list.GetListBoxExt();
     if (!list)
         return;
@@ -165,6 +170,24 @@ bool ImageSelectDialog::GetClickColour(Colour& colour) const
     if (!m_screen)
         return false;
     return gui::ReadColourTable(m_screen->GetLuaTable(), kClickColourKey, colour);
+}
+
+std::string ImageSelectDialog::GetDisplayName(const std::string& name) const
+{
+    if (!m_screen)
+        return std::string();
+    LuaTable& table = m_screen->GetLuaTable();
+    std::string text;
+    if (!table.PushTable(kImageNamesKey))
+        return text;
+    table.GetRawString(name.c_str(), &text);
+    table.PopTable();
+    const StringPool* strings = StringPool::GetInstance();
+    if (!strings || text.empty())
+        return text;
+    // A text id the strings lack leaves the file's own name.
+    const std::string resolved = strings->Resolve(text.c_str());
+    return resolved == StringPool::kMissingText ? std::string() : resolved;
 }
 
 void ImageSelectDialog::MarkSeparator(Widget& item) const

@@ -29,14 +29,18 @@ public:
 
     explicit ImageSelectDialog(GUIScreen* screen);
 
+    // The display name of a file of no theme (its name without folder and extension); empty
+    // when it has none.
+    using NameOf = std::function<std::string(const std::string& name)>;
+
     // The list for the files found: only names that end in the extension (".png" keeps
     // "a.png", not "a.png.bak"), sorted by theme and then by name; a separator ". . ." between
     // two themes; a theme's entries are labelled "<Theme> 1", "<Theme> 2", ... ("Clouds" for
-    // a name with "cloud"), others by their own name. With the none entry the list starts
-    // with it, labelled `noneLabel`.
+    // a name with "cloud"), others by the display name `nameOf` gives them, else by their own
+    // name. With the none entry the list starts with it, labelled `noneLabel`.
     static std::vector<Entry> BuildEntries(const std::vector<std::string>& files,
                                            const std::string& extension, bool withNone,
-                                           const std::string& noneLabel);
+                                           const std::string& noneLabel, const NameOf& nameOf = {});
     // The theme's name in the list: 1 "Forest", 2 "Desert", 3 "Cave", 4 "Peak"; else "".
     static const char* ThemeName(int theme);
 
@@ -71,6 +75,10 @@ public:
     // optional over `colour`); false, `colour` unchanged, when the screen has none. The theme
     // separators of the list are drawn in it.
     bool GetClickColour(Colour& colour) const;
+    // The display name the screen gives a picture or preset of no theme (the table
+    // "ImageNames" = { [name] = "$<text id>" }, resolved through the strings); empty when it
+    // names none.
+    std::string GetDisplayName(const std::string& name) const;
 
     // Where an item of these vertical screen extents stands against the list's masks: -1 when
     // it reaches above the lower edge of the top mask (partly hidden there), 1 when it reaches
