@@ -258,7 +258,8 @@ protected:
 
     void ClickButton(const char* name) { ClickWhenShown(Screen(), name); }
 
-    // Ground under the new level's hero and on to a goal: a level its hero wins by walking.
+    // Ground under the new level's hero and on to a goal, with a treat lying on the way: a
+    // level its hero wins by walking, eating the treat.
     void MakeWinnableLevel(const std::string& name)
     {
         OpenEditor(name);
@@ -266,12 +267,15 @@ protected:
         for (const float x : {200.0f, 520.0f, 840.0f})
             ASSERT_NE(Take("terrain_floor", Vector2(x, 620.0f)), nullptr);
         ASSERT_NE(Take("goal", Vector2(900.0f, 572.0f)), nullptr);
+        ASSERT_NE(Take("treat", Vector2(520.0f, 588.0f)), nullptr);
     }
 
-    // Plays the level to its win and starts again with the win dialog's Restart.
+    // Plays the level to its win, the treat eaten on the way, and starts again with the win
+    // dialog's Restart.
     void WinAndRestart()
     {
         ASSERT_TRUE(PlayToTheWin());
+        EXPECT_EQ(Editor()->GetCollectibles().CountCollected(), 1) << "the treat was not eaten";
         ClickButton("WinDialogRestartButton");
         ASSERT_TRUE(game->RunUntil(
             [&]
@@ -351,6 +355,7 @@ TEST_F(LevelEditorByHand, ASavedLevelKeepsTheRunItWon)
     Play::RunnerResult replay = Play::RunReplay(file, file);
     EXPECT_TRUE(replay.ran);
     EXPECT_TRUE(replay.won) << "the saved level did not win with the run it kept";
+    EXPECT_EQ(replay.treats, 1);
 
     // A box behind the hero: the level changed after its run.
     ASSERT_NE(Take("box", Vector2(60.0f, 300.0f)), nullptr);
@@ -417,6 +422,7 @@ TEST_F(LevelEditorByHand, AWorkshopDownloadWinsWithTheKeptRun)
     EXPECT_EQ(GameTest::ReadFileBytes(downloaded), saved);
     const Play::RunnerResult replay = Play::RunReplay(downloaded, downloaded);
     EXPECT_TRUE(replay.won) << "the downloaded level did not win with its run";
+    EXPECT_EQ(replay.treats, 1);
 }
 
 // The hero dragged onto the toolbar is refused there (its X mark shows while it is over it) and,
