@@ -413,6 +413,8 @@ LocalWorkshop::CommitPublishedFileUpdate(uint64_t update,
                 r.result = kStoreAccessDenied;
                 return r;
             }
+            const UgcHandle oldFile = item->file;
+            const UgcHandle oldPreview = item->preview;
             int64_t size = 0;
             if (parts.file)
             {
@@ -445,9 +447,37 @@ LocalWorkshop::CommitPublishedFileUpdate(uint64_t update,
                 r.result = kStoreIOFailure;
                 return r;
             }
+            // What the item named before and names no more goes, once the item names the new.
+            for (const UgcHandle old : {oldFile, oldPreview})
+                if (old != item->file && old != item->preview)
+                    RemoveUnusedContent(old);
             r.result = kStoreOK;
             return r;
         });
+}
+
+void LocalWorkshop::RemoveUnusedContent(UgcHandle handle) const
+{
+    if (handle == 0)
+        return;
+    // Identical bytes share one file: content another item names (or may name, when its item
+    // cannot be read) stays.
+    for (const PublishedFileId id : ListItemIds())
+    {
+        bool broken = false;
+        const std::optional<PublishedFileDetails> other = ReadItem(id, &broken);
+        if (broken || (other && (other->file == handle || other->preview == handle)))
+            return;
+    }
+    // Only a regular file of this folder's own content folder goes: no link is followed, the
+    // folder's or the file's.
+    std::error_code error;
+    const fs::path folder = fs::path(m_folder) / "content";
+    const fs::path path = folder / Hex(handle);
+    if (!fs::is_directory(fs::symlink_status(folder, error)) ||
+        !fs::is_regular_file(fs::symlink_status(path, error)))
+        return;
+    fs::remove(path, error);
 }
 
 namespace

@@ -84,6 +84,8 @@ private:
     std::vector<PublishedFileId> ListItemIds() const;
     std::string ItemFolder(PublishedFileId id) const;
     std::string ContentPath(UgcHandle handle) const;
+    // Deletes the content file of a handle no item of the folder names any more.
+    void RemoveUnusedContent(UgcHandle handle) const;
     void LoadSubscriptions();
     bool SaveSubscriptions() const;
     template <class Record, class Work>

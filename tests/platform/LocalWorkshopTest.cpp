@@ -170,6 +170,57 @@ TEST_F(LocalWorkshopTest, OnlyTheOwnerUpdatesAndEveryUpdateMovesTheTimeOn)
     EXPECT_EQ(a->GetWorkshop()->CommitPublishedFileUpdate(12345, {}), 0u); // unknown handle
 }
 
+// An update's new content replaces the old file in the shared folder: the superseded file goes
+// once no item names it (identical levels share one file), and a link planted in its place is
+// not followed.
+TEST_F(LocalWorkshopTest, AnUpdateLeavesNoSupersededContentBehind)
+{
+    namespace fs = std::filesystem;
+    const fs::path content = fs::path(shared) / "content";
+    const auto file = [&](UgcHandle handle)
+    {
+        char name[17];
+        std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(handle));
+        return content / name;
+    };
+    const auto update = [&](PublishedFileId id, const std::string& name, const std::string& bytes)
+    {
+        EXPECT_TRUE(a->FileWrite("custom levels/" + name, bytes.data(), bytes.size()));
+        IWorkshopStorage* w = a->GetWorkshop();
+        const uint64_t request = w->CreatePublishedFileUpdateRequest(id);
+        EXPECT_TRUE(w->UpdatePublishedFileFile(request, "custom levels/" + name));
+        return Ask<UpdatePublishedFileResult>(*a,
+                                              [&](IWorkshopStorage& s, auto done) {
+                                                  return s.CommitPublishedFileUpdate(request, done);
+                                              })
+            .result;
+    };
+    const PublishedFileId one = Publish(*a, "one.vrk", "Level = {}", "One");
+    const PublishedFileId two = Publish(*a, "two.vrk", "Level = {}", "Two");
+    const UgcHandle common = Details(*a, one).file;
+    const UgcHandle preview = Details(*a, one).preview;
+    ASSERT_EQ(Details(*a, two).file, common);
+
+    ASSERT_EQ(update(one, "one.vrk", "Level = { y = 2 }"), kStoreOK);
+    EXPECT_TRUE(fs::exists(file(Details(*a, one).file)));
+    EXPECT_TRUE(fs::exists(file(common))) << "the other item's level went";
+    EXPECT_TRUE(fs::exists(file(preview))) << "the preview the update kept went";
+    ASSERT_EQ(update(two, "two.vrk", "Level = { z = 3 }"), kStoreOK);
+    EXPECT_FALSE(fs::exists(file(common))) << "the superseded level stayed";
+    EXPECT_EQ(Details(*b, two).fileSize, 17) << "the other store reads the new level";
+
+    // The old content of a third item is a link to a file outside: the file stays.
+    const PublishedFileId three = Publish(*a, "three.vrk", "Level = { w = 1 }", "Three");
+    const fs::path planted = file(Details(*a, three).file);
+    const fs::path victim = fs::path(dir) / "victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::remove(planted);
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(update(three, "three.vrk", "Level = { w = 2 }"), kStoreOK);
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_TRUE(fs::is_symlink(planted)) << "only a file of the folder's own is removed";
+}
+
 TEST_F(LocalWorkshopTest, SubscriptionsPagesAndRestarts)
 {
     const PublishedFileId id = Publish(*a, "one.vrk", "Level = {}", "One");
