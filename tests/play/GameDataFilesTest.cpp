@@ -274,7 +274,7 @@ std::vector<DataFile> ShippedFiles()
     return files;
 }
 
-class ShippedDataTest : public ::testing::Test
+class GameDataFilesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -299,7 +299,7 @@ protected:
     std::optional<Play::GameSession> game;
 };
 
-TEST_F(ShippedDataTest, EveryFileReadsAsTheGameReadsIt)
+TEST_F(GameDataFilesTest, EveryFileReadsAsTheGameReadsIt)
 {
     const std::vector<DataFile> files = ShippedFiles();
     ASSERT_GT(files.size(), 500u);
