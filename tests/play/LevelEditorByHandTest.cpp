@@ -42,9 +42,8 @@ Vector2 Floats(const Vector2F& at)
 }
 
 // The text a widget shows (plain ASCII is enough for the checks here).
-std::string TextOf(GUIScreen& screen, const char* name)
+std::string TextOf(const Widget* widget)
 {
-    const Widget* widget = screen.FindWidget(name);
     const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
     std::string out;
     if (text)
@@ -176,9 +175,6 @@ protected:
         game->Click(*Shown(&screen, name));
     }
 
-    // The screen has faded in and no dialog is sliding.
-    bool Rested() { return true; }
-
     // The toolbar's slot of the blueprint, brought into view with the wheel.
     std::optional<Vector2> Slot(const std::string& blueprint)
     {
@@ -238,7 +234,7 @@ protected:
         game->Pass();
     }
 
-    // Space starts a run; true once the win dialog is up and resting.
+    // Space starts a run; true once it is won (the win dialog is up).
     bool PlayToTheWin()
     {
         Tap(SDL_SCANCODE_SPACE);
@@ -324,8 +320,7 @@ protected:
         const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
         if (items)
             for (const auto& item : items->GetChildren())
-                if (const TextExt* text = item->GetExt<TextExt>())
-                    labels.push_back(std::string(text->GetText().begin(), text->GetText().end()));
+                labels.push_back(TextOf(item.get()));
         return labels;
     }
 
@@ -494,7 +489,7 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
     ASSERT_TRUE(Shown(&Screen(), "MessageBoxText")) << "the maker is not told";
     Rest();
     Shot("hero_restored");
-    EXPECT_NE(TextOf(Screen(), "MessageBoxText").find("Vrik"), std::string::npos);
+    EXPECT_NE(TextOf(Screen().FindWidget("MessageBoxText")).find("Vrik"), std::string::npos);
     ClickButton("MessageBoxOk");
     ASSERT_TRUE(
         game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
