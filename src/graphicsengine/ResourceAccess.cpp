@@ -1,7 +1,7 @@
 // Default file access for rendering: aliases resolved to disk, whole files read.
 #include "graphicsengine/ResourceAccess.h"
 
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Filepath.h"
 #include "util/RepoBrowser.h"
 

@@ -86,34 +86,12 @@ LevelDescription& LevelDescription::operator=(LevelDescription&&) noexcept = def
 bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    uint64_t size = 0;
-    if (path.IsCloud())
-    {
-        Util::CloudStorage* cloud = Util::GetCloudStorage();
-        if (cloud == nullptr || !cloud->CloudExists(path.GetPath()))
-            return false;
-        size = cloud->CloudFileSize(path.GetPath());
-    }
-    else
-    {
-        std::error_code error;
-        const std::string system = path.ToSystemPath();
-        if (system.empty() || !std::filesystem::is_regular_file(system, error))
-            return false;
-        size = std::filesystem::file_size(system, error);
-        if (error)
-            return false;
-    }
-    if (size > kMaxLevelFileSize)
-    {
-        Warning("Level file %s is too large (%llu bytes)", path.ToString().c_str(),
-                static_cast<unsigned long long>(size));
-        return false;
-    }
+    // The size is taken on the open file, disk or cloud, and the read stops at the cap: what a
+    // folder listing or the file itself says of its size is not believed.
     Util::FileHandle file = Util::FileOpenAtMost(path, kMaxLevelFileSize);
     if (!file)
         return false;
-    bytes = file->Contents();
+    bytes.swap(file->Contents());
     Util::FileClose(file);
     return bytes.size() <= kMaxLevelFileSize;
 }

@@ -5,6 +5,7 @@
 #include "platform/StoreClient.h"
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -164,23 +165,27 @@ public:
         fs::create_directories(path.parent_path(), ec);
         return Util::WriteFileAtomically(path.string(), data, size);
     }
-    bool FileRead(const std::string& name, std::vector<uint8_t>& data) const override
+    bool FileRead(const std::string& name, std::vector<uint8_t>& data,
+                  uint64_t maxSize) const override
     {
         if (!IsSafeCloudName(name))
             return false;
-        // A link in the cloud folder is not followed: it could show any file of the machine.
-        std::error_code ec;
-        if (fs::is_symlink(m_cloud / name, ec))
-        {
-            Warning("Store: not reading cloud file %s: it is a symbolic link", name.c_str());
-            return false;
-        }
-        return Util::ReadWholeFile((m_cloud / name).string(), data);
+        // The cloud folder is the player's, but others can write it too: a link out of it is
+        // not followed (it could show any file of the machine), nor is anything but a file.
+        const Util::ReadRefusal refusal =
+            Util::ReadFileInFolder(m_cloud.string(), name, data, maxSize);
+        if (refusal != Util::ReadRefusal::None && refusal != Util::ReadRefusal::Missing)
+            Warning("Store: not reading cloud file %s: %s", name.c_str(),
+                    Util::DescribeRefusal(refusal));
+        return refusal == Util::ReadRefusal::None;
     }
+    // Anything under the name but a folder exists: a link or a pipe there is refused when it is
+    // read (and told), not taken for a missing file.
     bool FileExists(const std::string& name) const override
     {
         std::error_code ec;
-        return IsSafeCloudName(name) && fs::is_regular_file(m_cloud / name, ec);
+        const fs::file_status status = fs::symlink_status(m_cloud / name, ec);
+        return IsSafeCloudName(name) && !ec && fs::exists(status) && !fs::is_directory(status);
     }
     bool FileDelete(const std::string& name) override
     {
@@ -189,11 +194,11 @@ public:
     }
     int64_t GetFileSize(const std::string& name) const override
     {
-        std::error_code ec;
-        if (!IsSafeCloudName(name))
+        Util::FileStamp stamp;
+        if (!IsSafeCloudName(name) ||
+            Util::StampFileInFolder(m_cloud.string(), name, &stamp) != Util::ReadRefusal::None)
             return 0;
-        auto size = fs::file_size(m_cloud / name, ec);
-        return ec ? 0 : static_cast<int64_t>(size);
+        return static_cast<int64_t>(std::min<uint64_t>(stamp.size, INT64_MAX));
     }
     std::vector<std::string> ListFiles() const override
     {
@@ -210,6 +215,12 @@ public:
         return names;
     }
     bool ActivateWebPage(const std::string&) override { return false; }
+    std::string TakeNotice() override
+    {
+        std::string notice;
+        notice.swap(m_notice);
+        return notice;
+    }
 
 private:
     struct Achievement
@@ -240,7 +251,8 @@ private:
         LuaTable table;
         std::vector<uint8_t> bytes;
         std::string id;
-        if (Util::ReadWholeFile(path, bytes, 4095) &&
+        if (Util::ReadFileInFolder(m_folder.string(), "user.lua", bytes, kMaxUserFileSize) ==
+                Util::ReadRefusal::None &&
             table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
                                  path.c_str()) &&
             table.PushTable("User"))
@@ -304,17 +316,54 @@ private:
         return m_userName;
     }
 
+    // Statistics the game keeps are a few dozen short lines; a file past this is no statistics
+    // file of the game's.
+    static constexpr uint64_t kMaxStatsFileSize = 4u << 20;
+    static constexpr uint64_t kMaxUserFileSize = 4095;
+
     void LoadStats()
     {
         const std::string path = (m_folder / "stats.lua").string();
         std::vector<uint8_t> bytes;
-        if (!Util::ReadWholeFile(path, bytes) || bytes.size() > (4u << 20))
+        const Util::ReadRefusal refusal =
+            Util::ReadFileInFolder(m_folder.string(), "stats.lua", bytes, kMaxStatsFileSize);
+        if (refusal == Util::ReadRefusal::Missing)
             return;
         LuaTable table;
-        if (!table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                                  path.c_str()) ||
-            !table.PushTable("Stats"))
-            return;
+        if (refusal != Util::ReadRefusal::None)
+            RefuseStats(Util::DescribeRefusal(refusal));
+        else if (!table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                       path.c_str()) ||
+                 !table.PushTable("Stats"))
+            RefuseStats(table.GetLastError().empty() ? "it holds no table Stats"
+                                                     : table.GetLastError());
+        else
+            ReadStats(table);
+    }
+
+    // A refused statistics file is moved aside before the next save replaces it, and the player
+    // is told once.
+    void RefuseStats(const std::string& reason)
+    {
+        Warning("Store: statistics file stats.lua refused: %s", reason.c_str());
+        const fs::path from = m_folder / "stats.lua";
+        std::string kept;
+        for (int i = 0; i < 10 && kept.empty(); ++i)
+        {
+            const fs::path to = m_folder / ("stats.lua.refused" + (i ? std::to_string(i) : ""));
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(to, ec)) && ::rename(from.c_str(), to.c_str()) == 0)
+                kept = to.filename().string();
+        }
+        if (kept.empty())
+            Warning("Store: stats.lua could not be kept aside");
+        else
+            Warning("Store: stats.lua kept as %s", kept.c_str());
+        m_notice = "stats.lua: " + reason + (kept.empty() ? "" : " (kept as " + kept + ")");
+    }
+
+    void ReadStats(LuaTable& table)
+    {
         m_stats.clear();
         m_achievements.clear();
         for (int i = 1; table.PushTable(i); ++i)
@@ -376,6 +425,7 @@ private:
     uint64_t m_userId = 0;
     std::map<std::string, int32_t> m_stats;
     std::map<std::string, Achievement> m_achievements;
+    std::string m_notice; // what the player is told of a refused store file; empty when none
     StoreCallQueue m_calls;
     std::unique_ptr<LocalWorkshop> m_workshop;
 };

@@ -3,6 +3,7 @@
 
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Log.h"
 
 #include <algorithm>

@@ -100,7 +100,7 @@ uint64_t PersistentStorage::GetFileSize(const std::string& name) const
 bool PersistentStorage::Read(const std::string& name, void* buffer, size_t size) const
 {
     std::vector<uint8_t> data;
-    if (!CloudRead(name, data) || data.size() < size)
+    if (!CloudRead(name, data, size) || data.size() < size)
         return false;
     if (size > 0)
         std::memcpy(buffer, data.data(), size);
@@ -153,11 +153,12 @@ uint64_t PersistentStorage::CloudFileSize(const std::string& name) const
     return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
-bool PersistentStorage::CloudRead(const std::string& name, std::vector<uint8_t>& data) const
+bool PersistentStorage::CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                                  uint64_t maxSize) const
 {
     IStoreClient* store = StoreFor(name);
     data.clear();
-    return store && store->FileExists(name) && store->FileRead(name, data);
+    return store && store->FileExists(name) && store->FileRead(name, data, maxSize);
 }
 
 bool PersistentStorage::CloudWrite(const std::string& name, const void* data, size_t size)

@@ -55,7 +55,8 @@ public:
     // Cloud storage as the file layer sees it.
     bool CloudExists(const std::string& name) const override;
     uint64_t CloudFileSize(const std::string& name) const override;
-    bool CloudRead(const std::string& name, std::vector<uint8_t>& data) const override;
+    bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                   uint64_t maxSize) const override;
     bool CloudWrite(const std::string& name, const void* data, size_t size) override;
     bool CloudDelete(const std::string& name) override;
     bool CloudTouch(const std::string& name) override;

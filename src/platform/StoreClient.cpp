@@ -44,7 +44,10 @@ public:
         return false;
     }
     bool FileWrite(const std::string&, const void*, size_t) override { return false; }
-    bool FileRead(const std::string&, std::vector<uint8_t>&) const override { return false; }
+    bool FileRead(const std::string&, std::vector<uint8_t>&, uint64_t) const override
+    {
+        return false;
+    }
     bool FileExists(const std::string&) const override { return false; }
     bool FileDelete(const std::string&) override { return false; }
     int64_t GetFileSize(const std::string&) const override { return 0; }

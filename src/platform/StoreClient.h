@@ -3,6 +3,8 @@
 // back through callbacks delivered by RunCallbacks, on the main thread, on a later frame.
 #pragma once
 
+#include "util/InputLimits.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +43,10 @@ public:
 
     // Remote storage ("cloud"): whole files by name ("profiles/profile.prf").
     virtual bool FileWrite(const std::string& name, const void* data, size_t size) = 0;
-    // Reads the whole file; false when missing or unreadable.
-    virtual bool FileRead(const std::string& name, std::vector<uint8_t>& data) const = 0;
+    // Reads the whole file when it holds at most `maxSize` bytes; false when it is missing,
+    // larger or unreadable.
+    virtual bool FileRead(const std::string& name, std::vector<uint8_t>& data,
+                          uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
     virtual bool FileExists(const std::string& name) const = 0;
     virtual bool FileDelete(const std::string& name) = 0;
     virtual int64_t GetFileSize(const std::string& name) const = 0;
@@ -51,6 +55,10 @@ public:
 
     // The overlay's web page; false when the store cannot show it (the caller opens a browser).
     virtual bool ActivateWebPage(const std::string& url) = 0;
+
+    // What the player should be told of a store file refused at start-up (the file and why),
+    // once; empty when nothing was.
+    virtual std::string TakeNotice() { return std::string(); }
 
     // The user-content workshop; null when the store has none.
     virtual IWorkshopStorage* GetWorkshop() { return nullptr; }

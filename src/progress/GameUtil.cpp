@@ -4,7 +4,7 @@
 #include "math/FixedMath.h"
 #include "math/FixedMatrix3.h"
 #include "object/Object.h"
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/FileSystem.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "util/ArchiveWriter.h"
 
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Filepath.h"
 #include "util/RepoBrowser.h"
 

@@ -2,6 +2,8 @@
 // The persistent storage of the platform layer installs itself here while it exists.
 #pragma once
 
+#include "util/InputLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,8 +25,10 @@ public:
     // The operations below do not test IsCloudEnabled; callers reach them for CLOUD paths only.
     virtual bool CloudExists(const std::string& name) const = 0;
     virtual uint64_t CloudFileSize(const std::string& name) const = 0;
-    // The whole file; false when it is missing or could not be read completely.
-    virtual bool CloudRead(const std::string& name, std::vector<uint8_t>& data) const = 0;
+    // The whole file, when it holds at most `maxSize` bytes (however large it says it is); false
+    // when it is missing, larger, or could not be read completely.
+    virtual bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                           uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
     // Replaces the whole file in one step; false when it failed (the old file is kept).
     virtual bool CloudWrite(const std::string& name, const void* data, size_t size) = 0;
     virtual bool CloudDelete(const std::string& name) = 0;

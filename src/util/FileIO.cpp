@@ -2,6 +2,7 @@
 #include "util/FileIO.h"
 
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/CloudStorage.h"
 #include "util/HashString.h"
 #include "util/Log.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace Util
 {
@@ -142,10 +142,10 @@ bool FileSizeOf(const Filepath::Path& path, uint64_t* size)
         return true;
     }
     const std::string system = path.ToSystemPath();
-    struct stat st;
-    if (system.empty() || ::stat(system.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    FileStamp stamp;
+    if (system.empty() || StampDiskFile(system, &stamp) != ReadRefusal::None)
         return false;
-    *size = static_cast<uint64_t>(st.st_size);
+    *size = stamp.size;
     return true;
 }
 
@@ -170,20 +170,23 @@ FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud,
             TooLarge(name, size, maxSize);
             return {};
         }
-        if (size != 0 && !storage->CloudRead(name, record->Contents()))
+        if (!storage->CloudRead(name, record->Contents(), maxSize))
         {
             Warning("Could not read cloud file %s", name.c_str());
             return {};
         }
     }
-    else if (!ReadWholeFile(name, record->Contents(), maxSize))
+    else if (const ReadRefusal refusal = ReadDiskFile(name, record->Contents(), maxSize);
+             refusal != ReadRefusal::None)
     {
-        if (errno == EFBIG)
+        if (refusal == ReadRefusal::TooLarge)
         {
-            struct stat st;
-            TooLarge(name, ::stat(name.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0,
+            FileStamp stamp;
+            TooLarge(name, StampDiskFile(name, &stamp) == ReadRefusal::None ? stamp.size : 0,
                      maxSize);
         }
+        else if (refusal != ReadRefusal::Missing)
+            Warning("Not reading %s: %s", name.c_str(), DescribeRefusal(refusal));
         return {};
     }
     if (record->Contents().size() > maxSize)

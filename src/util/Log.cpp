@@ -1,7 +1,7 @@
 // Log lines, warnings, error reports, start-up lines and the file output handler.
 #include "util/Log.h"
 
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/CommandLine.h"
 #include "util/Filepath.h"
 

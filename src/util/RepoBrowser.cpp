@@ -1,9 +1,10 @@
 // Archive directories, entry registration, loose-file cache and enumerations.
 #include "util/RepoBrowser.h"
 
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/CloudStorage.h"
 #include "util/FileSystem.h"
+#include "util/InputLimits.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -118,6 +119,18 @@ bool RepoBrowser::WadBuffer::Load(const Filepath::Path& path)
         return false;
     }
     const std::string system = path.ToSystemPath();
+    // A loose file in the save root (a level's preview, a downloaded level) comes from outside:
+    // it is read as every such file is, inside the save root and bounded.
+    if (Util::IsInSaveRoot(system))
+    {
+        std::vector<uint8_t> bytes;
+        if (Util::ReadDiskFile(system, bytes, Limits::kMaxPlayerFileSize) ==
+                Util::ReadRefusal::None &&
+            Assign(bytes.data(), bytes.size(), path))
+            return true;
+        Clear();
+        return false;
+    }
     const int fd = system.empty() ? -1 : Util::OpenRegularFile(system, O_RDONLY);
     bool ok = false;
     if (fd >= 0)

@@ -14,6 +14,7 @@
 #include "math/Vector2F.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "platform/StoreClient.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/MainMenu.h"
@@ -642,15 +643,35 @@ std::string World::TakePlayerNotice()
 {
     std::string detail;
     const std::string notice = m_progress.GetProfileGuard().TakeNotice(&detail);
-    if (notice.empty() || detail.empty())
-        return notice;
     const StringPool* pool = StringPool::GetInstance();
+    if (notice.empty())
+    {
+        // A store file refused at start-up waits behind the profile's notice.
+        PullStoreNotice();
+        if (m_storeNotice.empty())
+            return notice;
+        std::string store;
+        store.swap(m_storeNotice);
+        return std::string(pool ? pool->Resolve(kNoticeStoreFileRefused) : "") + " " + store;
+    }
+    if (detail.empty())
+        return notice;
     return std::string(pool ? pool->Resolve(notice.c_str()) : notice.c_str()) + " " + detail;
+}
+
+void World::PullStoreNotice()
+{
+    if (IStoreClient* store = GetStoreClient())
+        if (std::string notice = store->TakeNotice(); !notice.empty())
+            m_storeNotice = notice;
 }
 
 void World::ShowPlayerNotice()
 {
-    if (m_viewer || m_loadingCount > 0 || !m_progress.GetProfileGuard().HasNotice())
+    if (m_viewer || m_loadingCount > 0)
+        return;
+    PullStoreNotice();
+    if (!m_progress.GetProfileGuard().HasNotice() && m_storeNotice.empty())
         return;
     GUIScreen* screen = nullptr;
     if (m_state == kCreator && m_creator && !m_creator->GetScreen().HasOpenModal())

@@ -168,6 +168,8 @@ public:
     // Shows a waiting notice on the screen in view (a message box), unless a dialog is open
     // or a screen is loading; it waits for a later frame then.
     void ShowPlayerNotice();
+    // Before the store's notice: "$1430" (a store file was refused at start-up).
+    static constexpr const char* kNoticeStoreFileRefused = "$1430";
 
     FrameScheduler& GetScheduler() { return *m_scheduler; }
     WorldServices& GetServices() { return *m_services; }
@@ -178,6 +180,8 @@ private:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+    // Takes the store's notice, when it has one, into m_storeNotice.
+    void PullStoreNotice();
 
     enum class Phase
     {
@@ -276,6 +280,8 @@ private:
     bool m_transitionHasHub = false;
     std::string m_transitionHub;
     int m_loadingCount = 0;
+    // A store file refused at start-up, told after the profile's notice; empty when none.
+    std::string m_storeNotice;
     int m_danceLoops = -1;
     int m_tipIndex = -1;
     int m_lastDance = -1;

@@ -24,7 +24,7 @@
 #include "screens/ScreenHelpers.h"
 #include "support/GameTestPlayer.h"
 #include "support/ScreenTour.h"
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/Filepath.h"

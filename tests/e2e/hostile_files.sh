@@ -276,6 +276,37 @@ expect_logged "levels.vlq: it describes more than it holds"
 cmp -s "$save/store/cloud/profiles/profile.prf" "$work/good-profile.prf" ||
     fail "the profile saved beside the refused index differs from the good one"
 
+# ---- The store's statistics file is read inside the store folder and bounded ----
+# A link to /proc/self/pagemap, a 3.5 GB file and a pipe: each start reaches the main menu
+# under 400 MB, logs the refusal, keeps the file aside (the next save writes a fresh one) and
+# never reads outside the store folder.
+for shape in pagemap huge pipe outside; do
+    prepare "stats-$shape"
+    mkdir -p "$save/store"
+    case "$shape" in
+    pagemap) ln -s /proc/self/pagemap "$save/store/stats.lua" ;;
+    huge)
+        printf 'Stats = {}' > "$save/store/stats.lua"
+        truncate -s 3500M "$save/store/stats.lua"
+        ;;
+    pipe) mkfifo "$save/store/stats.lua" ;;
+    outside)
+        printf 'Stats = { { kind = "achievement", name = "FROM_OUTSIDE", achieved = true } }' \
+            > "$dir/elsewhere.lua"
+        ln -s "$dir/elsewhere.lua" "$save/store/stats.lua"
+        ;;
+    esac
+    run_game peak_memory
+    expect_normal_run
+    expect_prompt_and_small
+    expect_logged "statistics file stats.lua refused"
+    expect_logged "stats.lua kept as stats.lua.refused"
+    [ -e "$save/store/stats.lua.refused" ] || [ -L "$save/store/stats.lua.refused" ] ||
+        fail "the refused statistics file was not kept aside"
+    grep -q FROM_OUTSIDE "$save/store/stats.lua" 2>/dev/null &&
+        fail "a statistics file outside the store folder was read"
+done
+
 # ---- Quits during start-up and loads end the game promptly and save nothing half-made ----
 # A profile that takes the data reader's whole time to refuse.
 slow_profile='local s = string.rep("x", 2^20) for i = 1, 1e6 do local t = s .. s end Profile = {}'

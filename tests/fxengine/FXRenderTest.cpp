@@ -8,7 +8,7 @@
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/SpriteManager.h"
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Filepath.h"
 
 #include <SDL2/SDL.h>

@@ -12,6 +12,7 @@
 #include "graphicsengine/Thumbnail.h"
 #include "support/TestSupport.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>

@@ -24,11 +24,12 @@ public:
         auto it = files.find(name);
         return it == files.end() ? 0 : it->second.size();
     }
-    bool CloudRead(const std::string& name, std::vector<uint8_t>& data) const override
+    bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                   uint64_t maxSize) const override
     {
         ++reads;
         auto it = files.find(name);
-        if (it == files.end())
+        if (it == files.end() || it->second.size() > maxSize)
             return false;
         data = it->second;
         return true;

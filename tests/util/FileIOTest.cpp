@@ -5,6 +5,7 @@
 #include "ScratchAliasTest.h"
 #include "support/TestSupport.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 

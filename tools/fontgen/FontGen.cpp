@@ -4,6 +4,7 @@
 // bottom left, alpha bottom right).
 #include "graphicsengine/ImageWriter.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 
 #include <algorithm>
 #include <cmath>

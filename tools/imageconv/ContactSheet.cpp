@@ -1,7 +1,7 @@
 // The items' contact sheet.
 #include "ContactSheet.h"
 
-#include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "graphicsengine/Texture.h"
 #include "screens/CakeRope.h"
 #include "util/AtomicFile.h"
+#include "util/BoundedRead.h"
 
 #include <algorithm>
 #include <cmath>
