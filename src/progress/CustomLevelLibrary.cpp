@@ -5,11 +5,13 @@
 #include "object/BlueprintName.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
+#include "util/BoundedRead.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
 #include "util/InputLimits.h"
 #include "util/Log.h"
+#include "util/Timer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace
 {
@@ -274,6 +275,12 @@ bool CustomLevelLibrary::RenameEntry(const std::string& from, const std::string&
 
 bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& fileName)
 {
+    return ImportLevel(key, fileName, Script::DataLimits());
+}
+
+bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& fileName,
+                                     const Script::DataLimits& limits)
+{
     m_lastRefusal = "its file name is not allowed";
     if (!Filepath::IsContainedName(fileName) || fileName.find('/') != std::string::npos)
         return false;
@@ -289,7 +296,7 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     if (text.empty())
         return false;
     auto data = std::make_unique<LuaTable>();
-    if (!data->LoadDataBuffer(text.data(), text.size(), file.ToString().c_str()))
+    if (!data->LoadDataBuffer(text.data(), text.size(), file.ToString().c_str(), limits))
     {
         m_lastRefusal = data->GetLastError();
         return false;
@@ -332,14 +339,32 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     return true;
 }
 
+Script::DataLimits CustomLevelLibrary::ListingLimits(uint64_t fileSize)
+{
+    // A level the editor writes reads in a few milliseconds; the time a file may take grows
+    // with its size (50 MB a second), so no real level is refused for it.
+    Script::DataLimits limits;
+    limits.maxSeconds = kListingFileSeconds + static_cast<double>(fileSize) * 20e-9;
+    return limits;
+}
+
 void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
 {
-    for (FileListEntry& file : files)
+    BeginImport(files);
+    while (ContinueImport(kListingSeconds))
+        ;
+    files = GetListing();
+}
+
+void CustomLevelLibrary::BeginImport(const std::vector<FileListEntry>& files)
+{
+    m_listing = files;
+    for (FileListEntry& file : m_listing)
         file.name = Lower(file.name);
     for (auto it = m_entries.begin(); it != m_entries.end();)
     {
         const std::string& key = it->first;
-        const bool listed = std::any_of(files.begin(), files.end(),
+        const bool listed = std::any_of(m_listing.begin(), m_listing.end(),
                                         [&](const FileListEntry& f) { return f.name == key; });
         if (listed)
         {
@@ -350,33 +375,72 @@ void CustomLevelLibrary::ImportFolder(std::vector<FileListEntry>& files)
         m_order.erase(std::remove(m_order.begin(), m_order.end(), key), m_order.end());
         it = m_entries.erase(it);
     }
+    // Files are read from the last listed to the first (the next is the waiting list's last):
+    // each import is placed first, so the new ones end in list order.
+    m_waiting.clear();
+    m_unread.clear();
+    m_listingSpent = 0.0;
     std::map<std::string, Refusal> refused;
-    for (size_t i = files.size(); i-- > 0;)
+    for (const FileListEntry& file : m_listing)
     {
-        if (FindEntry(files[i].name) != nullptr)
+        if (FindEntry(file.name) != nullptr)
             continue;
-        Refusal refusal{files[i].filename, "", 0, 0};
-        const bool stamped = Stamp(files[i].filename, &refusal.size, &refusal.modified);
-        auto known = m_refused.find(files[i].name);
-        const bool same =
-            stamped && known != m_refused.end() && known->second.filename == refusal.filename &&
-            known->second.size == refusal.size && known->second.modified == refusal.modified;
-        if (same)
-            refusal.reason = known->second.reason; // refused before and unchanged: not read
-        else if (ImportLevel(files[i].name, files[i].filename))
-            continue;
+        Refusal refusal{file.filename, "", 0, 0};
+        const bool stamped = Stamp(file.filename, &refusal.size, &refusal.modified);
+        auto known = m_refused.find(file.name);
+        if (stamped && known != m_refused.end() && known->second.filename == refusal.filename &&
+            known->second.size == refusal.size && known->second.modified == refusal.modified)
+            refused[file.name] = known->second; // refused before and unchanged: not read
         else
-        {
-            Printf("Failed to import custom level: %s\n", files[i].filename.c_str());
-            refusal.reason = m_lastRefusal;
-        }
-        refused[files[i].name] = refusal;
-        files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+            m_waiting.push_back(file);
     }
     m_refused = std::move(refused);
+}
+
+bool CustomLevelLibrary::ContinueImport(double sliceSeconds)
+{
+    if (m_waiting.empty())
+        return false;
+    const double start = GetThreadProcessorSeconds();
+    do
+    {
+        const FileListEntry file = m_waiting.back();
+        m_waiting.pop_back();
+        if (m_listingSpent >= kListingSeconds)
+        {
+            m_unread.push_back({file.filename, "reading the list took too long", 0, 0, true});
+            continue;
+        }
+        Refusal refusal{file.filename, "", 0, 0};
+        Stamp(file.filename, &refusal.size, &refusal.modified);
+        const double before = GetThreadProcessorSeconds();
+        const bool imported = ImportLevel(file.name, file.filename, ListingLimits(refusal.size));
+        m_listingSpent += GetThreadProcessorSeconds() - before;
+        if (!imported)
+        {
+            Printf("Failed to import custom level: %s\n", file.filename.c_str());
+            refusal.reason = m_lastRefusal;
+            m_refused[file.name] = refusal;
+        }
+    } while (!m_waiting.empty() && GetThreadProcessorSeconds() - start < sliceSeconds);
+    return true;
+}
+
+std::vector<FileListEntry> CustomLevelLibrary::GetListing() const
+{
+    std::vector<FileListEntry> files;
+    for (const FileListEntry& file : m_listing)
+        if (FindEntry(file.name) != nullptr)
+            files.push_back(file);
     std::stable_sort(files.begin(), files.end(),
                      [this](const FileListEntry& a, const FileListEntry& b)
                      { return Rank(a.name) < Rank(b.name); });
+    return files;
+}
+
+std::vector<FileListEntry> CustomLevelLibrary::GetWaiting() const
+{
+    return m_waiting;
 }
 
 std::vector<CustomLevelLibrary::Refusal> CustomLevelLibrary::GetRefusals() const
@@ -386,6 +450,7 @@ std::vector<CustomLevelLibrary::Refusal> CustomLevelLibrary::GetRefusals() const
         list.push_back({std::string(kIndexFileName), m_indexRefusal, 0, 0});
     for (const auto& [key, refusal] : m_refused)
         list.push_back(refusal);
+    list.insert(list.end(), m_unread.begin(), m_unread.end());
     return list;
 }
 
@@ -394,14 +459,14 @@ bool CustomLevelLibrary::Stamp(const std::string& fileName, uint64_t* size, int6
     Filepath::Path file(m_indexPath.GetAlias(),
                         Filepath::GetDirectory(m_indexPath.GetPath()) + fileName);
     *modified = 0;
-    if (!Util::FileSizeOf(file, size))
-        return false;
     if (file.IsCloud())
-        return true;
-    struct stat st;
-    if (::stat(file.ToSystemPath().c_str(), &st) != 0)
+        return Util::FileSizeOf(file, size);
+    Util::FileStamp stamp;
+    const std::string system = file.ToSystemPath();
+    if (system.empty() || Util::StampDiskFile(system, &stamp) != Util::ReadRefusal::None)
         return false;
-    *modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    *size = stamp.size;
+    *modified = stamp.modified;
     return true;
 }
 

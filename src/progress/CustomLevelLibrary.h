@@ -3,6 +3,8 @@
 #pragma once
 
 #include "level/LevelDescription.h"
+#include "script/DataMode.h"
+#include "util/FileSystem.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct FileListEntry;
 
 struct CustomLevelCollectible
 {
@@ -64,8 +64,31 @@ public:
     // Reconciles the library with the folder's level files: entries whose file is gone are
     // dropped, unindexed files imported (placed first, in list order), files that fail to
     // import removed from the list; then the list is sorted into display order. Each `name`
-    // is lower-cased; `filename` keeps its case so the file can still be opened.
+    // is lower-cased; `filename` keeps its case so the file can still be opened. The whole
+    // listing at once: BeginImport, ContinueImport to the end, GetListing.
     void ImportFolder(std::vector<FileListEntry>& files);
+
+    // The same a piece at a time, for a screen that stays responsive while it lists. A listing
+    // of outside files has a budget of its own: each file may take kListingFileSeconds of
+    // processor time (and a little more per byte it holds) instead of the data reader's usual
+    // guard, and all of them together kListingSeconds; files left when it is spent are listed
+    // as not read (GetRefusals) and read by the next listing. A file refused for what it holds
+    // is remembered by its stamp and costs nothing until it changes.
+    static constexpr double kListingFileSeconds = 0.1;
+    static constexpr double kListingSeconds = 2.0;
+    // The data reader's limits for one file of a listing of `fileSize` bytes.
+    static Script::DataLimits ListingLimits(uint64_t fileSize);
+    // Drops the entries whose file is gone and takes what costs nothing (indexed files, files
+    // refused before and unchanged); the rest waits for ContinueImport.
+    void BeginImport(const std::vector<FileListEntry>& files);
+    // Reads waiting files until `sliceSeconds` of processor time are spent (one file at least);
+    // true when any was read.
+    bool ContinueImport(double sliceSeconds);
+    bool IsImporting() const { return !m_waiting.empty(); }
+    // The listing's files with entries, in display order.
+    std::vector<FileListEntry> GetListing() const;
+    // The listing's files still waiting to be read, in list order (the last is read next).
+    std::vector<FileListEntry> GetWaiting() const;
     // Display order: a indexed before b; unindexed names after every indexed one.
     bool ComesBefore(const std::string& a, const std::string& b) const;
 
@@ -78,9 +101,11 @@ public:
         std::string reason;
         uint64_t size = 0;
         int64_t modified = 0;
+        // Not read at all: the listing's budget was spent before it (read by the next listing).
+        bool unread = false;
     };
     // The index itself when Load refused it (first, named kIndexFileName), then the refused
-    // files of the last ImportFolder, in list order.
+    // files of the last listing by name, then those the listing's budget left unread.
     std::vector<Refusal> GetRefusals() const;
     static constexpr const char* kIndexFileName = "levels.vlq";
 
@@ -99,9 +124,15 @@ private:
     // The file's size and modification time; false when it cannot be seen (cloud files give
     // their size and 0).
     bool Stamp(const std::string& fileName, uint64_t* size, int64_t* modified) const;
+    bool ImportLevel(const std::string& key, const std::string& fileName,
+                     const Script::DataLimits& limits);
 
     Filepath::Path m_indexPath;
     std::map<std::string, Refusal> m_refused; // by lower-case key
+    std::vector<FileListEntry> m_listing;     // the files of the current listing
+    std::vector<FileListEntry> m_waiting;     // still to read, the next last
+    std::vector<Refusal> m_unread;            // left by the listing's budget
+    double m_listingSpent = 0.0;              // processor seconds
     std::string m_lastRefusal;                // why the last ImportLevel failed
     std::string m_indexRefusal;               // why Load refused the index; empty when it read
     std::map<std::string, CustomLevelEntry> m_entries;

@@ -61,6 +61,8 @@ constexpr uint32_t kThumbnailHeight = 142;
 constexpr const char* kTextRefused = "$01406";
 // Why a level cannot be renamed so.
 constexpr const char* kTextNameTaken = "$1678";
+// In place of the reason while a level file waits to be read.
+constexpr const char* kTextReading = "$2910";
 // Why a locked tile does not open: a story level, a bonus level.
 constexpr const char* kTextLevelLocked = "$1742";
 constexpr const char* kTextBonusLocked = "$1743";
@@ -303,6 +305,7 @@ Widget* LevelMapDialog::AddRow()
 
 void LevelMapDialog::PopulateStoryLevels(const std::vector<MenuHubLevel>& levels, bool keepScroll)
 {
+    m_importing = false;
     ClearList();
     AddHubTitle();
     m_directoryKind = GameUtil::LD_Game;
@@ -323,6 +326,27 @@ void LevelMapDialog::PopulateStoryLevels(const std::vector<MenuHubLevel>& levels
 
 void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
 {
+    m_directoryKind = kind;
+    m_files = Filepath::ListFilesInFolder(Folder(), ".vrk");
+    m_importing = false;
+    m_sinceRelayout = 0.0f;
+    if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind))
+    {
+        // Importing reads each new file as data and drops the ones that are not levels. What
+        // reads at once is shown at once; a listing that takes longer goes on frame by frame.
+        library->BeginImport(m_files);
+        library->ContinueImport(kFirstImportSlice);
+        m_importing = library->IsImporting();
+        if (!m_importing)
+            library->Save();
+    }
+    BuildCustomTiles();
+    EndPopulate(keepScroll);
+}
+
+void LevelMapDialog::BuildCustomTiles()
+{
+    const int kind = m_directoryKind;
     ClearList();
     AddHubTitle();
     // The new-level and browse tiles lead the list unnumbered; the levels count from 1.
@@ -331,32 +355,44 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
         AddLevelItem("LevelMapNewItem", 0, kind, nullptr, nullptr);
     else if (kind == GameUtil::LD_Workshop)
         AddLevelItem("LevelMapWorkshopLink", 0, kind, nullptr, nullptr);
-    m_directoryKind = kind;
-    std::vector<FileListEntry> files = Filepath::ListFilesInFolder(Folder(), ".vrk");
     CustomLevelLibrary* library = GameUtil::GetLevelLibrary(kind);
-    if (library)
-    {
-        // Importing reads each new file as data and drops the ones that are not levels.
-        library->ImportFolder(files);
-        library->Save();
-    }
-    // Refused files stay in the list, named as refused with the reason; opening one tells
-    // the player again why it does not open.
+    std::vector<FileListEntry> files =
+        library ? library->GetListing() : Filepath::ListFilesInFolder(Folder(), ".vrk");
+    // Files still being read and refused files stay in the list: a waiting one by its file
+    // name, a refused one named as refused with the reason (opening it tells the player again
+    // why it does not open).
     m_refusedText.clear();
     m_refusedReason.clear();
+    m_waitingNames.clear();
+    const auto addNamed =
+        [&](const std::string& filename, const std::u16string& text, const std::u16string& reason)
+    {
+        FileListEntry entry;
+        Filepath::MakeFileListEntry(Filepath::Path(), filename, "", entry);
+        entry.name = Filepath::StripExtension(filename);
+        for (char& c : entry.name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        m_refusedText[entry.name] = text;
+        m_refusedReason[entry.name] = reason;
+        files.push_back(entry);
+        return entry.name;
+    };
     if (library)
+    {
+        for (const FileListEntry& waiting : library->GetWaiting())
+            m_waitingNames.insert(addNamed(
+                waiting.filename, gfx::Utf8ToUtf16(Filepath::StripExtension(waiting.filename)),
+                gfx::Utf8ToUtf16(ResolveText(kTextReading))));
+        // A file the listing had no time for is not refused: it waits for the next visit.
         for (const CustomLevelLibrary::Refusal& refusal : library->GetRefusals())
-        {
-            FileListEntry entry;
-            Filepath::MakeFileListEntry(Filepath::Path(), refusal.filename, "", entry);
-            entry.name = Filepath::StripExtension(refusal.filename);
-            for (char& c : entry.name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            m_refusedText[entry.name] = gfx::Utf8ToUtf16(ResolveText(kTextRefused));
-            m_refusedReason[entry.name] =
-                gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason);
-            files.push_back(entry);
-        }
+            if (refusal.unread)
+                m_waitingNames.insert(addNamed(
+                    refusal.filename, gfx::Utf8ToUtf16(Filepath::StripExtension(refusal.filename)),
+                    gfx::Utf8ToUtf16(ResolveText(kTextReading) + ": " + refusal.reason)));
+            else
+                addNamed(refusal.filename, gfx::Utf8ToUtf16(ResolveText(kTextRefused)),
+                         gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason));
+    }
     m_files = files;
     for (const FileListEntry& file : m_files)
     {
@@ -367,7 +403,40 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
                                : (isNew ? "LevelMapCustomItemNew" : "LevelMapCustomItem");
         AddLevelItem(name, number++, kind, &file, nullptr);
     }
-    EndPopulate(keepScroll);
+}
+
+void LevelMapDialog::ContinueListing(float dt)
+{
+    CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind);
+    if (!library || !library->IsImporting())
+    {
+        m_importing = false;
+        return;
+    }
+    library->ContinueImport(kImportSlice);
+    m_sinceRelayout += dt;
+    const bool done = !library->IsImporting();
+    if (!done && m_sinceRelayout < kImportRelayout)
+        return;
+    m_sinceRelayout = 0.0f;
+    if (done)
+    {
+        m_importing = false;
+        library->Save();
+    }
+    ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
+    int first = 0, last = 0;
+    float offset = 0.0f;
+    if (list)
+        list->GetScrollState(&first, &last, &offset);
+    BuildCustomTiles();
+    if (list)
+    {
+        list->ScrollTo(first, last, offset);
+        list->UpdateLayout();
+    }
+    UpdateScrollBarImage();
+    m_screen->Reset(true);
 }
 
 void LevelMapDialog::PopulateWorkshopLevels(bool keepScroll)
@@ -524,7 +593,7 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
             const char* why = GameUtil::IsBonusHub() ? kTextBonusLocked : kTextLevelLocked;
             OnClick(w, [this, why](Widget*) { m_screen->ShowMessage(ResolveText(why).c_str()); });
         }
-        else if (level)
+        else if (level && m_waitingNames.count(level->name) == 0)
         {
             const FileListEntry copy = *level;
             OnClick(w, [this, copy](Widget*) { OnLevelClicked(copy); });
@@ -708,6 +777,11 @@ void LevelMapDialog::OnShow()
 
 void LevelMapDialog::OnClose(int)
 {
+    // What a listing cut short has read is kept.
+    if (m_importing)
+        if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
+            library->Save();
+    m_importing = false;
     EndBrowse();
     ReleaseThumbnails();
     ClearList();
@@ -719,6 +793,8 @@ void LevelMapDialog::Update(float dt)
     if (m_screen->IsFading())
         return;
     CheckWorkshopPage();
+    if (m_importing && !m_browsing)
+        ContinueListing(dt);
     if (m_pendingNewRelease)
     {
         m_pendingNewRelease = false;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
         WU_Sync = 6,
     };
     static constexpr float kPercentStep = 1.9f / 60.0f;
+    // Listing the player's levels reads new files a slice of processor time at a time, so the
+    // screen keeps its frames: the first slice before the list is shown, one per frame after,
+    // and the tiles are laid out again at most this often while it goes on.
+    static constexpr double kFirstImportSlice = 0.05;
+    static constexpr double kImportSlice = 0.02;
+    static constexpr float kImportRelayout = 0.25f;
 
     explicit LevelMapDialog(GUIScreen* screen);
     ~LevelMapDialog() override;
@@ -81,6 +88,8 @@ public:
     int GetWorkshopStep() const { return m_workshopStep; }
     // Whether the list shows the workshop's levels to subscribe to.
     bool IsBrowsing() const { return m_browsing; }
+    // Whether level files of the list are still being read.
+    bool IsListing() const { return m_importing; }
     void OnSubscribeClicked(uint64_t id);
     int GetPercent() const { return m_percent; }
     // The workshop page of the product (OpenURL refuses anything but http and https).
@@ -111,6 +120,11 @@ private:
     // A tile from the template; `number` 0 shows no number (the tiles that lead to no level).
     void AddLevelItem(const char* templateName, int number, int kind, const FileListEntry* level,
                       const MenuHubLevel* record);
+    // The tiles of the player's levels (or the downloaded ones) as the library has them now:
+    // read, still waiting to be read, refused.
+    void BuildCustomTiles();
+    // Reads on for a slice and lays the tiles out again, keeping where the list is.
+    void ContinueListing(float dt);
     void EndPopulate(bool keepScroll);
     void UpdateScrollBarImage();
     bool SelectLevel(const std::string& name, bool scroll);
@@ -168,6 +182,10 @@ private:
     // reason, wrapped over the tile's picture.
     std::map<std::string, std::u16string> m_refusedText;
     std::map<std::string, std::u16string> m_refusedReason;
+    // Tiles of files still being read: shown by file name, not opened.
+    std::set<std::string> m_waitingNames;
+    bool m_importing = false;
+    float m_sinceRelayout = 0.0f;
     SaveLevelDialog m_saveAs;
     std::unique_ptr<VrikWorkshop> m_workshop;
     std::string m_messagePrefix;

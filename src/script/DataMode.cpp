@@ -2,10 +2,10 @@
 #include "script/DataMode.h"
 
 #include "script/LuaHost.h"
+#include "util/Timer.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
 #include <lua.hpp>
 #include <string>
@@ -21,27 +21,24 @@ constexpr int kHookInterval = 100;
 // the string library walks its buffers a byte at a time, slower than an instruction runs.
 constexpr size_t kBytesPerInstruction = 1;
 
-// The processor time of the calling thread, in seconds: the time guard counts the work the
-// chunk makes, not the time other processes take from it on a busy machine, so a file is not
-// refused for the load beside it.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Reading the thread's clock is a system call: it is read every this many charges of the
-// hook (and at every charge of a library call, whose cost may be large).
+// The time guard counts the processor time of the calling thread (GetThreadProcessorSeconds):
+// the work the chunk makes, not the time other processes take from it on a busy machine, so a
+// file is not refused for the load beside it. Reading that clock is a system call: it is read
+// every this many charges of the hook (and at every charge of a library call, whose cost may
+// be large), and about this many times per second of the limit at least, since one charge can
+// stand for much work (a hundred concatenations of long strings) and a short limit must not be
+// overshot by a multiple of itself.
 constexpr uint32_t kChargesPerClockRead = 64;
+constexpr double kClockReadsPerSecond = 32.0;
 
 // Budget of the chunk running in a state. Only one data chunk runs at a time per state, and
 // the budget is removed when it ends.
 struct Budget
 {
     uint64_t left = 0;
-    double deadline = 0; // in ThreadSeconds()
+    double deadline = 0; // in GetThreadProcessorSeconds()
     uint32_t charges = 0;
+    uint32_t chargesPerClockRead = kChargesPerClockRead;
 };
 
 const char kBudgetKey = 0;
@@ -69,8 +66,8 @@ void Charge(lua_State* L, uint64_t cost)
     }
     budget->left -= cost;
     const bool readClock = cost > static_cast<uint64_t>(kHookInterval) ||
-                           ++budget->charges % kChargesPerClockRead == 0;
-    if (readClock && ThreadSeconds() >= budget->deadline)
+                           ++budget->charges % budget->chargesPerClockRead == 0;
+    if (readClock && GetThreadProcessorSeconds() >= budget->deadline)
         luaL_error(L, "time limit exceeded");
 }
 
@@ -328,7 +325,9 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
     Budget budget;
     budget.left = limits.maxInstructions;
     const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
-    budget.deadline = ThreadSeconds() + seconds;
+    budget.deadline = GetThreadProcessorSeconds() + seconds;
+    budget.chargesPerClockRead = static_cast<uint32_t>(
+        std::clamp(seconds * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
     lua_pushlightuserdata(L, &budget);
     lua_rawset(L, LUA_REGISTRYINDEX);

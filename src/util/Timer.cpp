@@ -2,6 +2,7 @@
 #include "util/Timer.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -35,6 +36,13 @@ double GetTimeSeconds()
 {
     return static_cast<double>(static_cast<std::uint64_t>(GetPerformanceCounter())) /
            static_cast<double>(static_cast<std::uint64_t>(kTicksPerSecond));
+}
+
+double GetThreadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 Timer::Timer() : start_(GetPerformanceCounter()) {}

@@ -8,6 +8,9 @@ std::int64_t GetPerformanceCounter();
 std::int64_t GetTicksPerSecond();
 // The counter in seconds.
 double GetTimeSeconds();
+// The processor time the calling thread has used, in seconds: what a piece of work cost, however
+// busy the machine is.
+double GetThreadProcessorSeconds();
 
 // Hands out whole steps of a fixed length and keeps the rest pending, so no time is lost
 // between calls; the leftover fraction of a step is the interpolation factor.

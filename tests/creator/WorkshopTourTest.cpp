@@ -566,3 +566,127 @@ TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
                            {"No interface to the store", "The workshop page could not be opened"}),
               "");
 }
+
+namespace
+{
+std::string TextOf(Widget* widget)
+{
+    const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
+    return text ? ScreenTest::Utf8(text->GetText()) : std::string();
+}
+
+// A text as wrapped on screen, its line breaks read as the spaces they replaced.
+std::string WrappedTextOf(Widget* widget)
+{
+    std::string text = TextOf(widget);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+} // namespace
+
+// Twenty of the player's levels that each take the data reader's whole time, beside one good
+// level: the editor's hub opens at once with them waiting to be read, reads them a piece at a
+// time while its frames go on, and shows each refused with why; the next visit reads none of
+// them again.
+TEST_F(WorkshopTourTest, SlowLevelsOfThePlayerAreListedInPieces)
+{
+    LevelManager levels;
+    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+    SetMenuProgress(&levels);
+    state.levels = &levels;
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[this]
+              {
+                  tick = nullptr;
+                  target = nullptr;
+                  SetMenuProgress(&progress);
+                  state.levels = nullptr;
+              }};
+    const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
+    ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
+                                     mine.data(), mine.size()));
+    const std::string slow =
+        "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+    constexpr int kSlow = 20;
+    for (int i = 0; i < kSlow; ++i)
+    {
+        char name[48];
+        std::snprintf(name, sizeof name, "CLOUD:Custom Levels\\slow_%02d.vrk", i);
+        ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path(name), slow.data(), slow.size()));
+    }
+    LogCapture log;
+    {
+        PuzzleMap map;
+        Use(map);
+        const auto draw = [&map] { map.Render(); };
+        LevelMapDialog& levelMap = map.GetLevelMap();
+        OpenHub(map, levels, "LevelEditor");
+        // At once (the tiles join their rows on the next frame): the good level and the slow
+        // ones, waiting.
+        Tick(kFrame);
+        ASSERT_TRUE(levelMap.IsListing());
+        ASSERT_NE(levelMap.FindLevelItem("my_level"), nullptr);
+        int waiting = 0;
+        for (int i = 0; i < kSlow; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "slow_%02d", i);
+            if (Widget* tile = levelMap.FindLevelItem(name))
+                waiting += WrappedTextOf(Child(tile, "Reason")) == "Not read yet" ? 1 : 0;
+        }
+        EXPECT_GT(waiting, kSlow / 2);
+        Look("editor_hub_reading", draw, {&map.GetScreen()});
+        int frames = 0;
+        while (levelMap.IsListing() && frames < 2000)
+        {
+            Tick(kFrame);
+            ++frames;
+        }
+        EXPECT_FALSE(levelMap.IsListing());
+        EXPECT_GT(frames, 5) << "read in pieces, frame by frame";
+        Tick(kFrame, 30);
+        int refused = 0;
+        for (int i = 0; i < kSlow; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "slow_%02d", i);
+            Widget* tile = levelMap.FindLevelItem(name);
+            ASSERT_NE(tile, nullptr) << name;
+            // Refused for its time, or left for the next visit when the listing's was spent.
+            const std::string reason = WrappedTextOf(Child(tile, "Reason"));
+            if (reason.find("time limit") != std::string::npos)
+            {
+                EXPECT_EQ(TextOf(Child(tile, "Name")), "Refused") << name;
+                ++refused;
+            }
+            else
+            {
+                EXPECT_EQ(TextOf(Child(tile, "Name")), name);
+                EXPECT_EQ(reason, "Not read yet: reading the list took too long") << name;
+            }
+        }
+        EXPECT_GT(refused, 0);
+        Look("editor_hub_refused", draw, {&map.GetScreen()});
+
+        // Back and in again: what was refused is not read again; what the first listing's
+        // budget left is read now.
+        ClickWidget(map.GetScreen().FindWidget("LevelMapBackButton"));
+        Tick(kFrame, 30);
+        OpenHub(map, levels, "LevelEditor");
+        for (int i = 0; i < 2000 && levelMap.IsListing(); ++i)
+            Tick(kFrame);
+        Tick(kFrame, 30);
+        for (int i = 0; i < kSlow; ++i)
+        {
+            char name[40];
+            std::snprintf(name, sizeof name, "Failed to import custom level: slow_%02d", i);
+            EXPECT_EQ(log.Count(name), 1) << name;
+        }
+        ASSERT_NE(levelMap.FindLevelItem("my_level"), nullptr);
+        EXPECT_EQ(TextOf(Child(levelMap.FindLevelItem("my_level"), "Name")), "My level");
+    }
+    EXPECT_EQ(TourProblems(log.lines, {"Error loading data file"}), "");
+}
