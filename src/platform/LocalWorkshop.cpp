@@ -1,10 +1,12 @@
 // The local store's workshop folder: items, shared content, subscriptions and downloads.
 #include "platform/LocalWorkshop.h"
 
+#include "script/DataMode.h"
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/BoundedRead.h"
 #include "util/Log.h"
+#include "util/Timer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,15 +75,15 @@ uint64_t GetDecimal(LuaTable& table, const char* key, uint64_t max)
     return 0;
 }
 
-std::vector<std::string> ReadStringList(LuaTable& table)
+std::vector<std::string> ReadStringList(LuaTable& table, size_t most, size_t length)
 {
     std::vector<std::string> list;
-    for (int i = 1; i <= 1000; ++i)
+    for (size_t i = 1; i <= most; ++i)
     {
         std::string text;
         if (!table.GetRawString(std::to_string(i).c_str(), &text))
             break;
-        list.push_back(text);
+        list.push_back(text.substr(0, length));
     }
     return list;
 }
@@ -95,16 +98,46 @@ void WriteStringList(LuaTable& table, const char* name, const std::vector<std::s
     table.PopTable();
 }
 
-// Reads a data file of this store: text only, no libraries, bounded.
-bool LoadData(const std::string& path, LuaTable& table, bool* exists)
+// Reads a data file of this store in `folder`: text only, no libraries, bounded. `exists` tells
+// a missing file from a refused one.
+bool LoadData(const std::string& folder, const std::string& name, size_t maxSize, LuaTable& table,
+              bool* exists)
 {
     std::vector<uint8_t> bytes;
-    std::error_code error;
-    *exists = fs::exists(path, error);
-    if (!*exists || fs::file_size(path, error) > (1u << 20) || !Util::ReadWholeFile(path, bytes))
+    const Util::ReadRefusal refusal = Util::ReadFileInFolder(folder, name, bytes, maxSize);
+    *exists = refusal != Util::ReadRefusal::Missing;
+    if (refusal != Util::ReadRefusal::None)
+    {
+        if (*exists)
+            Warning("Store: not reading %s/%s: %s", folder.c_str(), name.c_str(),
+                    Util::DescribeRefusal(refusal));
         return false;
+    }
     return table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                                path.c_str());
+                                (folder + "/" + name).c_str());
+}
+
+// The limits of one item file: a store writes a short table of strings.
+Script::DataLimits ItemLimits()
+{
+    Script::DataLimits limits;
+    limits.maxInstructions = 200'000;
+    limits.maxMemory = 4u << 20;
+    limits.maxSeconds = LocalWorkshop::kItemReadSeconds;
+    limits.maxWalkEntries = 20'000;
+    limits.maxWalkBytes = 1u << 20;
+    return limits;
+}
+
+// A refusal's reason as the player sees it: one line, not too long.
+std::string ShortReason(std::string reason)
+{
+    for (char& c : reason)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    if (reason.size() > 160)
+        reason = reason.substr(0, 157) + "...";
+    return reason;
 }
 
 bool SaveData(const std::string& path, LuaTable& table, const char* name)
@@ -125,11 +158,15 @@ LocalWorkshop::LocalWorkshop(StoreCallQueue& calls, std::string cloudFolder, std
 {
     SetFolder(workshopFolder);
     LoadSubscriptions();
+    LoadPublished();
 }
 
 void LocalWorkshop::SetFolder(const std::string& workshopFolder)
 {
     m_folder = workshopFolder;
+    m_known.clear();
+    m_downloaded.clear();
+    m_downloadOrder.clear();
     std::error_code error;
     fs::create_directories(fs::path(m_folder) / "items", error);
     fs::create_directories(fs::path(m_folder) / "content", error);
@@ -140,9 +177,19 @@ std::string LocalWorkshop::ItemFolder(PublishedFileId id) const
     return (fs::path(m_folder) / "items" / std::to_string(id)).string();
 }
 
+std::string LocalWorkshop::ItemFile(PublishedFileId id)
+{
+    return "items/" + std::to_string(id) + "/item.lua";
+}
+
+std::string LocalWorkshop::ContentFile(UgcHandle handle)
+{
+    return "content/" + Hex(handle);
+}
+
 std::string LocalWorkshop::ContentPath(UgcHandle handle) const
 {
-    return (fs::path(m_folder) / "content" / Hex(handle)).string();
+    return (fs::path(m_folder) / ContentFile(handle)).string();
 }
 
 template <class Record, class Work>
@@ -165,21 +212,28 @@ int32_t LocalWorkshop::ShareCloudFile(const std::string& cloudName, UgcHandle* h
 {
     if (!IsSafeLocalStoreName(cloudName))
         return kStoreInvalidParam;
-    const std::string path = (fs::path(m_cloud) / cloudName).string();
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return kStoreFileNotFound;
-    if (fs::file_size(path, error) > kMaxContentSize)
-        return kStoreLimitExceeded;
     std::vector<uint8_t> bytes;
-    if (!Util::ReadWholeFile(path, bytes))
+    switch (Util::ReadFileInFolder(m_cloud, cloudName, bytes, kMaxContentSize))
+    {
+    case Util::ReadRefusal::None:
+        break;
+    case Util::ReadRefusal::TooLarge:
+        return kStoreLimitExceeded;
+    case Util::ReadRefusal::Failed:
         return kStoreIOFailure;
+    default:
+        return kStoreFileNotFound;
+    }
     *handle = ContentHandle(bytes);
     *size = static_cast<int64_t>(bytes.size());
-    const std::string target = ContentPath(*handle);
-    if (!fs::exists(target, error) || fs::file_size(target, error) != bytes.size())
+    // Content named by its handle is written once; whatever else lies under the name (another
+    // size, a link, a pipe) is replaced.
+    Util::FileStamp stamp;
+    if (Util::StampFileInFolder(m_folder, ContentFile(*handle), &stamp) !=
+            Util::ReadRefusal::None ||
+        stamp.size != bytes.size())
     {
-        if (!Util::WriteFileAtomically(target, bytes.data(), bytes.size()))
+        if (!Util::WriteFileAtomically(ContentPath(*handle), bytes.data(), bytes.size()))
             return kStoreIOFailure;
     }
     return kStoreOK;
@@ -206,36 +260,98 @@ std::vector<PublishedFileId> LocalWorkshop::ListItemIds() const
 {
     std::vector<PublishedFileId> ids;
     std::error_code error;
+    size_t seen = 0;
     for (auto it = fs::directory_iterator(fs::path(m_folder) / "items", error);
-         !error && it != fs::directory_iterator(); it.increment(error))
+         !error && it != fs::directory_iterator() && seen < 10 * kMaxListedItems;
+         it.increment(error), ++seen)
     {
         uint64_t id = 0;
         if (ParseDecimal(it->path().filename().string(), UINT64_MAX, &id) && id != 0)
             ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
+    // The newest are kept: ids grow with each publish.
+    if (ids.size() > kMaxListedItems)
+    {
+        Warning("Store: the workshop folder lists %zu items; only the newest %zu are listed",
+                ids.size(), kMaxListedItems);
+        ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(kMaxListedItems));
+    }
     return ids;
 }
 
-std::optional<PublishedFileDetails> LocalWorkshop::ReadItem(PublishedFileId id, bool* broken) const
+std::optional<PublishedFileDetails> LocalWorkshop::ReadItem(PublishedFileId id, bool* broken,
+                                                            std::string* refusal)
 {
     *broken = false;
-    LuaTable table;
-    bool exists = false;
-    const std::string path = ItemFolder(id) + "/item.lua";
-    if (!LoadData(path, table, &exists) || !table.PushTable("Item"))
+    std::string ignored;
+    if (!refusal)
+        refusal = &ignored;
+    refusal->clear();
+    Util::ReadRefusal opened = Util::ReadRefusal::None;
+    const int fd = Util::OpenInFolder(m_folder, ItemFile(id), &opened);
+    Util::FileStamp stamp;
+    if (fd < 0 || !Util::StampOf(fd, &stamp))
     {
-        *broken = exists;
+        if (fd >= 0)
+            ::close(fd);
+        *broken = opened != Util::ReadRefusal::Missing;
+        if (*broken)
+            *refusal = std::string("item.lua: ") + Util::DescribeRefusal(opened);
+        return std::nullopt;
+    }
+    std::optional<PublishedFileDetails> item;
+    if (auto known = m_known.find(id); known != m_known.end() && known->second.stamp == stamp)
+    {
+        item = known->second.item;
+        *refusal = known->second.refusal;
+    }
+    else if (m_listingSpent >= kListingReadSeconds)
+        *refusal = "not read: reading the workshop took too long";
+    else
+    {
+        const double start = GetThreadProcessorSeconds();
+        item = ParseItem(id, fd, refusal);
+        m_listingSpent += GetThreadProcessorSeconds() - start;
+        if (m_known.size() >= kMaxKnownItems && m_known.count(id) == 0)
+            m_known.erase(m_known.begin());
+        m_known[id] = KnownItem{stamp, item, *refusal};
+        if (!item)
+            Warning("Store: workshop item %llu refused: %s", static_cast<unsigned long long>(id),
+                    refusal->c_str());
+    }
+    ::close(fd);
+    *broken = !item;
+    if (item && item->owner == m_userId && !IsMine(id))
+        item->owner = 0; // it names this user, but this store did not publish it
+    return item;
+}
+
+std::optional<PublishedFileDetails> LocalWorkshop::ParseItem(PublishedFileId id, int fd,
+                                                             std::string* refusal) const
+{
+    std::vector<uint8_t> bytes;
+    if (const Util::ReadRefusal read = Util::ReadOpenFile(fd, bytes, kMaxItemFileSize);
+        read != Util::ReadRefusal::None)
+    {
+        *refusal = std::string("item.lua: ") + Util::DescribeRefusal(read);
+        return std::nullopt;
+    }
+    LuaTable table;
+    if (!table.LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "item.lua",
+                              ItemLimits()))
+    {
+        *refusal = ShortReason(table.GetLastError());
+        return std::nullopt;
+    }
+    if (!table.PushTable("Item") || GetDecimal(table, "id", UINT64_MAX) != id)
+    {
+        *refusal = "item.lua holds no item of this id";
         return std::nullopt;
     }
     PublishedFileDetails item;
     item.result = kStoreOK;
     item.publishedFileId = id;
-    if (GetDecimal(table, "id", UINT64_MAX) != id)
-    {
-        *broken = true;
-        return std::nullopt;
-    }
     item.owner = GetDecimal(table, "owner", UINT64_MAX);
     table.GetRawString("author", &item.ownerName);
     item.ownerName.resize(std::min(item.ownerName.size(), kMaxAuthor));
@@ -257,10 +373,15 @@ std::optional<PublishedFileDetails> LocalWorkshop::ReadItem(PublishedFileId id, 
     item.visibility = visibility >= 0 && visibility <= 2 ? visibility : 2;
     if (table.PushTable("tags"))
     {
-        item.tags = ReadStringList(table);
+        item.tags = ReadStringList(table, kMaxTags, kMaxTagLength);
         table.PopTable();
     }
     return item;
+}
+
+bool LocalWorkshop::IsMine(PublishedFileId id) const
+{
+    return std::find(m_published.begin(), m_published.end(), id) != m_published.end();
 }
 
 bool LocalWorkshop::WriteItem(const PublishedFileDetails& item) const
@@ -286,7 +407,11 @@ bool LocalWorkshop::WriteItem(const PublishedFileDetails& item) const
     set("updated", std::to_string(item.timeUpdated));
     const int visibility = item.visibility;
     table.SetInt("visibility", &visibility);
-    WriteStringList(table, "tags", item.tags);
+    std::vector<std::string> tags(item.tags.begin(),
+                                  item.tags.begin() + std::min(item.tags.size(), kMaxTags));
+    for (std::string& tag : tags)
+        tag.resize(std::min(tag.size(), kMaxTagLength));
+    WriteStringList(table, "tags", tags);
     table.PopTable();
     return SaveData(ItemFolder(item.publishedFileId) + "/item.lua", table, "Item");
 }
@@ -347,8 +472,12 @@ StoreCall LocalWorkshop::PublishWorkshopFile(const PublishRequest& request,
             item.visibility =
                 request.visibility >= 0 && request.visibility <= 2 ? request.visibility : 0;
             item.tags = request.tags;
-            if (!WriteItem(item))
+            // The id is this store's before the item is written: an item with the id never
+            // shows without its owner known.
+            m_published.push_back(id);
+            if (!SavePublished() || !WriteItem(item))
             {
+                m_published.pop_back();
                 std::error_code error;
                 fs::remove_all(ItemFolder(id), error);
                 ioFailure = true;
@@ -409,7 +538,7 @@ LocalWorkshop::CommitPublishedFileUpdate(uint64_t update,
                 r.result = broken ? kStoreFail : kStoreFileNotFound;
                 return r;
             }
-            if (item->owner != m_userId)
+            if (!IsMine(parts.id))
             {
                 r.result = kStoreAccessDenied;
                 return r;
@@ -457,7 +586,7 @@ LocalWorkshop::CommitPublishedFileUpdate(uint64_t update,
         });
 }
 
-void LocalWorkshop::RemoveUnusedContent(UgcHandle handle) const
+void LocalWorkshop::RemoveUnusedContent(UgcHandle handle)
 {
     if (handle == 0)
         return;
@@ -496,50 +625,46 @@ EnumerateFilesResult Page(const std::vector<PublishedFileId>& all, uint32_t star
 }
 } // namespace
 
+// Enumerations read the folder's names only: no item is read until its details are asked for.
 StoreCall LocalWorkshop::EnumerateUserPublishedFiles(uint32_t start,
                                                      StoreResultCallback<EnumerateFilesResult> done)
 {
+    if (start == 0)
+        StartListing();
     return Answer<EnumerateFilesResult>(std::move(done),
                                         [this, start](bool&)
                                         {
                                             std::vector<PublishedFileId> mine;
                                             for (PublishedFileId id : ListItemIds())
-                                            {
-                                                bool broken = false;
-                                                auto item = ReadItem(id, &broken);
-                                                if (item && item->owner == m_userId)
+                                                if (IsMine(id))
                                                     mine.push_back(id);
-                                            }
                                             return Page(mine, start);
                                         });
 }
 
+// Every item of the folder, newest first; an item this user may not see answers its details
+// with kStoreAccessDenied.
 StoreCall
 LocalWorkshop::EnumeratePublishedWorkshopFiles(uint32_t start,
                                                StoreResultCallback<EnumerateFilesResult> done)
 {
-    return Answer<EnumerateFilesResult>(
-        std::move(done),
-        [this, start](bool&)
-        {
-            std::vector<PublishedFileId> seen;
-            for (PublishedFileId id : ListItemIds())
-            {
-                bool broken = false;
-                auto item = ReadItem(id, &broken);
-                if (item && (item->visibility == 0 || item->owner == m_userId))
-                    seen.push_back(id);
-            }
-            // Ids grow with each publish: newest first.
-            std::reverse(seen.begin(), seen.end());
-            return Page(seen, start);
-        });
+    if (start == 0)
+        StartListing();
+    return Answer<EnumerateFilesResult>(std::move(done),
+                                        [this, start](bool&)
+                                        {
+                                            std::vector<PublishedFileId> all = ListItemIds();
+                                            std::reverse(all.begin(), all.end());
+                                            return Page(all, start);
+                                        });
 }
 
 StoreCall
 LocalWorkshop::EnumerateUserSubscribedFiles(uint32_t start,
                                             StoreResultCallback<EnumerateFilesResult> done)
 {
+    if (start == 0)
+        StartListing();
     return Answer<EnumerateFilesResult>(std::move(done), [this, start](bool&)
                                         { return Page(m_subscriptions, start); });
 }
@@ -552,9 +677,11 @@ StoreCall LocalWorkshop::GetPublishedFileDetails(PublishedFileId id,
         [this, id](bool&)
         {
             bool broken = false;
-            std::optional<PublishedFileDetails> item = ReadItem(id, &broken);
+            std::string refusal;
+            std::optional<PublishedFileDetails> item = ReadItem(id, &broken, &refusal);
             PublishedFileDetails r;
             r.publishedFileId = id;
+            r.refusal = refusal;
             if (!item)
                 r.result = broken ? kStoreFail : kStoreFileNotFound;
             else if (item->visibility == 2 && item->owner != m_userId)
@@ -567,32 +694,61 @@ StoreCall LocalWorkshop::GetPublishedFileDetails(PublishedFileId id,
 
 // ---- Subscriptions ----
 
-void LocalWorkshop::LoadSubscriptions()
+namespace
 {
-    m_subscriptions.clear();
+// Ids kept in a store file of the user (subscriptions, published items).
+constexpr size_t kMaxUserIds = 10000;
+
+// The decimal ids of a list read by a store: zero, repeated and unreadable entries left out.
+std::vector<PublishedFileId> ReadIdList(const std::string& folder, const char* file,
+                                        const char* name)
+{
+    std::vector<PublishedFileId> ids;
     LuaTable table;
     bool exists = false;
-    if (!LoadData(m_user + "/subscriptions.lua", table, &exists) ||
-        !table.PushTable("Subscriptions"))
-        return;
-    for (const std::string& text : ReadStringList(table))
+    if (!LoadData(folder, file, LocalWorkshop::kMaxUserFileSize, table, &exists) ||
+        !table.PushTable(name))
+        return ids;
+    for (const std::string& text : ReadStringList(table, kMaxUserIds, 20))
     {
         uint64_t id = 0;
         if (ParseDecimal(text, UINT64_MAX, &id) && id != 0 &&
-            std::find(m_subscriptions.begin(), m_subscriptions.end(), id) == m_subscriptions.end())
-            m_subscriptions.push_back(id);
+            std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
     }
+    return ids;
 }
 
-bool LocalWorkshop::SaveSubscriptions() const
+bool WriteIdList(const std::string& path, const char* name, const std::vector<PublishedFileId>& ids)
 {
     LuaTable table;
     table.CreateState({});
     std::vector<std::string> list;
-    for (PublishedFileId id : m_subscriptions)
-        list.push_back(std::to_string(id));
-    WriteStringList(table, "Subscriptions", list);
-    return SaveData(m_user + "/subscriptions.lua", table, "Subscriptions");
+    for (size_t i = ids.size() > kMaxUserIds ? ids.size() - kMaxUserIds : 0; i < ids.size(); ++i)
+        list.push_back(std::to_string(ids[i]));
+    WriteStringList(table, name, list);
+    return SaveData(path, table, name);
+}
+} // namespace
+
+void LocalWorkshop::LoadSubscriptions()
+{
+    m_subscriptions = ReadIdList(m_user, "subscriptions.lua", "Subscriptions");
+}
+
+bool LocalWorkshop::SaveSubscriptions() const
+{
+    return WriteIdList(m_user + "/subscriptions.lua", "Subscriptions", m_subscriptions);
+}
+
+void LocalWorkshop::LoadPublished()
+{
+    m_published = ReadIdList(m_user, "published.lua", "Published");
+}
+
+bool LocalWorkshop::SavePublished() const
+{
+    return WriteIdList(m_user + "/published.lua", "Published", m_published);
 }
 
 StoreCall LocalWorkshop::SubscribePublishedFile(PublishedFileId id,
@@ -644,39 +800,58 @@ StoreCall LocalWorkshop::UnsubscribePublishedFile(PublishedFileId id,
 StoreCall LocalWorkshop::UGCDownload(UgcHandle file, uint32_t,
                                      StoreResultCallback<DownloadUgcResult> done)
 {
-    std::error_code error;
-    const uint64_t size = fs::file_size(ContentPath(file), error);
-    m_downloading[file] = error ? 0 : static_cast<int64_t>(std::min<uint64_t>(size, INT32_MAX));
-    return Answer<DownloadUgcResult>(std::move(done),
-                                     [this, file](bool& ioFailure)
-                                     {
-                                         m_downloading.erase(file);
-                                         DownloadUgcResult r;
-                                         r.file = file;
-                                         const std::string path = ContentPath(file);
-                                         std::error_code error;
-                                         if (file == 0 || !fs::is_regular_file(path, error))
-                                         {
-                                             r.result = kStoreFileNotFound;
-                                             return r;
-                                         }
-                                         if (fs::file_size(path, error) > kMaxContentSize)
-                                         {
-                                             r.result = kStoreLimitExceeded;
-                                             return r;
-                                         }
-                                         std::vector<uint8_t> bytes;
-                                         if (!Util::ReadWholeFile(path, bytes))
-                                         {
-                                             ioFailure = true;
-                                             r.result = kStoreIOFailure;
-                                             return r;
-                                         }
-                                         r.result = kStoreOK;
-                                         r.sizeInBytes = static_cast<int32_t>(bytes.size());
-                                         m_downloaded[file] = std::move(bytes);
-                                         return r;
-                                     });
+    Util::FileStamp stamp;
+    m_downloading[file] =
+        Util::StampFileInFolder(m_folder, ContentFile(file), &stamp) == Util::ReadRefusal::None
+            ? static_cast<int64_t>(std::min<uint64_t>(stamp.size, INT32_MAX))
+            : 0;
+    return Answer<DownloadUgcResult>(
+        std::move(done),
+        [this, file](bool& ioFailure)
+        {
+            m_downloading.erase(file);
+            DownloadUgcResult r;
+            r.file = file;
+            // The content is measured on its open file and read only as it is asked for
+            // (UGCRead), so nothing of it is held that nobody reads.
+            Util::FileStamp found;
+            const Util::ReadRefusal refusal =
+                file == 0 ? Util::ReadRefusal::Missing
+                          : Util::StampFileInFolder(m_folder, ContentFile(file), &found);
+            if (refusal == Util::ReadRefusal::Failed)
+            {
+                ioFailure = true;
+                r.result = kStoreIOFailure;
+                return r;
+            }
+            if (refusal != Util::ReadRefusal::None)
+            {
+                r.result =
+                    refusal == Util::ReadRefusal::Missing ? kStoreFileNotFound : kStoreAccessDenied;
+                if (refusal != Util::ReadRefusal::Missing)
+                    Warning("Store: not downloading %s: %s", ContentFile(file).c_str(),
+                            Util::DescribeRefusal(refusal));
+                return r;
+            }
+            if (found.size > kMaxContentSize)
+            {
+                r.result = kStoreLimitExceeded;
+                return r;
+            }
+            r.result = kStoreOK;
+            r.sizeInBytes = static_cast<int32_t>(found.size);
+            if (m_downloaded.count(file) == 0)
+            {
+                m_downloadOrder.push_back(file);
+                if (m_downloadOrder.size() > kMaxHeldDownloads)
+                {
+                    m_downloaded.erase(m_downloadOrder.front());
+                    m_downloadOrder.pop_front();
+                }
+            }
+            m_downloaded[file] = HeldDownload{found};
+            return r;
+        });
 }
 
 bool LocalWorkshop::GetUGCDownloadProgress(UgcHandle file, int32_t* downloaded, int32_t* expected)
@@ -689,7 +864,7 @@ bool LocalWorkshop::GetUGCDownloadProgress(UgcHandle file, int32_t* downloaded, 
     }
     if (auto it = m_downloaded.find(file); it != m_downloaded.end())
     {
-        *downloaded = *expected = static_cast<int32_t>(it->second.size());
+        *downloaded = *expected = static_cast<int32_t>(it->second.stamp.size);
         return true;
     }
     return false;
@@ -698,11 +873,29 @@ bool LocalWorkshop::GetUGCDownloadProgress(UgcHandle file, int32_t* downloaded, 
 int32_t LocalWorkshop::UGCRead(UgcHandle file, void* buffer, int32_t size, uint32_t offset)
 {
     auto it = m_downloaded.find(file);
-    if (it == m_downloaded.end() || buffer == nullptr || size <= 0 || offset >= it->second.size())
+    if (it == m_downloaded.end() || buffer == nullptr || size <= 0 ||
+        offset >= it->second.stamp.size)
         return 0;
-    const size_t count = std::min<size_t>(static_cast<size_t>(size), it->second.size() - offset);
-    std::memcpy(buffer, it->second.data() + offset, count);
-    if (offset + count == it->second.size())
-        m_downloaded.erase(it);
-    return static_cast<int32_t>(count);
+    size_t got = 0;
+    Util::FileStamp now;
+    const Util::ReadRefusal refusal =
+        Util::ReadFilePartInFolder(m_folder, ContentFile(file), offset, buffer,
+                                   static_cast<size_t>(size), kMaxContentSize, &got, &now);
+    // Content that changed since it was measured is not the content downloaded.
+    if (refusal != Util::ReadRefusal::None || now != it->second.stamp)
+    {
+        Warning("Store: the content %s changed while it was read", ContentFile(file).c_str());
+        EraseDownload(file);
+        return 0;
+    }
+    if (offset + got >= it->second.stamp.size)
+        EraseDownload(file);
+    return static_cast<int32_t>(got);
+}
+
+void LocalWorkshop::EraseDownload(UgcHandle file)
+{
+    m_downloaded.erase(file);
+    m_downloadOrder.erase(std::remove(m_downloadOrder.begin(), m_downloadOrder.end(), file),
+                          m_downloadOrder.end());
 }

@@ -70,6 +70,9 @@ struct PublishedFileDetails
     uint32_t timeUpdated = 0;
     int32_t visibility = 0; // 0 public, 1 friends, 2 private
     std::vector<std::string> tags;
+    // Why a store that reads items from files refused this one (kStoreFail), for the player;
+    // empty otherwise.
+    std::string refusal;
 };
 
 struct DownloadUgcResult

@@ -52,22 +52,35 @@ bool WriteWholeFile(const Filepath::Path& path, const std::vector<uint8_t>& byte
 }
 } // namespace
 
-bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name)
+bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
+                           std::string* reason)
 {
+    std::string ignored;
+    if (!reason)
+        reason = &ignored;
     const std::string_view text = LevelTextOf(bytes);
+    *reason = "it is empty";
     if (text.empty())
         return false;
     auto data = std::make_unique<LuaTable>();
     LevelDescription level;
-    if (!data->LoadDataBuffer(text.data(), text.size(), name.c_str()) ||
-        !DescribeLevel(std::move(data), &level))
+    if (!data->LoadDataBuffer(text.data(), text.size(), name.c_str(),
+                              CustomLevelLibrary::ListingLimits(bytes.size())))
+    {
+        *reason = data->GetLastError();
+        return false;
+    }
+    *reason = "it holds no level";
+    if (!DescribeLevel(std::move(data), &level))
         return false;
     // A download over the caps would be refused when opened; it is not installed at all.
     if (!level.refusal.empty())
     {
         Warning("Workshop: refusing download [%s]: %s", name.c_str(), level.refusal.c_str());
+        *reason = level.refusal;
         return false;
     }
+    reason->clear();
     return true;
 }
 
@@ -112,6 +125,7 @@ void VrikWorkshop::Start(State state, Completion completion)
     if (m_state != kIdle)
         Printf("Workshop: canceled\n-\n");
     Reset();
+    m_refusals.clear();
     m_state = state;
     m_completion = std::move(completion);
 }
@@ -514,14 +528,14 @@ void VrikWorkshop::OnGetPublishedFileDetailsResult(const PublishedFileDetails& r
     CustomLevelLibrary* library = Library(GameUtil::LD_Workshop);
     const CustomLevelEntry* entry = library ? library->FindEntry(text) : nullptr;
     const Filepath::Path local = WorkshopFile(text);
-    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
     const bool upToDate = entry && entry->timestamp == result.timeUpdated &&
-                          ReadLevelFileBytes(local, bytes) &&
-                          bytes.size() == static_cast<size_t>(std::max(result.fileSize, 0));
+                          Util::FileSizeOf(local, &size) &&
+                          size == static_cast<uint64_t>(std::max(result.fileSize, 0));
     if (upToDate)
         Printf("Workshop: local file [%s%s] is up to date\n", text.c_str(), ".vrk");
     else if (result.file != 0)
-        m_downloads.push_back({text, result.file, result.timeUpdated});
+        m_downloads.push_back({text, result.file, result.timeUpdated, result.title});
     m_candidates.pop_front();
     RequestNextSubscribedDetails();
 }
@@ -607,50 +621,98 @@ void VrikWorkshop::OnUGCDownloadResult(const DownloadUgcResult& result)
     {
         // Content other than asked for: this item is not installed rather than asked for again.
         Warning("Workshop: failed to download [%s%s]", job.id.c_str(), ".vrk");
+        Refuse(job, "the store sent other content");
         DownloadNext();
         return;
     }
     if (result.sizeInBytes <= 0)
     {
+        Refuse(job, "it is empty");
         DownloadNext();
         return;
     }
     const std::string name = job.id + ".vrk";
-    std::vector<uint8_t> bytes;
-    if (static_cast<size_t>(result.sizeInBytes) <= CustomLevelLibrary::kMaxLevelFileSize)
+    // What the store says of the size is checked before a byte is read, and the read stops
+    // at what it said.
+    if (static_cast<size_t>(result.sizeInBytes) > CustomLevelLibrary::kMaxLevelFileSize)
     {
-        bytes.resize(static_cast<size_t>(result.sizeInBytes));
-        size_t got = 0;
-        while (got < bytes.size())
-        {
-            const int32_t n =
-                UGCRead(job.file, bytes.data() + got, static_cast<int32_t>(bytes.size() - got),
-                        static_cast<uint32_t>(got));
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        bytes.resize(got);
+        Warning("Workshop: refusing download [%s]: it is too large (%d bytes; at most %zu)",
+                name.c_str(), result.sizeInBytes, CustomLevelLibrary::kMaxLevelFileSize);
+        Refuse(job, "it is too large (" + std::to_string(result.sizeInBytes >> 20) +
+                        " MB; a level has at most " +
+                        std::to_string(CustomLevelLibrary::kMaxLevelFileSize >> 20) + " MB)");
+        DownloadNext();
+        return;
     }
+    std::vector<uint8_t> bytes(static_cast<size_t>(result.sizeInBytes));
+    size_t got = 0;
+    while (got < bytes.size())
+    {
+        const int32_t n =
+            UGCRead(job.file, bytes.data() + got, static_cast<int32_t>(bytes.size() - got),
+                    static_cast<uint32_t>(got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
     const Filepath::Path local = WorkshopFile(job.id);
+    std::string reason;
     if (bytes.size() < static_cast<size_t>(result.sizeInBytes))
+    {
         Warning("Workshop: corrupted download for [%s%s]", job.id.c_str(), ".vrk");
-    else if (!IsAcceptableLevelFile(bytes, name))
+        Refuse(job, "the download was cut short");
+    }
+    else if (!IsAcceptableLevelFile(bytes, name, &reason))
+    {
         Warning("Workshop: refusing download [%s]: not a level file", name.c_str());
+        Refuse(job, "it is not a level the game can open: " + reason);
+    }
     else if (!WriteWholeFile(local, bytes))
+    {
         Warning("Workshop: failed to write local file [%s]", name.c_str());
+        Refuse(job, "it could not be saved");
+    }
     else
         m_installed.push_back(job);
     DownloadNext();
 }
 
-void VrikWorkshop::OnUGCDownloadFailed(int32_t)
+void VrikWorkshop::OnUGCDownloadFailed(int32_t code)
 {
     if (m_state != kSynchronising || m_downloads.empty())
         return;
-    Warning("Workshop: failed to download [%s%s]", m_downloads.front().id.c_str(), ".vrk");
+    const Download job = m_downloads.front();
+    Warning("Workshop: failed to download [%s%s]", job.id.c_str(), ".vrk");
     m_downloads.pop_front();
+    switch (code)
+    {
+    case kStoreLimitExceeded:
+        Refuse(job, "it is too large for the workshop");
+        break;
+    case kStoreAccessDenied:
+        Refuse(job, "its content is not a plain file in the workshop folder");
+        break;
+    case kStoreFileNotFound:
+        Refuse(job, "its content is missing from the workshop");
+        break;
+    default:
+        Refuse(job, "the store could not fetch it (code " + std::to_string(code) + ")");
+        break;
+    }
     DownloadNext();
+}
+
+void VrikWorkshop::Refuse(const Download& job, const std::string& reason)
+{
+    m_refusals.push_back({job.id, job.title, reason});
+}
+
+std::vector<VrikWorkshop::Refusal> VrikWorkshop::TakeRefusals()
+{
+    std::vector<Refusal> refusals;
+    refusals.swap(m_refusals);
+    return refusals;
 }
 
 void VrikWorkshop::InstallUpdates()

@@ -45,13 +45,27 @@ public:
     float GetProgress();
     State GetState() const { return m_state; }
 
+    // A subscribed level the last sync did not install: its id, its title as the store gave
+    // it, and why (for the player).
+    struct Refusal
+    {
+        std::string id;
+        std::string title;
+        std::string reason;
+    };
+    // The refusals of the last sync, once; a new job starts a new list.
+    std::vector<Refusal> TakeRefusals();
+
 private:
     struct Download
     {
         std::string id; // the published-file id in decimal
         UgcHandle file = 0;
         uint32_t updated = 0;
+        std::string title;
     };
+    // Logs and keeps a download that is not installed.
+    void Refuse(const Download& job, const std::string& reason);
 
     void Start(State state, Completion completion);
     void Reset();
@@ -109,9 +123,12 @@ private:
     Completion m_completion;
     bool m_removedFiles = false;
     int m_mismatches = 0;
+    std::vector<Refusal> m_refusals;
 };
 
 // True when a level file's bytes hold a level the game may load: a believable preview head,
-// then Lua text (not compiled bytecode) that runs in the data mode and defines "Level".
-// A level over the caps (CheckLevelLimits) is refused as well.
-bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name);
+// then Lua text (not compiled bytecode) that runs in the data mode, under a listing's limits for
+// one file (CustomLevelLibrary::ListingLimits), and defines "Level". A level over the caps
+// (CheckLevelLimits) is refused as well. Why not, in `reason` when given.
+bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
+                           std::string* reason = nullptr);

@@ -1,21 +1,31 @@
 // The in-game workshop browser: listing pages, details, previews and subscriptions.
 #include "progress/WorkshopBrowser.h"
 
+#include "level/LevelFileHead.h"
 #include "platform/StoreClient.h"
-#include "progress/CustomLevelLibrary.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/Log.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 namespace
 {
-bool WritePreview(const Filepath::Path& path, const std::vector<uint8_t>& bytes)
+// What the store says of an item goes on one line of its tile: line breaks and other controls
+// become blanks.
+std::string OneLine(std::string text)
 {
-    Filepath::CreateParentDirectories(path);
-    return Util::WriteWholeFile(path, bytes.data(), bytes.size());
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+            c = ' ';
+    return text;
 }
+
+// The bytes of the preview head and picture.
+constexpr size_t kPreviewBytes =
+    kLevelHeadSize + size_t(WorkshopBrowser::kPreviewWidth) * WorkshopBrowser::kPreviewHeight * 4;
 } // namespace
 
 WorkshopBrowser::WorkshopBrowser(IStoreClient* store, IWorkshopStorage* storage,
@@ -53,6 +63,10 @@ void WorkshopBrowser::Cancel()
             storage->CancelCall(call);
     m_pending.clear();
     m_done = nullptr;
+    m_waiting.clear();
+    m_detailsPending = false;
+    m_listing = false;
+    m_subscribing = 0;
 }
 
 void WorkshopBrowser::Track(StoreCall call)
@@ -75,6 +89,9 @@ void WorkshopBrowser::Refresh(ListDone done)
     m_items.clear();
     m_gathered = 0;
     m_nextDetails = 0;
+    m_previews.clear();
+    m_waiting.clear();
+    m_listing = true;
     if (!Storage())
     {
         Finish(false);
@@ -147,12 +164,13 @@ void WorkshopBrowser::RequestNextDetails()
 {
     if (m_nextDetails >= m_ids.size())
     {
-        Finish(true);
+        FinishWhenDone();
         return;
     }
     const PublishedFileId id = m_ids[m_nextDetails++];
     Util::WeakHandle<WorkshopBrowser> self(this, m_life);
     auto call = std::make_shared<StoreCall>(0);
+    m_detailsPending = true;
     *call = Storage()->GetPublishedFileDetails(
         id,
         [self, call, id](const PublishedFileDetails* details, bool)
@@ -161,71 +179,134 @@ void WorkshopBrowser::RequestNextDetails()
             if (!browser)
                 return;
             browser->Done(*call);
-            // An item that vanished or that the player may not see is left out.
-            if (!details || details->result != kStoreOK || details->publishedFileId != id)
-            {
-                browser->RequestNextDetails();
-                return;
-            }
+            browser->m_detailsPending = false;
+            const bool good =
+                details && details->result == kStoreOK && details->publishedFileId == id;
             Item item;
             item.id = id;
-            item.title = details->title.empty() ? std::to_string(id) : details->title;
-            item.author = details->ownerName;
-            item.subscribed = browser->m_subscribed.count(id) != 0;
-            item.own = details->owner != 0 && details->owner == browser->UserId();
-            browser->m_items.push_back(item);
-            if (details->file != 0 && details->fileSize > 0 &&
-                static_cast<size_t>(details->fileSize) <= CustomLevelLibrary::kMaxLevelFileSize)
-                browser->DownloadPreview(browser->m_items.size() - 1, details->file);
-            else
-                browser->RequestNextDetails();
-        });
-    Track(*call);
-}
-
-// The preview is the head of the level file itself: its content is fetched into the preview
-// folder, which no level list reads.
-void WorkshopBrowser::DownloadPreview(size_t index, UgcHandle file)
-{
-    Util::WeakHandle<WorkshopBrowser> self(this, m_life);
-    auto call = std::make_shared<StoreCall>(0);
-    *call = Storage()->UGCDownload(
-        file, 0,
-        [self, call, index, file](const DownloadUgcResult* result, bool)
-        {
-            WorkshopBrowser* browser = self.Get();
-            if (!browser)
-                return;
-            browser->Done(*call);
-            if (result && result->result == kStoreOK && result->file == file &&
-                result->sizeInBytes > 0 &&
-                static_cast<size_t>(result->sizeInBytes) <= CustomLevelLibrary::kMaxLevelFileSize &&
-                index < browser->m_items.size())
+            item.title = std::to_string(id);
+            if (good)
             {
-                std::vector<uint8_t> bytes(static_cast<size_t>(result->sizeInBytes));
-                size_t got = 0;
-                while (got < bytes.size())
-                {
-                    const int32_t n = browser->Storage()->UGCRead(
-                        file, bytes.data() + got, static_cast<int32_t>(bytes.size() - got),
-                        static_cast<uint32_t>(got));
-                    if (n <= 0)
-                        break;
-                    got += static_cast<size_t>(n);
-                }
-                Item& item = browser->m_items[index];
-                const Filepath::Path path =
-                    browser->m_previewFolder / (std::to_string(item.id) + ".vrk");
-                if (got == bytes.size() && WritePreview(path, bytes))
-                    item.preview = path;
+                item.title = details->title.empty() ? item.title : OneLine(details->title);
+                item.author = OneLine(details->ownerName);
+                item.subscribed = browser->m_subscribed.count(id) != 0;
+                item.own = details->owner != 0 && details->owner == browser->UserId();
+                browser->m_items.push_back(item);
+                if (details->file != 0)
+                    browser->FindPreview(browser->m_items.size() - 1, details->file);
+            }
+            // A refused item is shown with the store's reason; one that vanished or that the
+            // player may not see is left out.
+            else if (details && details->result == kStoreFail && !details->refusal.empty())
+            {
+                item.refused = OneLine(details->refusal);
+                browser->m_items.push_back(item);
             }
             browser->RequestNextDetails();
         });
     Track(*call);
 }
 
+Filepath::Path WorkshopBrowser::PreviewPath(UgcHandle file) const
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "%016" PRIx64 ".vrk", file);
+    return m_previewFolder / name;
+}
+
+void WorkshopBrowser::FindPreview(size_t index, UgcHandle file)
+{
+    if (auto known = m_previews.find(file); known != m_previews.end())
+    {
+        m_items[index].preview = known->second;
+        return;
+    }
+    if (auto waiting = m_waiting.find(file); waiting != m_waiting.end())
+    {
+        waiting->second.push_back(index);
+        return;
+    }
+    // Written by an earlier listing: a content keeps its handle, and its preview its name.
+    uint64_t size = 0;
+    const Filepath::Path path = PreviewPath(file);
+    if (Util::FileSizeOf(path, &size) && size == kPreviewBytes)
+    {
+        m_previews[file] = path;
+        m_items[index].preview = path;
+        return;
+    }
+    m_waiting[file].push_back(index);
+    DownloadPreview(file);
+}
+
+void WorkshopBrowser::DownloadPreview(UgcHandle file)
+{
+    Util::WeakHandle<WorkshopBrowser> self(this, m_life);
+    auto call = std::make_shared<StoreCall>(0);
+    *call =
+        Storage()->UGCDownload(file, 0,
+                               [self, call, file](const DownloadUgcResult* result, bool)
+                               {
+                                   WorkshopBrowser* browser = self.Get();
+                                   if (!browser)
+                                       return;
+                                   browser->Done(*call);
+                                   Filepath::Path path;
+                                   if (result && result->result == kStoreOK && result->file == file)
+                                       path = browser->WritePreview(file, result->sizeInBytes);
+                                   browser->m_previews[file] = path;
+                                   for (size_t index : browser->m_waiting[file])
+                                       if (index < browser->m_items.size())
+                                           browser->m_items[index].preview = path;
+                                   browser->m_waiting.erase(file);
+                                   browser->FinishWhenDone();
+                               });
+    Track(*call);
+}
+
+Filepath::Path WorkshopBrowser::WritePreview(UgcHandle file, int64_t size)
+{
+    // What the store reads is believed, not what it says: the head is read, checked against
+    // the bytes that are there, and only the picture it announces follows it.
+    std::vector<uint8_t> bytes(kPreviewBytes);
+    const auto read = [&](size_t offset, size_t count)
+    {
+        size_t got = 0;
+        while (got < count)
+        {
+            const int32_t n = Storage()->UGCRead(file, bytes.data() + offset + got,
+                                                 static_cast<int32_t>(count - got),
+                                                 static_cast<uint32_t>(offset + got));
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        return got == count;
+    };
+    if (size < static_cast<int64_t>(kLevelHeadSize) || !read(0, kLevelHeadSize))
+        return {};
+    const LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), static_cast<size_t>(size));
+    if (!layout.hasPreview || layout.width != kPreviewWidth || layout.height != kPreviewHeight ||
+        layout.pixelOffset + layout.pixelSize != kPreviewBytes ||
+        !read(kLevelHeadSize, layout.pixelSize))
+        return {};
+    const Filepath::Path path = PreviewPath(file);
+    Filepath::CreateParentDirectories(path);
+    if (!Util::WriteWholeFile(path, bytes.data(), bytes.size()))
+        return {};
+    ++m_previewsWritten;
+    return path;
+}
+
+void WorkshopBrowser::FinishWhenDone()
+{
+    if (m_listing && m_nextDetails >= m_ids.size() && m_waiting.empty() && !m_detailsPending)
+        Finish(true);
+}
+
 void WorkshopBrowser::Finish(bool ok)
 {
+    m_listing = false;
     ListDone done = std::move(m_done);
     m_done = nullptr;
     if (ok)
@@ -251,6 +332,7 @@ void WorkshopBrowser::SetSubscribed(PublishedFileId id, bool subscribed, Subscri
         if (!browser)
             return;
         browser->Done(*call);
+        browser->m_subscribing = std::max(0, browser->m_subscribing - 1);
         const bool ok = result && result->result == kStoreOK && result->publishedFileId == id;
         if (ok)
         {
@@ -269,4 +351,6 @@ void WorkshopBrowser::SetSubscribed(PublishedFileId id, bool subscribed, Subscri
     *call = subscribed ? storage->SubscribePublishedFile(id, answer)
                        : storage->UnsubscribePublishedFile(id, answer);
     Track(*call);
+    if (*call != 0)
+        ++m_subscribing;
 }

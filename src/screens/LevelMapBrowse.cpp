@@ -9,6 +9,8 @@
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "platform/OpenUrl.h"
+#include "progress/CustomLevelLibrary.h"
+#include "progress/GameUtil.h"
 #include "progress/WorkshopBrowser.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/ScreenHelpers.h"
@@ -26,6 +28,7 @@ constexpr const char* kNothingPublished = "$2904";
 constexpr const char* kNoBrowser = "$2905";
 constexpr const char* kNotListed = "$2906";
 constexpr const char* kYours = "$2907";
+constexpr const char* kRefused = "$01406";
 
 void SetFitted(Widget* widget, const std::string& utf8, float width)
 {
@@ -43,44 +46,69 @@ void LevelMapDialog::StartBrowse()
         OpenWorkshopPage();
         return;
     }
+    // A listing of the downloaded levels still going on is kept as far as it got.
+    if (m_importing)
+        if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
+            library->Save();
+    m_importing = false;
     m_browsing = true;
     ReleaseThumbnails();
     ClearList();
     AddHubTitle();
+    m_browseTiles.clear();
     if (Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get())
         SetFitted(FindNamedChild(title, "HubTitle"), ResolveText(kBrowseTitle), 900.0f);
+    // The tiles come as the store answers (UpdateBrowse, every frame).
     Util::WeakHandle<LevelMapDialog> self(this, m_life);
     m_browser->Refresh(
         [self](const std::vector<WorkshopBrowser::Item>&, bool ok)
         {
             LevelMapDialog* dialog = self.Get();
-            if (!dialog || !dialog->m_browsing)
-                return;
-            if (!ok)
-                dialog->m_screen->ShowMessage(ResolveText(kNotListed).c_str());
-            dialog->PopulateBrowse();
+            if (dialog && dialog->m_browsing)
+                dialog->OnBrowseListed(ok);
         });
 }
 
-void LevelMapDialog::PopulateBrowse()
+void LevelMapDialog::OnBrowseListed(bool ok)
 {
-    ReleaseThumbnails();
-    ClearList();
-    AddHubTitle();
+    if (!ok)
+        m_screen->ShowMessage(ResolveText(kNotListed).c_str());
+    UpdateBrowse();
     Widget* title = m_rows.empty() ? nullptr : m_rows.front().Get();
-    const std::vector<WorkshopBrowser::Item>& items = m_browser->GetItems();
     SetFitted(FindNamedChild(title, "HubTitle"),
-              ResolveText(items.empty() ? kNothingPublished : kBrowseTitle), 900.0f);
-    for (size_t i = 0; i < items.size(); ++i)
-        AddBrowseItem(i);
+              ResolveText(m_browser->GetItems().empty() ? kNothingPublished : kBrowseTitle),
+              900.0f);
+}
+
+void LevelMapDialog::UpdateBrowse()
+{
+    const std::vector<WorkshopBrowser::Item>& items = m_browser->GetItems();
+    const bool added = m_browseTiles.size() < items.size();
+    while (m_browseTiles.size() < items.size())
+        AddBrowseItem(m_browseTiles.size());
+    for (size_t i = 0; i < m_browseTiles.size(); ++i)
+    {
+        BrowseTile& tile = m_browseTiles[i];
+        Widget* widget = tile.tile.Get();
+        if (tile.preview || !widget || items[i].preview.IsEmpty())
+            continue;
+        if (Widget* thumbnail = FindNamedChild(widget, "Thumbnail"))
+            thumbnail->ClearFlags(WF_Hidden | WF_Disabled);
+        tile.preview = ShowThumbnail(widget, items[i].preview, true);
+        if (!tile.preview)
+            tile.preview = true; // not a picture after all: shown without one, and not again
+    }
+    if (!added)
+        return;
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
         list->UpdateLayout();
-    m_screen->Reset(true);
+    UpdateScrollBarImage();
 }
 
 void LevelMapDialog::AddBrowseItem(size_t index)
 {
     const WorkshopBrowser::Item& entry = m_browser->GetItems()[index];
+    m_browseTiles.push_back(BrowseTile());
     Widget* row = nullptr;
     int column = 0;
     ParentExt* rowParent = NextTileSlot(row, column);
@@ -95,16 +123,35 @@ void LevelMapDialog::AddBrowseItem(size_t index)
     table.PopTable();
     Widget* w = item.get();
 
+    // The preview comes later, when it is fetched; a refused item has none.
     ShowThumbnail(w, entry.preview, !entry.preview.IsEmpty());
+    m_browseTiles.back().preview = !entry.preview.IsEmpty() || !entry.refused.empty();
+
+    Widget* button = FindNamedChild(w, "SubscribeButton");
+    Widget* mark = FindNamedChild(w, "YoursMark");
+    if (!entry.refused.empty())
+    {
+        // Named as refused, with the store's reason wrapped where the preview would be.
+        SetFitted(FindNamedChild(w, "Name"), ResolveText(kRefused), 150.0f);
+        if (Widget* reason = FindNamedChild(w, "Reason"))
+            if (TextExt* text = reason->GetExt<TextExt>())
+                text->SetWideText(
+                    gfx::Utf8ToUtf16(std::to_string(entry.id) + ": " + entry.refused));
+        for (Widget* hidden : {button, mark, FindNamedChild(w, "Author")})
+            if (hidden)
+                hidden->AddFlags(WF_Hidden | WF_Disabled);
+        item->SetName("WorkshopItem" + std::to_string(entry.id));
+        PlaceTile(*rowParent, std::move(item), column);
+        m_browseTiles.back().tile = w->GetHandle();
+        return;
+    }
 
     SetFitted(FindNamedChild(w, "Name"), entry.title, 150.0f);
     SetFitted(FindNamedChild(w, "Author"),
               entry.author.empty() ? "" : ResolveText(kBy) + entry.author, 170.0f);
-    Widget* button = FindNamedChild(w, "SubscribeButton");
     SetFitted(button, ResolveText(entry.subscribed ? kUnsubscribe : kSubscribe), 130.0f);
     // The player's own level wears a mark in the button's place: nobody subscribes to their
     // own level.
-    Widget* mark = FindNamedChild(w, "YoursMark");
     if (entry.own)
     {
         if (button)
@@ -125,20 +172,22 @@ void LevelMapDialog::AddBrowseItem(size_t index)
 
     item->SetName("WorkshopItem" + std::to_string(entry.id));
     PlaceTile(*rowParent, std::move(item), column);
+    m_browseTiles.back().tile = w->GetHandle();
 }
 
 void LevelMapDialog::OnSubscribeClicked(uint64_t id)
 {
-    if (!m_browser || !m_browsing || m_browser->IsBusy())
+    if (!m_browser || !m_browsing || m_browser->IsSubscribing())
         return;
-    bool subscribed = false, own = false;
+    bool subscribed = false, own = false, refused = false;
     for (const WorkshopBrowser::Item& item : m_browser->GetItems())
         if (item.id == id)
         {
             subscribed = item.subscribed;
             own = item.own;
+            refused = !item.refused.empty();
         }
-    if (own)
+    if (own || refused)
         return;
     Util::WeakHandle<LevelMapDialog> self(this, m_life);
     m_browser->SetSubscribed(
@@ -163,6 +212,7 @@ void LevelMapDialog::EndBrowse()
 {
     m_browsing = false;
     m_browser.reset();
+    m_browseTiles.clear();
 }
 
 void LevelMapDialog::OpenWorkshopPage()

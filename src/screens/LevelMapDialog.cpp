@@ -101,6 +101,18 @@ std::wstring ToWide(const std::u16string& text)
     return out;
 }
 
+// A reason that begins with the file's path (the data reader names the chunk it stopped) is
+// shown without it: the tile names the file already.
+std::string WithoutFileName(const std::string& reason, const std::string& filename)
+{
+    std::string lower = reason, named = filename + ": ";
+    for (std::string* text : {&lower, &named})
+        for (char& c : *text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find(named);
+    return at == std::string::npos ? reason : reason.substr(at + named.size());
+}
+
 void Hide(Widget* widget)
 {
     if (widget)
@@ -383,15 +395,19 @@ void LevelMapDialog::BuildCustomTiles()
             m_waitingNames.insert(addNamed(
                 waiting.filename, gfx::Utf8ToUtf16(Filepath::StripExtension(waiting.filename)),
                 gfx::Utf8ToUtf16(ResolveText(kTextReading))));
-        // A file the listing had no time for is not refused: it waits for the next visit.
-        for (const CustomLevelLibrary::Refusal& refusal : library->GetRefusals())
+        // A file the listing had no time for is not refused: it waits, with the others, for
+        // the next visit.
+        const std::vector<CustomLevelLibrary::Refusal> refusals = library->GetRefusals();
+        for (const CustomLevelLibrary::Refusal& refusal : refusals)
             if (refusal.unread)
                 m_waitingNames.insert(addNamed(
                     refusal.filename, gfx::Utf8ToUtf16(Filepath::StripExtension(refusal.filename)),
                     gfx::Utf8ToUtf16(ResolveText(kTextReading) + ": " + refusal.reason)));
-            else
+        for (const CustomLevelLibrary::Refusal& refusal : refusals)
+            if (!refusal.unread)
                 addNamed(refusal.filename, gfx::Utf8ToUtf16(ResolveText(kTextRefused)),
-                         gfx::Utf8ToUtf16(refusal.filename + ": " + refusal.reason));
+                         gfx::Utf8ToUtf16(refusal.filename + ": " +
+                                          WithoutFileName(refusal.reason, refusal.filename)));
     }
     m_files = files;
     for (const FileListEntry& file : m_files)
@@ -487,7 +503,9 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
         table.PopTable();
         Widget* w = item.get();
 
-        const bool thumbnailShown = ShowThumbnail(w, file, level && !level->filename.empty());
+        // A file still waiting to be read shows no picture yet (nor can it be published).
+        const bool thumbnailShown = ShowThumbnail(
+            w, file, level && !level->filename.empty() && m_waitingNames.count(level->name) == 0);
 
         char digits[12] = "";
         if (number > 0)
@@ -793,8 +811,19 @@ void LevelMapDialog::Update(float dt)
     if (m_screen->IsFading())
         return;
     CheckWorkshopPage();
-    if (m_importing && !m_browsing)
+    if (m_browsing && m_browser)
+        UpdateBrowse();
+    else if (m_importing)
         ContinueListing(dt);
+    if (!m_pendingMessage.empty())
+    {
+        MessageBoxDialog* box = m_screen->GetMessageBox();
+        if (!box || !box->IsOpen())
+        {
+            m_screen->ShowMessage(m_pendingMessage.c_str());
+            m_pendingMessage.clear();
+        }
+    }
     if (m_pendingNewRelease)
     {
         m_pendingNewRelease = false;

@@ -161,7 +161,9 @@ private:
 
     // Browsing the workshop (LevelMapBrowse.cpp).
     void StartBrowse();
-    void PopulateBrowse();
+    // Adds the tiles of items listed since the last call and the previews that arrived.
+    void UpdateBrowse();
+    void OnBrowseListed(bool ok);
     void AddBrowseItem(size_t index);
     void EndBrowse();
     void OpenWorkshopPage();
@@ -197,6 +199,15 @@ private:
     int m_pendingClose = 0;
     std::unique_ptr<WorkshopBrowser> m_browser;
     bool m_browsing = false;
+    // The browse tiles made so far, in item order, and whether each shows its preview yet.
+    struct BrowseTile
+    {
+        Util::WeakHandle<Widget> tile;
+        bool preview = false;
+    };
+    std::vector<BrowseTile> m_browseTiles;
+    // Shown once the message box in view has closed (the refused downloads of a sync).
+    std::string m_pendingMessage;
     std::shared_ptr<const UrlOpening> m_pageOpening;
     Util::LifeToken m_life;
 };

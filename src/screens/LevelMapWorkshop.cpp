@@ -10,6 +10,12 @@
 #include "screens/ScreenHelpers.h"
 #include "util/StringPool.h"
 
+namespace
+{
+// Before the list of subscribed levels a sync did not install.
+constexpr const char* kTextNotDownloaded = "$2909";
+} // namespace
+
 VrikWorkshop& LevelMapDialog::Workshop()
 {
     if (!m_workshop)
@@ -129,6 +135,21 @@ void LevelMapDialog::StartSync()
 
 void LevelMapDialog::OnSyncFinished()
 {
+    // A subscribed level that was not installed is told, with why, once the progress is gone.
+    if (m_workshop)
+    {
+        std::string told;
+        for (const VrikWorkshop::Refusal& refusal : m_workshop->TakeRefusals())
+        {
+            std::string title = refusal.title.empty() ? refusal.id : refusal.title;
+            for (char& c : title)
+                if (static_cast<unsigned char>(c) < ' ')
+                    c = ' ';
+            told += "\n" + title.substr(0, 60) + ": " + refusal.reason.substr(0, 120);
+        }
+        if (!told.empty())
+            m_pendingMessage = ResolveText(kTextNotDownloaded) + told;
+    }
     ReleaseThumbnails();
     PopulateCustomLevels(GameUtil::LD_Workshop, true);
     m_screen->Update(0.0f);

@@ -195,6 +195,26 @@ protected:
                                << " is drawn over its picture";
         }
     }
+    // The map answers to the test's level manager while the returned guard lives, whatever ends
+    // the test; then the map's input and ticks go too.
+    struct LevelsLent
+    {
+        std::function<void()> undo;
+        ~LevelsLent() { undo(); }
+    };
+    LevelsLent LendLevels(LevelManager& levels)
+    {
+        levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
+        SetMenuProgress(&levels);
+        state.levels = &levels;
+        return LevelsLent{[this]
+                          {
+                              tick = nullptr;
+                              target = nullptr;
+                              SetMenuProgress(&progress);
+                              state.levels = nullptr;
+                          }};
+    }
     void OpenHub(PuzzleMap& map, LevelManager& levels, const char* hub)
     {
         levels.SetCurrentHub(hub);
@@ -412,21 +432,7 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
 TEST_F(WorkshopTourTest, EachPublishStepSpringsThePublishButtonBack)
 {
     LevelManager levels;
-    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
-    SetMenuProgress(&levels);
-    state.levels = &levels;
-    // The map answers to this level manager only while it lives, whatever ends the test.
-    struct Restore
-    {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[this]
-              {
-                  tick = nullptr;
-                  target = nullptr;
-                  SetMenuProgress(&progress);
-                  state.levels = nullptr;
-              }};
+    const LevelsLent lent = LendLevels(levels);
     const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
     ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
                                      mine.data(), mine.size()));
@@ -569,6 +575,38 @@ TEST_F(WorkshopTourTest, WithoutAStoreWorkshopBrowseTellsWhenNoBrowserOpens)
 
 namespace
 {
+// An item written straight into the shared folder, as anyone who can write it could.
+void WriteItem(const std::string& shared, const std::string& id, const std::string& fields)
+{
+    fs::create_directories(shared + "/items/" + id);
+    std::ofstream(shared + "/items/" + id + "/item.lua")
+        << "Item = { id = '" << id << "', " << fields << " }";
+}
+
+// Content named by a handle: a level whose file is made `size` bytes long (holes after it).
+void WriteContent(const std::string& shared, const std::string& hex, uint64_t size)
+{
+    fs::create_directories(shared + "/content");
+    const std::string path = shared + "/content/" + hex;
+    const std::vector<uint8_t> level = GameTest::MakeLevelFile(L"Big", {}, true);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(level.data()), std::streamsize(level.size()));
+    fs::resize_file(path, size);
+}
+
+// The browse tiles of the level map, in order.
+std::vector<Widget*> BrowseTiles(LevelMapDialog& levelMap)
+{
+    std::vector<Widget*> tiles;
+    for (size_t r = 0; r < levelMap.GetRowCount(); ++r)
+        if (Widget* row = levelMap.GetRow(r))
+            if (const ParentExt* parent = row->GetExt<ParentExt>())
+                for (const auto& child : parent->GetChildren())
+                    if (child->GetName().rfind("WorkshopItem", 0) == 0)
+                        tiles.push_back(child.get());
+    return tiles;
+}
+
 std::string TextOf(Widget* widget)
 {
     const TextExt* text = widget ? widget->GetExt<TextExt>() : nullptr;
@@ -584,6 +622,139 @@ std::string WrappedTextOf(Widget* widget)
 }
 } // namespace
 
+// A shared folder anyone can write, browsed by the player's clicks: 21 items naming one 16 MB
+// file that claim another size, a title of three lines and one far too long, an item file that
+// links to /proc/self/pagemap, content that links out of the folder, ten items that take the
+// data reader's whole time, an item that claims the player as its owner, and one whose content
+// is larger than any level. The list comes in pieces while the screen keeps its frames; the
+// refused items show why; one preview is written per content and nothing outside the folder is
+// copied; the forged item is not "Yours"; every title stays on its line above the button; and
+// the level too large to download is told once the sync is done.
+TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
+{
+    LevelManager levels;
+    const LevelsLent lent = LendLevels(levels);
+    const std::string secret = scratch + "/secret.txt";
+    std::ofstream(secret) << "root:x:0:0:a file beside the shared folder";
+    WriteContent(shared, "00000000000000c1", 16u << 20);
+    WriteContent(shared, "00000000000000c3", 20u << 20);
+    fs::create_directories(shared + "/content");
+    fs::create_symlink(secret, shared + "/content/00000000000000c2");
+    for (int i = 1; i <= 20; ++i)
+        WriteItem(shared, std::to_string(700000 + i),
+                  "title = 'Same file " + std::to_string(i) +
+                      "', author = 'Mallory', file = '00000000000000c1', filesize = '1'");
+    WriteItem(shared, "700021",
+              "title = 'First line\\nSecond line\\nThird line', file = '00000000000000c1'");
+    WriteItem(shared, "700022", "title = '" + std::string(120, 'W') + "'");
+    fs::create_directories(shared + "/items/700023");
+    fs::create_symlink("/proc/self/pagemap", shared + "/items/700023/item.lua");
+    WriteItem(shared, "700024", "title = 'Outside', file = '00000000000000c2'");
+    for (int i = 25; i <= 34; ++i)
+    {
+        fs::create_directories(shared + "/items/7000" + std::to_string(i));
+        std::ofstream(shared + "/items/7000" + std::to_string(i) + "/item.lua")
+            << "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+    }
+    WriteItem(shared, "700035",
+              "title = 'Forged', owner = '" + std::to_string(m_store->GetUserId()) + "'");
+    WriteItem(shared, "700036", "title = 'Too large', file = '00000000000000c3'");
+    LogCapture log;
+    {
+        PuzzleMap map;
+        Use(map);
+        const auto draw = [&map] { map.Render(); };
+        LevelMapDialog& levelMap = map.GetLevelMap();
+        OpenHub(map, levels, "Workshop");
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        Tick(kFrame, 30);
+        ClickWidget(map.GetScreen().FindWidget("WorkshopButton"));
+        // Frame by frame the list grows: some frames show part of it.
+        size_t shown = 0, partial = 0;
+        for (int frame = 0; frame < 600 && shown < 36; ++frame)
+        {
+            Tick(kFrame);
+            const size_t now = BrowseTiles(levelMap).size();
+            EXPECT_GE(now, shown);
+            if (now > 0 && now < 36)
+                ++partial;
+            shown = now;
+        }
+        Tick(kFrame, 60);
+        EXPECT_GT(partial, 10u) << "the list is shown as it comes";
+        const std::vector<Widget*> tiles = BrowseTiles(levelMap);
+        // Every item has its tile: the slow ones and the pagemap link refused with why.
+        ASSERT_EQ(tiles.size(), 36u);
+        Look("workshop_browse_hostile", draw, {&map.GetScreen()});
+        const auto tile = [&](int id)
+        { return levelMap.FindLevelItem("WorkshopItem" + std::to_string(id)); };
+        for (int id : {700023, 700025, 700034})
+        {
+            SCOPED_TRACE(id);
+            Widget* refused = tile(id);
+            ASSERT_NE(refused, nullptr);
+            EXPECT_EQ(TextOf(Child(refused, "Name")), "Refused");
+            Widget* reason = Child(refused, "Reason");
+            EXPECT_NE(WrappedTextOf(reason).find(std::to_string(id)), std::string::npos);
+            EXPECT_TRUE(Child(refused, "SubscribeButton")->IsHidden());
+        }
+        EXPECT_NE(WrappedTextOf(Child(tile(700023), "Reason")).find("link"), std::string::npos);
+        // Each title on one line, clear of the button below it.
+        for (int id : {700021, 700022})
+        {
+            SCOPED_TRACE(id);
+            Widget* name = Child(tile(id), "Name");
+            Widget* button = Child(tile(id), "SubscribeButton");
+            ASSERT_TRUE(name && name->GetExt<TextExt>() && button);
+            EXPECT_EQ(TextOf(name).find('\n'), std::string::npos) << TextOf(name);
+            const Rect text = TextRect(name, *name->GetExt<TextExt>());
+            const float buttonBottom =
+                button->GetScreenPosition().y + button->GetHitBottomRight().y;
+            const float tileBottom =
+                tile(id)->GetScreenPosition().y + tile(id)->GetHitBottomRight().y;
+            EXPECT_GE(text.top, buttonBottom - 1.0f)
+                << "the title " << Describe(text) << " reaches over the button";
+            EXPECT_LE(text.bottom, tileBottom + 1.0f) << "the title leaves its tile";
+        }
+        // An item naming the player as owner is not the player's.
+        EXPECT_TRUE(Child(tile(700035), "YoursMark")->IsHidden());
+        EXPECT_FALSE(Child(tile(700035), "SubscribeButton")->IsHidden());
+        // One preview for the 21 items of one file, one for the large one; nothing else.
+        const fs::path previews = scratch + "/appdata/workshop previews";
+        int written = 0;
+        for (const auto& entry : fs::directory_iterator(previews))
+        {
+            ++written;
+            EXPECT_EQ(fs::file_size(entry.path()), 24u + 189u * 142u * 4u) << entry.path();
+        }
+        EXPECT_EQ(written, 2);
+
+        // The level too large to be a level, subscribed to: the sync on the way back says why
+        // it is not there.
+        ClickWidget(Child(tile(700036), "SubscribeButton"));
+        Tick(kFrame, 30);
+        ClickWidget(map.GetScreen().FindWidget("LevelMapBackButton"));
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$2909"); })) << BoxText(map);
+        Tick(kFrame, 30);
+        EXPECT_NE(BoxText(map).find("Too large"), std::string::npos) << BoxText(map);
+        EXPECT_NE(BoxText(map).find("too large"), std::string::npos) << BoxText(map);
+        Look("workshop_download_refused", draw, {&map.GetScreen()});
+        ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        EXPECT_EQ(levelMap.FindLevelItem("700036"), nullptr);
+    }
+    // Nothing of the file beside the folder reached the player's files.
+    for (const char* folder : {"/appdata", "/store", "/cloud"})
+        for (const auto& entry : fs::recursive_directory_iterator(scratch + folder))
+        {
+            const std::string bytes =
+                entry.is_regular_file() ? TestSupport::ReadFileBytes(entry.path().string()) : "";
+            EXPECT_EQ(bytes.find("root:x"), std::string::npos) << entry.path();
+        }
+    EXPECT_EQ(TourProblems(log.lines, {"Store: ", "Error loading data file", "Workshop: "}), "");
+}
+
 // Twenty of the player's levels that each take the data reader's whole time, beside one good
 // level: the editor's hub opens at once with them waiting to be read, reads them a piece at a
 // time while its frames go on, and shows each refused with why; the next visit reads none of
@@ -591,20 +762,7 @@ std::string WrappedTextOf(Widget* widget)
 TEST_F(WorkshopTourTest, SlowLevelsOfThePlayerAreListedInPieces)
 {
     LevelManager levels;
-    levels.SetAchievementSink([](const std::vector<LevelManager::AchievementReport>&) {});
-    SetMenuProgress(&levels);
-    state.levels = &levels;
-    struct Restore
-    {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[this]
-              {
-                  tick = nullptr;
-                  target = nullptr;
-                  SetMenuProgress(&progress);
-                  state.levels = nullptr;
-              }};
+    const LevelsLent lent = LendLevels(levels);
     const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
     ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
                                      mine.data(), mine.size()));

@@ -5,8 +5,9 @@
 # second save root, the same VRIK_WORKSHOP_FOLDER) opens the Workshop hub, browses the
 # workshop, finds the level with its title and author, subscribes, goes back (the sync
 # downloads it), sees its tile on the hub's level map and plays it. Screenshots of each step go
-# into the output folder; the browse screen's is also kept as browse.ppm. Last, a third player
-# without a store workshop presses Browse with no web browser to hand the page to, and is told.
+# into the output folder; the browse screen's is also kept as browse.ppm. A third player browses
+# the same folder after others filled it with hostile files. Last, a fourth player without a
+# store workshop presses Browse with no web browser to hand the page to, and is told.
 # Usage: workshop_exchange.sh <vrik2> <work folder>
 set -u
 exe="$1"
@@ -101,6 +102,59 @@ stop_game
 unexpected=$(grep 'Warning' "$log" | grep -v 'Failed to load profile' || true)
 [ -z "$unexpected" ] || fail "warnings in the second player's log: $unexpected"
 
+# ---- Dave: the shared folder filled by others with hostile files ----
+# Items whose files link out of the folder (to /proc/self/pagemap, to /etc/passwd), twenty that
+# name one 16 MB file and claim another size, ten that take the data reader's whole time, a
+# title of three lines and one that claims Dave as its owner. Browse lists them all, the refused
+# ones marked, under 400 MB; one preview is written per file and nothing from outside is copied.
+export USER=dave
+export XDG_DATA_HOME="$work/dave"
+dave_store="$work/dave/Brev/Vrik2/store"
+mkdir -p "$dave_store"
+printf 'User = { id = "76561197960265999", name = "dave" }\n' > "$dave_store/user.lua"
+alice_file=$(grep -o 'file = [^,]*' "$item" | grep -o '[0-9a-f]\{16\}' | head -n 1)
+[ -n "$alice_file" ] || fail "the published item names no content"
+cp "$shared/content/$alice_file" "$shared/content/00000000000000c1"
+truncate -s 16M "$shared/content/00000000000000c1"
+ln -s /etc/passwd "$shared/content/00000000000000c2"
+hostile_item() { mkdir -p "$shared/items/$1"; printf 'Item = { id = "%s", %s }\n' "$1" "$2" > "$shared/items/$1/item.lua"; }
+for i in $(seq 1 20); do
+    hostile_item $((800000 + i)) "title = \"Same file $i\", file = \"00000000000000c1\", filesize = \"1\""
+done
+hostile_item 800021 'title = "First line\nSecond line\nThird line", file = "00000000000000c1"'
+hostile_item 800022 'title = "Passwords", file = "00000000000000c2"'
+hostile_item 800023 'title = "Mine?", owner = "76561197960265999"'
+mkdir -p "$shared/items/800024"
+ln -s /proc/self/pagemap "$shared/items/800024/item.lua"
+for i in $(seq 25 34); do
+    mkdir -p "$shared/items/8000$i"
+    echo "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end" \
+        > "$shared/items/8000$i/item.lua"
+done
+start_game dave
+wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
+click_for_log "the workshop hub" 512 460 'World: entered the puzzle map' 1
+wait_log "the first sync" 'Workshop: 0 subscriptions' 1
+wait_for "the browse tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
+browse_started=$(date +%s%N)
+click 182 360
+wait_log "the hostile browse list" 'Workshop: 35 levels to browse' 1
+echo "dave: the browse list of 35 items was complete $((($(date +%s%N) - browse_started) / 1000000)) ms after the click"
+shot dave_browse_hostile
+peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+echo "dave: peak memory $((peak_kb / 1024)) MB"
+[ "$peak_kb" -lt 409600 ] || fail "peak memory ${peak_kb} kB browsing the hostile folder"
+# The list scrolls down to the refused items and the title of three lines.
+move 512 400
+wheel 4 5
+wait_still 100 250 824 300
+shot dave_browse_hostile_scrolled
+stop_game
+previews=$(find "$work/dave" -path '*previews*' -type f | wc -l)
+[ "$previews" -eq 2 ] || fail "$previews previews written for two files"
+grep -rqs 'root:' "$work/dave" && fail "a file from outside the shared folder was copied"
+grep -q 'Store: workshop item 8000[0-9]* refused' "$log" || fail "no item was refused"
+
 # ---- Without a store workshop: Browse opens the web page, and says so when no browser can ----
 export USER=carol
 export XDG_DATA_HOME="$work/carol"
@@ -117,6 +171,6 @@ wait_for "the message" 400 230 220 20 'r > 220 && g > 210'
 shot no_browser
 stop_game
 unset VRIK_NO_STORE VRIK_URL_OPENER
-check_shots no_browser alice_level_map alice_publish_question alice_published bob_workshop_hub browse \
+check_shots dave_browse_hostile dave_browse_hostile_scrolled no_browser alice_level_map alice_publish_question alice_published bob_workshop_hub browse \
     bob_subscribed bob_downloaded bob_playing bob_running
 echo "PASS"

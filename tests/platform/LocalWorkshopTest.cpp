@@ -4,9 +4,12 @@
 #include "platform/WorkshopStorage.h"
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -316,6 +319,167 @@ TEST_F(LocalWorkshopTest, BrokenOrHostileItemsInTheSharedFolderAreRefused)
     auto r = Ask<FileShareResult>(*a, [](IWorkshopStorage& w, auto done)
                                   { return w.FileShare("../user.lua", done); });
     EXPECT_EQ(r.result, kStoreInvalidParam);
+}
+
+// Files anyone can put into the shared folder: an item file or an item folder that links out
+// of it (to /proc/self/pagemap, to another folder), a pipe, content that links to a file of
+// the machine or holds more than any level. Each is refused with its reason, without blocking,
+// and nothing outside the folder is read or copied.
+TEST_F(LocalWorkshopTest, LinksPipesAndHugeFilesInTheSharedFolderAreRefused)
+{
+    namespace fs = std::filesystem;
+    const std::string items = shared + "/items/";
+    const std::string secret = "root:x:0:0:a line of a file outside the folder";
+    std::ofstream(dir + "secret") << secret;
+    fs::create_directories(dir + "elsewhere");
+    std::ofstream(dir + "elsewhere/item.lua") << "Item = { id = '700003', title = 'Out' }";
+    const auto folder = [&](const std::string& id) { fs::create_directories(items + id); };
+    folder("700001");
+    ASSERT_EQ(::symlink("/proc/self/pagemap", (items + "700001/item.lua").c_str()), 0);
+    folder("700002");
+    ASSERT_EQ(::mkfifo((items + "700002/item.lua").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir + "elsewhere").c_str(), (items + "700003").c_str()), 0);
+    // Items whose content links out of the folder, or holds more than the store takes.
+    const auto item = [&](const std::string& id, const std::string& file)
+    {
+        folder(id);
+        std::ofstream(items + id + "/item.lua")
+            << "Item = { id = '" << id << "', title = 'T', file = '" << file
+            << "', filesize = '12' }";
+    };
+    item("700004", "00000000000000aa");
+    ASSERT_EQ(::symlink((dir + "secret").c_str(), (shared + "/content/00000000000000aa").c_str()),
+              0);
+    item("700005", "00000000000000bb");
+    std::ofstream(shared + "/content/00000000000000bb") << "VRIK";
+    fs::resize_file(shared + "/content/00000000000000bb", (64u << 20) + 1);
+
+    struct Case
+    {
+        PublishedFileId id;
+        const char* reason;
+    };
+    for (const Case& c : {Case{700001, "link"}, Case{700002, "plain file"}, Case{700003, "link"}})
+    {
+        const PublishedFileDetails d = Details(*b, c.id);
+        EXPECT_EQ(d.result, kStoreFail) << c.id;
+        EXPECT_NE(d.refusal.find(c.reason), std::string::npos) << c.id << ": " << d.refusal;
+        EXPECT_EQ(Subscribe(*b, c.id), kStoreFail) << c.id;
+    }
+    struct Download
+    {
+        PublishedFileId id;
+        int32_t result;
+    };
+    for (const Download& c :
+         {Download{700004, kStoreAccessDenied}, Download{700005, kStoreLimitExceeded}})
+    {
+        const PublishedFileDetails d = Details(*b, c.id);
+        ASSERT_EQ(d.result, kStoreOK) << c.id;
+        auto r = Ask<DownloadUgcResult>(*b, [&](IWorkshopStorage& w, auto done)
+                                        { return w.UGCDownload(d.file, 0, done); });
+        EXPECT_EQ(r.result, c.result) << c.id;
+        char buffer[64];
+        EXPECT_EQ(b->GetWorkshop()->UGCRead(d.file, buffer, sizeof buffer, 0), 0) << c.id;
+    }
+    // Nothing of the file outside reached the player's folder.
+    for (const auto& entry : fs::recursive_directory_iterator(dir + "b"))
+    {
+        const std::string bytes =
+            entry.is_regular_file() ? TestSupport::ReadFileBytes(entry.path().string()) : "";
+        EXPECT_EQ(bytes.find("root:x"), std::string::npos) << entry.path();
+    }
+}
+
+// An item read, or refused, is remembered by its file's stamp: asked again, it costs nothing
+// (a file changed behind an unchanged stamp is not read); a changed file is read again. One
+// listing's reads stop at its budget, and the next listing reads on.
+TEST_F(LocalWorkshopTest, ItemsAreReadOncePerChangeAndAListingStopsAtItsBudget)
+{
+    namespace fs = std::filesystem;
+    const std::string items = shared + "/items/";
+    // Each takes its whole time to refuse: a long string copied without end.
+    const std::string slow =
+        "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+    const int count = 22;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string id = std::to_string(700100 + i);
+        fs::create_directories(items + id);
+        std::ofstream(items + id + "/item.lua") << slow;
+    }
+    Ask<EnumerateFilesResult>(*b, [](IWorkshopStorage& w, auto done)
+                              { return w.EnumeratePublishedWorkshopFiles(0, done); });
+    int timedOut = 0, unread = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const PublishedFileDetails d = Details(*b, 700100 + i);
+        EXPECT_EQ(d.result, kStoreFail);
+        if (d.refusal.find("time limit") != std::string::npos)
+            ++timedOut;
+        else if (d.refusal.find("not read") != std::string::npos)
+            ++unread;
+        else
+            ADD_FAILURE() << d.refusal;
+    }
+    // Each refusal costs at least an item's time, a twentieth of the listing's: the listing
+    // reads twenty at most, in order, and leaves the rest unread.
+    EXPECT_GE(timedOut, 1);
+    EXPECT_LE(timedOut, 20);
+    EXPECT_EQ(timedOut + unread, count);
+
+    // The first item mended in place under the same stamp: still the remembered refusal.
+    const std::string first = items + "700100/item.lua";
+    const auto stamp = fs::last_write_time(first);
+    std::string mended = "Item = { id = '700100', title = 'Mended' }";
+    mended.resize(slow.size(), ' ');
+    {
+        std::fstream file(first, std::ios::in | std::ios::out | std::ios::binary);
+        file.write(mended.data(), static_cast<std::streamsize>(mended.size()));
+    }
+    fs::last_write_time(first, stamp);
+    Ask<EnumerateFilesResult>(*b, [](IWorkshopStorage& w, auto done)
+                              { return w.EnumeratePublishedWorkshopFiles(0, done); });
+    EXPECT_NE(Details(*b, 700100).refusal.find("time limit"), std::string::npos);
+    // The next listing reads the ones the last one left.
+    for (int i = timedOut; i < count; ++i)
+        EXPECT_NE(Details(*b, 700100 + i).refusal.find("time limit"), std::string::npos) << i;
+    // A changed stamp is read again.
+    fs::last_write_time(first, stamp + std::chrono::seconds(5));
+    const PublishedFileDetails d = Details(*b, 700100);
+    EXPECT_EQ(d.result, kStoreOK) << d.refusal;
+    EXPECT_EQ(d.title, "Mended");
+}
+
+// An item that names a user as its owner is that user's only when that user's store published
+// it: another player cannot make an item "Yours", nor have it updated as the player's own.
+TEST_F(LocalWorkshopTest, AnItemIsThePlayersOnlyWhenThePlayersStorePublishedIt)
+{
+    namespace fs = std::filesystem;
+    const PublishedFileId own = Publish(*b, "mine.vrk", "Level = {}", "Mine");
+    const std::string forged = "700200";
+    fs::create_directories(shared + "/items/" + forged);
+    std::ofstream(shared + "/items/" + forged + "/item.lua")
+        << "Item = { id = '" << forged << "', owner = '" << b->GetUserId()
+        << "', title = 'Forged' }";
+    EXPECT_EQ(Details(*b, own).owner, b->GetUserId());
+    const PublishedFileDetails d = Details(*b, 700200);
+    EXPECT_EQ(d.result, kStoreOK);
+    EXPECT_EQ(d.title, "Forged");
+    EXPECT_EQ(d.owner, 0u) << "an item naming the player is not the player's";
+    auto mine = Ask<EnumerateFilesResult>(*b, [](IWorkshopStorage& w, auto done)
+                                          { return w.EnumerateUserPublishedFiles(0, done); });
+    EXPECT_EQ(mine.publishedFileIds, std::vector<PublishedFileId>{own});
+    IWorkshopStorage* w = b->GetWorkshop();
+    const uint64_t update = w->CreatePublishedFileUpdateRequest(700200);
+    ASSERT_TRUE(w->UpdatePublishedFileTitle(update, "Taken"));
+    auto r = Ask<UpdatePublishedFileResult>(*b, [&](IWorkshopStorage& s, auto done)
+                                            { return s.CommitPublishedFileUpdate(update, done); });
+    EXPECT_EQ(r.result, kStoreAccessDenied);
+    // What the store published survives a restart.
+    b = CreateLocalStore(dir + "b", shared);
+    EXPECT_EQ(Details(*b, own).owner, b->GetUserId());
+    EXPECT_EQ(Details(*b, 700200).owner, 0u);
 }
 
 TEST(LocalStore, StatisticsAndAchievementsSurviveARestart)

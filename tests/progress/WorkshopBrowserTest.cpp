@@ -8,6 +8,7 @@
 #include "support/GameTestPlayer.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -101,13 +102,18 @@ TEST_F(WorkshopBrowserTest, AnotherPlayersLevelsAreListedAndSubscribedTo)
     std::vector<WorkshopBrowser::Item> items = Browse(b, browser, &ok);
     EXPECT_TRUE(ok);
     ASSERT_EQ(items.size(), 2u) << "another player's private item is not listed";
-    // Newest first, with title, author and the level's own bytes as its preview.
+    // Newest first, with title, author and the head of the level's own bytes (its picture)
+    // as its preview; a level without a picture has none.
     EXPECT_EQ(items[0].id, secondId);
     EXPECT_EQ(items[1].id, firstId);
     EXPECT_EQ(items[1].title, "first");
     EXPECT_EQ(items[1].author, author);
     EXPECT_FALSE(author.empty());
-    EXPECT_EQ(ReadFileBytes(items[1].preview.ToSystemPath()), first);
+    const size_t head = 24 + 189 * 142 * 4;
+    ASSERT_GT(first.size(), head);
+    EXPECT_EQ(ReadFileBytes(items[1].preview.ToSystemPath()),
+              std::vector<uint8_t>(first.begin(), first.begin() + head));
+    EXPECT_TRUE(items[0].preview.IsEmpty());
     EXPECT_FALSE(items[0].subscribed);
     EXPECT_FALSE(items[1].subscribed);
     EXPECT_FALSE(items[0].own);
@@ -125,6 +131,131 @@ TEST_F(WorkshopBrowserTest, AnotherPlayersLevelsAreListedAndSubscribedTo)
     EXPECT_TRUE(SetSubscribed(b, again, firstId, false));
     EXPECT_FALSE(again.GetItems()[1].subscribed);
     EXPECT_FALSE(Browse(b, again)[1].subscribed);
+}
+
+// What a store says of an item is not believed: 200 items whose details name one 16 MB file
+// (and claim sizes it does not have) cost one preview written, and of the content only the
+// preview's head and picture is read. Titles with line breaks come as one line; a refused item
+// is listed with the store's reason, one the player may not see is left out.
+TEST_F(WorkshopBrowserTest, OnePreviewPerContentAndNothingReadBeyondIt)
+{
+    using TestSupport::FakeWorkshopStorage;
+    // The browser lists 200 items: the first refused, the second private, the rest good.
+    constexpr int kItems = 200;
+    constexpr UgcHandle kContent = 0x1234;
+    const std::vector<uint8_t> level = MakeLevelFile(L"Shared", {}, true);
+    const size_t previewBytes = 24 + 189 * 142 * 4;
+    constexpr int32_t kContentSize = 16 << 20;
+    FakeWorkshopStorage fake;
+    // Pages of 50 of `total` ids from 1000 on.
+    const auto pages = [](int total)
+    {
+        return [total](uint64_t start)
+        {
+            FakeWorkshopStorage::Answer<EnumerateFilesResult> answer;
+            answer.record = EnumerateFilesResult();
+            answer.record->result = kStoreOK;
+            answer.record->totalResultCount = total;
+            for (uint64_t i = start; i < start + 50 && i < uint64_t(total); ++i)
+                answer.record->publishedFileIds.push_back(1000 + i);
+            answer.record->resultsReturned = int32_t(answer.record->publishedFileIds.size());
+            return answer;
+        };
+    };
+    fake.enumerateWorkshop = pages(kItems);
+    fake.enumerateSubscribed = pages(0);
+    fake.details = [](uint64_t id)
+    {
+        FakeWorkshopStorage::Answer<PublishedFileDetails> answer;
+        answer.record = PublishedFileDetails();
+        PublishedFileDetails& d = *answer.record;
+        d.publishedFileId = id;
+        d.result = kStoreOK;
+        if (id == 1000)
+        {
+            d.result = kStoreFail;
+            d.refusal = "item.lua: it is a link\nout of its folder";
+        }
+        else if (id == 1001)
+            d.result = kStoreAccessDenied;
+        d.title = "Line one\nLine two\r\nLine three";
+        d.ownerName = "Someone\nElse";
+        d.file = kContent;
+        d.fileSize = id % 2 ? 1 : int32_t(64 << 20);
+        return answer;
+    };
+    fake.download = [](uint64_t file)
+    {
+        FakeWorkshopStorage::Answer<DownloadUgcResult> answer;
+        answer.record = DownloadUgcResult();
+        answer.record->result = kStoreOK;
+        answer.record->file = file;
+        answer.record->sizeInBytes = kContentSize;
+        return answer;
+    };
+    size_t bytesRead = 0;
+    fake.read = [&](UgcHandle file, void* buffer, int32_t size, uint32_t offset)
+    {
+        EXPECT_EQ(file, kContent);
+        const size_t n = std::min<size_t>(size_t(size), size_t(kContentSize) - offset);
+        for (size_t i = 0; i < n; ++i)
+            static_cast<uint8_t*>(buffer)[i] = offset + i < level.size() ? level[offset + i] : 0;
+        bytesRead += n;
+        return int32_t(n);
+    };
+    WorkshopBrowser browser(nullptr, &fake, Filepath::Path(dir + "previews/"));
+    bool done = false;
+    browser.Refresh([&](const std::vector<WorkshopBrowser::Item>&, bool ok) { done = ok; });
+    // The list grows while the store answers, a frame at a time.
+    size_t seen = 0;
+    int frames = 0;
+    for (; !done && frames < 2000; ++frames)
+    {
+        fake.Run();
+        EXPECT_GE(browser.GetItems().size(), seen);
+        seen = browser.GetItems().size();
+        if (!done)
+        {
+            EXPECT_TRUE(browser.IsBusy());
+        }
+    }
+    ASSERT_TRUE(done);
+    EXPECT_GT(frames, kItems / 2) << "the listing came in pieces";
+    const std::vector<WorkshopBrowser::Item>& items = browser.GetItems();
+    ASSERT_EQ(items.size(), size_t(kItems) - 1);
+    EXPECT_EQ(browser.GetPreviewsWritten(), 1u);
+    EXPECT_EQ(std::count_if(fake.calls.begin(), fake.calls.end(),
+                            [](const std::string& call)
+                            { return call.rfind("UGCDownload", 0) == 0; }),
+              1);
+    EXPECT_EQ(bytesRead, previewBytes);
+    EXPECT_EQ(items[0].id, 1000u);
+    EXPECT_EQ(items[0].refused, "item.lua: it is a link out of its folder");
+    EXPECT_TRUE(items[0].preview.IsEmpty());
+    ASSERT_FALSE(items[1].preview.IsEmpty());
+    EXPECT_EQ(ReadFileBytes(items[1].preview.ToSystemPath()),
+              std::vector<uint8_t>(level.begin(), level.begin() + previewBytes));
+    for (size_t i = 1; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i].id, 1001 + i) << i;
+        EXPECT_EQ(items[i].preview.ToString(), items[1].preview.ToString()) << i;
+        EXPECT_EQ(items[i].title, "Line one Line two  Line three") << i;
+        EXPECT_EQ(items[i].author, "Someone Else") << i;
+        EXPECT_TRUE(items[i].refused.empty()) << i;
+    }
+
+    // A later listing finds the preview it wrote: nothing is fetched again.
+    fake.calls.clear();
+    bytesRead = 0;
+    WorkshopBrowser again(nullptr, &fake, Filepath::Path(dir + "previews/"));
+    done = false;
+    again.Refresh([&](const std::vector<WorkshopBrowser::Item>&, bool ok) { done = ok; });
+    for (int i = 0; i < 2000 && !done; ++i)
+        fake.Run();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(again.GetPreviewsWritten(), 0u);
+    EXPECT_EQ(bytesRead, 0u);
+    EXPECT_EQ(again.GetItems()[1].preview.ToString(), items[1].preview.ToString());
 }
 
 TEST_F(WorkshopBrowserTest, AFailedListingAndAGoneBrowserAreQuiet)
