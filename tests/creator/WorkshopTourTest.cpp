@@ -654,7 +654,7 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
     {
         fs::create_directories(shared + "/items/7000" + std::to_string(i));
         std::ofstream(shared + "/items/7000" + std::to_string(i) + "/item.lua")
-            << "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+            << TestSupport::kSlowDataChunk;
     }
     WriteItem(shared, "700035",
               "title = 'Forged', owner = '" + std::to_string(m_store->GetUserId()) + "'");
@@ -766,8 +766,7 @@ TEST_F(WorkshopTourTest, SlowLevelsOfThePlayerAreListedInPieces)
     const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
     ASSERT_TRUE(Util::WriteWholeFile(Filepath::Path("CLOUD:Custom Levels\\my_level.vrk"),
                                      mine.data(), mine.size()));
-    const std::string slow =
-        "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+    const std::string slow = TestSupport::kSlowDataChunk;
     constexpr int kSlow = 20;
     for (int i = 0; i < kSlow; ++i)
     {

@@ -399,8 +399,7 @@ TEST_F(LocalWorkshopTest, ItemsAreReadOncePerChangeAndAListingStopsAtItsBudget)
     namespace fs = std::filesystem;
     const std::string items = shared + "/items/";
     // Each takes its whole time to refuse: a long string copied without end.
-    const std::string slow =
-        "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
+    const std::string slow = TestSupport::kSlowDataChunk;
     const int count = 22;
     for (int i = 0; i < count; ++i)
     {

@@ -20,6 +20,10 @@ std::string MakeScratchDir(const std::string& name);
 std::string SourcePath(const std::string& relative);
 // The bytes of a file as they stand; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// A data file of a few bytes that spends the data reader's whole time: copies of a long string,
+// a handful of instructions each.
+inline constexpr const char* kSlowDataChunk =
+    "local s = 'x' for i = 1, 18 do s = s .. s end while true do local t = s .. s end";
 
 // Collects every log line while it lives.
 class LogCapture : public LogOutputHandler
