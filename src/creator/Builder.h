@@ -86,7 +86,6 @@ private:
 
     // What the win dialog asks of its host.
     bool IsCampaignBuilder() const override { return !m_freeLevel; }
-    bool CanLeaveToMap() const override { return true; }
     std::vector<Collectible> GetCollectibles() const override;
     void HideCollectibles() override;
     void BindDialogs();

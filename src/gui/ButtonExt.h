@@ -30,6 +30,7 @@ public:
         return m_clicked && (m_clickDownTimer > 0.0f || m_clickUpTimer > 0.0f);
     }
     void SetAdditionalScale(float scale) { m_additionalScale = scale; }
+    float GetAdditionalScale() const { return m_additionalScale; }
     // (2 - over growth) x additional scale: the scale at rest.
     float GetRestScale() const { return (2.0f - m_overGrowth) * m_additionalScale; }
 

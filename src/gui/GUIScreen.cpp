@@ -236,6 +236,8 @@ bool GUIScreen::HandleInput(const InputEvent& in)
         return true;
     BusyScope busy(*this);
     const Vector2 point(float(in.x), float(in.y));
+    if (in.type == IET_ButtonDown)
+        EndModalSlides();
     Widget* top = GetTopModal();
     Widget* hit = top ? FindWidgetAt(top, point) : FindWidgetAt(m_roots, point);
 
@@ -590,6 +592,23 @@ void GUIScreen::ReloadResources()
         root->ReleaseResources();
     for (auto& root : m_roots)
         root->ReloadResources();
+}
+
+void GUIScreen::EndModalSlides()
+{
+    // The dialogs' buttons take no input while they slide; a press then would be lost on a
+    // button the player sees. A dialog sliding out is gone at once, one sliding in has arrived,
+    // and the press lands on what lies under it there.
+    Widget* top = GetTopModal();
+    ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
+    if (modal && modal->IsClosing())
+    {
+        modal->SkipAnimation();
+        top = GetTopModal();
+        modal = top ? top->GetExt<ModalExt>() : nullptr;
+    }
+    if (modal && modal->IsOpening())
+        modal->SkipAnimation();
 }
 
 Widget* GUIScreen::GetTopModal() const

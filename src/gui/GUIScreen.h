@@ -164,6 +164,8 @@ private:
     void BuryPendingRemovals();
     void PruneCaptures();
     void DispatchToRoots(int code);
+    // A press ends the slide of the top dialog: one sliding out closes, one sliding in opens.
+    void EndModalSlides();
     Widget* FindRoot(const std::string& name) const;
     void WarnNoMessageBox(const char* text) const;
 

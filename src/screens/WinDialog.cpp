@@ -236,7 +236,7 @@ void WinDialog::OnShow()
     {
         m_restartOnly = true;
         SetShown(m_nextButton.GetBoundWidget(), false);
-        SetShown(m_menuButton.GetBoundWidget(), m_host && m_host->CanLeaveToMap());
+        SetShown(m_menuButton.GetBoundWidget(), false);
         Widget* restart = m_restartButton.GetBoundWidget();
         SetShown(restart, true);
         ButtonExt* button = m_restartButton.FindBoundExt<ButtonExt>();
@@ -942,8 +942,7 @@ void WinDialog::OnNext()
 
 void WinDialog::OnBack()
 {
-    // Escape chooses nothing here: restarting or leaving a level just won is the player's
-    // call, made with a button.
+    Finish(kRestart);
 }
 
 bool WinDialog::ShowPendingBonusUnlock()

@@ -1,7 +1,8 @@
 // WinDialog: the level-complete dialog of the Creator's screen. It pulses the collected
 // collectibles in, counts the credits just earned into the unlockable in progress (story
 // levels), opens a chest and shows the unlock-item dialog for a paid unlockable, announces new
-// bonus levels and plays the jingle. Next (4), Restart (1) and Menu (7) close it; Escape does not.
+// bonus levels and plays the jingle. Next (4), Restart (1) and Menu (7) close it; Escape is
+// Restart. Outside the campaign only Restart is offered, in Restart's own place.
 #pragma once
 
 #include "gui/ModalDialog.h"
@@ -25,9 +26,6 @@ public:
     virtual ~IWinDialogHost() = default;
     // The campaign Builder (Next and Menu are offered on story hubs).
     virtual bool IsCampaignBuilder() const = 0;
-    // Outside the story hubs Menu (back to the level map) is offered when the host can leave
-    // the level: a level won in a free Builder is no dead end.
-    virtual bool CanLeaveToMap() const { return false; }
     // The level's collectibles, in order.
     virtual std::vector<Collectible> GetCollectibles() const = 0;
     // Hides the level's collectibles and their running effects (once the dialog is in).
@@ -68,7 +66,7 @@ public:
     void OnClose(int result) override;
     void Update(float dt) override;
     void OnNext();
-    // Escape / back: ignored, the dialog waits for a button.
+    // Escape / back: Restart.
     void OnBack();
     void Finish(int result);
 

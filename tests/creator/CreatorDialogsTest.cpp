@@ -1,9 +1,12 @@
 // The dialogs of the Creator's screen on their real layouts: save-as trimming, the in-game
 // menu's pause and leaving, the new item reveal, and the win dialog's stages with a fake level
 // manager.
+#include "animation/Animation.h"
 #include "creator/Builder.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/GameMenuDialog.h"
+#include "gui/AnimExt.h"
+#include "gui/ButtonExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
 #include "progress/GameUtil.h"
@@ -143,11 +146,9 @@ class Host : public IWinDialogHost
 {
 public:
     bool IsCampaignBuilder() const override { return campaign; }
-    bool CanLeaveToMap() const override { return canLeave; }
     std::vector<Collectible> GetCollectibles() const override { return collectibles; }
     void HideCollectibles() override { ++hides; }
     bool campaign = true;
-    bool canLeave = false;
     std::vector<Collectible> collectibles;
     int hides = 0;
 };
@@ -256,27 +257,100 @@ TEST_F(CreatorDialogsTest, OutsideTheCampaignOnlyRestartIsOffered)
     win.Close(1);
 }
 
-// A level of the workshop or of the player's own won in a Builder is no dead end: Menu takes
-// the player back to the level map, by a click.
-TEST_F(CreatorDialogsTest, AWorkshopWinOffersMenuBesideRestart)
+// Where a button's picture is drawn now.
+std::optional<ScreenTest::Rect> ButtonPicture(const Widget* button)
 {
-    hubState.hub = "Workshop";
-    Host host;
-    host.campaign = false;
-    host.canLeave = true;
-    host.collectibles = {{"cherry", true}};
-    RecordingWinDialog win(screen.get(), "WinDialog", false, &host);
-    win.Show();
-    Tick(1.0f / 60.0f, 200);
-    EXPECT_TRUE(Find("WinDialogNextButton")->IsHidden());
-    ASSERT_FALSE(Find("WinDialogMenuButton")->IsHidden());
-    EXPECT_FALSE(Find("WinDialogRestartButton")->IsHidden());
-    int result = -1;
-    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
-    ClickWidget(Find("WinDialogMenuButton"));
-    Tick(1.0f / 60.0f, 120);
-    EXPECT_EQ(result, WinDialog::kMenu);
-    EXPECT_FALSE(win.IsOpen());
+    const AnimExt* anim = button->GetExt<AnimExt>();
+    const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+    if (!animation)
+        return std::nullopt;
+    const Vector2 p = button->GetScreenPosition();
+    const Vector2 k = anim->GetEffectiveScale();
+    const Vector2 o = animation->GetCurrentOffset();
+    const float left = p.x - o.x * k.x, top = p.y - o.y * k.y;
+    return ScreenTest::Rect{left, top, left + float(animation->GetCurrentWidth()) * k.x,
+                            top + float(animation->GetCurrentHeight()) * k.y};
+}
+
+// Each variant of the dialog is laid out whole: the campaign's three buttons stand in one row
+// inside the panel, apart, Restart in the middle; outside the campaign (a workshop level, the
+// player's own, the editor's test and play runs) Restart is offered alone, in the middle of the
+// row when the level has treats to show above it, else larger in the middle of the panel. A
+// click on whatever is offered answers at once.
+TEST_F(CreatorDialogsTest, EachVariantLaysItsButtonsOutInThePanel)
+{
+    struct Case
+    {
+        const char* hub;
+        bool campaign;
+        std::vector<IWinDialogHost::Collectible> treats;
+        std::vector<const char*> shown;
+        float restartY;
+        float restartScale;
+    };
+    const Case cases[] = {
+        {"Hub1",
+         true,
+         {{"cherry", true}},
+         {"WinDialogMenuButton", "WinDialogRestartButton", "WinDialogNextButton"},
+         120.0f,
+         1.0f},
+        {"Workshop", false, {{"cherry", true}}, {"WinDialogRestartButton"}, 120.0f, 1.0f},
+        {"Workshop", false, {}, {"WinDialogRestartButton"}, 10.0f, 1.2f},
+        {"LevelEditor", false, {{"cherry", false}}, {"WinDialogRestartButton"}, 120.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.hub) + (c.treats.empty() ? " without treats" : " with treats"));
+        hubState.hub = c.hub;
+        Host host;
+        host.campaign = c.campaign;
+        host.collectibles = c.treats;
+        RecordingWinDialog win(screen.get(), "WinDialog", c.campaign, &host);
+        win.Show();
+        Tick(1.0f / 60.0f, 200);
+        for (const char* name :
+             {"WinDialogMenuButton", "WinDialogRestartButton", "WinDialogNextButton"})
+        {
+            const bool wanted =
+                std::find(c.shown.begin(), c.shown.end(), std::string(name)) != c.shown.end();
+            EXPECT_EQ(!Find(name)->IsHidden(), wanted) << name;
+        }
+        const Widget* restart = Find("WinDialogRestartButton");
+        EXPECT_FLOAT_EQ(restart->GetPosition().x, 0.0f) << "Restart stands in the middle";
+        EXPECT_FLOAT_EQ(restart->GetPosition().y, c.restartY);
+        EXPECT_FLOAT_EQ(restart->GetExt<ButtonExt>()->GetAdditionalScale(), c.restartScale);
+        // Each shown button is drawn inside the panel and clear of the others, hovered too.
+        // (The buttons are laid out left to right, so each is compared with those before it.)
+        const std::optional<ScreenTest::Rect> panel = ScreenTest::PictureRect(Find("WinDialog"));
+        ASSERT_TRUE(panel.has_value());
+        std::vector<ScreenTest::Rect> drawn;
+        for (const char* name : c.shown)
+        {
+            const std::optional<ScreenTest::Rect> rest = ButtonPicture(Find(name));
+            ASSERT_TRUE(rest.has_value()) << name;
+            // Hovered, a button grows by a ninth about its middle.
+            const float cx = (rest->left + rest->right) / 2.0f,
+                        cy = (rest->top + rest->bottom) / 2.0f;
+            const float k = 1.1f / 0.9f;
+            const ScreenTest::Rect r{cx - (cx - rest->left) * k, cy - (cy - rest->top) * k,
+                                     cx + (rest->right - cx) * k, cy + (rest->bottom - cy) * k};
+            EXPECT_TRUE(ScreenTest::Inside(r, *panel))
+                << name << " " << ScreenTest::Describe(r) << " in " << ScreenTest::Describe(*panel);
+            // One button hovers at a time: hovered, it stays clear of the others at rest.
+            for (const ScreenTest::Rect& other : drawn)
+                EXPECT_TRUE(r.right <= other.left + 0.5f || r.left + 0.5f >= other.right ||
+                            r.bottom <= other.top || r.top >= other.bottom)
+                    << name << " overlaps another button";
+            drawn.push_back(*rest);
+        }
+        int result = -1;
+        win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+        ClickWidget(Find(c.shown.front()));
+        Tick(1.0f / 60.0f, 120);
+        EXPECT_EQ(result, c.campaign ? WinDialog::kMenu : WinDialog::kRestart);
+        EXPECT_FALSE(win.IsOpen());
+    }
 }
 
 // A bonus level with treats shows them, as the map records them; one without shows its goal.
@@ -420,26 +494,29 @@ TEST_F(CreatorDialogsTest, AfterTheBonusNewsAndNextTheNewItemWaitsForItsClick)
     }
 }
 
-// Escape on the win dialog leaves the player's choice to the buttons: it neither restarts the
-// level nor closes the dialog.
-TEST_F(CreatorDialogsTest, EscapeOnTheWinDialogChoosesNothing)
+// Escape on the win dialog is Restart, in every variant of it: at rest, and during the reveal
+// (which it completes, as a click on Restart does).
+TEST_F(CreatorDialogsTest, EscapeOnTheWinDialogRestarts)
 {
-    Host host;
-    host.collectibles = {{"cherry", true}};
-    RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
-    int result = -1;
-    win.AddCloseHandler([&](int r) { result = r; }, 0, true);
-    win.Show();
-    Tick(1.0f / 60.0f, 200);
-    ASSERT_EQ(win.GetStage(), WinDialog::kIdle);
-    Key(SDL_SCANCODE_ESCAPE);
-    Tick(1.0f / 60.0f, 120);
-    EXPECT_EQ(result, -1);
-    EXPECT_TRUE(win.IsOpen());
-    EXPECT_FALSE(Find("WinDialogRestartButton")->IsDisabled()) << "the buttons still answer";
-    ClickWidget(Find("WinDialogMenuButton"));
-    Tick(1.0f / 60.0f, 120);
-    EXPECT_EQ(result, WinDialog::kMenu);
+    for (const bool campaign : {true, false})
+        for (const int frames : {200, 20})
+        {
+            SCOPED_TRACE(std::string(campaign ? "campaign" : "free") + " after " +
+                         std::to_string(frames) + " frames");
+            hubState.hub = campaign ? "Hub1" : "Workshop";
+            Host host;
+            host.campaign = campaign;
+            host.collectibles = {{"cherry", true}};
+            RecordingWinDialog win(screen.get(), "WinDialog", campaign, &host);
+            int result = -1;
+            win.AddCloseHandler([&](int r) { result = r; }, 0, true);
+            win.Show();
+            Tick(1.0f / 60.0f, frames);
+            Key(SDL_SCANCODE_ESCAPE);
+            Tick(1.0f / 60.0f, 120);
+            EXPECT_EQ(result, WinDialog::kRestart);
+            EXPECT_FALSE(win.IsOpen());
+        }
 }
 
 // The in-game menu is not named after one of its own buttons.

@@ -24,14 +24,15 @@ local function merge(widget, extra)
 end
 
 -- A maker of 160 x 48 buttons, button(name, x, y, label, extra): the three-frame button
--- animation, a centred ink label, and `sounds` (menuSounds or clickSounds).
+-- animation, a centred ink label, and `sounds` (menuSounds or clickSounds). The button's size and
+-- the place it takes clicks are its picture's (the label alone sizes the widget to its text).
 function kit.buttonMaker(sounds)
     return function(name, x, y, label, extra)
         return merge({
             name = name, position = { x, y }, width = 160, height = 48,
             hit_top_left = { -80, -24 }, hit_bottom_right = { 80, 24 },
             button_ext = { over_growth = 1.1 },
-            anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false },
+            anim_ext = { animation = "gui/button.anim", do_not_animate = true },
             text_ext = { font = "default", text = label, style = "centre centy", colour = kit.ink },
             sound_ext = copy(sounds),
         }, extra)

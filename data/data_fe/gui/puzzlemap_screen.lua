@@ -75,7 +75,7 @@ end
 
 local function smallButton(name, x, y, text)
     return { name = name, position = { x, y }, width = 40, height = 28, hit_top_left = { -20, -14 }, hit_bottom_right = { 20, 14 },
-             button_ext = {}, anim_ext = { animation = "gui/button_small.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 },
+             button_ext = {}, anim_ext = { animation = "gui/button_small.anim", do_not_animate = true, additional_scale = 1 },
              text_ext = { font = "default", text = text, style = "centre centy", colour = ink } }
 end
 

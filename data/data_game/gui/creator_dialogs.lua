@@ -57,11 +57,13 @@ NewItemDialogDelay = 0.25
 UnlockItemTemplate = { name = "UnlockItem", width = 140, height = 96, object_ext = { mouse_events = false },
     parent_ext = { children = { label("UnlockItemName", 0, 62, "") } } }
 
+-- Its buttons in a row: back to the map, again, on to the next level. Restart stands in the
+-- middle, as it stays where it is when it is offered alone (a level outside the story hubs).
 local winChildren = {
     label("WinDialogTitle", 0, -150, "$1680", "title"),
+    button("WinDialogMenuButton", -160, 120, "$1683"),
+    button("WinDialogRestartButton", 0, 120, "$1682"),
     button("WinDialogNextButton", 160, 120, "$1681"),
-    button("WinDialogRestartButton", -160, 120, "$1682"),
-    button("WinDialogMenuButton", 0, 120, "$1683"),
     {
         name = "WinDialogProgressGroup", position = { 0, 260 }, width = 300, height = 90, visible = false,
         hit_top_left = { -150, -45 }, hit_bottom_right = { 150, 45 },
