@@ -236,10 +236,16 @@ bool GUIScreen::HandleInput(const InputEvent& in)
         return true;
     BusyScope busy(*this);
     const Vector2 point(float(in.x), float(in.y));
+    // The dialogs' buttons take no input while they slide; a press then would be lost on a
+    // button the player sees. A dialog sliding out is gone at once, so the press lands on what
+    // lies under it; one sliding in arrives at once, and the press goes to the button it landed
+    // on.
     if (in.type == IET_ButtonDown)
-        EndModalSlides();
+        EndModalSlide(true);
     Widget* top = GetTopModal();
     Widget* hit = top ? FindWidgetAt(top, point) : FindWidgetAt(m_roots, point);
+    if (in.type == IET_ButtonDown)
+        EndModalSlide(false);
 
     if (hit != m_hover.Get())
     {
@@ -594,20 +600,11 @@ void GUIScreen::ReloadResources()
         root->ReloadResources();
 }
 
-void GUIScreen::EndModalSlides()
+void GUIScreen::EndModalSlide(bool out)
 {
-    // The dialogs' buttons take no input while they slide; a press then would be lost on a
-    // button the player sees. A dialog sliding out is gone at once, one sliding in has arrived,
-    // and the press lands on what lies under it there.
     Widget* top = GetTopModal();
     ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
-    if (modal && modal->IsClosing())
-    {
-        modal->SkipAnimation();
-        top = GetTopModal();
-        modal = top ? top->GetExt<ModalExt>() : nullptr;
-    }
-    if (modal && modal->IsOpening())
+    if (modal && (out ? modal->IsClosing() : modal->IsOpening()))
         modal->SkipAnimation();
 }
 

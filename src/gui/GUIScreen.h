@@ -164,8 +164,8 @@ private:
     void BuryPendingRemovals();
     void PruneCaptures();
     void DispatchToRoots(int code);
-    // A press ends the slide of the top dialog: one sliding out closes, one sliding in opens.
-    void EndModalSlides();
+    // The top dialog's slide out (out) or in ends at once: it is closed, or open.
+    void EndModalSlide(bool out);
     Widget* FindRoot(const std::string& name) const;
     void WarnNoMessageBox(const char* text) const;
 

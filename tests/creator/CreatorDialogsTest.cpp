@@ -1,11 +1,9 @@
 // The dialogs of the Creator's screen on their real layouts: save-as trimming, the in-game
 // menu's pause and leaving, the new item reveal, and the win dialog's stages with a fake level
 // manager.
-#include "animation/Animation.h"
 #include "creator/Builder.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/GameMenuDialog.h"
-#include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
@@ -257,21 +255,6 @@ TEST_F(CreatorDialogsTest, OutsideTheCampaignOnlyRestartIsOffered)
     win.Close(1);
 }
 
-// Where a button's picture is drawn now.
-std::optional<ScreenTest::Rect> ButtonPicture(const Widget* button)
-{
-    const AnimExt* anim = button->GetExt<AnimExt>();
-    const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
-    if (!animation)
-        return std::nullopt;
-    const Vector2 p = button->GetScreenPosition();
-    const Vector2 k = anim->GetEffectiveScale();
-    const Vector2 o = animation->GetCurrentOffset();
-    const float left = p.x - o.x * k.x, top = p.y - o.y * k.y;
-    return ScreenTest::Rect{left, top, left + float(animation->GetCurrentWidth()) * k.x,
-                            top + float(animation->GetCurrentHeight()) * k.y};
-}
-
 // Each variant of the dialog is laid out whole: the campaign's three buttons stand in one row
 // inside the panel, apart, Restart in the middle; outside the campaign (a workshop level, the
 // player's own, the editor's test and play runs) Restart is offered alone, in the middle of the
@@ -327,7 +310,7 @@ TEST_F(CreatorDialogsTest, EachVariantLaysItsButtonsOutInThePanel)
         std::vector<ScreenTest::Rect> drawn;
         for (const char* name : c.shown)
         {
-            const std::optional<ScreenTest::Rect> rest = ButtonPicture(Find(name));
+            const std::optional<ScreenTest::Rect> rest = ScreenTest::AnimationRect(Find(name));
             ASSERT_TRUE(rest.has_value()) << name;
             // Hovered, a button grows by a ninth about its middle.
             const float cx = (rest->left + rest->right) / 2.0f,

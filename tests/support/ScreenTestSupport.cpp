@@ -1,9 +1,11 @@
 // The screen tests' fixture.
 #include "support/ScreenTestSupport.h"
 
+#include "animation/Animation.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextPrinter.h"
 #include "graphicsengine/TextureManager.h"
+#include "gui/AnimExt.h"
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
@@ -134,6 +136,20 @@ std::optional<Rect> PictureRect(const Widget* widget)
     const float left = p.x - s.x * o.x, top = p.y - s.y * o.y;
     return Rect{left, top, left + s.x * float(picture.GetWidth()),
                 top + s.y * float(picture.GetHeight())};
+}
+
+std::optional<Rect> AnimationRect(const Widget* widget)
+{
+    const AnimExt* anim = widget->GetExt<AnimExt>();
+    const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+    if (!animation)
+        return std::nullopt;
+    const Vector2 p = widget->GetScreenPosition();
+    const Vector2 k = anim->GetEffectiveScale();
+    const Vector2 o = animation->GetCurrentOffset();
+    const float left = p.x - o.x * k.x, top = p.y - o.y * k.y;
+    return Rect{left, top, left + float(animation->GetCurrentWidth()) * k.x,
+                top + float(animation->GetCurrentHeight()) * k.y};
 }
 
 Rect TextRect(const Widget* widget, const TextExt& text)

@@ -158,6 +158,8 @@ std::string Describe(const Rect& r);
 bool Inside(const Rect& inner, const Rect& outer);
 // Where a widget's picture is drawn, when it draws one.
 std::optional<Rect> PictureRect(const Widget* widget);
+// Where a widget's animation (a button's picture) is drawn now, at its current scale.
+std::optional<Rect> AnimationRect(const Widget* widget);
 // Where a widget's text is drawn, by its style.
 Rect TextRect(const Widget* widget, const TextExt& text);
 
