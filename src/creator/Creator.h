@@ -212,6 +212,9 @@ public:
     // Takes the action as the one in progress; the selection becomes its objects.
     void BeginAction(std::unique_ptr<CreatorAction> action);
     void FinishCurrentAction();
+    // The action in progress ends where it began: undone, nothing recorded, the selection
+    // emptied (a copy let go, a drag released outside the window).
+    void AbandonCurrentAction();
     CreatorAction* GetCurrentAction() const override { return m_currentAction.get(); }
     void SelectObject(Object* object);
     // Takes one object out of the selection (the level editor's selection rectangle).
@@ -318,6 +321,14 @@ private:
     ClickableExtension* GetHoveredClickable() const;
     void InstallServices();
     void BindScreen();
+    // The screen's virtual size (1024 x 768 when its file gives none).
+    Vector2 ScreenSize() const;
+    // The event's cursor lies outside the screen (the pointer outside the window).
+    bool IsOffScreen(const InputEvent& event) const;
+    // Puts the radial menu on the selection's centre and its shown buttons on rings round the
+    // selection, none over another or the selection, all between the buttons along the top and
+    // the toolbar.
+    void ArrangeRadialMenu();
     // The radial flip button's picture for the object (mirrored while it is not flipped).
     void ShowFlipState(const Object* object);
     void BindItemTooltip();

@@ -2,6 +2,8 @@
 // line and the action in progress.
 #include "creator/Creator.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/ui/LevelEditorRadial.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
@@ -9,7 +11,7 @@
 #include "fxengine/FXManager.h"
 #include "gui/AnimExt.h"
 #include "gui/InputEvent.h"
-#include "gui/ParentExt.h"
+#include "gui/RadialExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"
@@ -22,27 +24,11 @@
 
 namespace
 {
-// Virtual units the radial menu's centre keeps at least from the screen's edges and the
-// toolbar; a menu whose buttons reach further keeps as far as they reach.
-constexpr float kRadialMargin = 90.0f;
-// A hovered button grows by up to this much.
-constexpr float kButtonHoverGrowth = 1.1f;
-
-// How far the menu's buttons reach from its centre, across and up or down, hovered.
-Vector2 RadialReach(const Widget& radial)
-{
-    Vector2 reach(kRadialMargin, kRadialMargin);
-    if (const ParentExt* parts = radial.GetExt<ParentExt>())
-        for (const auto& button : parts->GetChildren())
-        {
-            const Vector2& at = button->GetPosition();
-            reach.x =
-                std::max(reach.x, std::fabs(at.x) + button->GetWidth() / 2.0f * kButtonHoverGrowth);
-            reach.y = std::max(reach.y,
-                               std::fabs(at.y) + button->GetHeight() / 2.0f * kButtonHoverGrowth);
-        }
-    return reach;
-}
+// The virtual screen, for a screen file that gives no bounds.
+constexpr float kScreenWidth = 1024.0f;
+constexpr float kScreenHeight = 768.0f;
+// px: an object without a picture still takes this much room under the radial menu.
+constexpr float kRadialMinObjectSize = 16.0f;
 
 // Click effects kept alive at once while playing; a new one stops the oldest.
 constexpr size_t kMaxClickEffects = 3;
@@ -173,9 +159,7 @@ void Creator::OnInputEvent(const InputEvent& event)
         ((event.type == IET_KeyDown && event.button == kKeyEscape) ||
          (event.type == IET_ButtonDown && event.button == 2)))
     {
-        std::unique_ptr<CreatorAction> copy = std::move(m_currentAction);
-        copy->Undo();
-        ClearSelection();
+        AbandonCurrentAction();
         return;
     }
     if (event.type == IET_KeyDown && m_playable && !m_currentAction)
@@ -248,10 +232,14 @@ void Creator::OnMouseEvent(const InputEvent& event)
             PickUpObject();
         break;
     case IET_ButtonUp:
-        // Every release ends the press, whatever took it.
+        // Every release ends the press, whatever took it. A drag let go outside the window
+        // (the cursor off the screen) ends where it began.
         if (event.button == 1)
         {
-            FinishCurrentAction();
+            if (m_currentAction && IsOffScreen(event))
+                AbandonCurrentAction();
+            else
+                FinishCurrentAction();
             m_pressStart = m_pressCurrent = Vector2();
             m_pressActive = false;
         }
@@ -369,6 +357,32 @@ void Creator::FinishCurrentAction()
     m_pressActive = false;
 }
 
+void Creator::AbandonCurrentAction()
+{
+    if (!m_currentAction || m_cancelPending)
+        return;
+    std::unique_ptr<CreatorAction> action = std::move(m_currentAction);
+    for (Object* object : action->GetObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            editor->ShowMoveGhost(false, Vector2F(), Vector2F());
+    action->Undo();
+    ClearSelection();
+    m_pressStart = m_pressCurrent = Vector2();
+    m_pressActive = false;
+}
+
+Vector2 Creator::ScreenSize() const
+{
+    const Vector2& size = m_screen.GetGUI().GetScreenBounds();
+    return size.x > 0.0f && size.y > 0.0f ? size : Vector2(kScreenWidth, kScreenHeight);
+}
+
+bool Creator::IsOffScreen(const InputEvent& event) const
+{
+    const Vector2 size = ScreenSize();
+    return event.x < 0 || event.y < 0 || float(event.x) >= size.x || float(event.y) >= size.y;
+}
+
 void Creator::ShowFlipState(const Object* object)
 {
     // The flip button's picture points the way a flip would turn the object: mirrored while
@@ -442,12 +456,9 @@ bool Creator::IsSelected(const Object* object) const
 
 void Creator::UpdateRadialMenu()
 {
-    // The draw-order buttons act on a selection: without one they are never shown, whatever
-    // the radial menu's own state.
-    if (m_selection.empty())
-        for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
-            m_screen.SetVisible(name, false);
-    if (m_selection.empty() || m_currentAction)
+    // A selection over the toolbar is on its way into it (or hidden under it): no ring floats
+    // over the toolbar for it.
+    if (m_selection.empty() || m_currentAction || IsAnyObjectOverToolbar(m_selection))
     {
         if (m_radialVisible)
         {
@@ -466,25 +477,11 @@ void Creator::UpdateRadialMenu()
             return;
     m_radialVisible = true;
     m_screen.SetVisible("RadialMenu", true);
-    // The menu opens round the selection (kept on screen, above the toolbar); a level script
-    // may still move it on "OnCreateRadial".
-    if (Widget* radial = m_screen.GetGUI().FindWidget("RadialMenu"))
-    {
-        float x = 0.0f, y = 0.0f;
-        for (const Object* object : m_selection)
-        {
-            x += object->GetPosition().x.ToFloat();
-            y += object->GetPosition().y.ToFloat();
-        }
-        const float n = static_cast<float>(m_selection.size());
-        const Vector2 reach = RadialReach(*radial);
-        radial->SetPosition(
-            Vector2(std::clamp(x / n, reach.x, 1024.0f - reach.x),
-                    std::clamp(y / n, reach.y, std::max(reach.y, m_toolbarTop - reach.y))));
-    }
-    // One object can move in the drawing order; the mode may narrow that further.
-    for (const char* name : {"RadialBringForwardButton", "RadialSendBackwardButton"})
-        m_screen.SetVisible(name, m_selection.size() == 1);
+    // Every item hides; the ones that apply to the selection show: flip and turn here, the
+    // mode's own after them (none in play mode).
+    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
+    if (RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr)
+        ring->SetAllItemsVisible(false);
     if (m_selection.size() == 1)
     {
         Object* object = m_selection.front();
@@ -494,15 +491,60 @@ void Creator::UpdateRadialMenu()
         m_screen.SetVisible("RadialRotateButton",
                             editor && editor->CanRotate() &&
                                 !(!IsEditor() && editor->IsRotateableOnlyInEditor()));
-        OnSelectionChanged();
-        SendLevelScriptEvent("OnCreateRadial", static_cast<unsigned>(object->GetID()));
     }
     else
-    {
-        m_screen.SetVisible("RadialFlipButton", false);
         m_screen.SetVisible("RadialRotateButton", true);
-        OnSelectionChanged();
+    OnSelectionChanged();
+    ArrangeRadialMenu();
+    // A level script may still move the menu.
+    if (m_selection.size() == 1)
+        SendLevelScriptEvent("OnCreateRadial", static_cast<unsigned>(m_selection.front()->GetID()));
+}
+
+void Creator::ArrangeRadialMenu()
+{
+    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
+    if (!menu || m_selection.empty())
+        return;
+    // The selection's box on screen; a turned object counts with the box round its picture.
+    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const Object* object : m_selection)
+    {
+        const Vector2 at = object->GetPosition().ToFloats();
+        const float w = std::max(object->GetWidth().ToFloat(), kRadialMinObjectSize);
+        const float h = std::max(object->GetHeight().ToFloat(), kRadialMinObjectSize);
+        const Vector2F facing = object->GetRawFacing();
+        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
+        const float length = std::hypot(c, sn);
+        if (length > 0.0f)
+            c /= length, sn /= length;
+        else
+            c = 1.0f, sn = 0.0f;
+        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
+        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
+        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
     }
+    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
+    menu->SetPosition(centre);
+    RadialExt* ring = menu->GetExt<RadialExt>();
+    if (!ring)
+        return;
+    // The ring restarts its pop, then the shown buttons go on rings round the selection, apart,
+    // below the buttons along the top and above the toolbar.
+    ring->Layout();
+    std::vector<Widget*> shown;
+    for (size_t i = 0; i < ring->GetItemCount(); ++i)
+        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
+            shown.push_back(item);
+    float top = 0.0f;
+    for (const CreatorLinks::Box& box : GetLinks().ButtonsAlongTop())
+        top = std::max(top, box.high.y);
+    const Vector2 size = ScreenSize();
+    const float floor = std::min(size.y, m_toolbarTop + kToolbarDropOffset);
+    const std::vector<Vector2> places =
+        RadialLayout::Place(low, high, shown.size(), Vector2(0.0f, top), Vector2(size.x, floor));
+    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
+        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
 }
 
 bool Creator::IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const

@@ -2,7 +2,6 @@
 
 #include "creator/edit/CreatorActions.h"
 #include "creator/ui/LevelEditorDialogs.h"
-#include "creator/ui/LevelEditorRadial.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/EmotionPlatformExtension.h"
@@ -18,8 +17,6 @@
 #include "gui/InputKey.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
-#include "gui/ParentExt.h"
-#include "gui/RadialExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
@@ -42,9 +39,6 @@ namespace
 {
 constexpr const char* kHeroBlueprints[3] = {"vrik_angry", "vrik_happy", "vrik_scared"};
 constexpr float kHeroStart = 200.0f;
-constexpr float kScreenWidth = 1024.0f;
-// px: an object without a picture still takes this much room under the radial menu.
-constexpr float kRadialMinObjectSize = 16.0f;
 
 bool IsHero(Object* object)
 {
@@ -205,7 +199,6 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
 void LevelEditor::OnSelectionChanged()
 {
     ShowRadialItems();
-    ArrangeRadialMenu();
 }
 
 void LevelEditor::ShowRadialItems()
@@ -226,7 +219,11 @@ void LevelEditor::ShowRadialItems()
         auto* platform = object->GetExtension<PlatformExtension>();
         const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
                            platform->GetCustomBaseImage().empty();
-        screen.SetVisible("RadialPlatformPropertiesButton", plain);
+        // The picture dialog offers ledges; a piece whose picture is its own shape (a slope,
+        // a cliff, a trapdoor) would lose that shape to one, so only a ledge takes another.
+        const bool ledge =
+            plain && HashString(object->GetName().c_str()) == HashString(Toolbar::kPlatform);
+        screen.SetVisible("RadialPlatformPropertiesButton", ledge);
         screen.SetVisible("RadialSendBackwardButton", plain);
         screen.SetVisible("RadialBringForwardButton", plain);
         return;
@@ -254,67 +251,6 @@ void LevelEditor::RefreshFlagAnimations()
         if (Widget* button = gui.FindWidget(name))
             if (AnimExt* anim = button->GetExt<AnimExt>())
                 anim->SetAnimation(animation->c_str());
-}
-
-float LevelEditor::TopBarBottom()
-{
-    // The lowest edge of the buttons along the top (the creator's row and the editor's own):
-    // the object buttons go below it, never over them.
-    float lowest = 0.0f;
-    GUIScreen& gui = GetScreen().GetGUI();
-    for (const char* group : {"CreatorButtonsGroup", "EditorButtonsGroup"})
-    {
-        const Widget* row = gui.FindWidget(group);
-        const ParentExt* parent = row && !row->IsHidden() ? row->GetExt<ParentExt>() : nullptr;
-        if (!parent)
-            continue;
-        for (const auto& child : parent->GetChildren())
-            if (!child->IsHidden() && child->GetExt<ButtonExt>() &&
-                child->GetScreenPosition().y < kBottomGroupTop / 2.0f)
-                lowest = std::max(lowest, child->GetScreenPosition().y + child->GetHeight() / 2.0f);
-    }
-    return lowest;
-}
-
-void LevelEditor::ArrangeRadialMenu()
-{
-    const std::vector<Object*>& selection = GetSelection();
-    Widget* menu = GetScreen().GetGUI().FindWidget("RadialMenu");
-    RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr;
-    if (!ring || selection.empty())
-        return;
-    // The selection's box on screen; a turned object counts with the box round its picture.
-    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
-    for (const Object* object : selection)
-    {
-        const Vector2 at = PositionOf(object);
-        const float w = std::max(object->GetWidth().ToFloat(), kRadialMinObjectSize);
-        const float h = std::max(object->GetHeight().ToFloat(), kRadialMinObjectSize);
-        const Vector2F facing = object->GetRawFacing();
-        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
-        const float length = std::hypot(c, sn);
-        if (length > 0.0f)
-            c /= length, sn /= length;
-        else
-            c = 1.0f, sn = 0.0f;
-        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
-        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
-        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
-    }
-    // The ring restarts its pop, then the shown buttons go where the layout puts them.
-    ring->Layout();
-    std::vector<Widget*> shown;
-    for (size_t i = 0; i < ring->GetItemCount(); ++i)
-        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
-            shown.push_back(item);
-    const Widget* bottom = GetScreen().GetGUI().FindWidget("BottomGroup");
-    const float floor = (bottom ? bottom->GetPosition().y : kBottomGroupTop) + kToolbarDropOffset;
-    const std::vector<Vector2> places = RadialLayout::Place(
-        low, high, shown.size(), Vector2(0.0f, TopBarBottom()), Vector2(kScreenWidth, floor));
-    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
-    menu->SetPosition(centre);
-    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
-        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
 }
 
 bool LevelEditor::FillToolbarFromCatalogue()

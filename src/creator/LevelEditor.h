@@ -66,8 +66,6 @@ public:
     void NewLevel();
     // Every object of the level joins the selection (nothing while the level runs).
     void SelectAll();
-    // Screen y of the lowest edge of the buttons along the top of the screen.
-    float TopBarBottom();
     // Fills the toolbar from the catalogue; false when it cannot be read.
     bool FillToolbarFromCatalogue();
     // The radial menu's buttons.
@@ -140,9 +138,6 @@ private:
     void ShowRadialItems();
     // The hint and lock buttons show the first selected object's flags.
     void RefreshFlagAnimations();
-    // Puts the radial menu on the selection's centre and its shown buttons on rings round the
-    // selection, none over another or the selection, all above the toolbar.
-    void ArrangeRadialMenu();
     void UpdateSelectionRect();
     // Collectibles in the level now.
     int CountCollectibles() const;

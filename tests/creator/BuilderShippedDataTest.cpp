@@ -15,6 +15,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
 #include "gui/ParentExt.h"
+#include "gui/RadialExt.h"
 #include "gui/TextExt.h"
 #include "gui/TooltipExt.h"
 #include "gui/Widget.h"
@@ -258,39 +259,92 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
     }
 }
 
-TEST_F(BuilderShippedDataTest, DrawOrderButtonsShowOnlyWithASelection)
+// While playing, the ring round a selected item offers flip (for what faces a way) and turn,
+// never the drawing order: it would change the order the run updates the objects in.
+TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
-    const char* const buttons[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
-    for (const char* name : buttons)
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    const char* const order[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
+    for (const char* name : order)
     {
         ASSERT_NE(Find(builder, name), nullptr) << name;
         EXPECT_FALSE(Shown(Find(builder, name))) << name << " with nothing selected";
     }
-    // A treat of the level selected, then the selection cleared.
+    ASSERT_NE(Find(builder, "RadialMenu")->GetExt<RadialExt>(), nullptr) << "the ring widget";
+    struct Case
+    {
+        const char* blueprint;
+        bool flip, turn;
+    };
+    // The hero faces a way; a treat neither turns nor faces; a box turns.
+    const Case cases[] = {{"vrik", true, false}, {"treat", false, false}, {"box", false, true}};
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blueprint);
+        Object* object = nullptr;
+        if (std::string(c.blueprint) == "vrik")
+            object = builder.GetCurrentHero();
+        else
+            for (Object* o : TestSupport::LevelSimulator()->GetCurrentObjects())
+                if (o->GetName() == c.blueprint)
+                    object = o;
+        Object* made = nullptr;
+        if (!object)
+        {
+            made = object = manager->CreateObject(c.blueprint);
+            ASSERT_NE(object, nullptr);
+            object->ForcePosition(Vector2F(Fixed(500), Fixed(300)));
+            TestSupport::LevelSimulator()->AddObject(object);
+            TestSupport::LevelSimulator()->MergePendingObjects();
+        }
+        object->GetExtension<LevelEditorExtension>()->SetLocked(false);
+        builder.SelectObject(object);
+        builder.Update();
+        EXPECT_TRUE(Shown(Find(builder, "RadialMenu")));
+        EXPECT_EQ(Shown(Find(builder, "RadialFlipButton")), c.flip);
+        EXPECT_EQ(Shown(Find(builder, "RadialRotateButton")), c.turn);
+        for (const char* name : order)
+            EXPECT_FALSE(Shown(Find(builder, name))) << name << " with one object selected";
+        // The menu opens at the selection, not where the screen file left it.
+        const Vector2 at = Find(builder, "RadialMenu")->GetPosition();
+        EXPECT_NEAR(at.x, object->GetPosition().x.ToFloat(), 1.0f);
+        builder.ClearSelection();
+        builder.Update();
+        EXPECT_FALSE(Shown(Find(builder, "RadialMenu")));
+        if (made)
+            TestSupport::LevelSimulator()->RemoveObject(made);
+    }
+}
+
+// An item whose slide ends over the toolbar goes into it, and out of the selection: the ring
+// round it goes too, and nothing is left pointing at the item, which is gone.
+TEST_F(BuilderShippedDataTest, AnItemThatSlidesIntoTheToolbarLeavesTheSelection)
+{
+    Builder builder(false, TestSupport::LevelContext());
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Object* treat = nullptr;
     for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat")
             treat = object;
     ASSERT_NE(treat, nullptr);
-    // The level's own objects are fixed (locked); this one is made a piece the player may move.
-    treat->GetExtension<LevelEditorExtension>()->SetLocked(false);
+    auto* editor = treat->GetExtension<LevelEditorExtension>();
+    editor->SetLocked(false);
     builder.SelectObject(treat);
     builder.Update();
-    EXPECT_TRUE(Shown(Find(builder, "RadialMenu")));
-    for (const char* name : buttons)
-        EXPECT_TRUE(Shown(Find(builder, name))) << name << " with one object selected";
-    // The menu opens at the selection (raised to keep its buttons above the toolbar), not
-    // where the screen file left it.
-    const Vector2 at = Find(builder, "RadialMenu")->GetPosition();
-    EXPECT_FLOAT_EQ(at.x, treat->GetPosition().x.ToFloat());
-    EXPECT_LE(at.y, treat->GetPosition().y.ToFloat());
-    EXPECT_GT(at.y, treat->GetPosition().y.ToFloat() - 100.0f);
-    builder.ClearSelection();
+    ASSERT_TRUE(Shown(Find(builder, "RadialMenu")));
+    const unsigned items = builder.GetToolbar().GetItemCount();
+    editor->StartSlide(Vector2F(Fixed(500), Fixed(720)), treat->GetRawFacing());
+    for (int i = 0; i < 600 && builder.GetToolbar().GetItemCount() == items; ++i)
+    {
+        builder.UpdateGUI(1.0f / 60.0f);
+        builder.Update();
+    }
+    ASSERT_EQ(builder.GetToolbar().GetItemCount(), items + 1) << "the treat went into the toolbar";
+    EXPECT_TRUE(builder.GetSelection().empty());
     builder.Update();
-    for (const char* name : buttons)
-        EXPECT_FALSE(Shown(Find(builder, name))) << name << " after the selection was cleared";
+    EXPECT_FALSE(Shown(Find(builder, "RadialMenu")));
 }
 
 // Every level that brings in a mechanic opens with a hint panel (hidden until the level is on

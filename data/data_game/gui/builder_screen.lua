@@ -14,8 +14,7 @@ local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
 local function small(name, x, y, label)
     return button(name, x, y, label, {
         width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false,
-                     additional_scale = 0.6 },
+        anim_ext = { animation = "gui/button.anim", do_not_animate = true, additional_scale = 0.6 },
     })
 end
 
@@ -24,8 +23,33 @@ local function pip(name, x, y)
              sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
 end
 
+-- A button of the ring round a selection: a round 48 x 48 icon, its name shown as a tooltip
+-- while the cursor rests on it. The Creator shows the ones that apply to the selection and
+-- places them round it.
+local function radialButton(name, icon, tip)
+    return { name = name, width = 48, height = 48, hit_top_left = { -24, -24 }, hit_bottom_right = { 24, 24 },
+             button_ext = { over_growth = 1.15 },
+             anim_ext = { animation = "gui/in_game/" .. icon .. ".anim", do_not_animate = true, auto_hitregion = false },
+             sound_ext = { click = { patch = "vrik2/GUI/click" } },
+             tooltip_ext = {
+                 delay = 0.3, offset = { 0, -46 }, padding = { 8, 4 },
+                 widget = { name = name .. "Tip", width = 10, height = 10,
+                            text_ext = { font = "default", text = tip, style = "centre centy", colour = ink } },
+             } }
+end
+
+-- The ring round a selection, made of `items` (radial buttons), in ring order.
+local function radialMenu(items)
+    local names = {}
+    for i, w in ipairs(items) do names[i] = w.name end
+    return { name = "RadialMenu", position = { 512, 384 }, width = 10, height = 10, visible = false,
+             hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
+             parent_ext = { children = items }, radial_ext = { radius = 80, items = names } }
+end
+
 -- The layout's colours and helpers, for the screens that build on it (the level editor).
-BuilderLayout = { ink = ink, light = light, button = button, small = small, pip = pip }
+BuilderLayout = { ink = ink, light = light, button = button, small = small, pip = pip,
+                  radialButton = radialButton, radialMenu = radialMenu }
 
 -- The template of an item's tooltip: made on every toolbar item whose blueprint has help text,
 -- and worn by "ItemTooltipContainer" for the level object under the cursor. The tip holds the
@@ -86,16 +110,14 @@ widgets = {
     pip("SpeedSlowButtonActive", 250, 68),
     pip("SpeedMediumButtonActive", 350, 68),
     pip("SpeedFastButtonActive", 450, 68),
-    -- The radial menu of a selection (moved next to it by the level).
-    {
-        name = "RadialMenu", position = { 512, 300 }, width = 10, height = 10, visible = false, hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-        parent_ext = { children = {
-            small("RadialFlipButton", -60, -60, "$1960"),
-            small("RadialRotateButton", 60, -60, "$1961"),
-            small("RadialBringForwardButton", -60, 60, "$1962"),
-            small("RadialSendBackwardButton", 60, 60, "$1963"),
-        } },
-    },
+    -- The ring round a selected item: flip and turn while playing (the drawing-order buttons
+    -- belong to the editor, which shows them on platforms).
+    radialMenu({
+        radialButton("RadialFlipButton", "radial_flip", "$2572"),
+        radialButton("RadialRotateButton", "radial_rotate", "$2570"),
+        radialButton("RadialBringForwardButton", "radial_forward", "$2577"),
+        radialButton("RadialSendBackwardButton", "radial_backward", "$2578"),
+    }),
     -- The level's collectibles during a run: a row of icons made from "CollectibleItem",
     -- centred here, each an outline until its treat is collected.
     {

@@ -10,6 +10,7 @@ if type(base) ~= "table" then
     error("the level editor's screen needs the Builder's layout (builder_screen.lua) loaded first")
 end
 local ink, button, small = base.ink, base.button, base.small
+local radialButton, radialMenu = base.radialButton, base.radialMenu
 
 -- The widget of that name in a widget list (searching children too), with its list and index.
 local function find(list, name)
@@ -38,20 +39,6 @@ end
 include("DATA:gui/widget_kit.lua")
 local label, dialog = WidgetKit.panelLabel, WidgetKit.dialog
 
--- A radial button: a round 48 x 48 icon, its name shown as a tooltip while the cursor rests on it.
--- The editor places the shown ones round the selection.
-local function radialButton(name, icon, tip)
-    return { name = name, width = 48, height = 48, hit_top_left = { -24, -24 }, hit_bottom_right = { 24, 24 },
-             button_ext = { over_growth = 1.15 },
-             anim_ext = { animation = "gui/in_game/" .. icon .. ".anim", do_not_animate = true, auto_hitregion = false },
-             sound_ext = { click = { patch = "vrik2/GUI/click" } },
-             tooltip_ext = {
-                 delay = 0.3, offset = { 0, -46 }, padding = { 8, 4 },
-                 widget = { name = name .. "Tip", width = 10, height = 10,
-                            text_ext = { font = "default", text = tip, style = "centre centy", colour = ink } },
-             } }
-end
-
 -- One row of the platform dialog's list: three sample platforms.
 local function sampleRow(row)
     local samples = {}
@@ -64,8 +51,10 @@ local function sampleRow(row)
     return { name = "PlatformSampleRow" .. row, width = 520, height = 48, parent_ext = { children = samples } }
 end
 
+-- A hub's tab: a button (the dialog lays the tabs out in a row by their width, the selected one
+-- larger than the others).
 local function hubTab(n, text)
-    return button("PlatformPropertiesHubTab" .. n, 0, 0, text, { width = 120 })
+    return button("PlatformPropertiesHubTab" .. n, 0, 0, text)
 end
 
 -- Each hub's platform pictures, by sample widget; tab i shows entry i.
@@ -89,8 +78,9 @@ PlatformMapFilenames = {
 }
 PlatformMapScale = 1.0
 PlatformPropertiesTabSpacing = 8.0
-PlatformPropertiesTabScale = 0.8
-PlatformPropertiesTabSelectedScale = 1.0
+-- The row of tabs is 440 wide (8 + 120 + 3 x (8 + 96) for 160-wide buttons), centred.
+PlatformPropertiesTabScale = 0.6
+PlatformPropertiesTabSelectedScale = 0.75
 
 -- The author tests the level from here.
 local test = find(widgets, "TestButton")
@@ -108,14 +98,7 @@ local radialItems = {
     radialButton("RadialBringForwardButton", "radial_forward", "$2577"),
     radialButton("RadialSendBackwardButton", "radial_backward", "$2578"),
 }
-local radialNames = {}
-for i, w in ipairs(radialItems) do radialNames[i] = w.name end
-replace("RadialMenu", {
-    name = "RadialMenu", position = { 512, 384 }, width = 10, height = 10, visible = false,
-    hit_top_left = { 0, 0 }, hit_bottom_right = { 0, 0 },
-    parent_ext = { children = radialItems },
-    radial_ext = { radius = 80, items = radialNames },
-})
+replace("RadialMenu", radialMenu(radialItems))
 
 local editorWidgets = {
     -- The editor's own buttons, in a second row.
@@ -163,7 +146,7 @@ local editorWidgets = {
     dialog("PlatformPropertiesDialog", 620, 420, {
         label("PlatformPropertiesTitle", 0, -180, "$2060", "title"),
         {
-            name = "PlatformPropertiesHubRadioGroup", position = { -260, -130 }, width = 10, height = 10,
+            name = "PlatformPropertiesHubRadioGroup", position = { -220, -130 }, width = 10, height = 10,
             parent_ext = { children = { hubTab(1, "$2061"), hubTab(2, "$2062"), hubTab(3, "$2063"), hubTab(4, "$2064") } },
             radio_ext = { items = { "PlatformPropertiesHubTab1", "PlatformPropertiesHubTab2",
                                     "PlatformPropertiesHubTab3", "PlatformPropertiesHubTab4" }, index = 0 },

@@ -8,6 +8,7 @@
 #include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "math/FixedMath.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -77,24 +78,36 @@ bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& object
     // Without a session the level editor's test applies.
     const CreatorKind kind = session ? session->GetKind() : CreatorKind::kLevelEditor;
     Simulator* simulator = session ? &session->GetSimulator() : nullptr;
+    // Nothing lies over the buttons along the top, where it would sit under them and its
+    // ring over them.
+    std::vector<Band> topBar;
+    if (session)
+        for (const CreatorLinks::Box& box : session->GetLinks().ButtonsAlongTop())
+            topBar.push_back({Vector2F(Truncated(box.low.x), Truncated(box.low.y)),
+                              Vector2F(Truncated(box.high.x), Truncated(box.high.y))});
     for (Object* object : objects)
     {
         if (!object)
             continue;
         const Model* model = object->GetModel();
-        if (kind == CreatorKind::kBuilder)
-        {
+        // A piece of ground may run on past the screen's edges; anything else stays wholly
+        // on the screen (in the Builder, the ground pieces too).
+        const bool mayReachOut =
+            kind != CreatorKind::kBuilder && object->GetExtension<PlatformExtension>();
+        if (!mayReachOut)
             for (const Band& band : OutsideBands())
                 if (model && model->IsBoxSolid(band.from, band.to))
                     return true;
+        if (kind == CreatorKind::kBuilder)
+        {
             if (session->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
                 return true;
         }
-        else
-        {
-            if (!model || !model->IsBoxSolid(InnerArea().from, InnerArea().to))
+        else if (!model || !model->IsBoxSolid(InnerArea().from, InnerArea().to))
+            return true;
+        for (const Band& box : topBar)
+            if (model && model->IsBoxSolid(box.from, box.to))
                 return true;
-        }
         if (simulator && simulator->IsObjectTouchingAny(object))
             return true;
     }

@@ -8,15 +8,24 @@
 #include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "extensions/SimulationView.h"
+#include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
+#include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace
 {
+// The buttons along the top start in this part of the screen's height.
+constexpr float kTopBand = 0.2f;
+// The ring of buttons round a selection: no part of the top bar.
+constexpr const char* kRing = "RadialMenu";
+
 CanBeAttachedExtension* AttachableOf(Object& object)
 {
     return object.GetExtension<CanBeAttachedExtension>();
@@ -176,4 +185,35 @@ bool CreatorLinks::IsOnButton(const Vector2& at) const
 {
     const Widget* widget = m_screen ? m_screen->GetWidgetAt(at) : nullptr;
     return widget && widget->GetExt<ButtonExt>() != nullptr;
+}
+
+std::vector<CreatorLinks::Box> CreatorLinks::ButtonsAlongTop() const
+{
+    std::vector<Box> boxes;
+    if (!m_screen)
+        return boxes;
+    const float band = m_screen->GetScreenBounds().y * kTopBand;
+    const std::function<void(const Widget&)> walk = [&](const Widget& widget)
+    {
+        if (widget.IsHidden() || widget.GetName() == kRing)
+            return;
+        const Vector2 at = widget.GetScreenPosition();
+        if (const ButtonExt* button = widget.GetExt<ButtonExt>();
+            button && at.y + widget.GetHitTopLeft().y < band)
+        {
+            // The box a hovered button takes (it grows from its rest size to full size).
+            const AnimExt* anim = widget.GetExt<AnimExt>();
+            const float now = anim ? anim->GetScale().x : 0.0f;
+            const float grow =
+                now > 0.0f ? std::max(1.0f, button->GetAdditionalScale() / now) : 1.0f;
+            boxes.push_back(
+                {at + widget.GetHitTopLeft() * grow, at + widget.GetHitBottomRight() * grow});
+        }
+        if (const ParentExt* parent = widget.GetExt<ParentExt>())
+            for (const auto& child : parent->GetChildren())
+                walk(*child);
+    };
+    for (const auto& root : m_screen->GetRoots())
+        walk(*root);
+    return boxes;
 }

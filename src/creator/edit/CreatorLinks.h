@@ -66,6 +66,15 @@ public:
     // ---- The creator screen ----
     // A button of the creator screen lies under the point (screen units).
     virtual bool IsOnButton(const Vector2& at) const;
+    // A button's clickable box on the screen (screen units).
+    struct Box
+    {
+        Vector2 low;
+        Vector2 high;
+    };
+    // The boxes of the buttons on show along the top of the screen (play, speed, menu, the
+    // editor's row), the ring round a selection left out. Nothing is placed over them.
+    virtual std::vector<Box> ButtonsAlongTop() const;
 
 private:
     EmotionManager* Emotions() const;

@@ -32,6 +32,7 @@ public:
     static bool ScreenFileExists(const char* path);
 
     GUIScreen& GetGUI() { return *m_gui; }
+    const GUIScreen& GetGUI() const { return *m_gui; }
     const std::string& GetFile() const { return m_file; }
     bool IsLoaded() const { return m_loaded; }
 
