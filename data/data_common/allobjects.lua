@@ -1,6 +1,7 @@
 -- The level editor's catalogue: every object an author can take from the toolbar, in the
 -- toolbar's order. The heroes ("hero" and the three emotions) are not listed: a level has
--- exactly one, made with the level.
+-- exactly one, made with the level. Nor is "terrain": it stands for the ground the level's
+-- pieces make together, no piece of its own; "terrain_ground" is the one to lay a level on.
 allobjects = {
     { object = "attach_arc" },
     { object = "attach_line" },
@@ -21,7 +22,7 @@ allobjects = {
     { object = "platform" },
     { object = "roller" },
     { object = "shifter" },
-    { object = "terrain" },
+    { object = "terrain_ground" },
     { object = "terrain_cliff" },
     { object = "terrain_floor" },
     { object = "terrain_ramp20" },

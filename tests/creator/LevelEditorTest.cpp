@@ -652,12 +652,15 @@ TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
         EXPECT_NE(editor.GetToolbar().GetItemObject(static_cast<int>(i)), nullptr)
             << item->blueprint;
     }
-    const std::set<std::string> heroes = {"hero", "vrik_angry", "vrik_happy", "vrik_scared"};
+    // Not offered: the heroes (a level has its own) and the terrain, which stands for the ground
+    // the level's pieces make together and has no shape to place.
+    const std::set<std::string> unlisted = {"hero", "vrik_angry", "vrik_happy", "vrik_scared",
+                                            "terrain"};
     for (const auto& entry :
          std::filesystem::directory_iterator(TestSupport::SourcePath("data/data_common/objects")))
     {
         const std::string name = entry.path().stem().string();
-        EXPECT_EQ(listed.count(name), heroes.count(name) ? 0u : 1u) << name;
+        EXPECT_EQ(listed.count(name), unlisted.count(name) ? 0u : 1u) << name;
     }
 }
 

@@ -127,7 +127,7 @@ for picture in images/attach/attach_arc.png images/attach/attach_line.png \
     images/bomb.png images/cart.png images/fan.png animations/platforms/happy.png images/flyer.png images/goal.png \
     images/vortex.png images/antigravity.png images/reflector.png images/nest.png \
     images/shifter.png images/platforms/plain.png images/roller.png images/terrain/cliff.png \
-    images/terrain/floor.png images/terrain/ramp20.png images/terrain/ramp44.png \
+    images/terrain/floor.png images/terrain/ground.png images/terrain/ramp20.png images/terrain/ramp44.png \
     images/terrain/ramp46.png images/terrain/wall.png images/trapdoor.png images/treat.png \
     images/treats/treat_collectible.png images/treats/treat_happy.png \
     images/treats/treat_scary.png images/treats/treat_spicy.png images/box.png \

@@ -48,4 +48,8 @@ centred "$images/terrain/ramp46.png" 120 125
 centred "$images/terrain/wall.png" 40 200
 "$conv" block "$images/terrain/cliff.png" 200 160 150 110 60
 centred "$images/terrain/cliff.png" 200 160
+# The ground to lay a level on: as wide as the screen, deep enough (160) that it stands over
+# the toolbar's drop line while its top is where the level's floors lie.
+"$conv" block "$images/terrain/ground.png" 1024 160 150 110 60
+centred "$images/terrain/ground.png" 1024 160
 echo "extension pictures written under $images and data/data_common/animations/hero"

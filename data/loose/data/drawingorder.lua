@@ -2,6 +2,7 @@
 DrawingOrder = {
     { name = "goal" },
     { name = "terrain" },
+    { name = "terrain_ground" },
     { name = "platform" },
     { name = "terrain_floor" },
     { name = "terrain_ramp20" },
