@@ -350,4 +350,14 @@ void GameSession::Type(const std::string& text)
         Pass();
     }
 }
+
+void GameSession::LeaveWindow()
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_LEAVE;
+    if (SDL_Window* window = IGraphicsEngine::GetInstance()->GetWindow())
+        event.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&event);
+}
 } // namespace Play

@@ -68,6 +68,8 @@ public:
     void Wheel(int amount);
     // Text typed into the field that has the keyboard, one character after another.
     void Type(const std::string& text);
+    // The pointer leaves the game's window, as the window system tells it.
+    void LeaveWindow();
     // Saves the frame on show as a PNG picture (drawn once more, as the World draws it).
     bool Screenshot(const std::string& path);
 

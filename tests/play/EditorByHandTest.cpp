@@ -1,0 +1,403 @@
+// The level editor and the Builder in a level maker's and a player's hands, through the game's
+// own input: the platform picture offered only where it keeps the piece's shape and its dialog's
+// tabs side by side, the ring round a selection (gone with its object into the toolbar, inside
+// the screen, flip and turn only while playing), a drag let go outside the window, drops over
+// the buttons along the top or partly off the screen, and the Ground item.
+#include "creator/Builder.h"
+#include "creator/LevelEditor.h"
+#include "creator/edit/CreatorLinks.h"
+#include "creator/ui/LevelEditorDialogs.h"
+#include "creator/ui/PlatformPropertiesDialog.h"
+#include "creator/ui/Toolbar.h"
+#include "extensions/LevelEditorExtension.h"
+#include "extensions/PlatformExtension.h"
+#include "gui/GUIScreen.h"
+#include "gui/ModalExt.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "physics/Model.h"
+#include "play/CreatorByHand.h"
+#include "progress/GameUtil.h"
+#include "support/ScreenTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace
+{
+using Play::CreatorByHand;
+using ScreenTest::Rect;
+
+class EditorByHand : public CreatorByHand
+{
+protected:
+    bool Has(const std::vector<std::string>& names, const char* name) const
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    // A small box of the object's mask, relative to its position, holds a solid pixel.
+    static bool Solid(const Object& object, float dx, float dy)
+    {
+        const Vector2F at = object.GetPosition();
+        const Vector2F from(at.x + Fixed(int(dx) - 2), at.y + Fixed(int(dy) - 2));
+        const Vector2F to(at.x + Fixed(int(dx) + 2), at.y + Fixed(int(dy) + 2));
+        return object.GetModel()->IsBoxSolid(from, to);
+    }
+    // Every button of the ring on show lies on the screen, between the buttons along the top
+    // and the toolbar, and the ring stands round objects that are in the level.
+    void ExpectRingInPlace(const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        float top = 0.0f;
+        for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
+            top = std::max(top, box.high.y);
+        ASSERT_GT(top, 50.0f);
+        for (const std::string& name : RingButtons())
+        {
+            const std::optional<Rect> r = ScreenTest::AnimationRect(Gui().FindWidget(name));
+            ASSERT_TRUE(r.has_value()) << name;
+            EXPECT_TRUE(r->left >= 0.0f && r->right <= 1024.0f && r->top >= top &&
+                        r->bottom <= Creator::kBottomGroupTop + Creator::kToolbarDropOffset)
+                << name << " at " << ScreenTest::Describe(*r) << ", the top row down to " << top;
+        }
+        if (RingButtons().empty())
+            return;
+        for (Object* object : Current()->GetSelection())
+            EXPECT_FALSE(Current()->IsAnyObjectOverToolbar({object})) << object->GetName();
+    }
+};
+
+// A slope, a cliff and a ground piece are what their pictures are: their ring offers no picture
+// (the picture dialog holds ledges) and they keep their shapes; a platform's ring offers one, the
+// dialog's hub tabs stand side by side, each readable, and the picture chosen is that platform's
+// alone.
+TEST_F(EditorByHand, APictureIsOfferedOnlyWhereItKeepsThePiecesShape)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenEditor("Pictures");
+    ASSERT_FALSE(HasFatalFailure());
+    struct Piece
+    {
+        const char* blueprint;
+        Vector2 at;
+    };
+    const Piece pieces[] = {{"terrain_ramp20", {300.0f, 300.0f}},
+                            {"terrain_cliff", {700.0f, 300.0f}},
+                            {"terrain_floor", {300.0f, 540.0f}}};
+    std::vector<std::pair<Object*, std::string>> laid;
+    for (const Piece& piece : pieces)
+    {
+        SCOPED_TRACE(piece.blueprint);
+        Object* object = Lay(piece.blueprint, piece.at);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(Ring(*object));
+        const std::vector<std::string> ring = RingButtons();
+        EXPECT_FALSE(Has(ring, "RadialPlatformPropertiesButton")) << "a picture would flatten it";
+        EXPECT_TRUE(Has(ring, "RadialBringForwardButton")) << "it moves in the drawing order";
+        laid.emplace_back(object, object->GetExtension<PlatformExtension>()->GetImageSystemPath());
+    }
+    Object* ledge = Lay("platform", {720.0f, 540.0f});
+    ASSERT_NE(ledge, nullptr);
+    ASSERT_TRUE(Ring(*ledge));
+    ASSERT_TRUE(Shown("RadialPlatformPropertiesButton").has_value());
+    game->Click(*Shown("RadialPlatformPropertiesButton"));
+    Widget* dialog = Gui().FindWidget("PlatformPropertiesDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(game->RunUntil(
+        [&] {
+            return dialog->GetExt<ModalExt>()->IsOpen() && !dialog->GetExt<ModalExt>()->IsOpening();
+        },
+        120));
+    Rest();
+    Shot("platform_picture_tabs");
+    // The four hub tabs: each drawn inside the dialog's panel, apart from the others, its name
+    // inside its own picture.
+    const std::optional<Rect> panel = ScreenTest::PictureRect(dialog);
+    ASSERT_TRUE(panel.has_value());
+    std::vector<Rect> tabs;
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string name = "PlatformPropertiesHubTab" + std::to_string(n);
+        const Widget* tab = Gui().FindWidget(name);
+        ASSERT_NE(tab, nullptr) << name;
+        const std::optional<Rect> picture = ScreenTest::AnimationRect(tab);
+        ASSERT_TRUE(picture.has_value()) << name;
+        EXPECT_TRUE(ScreenTest::Inside(*picture, *panel)) << name;
+        const Rect text = ScreenTest::TextRect(tab, *tab->GetExt<TextExt>());
+        EXPECT_TRUE(ScreenTest::Inside(text, *picture))
+            << name << "'s name " << ScreenTest::Describe(text) << " outside "
+            << ScreenTest::Describe(*picture);
+        for (const Rect& other : tabs)
+            EXPECT_TRUE(picture->left >= other.right || picture->right <= other.left)
+                << name << " " << ScreenTest::Describe(*picture) << " over "
+                << ScreenTest::Describe(other);
+        tabs.push_back(*picture);
+    }
+    // The desert's tab, then its first sample: the platform takes that picture.
+    game->Click(*Shown("PlatformPropertiesHubTab2"));
+    ASSERT_NE(Editor()->GetDialogSet(), nullptr);
+    PlatformPropertiesDialog* pictures = &Editor()->GetDialogSet()->GetPlatform();
+    ASSERT_TRUE(game->RunUntil(
+        [&]
+        {
+            return pictures->GetSelectedTab() == 1 && pictures->IsListShown() &&
+                   !pictures->IsRefreshPending();
+        },
+        120));
+    Rest();
+    Shot("platform_picture_desert");
+    game->Click(*Shown("PlatformSample1"));
+    ASSERT_TRUE(game->RunUntil([&] { return !Gui().HasOpenModal(); }, 120));
+    EXPECT_EQ(ledge->GetExtension<PlatformExtension>()->GetImageSystemPath(),
+              pictures->GetHubImages()[1].at("PlatformSample1"));
+    // The pieces kept their pictures and their shapes: the slope still rises to the right.
+    for (const auto& [object, picture] : laid)
+        EXPECT_EQ(object->GetExtension<PlatformExtension>()->GetImageSystemPath(), picture)
+            << object->GetName();
+    Object* slope = laid.front().first;
+    EXPECT_FALSE(Solid(*slope, -90.0f, -30.0f)) << "the slope's upper left is open";
+    EXPECT_TRUE(Solid(*slope, 90.0f, 30.0f)) << "the slope's lower right is ground";
+}
+
+// The ring round a selected box goes with the box when it is dragged back onto the toolbar:
+// no button stays behind over the toolbar. The hero, dragged there, leaves no ring floating
+// over the toolbar either.
+TEST_F(EditorByHand, TheRingGoesWithItsObjectIntoTheToolbar)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenEditor("Returns");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* box = Lay("box", {500.0f, 300.0f});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Ring(*box));
+    EXPECT_FALSE(RingButtons().empty());
+    Shot("ring_box");
+    const size_t boxes = Count("box");
+    game->Drag(box->GetPosition().ToFloats(), {500.0f, 730.0f});
+    Rest();
+    EXPECT_EQ(Count("box"), boxes - 1) << "the box went into the toolbar";
+    EXPECT_TRUE(RingButtons().empty()) << "its ring stayed";
+    EXPECT_FALSE(Shown("RadialMenu").has_value());
+    Shot("ring_after_return");
+    Object* hero = Current()->GetCurrentHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(Ring(*hero));
+    game->Drag(hero->GetPosition().ToFloats(), {400.0f, 730.0f});
+    Rest(60);
+    ExpectRingInPlace("the hero dragged onto the toolbar");
+    Shot("ring_after_hero_drag");
+}
+
+// A drag let go outside the window ends where it began: a placed box goes back to its place and
+// nothing is recorded; an item taken from the toolbar goes back into it. So in the Builder.
+TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenEditor("Outside");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* box = Lay("box", {400.0f, 300.0f});
+    ASSERT_NE(box, nullptr);
+    const Vector2F place = box->GetPosition();
+    const size_t steps = Editor()->GetHistory().Size();
+    struct Way
+    {
+        const char* what;
+        Vector2 out;
+    };
+    const Way ways[] = {
+        {"right", {1100.0f, 300.0f}}, {"up", {400.0f, -60.0f}}, {"left", {-40.0f, 500.0f}}};
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        game->MoveTo(place.ToFloats());
+        game->Pass();
+        game->Press();
+        game->Pass();
+        game->MoveTo({600.0f, 400.0f});
+        game->Pass();
+        game->MoveTo(way.out);
+        game->Pass();
+        game->Release();
+        game->LeaveWindow();
+        game->Pass();
+        Rest();
+        EXPECT_EQ(box->GetPosition(), place);
+        EXPECT_EQ(box->GetBlockedMark(), 0);
+        EXPECT_FALSE(box->GetExtension<LevelEditorExtension>()->IsDragging());
+        EXPECT_EQ(Editor()->GetHistory().Size(), steps) << "nothing recorded";
+        EXPECT_EQ(Editor()->GetCurrentAction(), nullptr);
+        // The pointer comes back in: nothing follows it.
+        game->MoveTo({700.0f, 200.0f});
+        Rest(5);
+        EXPECT_EQ(box->GetPosition(), place);
+    }
+    // A new box from the toolbar, let go outside: no new box in the level.
+    const size_t boxes = Count("box");
+    const std::optional<Vector2> item = ToolbarItem("box");
+    ASSERT_TRUE(item.has_value());
+    game->MoveTo(*item);
+    game->Pass();
+    game->Press();
+    game->Pass();
+    game->MoveTo({600.0f, 300.0f});
+    game->Pass();
+    game->MoveTo({600.0f, -50.0f});
+    game->Pass();
+    game->Release();
+    game->LeaveWindow();
+    Rest();
+    EXPECT_EQ(Count("box"), boxes);
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps);
+
+    // The Builder: the ground piece of the first level goes back into the toolbar.
+    game->GetWorld().RequestLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game);
+    ASSERT_TRUE(game->Settle());
+    Builder* builder = game->GetBuilder();
+    ASSERT_NE(builder, nullptr);
+    Gui().CloseAllModals();
+    Rest();
+    const std::optional<Vector2> piece = ToolbarItem("terrain_floor");
+    ASSERT_TRUE(piece.has_value());
+    const size_t floors = Count("terrain_floor");
+    game->MoveTo(*piece);
+    game->Pass();
+    game->Press();
+    game->Pass();
+    game->MoveTo({520.0f, 600.0f});
+    game->Pass();
+    game->MoveTo({1200.0f, 600.0f});
+    game->Pass();
+    game->Release();
+    game->LeaveWindow();
+    Rest();
+    EXPECT_EQ(Count("terrain_floor"), floors) << "nothing of it stays in the level";
+    EXPECT_EQ(builder->GetToolbar().CountAvailable(), 1u) << "it is back in its slot";
+}
+
+// Nothing is dropped over the buttons along the top nor, in the editor, partly off the screen
+// (the ground pieces may run on past an edge): such a drop is shown refused while it is dragged
+// there and the object goes back to the last place it could lie; its ring stays on the screen,
+// below the top row. In the Builder the same holds for the level's own pieces.
+TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenEditor("Edges");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto overTopBar = [this](const Object& object)
+    {
+        for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
+            if (object.GetModel()->IsBoxSolid(
+                    Vector2F(Fixed(int(box.low.x)), Fixed(int(box.low.y))),
+                    Vector2F(Fixed(int(box.high.x)), Fixed(int(box.high.y)))))
+                return true;
+        return false;
+    };
+    struct Drop
+    {
+        const char* what;
+        const char* blueprint;
+        Vector2 from;
+        Vector2 at;
+    };
+    const Drop drops[] = {
+        {"a box under Slow and Normal", "box", {300.0f, 400.0f}, {300.0f, 40.0f}},
+        {"a box under Save", "box", {500.0f, 400.0f}, {434.0f, 100.0f}},
+        {"a box half off the right edge", "box", {700.0f, 400.0f}, {1018.0f, 400.0f}},
+        {"a box half off the left edge", "box", {300.0f, 550.0f}, {4.0f, 300.0f}}};
+    for (const Drop& drop : drops)
+    {
+        SCOPED_TRACE(drop.what);
+        Object* object = Lay(drop.blueprint, drop.from);
+        ASSERT_NE(object, nullptr);
+        game->MoveTo(object->GetPosition().ToFloats());
+        game->Pass();
+        game->Press();
+        game->Pass();
+        for (int i = 1; i <= 8; ++i)
+        {
+            game->MoveTo(drop.from + (drop.at - drop.from) * (float(i) / 8.0f));
+            game->Pass();
+        }
+        EXPECT_EQ(object->GetBlockedMark(), 1) << "shown refused while it is there";
+        Shot(std::string("refused_") + drop.blueprint + "_" + std::to_string(int(drop.at.x)));
+        game->Release();
+        Rest();
+        EXPECT_FALSE(overTopBar(*object));
+        const Vector2 at = object->GetPosition().ToFloats();
+        const float w = object->GetWidth().ToFloat() / 2.0f,
+                    h = object->GetHeight().ToFloat() / 2.0f;
+        EXPECT_TRUE(at.x - w >= 0.0f && at.x + w <= 1024.0f && at.y - h >= 0.0f)
+            << "it lies at " << at.x << ", " << at.y;
+        ASSERT_TRUE(Ring(*object));
+        ExpectRingInPlace(drop.what);
+    }
+    // A ground piece may reach past the right edge.
+    Object* floor = Lay("terrain_floor", {900.0f, 560.0f});
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetPosition().ToFloats().x, 900.0f) << "dropped where it was let go";
+    ASSERT_TRUE(Ring(*floor));
+    ExpectRingInPlace("a ground piece past the right edge");
+    Shot("ring_at_the_right_edge");
+
+    // The Builder: the first level's ground piece is refused under the speed buttons.
+    game->GetWorld().RequestLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game);
+    ASSERT_TRUE(game->Settle());
+    ASSERT_NE(game->GetBuilder(), nullptr);
+    Gui().CloseAllModals();
+    Rest();
+    Object* piece = Lay("terrain_floor", {300.0f, 40.0f});
+    ASSERT_NE(piece, nullptr) << "it slides back to where it could lie";
+    EXPECT_FALSE(overTopBar(*piece));
+}
+
+// The toolbar's Ground item lays a stretch of ground as wide as the level where it is let go.
+TEST_F(EditorByHand, TheGroundItemIsPlaced)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenEditor("Ground");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* ground = Lay("terrain_ground", {512.0f, 700.0f});
+    ASSERT_NE(ground, nullptr) << "the Ground item could not be placed";
+    EXPECT_EQ(ground->GetPosition().ToFloats().x, 512.0f);
+    EXPECT_EQ(ground->GetPosition().ToFloats().y, 700.0f);
+    EXPECT_GE(ground->GetWidth().ToFloat(), 1024.0f) << "as wide as the level";
+    EXPECT_TRUE(Solid(*ground, 0.0f, -70.0f)) << "its top is ground to walk on";
+    EXPECT_EQ(Editor()->GetHistory().Size(), 1u);
+    ASSERT_TRUE(Ring(*ground));
+    ExpectRingInPlace("the ground");
+    Shot("ground_placed");
+}
+
+// While playing, the ring round an item offers what turns it: flip for what faces a way, the
+// turn for what turns; never the drawing order. It stays on the screen at the right edge.
+TEST_F(EditorByHand, TheBuildersRingOffersFlipAndTurnOnly)
+{
+    StartGame();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    OpenLevel("Cave", "cave_12", GameUtil::LD_Game);
+    ASSERT_FALSE(HasFatalFailure());
+    Gui().CloseAllModals();
+    Rest();
+    Object* reflector = Lay("reflector", {990.0f, 300.0f});
+    ASSERT_NE(reflector, nullptr);
+    ASSERT_TRUE(Ring(*reflector));
+    const std::vector<std::string> ring = RingButtons();
+    EXPECT_TRUE(Has(ring, "RadialFlipButton"));
+    EXPECT_TRUE(Has(ring, "RadialRotateButton"));
+    EXPECT_EQ(ring.size(), 2u);
+    ExpectRingInPlace("a reflector at the right edge");
+    Shot("builder_ring");
+}
+} // namespace
