@@ -29,7 +29,25 @@ constexpr int kPasses = 300;
 const Vector2 kToolbarRow(512.0f, 728.0f);
 } // namespace
 
-void CreatorByHand::StartGame()
+bool CreatorByHand::StartGame()
+{
+    Start();
+    return !IsSkipped() && !HasFatalFailure();
+}
+
+bool CreatorByHand::OpenEditor(const std::string& name)
+{
+    Edit(name);
+    return !HasFatalFailure();
+}
+
+bool CreatorByHand::OpenLevel(const std::string& hub, const std::string& name, int directory)
+{
+    Open(hub, name, directory);
+    return !HasFatalFailure();
+}
+
+void CreatorByHand::Start()
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
@@ -52,7 +70,7 @@ std::string CreatorByHand::AppData() const
     return Filepath::Lookup("APPDATA");
 }
 
-void CreatorByHand::OpenEditor(const std::string& name)
+void CreatorByHand::Edit(const std::string& name)
 {
     World& world = game->GetWorld();
     world.SetCurrentHub("LevelEditor");
@@ -72,7 +90,7 @@ void CreatorByHand::OpenEditor(const std::string& name)
     Rest();
 }
 
-void CreatorByHand::OpenLevel(const std::string& hub, const std::string& name, int directory)
+void CreatorByHand::Open(const std::string& hub, const std::string& name, int directory)
 {
     World& world = game->GetWorld();
     world.SetCurrentHub(hub.c_str());
@@ -210,6 +228,21 @@ std::vector<std::string> CreatorByHand::RingButtons() const
         if (!button->IsHidden())
             names.push_back(button->GetName());
     return names;
+}
+
+void CreatorByHand::DragOutOfTheWindow(const Vector2& from, const Vector2& via, const Vector2& out)
+{
+    game->MoveTo(from);
+    game->Pass();
+    game->Press();
+    game->Pass();
+    game->MoveTo(via);
+    game->Pass();
+    game->MoveTo(out);
+    game->Pass();
+    game->Release();
+    game->LeaveWindow();
+    game->Pass();
 }
 
 void CreatorByHand::Shot(const std::string& name)

@@ -24,14 +24,15 @@ class CreatorByHand : public ::testing::Test
 protected:
     void TearDown() override;
 
+    // Each is false when the test cannot go on (skipped, or a fatal failure).
     // Starts the game with a fresh save folder (skips the test without a display).
-    void StartGame();
+    bool StartGame();
+    // The level editor on a new level of that name, its help box sent away by a click.
+    bool OpenEditor(const std::string& name);
+    // A level file (of the folder kind) in the Builder, on the hub named.
+    bool OpenLevel(const std::string& hub, const std::string& name, int directory);
     // The save folder's files: APPDATA's folder.
     std::string AppData() const;
-    // The level editor on a new level of that name, its help box sent away by a click.
-    void OpenEditor(const std::string& name);
-    // A level file (of the folder kind) in the Builder, on the hub named.
-    void OpenLevel(const std::string& hub, const std::string& name, int directory);
 
     Creator* Current() const;
     LevelEditor* Editor() const;
@@ -55,9 +56,17 @@ protected:
     std::vector<std::string> RingButtons() const;
     // Saved as <build>/screens/by-hand/<name>.png when VRIK_BY_HAND_SHOTS is set.
     void Shot(const std::string& name);
+    // Presses at `from`, drags by `via` to `out`, off the screen, lets go there and leaves
+    // the window.
+    void DragOutOfTheWindow(const Vector2& from, const Vector2& via, const Vector2& out);
 
     TestSupport::LogCapture log;
     std::optional<GameSession> game;
     std::string root;
+
+private:
+    void Start();
+    void Edit(const std::string& name);
+    void Open(const std::string& hub, const std::string& name, int directory);
 };
 } // namespace Play

@@ -74,11 +74,8 @@ protected:
 // alone.
 TEST_F(EditorByHand, APictureIsOfferedOnlyWhereItKeepsThePiecesShape)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenEditor("Pictures"))
         return;
-    OpenEditor("Pictures");
-    ASSERT_FALSE(HasFatalFailure());
     struct Piece
     {
         const char* blueprint;
@@ -167,11 +164,8 @@ TEST_F(EditorByHand, APictureIsOfferedOnlyWhereItKeepsThePiecesShape)
 // over the toolbar either.
 TEST_F(EditorByHand, TheRingGoesWithItsObjectIntoTheToolbar)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenEditor("Returns"))
         return;
-    OpenEditor("Returns");
-    ASSERT_FALSE(HasFatalFailure());
     Object* box = Lay("box", {500.0f, 300.0f});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Ring(*box));
@@ -197,11 +191,8 @@ TEST_F(EditorByHand, TheRingGoesWithItsObjectIntoTheToolbar)
 // nothing is recorded; an item taken from the toolbar goes back into it. So in the Builder.
 TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenEditor("Outside"))
         return;
-    OpenEditor("Outside");
-    ASSERT_FALSE(HasFatalFailure());
     Object* box = Lay("box", {400.0f, 300.0f});
     ASSERT_NE(box, nullptr);
     const Vector2F place = box->GetPosition();
@@ -216,17 +207,7 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.what);
-        game->MoveTo(place.ToFloats());
-        game->Pass();
-        game->Press();
-        game->Pass();
-        game->MoveTo({600.0f, 400.0f});
-        game->Pass();
-        game->MoveTo(way.out);
-        game->Pass();
-        game->Release();
-        game->LeaveWindow();
-        game->Pass();
+        DragOutOfTheWindow(place.ToFloats(), {600.0f, 400.0f}, way.out);
         Rest();
         EXPECT_EQ(box->GetPosition(), place);
         EXPECT_EQ(box->GetBlockedMark(), 0);
@@ -242,16 +223,7 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     const size_t boxes = Count("box");
     const std::optional<Vector2> item = ToolbarItem("box");
     ASSERT_TRUE(item.has_value());
-    game->MoveTo(*item);
-    game->Pass();
-    game->Press();
-    game->Pass();
-    game->MoveTo({600.0f, 300.0f});
-    game->Pass();
-    game->MoveTo({600.0f, -50.0f});
-    game->Pass();
-    game->Release();
-    game->LeaveWindow();
+    DragOutOfTheWindow(*item, {600.0f, 300.0f}, {600.0f, -50.0f});
     Rest();
     EXPECT_EQ(Count("box"), boxes);
     EXPECT_EQ(Editor()->GetHistory().Size(), steps);
@@ -266,16 +238,7 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     const std::optional<Vector2> piece = ToolbarItem("terrain_floor");
     ASSERT_TRUE(piece.has_value());
     const size_t floors = Count("terrain_floor");
-    game->MoveTo(*piece);
-    game->Pass();
-    game->Press();
-    game->Pass();
-    game->MoveTo({520.0f, 600.0f});
-    game->Pass();
-    game->MoveTo({1200.0f, 600.0f});
-    game->Pass();
-    game->Release();
-    game->LeaveWindow();
+    DragOutOfTheWindow(*piece, {520.0f, 600.0f}, {1200.0f, 600.0f});
     Rest();
     EXPECT_EQ(Count("terrain_floor"), floors) << "nothing of it stays in the level";
     EXPECT_EQ(builder->GetToolbar().CountAvailable(), 1u) << "it is back in its slot";
@@ -287,11 +250,8 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
 // below the top row. In the Builder the same holds for the level's own pieces.
 TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenEditor("Edges"))
         return;
-    OpenEditor("Edges");
-    ASSERT_FALSE(HasFatalFailure());
     const auto overTopBar = [this](const Object& object)
     {
         for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
@@ -362,11 +322,8 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
 // The toolbar's Ground item lays a stretch of ground as wide as the level where it is let go.
 TEST_F(EditorByHand, TheGroundItemIsPlaced)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenEditor("Ground"))
         return;
-    OpenEditor("Ground");
-    ASSERT_FALSE(HasFatalFailure());
     Object* ground = Lay("terrain_ground", {512.0f, 700.0f});
     ASSERT_NE(ground, nullptr) << "the Ground item could not be placed";
     EXPECT_EQ(ground->GetPosition().ToFloats().x, 512.0f);
@@ -383,11 +340,8 @@ TEST_F(EditorByHand, TheGroundItemIsPlaced)
 // turn for what turns; never the drawing order. It stays on the screen at the right edge.
 TEST_F(EditorByHand, TheBuildersRingOffersFlipAndTurnOnly)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame() || !OpenLevel("Cave", "cave_12", GameUtil::LD_Game))
         return;
-    OpenLevel("Cave", "cave_12", GameUtil::LD_Game);
-    ASSERT_FALSE(HasFatalFailure());
     Gui().CloseAllModals();
     Rest();
     Object* reflector = Lay("reflector", {990.0f, 300.0f});

@@ -79,18 +79,24 @@ protected:
         // Its items come in one by one; then OK takes it away.
         game->RunUntil([&] { return false; }, 90);
     }
+    // Wins, and OK sends the news away (it slides off); false when the test cannot go on.
+    bool WinAndReadTheNews()
+    {
+        WinToTheNews();
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        game->Click(*Play::Shown(&game->GetBuilder()->GetScreen().GetGUI(), "UnlockOk"));
+        return true;
+    }
 };
 
 // Map takes the player to the hub's map on the first click, wherever on its picture it lands,
 // even while the news of the item slides away.
 TEST_F(StoryWinByHand, MapLeavesOnItsFirstClick)
 {
-    WinToTheNews();
-    if (IsSkipped() || HasFatalFailure())
+    if (!WinAndReadTheNews())
         return;
-    Builder* builder = game->GetBuilder();
-    GUIScreen& gui = builder->GetScreen().GetGUI();
-    game->Click(*Play::Shown(&gui, "UnlockOk"));
+    GUIScreen& gui = game->GetBuilder()->GetScreen().GetGUI();
     EXPECT_EQ(ShownButtons(gui), (std::vector<std::string>{kButtons[0], kButtons[1], kButtons[2]}));
     game->Click(EdgeOf(gui, "WinDialogMenuButton"));
     EXPECT_TRUE(game->RunUntil(
@@ -102,12 +108,10 @@ TEST_F(StoryWinByHand, MapLeavesOnItsFirstClick)
 // Escape on the win dialog restarts the level: the dialog goes and the level is built again.
 TEST_F(StoryWinByHand, EscapeRestarts)
 {
-    WinToTheNews();
-    if (IsSkipped() || HasFatalFailure())
+    if (!WinAndReadTheNews())
         return;
     Builder* builder = game->GetBuilder();
     GUIScreen& gui = builder->GetScreen().GetGUI();
-    game->Click(*Play::Shown(&gui, "UnlockOk"));
     ASSERT_TRUE(game->RunUntil(
         [&] {
             return Resting(gui, "WinDialog") &&
@@ -218,16 +222,14 @@ protected:
 // click on it restarts at once, even while the dialog still slides in.
 TEST_F(FreeWinByHand, AWorkshopLevelOffersRestartInTheMiddle)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame())
         return;
     for (const bool treats : {true, false})
     {
         SCOPED_TRACE(treats ? "with treats" : "without treats");
         const std::string name = treats ? "shared" : "bare";
         Write("workshop", name, treats);
-        OpenLevel("Workshop", name, GameUtil::LD_Workshop);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(OpenLevel("Workshop", name, GameUtil::LD_Workshop));
         PlayToTheWin();
         ASSERT_FALSE(HasFatalFailure());
         if (treats)
@@ -249,12 +251,10 @@ TEST_F(FreeWinByHand, AWorkshopLevelOffersRestartInTheMiddle)
 // with Restart alone in the middle: Restart goes back to building the level; Escape does too.
 TEST_F(FreeWinByHand, TheEditorsPlayAndTestWinsOfferRestart)
 {
-    StartGame();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGame())
         return;
     Write("store/cloud/custom levels", "made", true);
-    OpenEditor("made");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(OpenEditor("made"));
     ASSERT_NE(Editor(), nullptr);
     PlayToTheWin();
     ASSERT_FALSE(HasFatalFailure());
