@@ -32,7 +32,6 @@
 #include "util/StringPool.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace
