@@ -136,10 +136,10 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
-    InstallLuaLibGame();
+    PlaceLuaLibGame();
     InstallLuaLibAnimation();
-    RegisterLuaLibSound();
     InstallLuaLibFX();
+    RegisterLuaLibSound();
     CreateLuaLibPerformance();
     InstallLuaLibObject();
     InstallLuaLibExtensions();

@@ -658,14 +658,16 @@ public:
 };
 } // namespace
 
+void PlaceLuaLibGame()
+{
+    if (LuaLibManager* manager = LuaLibManager::GetInstance())
+        manager->SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
+}
+
 void InstallLuaLibGame()
 {
+    PlaceLuaLibGame();
     LuaLibManager* manager = LuaLibManager::GetInstance();
-    if (!manager)
-        return;
-    manager->SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
-    // Sound_CreateSound hands out SoundHandles: their class comes along where nobody
-    // registered it yet (the module table registers it itself).
-    if (!manager->GetLibrary(LuaLibManager::kSound))
+    if (manager && !manager->GetLibrary(LuaLibManager::kSound))
         RegisterLuaLibSound();
 }

@@ -2,5 +2,9 @@
 // LoadFile and the classes CollisionReport and GameUtil.
 #pragma once
 
-// Creates the library and places it in its slot of the library registry. Needs the registry.
+// Creates the library and places it in its slot of the library registry (the module table,
+// which places the Sound library itself, later). Needs the registry.
+void PlaceLuaLibGame();
+// PlaceLuaLibGame, and the Sound library where none is placed yet: Sound_CreateSound hands out
+// SoundHandles, whose class that library binds. For hosts that install only this library.
 void InstallLuaLibGame();

@@ -53,17 +53,17 @@ protected:
 TEST_F(LuaLibManagerTest, DefaultListFollowsPlacementOrder)
 {
     LuaLibManager* manager = LuaLibManager::GetInstance();
-    // The order of the module "Lua Game Lib".
-    const unsigned order[] = {4, 0, 6, 5, 3, 1, 2};
-    const char* names[] = {"G", "A", "F", "S", "P", "O", "E"};
+    // Any order of placing (the game's own is checked with its module table, in shell_tests).
+    const unsigned order[] = {5, 4, 0, 6, 3, 2, 1};
+    const char* names[] = {"S", "G", "A", "F", "P", "E", "O"};
     for (int i = 0; i < 7; ++i)
         manager->SetLibrary(std::make_unique<Marker>(names[i]), order[i]);
-    EXPECT_EQ(LuaLibManager::GetDefaultLibraries(), (std::vector<unsigned>{4, 0, 6, 5, 3, 1, 2}));
+    EXPECT_EQ(LuaLibManager::GetDefaultLibraries(), (std::vector<unsigned>{5, 4, 0, 6, 3, 2, 1}));
     LuaTable table;
     table.CreateState(LuaLibManager::GetDefaultLibraries());
     std::string registered;
     EXPECT_TRUE(table.GetString("order", &registered));
-    EXPECT_EQ(registered, "GAFSPOE");
+    EXPECT_EQ(registered, "SGAFPEO");
     manager->SetLibrary(std::make_unique<Marker>("x"), 7);
     EXPECT_EQ(LuaLibManager::GetDefaultLibraries().size(), 7u);
 }

@@ -1,9 +1,11 @@
-// Module tables: order, silent rows without finalizers, and failure ends the process.
+// Module tables: order, silent rows without finalizers, failure ends the process, and the
+// script libraries the game's tables install.
 #include "shell/ModuleRegistry.h"
 #include "util/ExitStatus.h"
-#include "util/Log.h"
 
+#include "script/LuaLibManager.h"
 #include "support/TestSupport.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -45,6 +47,26 @@ TEST(ModuleRegistry, RunsForwardAndFinalizesBackward)
               (std::vector<std::string>{"Initializing Module: A\n", "Initializing Module: B\n",
                                         "Initializing Module: C\n", "Finalizing Module: C\n",
                                         "Finalizing Module: A\n"}));
+    SetDebugOutputEnabled(true);
+}
+
+// The libraries take their slots as module "Lua Game Lib" installs them: Game, Animation, FX,
+// Sound, Performance, Object, Extensions; every new state registers them in that order.
+TEST(ModuleRegistry, TheScriptLibrariesAreInstalledInTheirOrder)
+{
+    const TestSupport::EnvironmentScope saveRoot("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", TestSupport::MakeScratchDir("modules").c_str(), 1);
+    const TestSupport::AliasTableScope aliases;
+    SetDebugOutputEnabled(false);
+    InitializeHeadlessModules();
+    using L = LuaLibManager;
+    EXPECT_EQ(L::GetDefaultLibraries(),
+              (std::vector<unsigned>{L::kGame, L::kAnimation, L::kFX, L::kSound, L::kPerformance,
+                                     L::kObject, L::kExtensions}));
+    for (unsigned slot = 0; slot < L::kSlotCount; ++slot)
+        EXPECT_NE(L::GetInstance()->GetLibrary(slot), nullptr) << "slot " << slot;
+    FinalizeHeadlessModules();
+    EXPECT_TRUE(L::GetDefaultLibraries().empty());
     SetDebugOutputEnabled(true);
 }
 
