@@ -47,16 +47,22 @@ void ShutdownStore()
 void RunStoreCallbacks()
 {
     GetStoreClient()->RunCallbacks();
-    // A wipe asked for in the settings file: every cloud file goes, then the flag is cleared.
+    // A wipe asked for in the settings file: the flag is cleared in the file first, so the
+    // request is carried out once; a file that keeps it (one that cannot be written) would wipe
+    // the player's new progress at every start, so then nothing is deleted.
     GlobalSettings* settings = GlobalSettings::GetInstance();
-    if (settings && settings->WIPECLOUD)
+    if (!settings || !settings->WIPECLOUD)
+        return;
+    settings->WIPECLOUD = false;
+    if (!settings->Save())
     {
-        Printf("WIPECLOUD is set in the settings: deleting every cloud file\n");
-        if (PersistentStorage* storage = PersistentStorage::GetInstance())
-            storage->DeleteAll();
-        settings->WIPECLOUD = false;
-        settings->Save();
+        Warning("WIPECLOUD is set in the settings, but they cannot be saved without it: no cloud "
+                "file is deleted");
+        return;
     }
+    Printf("WIPECLOUD is set in the settings: deleting every cloud file\n");
+    if (PersistentStorage* storage = PersistentStorage::GetInstance())
+        storage->DeleteAll();
 }
 
 void LogStoreWarning(int /*severity*/, const char* text)

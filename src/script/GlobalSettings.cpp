@@ -29,9 +29,7 @@ void GlobalSettings::Load()
         return;
     table.GetBool("CheckedDirectX", &CheckedDirectX);
     table.GetBool("DISABLECLOUD", &DISABLECLOUD);
-    bool wipe = false;
-    if (table.GetBool("WIPECLOUD", &wipe) && wipe)
-        Warning("settings.ini: WIPECLOUD is ignored; the cloud files are kept");
+    table.GetBool("WIPECLOUD", &WIPECLOUD);
     if (table.PushTable("LastProfile"))
     {
         table.GetString("displayname", &lastProfileDisplayName);

@@ -38,9 +38,8 @@ public:
     bool windowed = true;
     bool CheckedDirectX = false;
     bool DISABLECLOUD = false;
-    // A wipe of every cloud file at the next store pass. Never taken from the settings file (a
-    // shared or tampered file must not delete the player's saves); the game sets it when
-    // started with VRIK_WIPECLOUD in its environment.
+    // A wipe of every cloud file at the next store pass (RunStoreCallbacks), which clears the
+    // flag in the file first, so one request wipes once.
     bool WIPECLOUD = false;
     int screen_width = 1024;
     int screen_height = 768;

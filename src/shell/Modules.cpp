@@ -168,8 +168,6 @@ bool InitializeGlobalSettingsModule()
     // Usage metrics start off; the player's choice in the settings may turn them on.
     if (Metrics* metrics = Metrics::GetInstance())
         metrics->ApplySettings(*settings);
-    // Deleting every save is asked for outside the settings file, which others may write.
-    settings->WIPECLOUD = std::getenv("VRIK_WIPECLOUD") != nullptr;
     if (!settings->workshop_folder.empty())
     {
         // The setting may move the workshop only within the player's own folder.

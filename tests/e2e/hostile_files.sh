@@ -197,21 +197,22 @@ echo 'this is not lua' >> "$dir/game/alias.lua"
 run_game
 expect_logged "alias.lua"
 
-# ---- WIPECLOUD deletes the cloud saves, and says which ----
+# ---- WIPECLOUD deletes the cloud saves once, says which, and clears itself ----
 prepare wipe-cloud
 mkdir -p "$save/store/cloud/custom levels"
 echo 'Level = {}' > "$save/store/cloud/custom levels/mine.vrk"
-settings 'WIPECLOUD = true'
+settings 'WIPECLOUD = true, sound = false'
 run_game
 expect_normal_run
-expect_logged "WIPECLOUD is ignored"
-[ -e "$save/store/cloud/custom levels/mine.vrk" ] || fail "the settings file wiped the cloud"
-export VRIK_WIPECLOUD=1
-run_game
-unset VRIK_WIPECLOUD
-expect_normal_run
+expect_logged "WIPECLOUD is set in the settings: deleting every cloud file"
 expect_logged "Deleting cloud file custom levels/mine.vrk"
 [ -e "$save/store/cloud/custom levels/mine.vrk" ] && fail "the cloud file was not deleted"
+grep -q 'WIPECLOUD = false' "$save/settings.ini" || fail "the wipe did not clear its flag"
+grep -q 'sound = false' "$save/settings.ini" || fail "the wipe lost the other settings"
+echo 'Level = {}' > "$save/store/cloud/custom levels/mine.vrk"
+run_game
+expect_normal_run
+[ -e "$save/store/cloud/custom levels/mine.vrk" ] || fail "a second start wiped again"
 
 # ---- Files that describe more than they hold: a few lines that share one table ----
 # Each start reaches the main menu under 400 MB, refuses the file with its reason (the profile
