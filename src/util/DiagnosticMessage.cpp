@@ -19,7 +19,20 @@ double Seconds(uint64_t ticks)
 {
     return static_cast<double>(ticks) / static_cast<double>(Heap::GetTicksPerSecond());
 }
+
+DiagnosticHook g_diagnosticHook = nullptr;
 } // namespace
+
+void SetDiagnosticHook(DiagnosticHook hook)
+{
+    g_diagnosticHook = hook;
+}
+
+void SendDiagnosticMessage(const INetworkMessage& message)
+{
+    if (g_diagnosticHook)
+        g_diagnosticHook(message);
+}
 
 void* INetworkMessage::operator new(size_t size)
 {

@@ -54,6 +54,14 @@ std::unique_ptr<INetworkMessage> CreateNetworkMessage(unsigned type);
 // Reads the type and then the record; null when the type is unknown or the record fails.
 std::unique_ptr<INetworkMessage> ReadNetworkMessage(MessageReader& reader);
 
+// The end of a tool's transport, when one is attached (the game attaches none): handed each
+// record the engine makes, on the main thread, for the length of the call. Null detaches.
+using DiagnosticHook = void (*)(const INetworkMessage& message);
+void SetDiagnosticHook(DiagnosticHook hook);
+// Hands the record to the attached tool; without one, nothing (a record made for nobody costs
+// only its making).
+void SendDiagnosticMessage(const INetworkMessage& message);
+
 struct NullMessage : INetworkMessage
 {
     NullMessage() : INetworkMessage(NetworkMessageType::Null) {}

@@ -316,6 +316,8 @@ private:
     // bench/frame_cost.sh.
     bool m_frameLog = false;
     uint64_t m_framesPresented = 0;
+    // Interface ticks so far; each one's frame marker carries the low 32 bits.
+    uint64_t m_uiFrames = 0;
     int m_lastDrawnScreen = -2;
     bool m_runLogged = false;    // the last run state logged was a running one
     bool m_packFailed = false;   // a pack failed in the current attempt

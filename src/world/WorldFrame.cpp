@@ -15,6 +15,7 @@
 #include "screens/ScreenViewer.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/Simulator.h"
+#include "util/DiagnosticMessage.h"
 #include "util/Log.h"
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
@@ -214,6 +215,11 @@ void World::OnUITimer()
     if (Simulator* simulator = GetSimulator())
         simulator->UpdatePlatformsLayer();
     Present();
+    // The frame's marker for a diagnostic tool: made on the stack, given to the tool when one
+    // is attached, and gone with the call.
+    FrameMarkerMessage marker;
+    marker.frame = static_cast<uint32_t>(++m_uiFrames);
+    SendDiagnosticMessage(marker);
 }
 
 void World::OnSimulationTimer()

@@ -37,6 +37,7 @@
 #include "support/GameTestPlayer.h"
 #include "support/TestSupport.h"
 #include "support/WatchedCreator.h"
+#include "util/DiagnosticMessage.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/Filepath.h"
@@ -1081,5 +1082,53 @@ TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
     EXPECT_LE(retry, kFramePeriod + 1e-9);
     Settle();
     EXPECT_EQ(world->GetState(), World::kMainMenu);
+}
+
+// Each interface tick makes the frame marker of a diagnostic tool with the running count of
+// ticks; a tool attached to the records sees one per presented frame, none while a transition
+// loads.
+std::vector<std::vector<char>> g_records;
+void KeepRecord(const INetworkMessage& message)
+{
+    std::vector<char> bytes;
+    MessageWriter writer(bytes);
+    message.WriteTo(writer);
+    g_records.push_back(std::move(bytes));
+}
+
+TEST_F(WorldTest, EveryInterfaceTickMakesAFrameMarkerOfTheRunningCount)
+{
+    Reach(World::kMainMenu);
+    g_records.clear();
+    SetDiagnosticHook(&KeepRecord);
+    struct Detach
+    {
+        ~Detach() { SetDiagnosticHook(nullptr); }
+    } detach;
+    const auto frameOf = [](const std::vector<char>& bytes)
+    {
+        MessageReader reader(bytes.data(), bytes.size());
+        const std::unique_ptr<INetworkMessage> read = ReadNetworkMessage(reader);
+        const auto* marker = dynamic_cast<const FrameMarkerMessage*>(read.get());
+        return marker ? int64_t(marker->frame) : -1;
+    };
+    for (int i = 0; i < 3; ++i)
+        Step();
+    ASSERT_EQ(g_records.size(), 3u);
+    const int64_t first = frameOf(g_records[0]);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(frameOf(g_records[1]), first + 1);
+    EXPECT_EQ(frameOf(g_records[2]), first + 2);
+    // A transition that waits for its loading screen presents no frame of the World's own.
+    world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
+    Step();
+    EXPECT_EQ(g_records.size(), 3u);
+    Settle();
+    Step();
+    ASSERT_EQ(g_records.size(), 4u);
+    EXPECT_EQ(frameOf(g_records[3]), first + 3);
+    SetDiagnosticHook(nullptr);
+    Step();
+    EXPECT_EQ(g_records.size(), 4u);
 }
 } // namespace
