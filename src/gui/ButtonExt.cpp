@@ -319,8 +319,22 @@ void ButtonExt::Update(float dt)
         }
         else if (m_clickUpTimer > 0.0f)
         {
-            // The spring-back runs whether or not a dialog opened meanwhile: a button left
-            // squashed behind a dialog reads as one still held down.
+            // A dialog the click opened holds the button squashed until it closes, unless the
+            // button lies inside that dialog. Held by whichever dialog is on top when the
+            // spring-back is due: once none is, it springs back.
+            Widget* modal = screen ? screen->GetTopModal() : nullptr;
+            if (modal && m_clickUpTimer == m_clickUpTime)
+            {
+                if (modal == m_heldModal.Get())
+                    return;
+                if (!Widget::IsDescendantOf(m_owner, modal))
+                {
+                    m_heldModal = modal->GetHandle();
+                    return;
+                }
+            }
+            else
+                m_heldModal.Reset();
             m_clickUpTimer = std::max(0.0f, m_clickUpTimer - dt);
             g = Ratio(m_clickUpTimer, m_clickUpTime) * (u - o) + o;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/WidgetExt.h"
+#include "util/WeakHandle.h"
 
 #include <functional>
 
@@ -59,6 +60,7 @@ private:
     bool Activate(int button);
     void PlaySound(int index);
 
+    Util::WeakHandle<Widget> m_heldModal; // the dialog on top that holds the click's spring-back
     bool m_hovered = false;
     bool m_clicked = false;
     float m_growTime = 0.1f;

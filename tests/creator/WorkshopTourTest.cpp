@@ -427,9 +427,11 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
     EXPECT_EQ(TourProblems(log.lines), "");
 }
 
-// Each publish step springs the level's publish button back as its message comes: the question,
-// the upload and the answer, the first time and as an update (the search comes with the click).
-TEST_F(WorkshopTourTest, EachPublishStepSpringsThePublishButtonBack)
+// The level's publish button stays squashed while each step of the publish speaks in a message
+// (the search that comes with the click, the question, the upload and the answer), the first
+// time and as an update, and springs back once the last message has gone: it used to be left
+// shrunken.
+TEST_F(WorkshopTourTest, ThePublishButtonStaysSquashedThroughItsMessagesAndSpringsBack)
 {
     LevelManager levels;
     const LevelsLent lent = LendLevels(levels);
@@ -465,23 +467,22 @@ TEST_F(WorkshopTourTest, EachPublishStepSpringsThePublishButtonBack)
             }
             return shown;
         };
-        std::vector<std::string> releases;
-        bool wasPlaying = false;
+        // The messages on show while the button was squashed, each once.
+        std::vector<std::string> squashedUnder;
         const std::function<void(float)> mapTick = tick;
         tick = [&](float dt)
         {
             mapTick(dt);
             const ButtonExt* button = publishButton();
-            const bool playing = button && button->IsClickAnimating();
-            if (playing && !wasPlaying)
-                releases.push_back(shownId());
-            wasPlaying = playing;
+            const std::string shown = shownId();
+            if (button && button->IsClickAnimating() && shown != "no message" &&
+                (squashedUnder.empty() || squashedUnder.back() != shown))
+                squashedUnder.push_back(shown);
         };
         for (const bool update : {false, true})
         {
             SCOPED_TRACE(update ? "as an update" : "the first time");
-            ASSERT_TRUE(TickUntil([&] { return !wasPlaying; }));
-            releases.clear();
+            squashedUnder.clear();
             ASSERT_NE(publishButton(), nullptr);
             ClickWidget(Child(levelMap.FindLevelItem("my_level"), "FriendsButton"));
             const char* question = update ? "$00365" : "$00364";
@@ -491,7 +492,10 @@ TEST_F(WorkshopTourTest, EachPublishStepSpringsThePublishButtonBack)
             ClickWidget(map.GetScreen().FindWidget("MessageBoxOk"));
             ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
             const std::vector<std::string> expected = {"$00366", question, "$00367", "$00362"};
-            EXPECT_EQ(releases, expected);
+            EXPECT_EQ(squashedUnder, expected);
+            // Back at rest within its spring-back (0.15 s) of the last message's going.
+            ASSERT_TRUE(TickUntil([&] { return !publishButton()->IsClickAnimating(); }, 12));
+            EXPECT_GE(publishButton()->GetCurrentScale(), publishButton()->GetRestScale());
         }
     }
 }

@@ -237,9 +237,10 @@ TEST_F(ButtonTest, AutofocusingTakesTheCaptureAndGivesItBack)
     EXPECT_EQ(screen->GetCapture(), nullptr);
 }
 
-// A button pressed as a dialog opens (its own click opened it, or the dialog came at that
-// moment) springs back behind the dialog: one left squashed reads as still held down.
-TEST_F(ButtonTest, AButtonThatOpensADialogSpringsBackBehindIt)
+// A button whose click opens a dialog stays squashed while the dialog is on top, as a key held
+// down looks, and springs back as soon as the dialog has gone (it used to be left shrunken
+// after); a button inside the dialog springs back as usual.
+TEST_F(ButtonTest, AButtonThatOpensADialogStaysSquashedUntilTheDialogCloses)
 {
     ModalExt* dialog = Find("Dialog")->GetExt<ModalExt>();
     ButtonExt* b = Button("Plain");
@@ -249,11 +250,18 @@ TEST_F(ButtonTest, AButtonThatOpensADialogSpringsBackBehindIt)
     Release();
     Tick(0.05f, 20);
     EXPECT_TRUE(dialog->IsOpen());
-    EXPECT_FALSE(b->IsClickAnimating()) << "not held squashed behind the dialog";
-    EXPECT_GT(b->GetCurrentScale(), 0.85f);
-    dialog->CloseNow(1);
-    Tick(0.05f, 10);
+    EXPECT_TRUE(b->IsClickAnimating()) << "held squashed behind the dialog it opened";
+    EXPECT_NEAR(b->GetCurrentScale(), 0.7f, 1e-5);
+    // Escape closes the dialog (it slides out, then closes); within the spring-back's time
+    // after that the button stands at rest again.
+    Key(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 100 && (dialog->IsOpen() || dialog->IsClosing()); ++i)
+        Tick(0.01f);
+    ASSERT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(b->IsClickAnimating()) << "the spring-back starts when the dialog has gone";
+    Tick(0.01f, 16);
     EXPECT_FALSE(b->IsClickAnimating());
+    EXPECT_GT(b->GetCurrentScale(), 0.85f);
 
     // A button inside the dialog springs back as usual.
     dialog->Open();
