@@ -378,19 +378,15 @@ void LevelEditorExtension::UpdateHighlight()
         m_highlight.Stop(false);
         return;
     }
-    // The glow is one still particle: when its object has moved it is put down again where the
-    // object now is, so no glow stays behind at the place the object was picked up.
-    const Vector2F at = owner->GetPosition();
-    if (m_highlight.IsValid() && at != m_highlightAt)
-        m_highlight.Stop(false);
+    // The glow is attached to its object and its particle is carried along with it (the
+    // effect file's type follows the owner); it takes its tint and layer while it runs.
     if (!m_highlight.IsValid())
     {
-        FXManager* effects = FXManager::GetInstance();
-        if (!effects)
-            return;
-        const Vector2 position = ToFloat(at);
-        m_highlight = effects->TrySpawnEffect("world/item_highlight", owner, &position);
-        m_highlightAt = at;
+        if (FXManager* effects = FXManager::GetInstance())
+        {
+            const Vector2 position = ToFloat(owner->GetPosition());
+            m_highlight = effects->TrySpawnEffect("world/item_highlight", owner, &position);
+        }
         return;
     }
     if (d || r)
@@ -398,11 +394,11 @@ void LevelEditorExtension::UpdateHighlight()
         m_highlight.SetModulate(x   ? Colour(255, 0, 0, 255)
                                 : r ? Colour(100, 255, 255, 255)
                                     : Colour(100, 255, 100, 255));
-        m_highlight.SetLayer(5);
+        m_highlight.SetLayer(FXL_GUIForeground);
     }
     else
     {
         m_highlight.SetModulate(Colour(255, 255, 255, 255));
-        m_highlight.SetLayer(0);
+        m_highlight.SetLayer(FXL_Background);
     }
 }

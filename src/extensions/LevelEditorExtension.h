@@ -127,6 +127,5 @@ private:
     float m_scaleFactor = 1.0f;
     FXHandle m_cross;
     FXHandle m_highlight;
-    Vector2F m_highlightAt; // where the running highlight was put down
     FXHandle m_ghost;
 };

@@ -10,6 +10,7 @@
 #include "extensions/CanHaveThingsAttachedExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXBase.h"
+#include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
 #include "object/Object.h"
@@ -202,6 +203,58 @@ TEST_F(LevelEditorExtensionTest, TheHighlightFollowsItsObject)
     editor->SetSelected(false);
     editor->UpdateInactive(step);
     EXPECT_FALSE(editor->GetHighlightEffect().IsValid());
+}
+
+// The glow takes its tint and layer on every update while it runs, the object moving or not:
+// dragged green and turned cyan over the interface (red where the cross says the object cannot
+// stay), else white under the level.
+TEST_F(LevelEditorExtensionTest, TheHighlightIsTintedAndLayeredWhileItsObjectMoves)
+{
+    LevelEditorServices::Get().creatorKind = [] { return CreatorKind::kLevelEditor; };
+    Object* object = Create("placed");
+    auto* editor = object->GetExtension<LevelEditorExtension>();
+    const Fixed step = Fixed(1) / Fixed(30);
+    const struct
+    {
+        bool dragging, rotating, cross;
+        Colour colour;
+        int layer;
+    } cases[] = {
+        {true, false, false, Colour(100, 255, 100, 255), FXL_GUIForeground},
+        {false, true, false, Colour(100, 255, 255, 255), FXL_GUIForeground},
+        {true, false, true, Colour(255, 0, 0, 255), FXL_GUIForeground},
+        {false, false, false, Colour(255, 255, 255, 255), FXL_Background},
+    };
+    editor->SetSelected(true);
+    int x = 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.dragging   ? "dragged"
+                                 : c.rotating ? "turned"
+                                              : "selected") +
+                     (c.cross ? ", crossed" : ""));
+        editor->SetDragging(c.dragging);
+        editor->SetRotating(c.rotating);
+        editor->ShowXMark(c.cross);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            x += 37;
+            object->ForcePosition(Vector2F(Fixed(x), Fixed(200 + frame)));
+            editor->UpdateInactive(step);
+            FXManager::GetInstance()->UpdateWhilePaused(0.01f);
+            const FXBase* glow = editor->GetHighlightEffect().Get();
+            ASSERT_NE(glow, nullptr);
+            ASSERT_EQ(glow->GetParticles().size(), 1u);
+            const FXParticle& particle = *glow->GetParticles().front();
+            EXPECT_NEAR(particle.GetPosition().x, float(x), 0.5f);
+            EXPECT_NEAR(particle.GetPosition().y, float(200 + frame), 0.5f);
+            if (frame == 0 && &c == &cases[0])
+                continue; // spawned on this update: its particle wears the effect file's look
+            EXPECT_EQ(particle.GetModulate(), c.colour) << "frame " << frame;
+            EXPECT_EQ(particle.GetLayer(), c.layer) << "frame " << frame;
+        }
+    }
+    editor->ShowXMark(false);
 }
 
 // A holder lights up for what its attached object goes through (dragged, selected); the

@@ -1,8 +1,10 @@
--- A soft glow under an item that can be picked up.
+-- A soft glow under an item that can be picked up. It follows its item wherever the item is
+-- dragged or turned; the editor tints it and lifts it over the interface while it moves.
 Effect = {
-    FXType = "Static",
+    FXType = "Follow",
     PlaysWhilePaused = true,
     Data = {
+        spawn_number = 1,
         Particles = {
             animation = "DATA:effects/glow.anim",
             modulate = { 255, 250, 170, 200 },
