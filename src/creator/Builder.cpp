@@ -11,6 +11,7 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
+#include "platform/InputKeys.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "screens/NewItemDialog.h"
@@ -95,9 +96,12 @@ void Builder::ShowNewItem(const char* item, const char* title, const char* text)
         return;
     Simulator& simulator = GetSimulator();
     m_pausedBeforeNewItem = simulator.IsPaused();
-    // The dialog stands for the level: only the background is drawn behind it.
+    m_playableBeforeNewItem = m_playable;
+    // The dialog stands for the level: only the background is drawn behind it, and of the
+    // screen only the dialogs.
     simulator.SetDrawLevel(false);
     simulator.SetPaused(true);
+    m_playable = false;
     if (m_newItemDialog)
         m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
     Printf("New item: %s\n", item ? item : "");
@@ -111,6 +115,16 @@ void Builder::OnNewItemDialogClosed()
         GetScreen().CloseModal();
     GetSimulator().SetDrawLevel(true);
     GetSimulator().SetPaused(m_pausedBeforeNewItem);
+    m_playable = m_playableBeforeNewItem;
+}
+
+bool Builder::OnDialogKey(int key)
+{
+    // Space closes the new item's box as a click on it does.
+    if (key != KEY_Space || GetScreen().openModal != "NewItemDialog" || !m_newItemDialog)
+        return false;
+    m_newItemDialog->OnClick();
+    return true;
 }
 
 bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret)

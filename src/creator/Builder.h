@@ -57,6 +57,7 @@ public:
     void OnStopSimulation() override;
     bool CanTestLevel() override { return true; }
     void ShowNewItem(const char* item, const char* title, const char* text) override;
+    bool OnDialogKey(int key) override;
 
     WinDialog* GetWinDialog() const { return m_winDialog.get(); }
     NewItemDialog* GetNewItemDialog() const { return m_newItemDialog.get(); }
@@ -106,6 +107,7 @@ private:
     bool m_winDialogOpen = false;
     int m_earnedCredits = 0;
     bool m_pausedBeforeNewItem = false;
+    bool m_playableBeforeNewItem = true;
     std::unique_ptr<WinDialog> m_winDialog;
     std::unique_ptr<NewItemDialog> m_newItemDialog;
 };

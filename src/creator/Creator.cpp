@@ -260,6 +260,9 @@ void Creator::HandleInput(const InputEvent& event)
             return;
         }
     }
+    // A key for an open dialog goes to it before the dialog's widgets, which sink every key.
+    if (AnswerDialogKey(event))
+        return;
     const bool taken = m_screen.HandleInput(event);
     // An action that was in progress before this event (a drag that began on a toolbar item)
     // follows every motion and ends at the release, whichever widget the cursor is over.
@@ -362,6 +365,7 @@ void Creator::OnPlayStopButton()
         if (!IsEditor() && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
         {
             m_screen.ShowMessage("$01610");
+            CallTutorialFunction("OnPlayRefused");
             return;
         }
         SendPressMetric("pressstart");
@@ -846,9 +850,14 @@ void Creator::Render(int pass, float fraction)
 
 void Creator::RenderGUI()
 {
-    m_screen.Render();
+    // A level that cannot be played now (won, lost, or standing behind a new item's box) shows
+    // only the screen's dialogs: no button, toolbar or hint under them.
     if (!m_playable)
+    {
+        m_screen.RenderDialogsOnly();
         return;
+    }
+    m_screen.Render();
     // The level's own widgets (its hints) lie over the creator screen while the level can be
     // played; a lost or won run shows only the creator's dialogs.
     if (m_levelScript)

@@ -115,6 +115,13 @@ public:
     virtual bool CanTestLevel() = 0;
     // The window was minimised: a run in progress opens the menu.
     virtual void OnWindowMinimized();
+    // A key pressed while a dialog is open on the screen; true when one of the mode's own
+    // dialogs took it.
+    virtual bool OnDialogKey(int key)
+    {
+        (void)key;
+        return false;
+    }
     // A level script presents an item met for the first time (campaign Builder only).
     virtual void ShowNewItem(const char* item, const char* title, const char* text)
     {
@@ -172,6 +179,8 @@ public:
     // The radial menu's rotate, flip and drawing-order buttons (click and right click).
     void BindRadialCommands(GUIScreen* gui);
     void OnVrikDeadDialogClosed();
+    // A key pressed while a dialog is open, for the dialogs that take keys; true when taken.
+    bool AnswerDialogKey(const InputEvent& event);
     void OpenCreatorMenu();
     void OnGameMenuClosed();
     // Game speed 0 slow, 1 medium, 2 fast (the World's).

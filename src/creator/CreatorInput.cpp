@@ -135,18 +135,29 @@ void Creator::OnPlayingMouseEvent(const InputEvent& event)
     m_hoveredClickable = picked->GetHandle();
 }
 
+bool Creator::AnswerDialogKey(const InputEvent& event)
+{
+    if (event.type != IET_KeyDown || !m_screen.HasOpenModal())
+        return false;
+    // Space answers the dialogs that wait for a click: the lost hero's, and the mode's own.
+    bool taken = false;
+    if (event.button == kKeySpace && m_screen.openModal == "VrikDeadDialog")
+    {
+        OnVrikDeadDialogClosed();
+        taken = true;
+    }
+    else
+        taken = OnDialogKey(event.button);
+    if (taken)
+        ClearHover();
+    return taken;
+}
+
 void Creator::OnInputEvent(const InputEvent& event)
 {
     if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
         m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
     const bool dialogOpen = m_screen.HasOpenModal();
-    if (dialogOpen && event.type == IET_KeyDown && event.button == kKeySpace &&
-        m_screen.openModal == "VrikDeadDialog")
-    {
-        OnVrikDeadDialogClosed();
-        ClearHover();
-        return;
-    }
     if (dialogOpen)
     {
         ClearHover();

@@ -162,24 +162,31 @@ void GameSession::WindowPixel(const Vector2& at, int& x, int& y) const
     y = pixel(at.y, v.viewportY, v.viewportHeight, v.virtualHeight);
 }
 
-bool GameSession::Screenshot(const std::string& path)
+gfx::RgbaPicture GameSession::Frame()
 {
     IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
     const ViewportRecord& v = InputManager::GetInstance()->GetViewport();
-    // The frame on show, drawn whole once more.
     engine.InvalidateFrame();
     engine.RenderFrame();
     const std::vector<uint8_t> pixels = engine.ReadWindowPixels();
     const int width = v.windowWidth, height = v.windowHeight;
     const size_t row = size_t(width) * 4;
-    if (width <= 0 || pixels.size() != row * size_t(height))
-        return false;
     gfx::RgbaPicture picture;
+    if (width <= 0 || pixels.size() != row * size_t(height))
+        return picture;
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(pixels.size());
     for (int y = 0; y < height; ++y)
         std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &picture.pixels[y * row]);
+    return picture;
+}
+
+bool GameSession::Screenshot(const std::string& path)
+{
+    const gfx::RgbaPicture picture = Frame();
+    if (picture.pixels.empty())
+        return false;
     const std::vector<uint8_t> png = gfx::EncodePng(picture);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));

@@ -4,6 +4,7 @@
 // player's.
 #pragma once
 
+#include "graphicsengine/ImageWriter.h"
 #include "math/Vector2.h"
 #include "shell/VrikGame.h"
 
@@ -70,8 +71,13 @@ public:
     void Type(const std::string& text);
     // The pointer leaves the game's window, as the window system tells it.
     void LeaveWindow();
-    // Saves the frame on show as a PNG picture (drawn once more, as the World draws it).
+    // The frame on show, drawn whole once more as the World draws it: window pixels, RGBA,
+    // the top row first; empty when it cannot be read.
+    gfx::RgbaPicture Frame();
+    // Saves the frame on show as a PNG picture.
     bool Screenshot(const std::string& path);
+    // The window pixel over a virtual point (the letter-boxed viewport inverted).
+    void WindowPixel(const Vector2& at, int& x, int& y) const;
 
     // Where the hand's cursor is, in virtual units.
     const Vector2& GetHand() const { return m_hand; }
@@ -79,8 +85,6 @@ public:
 private:
     void PushMouseButton(bool down, int button);
     void PushKey(bool down, SDL_Scancode key);
-    // The window pixel over a virtual point (the letter-boxed viewport inverted).
-    void WindowPixel(const Vector2& at, int& x, int& y) const;
 
     std::string m_savedCwd;
     std::string m_savedXdg;

@@ -87,7 +87,6 @@ private:
     bool Turn(Object& object, const Placement& placement);
     bool Run();
     void Shot(const std::string& name);
-    std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint);
 
     GameSession& m_game;
     const Solution& m_solution;
@@ -162,28 +161,6 @@ bool Hand::CloseDialogs()
     }
     Fault("dialogs kept coming");
     return false;
-}
-
-std::optional<Vector2> Hand::ToolbarSlot(Builder& builder, const std::string& blueprint)
-{
-    Toolbar& toolbar = builder.GetToolbar();
-    Widget* list = builder.GetScreen().GetGUI().FindWidget(Creator::kToolbarList);
-    const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
-    if (!items)
-        return std::nullopt;
-    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
-    {
-        const Toolbar::Item* item = toolbar.GetItem(static_cast<int>(i));
-        if (!item || item->blueprint != blueprint || !item->highlighted || !item->available)
-            continue;
-        if (i >= items->GetChildren().size())
-            return std::nullopt;
-        const Widget* slot = items->GetChildren()[i].get();
-        if (slot->IsHidden())
-            return std::nullopt;
-        return slot->GetScreenPosition();
-    }
-    return std::nullopt;
 }
 
 bool Hand::LayItem(size_t index)
@@ -468,6 +445,28 @@ std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
         if (w->IsHidden())
             return std::nullopt;
     return widget->GetScreenPosition();
+}
+
+std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint)
+{
+    Toolbar& toolbar = builder.GetToolbar();
+    Widget* list = builder.GetScreen().GetGUI().FindWidget(Creator::kToolbarList);
+    const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
+    if (!items)
+        return std::nullopt;
+    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
+    {
+        const Toolbar::Item* item = toolbar.GetItem(static_cast<int>(i));
+        if (!item || item->blueprint != blueprint || !item->highlighted || !item->available)
+            continue;
+        if (i >= items->GetChildren().size())
+            return std::nullopt;
+        const Widget* slot = items->GetChildren()[i].get();
+        if (slot->IsHidden())
+            return std::nullopt;
+        return slot->GetScreenPosition();
+    }
+    return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> StoryLevels()

@@ -57,6 +57,10 @@ std::string PositionText(const Vector2F& at);
 // The centre of a widget a player sees, or nothing when it is hidden or missing.
 std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name);
 
+// Where a player presses to take an item of the blueprint from the Builder's toolbar: the
+// first slot holding one that can be given out, or nothing.
+std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint);
+
 // The story levels in puzzle-map order with their hubs (read from the source tree's map).
 std::vector<std::pair<std::string, std::string>> StoryLevels();
 

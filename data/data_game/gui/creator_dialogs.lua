@@ -98,15 +98,19 @@ widgets = {
                        colour = { r = 255, g = 250, b = 235, alpha = 255 }, dropshadow_distance = 2 } },
         { name = "NewItemFX", position = { 120, -160 }, width = 10, height = 10 },
         {
-            name = "NewItemMessageGroup", position = { 0, 180 }, width = 500, height = 150,
-            hit_top_left = { -250, -75 }, hit_bottom_right = { 250, 75 },
+            name = "NewItemMessageGroup", position = { 0, 175 }, width = 500, height = 176,
+            hit_top_left = { -250, -88 }, hit_bottom_right = { 250, 88 },
             parent_ext = { children = {
-                label("NewItemMessageBoxTitle", 0, -42, "$1686", "title"),
-                { name = "NewItemMessageBox", position = { -225, -12 }, width = 450, height = 70,
+                label("NewItemMessageBoxTitle", 0, -56, "$1686", "title"),
+                { name = "NewItemMessageBox", position = { -225, -26 }, width = 450, height = 70,
                   text_ext = { font = "default", text = "", autowrap = true, multiline = true, colour = ink } },
+                -- As the level's hint panel says it: a click (or Space) sends the box away.
+                { name = "NewItemClose", position = { 0, 68 }, width = 10, height = 10,
+                  text_ext = { font = "default", text = "$3199", style = "centre centy",
+                               colour = { r = 120, g = 90, b = 60, alpha = 255 } } },
             } },
             -- The panel picture (400 x 260) stretched over the whole group.
-            sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 500 / 400, 150 / 260 } },
+            sprite_ext = { sprite = "DATA:animations/gui/panel.png", scale = { 500 / 400, 176 / 260 } },
         },
     }, { button_ext = {}, sprite_ext = { sprite = "" }, hit_top_left = { -512, -384 }, hit_bottom_right = { 512, 384 } }),
     -- It comes over the win dialog: set low enough that the win's title stays in sight above it.

@@ -10,9 +10,9 @@
 --   }
 --
 -- The new-item dialog (story levels not yet won) shows the item first. The hint panel shows
--- once the level is on screen and no dialog is open, and goes on a click on it or when the
--- level is played. It steps aside while a dialog of
--- the level's screen is open. The events are the Creator's level-script events; a level file
+-- once the level is on screen and no dialog is open, and goes on a click on it or when Play is
+-- pressed (a run starts, or the message says what is still to be placed). It steps aside while
+-- a dialog of the level's screen is open. The events are the Creator's level-script events; a level file
 -- that defines one of them itself replaces the one here.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 widgets = {}
@@ -95,6 +95,12 @@ function OnUpdateInModal(dt)
 end
 
 function OnStartSimulation()
+    dismiss()
+end
+
+-- Play pressed with items still in the toolbar: the player has moved on from the hint, and the
+-- message that says what is missing is enough.
+function OnPlayRefused()
     dismiss()
 end
 

@@ -38,6 +38,8 @@ public:
 
     void Update(float dt) { m_gui->Update(dt); }
     void Render() { m_gui->Render(false, false); }
+    // Only the dialogs (the whole screen when none is open).
+    void RenderDialogsOnly() { m_gui->Render(false, true); }
     // Hands an input record to the widgets; true when one took it.
     bool HandleInput(const InputEvent& event);
 
