@@ -8,6 +8,7 @@
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/ModalDialog.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
@@ -16,6 +17,7 @@
 #include "progress/GameUtil.h"
 #include "screens/NewItemDialog.h"
 #include "screens/ScreenFlow.h"
+#include "script/LuaTable.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
 #include "util/FileSystem.h"
@@ -47,6 +49,19 @@ Builder::Builder(bool custom, const CreatorContext& context)
     GetToolbar().SetEditorMode(false);
     m_pickupRespectsLocks = true;
     BindDialogs();
+    // The buttons' place when the level has hints may differ ("CreatorButtonsAltPos" of the
+    // screen file, both coordinates given), to make room for the hint button.
+    GUIScreen& gui = GetScreen().GetGUI();
+    if (const Widget* group = gui.FindWidget("CreatorButtonsGroup"))
+        m_buttonsDefaultPos = m_buttonsAltPos = group->GetPosition();
+    LuaTable& table = gui.GetLuaTable();
+    if (table.PushTable("CreatorButtonsAltPos"))
+    {
+        Vector2 alt;
+        if (table.GetFloat("1", &alt.x) && table.GetFloat("2", &alt.y))
+            m_buttonsAltPos = alt;
+        table.PopTable();
+    }
 }
 
 Builder::~Builder()
@@ -206,6 +221,8 @@ bool Builder::OnLevelStarted()
         screen.SetVisible("TestButton", false);
     }
     screen.SetVisible("ShowHintablesButton", !m_hints.empty());
+    if (Widget* group = screen.GetGUI().FindWidget("CreatorButtonsGroup"))
+        group->SetPosition(m_hints.empty() ? m_buttonsDefaultPos : m_buttonsAltPos);
     return true;
 }
 
@@ -458,7 +475,7 @@ void Builder::OnWinDialogClosed(int result)
 void Builder::BeginWinChoice(int choice)
 {
     GetScreen().SetInputEnabled(false);
-    GetScreen().FadeOut(255.0f);
+    GetScreen().FadeOut(GetScreen().GetDialogFadeAlpha("WinDialog"));
     m_pendingWinChoice = choice;
 }
 
@@ -491,7 +508,10 @@ void Builder::RunWinChoice(int choice)
         }
         else
         {
-            // Without the next level's file the hub's map is the way on, not a replay.
+            // Without the next level's file the hub's map is the way on: a replay of the level
+            // just won would answer Next by going nowhere, with no word why.
+            Warning("Next: the level after %s has no file (%s); back to the map of %s",
+                    GetLevelName().c_str(), found ? next.GetPath().c_str() : "none", hub.c_str());
             game->ShowPuzzleMap(hub.c_str());
         }
         break;

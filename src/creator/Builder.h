@@ -5,6 +5,7 @@
 
 #include "creator/Creator.h"
 #include "fxengine/FXHandle.h"
+#include "math/Vector2.h"
 #include "screens/WinDialog.h"
 
 #include <cstdint>
@@ -99,6 +100,9 @@ private:
     void BeginWinChoice(int choice);
 
     bool m_freeLevel;
+    // "CreatorButtonsGroup"'s place: as laid out, and when the level has hints.
+    Vector2 m_buttonsDefaultPos{0.0f, 0.0f};
+    Vector2 m_buttonsAltPos{0.0f, 0.0f};
     std::vector<HintRecord> m_hints;
     bool m_winDelayActive = false;
     float m_winDelay = 0.0f;

@@ -644,11 +644,7 @@ void Creator::OnHeroDied()
 
 void Creator::OnVrikDeadDialogClosed()
 {
-    // The fade starts from the dialog's own dimming, so the screen does not flash.
-    float alpha = 255.0f;
-    if (const Widget* dialog = m_screen.GetGUI().FindWidget("VrikDeadDialog"))
-        if (const ModalExt* modal = dialog->GetExt<ModalExt>())
-            alpha = static_cast<float>(modal->GetFadeColour().a);
+    const float alpha = m_screen.GetDialogFadeAlpha("VrikDeadDialog");
     m_screen.CloseModal();
     m_screen.SetInputEnabled(false);
     m_screen.FadeOut(alpha);

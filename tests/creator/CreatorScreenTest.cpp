@@ -313,6 +313,65 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
     EXPECT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
 }
 
+// Next, clicked on the win dialog, fades the screen from the dialog's own dimming and then opens
+// the next level; when the next level has no file the hub's map is shown instead, and the log
+// says why (a replay of the level just won would answer Next by going nowhere).
+TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrBackToTheMap)
+{
+    WriteLevel("levels/game/l1.vrk");
+    WriteLevel("levels/game/l2.vrk");
+    struct Progress : CreatorProgress
+    {
+        std::string nextFile;
+        bool IsNextLevelUnlocked(const std::string&) override { return true; }
+        bool FindNextLevel(const std::string&, Filepath::Path* next, std::string* hub) override
+        {
+            *next = Filepath::Path("L2", nextFile);
+            *hub = "Forest";
+            return true;
+        }
+    };
+    const struct
+    {
+        const char* nextFile;
+        const char* request;
+    } cases[] = {{"l2.vrk", "level L2|l2.vrk 1"}, {"gone.vrk", "puzzle map Forest"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nextFile);
+        Progress progress;
+        progress.nextFile = c.nextFile;
+        flow.hub = "Forest";
+        flow.requests.clear();
+        Builder builder(false, TestSupport::LevelContext(nullptr, &progress, &flow));
+        Use(builder);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+        builder.StartSimulation();
+        TestSupport::LevelSimulator()->SetWinFlag();
+        for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+            builder.Update();
+        ASSERT_TRUE(builder.IsWinDialogOpen());
+        Tick(1.0f / 60.0f, 240); // the reveal runs its course
+        ClickWidget(Find(builder, "WinDialogNextButton"));
+        for (int i = 0; i < 120 && builder.IsWinDialogOpen(); ++i)
+            Tick(1.0f / 60.0f);
+        ASSERT_FALSE(builder.IsWinDialogOpen());
+        ASSERT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
+        EXPECT_EQ(builder.GetScreen().GetGUI().GetFadeStartAlpha(),
+                  static_cast<uint32_t>(builder.GetScreen().GetDialogFadeAlpha("WinDialog")));
+        EXPECT_LT(builder.GetScreen().GetGUI().GetFadeStartAlpha(), 255u);
+        TestSupport::LogCapture log;
+        for (int i = 0; i < 120 && builder.GetPendingWinChoice() != Builder::kChoiceNone; ++i)
+        {
+            Tick(1.0f / 60.0f);
+            builder.Update();
+        }
+        EXPECT_EQ(flow.requests, std::vector<std::string>{c.request});
+        EXPECT_EQ(log.Contains("has no file (gone.vrk); back to the map of Forest"),
+                  std::string(c.nextFile) == "gone.vrk");
+    }
+}
+
 // While playing, the clickable under the cursor lights up; the light goes when the cursor
 // leaves it, and a won run clears it before the win dialog opens.
 TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRunIsWon)

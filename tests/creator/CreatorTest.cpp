@@ -479,6 +479,47 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
     EXPECT_FALSE(builder.CanSelectObject(locked));
 }
 
+// The Builder's buttons move to the screen file's "CreatorButtonsAltPos" for a level with hints
+// (the hint button shows among them) and stay where they are laid out otherwise, or when the
+// file gives no whole place.
+TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
+{
+    WriteLevel("cloud/custom levels/hints.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "hintable", 30, true) + "} }");
+    WriteLevel("cloud/custom levels/plain.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "crate", 30) + "} }");
+    std::filesystem::create_directories(m_dir + "data/gui");
+    const struct
+    {
+        const char* altPos; // the screen file's table, or none
+        const char* level;
+        Vector2 expected;
+    } cases[] = {
+        {"{ 10, 60 }", "hints", Vector2(10, 60)},
+        {"{ 10, 60 }", "plain", Vector2(0, 5)},
+        {nullptr, "hints", Vector2(0, 5)},
+        {"{ 10 }", "hints", Vector2(0, 5)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.altPos ? c.altPos : "no key") + ", " + c.level);
+        std::ofstream(m_dir + "data/gui/builder_screen.lua")
+            << "widgets = { { name = 'CreatorButtonsGroup', position = { 0, 5 }, width = 1024, "
+               "height = 100, parent_ext = { children = {} } } }\n"
+            << (c.altPos ? std::string("CreatorButtonsAltPos = ") + c.altPos : "") << "\n";
+        Builder builder(true, TestSupport::LevelContext());
+        ASSERT_TRUE(builder.GetScreen().IsLoaded());
+        const std::string file = std::string(c.level) + ".vrk";
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(c.level, file), GameUtil::LD_User));
+        const Widget* group = builder.GetScreen().GetGUI().FindWidget("CreatorButtonsGroup");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetPosition().x, c.expected.x);
+        EXPECT_EQ(group->GetPosition().y, c.expected.y);
+    }
+}
+
 TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
 {
     WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");

@@ -3,6 +3,7 @@
 
 #include "gui/InputEvent.h"
 #include "gui/ModalDialog.h"
+#include "gui/ModalExt.h"
 #include "gui/Widget.h"
 #include "sound/SoundInterpreter.h"
 #include "util/FileSystem.h"
@@ -134,6 +135,14 @@ void CreatorScreen::ShowMessage(const std::string& text)
 void CreatorScreen::FadeOut(float startAlpha)
 {
     m_gui->FadeOut(static_cast<uint32_t>(std::clamp(startAlpha, 0.0f, 255.0f)));
+}
+
+float CreatorScreen::GetDialogFadeAlpha(const std::string& dialog) const
+{
+    if (const Widget* widget = m_gui->FindWidget(dialog.c_str()))
+        if (const ModalExt* modal = widget->GetExt<ModalExt>())
+            return static_cast<float>(modal->GetFadeColour().a);
+    return 255.0f;
 }
 
 void CreatorScreen::FadeIn(float startAlpha)

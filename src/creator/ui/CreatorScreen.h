@@ -64,6 +64,9 @@ public:
     void ShowMessage(const std::string& text);
 
     void FadeOut(float startAlpha);
+    // The alpha of a dialog's dimming (255 without the dialog): a fade that follows the dialog
+    // starts from it, so the screen does not flash.
+    float GetDialogFadeAlpha(const std::string& dialog) const;
     void FadeIn(float startAlpha);
     // 0 once the last fade has run its course.
     float GetFadeValue() const { return m_gui->IsFading() ? 1.0f : 0.0f; }
