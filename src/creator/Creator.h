@@ -325,6 +325,13 @@ private:
     void CollectFromObject(Object* object, std::set<uint32_t>& present,
                            std::set<uint32_t>& dependencies);
     void PreloadAnimation(const std::string& name);
+    // An object added to the level (or given back by an undo) in the editor: its own pictures
+    // become resident, and so do those of the toolbar's items of the blueprints it depends on
+    // (what it spawns or holds, by the preload list), of which the editor's preload made only
+    // the icons resident.
+    void ReloadAddedObjectSprites(Object* object);
+    // What an add or a return's undo brings into the level shows its pictures at once.
+    void ReloadSpritesOfAdded(const CreatorAction& action);
     // The cursor over the clickables while playing: hover highlight, click effects.
     void OnPlayingMouseEvent(const InputEvent& event);
     ClickableExtension* GetHoveredClickable() const;

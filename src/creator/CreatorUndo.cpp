@@ -2,19 +2,45 @@
 // the selection and the radial menu.
 #include "animation/MotionModel.h"
 #include "creator/Creator.h"
+#include "creator/CreatorPreload.h"
 #include "object/Object.h"
+
+#include <set>
 
 namespace
 {
-// Objects that come back into the level show their own pictures again.
-void ReloadSprites(const CreatorAction& action)
+void ReloadModel(Object* object)
 {
-    for (Object* object : action.GetObjects())
-        if (Anim::MotionModel* model = object->GetMotionModel())
-            model->ReloadSprites(nullptr);
+    if (Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr)
+        model->ReloadSprites(nullptr);
+}
+} // namespace
+
+void Creator::ReloadAddedObjectSprites(Object* object)
+{
+    std::set<uint32_t> present, dependencies;
+    CollectFromObject(object, present, dependencies);
+    ReloadModel(object);
+    if (dependencies.empty())
+        return;
+    for (unsigned i = 0; i < m_toolbar.GetItemCount(); ++i)
+    {
+        Object* item = m_toolbar.GetItemObject(static_cast<int>(i));
+        if (item && dependencies.count(PreloadBlueprintHash(item->GetName())))
+            ReloadModel(item);
+    }
 }
 
-} // namespace
+void Creator::ReloadSpritesOfAdded(const CreatorAction& action)
+{
+    for (Object* object : action.GetObjects())
+    {
+        if (IsEditor())
+            ReloadAddedObjectSprites(object);
+        else
+            ReloadModel(object);
+    }
+}
 
 void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
 {
@@ -23,7 +49,7 @@ void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
     m_history.NoteChange(*action);
     ++m_edits;
     if (action->GetKind() == CreatorAction::kAddObject)
-        ReloadSprites(*action);
+        ReloadSpritesOfAdded(*action);
     if (!IsEditor())
     {
         // Play mode keeps no history.
@@ -39,10 +65,10 @@ void Creator::Undo()
         return;
     StopAllSlides();
     const std::unique_ptr<CreatorAction> action = m_history.Undo(
-        [](CreatorAction& undone)
+        [this](CreatorAction& undone)
         {
             if (undone.GetKind() == CreatorAction::kReturn)
-                ReloadSprites(undone);
+                ReloadSpritesOfAdded(undone);
         });
     ++m_edits;
     if (!action)

@@ -3,12 +3,22 @@
 // button, copy and paste, test play and saving.
 #include "creator/LevelEditor.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/CreatorPreload.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "graphicsengine/Image.h"
+#include "graphicsengine/ImageWriter.h"
+#include "graphicsengine/Sprite.h"
+#include "graphicsengine/SpriteManager.h"
+#include "graphicsengine/Texture.h"
+#include "graphicsengine/TextureManager.h"
 #include "gui/InputEvent.h"
 #include "level/LevelFile.h"
 #include "object/ExtensionRegistry.h"
@@ -189,6 +199,96 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     editor.NewLevel();
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
+}
+
+// An item added to the level in the editor makes its own pictures resident, and those of the
+// toolbar's items it depends on in the preload list (what it spawns or holds), of which the
+// editor's preload made only the icons resident; an item of no dependency leaves the others be.
+TEST_F(LevelEditorTest, AnAddedItemMakesThePicturesOfWhatItSpawnsResident)
+{
+    std::filesystem::create_directories(m_dir + "data/images");
+    gfx::RgbaPicture picture;
+    picture.width = picture.height = 8;
+    picture.pixels.assign(8 * 8 * 4, 200);
+    const std::vector<uint8_t> png = gfx::EncodePng(picture);
+    for (const char* name : {"cannon", "shot", "crate"})
+    {
+        for (const std::string& file :
+             {std::string(name) + ".png", std::string(name) + "_icon.png"})
+            std::ofstream(m_dir + "data/images/" + file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        const auto motion = [name](const char* motion, const char* suffix)
+        {
+            return std::string("{ Name = '") + motion +
+                   "', Animations = { { Path = "
+                   "'DATA:images/" +
+                   name + suffix +
+                   ".png', Name = 'a', MinFreq = 0, "
+                   "MaxFreq = 0 } } }";
+        };
+        std::ofstream(m_dir + "data/objects/" + name + ".lua")
+            << "ObjectData = { Extensions = { LevelEditorExtension = {} }, MotionModel = { "
+               "Motions = { "
+            << motion("show", "") << ", " << motion("toolbar", "_icon")
+            << " }, DefaultAnimation = 'show' } }\n";
+    }
+    std::ofstream(m_dir + "data/allobjects.lua")
+        << "allobjects = { { object = 'cannon' }, { object = 'shot' }, { object = 'crate' } }\n";
+    std::ofstream(m_dir + "data/preload.lua")
+        << "objects = { { blueprint = 'cannon', dependencies = { 'shot' } } }\n";
+    // The pictures' managers, as the game's graphics engine brings them, for this test's
+    // editor (which clears its level as it goes).
+    struct Pictures
+    {
+        Pictures()
+        {
+            TextureManager::Create();
+            SpriteManager::Create();
+        }
+        ~Pictures()
+        {
+            SpriteManager::Destroy();
+            TextureManager::Destroy();
+        }
+    } pictures;
+    LevelEditor editor(TestSupport::LevelContext());
+    editor.NewLevel();
+    editor.PreloadResources();
+    ASSERT_NE(editor.GetPreload().Find(PreloadBlueprintHash("cannon")), nullptr);
+    Toolbar& toolbar = editor.GetToolbar();
+    ASSERT_EQ(toolbar.GetItemCount(), 3u);
+    // Whether the picture a toolbar item's object shows in the level is resident.
+    const auto resident = [&](int item)
+    {
+        const Object* object = toolbar.GetItemObject(item);
+        const Anim::Motion* show = object ? object->GetMotionModel()->GetMotion("show") : nullptr;
+        const Anim::Animation* animation = show ? show->GetCurrentAnim() : nullptr;
+        if (!animation || animation->GetFrames().empty() || !animation->GetFrames()[0])
+            return false;
+        const TexturePtr& texture = animation->GetFrames()[0]->GetTexture();
+        return texture && texture->GetImage() && !texture->GetImage()->IsEvictable();
+    };
+    ASSERT_EQ(toolbar.GetItem(1)->blueprint, "shot");
+    EXPECT_FALSE(resident(1)) << "the editor's preload makes only the icons resident";
+    EXPECT_FALSE(resident(2));
+    // A crate pasted: nothing else becomes resident. A cannon pasted: the shot's pictures do.
+    size_t records = editor.GetHistory().Size();
+    int x = 200;
+    for (const char* blueprint : {"crate", "cannon"})
+    {
+        SCOPED_TRACE(blueprint);
+        Object* placed = Make(blueprint, x, 300);
+        editor.ClearSelection();
+        editor.SelectObject(placed);
+        Send(editor, IET_Motion, x, 450);
+        editor.CopySelection();
+        editor.PasteItems();
+        Send(editor, IET_ButtonUp, x, 450, 1);
+        ASSERT_EQ(editor.GetHistory().Size(), ++records);
+        EXPECT_STREQ(editor.GetHistory().Entry(0)->GetName(), "Paste");
+        EXPECT_EQ(resident(1), std::string(blueprint) == "cannon");
+        x += 300;
+    }
 }
 
 // Only a drop that is a step of its own returns what it brought over the toolbar: never the
