@@ -2,7 +2,6 @@
 // them.
 #include "simulator/LevelRenderer.h"
 
-#include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
@@ -29,43 +28,9 @@ void RenderEffects(int layer, float fraction)
         effects->Render(layer, fraction);
 }
 
-// While the Builder builds, the items the player placed wear a dark ring, so they stand apart
-// from the level's own ground; set for each drawing of the level.
-bool s_ringPlacedItems = false;
-
-bool IsPlacedItem(const Object* object)
-{
-    const auto* editor = object->GetExtension<LevelEditorExtension>();
-    return editor && !editor->IsLocked() && !editor->IsGuiObject() && !simkind::IsHero(object);
-}
-
-// The frame's silhouette, its colours multiplied away, at eight shifts round it: a dark ring
-// `width` units wide, drawn under the frame.
-void DrawRing(const Object& object, float fraction, float width)
-{
-    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
-    const SpritePtr frame = object.GetCurrentFrame();
-    if (!engine || !frame || !object.GetVisibility())
-        return;
-    const Vector2F facing = object.GetFacing();
-    const Vector2F last = object.GetLastPosition(), now = object.GetPosition();
-    const float lastX = last.x.ToFloat(), lastY = last.y.ToFloat();
-    const Vector2 at(lastX + (now.x.ToFloat() - lastX) * fraction,
-                     lastY + (now.y.ToFloat() - lastY) * fraction);
-    const Vector2 scale(object.GetScale().x.ToFloat(), object.GetScale().y.ToFloat());
-    const Colour ink(20, 16, 10, frame->GetColour().a);
-    const float d = width * 0.7071f;
-    const Vector2 shifts[] = {{width, 0}, {-width, 0}, {0, width}, {0, -width},
-                              {d, d},     {-d, d},     {d, -d},    {-d, -d}};
-    for (const Vector2& shift : shifts)
-        engine->DrawImage(at + shift, *frame, Vector2(facing.x.ToFloat(), facing.y.ToFloat()),
-                          scale, 0.85f, object.GetFlipped(), false, ink);
-}
-
+// Every object of the level is drawn at the frame's fraction, in white.
 void Draw(Object* object, float fraction)
 {
-    if (s_ringPlacedItems && IsPlacedItem(object))
-        DrawRing(*object, fraction, 2.0f);
     object->Render(1.0f, 0.0f, fraction);
 }
 
@@ -96,24 +61,21 @@ void LevelRenderer::Render(float fraction) const
     RenderBackgroundImages(fraction);
     RenderEffects(FXL_Background, fraction);
     const bool editorView = !sim.IsSimulating();
-    s_ringPlacedItems = editorView && LevelEditorServices::Get().Kind() == CreatorKind::kBuilder;
     const Simulator::PlatformsLayer* layer = sim.GetPlatformsLayer();
     if ((sim.GetUsePlatformsLayer() || sim.IsSimulating()) && layer && layer->sprite)
         RenderPlatformsLayer();
     else
-        RenderPlatforms(editorView || !layer);
+        RenderPlatforms(editorView || !layer, fraction);
     // Objects other than static platforms are drawn whether or not the editor locks them: the
     // items the player placed and the hero are unlocked, and leaving them out of a run hid them
     // exactly while they moved.
-    RenderBackgroundObjects(editorView);
+    RenderBackgroundObjects(editorView, fraction);
     RenderEffects(FXL_Midground, fraction);
     RenderForegroundObjects(fraction);
     RenderEffects(FXL_Foreground, fraction);
     RenderDecor(fraction);
     RenderForegroundImages(fraction);
     RenderPicture(Simulator::kForegroundFolder, sim.GetForegroundPicture());
-    // Only this drawing: the platforms layer's image, drawn apart from it, never wears rings.
-    s_ringPlacedItems = false;
 }
 
 void LevelRenderer::RenderPicture(const std::string& folder, const std::string& name) const
@@ -163,18 +125,18 @@ void LevelRenderer::RenderPlatformsLayer() const
 // explosions): every one in the editor view, else the locked ones (the others are drawn live,
 // above the layer). Not only the leading run: a level whose drawing order puts another object
 // first would otherwise lose the platforms behind it.
-void LevelRenderer::RenderPlatforms(bool editorView) const
+void LevelRenderer::RenderPlatforms(bool editorView, float fraction) const
 {
     for (Object* object : m_simulator.GetLevelObjects())
     {
         if (!object || !IsStaticPlatform(object) || IsDecor(object))
             continue;
         if (editorView || IsLocked(object))
-            Draw(object, 1.0f);
+            Draw(object, fraction);
     }
 }
 
-void LevelRenderer::RenderBackgroundObjects(bool editorView) const
+void LevelRenderer::RenderBackgroundObjects(bool editorView, float fraction) const
 {
     const bool layered = m_simulator.GetUsePlatformsLayer() && m_simulator.GetPlatformsLayer();
     for (Object* object : m_simulator.GetCurrentObjects())
@@ -186,11 +148,11 @@ void LevelRenderer::RenderBackgroundObjects(bool editorView) const
             // Not part of the layer's image while it can still be edited.
             if (layered && editorView && !IsDecor(object) &&
                 simkind::IsUnlockedStaticPlatform(object))
-                Draw(object, 1.0f);
+                Draw(object, fraction);
             continue;
         }
         if (simkind::IsInBackground(object))
-            Draw(object, 1.0f);
+            Draw(object, fraction);
     }
 }
 

@@ -17,15 +17,15 @@ public:
     // steps.
     void Render(float fraction) const;
     // The static platforms of the level list, decor aside: every one in the editor view, else
-    // the locked ones. Also what the platforms layer's image is drawn from.
-    void RenderPlatforms(bool editorView) const;
+    // the locked ones. Also what the platforms layer's image is drawn from (at fraction 1).
+    void RenderPlatforms(bool editorView, float fraction) const;
 
 private:
     void RenderPicture(const std::string& folder, const std::string& name) const;
     void RenderBackgroundImages(float fraction) const;
     void RenderForegroundImages(float fraction) const;
     void RenderPlatformsLayer() const;
-    void RenderBackgroundObjects(bool editorView) const;
+    void RenderBackgroundObjects(bool editorView, float fraction) const;
     void RenderForegroundObjects(float fraction) const;
     void RenderDecor(float fraction) const;
 

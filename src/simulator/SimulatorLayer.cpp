@@ -116,7 +116,7 @@ void Simulator::RedrawPlatformsLayer()
     // An engine that reads nothing leaves the layer empty, not the last level's.
     std::memset(pixels, 0, rowBytes * size_t(height));
     graphics->ReadFramebuffer(
-        [this, editorView] { LevelRenderer(*this).RenderPlatforms(editorView); }, pixels);
+        [this, editorView] { LevelRenderer(*this).RenderPlatforms(editorView, 1.0f); }, pixels);
     std::vector<uint8_t> row(rowBytes);
     for (int y = 0; y < height / 2; ++y)
     {

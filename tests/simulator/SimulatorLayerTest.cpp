@@ -54,15 +54,23 @@ protected:
         const Simulator::PlatformsLayer* layer = Sim().GetPlatformsLayer();
         return layer->Pixels() + (size_t(y) * size_t(layer->width) + size_t(x)) * 4;
     }
-    // The level drawn on black, read back from the window (bottom row first).
-    std::vector<uint8_t> Frame()
+    // The level drawn on black at a fraction, read back from the window (bottom row first).
+    std::vector<uint8_t> Frame(float fraction = 1.0f)
     {
         IGraphicsEngine& engine = *IGraphicsEngine::GetInstance();
-        engine.SetRenderCallback([&] { LevelRenderer(Sim()).Render(1.0f); });
+        engine.SetRenderCallback([&] { LevelRenderer(Sim()).Render(fraction); });
         engine.RenderFrame();
         const std::vector<uint8_t> window = engine.ReadWindowPixels();
         engine.SetRenderCallback(nullptr);
         return window;
+    }
+    // Pixels whose colour differs between two frames.
+    static size_t CountDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+            differing += !std::equal(&a[i], &a[i] + 3, &b[i]);
+        return differing + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) / 4;
     }
     static bool Lit(const std::vector<uint8_t>& window, int x, int yFromTop)
     {
@@ -178,9 +186,10 @@ TEST_F(SimulatorLayerTest, ItemsThePlayerPlacedAreDrawnWhileTheLevelRuns)
     Sim().StopSimulation();
 }
 
-TEST_F(SimulatorLayerTest, WhileTheBuilderBuildsThePlacedItemsWearADarkRing)
+// The Builder draws the level as the editor does: the items the player placed look like the
+// level's own (they stand apart by their glow, not by anything drawn round them).
+TEST_F(SimulatorLayerTest, TheBuilderDrawsPlacedItemsAsTheLevelsOwn)
 {
-    // Two fans (40 x 12) on the sky of the meadow: one the player placed, one the level's own.
     ASSERT_TRUE(Sim().SetBackgroundPicture("forest_meadow.png"));
     Add("fan", Vector2F(Fixed(500), Fixed(100)));
     Add("fan", Vector2F(Fixed(700), Fixed(100)))
@@ -188,37 +197,80 @@ TEST_F(SimulatorLayerTest, WhileTheBuilderBuildsThePlacedItemsWearADarkRing)
         ->SetLocked(true);
     auto& kind = LevelEditorServices::Get().creatorKind;
     const auto saved = kind;
-    const auto dark = [](const std::vector<uint8_t>& window, int x, int y)
-    {
-        const uint8_t* p = &window[(size_t(kWindowH - 1 - y) * kWindowW + x) * 4];
-        return p[0] < 90 && p[1] < 90 && p[2] < 90;
-    };
-    // Just above and beside each fan's picture (its top row is y = 94, its ends x = 480, 520).
-    const struct
-    {
-        CreatorKind mode;
-        bool running;
-        bool ringed;
-        const char* why;
-    } cases[] = {
-        {CreatorKind::kBuilder, false, true, "the Builder while building"},
-        {CreatorKind::kBuilder, true, false, "the Builder while the level runs"},
-        {CreatorKind::kLevelEditor, false, false, "the level editor"},
-    };
-    for (const auto& c : cases)
-    {
-        kind = [mode = c.mode] { return mode; };
-        if (c.running)
-            Sim().StartSimulation(std::make_shared<InputRecorder>());
-        const std::vector<uint8_t> shown = Frame();
-        if (c.running)
-            Sim().StopSimulation();
-        EXPECT_EQ(c.ringed, dark(shown, 500, 93)) << c.why << ": above the placed fan";
-        EXPECT_EQ(c.ringed, dark(shown, 478, 100)) << c.why << ": left of the placed fan";
-        EXPECT_FALSE(dark(shown, 700, 93)) << c.why << ": the level's own fan";
-    }
+    kind = [] { return CreatorKind::kLevelEditor; };
+    const std::vector<uint8_t> editing = Frame();
+    kind = [] { return CreatorKind::kBuilder; };
+    const std::vector<uint8_t> building = Frame();
     kind = saved;
     ASSERT_TRUE(Sim().SetBackgroundPicture(""));
+    EXPECT_TRUE(editing == building) << CountDiffering(editing, building) << " pixels differ";
+}
+
+// With the draw-level flag cleared (a new item's box stands for the level) only the background
+// picture is drawn: the whole frame is the picture's alone, objects and all left out.
+TEST_F(SimulatorLayerTest, WithoutTheDrawLevelFlagOnlyTheBackgroundPictureIsDrawn)
+{
+    ASSERT_TRUE(Sim().SetBackgroundPicture("forest_meadow.png"));
+    Add("platform", Vector2F(Fixed(300), Fixed(300)));
+    Object* fan = Add("fan", Vector2F(Fixed(600), Fixed(200)));
+    const std::vector<uint8_t> level = Frame();
+    Sim().SetDrawLevel(false);
+    const std::vector<uint8_t> hidden = Frame();
+    Sim().SetDrawLevel(true);
+    // The picture alone: the same level with its objects out of sight.
+    for (Object* object : Sim().GetCurrentObjects())
+        object->SetVisibility(false);
+    const std::vector<uint8_t> picture = Frame();
+    for (Object* object : Sim().GetCurrentObjects())
+        object->SetVisibility(true);
+    ASSERT_TRUE(Sim().SetBackgroundPicture(""));
+    ASSERT_NE(fan, nullptr);
+    EXPECT_GT(CountDiffering(level, picture), 1000u) << "the level's objects are drawn";
+    EXPECT_EQ(CountDiffering(hidden, picture), 0u);
+}
+
+// Objects of the background layer are drawn at the frame's fraction, between the places of the
+// last two steps, as the others are: a falling one is drawn where it was at fraction 0 and where
+// it is at fraction 1.
+TEST_F(SimulatorLayerTest, BackgroundObjectsAreDrawnAtTheFramesFraction)
+{
+    WriteBlueprint("drifter", R"(ObjectData = {
+        Extensions = { PositionExtension = { background = true }, PhysicsExtension = {} },
+        MotionModel = { Motions = { { Name = "show", Animations = {
+            { Path = "DATA:images/fan.anim", Name = "fan", MinFreq = 0, MaxFreq = 0 } } } },
+            DefaultAnimation = "show" } })");
+    Object* drifter = Add("drifter", Vector2F(Fixed(500), Fixed(200)));
+    ASSERT_NE(drifter, nullptr);
+    Sim().StartSimulation(std::make_shared<InputRecorder>());
+    for (int step = 0; step < 8; ++step)
+        Sim().Step();
+    const float last = drifter->GetLastPosition().y.ToFloat();
+    const float now = drifter->GetPosition().y.ToFloat();
+    ASSERT_GT(now - last, 2.0f) << "the drifter falls";
+    // The rows the picture covers, by where the frame differs from one without it.
+    drifter->SetVisibility(false);
+    const std::vector<uint8_t> bare = Frame(1.0f);
+    drifter->SetVisibility(true);
+    const auto drawnMiddle = [&](float fraction)
+    {
+        const std::vector<uint8_t> shown = Frame(fraction);
+        int top = kWindowH, bottom = -1;
+        for (int y = 0; y < kWindowH; ++y)
+            for (int x = 0; x < kWindowW; ++x)
+            {
+                const size_t i = (size_t(kWindowH - 1 - y) * kWindowW + x) * 4;
+                if (!std::equal(&shown[i], &shown[i] + 3, &bare[i]))
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        return (top + bottom) / 2.0f;
+    };
+    const float atLast = drawnMiddle(0.0f), atNow = drawnMiddle(1.0f);
+    Sim().StopSimulation();
+    EXPECT_NEAR(atNow - atLast, now - last, 1.0f);
+    EXPECT_GT(atNow, atLast);
 }
 
 TEST_F(SimulatorLayerTest, BackgroundPictureFillsTheWholeScreen)
