@@ -185,16 +185,12 @@ void MainMenu::Update(float dt)
     m_screen.Update(dt);
     if (rope && cake)
     {
-        // Placed after the cake has moved on, so the two are drawn from one picture. The row is
-        // where the rope's lower end goes; the picture turns about its middle, which lies half
-        // its length up along its lean from that end.
+        // Placed after the cake has moved on, so the two are drawn from one picture: at the row
+        // of the cake's frame, leaning as the row says (the rope's picture has its origin at
+        // the cord's lower end, where it meets the cake).
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
         const float angle = row.degrees * kDegreesToRadians;
-        const Anim::Animation* animation = rope->GetAnimation();
-        const SpritePtr sprite = animation ? animation->GetCurrentSprite() : nullptr;
-        const float half = sprite ? float(sprite->GetHeight()) / 2.0f : 0.0f;
-        m_rope.GetWidget()->SetPosition(
-            Vector2(row.x + half * std::sin(angle), row.y - half * std::cos(angle)));
+        m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));
         rope->SetFacing(Vector2(std::cos(angle), std::sin(angle)));
     }
     SoundInterpreter* sound = SoundInterpreter::GetInstance();

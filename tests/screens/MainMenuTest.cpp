@@ -3,6 +3,7 @@
 #include "screens/MainMenu.h"
 
 #include "animation/Animation.h"
+#include "graphicsengine/Sprite.h"
 #include "gui/AnimExt.h"
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
@@ -248,21 +249,36 @@ TEST_F(MainMenuTest, TheRopeFollowsTheCakesHopInTheLightsTicks)
             ++hops;
             EXPECT_TRUE(turned) << "the cake moved on at tick " << i << " without the light";
         }
-        // The rope's lower end sits on the row of the cake's picture now shown: its middle lies
-        // half its length up along its lean from there.
+        // The rope stands on the row of the cake's picture now shown, leaning as it says.
         const MainMenu::RopeRow row = MainMenu::GetRopeRow(cakeAnim->GetCurrentFrame());
         const float angle = row.degrees * 3.14159265f / 180.0f;
-        const Vector2 end =
-            rope->GetPosition() - Vector2(std::sin(angle), -std::cos(angle)) *
-                                      (ropeAnim->GetAnimation()->GetCurrentHeight() / 2.0f);
-        EXPECT_NEAR(end.x, row.x, 0.01f) << "tick " << i;
-        EXPECT_NEAR(end.y, row.y, 0.01f) << "tick " << i;
+        EXPECT_FLOAT_EQ(rope->GetPosition().x, row.x) << "tick " << i;
+        EXPECT_FLOAT_EQ(rope->GetPosition().y, row.y) << "tick " << i;
+        EXPECT_NEAR(ropeAnim->GetFacing().x, std::cos(angle), 1e-6f) << "tick " << i;
+        EXPECT_NEAR(ropeAnim->GetFacing().y, std::sin(angle), 1e-6f) << "tick " << i;
         heights.insert(rope->GetPosition().y);
     }
     // Twelve pictures a second, each shown for a whole number of the light's ticks.
     EXPECT_GE(hops, 18);
     EXPECT_LE(hops, 26);
     EXPECT_GT(heights.size(), 3u) << "the rope moves with the hop";
+    // The rope's picture is drawn to stand there: it is drawn centred on its place and turned
+    // about it, so the cord lies in the picture's upper half and ends at its middle, where it
+    // meets the cake.
+    const SpritePtr cord = ropeAnim->GetAnimation()->GetCurrentSprite();
+    ASSERT_NE(cord, nullptr);
+    ASSERT_NE(cord->GetTexture(), nullptr);
+    const HitMask& solid = cord->GetTexture()->GetHitMask();
+    int lowest = -1, highest = cord->GetHeight();
+    for (int y = 0; y < solid.height; ++y)
+        for (int x = 0; x < solid.width; ++x)
+            if (solid.Get(x, y))
+            {
+                lowest = std::max(lowest, solid.offsetY + y);
+                highest = std::min(highest, solid.offsetY + y);
+            }
+    EXPECT_EQ(lowest, cord->GetHeight() / 2 - 1) << "the cord ends at the picture's middle";
+    EXPECT_LE(highest, 2) << "and reaches up to its top";
 }
 
 TEST_F(MainMenuTest, MusicRisesFiftyPerTickUpToMinusThreeHundred)

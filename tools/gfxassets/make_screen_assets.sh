@@ -20,10 +20,11 @@ mkdir -p "$title"
 frames=()
 for i in $(seq 0 39); do frames+=("animations/menu/cake_$i.png:80:128"); done
 "$anim" anim "$title/cake.anim" "${frames[@]}"
-# The cake's rope: a cord that turns about its middle; the code places it so that its lower end
-# follows the cake's hop.
-"$conv" panel "$title/rope.png" 6 56 3 170 120 70 255 110 70 40
-"$anim" anim "$title/rope.anim" "animations/menu/rope.png:3:28"
+# The cake's rope: a cord 56 long in the upper half of its picture, so the picture's middle, where
+# the menu puts it (the rope's table row) and about which it leans, is where the cord meets the
+# cake.
+"$conv" rope "$title/rope.png" 6 56
+"$anim" anim "$title/rope.anim" "animations/menu/rope.png:3:56"
 
 fe=data/data_fe/animations/gui
 mkdir -p "$fe"

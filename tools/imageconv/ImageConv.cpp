@@ -42,6 +42,8 @@ int Usage()
         "                 lock unlock hint hint_off emotion properties forward backward done)\n"
         "  vrik_imageconv panel OUT.png W H RADIUS R G B A [BORDER-R G B]\n"
         "                 (a rounded rectangle with a two-unit border, for the interface)\n"
+        "  vrik_imageconv rope OUT.png WIDTH LENGTH  (the title screen's cake rope: a cord in\n"
+        "                 the upper half of a picture twice its length, its end at the middle)\n"
         "  vrik_imageconv outline IN.png OUT.png R G B [WIDTH]\n"
         "                 (the edge of a picture's shape, WIDTH pixels wide, in one colour)\n"
         "  vrik_imageconv silhouette IN.png OUT.png R G B [ALPHA]\n"
@@ -133,6 +135,26 @@ gfx::RgbaPicture Blank(int w, int h)
     p.height = h;
     p.pixels.assign(size_t(w) * h * 4, 0);
     return p;
+}
+
+// A rounded rectangle w x h with a two-unit border over the top-left of the picture, for the
+// interface.
+void DrawPanel(gfx::RgbaPicture& p, int w, int h, float radius, const uint8_t fill[4],
+               const uint8_t edge[3])
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // Distance outside the rectangle shrunk by the radius: <= radius is inside.
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float qx = std::fmax(std::fmax(radius - px, px - (w - radius)), 0.0f);
+            const float qy = std::fmax(std::fmax(radius - py, py - (h - radius)), 0.0f);
+            const float d = std::sqrt(qx * qx + qy * qy) - radius;
+            const float inside = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
+            const bool border = d > -2.5f;
+            const uint8_t* c = border ? edge : fill;
+            Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
+        }
 }
 
 // Anti-aliased coverage of a disc of radius r centred at (cx, cy) over one pixel.
@@ -759,19 +781,20 @@ int main(int argc, char** argv)
         if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
             return Usage();
         gfx::RgbaPicture p = Blank(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                // Distance outside the rectangle shrunk by the radius: <= radius is inside.
-                const float px = x + 0.5f, py = y + 0.5f;
-                const float qx = std::fmax(std::fmax(radius - px, px - (w - radius)), 0.0f);
-                const float qy = std::fmax(std::fmax(radius - py, py - (h - radius)), 0.0f);
-                const float d = std::sqrt(qx * qx + qy * qy) - radius;
-                const float inside = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
-                const bool border = d > -2.5f;
-                const uint8_t* c = border ? edge : fill;
-                Put(p, x, y, c[0], c[1], c[2], uint8_t(float(border ? 255 : fill[3]) * inside));
-            }
+        DrawPanel(p, w, h, radius, fill, edge);
+        return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
+    }
+    if (command == "rope" && argc >= 5)
+    {
+        // The title screen's cake rope: a cord in the upper half of a picture twice its length,
+        // so the picture's middle, where the menu places it and about which it turns, is the
+        // cord's lower end.
+        const int w = std::atoi(argv[3]), length = std::atoi(argv[4]);
+        if (w <= 0 || length <= 0 || w > 64 || length > 1024)
+            return Usage();
+        const uint8_t fill[4] = {170, 120, 70, 255}, edge[3] = {110, 70, 40};
+        gfx::RgbaPicture p = Blank(w, 2 * length);
+        DrawPanel(p, w, length, float(w) / 2.0f, fill, edge);
         return Write(argv[2], gfx::EncodePng(p)) ? 0 : 1;
     }
     if (command == "icon" && argc >= 5)
