@@ -68,6 +68,17 @@ protected:
     {
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
+    // Plays a level of the game's folder on the Builder's screen and wins it: the updates run
+    // until the win dialog opens (a story win waits a moment first).
+    void Win(Builder& builder, const std::string& file)
+    {
+        Use(builder);
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", file), GameUtil::LD_Game));
+        builder.StartSimulation();
+        TestSupport::LevelSimulator()->SetWinFlag();
+        for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+            builder.Update();
+    }
 
     ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
@@ -297,12 +308,7 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
     } progress;
     const int& completed = progress.completed;
     Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
-    Use(builder);
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
-    builder.StartSimulation();
-    TestSupport::LevelSimulator()->SetWinFlag();
-    for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
-        builder.Update();
+    Win(builder, "l1.vrk");
     EXPECT_EQ(completed, 1);
     ASSERT_TRUE(builder.IsWinDialogOpen());
     Tick(1.0f / 60.0f, 60);
@@ -344,12 +350,7 @@ TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrBackToTheMap)
         flow.hub = "Forest";
         flow.requests.clear();
         Builder builder(false, TestSupport::LevelContext(nullptr, &progress, &flow));
-        Use(builder);
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
-        builder.StartSimulation();
-        TestSupport::LevelSimulator()->SetWinFlag();
-        for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
-            builder.Update();
+        Win(builder, "l1.vrk");
         ASSERT_TRUE(builder.IsWinDialogOpen());
         Tick(1.0f / 60.0f, 240); // the reveal runs its course
         ClickWidget(Find(builder, "WinDialogNextButton"));
