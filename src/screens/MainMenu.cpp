@@ -186,8 +186,8 @@ void MainMenu::Update(float dt)
     if (rope && cake)
     {
         // Placed after the cake has moved on, so the two are drawn from one picture: at the row
-        // of the cake's frame, leaning as the row says (the rope's picture has its origin at
-        // the cord's lower end, where it meets the cake).
+        // of the cake's frame, leaning as the row says. The rope's picture is drawn about its
+        // middle, where its cord ends and meets the cake.
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
         const float angle = row.degrees * kDegreesToRadians;
         m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));

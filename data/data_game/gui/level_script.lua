@@ -12,8 +12,8 @@
 -- The new-item dialog (story levels not yet won) shows the item first. The hint panel shows
 -- once the level is on screen and no dialog is open, and goes on a click on it or when Play is
 -- pressed (a run starts, or the message says what is still to be placed). It steps aside while
--- a dialog of the level's screen is open. The events are the Creator's level-script events; a level file
--- that defines one of them itself replaces the one here.
+-- a dialog of the level's screen is open. The events are the Creator's level-script events; a
+-- level file that defines one of them itself replaces the one here.
 miscellaneous = { screen_bounds = { 1024, 768 } }
 widgets = {}
 
