@@ -32,7 +32,7 @@ namespace
 using Play::ByHandFixture;
 using Play::Shown;
 
-constexpr int kPasses = 600;
+constexpr int kBuilderPasses = 600;
 
 class BuilderByHand : public ByHandFixture
 {
@@ -61,7 +61,7 @@ protected:
                               return builder.GetScreen().openModal == "NewItemDialog" &&
                                      box->IsRevealed() && box->GetSlide() == 0.0f;
                           },
-                          kPasses);
+                          kBuilderPasses);
     }
     void Tap(SDL_Scancode key)
     {
@@ -77,11 +77,11 @@ protected:
             return false;
         Tap(SDL_SCANCODE_SPACE);
         GUIScreen* script = builder.GetLevelScriptScreen();
-        if (!game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kPasses))
+        if (!game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses))
             return false;
-        game->RunUntil([&] { return !builder.GetScreen().GetGUI().IsFadeActive(); }, kPasses);
+        game->RunUntil([&] { return !builder.GetScreen().GetGUI().IsFadeActive(); }, kBuilderPasses);
         game->Click(*Shown(script, "TutorialHint"));
-        return game->RunUntil([&] { return !Shown(script, "TutorialHint"); }, kPasses);
+        return game->RunUntil([&] { return !Shown(script, "TutorialHint"); }, kBuilderPasses);
     }
     // The frame as drawn, and again with every root of the Builder's screen that is not a
     // dialog hidden: how many pixels differ (0 when none of the Builder's own widgets is drawn).
@@ -143,23 +143,23 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
     Shot("new_item_dialog");
 
     Tap(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kPasses))
+    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kBuilderPasses))
         << "Space did not send the box away";
     EXPECT_TRUE(builder->IsPlayable());
 
     GUIScreen* script = builder->GetLevelScriptScreen();
-    ASSERT_TRUE(game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kPasses));
-    game->RunUntil([&] { return !gui.IsFadeActive(); }, kPasses);
+    ASSERT_TRUE(game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses));
+    game->RunUntil([&] { return !gui.IsFadeActive(); }, kBuilderPasses);
     EXPECT_GT(PixelsOfTheBuildersWidgets(*builder), 0u) << "a playable level shows its buttons";
     const auto play = Shown(&gui, "PlayButton");
     ASSERT_TRUE(play);
     game->Click(*play);
     ASSERT_EQ(builder->GetScreen().messages.size(), 1u);
     EXPECT_EQ(builder->GetScreen().messages[0], "$01610");
-    ASSERT_TRUE(game->RunUntil([&] { return Shown(&gui, "MessageBoxOk").has_value(); }, kPasses));
-    ASSERT_TRUE(game->RunUntil([&] { return Resting(gui); }, kPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return Shown(&gui, "MessageBoxOk").has_value(); }, kBuilderPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return Resting(gui); }, kBuilderPasses));
     game->Click(*Shown(&gui, "MessageBoxOk"));
-    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kBuilderPasses));
     for (int pass = 0; pass < 60; ++pass)
     {
         game->Pass();
@@ -251,7 +251,7 @@ TEST_F(BuilderByHand, TheWinDialogStandsAloneOverTheLevel)
         return !win->IsOpening() && win->GetStage() == 0 &&
                gui.GetTopModal() == gui.FindWidget("WinDialog");
     };
-    ASSERT_TRUE(game->RunUntil(waited, kPasses))
+    ASSERT_TRUE(game->RunUntil(waited, kBuilderPasses))
         << "stage " << win->GetStage() << ", on top " << builder->GetScreen().openModal << " "
         << (builder->GetScreen().GetGUI().GetTopModal()
                 ? builder->GetScreen().GetGUI().GetTopModal()->GetName()
