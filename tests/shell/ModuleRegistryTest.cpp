@@ -1,10 +1,10 @@
 // Module tables: order, silent rows without finalizers, failure ends the process, and the
 // script libraries the game's tables install.
 #include "shell/ModuleRegistry.h"
-#include "util/ExitStatus.h"
 
 #include "script/LuaLibManager.h"
 #include "support/TestSupport.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
