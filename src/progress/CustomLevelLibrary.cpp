@@ -46,12 +46,25 @@ std::wstring CapName(std::wstring name)
     return name;
 }
 
+// The first bytes of a level's name, as many as can show under the cap: a character of wide text
+// is four bytes, each perhaps escaped to two (an escape is never cut in half), and one of plain
+// text at most four. A file's name may be megabytes long; the rest is never decoded.
+std::string NameHead(const std::string& bytes)
+{
+    const size_t keep = 4 * (Limits::kMaxLevelNameLength + 1);
+    size_t end = 0;
+    for (size_t raw = 0; end < bytes.size() && raw < keep; ++raw)
+        end += static_cast<unsigned char>(bytes[end]) == 0x5C ? 2 : 1;
+    return bytes.substr(0, std::min(end, bytes.size()));
+}
+
 // A level's name as the editor writes it (wide text); a name written as plain text, by hand or by
 // another tool, is read as the text it is rather than as wide characters it never was.
 std::wstring LevelName(const std::string& bytes)
 {
-    const std::wstring wide = LuaTable::DecodeWide(bytes);
-    return LuaTable::EncodeWide(wide.c_str()) == bytes ? wide : Filepath::ToWide(bytes);
+    const std::string head = NameHead(bytes);
+    const std::wstring wide = LuaTable::DecodeWide(head);
+    return LuaTable::EncodeWide(wide.c_str()) == head ? wide : Filepath::ToWide(head);
 }
 
 uint64_t ParseId(const std::string& text)
