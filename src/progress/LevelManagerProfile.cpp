@@ -96,6 +96,8 @@ bool LevelManager::SaveProfile()
         saved = container.Wrap(static_cast<uint32_t>(bytes.size()), bytes.data()) &&
                 container.Write(path);
     }
+    // Whatever was written is this copy's own from now on.
+    m_guard.NoteWritten();
     if (!saved)
     {
         Warning("Failed to save profile: %s", m_profileFileName.c_str());

@@ -1,6 +1,7 @@
 // The guard of an unreadable profile: a copy aside before the first save replaces it.
 #include "progress/ProfileGuard.h"
 
+#include "util/Crc.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
 #include "util/InputLimits.h"
@@ -17,6 +18,7 @@ std::string Describe(const Filepath::Path& path)
 constexpr const char* kNoticeProfileKept = "$01400";
 constexpr const char* kNoticeProfileUntouched = "$01401";
 constexpr const char* kNoticeSaveFailed = "$01405";
+constexpr const char* kNoticeNewerOnDisk = "$01411";
 } // namespace
 
 void ProfileGuard::SetStatus(Status status, const Filepath::Path& path)
@@ -24,13 +26,58 @@ void ProfileGuard::SetStatus(Status status, const Filepath::Path& path)
     m_status = status;
     m_path = path;
     m_backup.Clear();
+    m_stamp = StampOf(path);
+    m_newerOnDisk = false;
     m_decided = false;
     m_saveAllowed = true;
     m_notice.clear();
 }
 
+ProfileGuard::Stamp ProfileGuard::StampOf(const Filepath::Path& path)
+{
+    Stamp stamp;
+    if (!Filepath::Exists(path))
+        return stamp;
+    stamp.exists = true;
+    // A link or a file too large to be a profile is told apart by its size alone; neither is
+    // read.
+    if (Filepath::IsLink(path) || !Util::FileSizeOf(path, &stamp.size) ||
+        stamp.size > Limits::kMaxPlayerFileSize)
+        return stamp;
+    Util::FileHandle file = Util::FileOpenAtMost(path, Limits::kMaxPlayerFileSize);
+    if (!file)
+        return stamp;
+    const std::vector<uint8_t>& bytes = file->Contents();
+    Util::Crc crc;
+    crc.Process(bytes.data(), bytes.size());
+    stamp.size = bytes.size();
+    stamp.checksum = crc.GetChecksum();
+    Util::FileClose(file);
+    return stamp;
+}
+
+void ProfileGuard::NoteWritten()
+{
+    m_stamp = StampOf(m_path);
+}
+
 bool ProfileGuard::MaySave()
 {
+    if (m_newerOnDisk)
+        return false;
+    // A profile that is gone (a wipe of the cloud files) holds no progress to keep; one that
+    // is there and differs from what this copy last saw was written by someone else.
+    const Stamp now = StampOf(m_path);
+    if (now.exists && now != m_stamp)
+    {
+        m_newerOnDisk = true;
+        Warning("The profile %s was changed by another copy of the game since this one read or "
+                "saved it; it is left as it is and this copy saves no progress until restarted",
+                Describe(m_path).c_str());
+        m_notice = kNoticeNewerOnDisk;
+        m_noticeDetail.clear();
+        return false;
+    }
     if (m_status != Status::Unreadable)
         return true;
     if (!m_decided)

@@ -3,9 +3,12 @@
 
 #include "util/Filepath.h"
 
+#include <cstdint>
 #include <string>
 
-// Keeps a profile that the game could not read from being overwritten by the next save.
+// Keeps a profile that the game could not read from being overwritten by the next save, and
+// newer progress that another copy of the game wrote from being replaced by this copy's older
+// progress.
 class ProfileGuard
 {
 public:
@@ -18,15 +21,22 @@ public:
     // At most this many backups ("<file>.bak", "<file>.bak2", ...) are kept side by side.
     static constexpr int kMaxBackups = 20;
 
-    // Told once, after the level manager tried to read the profile at `path`.
+    // Told once, after the level manager tried to read the profile at `path`; notes what is on
+    // disk there now.
     void SetStatus(Status status, const Filepath::Path& path);
     Status GetStatus() const { return m_status; }
 
-    // Asked before every save: true when the save may replace the profile file. The first save
-    // after an unreadable read copies the file to a free backup name beside it first; when that
-    // copy fails, no save replaces the file in this session. Either way the player is told once
-    // (TakeNotice).
+    // Asked before every save: true when the save may replace the profile file. The file on
+    // disk must be the one read or last written by this copy: when something else has written
+    // it meanwhile (another copy of the game), no save of this session replaces it and the
+    // player is told. The first save after an unreadable read copies the file to a free backup
+    // name beside it first; when that copy fails, no save replaces the file in this session.
+    // Either way the player is told once (TakeNotice).
     bool MaySave();
+    // After a save wrote the profile (whole or not): notes what is on disk now.
+    void NoteWritten();
+    // True once a save was refused because the file on disk had changed under this copy.
+    bool IsNewerOnDisk() const { return m_newerOnDisk; }
     // The localized text ("$<id>") to show the player, once; empty when there is nothing to say.
     // `detail` (may be null) receives plain text to show after it (the reason), or "".
     std::string TakeNotice(std::string* detail = nullptr);
@@ -37,6 +47,20 @@ public:
     // The backup made by MaySave; empty before and when it failed.
     const Filepath::Path& GetBackupPath() const { return m_backup; }
 
+    // What a profile file is, to tell whether it changed: its presence, size and checksum.
+    struct Stamp
+    {
+        bool exists = false;
+        uint64_t size = 0;
+        uint32_t checksum = 0;
+        bool operator==(const Stamp& other) const
+        {
+            return exists == other.exists && size == other.size && checksum == other.checksum;
+        }
+        bool operator!=(const Stamp& other) const { return !(*this == other); }
+    };
+    static Stamp StampOf(const Filepath::Path& path);
+
 private:
     bool Preserve();
     bool MoveAside();
@@ -46,6 +70,8 @@ private:
     Status m_status = Status::NotRead;
     Filepath::Path m_path;
     Filepath::Path m_backup;
+    Stamp m_stamp;
+    bool m_newerOnDisk = false;
     bool m_decided = false;
     bool m_saveAllowed = true;
     bool m_failureTold = false;

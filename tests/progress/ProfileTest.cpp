@@ -361,6 +361,11 @@ TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
     int interrupted = 0, sawNew = 0, sawText = 0;
     for (int round = 0; round < 200; ++round)
     {
+        // The game started again after the last kill: it holds what is on disk now, as its own.
+        {
+            TestSupport::LogCapture quiet;
+            Make();
+        }
         const std::string next = "Hub" + std::to_string(round);
         // Every other round waits for one finished save before the kill, so the new state is
         // seen whatever the machine's load does to the timing.
@@ -735,5 +740,42 @@ TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
         {
             EXPECT_NE(ReadFileBytes(entry.path().string()), Bytes("secret bytes")) << entry.path();
         }
+}
+
+// Two copies of the game on one save root: copy B wins a level and saves; copy A, started
+// earlier, then saves its older progress. The newer profile on disk is kept whole, copy A says
+// so once and saves nothing more; a later start has B's win.
+TEST_F(ProfileTest, NewerProgressOnDiskIsNeverReplacedByAnOlderCopy)
+{
+    MakeProgress(Make());
+    ASSERT_TRUE(manager->SaveProfile());
+    LevelManager copyA;
+    EXPECT_FALSE(copyA.GetHub("Forest").levels[1].complete);
+
+    LevelManager& copyB = Make();
+    copyB.SetCurrentHub("Forest");
+    copyB.CompleteLevel(Key("f2"), {Treat(true)}, 7);
+    const std::vector<uint8_t> newer = ReadProfile();
+
+    TestSupport::LogCapture log;
+    copyA.SetLastPlayed(Key("f1"), "Forest");
+    EXPECT_FALSE(copyA.SaveProfile());
+    EXPECT_TRUE(copyA.GetProfileGuard().IsNewerOnDisk());
+    EXPECT_EQ(copyA.GetProfileGuard().TakeNotice(), "$01411");
+    EXPECT_TRUE(log.Contains("was changed by another copy of the game"));
+    EXPECT_FALSE(copyA.SaveProfile()) << "nothing more in this session";
+    EXPECT_EQ(copyA.GetProfileGuard().TakeNotice(), "") << "told once";
+    EXPECT_EQ(ReadProfile(), newer);
+    Make();
+    EXPECT_TRUE(Level("Forest", 1).complete);
+
+    // A copy's own saves never count as someone else's, and a profile that is gone (a wipe of
+    // the cloud files) holds nothing to keep.
+    LevelManager& copyC = Make();
+    EXPECT_TRUE(copyC.SaveProfile());
+    EXPECT_TRUE(copyC.SaveProfile());
+    std::filesystem::remove(ProfileSystemPath(*player));
+    EXPECT_TRUE(copyC.SaveProfile());
+    EXPECT_EQ(copyC.GetProfileGuard().TakeNotice(), "");
 }
 } // namespace
