@@ -22,14 +22,15 @@ GAME_PACKAGES=(
 )
 # The tests, benchmarks, fuzz targets (clang), the determinism check, the asset tools' font,
 # the local HTTPS server (OpenSSL), an independent CRC (Boost), the physics reference (Box2D),
-# the virtual display and input (Xvfb, xdotool) and the checks of the installed files.
+# the virtual display and input (Xvfb, xdotool; xwininfo finds a window by its title) and the
+# checks of the installed files.
 TEST_PACKAGES=(
   git clang libclang-rt-14-dev
   fonts-dejavu-core
   libssl-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps x11-utils
   desktop-file-utils appstream
 )
 BENCH_PACKAGES=(love linux-perf)

@@ -14,6 +14,7 @@
 #include "object/PlaceholderExtension.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/PersistentStorage.h"
+#include "platform/SaveRootLock.h"
 #include "platform/StoreClient.h"
 #include "progress/GameUtil.h"
 #include "progress/MenuProgress.h"
@@ -23,6 +24,7 @@
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/SaveRootCheck.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
 #include "util/ExitStatus.h"
@@ -112,6 +114,8 @@ int RunServiceCheckCommand()
         std::printf("Unable to initialize SDL: %s\n", SDL_GetError());
         return ExitStatus::kDisplayFailed;
     }
+    SaveRootLock lock;
+    TakeSaveRootOrExit(lock);
     InitializeStore();
     CreatePersistentStorage();
     InitializeCoreModules();

@@ -11,6 +11,7 @@
 #include "progress/StoreWrappers.h"
 #include "shell/DisplayCheck.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/SaveRootCheck.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
 #include "util/ExitStatus.h"
@@ -71,6 +72,9 @@ void VrikGame::Initialize()
     g_quitRequestEvent = QuitRequest::Register();
     if (g_quitRequestEvent == static_cast<uint32_t>(-1))
         SDLFatal("Unable to register user event");
+
+    // Before the store and the log touch the save root: a second copy writes nothing there.
+    TakeSaveRootOrExit(m_saveRootLock);
 
     Printf("------------------------------ INITIALIZING MODULES\n");
     Printf("Initializing Store.....");
@@ -264,5 +268,6 @@ void VrikGame::Shutdown()
     FinalizeAllModules();
     DeletePersistentStorage();
     ShutdownStore();
+    m_saveRootLock.Release();
     SDL_Quit();
 }

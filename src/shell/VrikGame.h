@@ -1,6 +1,8 @@
 // The application object: starts every service, runs the frame loop, shuts down.
 #pragma once
 
+#include "platform/SaveRootLock.h"
+
 #include <cstdint>
 
 union SDL_Event;
@@ -38,6 +40,8 @@ private:
     bool m_focused = true;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
+    // Held from start-up to shutdown: one game per save root.
+    SaveRootLock m_saveRootLock;
 };
 
 // Writes message, ": " and SDL's error to stdout, quits SDL and exits with status 1.

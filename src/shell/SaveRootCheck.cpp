@@ -1,0 +1,38 @@
+// One copy per save root: the message of a refused second start.
+#include "shell/SaveRootCheck.h"
+
+#include "platform/SaveRoot.h"
+#include "platform/SaveRootLock.h"
+#include "util/Log.h"
+
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+void TakeSaveRootOrExit(SaveRootLock& lock)
+{
+    const std::string root = GetSaveRoot();
+    const SaveRootLock::Result result = lock.Acquire(root);
+    if (result == SaveRootLock::Result::Held)
+        return;
+    if (result == SaveRootLock::Result::Unavailable)
+    {
+        Warning("The save folder %s could not be locked for this run (%s%s)", root.c_str(),
+                root.c_str(), SaveRootLock::kFileName);
+        return;
+    }
+    const long holder = SaveRootLock::ReadHolder(root);
+    const std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    const std::string text = "Another copy of Vrik2 is already running" + who +
+                             " with the save folder\n" + root +
+                             "\nOnly one copy at a time may use a save folder: switch to the "
+                             "one running, or close it and start again.";
+    std::fprintf(stderr, "vrik2: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vrik2 is already running",
+                                 text.c_str(), nullptr);
+    SDL_Quit();
+    _exit(kSaveRootBusyExitCode);
+}
