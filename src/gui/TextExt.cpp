@@ -184,16 +184,42 @@ std::u16string TextExt::Wrap(std::u16string_view source)
                 result += u'\n';
                 line.erase(0, space + 1);
             }
-            else if (line.size() > 1)
+            // A word wider than a whole line (a long path) is cut where it fits.
+            for (size_t cut; (cut = LongWordCut(line, limit)) != 0;)
             {
-                result.append(line, 0, line.size() - 1);
+                result.append(line, 0, cut);
                 result += u'\n';
-                line.erase(0, line.size() - 1);
+                line.erase(0, cut);
             }
         }
     }
     result += line;
     return result;
+}
+
+size_t TextExt::LongWordCut(std::u16string_view line, float limit) const
+{
+    // Only the line's last row can be too wide: the rows before it were wrapped already.
+    const size_t newline = line.rfind(u'\n');
+    const size_t begin = newline == std::u16string_view::npos ? 0 : newline + 1;
+    const std::u16string_view row = line.substr(begin);
+    if (row.empty() || m_font->GetTextWidth(std::u16string(row)) < limit)
+        return 0;
+    // The longest start of the row that fits (one character at least), and within it the end
+    // of its last folder, so a path breaks after a '/' where it can.
+    size_t fits = UnitsAt(row, 0);
+    size_t afterSlash = 0;
+    for (size_t i = fits; i < row.size(); i += UnitsAt(row, i))
+    {
+        if (m_font->GetTextWidth(std::u16string(row.substr(0, i + UnitsAt(row, i)))) >= limit)
+            break;
+        fits = i + UnitsAt(row, i);
+        if (row[i] == u'/')
+            afterSlash = fits;
+    }
+    if (fits >= row.size())
+        return 0;
+    return begin + (afterSlash > fits / 2 ? afterSlash : fits);
 }
 
 void TextExt::SetWideText(std::u16string_view text)

@@ -108,6 +108,9 @@ public:
 
 private:
     std::u16string Wrap(std::u16string_view source);
+    // Where to cut the last row of a line too wide for `limit` that has no space to break at
+    // (after a '/' when one is far enough in); 0 when the row fits.
+    size_t LongWordCut(std::u16string_view line, float limit) const;
     void Measure(std::u16string_view text, float* width, float* height) const;
     void SetFilter(std::unique_ptr<EditFilter> filter);
 

@@ -200,6 +200,10 @@ public:
             return 0;
         return static_cast<int64_t>(std::min<uint64_t>(stamp.size, INT64_MAX));
     }
+    std::string FileFolder(const std::string& name) const override
+    {
+        return IsSafeCloudName(name) ? (m_cloud / name).parent_path().string() : std::string();
+    }
     std::vector<std::string> ListFiles() const override
     {
         std::vector<std::string> names;

@@ -179,6 +179,12 @@ bool PersistentStorage::CloudTouch(const std::string& name)
     return store && store->FileWrite(name, "", 0);
 }
 
+std::string PersistentStorage::CloudFolderOnDisk(const std::string& name) const
+{
+    IStoreClient* store = StoreFor(name);
+    return store ? store->FileFolder(name) : std::string();
+}
+
 void PersistentStorage::CloudListFiles(const std::string& pattern,
                                        std::vector<FileListEntry>& out) const
 {

@@ -61,6 +61,7 @@ public:
     bool CloudDelete(const std::string& name) override;
     bool CloudTouch(const std::string& name) override;
     void CloudListFiles(const std::string& pattern, std::vector<FileListEntry>& out) const override;
+    std::string CloudFolderOnDisk(const std::string& name) const override;
 
 private:
     IStoreClient* Store() const;

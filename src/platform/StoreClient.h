@@ -52,6 +52,9 @@ public:
     virtual int64_t GetFileSize(const std::string& name) const = 0;
     // Every cloud file's name, in name order.
     virtual std::vector<std::string> ListFiles() const = 0;
+    // The folder of this machine where the cloud file of that name is kept, for messages;
+    // empty when the store keeps it elsewhere.
+    virtual std::string FileFolder(const std::string& /*name*/) const { return std::string(); }
 
     // The overlay's web page; false when the store cannot show it (the caller opens a browser).
     virtual bool ActivateWebPage(const std::string& url) = 0;

@@ -4,12 +4,14 @@
 #include "progress/ProfileGuard.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
+#include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/HashString.h"
 #include "util/InputLimits.h"
 #include "util/Log.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -18,13 +20,50 @@ const char* OrEmpty(const char* name)
     return name ? name : "";
 }
 
-// Where the profile lies, for the player: its folder on disk, or, while the store keeps the cloud
-// files (in a folder of its own under the save folder), the save folder that CLOUD names.
+// Characters of a folder's path a message shows: with the rest of the message it keeps to the
+// message box, which wraps a path where it must.
+constexpr size_t kShownPathLength = 64;
+
+// The path cut in its middle to at most `length` characters, keeping its first folder and as
+// many of its last ones as fit ("/home/.../Brev/Vrik2/store/cloud/profiles").
+std::string ShortenPath(const std::string& path, size_t length)
+{
+    if (path.size() <= length)
+        return path;
+    const std::string gap = "...";
+    const size_t second = path.find('/', 1);
+    std::string head = second != std::string::npos && second + 1 <= length / 3
+                           ? path.substr(0, second + 1)
+                           : std::string();
+    const size_t room = length - head.size() - gap.size();
+    size_t tail = path.size() - room;
+    const size_t slash = path.find('/', tail);
+    if (slash != std::string::npos && slash + 1 < path.size())
+        tail = slash;
+    return head + gap + path.substr(tail);
+}
+
+// The folder the profile was to be written into, for the player: on disk, or, while the store
+// keeps the cloud files, the store's own folder for them.
+std::string ProfileFolder(const Filepath::Path& path)
+{
+    std::string folder;
+    if (!path.IsCloud())
+        folder = Filepath::GetDirectory(path.ToSystemPath());
+    else if (const Util::CloudStorage* cloud = Util::GetCloudStorage())
+        folder = cloud->CloudFolderOnDisk(path.GetPath());
+    folder = std::filesystem::path(folder).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string DescribeProfileFolder(const Filepath::Path& path)
 {
-    if (!path.IsCloud())
-        return "the folder " + Filepath::GetDirectory(path.ToSystemPath());
-    return "the save folder " + Filepath::Lookup(path.GetAlias());
+    const std::string folder = ProfileFolder(path);
+    if (folder.empty())
+        return "the store's cloud storage";
+    return "the folder " + ShortenPath(folder, kShownPathLength);
 }
 
 } // namespace
@@ -58,7 +97,8 @@ bool LevelManager::SaveProfile()
     LuaTable table;
     if (!table.CreateFile(path, {}))
     {
-        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        Warning("Failed to save profile: %s (folder %s)", m_profileFileName.c_str(),
+                ProfileFolder(path).c_str());
         m_guard.NoteSaveFailed(DescribeProfileFolder(path) + " cannot be written.");
         return false;
     }
@@ -100,7 +140,8 @@ bool LevelManager::SaveProfile()
     m_guard.NoteWritten();
     if (!saved)
     {
-        Warning("Failed to save profile: %s", m_profileFileName.c_str());
+        Warning("Failed to save profile: %s (folder %s)", m_profileFileName.c_str(),
+                ProfileFolder(path).c_str());
         m_guard.NoteSaveFailed("the profile " + path.GetFileName() + " in " +
                                DescribeProfileFolder(path) + " could not be written.");
     }

@@ -37,6 +37,12 @@ public:
     // Files directly in the pattern's folder with the pattern's extension ("levels/*.vrk").
     virtual void CloudListFiles(const std::string& pattern,
                                 std::vector<FileListEntry>& out) const = 0;
+    // The folder of this machine that holds the cloud file of that name, for messages to the
+    // player; empty when the storage keeps it elsewhere.
+    virtual std::string CloudFolderOnDisk(const std::string& /*name*/) const
+    {
+        return std::string();
+    }
 };
 
 // Null while no storage exists: then no path is a cloud path and the save root is unknown.

@@ -22,7 +22,9 @@ protected:
     std::vector<std::unique_ptr<Widget>> widgets;
 };
 
-TEST_F(TextTest, AutowrapBreaksAtTheLastSpaceOrBeforeTheLastCharacter)
+// A word wider than the widget (a long path in a message) is cut where it fits, after a '/'
+// when one is far enough in, so no row runs out of its box.
+TEST_F(TextTest, AutowrapBreaksAtTheLastSpaceOrWhereALongWordFits)
 {
     struct Case
     {
@@ -31,9 +33,13 @@ TEST_F(TextTest, AutowrapBreaksAtTheLastSpaceOrBeforeTheLastCharacter)
     };
     // Every glyph of the test font is 10 units wide; the widget is 100 wide.
     const Case cases[] = {
-        {"aaaaaa bbbbbb", u"aaaaaa\nbbbbbb"}, {"aaa bbb ccc dd", u"aaa bbb\nccc dd"},
-        {"abcdefghijkl", u"abcdefghijk\nl"},  {"short", u"short"},
+        {"aaaaaa bbbbbb", u"aaaaaa\nbbbbbb"},
+        {"aaa bbb ccc dd", u"aaa bbb\nccc dd"},
+        {"abcdefghijkl", u"abcdefghi\njkl"},
+        {"short", u"short"},
         {"one\\ntwo", u"one\ntwo"}, // Lua turns the escape into a newline
+        {"in /aaa/bbbbbbbbbbb now", u"in\n/aaa/\nbbbbbbbbb\nbb now"},
+        {"x/abcdefghijklm", u"x/abcdefg\nhijklm"}, // a '/' too near the start is passed over
     };
     for (const Case& c : cases)
     {

@@ -664,7 +664,8 @@ TEST_F(ProfileTest, AGoodProfileBesideARefusedIndexKeepsEveryLevelWon)
     EXPECT_TRUE(Level("Desert", 3).complete);
 }
 
-// A save that cannot be written is told to the player once a session, with the reason.
+// A save that cannot be written is told to the player once a session, with the reason and the
+// folder that failed: the store's folder of cloud files, cut to a length the message box holds.
 TEST_F(ProfileTest, ASaveThatFailsIsToldOnce)
 {
     MakeProgress(Make());
@@ -677,12 +678,18 @@ TEST_F(ProfileTest, ASaveThatFailsIsToldOnce)
     std::string detail;
     EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "$01405");
     EXPECT_NE(detail.find("could not be written"), std::string::npos) << detail;
-    // The place named is where the profile is: the save folder that holds the store's cloud
-    // files, never a path beside it.
-    const std::string root = std::filesystem::path(player->root).lexically_normal().string();
-    EXPECT_NE(detail.find("the profile profile.prf in the save folder " + root), std::string::npos)
+    // The place named is the folder the profile was to be written into: the store's folder of
+    // cloud files, never the save folder above it; a long path is cut in its middle.
+    const std::string folder =
+        std::filesystem::path(system).parent_path().lexically_normal().string();
+    const std::string shown = folder.size() <= 64 ? folder : "store/cloud/profiles";
+    EXPECT_NE(detail.find("the profile profile.prf in the folder "), std::string::npos) << detail;
+    EXPECT_NE(detail.find(shown + " could not be written."), std::string::npos) << detail;
+    EXPECT_LE(detail.size(), std::string("the profile profile.prf in the folder  could not be "
+                                         "written.")
+                                     .size() +
+                                 64)
         << detail;
-    EXPECT_EQ(detail.find(root + "profiles"), std::string::npos) << detail;
     EXPECT_FALSE(lm.SaveProfile());
     EXPECT_EQ(lm.GetProfileGuard().TakeNotice(&detail), "") << "once a session";
     EXPECT_TRUE(std::filesystem::is_directory(system + "/in the way"));
