@@ -6,6 +6,7 @@
 #include "progress/MenuProgress.h"
 #include "progress/ProfileGuard.h"
 #include "util/FileSystem.h"
+#include "util/InputLimits.h"
 
 #include <cstdint>
 #include <functional>
@@ -229,8 +230,31 @@ private:
     // The positive integer keys of the current table in ascending order: profile arrays may
     // have holes, and an element is placed by its contents, not its position.
     static std::vector<int> ElementIndices(LuaTable& table);
+    // Calls `visit` (index) for the elements of the current table in index order, while the
+    // profile read's budget lasts (visit answers false to stop this list); the elements past
+    // the budget are counted, not visited.
+    void ForEachProfileElement(LuaTable& table, const std::function<bool(int)>& visit);
+    // An element of the profile was refused (its warning is logged by the caller).
+    void RefuseProfileElement() { ++m_profileRead.refused; }
     void SaveHubs(LuaTable& table);
     void LoadHubs(LuaTable& table);
+    // One element of "Hubs", and one of a hub's "Levels"; `records` counts the collectible
+    // records read so far.
+    void LoadHubElement(LuaTable& table, int i, size_t& records);
+    void LoadLevelElement(LuaTable& table, int j, const std::string& hubName, Hub& hub,
+                          size_t& records);
+
+    // What one read of the profile has walked: the game writes a few hundred elements, so a
+    // file of a million refused ones costs no more than the budget and one line of the log.
+    struct ProfileRead
+    {
+        size_t elements = 0;
+        size_t refused = 0;
+        size_t passedOver = 0;
+    };
+    static constexpr size_t kMaxProfileElements = 2 * Limits::kMaxProfileRecords;
+    static constexpr size_t kMaxRefusedProfileElements = 100;
+    ProfileRead m_profileRead;
 
     std::map<std::string, Hub> m_hubs;
     std::vector<std::string> m_hubOrder;

@@ -80,6 +80,23 @@ std::vector<int> LevelManager::ElementIndices(LuaTable& table)
     return indices;
 }
 
+void LevelManager::ForEachProfileElement(LuaTable& table, const std::function<bool(int)>& visit)
+{
+    const std::vector<int> indices = ElementIndices(table);
+    for (size_t k = 0; k < indices.size(); ++k)
+    {
+        if (m_profileRead.elements >= kMaxProfileElements ||
+            m_profileRead.refused >= kMaxRefusedProfileElements)
+        {
+            m_profileRead.passedOver += indices.size() - k;
+            return;
+        }
+        ++m_profileRead.elements;
+        if (!visit(indices[k]))
+            return;
+    }
+}
+
 bool LevelManager::SaveProfile()
 {
     if (m_profileFileName.empty())
@@ -245,6 +262,7 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     }
 
     m_guard.SetStatus(ProfileGuard::Status::Read, path);
+    m_profileRead = ProfileRead();
     LoadUnlocks(table);
     std::string level;
     table.GetString("last_played_level", &level);
@@ -259,6 +277,11 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     table.GetString("last_played_hub", &m_lastPlayedHub);
     LoadHubs(table);
     table.PopTable();
+    if (m_profileRead.passedOver > 0)
+        Warning("Profile %s: %zu more entries were not read (it had %zu refused entries; a "
+                "profile is read up to %zu entries, or %zu refused ones)",
+                name.c_str(), m_profileRead.passedOver, m_profileRead.refused, kMaxProfileElements,
+                kMaxRefusedProfileElements);
     return true;
 }
 
@@ -266,73 +289,99 @@ void LevelManager::LoadHubs(LuaTable& table)
 {
     if (!table.PushTable("Hubs"))
         return;
-    // Records read so far, against the profile's cap.
+    // Collectible records read so far, against the profile's cap.
     size_t records = 0;
-    for (int i : ElementIndices(table))
+    ForEachProfileElement(table,
+                          [&](int i)
+                          {
+                              LoadHubElement(table, i, records);
+                              return true;
+                          });
+    table.PopTable();
+}
+
+void LevelManager::LoadHubElement(LuaTable& table, int i, size_t& records)
+{
+    if (!table.PushTable(i))
+        return;
+    std::string name;
+    table.GetString("hub", &name);
+    Hub* hub = FindHub(name);
+    if (!hub)
     {
-        if (!table.PushTable(i))
-            continue;
-        std::string name;
-        table.GetString("hub", &name);
-        Hub* hub = FindHub(name);
-        if (!hub)
-        {
-            Warning("Trying to load hub %s. Does not exist!", name.c_str());
-            table.PopTable();
-            continue;
-        }
+        Warning("Trying to load hub %s. Does not exist!", name.c_str());
+        RefuseProfileElement();
+    }
+    else
+    {
         hub->unlocked = true;
         if (table.PushTable("Levels"))
         {
-            for (int j : ElementIndices(table))
-            {
-                if (!table.PushTable(j))
-                    continue;
-                uint32_t index = 0;
-                if (!table.GetUnsigned("level_index", &index))
-                    Warning("Trying to unlock a level without index in hub %s", name.c_str());
-                else if (index >= hub->levels.size())
-                    Warning("Trying to unlock level %d in hub %s -- hub doesn't have that many "
-                            "levels!",
-                            static_cast<int>(index), name.c_str());
-                else
-                {
-                    HubLevel& level = hub->levels[index];
-                    level.unlocked = true;
-                    table.GetBool("complete", &level.complete);
-                    // A level listed twice takes the later element's collectibles only.
-                    records -= std::min(records, level.collectibles.size());
-                    level.collectibles.clear();
-                    if (table.PushTable("Collectibles"))
-                    {
-                        for (int k : ElementIndices(table))
-                        {
-                            if (level.collectibles.size() >= Limits::kMaxProfileRecordsPerLevel ||
-                                records >= Limits::kMaxProfileRecords)
-                            {
-                                Warning("Profile: level %d of hub %s has too many collectible "
-                                        "records; the rest are ignored",
-                                        static_cast<int>(index), name.c_str());
-                                break;
-                            }
-                            if (!table.PushTable(k))
-                                continue;
-                            CollectibleRecord record;
-                            table.GetBool("collected", &record.collected);
-                            table.GetString("blueprint", &record.blueprint);
-                            record.blueprintHash = HashString(record.blueprint);
-                            level.collectibles.push_back(std::move(record));
-                            ++records;
-                            table.PopTable();
-                        }
-                        table.PopTable();
-                    }
-                }
-                table.PopTable();
-            }
+            ForEachProfileElement(table,
+                                  [&](int j)
+                                  {
+                                      LoadLevelElement(table, j, name, *hub, records);
+                                      return true;
+                                  });
             table.PopTable();
         }
-        table.PopTable();
+    }
+    table.PopTable();
+}
+
+void LevelManager::LoadLevelElement(LuaTable& table, int j, const std::string& hubName, Hub& hub,
+                                    size_t& records)
+{
+    if (!table.PushTable(j))
+        return;
+    uint32_t index = 0;
+    if (!table.GetUnsigned("level_index", &index))
+    {
+        Warning("Trying to unlock a level without index in hub %s", hubName.c_str());
+        RefuseProfileElement();
+    }
+    else if (index >= hub.levels.size())
+    {
+        Warning("Trying to unlock level %d in hub %s -- hub doesn't have that many levels!",
+                static_cast<int>(index), hubName.c_str());
+        RefuseProfileElement();
+    }
+    else
+    {
+        HubLevel& level = hub.levels[index];
+        level.unlocked = true;
+        table.GetBool("complete", &level.complete);
+        // A level listed twice takes the later element's collectibles only.
+        records -= std::min(records, level.collectibles.size());
+        level.collectibles.clear();
+        if (table.PushTable("Collectibles"))
+        {
+            ForEachProfileElement(
+                table,
+                [&](int k)
+                {
+                    if (level.collectibles.size() >= Limits::kMaxProfileRecordsPerLevel ||
+                        records >= Limits::kMaxProfileRecords)
+                    {
+                        Warning("Profile: level %d of hub %s has too many collectible records; "
+                                "the rest are ignored",
+                                static_cast<int>(index), hubName.c_str());
+                        return false;
+                    }
+                    if (table.PushTable(k))
+                    {
+                        CollectibleRecord record;
+                        table.GetBool("collected", &record.collected);
+                        table.GetString("blueprint", &record.blueprint);
+                        record.blueprintHash = HashString(record.blueprint);
+                        level.collectibles.push_back(std::move(record));
+                        ++records;
+                        table.PopTable();
+                    }
+                    return true;
+                });
+            table.PopTable();
+        }
     }
     table.PopTable();
 }

@@ -210,21 +210,27 @@ void LevelManager::LoadUnlocks(LuaTable& table)
     {
         if (table.PushTable("Owned"))
         {
-            for (int i : ElementIndices(table))
-            {
-                if (!table.PushTable(i))
-                    continue;
-                std::string name;
-                if (table.GetString("unlockable", &name))
-                {
-                    auto it = m_unlockables.find(HashString(name));
-                    if (it == m_unlockables.end())
-                        Warning("Loading profile unlock not found: %s", name.c_str());
-                    else
-                        it->second.progress = it->second.cost;
-                }
-                table.PopTable();
-            }
+            ForEachProfileElement(table,
+                                  [&](int i)
+                                  {
+                                      if (!table.PushTable(i))
+                                          return true;
+                                      std::string name;
+                                      if (table.GetString("unlockable", &name))
+                                      {
+                                          auto it = m_unlockables.find(HashString(name));
+                                          if (it == m_unlockables.end())
+                                          {
+                                              Warning("Loading profile unlock not found: %s",
+                                                      name.c_str());
+                                              RefuseProfileElement();
+                                          }
+                                          else
+                                              it->second.progress = it->second.cost;
+                                      }
+                                      table.PopTable();
+                                      return true;
+                                  });
             table.PopTable();
         }
         std::string name;

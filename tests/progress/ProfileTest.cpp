@@ -171,6 +171,25 @@ TEST_F(ProfileTest, OddEntriesAreWarnedAndSkipped)
     EXPECT_EQ(lm.GetUnlockCredits(), 9);
 }
 
+// A profile of endless refused entries (a few bytes of text make 150,000) is read up to its
+// budget: the menu comes at once, and the log names the refused ones a few times and the rest
+// once, with their count.
+TEST_F(ProfileTest, EndlessRefusedEntriesAreReadOnlyUpToTheBudget)
+{
+    Make();
+    const std::string text = "local L = {} for i = 1, 150000 do L[i] = { level_index = 99 } end "
+                             "Profile = { Hubs = { { hub = 'Forest', Levels = L }, "
+                             "{ hub = 'Desert' } } }";
+    ASSERT_TRUE(WriteProfile(Bytes(text)));
+    TestSupport::LogCapture log;
+    LevelManager& lm = Make();
+    EXPECT_TRUE(lm.GetHub("Forest").unlocked);
+    EXPECT_EQ(log.Count("Trying to unlock level 99 in hub Forest"), kWarningsShown);
+    EXPECT_EQ(log.Count("more entries were not read"), 1);
+    // The refused ones end the read: the rest of Forest's levels and the Desert element too.
+    EXPECT_TRUE(log.Contains("149901 more entries were not read (it had 100 refused entries"));
+}
+
 // ---- The container ----
 
 TEST(ProfileContainerTest, HeaderBytesAndCheckWord)
