@@ -24,6 +24,7 @@
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
+#include "platform/QuitSignal.h"
 #include "progress/GameUtil.h"
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
@@ -724,14 +725,25 @@ void Creator::SetForegroundPicture(const char* name)
 
 // ---- The level script ----
 
-bool Creator::LoadLevelScript(const std::string& path)
+bool Creator::LoadLevelScript(const std::string& path, std::string* refusal)
 {
     DropLevelScript();
+    refusal->clear();
     auto screen = std::make_unique<GUIScreen>(SoundInterpreter::GetInstance());
+    // A level script is a file of the install folder, not of the game's archives: each run
+    // is bounded like a data file's, and a quit request ends it.
+    Script::RunLimits limits;
+    limits.memoryCeiling = kLevelScriptMemory;
+    limits.memoryHeadroom = kLevelScriptMemory / 4;
+    limits.interrupted = &QuitSignal::Received;
+    screen->SetScriptLimits(limits, kLevelScriptWidgets);
     const char* layout =
         CreatorScreen::ScreenFileExists(kLevelScriptLayout) ? kLevelScriptLayout : nullptr;
     if (!screen->LoadScreen(path.c_str(), layout))
+    {
+        *refusal = screen->GetLoadRefusal();
         return false;
+    }
     // Screen files run with no script library; a level script is the game's own (only levels
     // of the game's folder have one) and reaches the game from its events, so it gets them.
     if (LuaLibManager* libraries = LuaLibManager::GetInstance())
@@ -785,25 +797,57 @@ void Creator::CallTutorialFunction(const char* name)
 void Creator::SendLevelScriptEvent(const char* name)
 {
     if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+    {
         m_levelScript->GetLuaTable().CallFunction(name);
+        CheckLevelScriptRun();
+    }
 }
 
 void Creator::SendLevelScriptEvent(const char* name, unsigned value)
 {
     if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+    {
         m_levelScript->GetLuaTable().CallFunction(name, value);
+        CheckLevelScriptRun();
+    }
 }
 
 void Creator::SendLevelScriptEvent(const char* name, float value)
 {
     if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+    {
         m_levelScript->GetLuaTable().CallFunction(name, value);
+        CheckLevelScriptRun();
+    }
 }
 
 void Creator::SendLevelScriptEvent(const char* name, const char* text)
 {
     if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
+    {
         m_levelScript->GetLuaTable().CallFunction(name, text);
+        CheckLevelScriptRun();
+    }
+}
+
+void Creator::CheckLevelScriptRun()
+{
+    if (!m_levelScript)
+        return;
+    const Script::RunFault fault = m_levelScript->GetLuaTable().TakeRunFault();
+    if (fault == Script::RunFault::None)
+        return;
+    const std::string reason = std::string("its script ") + Script::DescribeRunFault(fault);
+    Warning("Level script %s stopped: %s", m_levelScriptPath.c_str(), reason.c_str());
+    DropLevelScript();
+    if (fault == Script::RunFault::Interrupted)
+        return;
+    m_refusal = reason;
+    if (m_readingLevel)
+        return;
+    // Nothing of the level moves on behind the message.
+    GetSimulator().SetPaused(true);
+    Game().RefuseCurrentLevel();
 }
 
 // ---- Drawing ----

@@ -263,6 +263,10 @@ public:
     // ---- Level script, music, pictures ----
     // The shared layout every level script runs on (its hint panel helpers), when present.
     static constexpr const char* kLevelScriptLayout = "DATA:gui/level_script.lua";
+    // What one run of a level script (its files, each call of its functions) may take, and the
+    // widgets its screen may make; the shipped scripts use a small part of either.
+    static constexpr size_t kLevelScriptMemory = 64u << 20;
+    static constexpr size_t kLevelScriptWidgets = 256;
     // The level script's function of that name, when defined.
     void CallTutorialFunction(const char* name);
     // Shows (enabled) or hides (disabled) a widget of the level script's screen; false when
@@ -306,11 +310,17 @@ protected:
     void SendLevelScriptEvent(const char* name, unsigned value);
     void SendLevelScriptEvent(const char* name, float value);
     void SendLevelScriptEvent(const char* name, const char* text);
-    // Loads the level script's screen file; false (no script) when it cannot be run.
-    bool LoadLevelScript(const std::string& path);
+    // Loads the level script's screen file under the bounds of level scripts. False when it
+    // cannot be run: with `refusal` empty when it failed as a script does (the level plays
+    // without it), else with why it was refused (it met a bound: the level is refused).
+    bool LoadLevelScript(const std::string& path, std::string* refusal);
     // Forgets the level script. Its screen may be the one dispatching right now (a script that
     // reloads the level from a click), so it is kept until the next update.
     void DropLevelScript();
+    // After a call into the level script: a script that met a bound is dropped, and the level
+    // is refused (the player told, back to the map) unless it is being read (ReadLevel
+    // refuses it then) or the game is quitting.
+    void CheckLevelScriptRun();
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
     // The clickable under the cursor while playing returns to its normal highlight and the
     // hover is forgotten (a dialog opens, the run ends or is won).
@@ -365,6 +375,7 @@ private:
     int m_folderKind = kNoFileKind;
     std::string m_levelScriptPath;
     std::string m_refusal;
+    bool m_readingLevel = false;
     bool m_radialDirty = false;
     bool m_radialVisible = false;
     std::vector<Object*> m_selection;

@@ -67,8 +67,10 @@ public:
         {
             Filepath::Path script(gameFolder.ToString() +
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
-            if (!m_file->GetAlias().empty() && Filepath::FileExists(script))
-                m_creator.LoadLevelScript(script.ToString());
+            std::string refusal;
+            if (!m_file->GetAlias().empty() && Filepath::FileExists(script) &&
+                !m_creator.LoadLevelScript(script.ToString(), &refusal) && !refusal.empty())
+                OnRefused("its script " + refusal);
         }
         SimulatorLevelSink::OnLevelProperties(properties, level);
         m_creator.m_toolbar.RefreshPlatformIcon();
@@ -136,7 +138,15 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
         return false;
     }
     m_refusal.clear();
+    // A script that meets a bound while the level starts refuses the level.
+    m_readingLevel = true;
     SendLevelScriptEvent("OnInit");
+    m_readingLevel = false;
+    if (!m_refusal.empty())
+    {
+        ResetLevel();
+        return false;
+    }
     PlayBuildMusic();
     GetSimulator().SetUsePlatformsLayer(!IsEditor());
     return true;

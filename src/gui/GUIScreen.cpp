@@ -16,6 +16,45 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+struct WidgetCount
+{
+    size_t widgets = 0;
+    bool tooDeep = false;
+};
+
+// The widgets the array `key` of the current table describes, their children ("parent_ext"
+// "children") counted too, as Widget::Load would make them: the walk stops once past `limit`
+// or deeper than the screen's nesting bound, so it costs no more than the bound.
+WidgetCount CountWidgets(LuaTable& table, const char* key, size_t limit, int depth)
+{
+    WidgetCount count;
+    if (!table.PushTable(key))
+        return count;
+    for (int i = 1; count.widgets <= limit && !count.tooDeep && table.PushTable(i); ++i)
+    {
+        ++count.widgets;
+        if (table.PushTable("parent_ext"))
+        {
+            if (depth >= GUIScreen::kMaxWidgetDepth)
+                count.tooDeep = true;
+            else
+            {
+                const WidgetCount children = CountWidgets(
+                    table, "children", limit - std::min(limit, count.widgets), depth + 1);
+                count.widgets += children.widgets;
+                count.tooDeep = children.tooDeep;
+            }
+            table.PopTable();
+        }
+        table.PopTable();
+    }
+    table.PopTable();
+    return count;
+}
+} // namespace
+
 class GUIScreen::BusyScope
 {
 public:
@@ -87,19 +126,47 @@ void GUIScreen::DisposeListener(std::unique_ptr<UIEventListener> listener)
         FlushGraveyard();
 }
 
+void GUIScreen::SetScriptLimits(const Script::RunLimits& limits, size_t maxWidgets)
+{
+    m_lua.SetRunLimits(limits);
+    m_maxWidgets = maxWidgets;
+}
+
 bool GUIScreen::LoadScreen(const char* path, const char* basePath)
 {
+    m_loadRefusal.clear();
     if (!path)
         return false;
     m_lua.CreateState({});
     Script::OfferInclude(m_lua.GetState());
+    m_lua.TakeRunFault();
     for (const char* file : {basePath, path})
     {
         if (file && !m_lua.RunFile(Filepath::Path(file)))
         {
+            if (const Script::RunFault fault = m_lua.TakeRunFault();
+                fault != Script::RunFault::None)
+                m_loadRefusal = Script::DescribeRunFault(fault);
             Warning("GUI: Failed to load screen '%s'", file);
             return false;
         }
+    }
+    // A bound met by code that caught its error still refuses the screen.
+    if (const Script::RunFault fault = m_lua.TakeRunFault(); fault != Script::RunFault::None)
+    {
+        m_loadRefusal = Script::DescribeRunFault(fault);
+        Warning("GUI: screen '%s' refused: it %s", path, m_loadRefusal.c_str());
+        return false;
+    }
+    const WidgetCount count = CountWidgets(m_lua, "widgets", m_maxWidgets, 1);
+    if (count.widgets > m_maxWidgets || count.tooDeep)
+    {
+        m_loadRefusal =
+            count.tooDeep
+                ? "nests its widgets deeper than " + std::to_string(kMaxWidgetDepth) + " levels"
+                : "builds too many widgets (more than " + std::to_string(m_maxWidgets) + ")";
+        Warning("GUI: screen '%s' refused: it %s", path, m_loadRefusal.c_str());
+        return false;
     }
     bool bounds = false;
     if (m_lua.PushTable("miscellaneous"))

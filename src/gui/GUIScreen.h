@@ -42,7 +42,21 @@ public:
     // reads and alters the base's tables). False (the screen unchanged) when either file
     // cannot be run. A screen file may include("DATA:<script>.lua") a shared script of the
     // game's data (the widget makers of "DATA:gui/widget_kit.lua") into its state, once.
+    // The widgets a load describes are counted before any is made: past the screen's widget
+    // bound, or nested deeper than kMaxWidgetDepth, the load is refused (GetLoadRefusal).
     bool LoadScreen(const char* path, const char* basePath = nullptr);
+    // Bounds the runs of this screen's script code (the screen files and the calls of its
+    // functions, LuaTable::SetRunLimits) and the widgets a load may make. For a screen whose
+    // files come from where the game's archives do not (a level's own script).
+    void SetScriptLimits(const Script::RunLimits& limits, size_t maxWidgets);
+    // Why the last LoadScreen was refused for what the files described or ran into ("builds
+    // too many widgets (...)", "ran too long"); empty when it was not.
+    const std::string& GetLoadRefusal() const { return m_loadRefusal; }
+
+    // Widgets one load may make unless SetScriptLimits says otherwise (the largest screen of
+    // the game makes a few hundred), and how deep children may nest.
+    static constexpr size_t kMaxScreenWidgets = 4096;
+    static constexpr int kMaxWidgetDepth = 32;
     // Deletes every widget and the message box, forgets listeners and captures and recreates
     // the Lua state.
     void Clear();
@@ -191,6 +205,8 @@ private:
     uint32_t m_fadeTargetAlpha = 0;
     std::unique_ptr<MessageBoxDialog> m_messageBox;
     std::string m_file; // the last screen file loaded, for warnings
+    size_t m_maxWidgets = kMaxScreenWidgets;
+    std::string m_loadRefusal;
 
     int m_busy = 0;
     WidgetList m_graveyard;

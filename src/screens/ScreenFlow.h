@@ -35,6 +35,9 @@ public:
     virtual std::string TakeMenuNotice() { return std::string(); }
     // Plays the current state's music again (music switched back on in the options).
     virtual void PlayStateMusic() {}
+    // The level in play was refused while it ran (the Creator's refusal says why): the player
+    // is told, and goes back to where the level was chosen.
+    virtual void RefuseCurrentLevel() {}
 };
 
 // Borrowed; null goes back to the game's flow.

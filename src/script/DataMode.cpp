@@ -31,44 +31,100 @@ constexpr size_t kBytesPerInstruction = 1;
 constexpr uint32_t kChargesPerClockRead = 64;
 constexpr double kClockReadsPerSecond = 32.0;
 
-// Budget of the chunk running in a state. Only one data chunk runs at a time per state, and
-// the budget is removed when it ends.
-struct Budget
+const char kBudgetKey = 0;
+
+Script::RunBudget::State* GetBudget(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* budget = static_cast<Script::RunBudget::State*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return budget;
+}
+} // namespace
+
+// The budget of the run going on in a state, found through the state's registry while the
+// RunBudget that made it lives.
+struct Script::RunBudget::State
 {
     uint64_t left = 0;
     double deadline = 0; // in GetThreadProcessorSeconds()
     uint32_t charges = 0;
     uint32_t chargesPerClockRead = kChargesPerClockRead;
+    size_t ceiling = static_cast<size_t>(-1);
+    bool (*interrupted)() = nullptr;
+    RunFault fault = RunFault::None;
 };
 
-const char kBudgetKey = 0;
-
-Budget* GetBudget(lua_State* L)
+namespace
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* budget = static_cast<Budget*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return budget;
+using Script::RunFault;
+
+const char* FaultError(RunFault fault)
+{
+    switch (fault)
+    {
+    case RunFault::Instructions:
+        return "instruction limit exceeded";
+    case RunFault::Time:
+        return "time limit exceeded";
+    case RunFault::Memory:
+        return "memory limit exceeded";
+    case RunFault::Pattern:
+        return "pattern too complex";
+    case RunFault::Interrupted:
+        return "the game is quitting";
+    case RunFault::None:
+        break;
+    }
+    return "";
 }
 
-// Takes `cost` instructions from the running chunk's budget; raises the limit errors. Nothing
-// happens outside a data chunk (the limits are lifted then).
+void CountHook(lua_State* L, lua_Debug*);
+
+// Ends the running code with the bound it met. From then on every instruction of the run ends
+// it again: a script that catches the error (pcall, coroutine.resume) is ended by the next
+// instruction of the code around the catch, and so on out to the run's own call.
+int Exceed(lua_State* L, Script::RunBudget::State* budget, RunFault fault)
+{
+    if (budget)
+    {
+        budget->fault = fault;
+        budget->left = 0;
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    }
+    return luaL_error(L, "%s", FaultError(fault));
+}
+
+// Takes `cost` instructions from the running budget; raises the limit errors. Nothing happens
+// outside a bounded run.
 void Charge(lua_State* L, uint64_t cost)
 {
-    Budget* budget = GetBudget(L);
+    Script::RunBudget::State* budget = GetBudget(L);
     if (!budget)
         return;
+    if (budget->fault != RunFault::None)
+        Exceed(L, budget, budget->fault);
     if (budget->left <= cost)
-    {
-        budget->left = 0;
-        luaL_error(L, "instruction limit exceeded");
-    }
+        Exceed(L, budget, RunFault::Instructions);
     budget->left -= cost;
+    // Past the ceiling the garbage goes first (what earlier runs left counts too): only what
+    // the state still holds after a full collection ends the run (a run that keeps collecting
+    // near the ceiling meets the time guard).
+    if (Script::GetStateMemory(L)->used > budget->ceiling)
+    {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        if (Script::GetStateMemory(L)->used > budget->ceiling)
+            Exceed(L, budget, RunFault::Memory);
+    }
+    // A flag's read: at every charge, so a quit is taken within a hundred instructions however
+    // slow they are.
+    if (budget->interrupted && budget->interrupted())
+        Exceed(L, budget, RunFault::Interrupted);
     const bool readClock = cost > static_cast<uint64_t>(kHookInterval) ||
                            ++budget->charges % budget->chargesPerClockRead == 0;
     if (readClock && GetThreadProcessorSeconds() >= budget->deadline)
-        luaL_error(L, "time limit exceeded");
+        Exceed(L, budget, RunFault::Time);
 }
 
 void CountHook(lua_State* L, lua_Debug*)
@@ -92,6 +148,19 @@ int ChargedCall(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, count, LUA_MULTRET);
     return lua_gettop(L);
+}
+
+// A pattern function of the string library (upvalue 1) that first refuses a pattern (its
+// second argument) the matcher could not follow without blowing the C stack. A plain find
+// (fourth argument true) matches no pattern.
+int PatternCall(lua_State* L)
+{
+    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
+    size_t length = 0;
+    const char* pattern = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
+    if (pattern && !plain && Script::PatternDepth(pattern, length) > Script::kMaxPatternDepth)
+        return Exceed(L, GetBudget(L), RunFault::Pattern);
+    return ChargedCall(L);
 }
 
 // string.rep that refuses results beyond the state's memory limit before building them
@@ -163,6 +232,11 @@ void ChargeFields(lua_State* L, std::initializer_list<const char*> names)
     for (const char* name : names)
     {
         lua_getfield(L, -1, name);
+        if (!lua_isfunction(L, -1))
+        {
+            lua_pop(L, 1);
+            continue;
+        }
         lua_pushcclosure(L, ChargedCall, 1);
         lua_setfield(L, -2, name);
     }
@@ -260,6 +334,170 @@ void KeepOnlyLibraries(lua_State* L)
 
 namespace Script
 {
+const char* DescribeRunFault(RunFault fault)
+{
+    switch (fault)
+    {
+    case RunFault::Instructions:
+    case RunFault::Time:
+        return "ran too long";
+    case RunFault::Memory:
+        return "used too much memory";
+    case RunFault::Pattern:
+        return "used a pattern too complex to match";
+    case RunFault::Interrupted:
+        return "was stopped by a quit request";
+    case RunFault::None:
+        break;
+    }
+    return "";
+}
+
+RunBudget::RunBudget(lua_State* L, const RunLimits& limits) : m_state(L)
+{
+    if (!L || GetBudget(L))
+        return;
+    m_budget = new State;
+    m_budget->left = limits.maxInstructions;
+    const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
+    m_budget->deadline = GetThreadProcessorSeconds() + seconds;
+    m_budget->chargesPerClockRead = static_cast<uint32_t>(
+        std::clamp(seconds * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
+    m_budget->ceiling = limits.memoryCeiling;
+    m_budget->interrupted = limits.interrupted;
+    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
+    lua_pushlightuserdata(L, m_budget);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
+    // The cap comes last: from here on the caller runs protected code only.
+    StateMemory* memory = GetStateMemory(L);
+    m_savedLimit = memory->limit;
+    m_refusalsBefore = memory->refusals;
+    const size_t headroom = std::min(limits.memoryHeadroom, static_cast<size_t>(-1) / 2);
+    memory->limit = limits.memoryCeiling > static_cast<size_t>(-1) - headroom
+                        ? static_cast<size_t>(-1)
+                        : limits.memoryCeiling + headroom;
+}
+
+RunBudget::~RunBudget()
+{
+    if (!m_budget)
+        return;
+    StateMemory* memory = GetStateMemory(m_state);
+    memory->limit = m_savedLimit;
+    if (memory->refusals != m_refusalsBefore && m_budget->fault == RunFault::None)
+        m_budget->fault = RunFault::Memory;
+    lua_sethook(m_state, nullptr, 0, 0);
+    lua_pushlightuserdata(m_state, const_cast<char*>(&kBudgetKey));
+    lua_pushnil(m_state);
+    lua_rawset(m_state, LUA_REGISTRYINDEX);
+    m_fault = m_budget->fault;
+    delete m_budget;
+    m_budget = nullptr;
+}
+
+RunFault RunBudget::GetFault() const
+{
+    if (!m_budget)
+        return m_fault;
+    if (m_budget->fault == RunFault::None && GetStateMemory(m_state)->refusals != m_refusalsBefore)
+        return RunFault::Memory;
+    return m_budget->fault;
+}
+
+namespace
+{
+// The end of the set that starts at `i` (at its "["), as the matcher finds it.
+size_t SetEnd(const char* p, size_t n, size_t i)
+{
+    size_t j = i + 1;
+    if (j < n && p[j] == '^')
+        ++j;
+    do
+    {
+        if (j >= n)
+            return n;
+        if (p[j++] == '%' && j < n)
+            ++j;
+    } while (j < n && p[j] != ']');
+    return j < n ? j + 1 : n;
+}
+} // namespace
+
+size_t PatternDepth(const char* p, size_t n)
+{
+    size_t depth = 0;
+    size_t i = n > 0 && p[0] == '^' ? 1 : 0;
+    while (i < n)
+    {
+        const char c = p[i];
+        if (c == '(' || c == ')')
+        {
+            ++depth;
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        if (c == '%' && i + 1 < n)
+        {
+            const char next = p[i + 1];
+            // A balance (%bxy), a frontier (%f[set]) and a back reference (%1) match without
+            // recursing and take no repetition mark.
+            if (next == 'b')
+            {
+                i += 4;
+                continue;
+            }
+            if (next == 'f')
+            {
+                i = i + 2 < n && p[i + 2] == '[' ? SetEnd(p, n, i + 2) : i + 2;
+                continue;
+            }
+            if (next >= '0' && next <= '9')
+            {
+                i += 2;
+                continue;
+            }
+            end = i + 2;
+        }
+        else if (c == '[')
+            end = SetEnd(p, n, i);
+        if (end < n && p[end] != 0 && std::strchr("?*+-", p[end]))
+        {
+            ++depth;
+            ++end;
+        }
+        i = end;
+    }
+    return depth;
+}
+
+void BoundStringLibrary(lua_State* L)
+{
+    lua_getglobal(L, LUA_STRLIBNAME);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return;
+    }
+    for (const char* name : {"find", "match", "gmatch", "gsub"})
+    {
+        lua_getfield(L, -1, name);
+        if (!lua_isfunction(L, -1))
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushboolean(L, std::strcmp(name, "find") == 0);
+        lua_pushcclosure(L, PatternCall, 2);
+        lua_setfield(L, -2, name);
+    }
+    ChargeFields(L, {"format", "lower", "upper", "reverse", "sub"});
+    lua_pushcfunction(L, CheckedRep);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+}
+
 lua_State* NewDataState(const DataLimits& limits)
 {
     lua_State* L = NewState(limits.maxMemory);
@@ -322,25 +560,21 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
         return fail(std::string(name) + ": precompiled chunks are not accepted");
 
     const int top = lua_gettop(L);
-    Budget budget;
-    budget.left = limits.maxInstructions;
-    const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
-    budget.deadline = GetThreadProcessorSeconds() + seconds;
-    budget.chargesPerClockRead = static_cast<uint32_t>(
-        std::clamp(seconds * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
-    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
-    lua_pushlightuserdata(L, &budget);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
-    // The cap applies from here on: everything below runs inside the protected call or
-    // frees memory only.
     StateMemory* memory = GetStateMemory(L);
-    memory->limit = memory->used + limits.maxMemory;
-
-    int status =
-        compiled ? luaL_loadbuffer(L, data, size, name) : LoadTextChunk(L, data, size, name);
-    if (status == 0)
-        status = lua_pcall(L, 0, 0, 0);
+    RunLimits run;
+    run.maxInstructions = limits.maxInstructions;
+    run.maxSeconds = limits.maxSeconds;
+    run.memoryCeiling = memory->used + std::min(limits.maxMemory, static_cast<size_t>(-1) / 2);
+    int status = 0;
+    {
+        // Everything in this scope runs inside a protected call or frees memory only.
+        RunBudget budget(L, run);
+        status =
+            compiled ? luaL_loadbuffer(L, data, size, name) : LoadTextChunk(L, data, size, name);
+        if (status == 0)
+            status = lua_pcall(L, 0, 0, 0);
+    }
+    // Read with the cap lifted: an error object that is not a string becomes one here.
     std::string message;
     if (status != 0)
     {
@@ -349,12 +583,6 @@ bool RunDataChunk(lua_State* L, const char* data, size_t size, const char* chunk
         if (status == LUA_ERRMEM)
             message = std::string(name) + ": memory limit exceeded";
     }
-
-    lua_sethook(L, nullptr, 0, 0);
-    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
-    lua_pushnil(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    memory->limit = static_cast<size_t>(-1);
     lua_settop(L, top);
     if (status == 0 && !WalkWithinLimits(L, limits, &message))
     {

@@ -52,6 +52,77 @@ struct DataLimits
     }
 };
 
+// What ended a bounded run before it finished by itself.
+enum class RunFault
+{
+    None,
+    Instructions, // the instruction budget
+    Time,         // the processor-time guard
+    Memory,       // the memory ceiling
+    Pattern,      // a pattern that would recurse too deep in the matcher
+    Interrupted,  // the interrupt (a quit request)
+};
+// For messages to the player: "ran too long", "used too much memory", ...
+const char* DescribeRunFault(RunFault fault);
+
+// The bounds of one run of script code in a state: a data chunk, or one call into a level
+// script.
+struct RunLimits
+{
+    // Virtual-machine instructions; charged library functions count their string bytes too.
+    uint64_t maxInstructions = 20'000'000;
+    // Seconds of the running thread's processor time (zero or less: an hour).
+    double maxSeconds = 2.0;
+    // Bytes the whole state may hold while the run goes. Past it the hook ends the run at its
+    // next check; an allocation that would pass it by more than `memoryHeadroom` fails at once.
+    size_t memoryCeiling = static_cast<size_t>(-1);
+    // Lets code called from the script (bound functions) finish its small allocations past the
+    // ceiling: they fail, unwinding no frame of theirs, only beyond the headroom.
+    size_t memoryHeadroom = 0;
+    // Asked every few thousand instructions; true ends the run (a quit request). Null: never.
+    bool (*interrupted)() = nullptr;
+};
+
+// Bounds what runs in a state while it lives, as `limits` say. A bound that is met raises a Lua
+// error in the running code, and again at every later check, so a script that catches it does
+// not run on. Made right before a protected call and ended right after it: while it lives an
+// allocation outside a protected call may fail. A budget made while the state already has one
+// does nothing, and the outer run's bounds hold.
+class RunBudget
+{
+public:
+    RunBudget(lua_State* L, const RunLimits& limits);
+    ~RunBudget();
+    RunBudget(const RunBudget&) = delete;
+    RunBudget& operator=(const RunBudget&) = delete;
+
+    // The bound the run met (even one the script caught); None when it met none.
+    RunFault GetFault() const;
+
+    struct State;
+
+private:
+    lua_State* m_state;
+    State* m_budget = nullptr; // null for a nested budget, and once ended
+    RunFault m_fault = RunFault::None;
+    size_t m_savedLimit = 0;
+    uint64_t m_refusalsBefore = 0;
+};
+
+// Patterns that make Lua's matcher recurse deeper than this are refused ("pattern too
+// complex"): it recurses on the C stack once for each capture and each item with a repetition
+// or an optional mark, without a bound of its own in this Lua version.
+constexpr size_t kMaxPatternDepth = 200;
+// How deep the matcher would recurse for `pattern` at most.
+size_t PatternDepth(const char* pattern, size_t length);
+
+// Bounds the string library of a game-script state whose runs go under a RunBudget: find,
+// match, gmatch and gsub refuse patterns past kMaxPatternDepth; rep refuses results beyond the
+// memory ceiling before building them; and those, format, lower, upper, reverse and sub are
+// charged for the bytes of their string arguments. Method calls on strings reach the same
+// functions.
+void BoundStringLibrary(lua_State* L);
+
 // A fresh state for data. Data files need constructors only, so the state offers only
 // functions whose work in C is bounded: from the base library assert, error, type, tostring,
 // tonumber, select, unpack, next, pairs, ipairs, rawget, rawset, rawequal, getmetatable and

@@ -186,7 +186,10 @@ void* LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     }
     const size_t held = block ? oldSize : 0;
     if (memory && newSize > held && newSize - held > memory->limit - memory->used)
+    {
+        ++memory->refusals;
         return nullptr;
+    }
     void* result = Reallocate(pool, inHeap, block, held, newSize);
     if (result && memory)
         memory->used = memory->used - held + newSize;

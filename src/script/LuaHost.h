@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct lua_State;
@@ -16,6 +17,7 @@ struct StateMemory
 {
     size_t used = 0;
     size_t limit = static_cast<size_t>(-1);
+    uint64_t refusals = 0;          // requests refused for the limit
     SmallBlockPool* pool = nullptr; // small blocks of this state, freed with it
     bool inHeap = false;            // its blocks come from the scripting heap (set when made)
 };

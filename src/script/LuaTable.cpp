@@ -128,6 +128,8 @@ void LuaTable::CreateState(const std::vector<unsigned>& libs)
         AdoptState(L);
         if (LuaLibManager* manager = LuaLibManager::GetInstance())
             manager->OpenLibraries(*this, libs);
+        if (m_shared->limits)
+            BoundState();
         lua_gc(L, LUA_GCRESTART, 0);
     }
     else
@@ -145,6 +147,8 @@ bool LuaTable::RunFile(const Filepath::Path& path)
     lua_State* L = GetState();
     if (!L)
         return false;
+    if (m_shared->limits)
+        return RunBoundedFile(path);
     if (LuaObjectManager* cache = LuaObjectManager::GetInstance())
         return cache->LoadScript(L, path);
     return LuaObjectManager::LoadScriptUncached(L, path);
@@ -864,7 +868,16 @@ bool LuaTable::CallPrepared(const char* name, int argumentCount)
     // Stack: handler, function, arguments.
     lua_State* L = GetState();
     const int handler = lua_gettop(L) - argumentCount - 1;
-    if (lua_pcall(L, argumentCount, 0, handler) != 0)
+    int status = 0;
+    if (const Script::RunLimits* limits = m_shared->limits.get())
+    {
+        Script::RunBudget budget(L, *limits);
+        status = lua_pcall(L, argumentCount, 0, handler);
+        NoteFault(budget.GetFault());
+    }
+    else
+        status = lua_pcall(L, argumentCount, 0, handler);
+    if (status != 0)
     {
         Warning("Error calling function %s: %s", name, TopMessage(L).c_str());
         lua_settop(L, handler - 1);
@@ -900,6 +913,73 @@ void PushCall(lua_State* L, const char* name)
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 } // namespace
+
+// ---- Bounded runs ----
+
+void LuaTable::SetRunLimits(const Script::RunLimits& limits)
+{
+    m_shared->limits = std::make_unique<Script::RunLimits>(limits);
+    if (GetState())
+        BoundState();
+}
+
+Script::RunFault LuaTable::TakeRunFault()
+{
+    const Script::RunFault fault = m_shared->fault;
+    m_shared->fault = Script::RunFault::None;
+    return fault;
+}
+
+void LuaTable::NoteFault(Script::RunFault fault)
+{
+    if (m_shared->fault == Script::RunFault::None)
+        m_shared->fault = fault;
+}
+
+void LuaTable::BoundState()
+{
+    lua_State* L = GetState();
+    Script::BoundStringLibrary(L);
+    // Lua makes this text after a failed error handler, outside any protected call: kept in
+    // the registry, it is found made and no allocation can fail there under the memory cap.
+    static const char kErrorInHandler[] = "error in error handling";
+    lua_pushstring(L, kErrorInHandler);
+    lua_pushvalue(L, -1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    PushErrorHandler(L);
+    lua_pop(L, 1);
+}
+
+bool LuaTable::RunBoundedFile(const Filepath::Path& path)
+{
+    lua_State* L = GetState();
+    const std::string system = path.ToSystemPath();
+    std::vector<char> data;
+    if (!LuaObjectManager::ReadFileText(path, data))
+    {
+        Warning("Failed to open file: %s", system.c_str());
+        return false;
+    }
+    const int top = lua_gettop(L);
+    PushErrorHandler(L);
+    int status = 0;
+    {
+        // Only protected calls inside: the handler turns any error into a string within them.
+        Script::RunBudget budget(L, *m_shared->limits);
+        status = Script::LoadTextChunk(L, data.data(), data.size(), system.c_str());
+        if (status == 0)
+            status = lua_pcall(L, 0, 0, top + 1);
+        NoteFault(budget.GetFault());
+    }
+    if (status != 0)
+    {
+        const std::string message = TopMessage(L);
+        ReportLuaError(message.c_str());
+        Warning("Error loading %s: %s", system.c_str(), message.c_str());
+    }
+    lua_settop(L, top);
+    return status == 0;
+}
 
 LuaTable::CallBlocks LuaTable::NoteCall(const char* name)
 {

@@ -7,6 +7,7 @@
 #include "util/Filepath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     // New script state with the libraries, then RunFile. Game scripts only; outside data
     // files go through LoadDataFile.
     bool LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
-    // Runs a script file in the held state through the script cache.
+    // Runs a script file in the held state through the script cache (bounded runs read it
+    // afresh).
     bool RunFile(const Filepath::Path& path);
     // New script state with the libraries; compiles and runs the text. False (reported) when
     // it fails to compile or fails while running.
@@ -65,6 +67,14 @@ public:
     // atomically. False with "Failed to open file: %s" when the folder is missing.
     bool CreateFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
     void Close();
+    // Bounds every later run of script code through this table (RunFile and the calls of
+    // script functions) by `limits`, each run with a budget of its own, in the held state and
+    // in each state made from now on, whose string library is bound too (BoundStringLibrary).
+    // Copies share the bounds.
+    void SetRunLimits(const Script::RunLimits& limits);
+    // The bound that ended a run since the last call (a script that caught the error counts);
+    // None when no run met one. Clears it.
+    Script::RunFault TakeRunFault();
 
     // ---- Data mode ----
     // Reads an outside data file (aliased path) into a new data state: text only, restricted
@@ -208,6 +218,8 @@ private:
     {
         lua_State* state = nullptr;
         int references = 1;
+        std::unique_ptr<Script::RunLimits> limits; // null: runs are not bounded
+        Script::RunFault fault = Script::RunFault::None;
     };
     struct Iteration
     {
@@ -225,6 +237,12 @@ private:
     bool PushValue(const char* key);
     bool PushNumber(const char* key, double* out);
     bool CallPrepared(const char* name, int argumentCount);
+    // RunFile under the run limits: the text read and run here with the error handler.
+    bool RunBoundedFile(const Filepath::Path& path);
+    // Makes the held state ready for bounded runs.
+    void BoundState();
+    // Keeps the first bound met until TakeRunFault.
+    void NoteFault(Script::RunFault fault);
     // Writes the (key, value) pair on top of the stack; false when it has no text form.
     bool WriteValue(std::string& out, int depth);
 

@@ -48,6 +48,7 @@ constexpr double kStatsPeriod = 1.0;
 constexpr double kLoadingAnimPeriod = 4.0 / 15.0;
 // "This level cannot be opened:", followed by the reason.
 const char* const kTextLevelRefused = "$01404";
+const char* const kTextLevelStopped = "$01413";
 
 void SendView(const char* screen, const std::string& area)
 {
@@ -503,20 +504,21 @@ bool World::WorkLevel()
     return true;
 }
 
-std::string World::RefusalText(const std::string& reason)
+std::string World::RefusalText(const std::string& reason, bool whilePlayed)
 {
     const StringPool* pool = StringPool::GetInstance();
-    std::string text = pool ? pool->Resolve(kTextLevelRefused) : kTextLevelRefused;
+    const char* lead = whilePlayed ? kTextLevelStopped : kTextLevelRefused;
+    std::string text = pool ? pool->Resolve(lead) : lead;
     return text + " " + (reason.empty() ? std::string("it could not be read") : reason) + ".";
 }
 
 // A level that was refused is not played as an empty level: the player is told why, and the
 // OK of the message goes back to the level map.
-void World::RefuseLevel(const Filepath::Path& level)
+void World::RefuseLevel(const Filepath::Path& level, bool whilePlayed)
 {
     Warning("Level %s refused: %s", level.GetPath().c_str(), m_creator->GetRefusal().c_str());
     GUIScreen& gui = m_creator->GetScreen().GetGUI();
-    m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal()));
+    m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal(), whilePlayed));
     if (MessageBoxDialog* box = gui.GetMessageBox())
         box->AddCloseHandler(
             [this](int)
@@ -525,6 +527,12 @@ void World::RefuseLevel(const Filepath::Path& level)
                 RequestPuzzleMap(hub.empty() ? nullptr : hub.c_str());
             },
             0, true);
+}
+
+void World::RefuseCurrentLevel()
+{
+    if (m_creator)
+        RefuseLevel(m_creator->GetLevelFile(), true);
 }
 
 bool World::WorkSwitchCreator()

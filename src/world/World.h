@@ -77,6 +77,9 @@ public:
     void RequestLevel(const Filepath::Path& level, int directory);
     // The Creator is swapped for the other mode on its level (edit <-> test run).
     void RequestReload();
+    // The level in play stopped being playable (its script met a bound; the Creator's refusal
+    // says why): the player is told, and the message's OK goes back to the puzzle map.
+    void RefuseCurrentLevel();
     int GetState() const { return m_state; }
     int GetPendingTransition() const { return m_pending; }
     bool IsCreatorSwitchPending() const { return m_switchCreator; }
@@ -251,9 +254,10 @@ private:
     bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
-    // The message for a level the Creator refused to open, and the way back to the map.
-    static std::string RefusalText(const std::string& reason);
-    void RefuseLevel(const Filepath::Path& level);
+    // The message for a level the Creator refused to open (or stopped while it was played),
+    // and the way back to the map.
+    static std::string RefusalText(const std::string& reason, bool whilePlayed = false);
+    void RefuseLevel(const Filepath::Path& level, bool whilePlayed = false);
 
     void OnScreenTimer();
     void OnUITimer();

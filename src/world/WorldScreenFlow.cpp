@@ -65,6 +65,11 @@ std::string WorldScreenFlow::TakeMenuNotice()
     return m_world.TakePlayerNotice();
 }
 
+void WorldScreenFlow::RefuseCurrentLevel()
+{
+    m_world.RefuseCurrentLevel();
+}
+
 void WorldScreenFlow::PlayStateMusic()
 {
     SoundInterpreter* sound = SoundInterpreter::GetInstance();

@@ -26,6 +26,7 @@ public:
     void SetRunSpeed(int speed) override;
     std::string TakeMenuNotice() override;
     void PlayStateMusic() override;
+    void RefuseCurrentLevel() override;
 
 private:
     World& m_world;

@@ -2,8 +2,13 @@
 # Opens levels that ask for far more than any level needs (a 1.5 KB toolbar of 20,000 items,
 # 25,000 objects, four heroes) in the game, through the world tour. Each is refused before
 # anything is made: the log names the reason, the screen shows it in a message box, the tour
-# goes on, and the game's peak memory stays under 200 MB. Screenshots (xwd) are kept in the work
-# folder for a person to look at.
+# goes on, and the game's peak memory stays under 200 MB. Then levels whose own scripts (the
+# "<level>.lua" beside a level of the game's folder) loop, catch the loop's end and loop again,
+# fill the memory, hand the pattern matcher a pattern it would recurse on without end, or build
+# a hundred thousand widgets, at load, as the level starts or on every frame: each is stopped by
+# its bounds, the level refused or closed with the reason shown, and the tour goes on under
+# 400 MB. A quit signal while such a script runs ends the game at once. Screenshots (xwd) are
+# kept in the work folder for a person to look at.
 # Usage: hostile_levels.sh <game folder> <work folder>
 set -u
 game_dir="$(realpath "$1")"
@@ -79,6 +84,69 @@ for case in "toolbar_bomb:too many toolbar items (20000; at most 64)" \
     [ "$peak" -le 204800 ] ||
         fail "peak memory $peak KB over 200 MB (a tour over a shipped level: $baseline KB)"
 done
+
+# ---- Level scripts ----
+script() {
+    cp "$shipped" "$levels/$1.vrk"
+    printf '%s\n' "$2" > "$levels/$1.lua"
+}
+script script_loop 'while true do end'
+script script_start_loop 'function OnInit() while true do end end'
+script script_frame_loop 'function OnUpdateNotPlaying() while true do end end'
+script script_caught_loop \
+    'function OnInit() while true do pcall(function() while true do end end) end end'
+script script_memory 'local t = {} while true do t[#t + 1] = { 1, 2, 3, 4 } end'
+script script_pattern 'string.find(("a"):rep(10), ("a?"):rep(300000))'
+script script_frame_pattern \
+    'function OnUpdateNotPlaying() string.match("aaa", ("a*"):rep(100000)) end'
+script script_widgets \
+    'for i = 1, 100000 do widgets[i] = { name = "W" .. i, position = { 1, 1 }, width = 1, height = 1 } end'
+for case in "script_loop:refused: its script ran too long" \
+            "script_start_loop:refused: its script ran too long" \
+            "script_frame_loop:stopped: its script ran too long" \
+            "script_caught_loop:refused: its script ran too long" \
+            "script_memory:refused: its script used too much memory" \
+            "script_pattern:refused: its script used a pattern too complex to match" \
+            "script_frame_pattern:stopped: its script used a pattern too complex to match" \
+            "script_widgets:refused: its script builds too many widgets (more than 256)"; do
+    tour "${case%%:*}"
+    reason="${case#*:}"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    grep -qF "$reason" "$log" || fail "no \"$reason\" in the log"
+    grep -q "World tour: complete" "$log" || fail "the tour did not complete"
+    [ "$peak" -le 409600 ] || fail "peak memory $peak KB over 400 MB"
+done
+
+# A quit signal while a script runs (each frame's call spends seconds copying a megabyte over and
+# over, within its instruction budget) ends the game within a moment, with status 0.
+name=script_quit
+script "$name" 'local s = ("x"):rep(2^20)
+function OnUpdateNotPlaying() local t for i = 1, 1e9 do t = s .. i end end'
+log="$work/$name.log"
+XDG_DATA_HOME="$work/xdg-$name" "$work/game/vrik2" -worldtour "$name.vrk" \
+    > "$work/$name.out" 2> "$log" &
+pid=$!
+for _ in $(seq 1 600); do
+    grep -q "^Level script: " "$log" 2>/dev/null && break
+    sleep 0.05
+done
+sleep 0.5
+kill -TERM "$pid"
+ended=no
+for _ in $(seq 1 20); do
+    kill -0 "$pid" 2>/dev/null || { ended=yes; break; }
+    sleep 0.05
+done
+if [ "$ended" = no ]; then
+    fail "the game still ran a second after the quit signal"
+    kill -9 "$pid"
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after the quit signal"
+grep -q "stopped: its script was stopped by a quit request" "$log" ||
+    fail "the script was not stopped by the quit request"
+echo "$name: status $status"
 
 if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s)" >&2

@@ -131,6 +131,41 @@ TEST_F(WidgetTest, AScreenWhoseBaseOrOverrideFailsLoadsNothing)
     EXPECT_EQ(screen->GetPendingCount(), 0u);
 }
 
+// What a screen file makes is counted before any widget is: a screen of a hundred thousand
+// widgets, or of children nested ten thousand deep, is refused at once with the reason, under the
+// bound of the game's screens or the smaller one of a script of the install folder; a script of
+// such a screen that runs on is stopped by its bounds.
+TEST_F(WidgetTest, AScreenThatBuildsTooMuchIsRefusedBeforeItIsMade)
+{
+    LogCapture log;
+    struct Case
+    {
+        const char* file; // runs first, then crowded.lua
+        bool bounded;
+        bool loads;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"crowd_few", false, true, ""},
+        {"crowd_few", true, true, ""},
+        {"crowd_many", false, false, "builds too many widgets (more than 4096)"},
+        {"crowd_many", true, false, "builds too many widgets (more than 20)"},
+        {"crowd_deep", false, false, "nests its widgets deeper than 32 levels"},
+        {"crowd_slow", true, false, "ran too long"},
+    };
+    for (const Case& c : cases)
+    {
+        GUIScreen fresh(recording);
+        if (c.bounded)
+            fresh.SetScriptLimits(Script::RunLimits(), 20);
+        const std::string file = std::string("DATA:gui/") + c.file + ".lua";
+        EXPECT_EQ(fresh.LoadScreen("DATA:gui/crowded.lua", file.c_str()), c.loads) << c.file;
+        EXPECT_EQ(fresh.GetLoadRefusal(), c.refusal) << c.file;
+        EXPECT_EQ(fresh.GetRoots().size() + fresh.GetPendingCount(), c.loads ? 8u : 0u)
+            << c.file;
+    }
+}
+
 TEST_F(WidgetTest, AScreenIncludesASharedScriptOfTheGameDataOnce)
 {
     LogCapture log;

@@ -1,0 +1,154 @@
+// Bounded runs of game scripts (a level's own script): the instruction budget, the memory
+// ceiling, the quit request and the pattern matcher's depth, each ending the run it bounds
+// with the fault named, never a hang or a crash, whatever the script catches.
+#include "script/DataMode.h"
+
+#include "script/LuaTable.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <string>
+
+namespace
+{
+using Script::RunFault;
+
+TEST(RunBudget, PatternDepthCountsWhatTheMatcherRecursesOn)
+{
+    struct Case
+    {
+        std::string pattern;
+        size_t depth;
+    };
+    const Case cases[] = {
+        {"abc", 0},
+        {"^%d+$", 1},
+        {"(%w+)=(%w+)", 6},      // two captures (four marks) and two repeated classes
+        {"[%]a-]*x?", 2},        // a set holding "]" and "-", then an optional item
+        {"%b()%f[%w]%1", 0},     // balance, frontier and back reference do not recurse
+        {"a-b*c+d?", 4},
+        {std::string(10, 'a') + "?", 1},
+        {[] {
+             std::string p;
+             for (int i = 0; i < 300000; ++i)
+                 p += "a?";
+             return p;
+         }(),
+         300000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Script::PatternDepth(c.pattern.data(), c.pattern.size()), c.depth)
+            << c.pattern.substr(0, 40);
+}
+
+class BoundedTable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        Script::RunLimits limits;
+        limits.maxInstructions = 2'000'000;
+        limits.maxSeconds = 600; // the tests below meet the limit they name first
+        limits.memoryCeiling = 16u << 20;
+        limits.memoryHeadroom = 4u << 20;
+        limits.interrupted = [] { return quitting; };
+        table.SetRunLimits(limits);
+        table.CreateState({});
+        quitting = false;
+    }
+    void TearDown() override { SetDebugOutputEnabled(true); }
+
+    // Defines the function `f` and calls it; answers the fault the call met.
+    RunFault Call(const std::string& body)
+    {
+        EXPECT_TRUE(table.RunString(("function f() " + body + " end").c_str()));
+        table.CallFunction("f");
+        return table.TakeRunFault();
+    }
+
+    static inline bool quitting = false;
+    LuaTable table;
+};
+
+TEST_F(BoundedTable, EachHostileCallEndsWithItsFault)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        RunFault fault;
+    };
+    const Case cases[] = {
+        {"loop", "while true do end", RunFault::Instructions},
+        {"caught loop", "for i = 1, 1e9 do pcall(function() while true do end end) end",
+         RunFault::Instructions},
+        {"tables", "local t = {} while true do t[#t + 1] = {1, 2, 3, 4} end", RunFault::Memory},
+        {"caught memory", "local t = {} pcall(function() while true do t[#t + 1] = {} end end) "
+                          "error(1)",
+         RunFault::Memory},
+        {"big string", "local s = ('x'):rep(2^40)", RunFault::None},
+        {"deep pattern", "string.find(('a'):rep(10), ('a?'):rep(300000))", RunFault::Pattern},
+        {"deep pattern, method", "local s = ('a'):rep(10) s:match(('a*'):rep(1000))",
+         RunFault::Pattern},
+        {"deep gsub", "string.gsub('aaa', ('(a)'):rep(200), '')", RunFault::Pattern},
+        {"deep pattern caught", "pcall(string.gmatch, 'a', ('a?'):rep(300000)) while true do end",
+         RunFault::Pattern},
+        {"long calls", "local s = ('x'):rep(2^20) while true do local t = s:upper() end",
+         RunFault::Instructions},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Call(c.body), c.fault) << c.name;
+        // The next call has a budget of its own.
+        EXPECT_EQ(Call("local n = 0 for i = 1, 1000 do n = n + i end"), RunFault::None)
+            << "after " << c.name;
+    }
+}
+
+TEST_F(BoundedTable, OrdinaryPatternsStillMatch)
+{
+    ASSERT_EQ(Call("result = string.gsub('a=1, b=2', '(%w+)=(%w+)', '%2=%1') "
+                   "for w in ('x y z'):gmatch('%a') do result = result .. w end "
+                   "found = string.find('a?b', ('?'):rep(1), 1, true)"),
+              RunFault::None);
+    std::string result;
+    ASSERT_TRUE(table.GetString("result", &result));
+    EXPECT_EQ(result, "1=a, 2=bxyz");
+    int found = 0;
+    EXPECT_TRUE(table.GetInt("found", &found));
+    EXPECT_EQ(found, 2) << "a plain find takes any text";
+}
+
+TEST_F(BoundedTable, AQuitRequestEndsTheRunningCall)
+{
+    quitting = true;
+    EXPECT_EQ(Call("while true do end"), RunFault::Interrupted);
+    quitting = false;
+    EXPECT_EQ(Call("local x = 1"), RunFault::None);
+}
+
+// A run that calls back into its own state (a script function that leads to another call of
+// the same table) stays under the first call's budget.
+TEST(RunBudget, ANestedBudgetKeepsTheOuterOne)
+{
+    lua_State* L = Script::NewState();
+    Script::RunLimits outer;
+    outer.maxInstructions = 1000;
+    {
+        Script::RunBudget first(L, outer);
+        Script::RunLimits generous;
+        Script::RunBudget second(L, generous);
+        luaL_loadstring(L, "while true do end");
+        EXPECT_NE(lua_pcall(L, 0, 0, 0), 0);
+        lua_pop(L, 1);
+        EXPECT_EQ(second.GetFault(), RunFault::None) << "the inner budget is inert";
+        EXPECT_EQ(first.GetFault(), RunFault::Instructions);
+    }
+    // Nothing of it stays: the state runs unbounded again.
+    luaL_loadstring(L, "local n = 0 for i = 1, 100000 do n = n + 1 end");
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
+    Script::CloseState(L);
+}
+} // namespace
