@@ -26,7 +26,8 @@ OptionsDialog::OptionsDialog(GUIScreen* screen)
       m_soundCheck(screen, "OptionsDialogSoundCheck"), m_musicOff(screen, "OptionsDialogMusicOff"),
       m_soundOff(screen, "OptionsDialogSoundOff"),
       m_metricsCheck(screen, "OptionsDialogMetricsCheck"),
-      m_metricsOff(screen, "OptionsDialogMetricsOff")
+      m_metricsOff(screen, "OptionsDialogMetricsOff"),
+      m_metricsNote(screen, "OptionsDialogMetricsNote")
 {
     BindButtonCallback(screen, "OptionsDialogCloseButton", [this](Widget*) { Close(0); });
     // Each setting turns by a click on its button or on the switch beside it (either face).
@@ -58,10 +59,12 @@ void OptionsDialog::RefreshChecks()
     ShowIf(m_musicOff, !music);
     ShowIf(m_soundCheck, effects);
     ShowIf(m_soundOff, !effects);
-    const Metrics* metrics = Metrics::GetInstance();
-    const bool sending = metrics && metrics->IsEnabled();
-    ShowIf(m_metricsCheck, sending);
-    ShowIf(m_metricsOff, !sending);
+    // The switch is the player's saved choice; whether this run sends is another matter.
+    const GlobalSettings* settings = GlobalSettings::GetInstance();
+    const bool chosen = settings && Metrics::IsChosenIn(*settings);
+    ShowIf(m_metricsCheck, chosen);
+    ShowIf(m_metricsOff, !chosen);
+    ShowIf(m_metricsNote, Metrics::IsOffForThisRun());
 }
 
 void OptionsDialog::OnMetricsButton()
@@ -70,7 +73,7 @@ void OptionsDialog::OnMetricsButton()
     GlobalSettings* settings = GlobalSettings::GetInstance();
     if (!metrics || !settings)
         return;
-    const bool on = !metrics->IsEnabled();
+    const bool on = !Metrics::IsChosenIn(*settings);
     settings->metrics = on;
     if (!on)
         settings->metrics_endpoint.clear();

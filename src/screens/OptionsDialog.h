@@ -16,8 +16,10 @@ public:
     // Each flips its setting, saves "settings.ini" and refreshes the switches.
     void OnMusicButton();
     void OnSoundButton();
-    // Usage data: turning it on makes the install id and starts sending; off stops sending,
-    // forgets the id and a configured endpoint.
+    // Usage data: flips the player's saved choice (settings.ini), which the switch shows, and
+    // applies it: on makes the install id and starts sending, unless this run was started with
+    // "nometrics" (a line under the switch says so); off stops sending, forgets the id and a
+    // configured endpoint.
     void OnMetricsButton();
     // Each setting shows its "On" switch or its "Off" switch, as it stands.
     void RefreshChecks();
@@ -29,4 +31,5 @@ private:
     ProxyWidget m_soundOff;
     ProxyWidget m_metricsCheck;
     ProxyWidget m_metricsOff;
+    ProxyWidget m_metricsNote;
 };

@@ -46,10 +46,10 @@ public:
     int screen_x = kUnsetPosition;
     int screen_y = kUnsetPosition;
     // Usage metrics, off unless the player turns them on: the Options switch, or an endpoint URL
-    // of their own (which counts as the switch on); the 32-character client key (empty keeps the
-    // built-in one); the random install id that stands for the player in every record, made when
-    // metrics are turned on and forgotten when they are turned off. The texts are written back
-    // only when set.
+    // of their own that is accepted (https; it counts as the switch on); the 32-character client
+    // key (empty keeps the built-in one); the random install id that stands for the player in every
+    // record, made when metrics are turned on and forgotten when they are turned off. The texts are
+    // written back only when set.
     bool metrics = false;
     std::string metrics_endpoint;
     std::string metrics_key;

@@ -89,17 +89,28 @@ Metrics::Metrics() : m_url(GetDefaultUrl(GetBuildConfiguration())), m_clientKey(
 {
 }
 
+bool Metrics::IsChosenIn(const GlobalSettings& settings)
+{
+    return settings.metrics ||
+           (!settings.metrics_endpoint.empty() && IsAcceptableEndpoint(settings.metrics_endpoint));
+}
+
+bool Metrics::IsOffForThisRun()
+{
+    return HasOption("nometrics");
+}
+
 void Metrics::ApplySettings(GlobalSettings& settings)
 {
     m_url = GetDefaultUrl(GetBuildConfiguration());
     m_clientKey = kDefaultClientKey;
     Configure(settings.metrics_endpoint, settings.metrics_key);
-    if (HasOption("nometrics"))
+    if (IsOffForThisRun())
     {
         SetEnabled(false);
         return;
     }
-    const bool wanted = settings.metrics || !settings.metrics_endpoint.empty();
+    const bool wanted = IsChosenIn(settings);
     const bool idChanges = wanted == settings.metrics_id.empty();
     if (wanted && settings.metrics_id.empty())
         settings.metrics_id = MakeInstallId();
@@ -113,7 +124,7 @@ void Metrics::ApplySettings(GlobalSettings& settings)
 
 void Metrics::SetEnabled(bool enabled)
 {
-    m_enabled = enabled && !m_installId.empty() && !HasOption("nometrics");
+    m_enabled = enabled && !m_installId.empty() && !IsOffForThisRun();
 }
 
 void Metrics::SetInstallId(std::string id)

@@ -29,11 +29,16 @@ public:
     // not 32 letters and digits is refused with a warning.
     void Configure(const std::string& url, const std::string& clientKey);
 
-    // The player's choice from the settings: the endpoint and key, then sending on when the
-    // switch "metrics" is on or an endpoint of their own is set, off otherwise. The first time
-    // sending goes on, a random install id is made and saved; when it goes off the id is
-    // forgotten (and saved), so a later opt-in is a new player. "nometrics" on the command line
-    // keeps sending off whatever the settings say and changes nothing in them.
+    // The player's saved choice: the switch "metrics" is on, or an endpoint of their own is set
+    // that Configure accepts (a refused one turns nothing on).
+    static bool IsChosenIn(const GlobalSettings& settings);
+    // True when this run keeps sending off whatever the settings say ("nometrics").
+    static bool IsOffForThisRun();
+    // The player's choice from the settings: the endpoint and key, then sending on when
+    // IsChosenIn holds, off otherwise. The first time sending goes on, a random install id is
+    // made and saved; when it goes off the id is forgotten (and saved), so a later opt-in is a
+    // new player. "nometrics" on the command line keeps sending off whatever the settings say
+    // and changes nothing in them.
     void ApplySettings(GlobalSettings& settings);
     // Sending on or off; on needs an install id. "nometrics" keeps it off.
     void SetEnabled(bool enabled);

@@ -10,6 +10,7 @@
 #include "gui/TextExt.h"
 #include "script/GlobalSettings.h"
 #include "support/ScreenTestSupport.h"
+#include "util/CommandLine.h"
 #include "util/FileIO.h"
 #include "util/Random.h"
 #include "web/Metrics.h"
@@ -356,6 +357,7 @@ TEST_F(MainMenuTest, OptionsUsageDataSwitchStartsOffAndSavesTheChoice)
     EXPECT_TRUE(on->IsHidden());
     EXPECT_FALSE(off->IsHidden());
     EXPECT_FALSE(Metrics::GetInstance()->IsEnabled());
+    EXPECT_TRUE(Find("OptionsDialogMetricsNote")->IsHidden()) << "a run without --nometrics";
     EXPECT_NE(SettingsText().find("metrics = false"), std::string::npos) << SettingsText();
     EXPECT_EQ(SettingsText().find("metrics_id"), std::string::npos);
 
@@ -374,6 +376,46 @@ TEST_F(MainMenuTest, OptionsUsageDataSwitchStartsOffAndSavesTheChoice)
     EXPECT_TRUE(on->IsHidden());
     EXPECT_NE(SettingsText().find("metrics = false"), std::string::npos);
     EXPECT_EQ(SettingsText().find(id), std::string::npos);
+    DestroyMetricsInstance();
+    GlobalSettings::Destroy();
+}
+
+// In a run started with --nometrics the switch is the saved choice: a click turns what
+// settings.ini holds, the switch shows it, this run still sends nothing, and a line under the
+// switch says so.
+TEST_F(MainMenuTest, OptionsUsageDataSwitchShowsTheSavedChoiceInANometricsRun)
+{
+    struct NometricsRun
+    {
+        NometricsRun()
+        {
+            const char* argv[] = {"vrik2", "--nometrics"};
+            ParseCommandLine(2, const_cast<char**>(argv));
+        }
+        ~NometricsRun() { ClearCommandLine(); }
+    } run;
+    GlobalSettings::Create(0, 0);
+    CreateMetricsInstance();
+    Metrics::GetInstance()->ApplySettings(*GlobalSettings::GetInstance());
+    OpenOptions();
+    Widget* on = Find("OptionsDialogMetricsCheck");
+    Widget* off = Find("OptionsDialogMetricsOff");
+    Widget* note = Find("OptionsDialogMetricsNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsHidden());
+    EXPECT_FALSE(TextOf(note).empty());
+    EXPECT_TRUE(on->IsHidden());
+
+    ClickWidget(off);
+    EXPECT_FALSE(on->IsHidden()) << "the switch shows the choice just saved";
+    EXPECT_TRUE(off->IsHidden());
+    EXPECT_NE(SettingsText().find("metrics = true"), std::string::npos) << SettingsText();
+    EXPECT_FALSE(Metrics::GetInstance()->IsEnabled()) << "this run keeps it off";
+    EXPECT_EQ(SettingsText().find("metrics_id"), std::string::npos) << "no id made in this run";
+
+    ClickWidget(on);
+    EXPECT_TRUE(on->IsHidden());
+    EXPECT_NE(SettingsText().find("metrics = false"), std::string::npos) << SettingsText();
     DestroyMetricsInstance();
     GlobalSettings::Destroy();
 }

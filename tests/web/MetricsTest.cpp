@@ -154,6 +154,7 @@ TEST_F(MetricsTest, OffUntilTurnedOnSoNothingIsPostedOrLookedUp)
 
 // The settings decide: the switch or an endpoint of the player's turns sending on and makes the
 // install id once; off forgets it; "nometrics" keeps sending off and leaves the settings alone.
+// An endpoint that is refused (not https) turns nothing on: the switch alone decides then.
 TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
 {
     TestSupport::LogCapture log;
@@ -172,6 +173,9 @@ TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
         {"switch on", false, true, "", true},
         {"an endpoint of the player's", false, false, "https://metrics.example.org/write", true},
         {"nometrics over the switch", true, true, "", false},
+        {"a refused endpoint", false, false, "file:///etc/passwd", false},
+        {"a refused plain-http endpoint", false, false, "http://metrics.example.org/", false},
+        {"a refused endpoint beside the switch on", false, true, "file:///etc/passwd", true},
     };
     for (const Case& c : cases)
     {
@@ -188,6 +192,8 @@ TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
         Metrics metrics;
         metrics.ApplySettings(settings);
         EXPECT_EQ(metrics.IsEnabled(), c.sending) << c.name;
+        EXPECT_EQ(Metrics::IsChosenIn(settings), c.metrics || c.sending) << c.name;
+        EXPECT_EQ(metrics.GetUrl().rfind("https://", 0), 0u) << c.name << ": " << metrics.GetUrl();
         const std::string text = TestSupport::ReadFileBytes(path);
         if (c.sending)
         {

@@ -110,6 +110,9 @@ function kit.optionsDialog(button, label, dialog, closing)
         button("OptionsDialogMetricsButton", -40, 40, "$1669"),
         switch("OptionsDialogMetricsCheck", 40, true),
         switch("OptionsDialogMetricsOff", 40, false),
+        -- Shown in a run started with --nometrics, which sends nothing whatever the switch says.
+        { name = "OptionsDialogMetricsNote", position = { 0, 76 }, width = 10, height = 10, visible = false,
+          text_ext = { font = "small", text = "$1412", style = "centre centy", colour = kit.ink } },
         button("OptionsDialogCreditsButton", -90, 120, "$1663"),
         button("OptionsDialogCloseButton", 90, 120, "$1664", closing),
     })
