@@ -339,16 +339,16 @@ void WinDialog::OnShow()
         CloseChest();
         IMenuProgress& progress = GetMenuProgress();
         const MenuUnlockable* u = GameUtil::IsStoryHub() ? progress.GetUnlockInProgress() : nullptr;
-        if (u)
+        // Credits are spent only here, and the win that pays an unlockable off shows it in the
+        // chest: one at the cursor paid already (saved with the chest, the game closed before
+        // the cursor moved on) was shown then. The count goes on with the next one.
+        if (u && u->progress >= u->cost)
         {
-            if (u->progress >= u->cost)
-            {
-                m_completedUnlocks.push_back(*u);
-                m_unlockActive = true;
-            }
-            else
-                m_unlockActive = progress.GetUnlockCredits() > 0;
+            progress.ObtainUnlockable(0);
+            u = progress.GetUnlockInProgress();
         }
+        if (u)
+            m_unlockActive = progress.GetUnlockCredits() > 0;
         if (m_unlockActive || !m_bonusHub)
         {
             if (u)

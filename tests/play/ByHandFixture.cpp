@@ -18,7 +18,8 @@ void ByHandFixture::StartGame(const std::string& hub, const std::string& level)
     // A second start ends the first session before its scratch folder is made again.
     game.reset();
     const std::string root = TestSupport::MakeScratchDir("by-hand-" + level);
-    game.emplace(root + "/save", std::initializer_list<const char*>{"-nometrics"});
+    saveRoot = root + "/save";
+    game.emplace(saveRoot, std::initializer_list<const char*>{"-nometrics"});
     ASSERT_TRUE(game->Settle()) << "the main menu never came";
     solution = ReadSolution(hub, level);
     ASSERT_FALSE(solution.items.empty()) << "the solution places nothing";
@@ -28,6 +29,13 @@ void ByHandFixture::StartGame(const std::string& hub, const std::string& level)
         style.shots = std::string(VRIK_BINARY_DIR) + "/screens/by-hand";
         std::filesystem::create_directories(style.shots);
     }
+}
+
+void ByHandFixture::RestartGame()
+{
+    game.reset();
+    game.emplace(saveRoot, std::initializer_list<const char*>{"-nometrics"}, true);
+    ASSERT_TRUE(game->Settle()) << "the main menu never came";
 }
 
 void ByHandFixture::TearDown()

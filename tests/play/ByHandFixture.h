@@ -24,6 +24,8 @@ protected:
 
     // Starts the game with a fresh save folder and reads the level's solution.
     void StartGame(const std::string& hub, const std::string& level);
+    // Closes the game and starts it again on the saves it made.
+    void RestartGame();
     // Plays the solution (as changed by the test) in `style`; every fault the hand met fails
     // the test.
     HandResult PlayIt();
@@ -33,6 +35,7 @@ protected:
 
     TestSupport::LogCapture log; // from the test's start
     std::optional<GameSession> game;
+    std::string saveRoot;
     Solution solution;
     HandStyle style;
 };

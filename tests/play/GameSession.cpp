@@ -47,7 +47,8 @@ int OnlyTheHandsPointer(void*, SDL_Event* event)
 }
 } // namespace
 
-GameSession::GameSession(const std::string& saveRoot, std::initializer_list<const char*> options)
+GameSession::GameSession(const std::string& saveRoot, std::initializer_list<const char*> options,
+                         bool keepSaves)
     : m_random(std::make_unique<TestSupport::RandomStateScope>())
 {
     namespace fs = std::filesystem;
@@ -57,7 +58,8 @@ GameSession::GameSession(const std::string& saveRoot, std::initializer_list<cons
         m_hadXdg = true;
         m_savedXdg = xdg;
     }
-    fs::remove_all(saveRoot);
+    if (!keepSaves)
+        fs::remove_all(saveRoot);
     fs::create_directories(saveRoot);
     setenv("XDG_DATA_HOME", saveRoot.c_str(), 1);
     // As main: the options, then the game folder, which holds alias.lua and the archives.

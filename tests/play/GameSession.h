@@ -33,9 +33,10 @@ public:
     static constexpr double kPassSeconds = 1.0 / 30.0;
 
     // Starts the game from the built game folder with a fresh save folder `saveRoot` (made
-    // empty) and the options given (e.g. "-nometrics"). The window runs on the DISPLAY of the
-    // test.
-    GameSession(const std::string& saveRoot, std::initializer_list<const char*> options = {});
+    // empty, unless `keepSaves`: the game started again on what an earlier session saved) and
+    // the options given (e.g. "-nometrics"). The window runs on the DISPLAY of the test.
+    GameSession(const std::string& saveRoot, std::initializer_list<const char*> options = {},
+                bool keepSaves = false);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
