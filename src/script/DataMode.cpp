@@ -60,24 +60,33 @@ namespace
 {
 using Script::RunFault;
 
+// Each bound with the error the running code gets and the words that tell the player.
+struct FaultText
+{
+    RunFault fault;
+    const char* error;
+    const char* description;
+};
+constexpr FaultText kFaultTexts[] = {
+    {RunFault::Instructions, "instruction limit exceeded", "ran too long"},
+    {RunFault::Time, "time limit exceeded", "ran too long"},
+    {RunFault::Memory, "memory limit exceeded", "used too much memory"},
+    {RunFault::Pattern, "pattern too complex", "used a pattern too complex to match"},
+    {RunFault::Interrupted, "the game is quitting", "was stopped by a quit request"},
+};
+
+const FaultText* FindFaultText(RunFault fault)
+{
+    for (const FaultText& text : kFaultTexts)
+        if (text.fault == fault)
+            return &text;
+    return nullptr;
+}
+
 const char* FaultError(RunFault fault)
 {
-    switch (fault)
-    {
-    case RunFault::Instructions:
-        return "instruction limit exceeded";
-    case RunFault::Time:
-        return "time limit exceeded";
-    case RunFault::Memory:
-        return "memory limit exceeded";
-    case RunFault::Pattern:
-        return "pattern too complex";
-    case RunFault::Interrupted:
-        return "the game is quitting";
-    case RunFault::None:
-        break;
-    }
-    return "";
+    const FaultText* text = FindFaultText(fault);
+    return text ? text->error : "";
 }
 
 void CountHook(lua_State* L, lua_Debug*);
@@ -336,21 +345,8 @@ namespace Script
 {
 const char* DescribeRunFault(RunFault fault)
 {
-    switch (fault)
-    {
-    case RunFault::Instructions:
-    case RunFault::Time:
-        return "ran too long";
-    case RunFault::Memory:
-        return "used too much memory";
-    case RunFault::Pattern:
-        return "used a pattern too complex to match";
-    case RunFault::Interrupted:
-        return "was stopped by a quit request";
-    case RunFault::None:
-        break;
-    }
-    return "";
+    const FaultText* text = FindFaultText(fault);
+    return text ? text->description : "";
 }
 
 RunBudget::RunBudget(lua_State* L, const RunLimits& limits) : m_state(L)

@@ -69,21 +69,29 @@ tour() {
     echo "$name: status $status, peak $peak KB"
 }
 
+# Tours each "<level>:<what the log says>" case after the first argument, the peak memory
+# allowed (KB): the game ends with status 0 after a complete tour and the log says it.
+check_tours() {
+    local limit="$1" case
+    shift
+    for case in "$@"; do
+        tour "${case%%:*}"
+        reason="${case#*:}"
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        grep -qF "$reason" "$log" || fail "no \"$reason\" in the log"
+        grep -q "World tour: complete" "$log" || fail "the tour did not complete"
+        [ "$peak" -le "$limit" ] || fail "peak memory $peak KB over $((limit / 1024)) MB" \
+            "(a tour over a shipped level: $baseline KB)"
+    done
+}
+
 tour forest_01
 baseline=$peak
 [ "$status" -eq 0 ] || fail "exit status $status"
 
-for case in "toolbar_bomb:too many toolbar items (20000; at most 64)" \
-            "object_bomb:too many objects (25000; at most 400)" \
-            "four_heroes:more than three heroes"; do
-    tour "${case%%:*}"
-    reason="${case#*:}"
-    [ "$status" -eq 0 ] || fail "exit status $status"
-    grep -qF "Level refused: $reason" "$log" || fail "no refusal \"$reason\" in the log"
-    grep -q "World tour: complete" "$log" || fail "the tour did not complete"
-    [ "$peak" -le 204800 ] ||
-        fail "peak memory $peak KB over 200 MB (a tour over a shipped level: $baseline KB)"
-done
+check_tours 204800 "toolbar_bomb:Level refused: too many toolbar items (20000; at most 64)" \
+    "object_bomb:Level refused: too many objects (25000; at most 400)" \
+    "four_heroes:Level refused: more than three heroes"
 
 # ---- Level scripts ----
 script() {
@@ -101,21 +109,14 @@ script script_frame_pattern \
     'function OnUpdateNotPlaying() string.match("aaa", ("a*"):rep(100000)) end'
 script script_widgets \
     'for i = 1, 100000 do widgets[i] = { name = "W" .. i, position = { 1, 1 }, width = 1, height = 1 } end'
-for case in "script_loop:refused: its script ran too long" \
-            "script_start_loop:refused: its script ran too long" \
-            "script_frame_loop:stopped: its script ran too long" \
-            "script_caught_loop:refused: its script ran too long" \
-            "script_memory:refused: its script used too much memory" \
-            "script_pattern:refused: its script used a pattern too complex to match" \
-            "script_frame_pattern:stopped: its script used a pattern too complex to match" \
-            "script_widgets:refused: its script builds too many widgets (more than 256)"; do
-    tour "${case%%:*}"
-    reason="${case#*:}"
-    [ "$status" -eq 0 ] || fail "exit status $status"
-    grep -qF "$reason" "$log" || fail "no \"$reason\" in the log"
-    grep -q "World tour: complete" "$log" || fail "the tour did not complete"
-    [ "$peak" -le 409600 ] || fail "peak memory $peak KB over 400 MB"
-done
+check_tours 409600 "script_loop:refused: its script ran too long" \
+    "script_start_loop:refused: its script ran too long" \
+    "script_frame_loop:stopped: its script ran too long" \
+    "script_caught_loop:refused: its script ran too long" \
+    "script_memory:refused: its script used too much memory" \
+    "script_pattern:refused: its script used a pattern too complex to match" \
+    "script_frame_pattern:stopped: its script used a pattern too complex to match" \
+    "script_widgets:refused: its script builds too many widgets (more than 256)"
 
 # A quit signal while a script runs (each frame's call spends seconds copying a megabyte over and
 # over, within its instruction budget) ends the game within a moment, with status 0.

@@ -48,6 +48,14 @@ protected:
         ScreenFixture::TearDown();
     }
     Widget* Find(const char* name) { return menu->GetScreen().FindWidget(name); }
+    // The settings and the metrics service as the game makes them, then the options dialog.
+    void OpenOptionsWithMetrics()
+    {
+        GlobalSettings::Create(0, 0);
+        CreateMetricsInstance();
+        Metrics::GetInstance()->ApplySettings(*GlobalSettings::GetInstance());
+        OpenOptions();
+    }
     // Opens the options dialog with a click on its button and waits for it.
     void OpenOptions()
     {
@@ -346,10 +354,7 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
 // again (the id forgotten), as a player clicks it.
 TEST_F(MainMenuTest, OptionsUsageDataSwitchStartsOffAndSavesTheChoice)
 {
-    GlobalSettings::Create(0, 0);
-    CreateMetricsInstance();
-    Metrics::GetInstance()->ApplySettings(*GlobalSettings::GetInstance());
-    OpenOptions();
+    OpenOptionsWithMetrics();
     Widget* on = Find("OptionsDialogMetricsCheck");
     Widget* off = Find("OptionsDialogMetricsOff");
     ASSERT_NE(on, nullptr);
@@ -394,10 +399,7 @@ TEST_F(MainMenuTest, OptionsUsageDataSwitchShowsTheSavedChoiceInANometricsRun)
         }
         ~NometricsRun() { ClearCommandLine(); }
     } run;
-    GlobalSettings::Create(0, 0);
-    CreateMetricsInstance();
-    Metrics::GetInstance()->ApplySettings(*GlobalSettings::GetInstance());
-    OpenOptions();
+    OpenOptionsWithMetrics();
     Widget* on = Find("OptionsDialogMetricsCheck");
     Widget* off = Find("OptionsDialogMetricsOff");
     Widget* note = Find("OptionsDialogMetricsNote");
