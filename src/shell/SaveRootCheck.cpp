@@ -3,6 +3,7 @@
 
 #include "platform/SaveRoot.h"
 #include "platform/SaveRootLock.h"
+#include "util/ExitStatus.h"
 #include "util/Log.h"
 
 #include <SDL2/SDL.h>
@@ -34,5 +35,5 @@ void TakeSaveRootOrExit(SaveRootLock& lock)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vrik2 is already running",
                                  text.c_str(), nullptr);
     SDL_Quit();
-    _exit(kSaveRootBusyExitCode);
+    _exit(ExitStatus::kSaveRootBusy);
 }

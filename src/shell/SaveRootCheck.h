@@ -3,11 +3,8 @@
 
 class SaveRootLock;
 
-// Exit status of a start refused because another copy runs on the same save root.
-constexpr int kSaveRootBusyExitCode = 5;
-
 // Takes the save root's lock for this run. When another copy holds it, says so on stderr and,
-// once SDL's video runs, in a message box, and ends the process with kSaveRootBusyExitCode
+// once SDL's video runs, in a message box, and ends the process with ExitStatus::kSaveRootBusy
 // before anything of the save root is written. A save root where no lock can be made (read
 // only) is logged and the game runs on: it cannot save there anyway.
 void TakeSaveRootOrExit(SaveRootLock& lock);

@@ -19,7 +19,8 @@ constexpr int kNoDisplay = 3;
 // A service of the game failed to start; the last "Initializing Module:" line of the log names
 // it.
 constexpr int kModuleFailed = 4;
-// 5 is kept for a start that finds another copy of the game running on the same save folder.
+// Another copy of the game already runs on the same save folder: this start wrote nothing there.
+constexpr int kSaveRootBusy = 5;
 // An unexpected error (an exception) ended the game; the log's last line says which.
 constexpr int kUnexpectedError = 255;
 } // namespace ExitStatus
