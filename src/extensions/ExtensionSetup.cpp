@@ -26,7 +26,11 @@
 #include "object/ExtensionType.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
+#include "object/ObjectExtension.h"
 #include "object/ObjectHooks.h"
+
+#include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -35,46 +39,22 @@ template <class T> std::unique_ptr<ObjectExtensionBase> MakePrototype()
     return std::make_unique<T>(nullptr);
 }
 
-// A class's prototype factory under its type id; its name comes from the one table of extension
-// classes (object/ExtensionType.h).
-struct Entry
+// The prototype factory of the class of a kind; the class must be the kind's own.
+template <class T, ExtensionType Type> constexpr ExtensionFactory Make()
 {
-    int type;
-    ExtensionFactory factory;
-};
-
-template <class T> constexpr Entry Make()
-{
-    return {T::TypeId, &MakePrototype<T>};
+    static_assert(std::is_base_of_v<ObjectExtension<Type>, T> && T::TypeId == Type,
+                  "an extension kind's class derives from the ObjectExtension of its type id");
+    return &MakePrototype<T>;
 }
 
-const Entry kExtensions[] = {
-    Make<PhysicsExtension>(),
-    Make<WalkingExtension>(),
-    Make<FlippableExtension>(),
-    Make<InternalForceExtension>(),
-    Make<AltCollisionExtension>(),
-    Make<RollingExtension>(),
-    Make<FlyingExtension>(),
-    Make<PositionExtension>(),
-    Make<CollectibleExtension>(),
-    Make<EaterExtension>(),
-    Make<EdibleExtension>(),
-    Make<EmotionExtension>(),
-    Make<EmotionPlatformExtension>(),
-    Make<ClickableExtension>(),
-    Make<CanHaveThingsAttachedExtension>(),
-    Make<CanBeAttachedExtension>(),
-    Make<HoldingExtension>(),
-    Make<PlatformExtension>(),
-    Make<LevelEditorExtension>(),
+// The factory of every kind, index for index with ExtensionClasses (object/ExtensionType.h):
+// both come from the one list of kinds.
+constexpr ExtensionFactory kFactories[] = {
+#define VRIK_EXTENSION_FACTORY(kind, type, idle) Make<kind##Extension, ET_##kind>(),
+    VRIK_EXTENSION_KINDS(VRIK_EXTENSION_FACTORY)
+#undef VRIK_EXTENSION_FACTORY
 };
-
-const char* ClassName(const Entry& entry)
-{
-    const ExtensionClassInfo* info = FindExtensionClass(entry.type);
-    return info ? info->name : nullptr;
-}
+static_assert(std::size(kFactories) == std::size(ExtensionClasses));
 
 bool HitTestUsesBody(const Object& object)
 {
@@ -88,9 +68,8 @@ bool HitTestUsesBody(const Object& object)
 
 void InstallGameplayExtensions()
 {
-    for (const Entry& entry : kExtensions)
-        if (const char* name = ClassName(entry))
-            SetExtensionFactory(name, entry.factory);
+    for (int i = 0; i < ExtensionClassCount; ++i)
+        SetExtensionFactory(ExtensionClasses[i].name, kFactories[i]);
 
     GetObjectHooks().hitTestUsesBody = &HitTestUsesBody;
     ObjectScriptHooks& script = GetObjectScriptHooks();
@@ -123,9 +102,8 @@ void InstallGameplayExtensions()
 
 void UninstallGameplayExtensions()
 {
-    for (const Entry& entry : kExtensions)
-        if (const char* name = ClassName(entry))
-            SetExtensionFactory(name, nullptr);
+    for (const ExtensionClassInfo& info : ExtensionClasses)
+        SetExtensionFactory(info.name, nullptr);
     GetObjectHooks().hitTestUsesBody = nullptr;
     ObjectScriptHooks& script = GetObjectScriptHooks();
     script.setCollisionsEnabled = nullptr;

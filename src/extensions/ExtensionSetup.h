@@ -1,8 +1,8 @@
 // Puts this library's extension classes into the registry and its services into the objects.
 #pragma once
 
-// Installs the prototype factories of the nineteen extension classes but the level editor's
-// (before the module "Register Extensions" runs), and the object and script hooks they serve:
+// Installs the prototype factory of every extension kind (object/ExtensionType.h) before the
+// module "Register Extensions" runs, and the object and script hooks the classes serve:
 // the hit test's choice of mask, collision switches, alternative collision and the collision
 // filter.
 void InstallGameplayExtensions();

@@ -45,9 +45,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ObjectExtensionBase>> m_prototypes;
 };
 
-// Init of the module "Register Extensions": registers the nineteen extension classes in their
-// order. A class with an installed factory gets its real prototype, any other a placeholder
-// with the class's type id. Needs the registry; false without it.
+// Init of the module "Register Extensions": registers the extension class of every kind
+// (object/ExtensionType.h) in the list's order. A class with an installed factory gets its real
+// prototype, any other a placeholder with the class's type id. Needs the registry; false
+// without it.
 bool InitializeRegisterExtensionsModule();
 
 // Lets the library that implements an extension class supply its prototype factory; call
