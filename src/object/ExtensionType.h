@@ -14,8 +14,8 @@ constexpr int ExtensionSlotCount = 30;
 //   registry key, the blueprints' key under "Extensions" and the default file's name
 //   ("DATA:Extensions\<kind>Extension.lua"); extensions/ExtensionSetup.cpp builds the
 //   class's prototype from the same list, so a kind without its class does not compile.
-// - `type id` is the extension's slot; saved levels and scripts know extensions by these names
-//   and ids, so neither changes once shipped.
+// - `type id` is the extension's slot. Blueprints and saved levels name extensions by these
+//   names and scripts see the ids (GetType), so neither changes once shipped.
 // - `idle` is true when the class's Update never does anything (DoesNotNeedUpdate).
 // Adding a kind is one line here (and its class, included in ExtensionSetup.cpp).
 #define VRIK_EXTENSION_KINDS(X)                                                                    \
