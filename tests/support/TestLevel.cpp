@@ -25,10 +25,4 @@ Simulator* LevelSimulator()
 {
     return g_current;
 }
-
-CreatorContext LevelContext(CreatorLinks* links, CreatorProgress* progress, IScreenFlow* game)
-{
-    return CreatorContext{
-        .simulator = *g_current, .game = game, .links = links, .progress = progress};
-}
 } // namespace TestSupport

@@ -1,13 +1,15 @@
-// The level a test's Creators and objects work on: a Simulator of the test's own, as the game's
-// running level is, without the object hooks the game installs with it (a test that wants them
-// installs them over this Simulator).
+// The level a test's Creators, objects and scenes work on: a Simulator of the test's own, as the
+// game's running level is, without the object hooks the game installs with it (a test that wants
+// them installs them over this Simulator).
 #pragma once
-
-#include "creator/Creator.h"
 
 #include <memory>
 
+class CreatorLinks;
+class CreatorProgress;
+class IScreenFlow;
 class Simulator;
+struct CreatorContext;
 
 namespace TestSupport
 {
@@ -30,7 +32,8 @@ private:
 
 // The innermost live scope's Simulator; null when none lives.
 Simulator* LevelSimulator();
-// A Creator's context over that Simulator (one must live), with the other parts given.
+// A Creator's context over that Simulator (one must live), with the other parts given (made in
+// the Creator's test support, vrik_testsupport_creator).
 CreatorContext LevelContext(CreatorLinks* links = nullptr, CreatorProgress* progress = nullptr,
                             IScreenFlow* game = nullptr);
 } // namespace TestSupport
