@@ -11,7 +11,7 @@ class Object;
 class PixelCollision;
 
 // The level as the extensions see it. The Simulator implements it and installs itself while it
-// lives (tests install a scene of their own). Without one, the extensions see no gravity, no
+// lives (tests step a Simulator of their own). Without one, the extensions see no gravity, no
 // terrain and no other objects, and every query below gives the neutral answer. Installing it
 // also installs its IsSimulating as the one answer to whether the level runs (IsLevelRunning).
 class ISimulationView : public ILevelRunning

@@ -1,7 +1,7 @@
 // Whether the level is running: the one answer every layer asks (objects, effects, extensions,
 // the collision sweep, the game scripts). It lives at the bottom so that all of them can reach
 // it; the level's view installs itself as the answer with SetSimulationView (the Simulator while
-// it lives, a test scene), and with none installed the level is not running.
+// it lives), and with none installed the level is not running.
 #pragma once
 
 class ILevelRunning
