@@ -12,7 +12,7 @@
 #include "math/Vector2F.h"
 #include "object/CollisionFilter.h"
 #include "physics/PixelCollision.h"
-#include "physics/Sweep.h"
+#include "physics/BodySweep.h"
 #include "simulator/LevelObjects.h"
 #include "simulator/NeighbourIndex.h"
 
@@ -374,16 +374,12 @@ private:
     uint32_t m_keyPresses[kKeyCount] = {};
     std::optional<bool> m_builderOverride;
 
-    // The collision sweep: its objects by id (last step's kept for comparison), the collision
-    // filter's view of each (nothing the sweep does changes one), their start and end values by
-    // id, their endpoints in sweep order and the open list.
-    std::vector<Object*> m_swept, m_sweptBefore;
+    // The collision sweep over the bodies, and its objects and the collision filter's view of
+    // each by the sweep's ids (nothing the sweep does changes a view).
+    BodySweep m_sweep;
+    std::vector<Object*> m_swept;
     std::vector<CollisionFilter::CollisionView> m_sweptViews;
     bool m_sweepWhileSimulating = false;
-    std::vector<Fixed> m_sweptValues;
-    std::vector<SweepEndpoint> m_endpoints;
-    std::vector<uint64_t> m_endpointKeys;
-    SweepOpenList m_open;
     // The neighbour index of the step's object updates, and the list it was built over.
     NeighbourIndex m_neighbours;
     bool m_updatingObjects = false;

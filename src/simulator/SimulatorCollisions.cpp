@@ -8,9 +8,8 @@
 #include "object/ExtensionType.h"
 #include "object/LevelRunning.h"
 #include "object/Object.h"
-#include "physics/Contact.h"
 #include "physics/Model.h"
-#include "physics/ModelCollision.h"
+#include "physics/SweepRules.h"
 #include "simulator/ObjectPrefetch.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorObjectKinds.h"
@@ -30,13 +29,6 @@ bool IsRolling(const Object& object)
 bool IsPlainWalker(const Object& object)
 {
     return object.GetExtension(ET_Walking) && !object.GetExtension(ET_Rolling);
-}
-
-void HorizontalExtent(const Object& object, Fixed& left, Fixed& right)
-{
-    const PixelCollision& shape = object.GetModel()->GetCollision();
-    left = shape.position.x + shape.GetOffset().x;
-    right = left + Fixed(shape.GetMask()->GetWidth());
 }
 } // namespace
 
@@ -61,28 +53,22 @@ void Simulator::CollideWithTerrain(Object& object, const PixelCollision& mask, F
     if (object.IsDead() || (physics && !physics->IsCollisionEnabled()))
         return;
     const bool rolling = IsRolling(object);
-    Model& body = *object.GetModel();
+    // The ground moves a walker that is not standing even with its physics off.
     const auto* walker = object.GetExtension<WalkingExtension>();
-    if (walker && !object.GetExtension(ET_Rolling) && walker->GetState() != WES_Standing)
-        body.SetMovableInCollision(true);
-    else if (!body.IsPhysicsEnabled())
-        return;
-    int count = 0;
-    Vector2F point, velocity;
-    const bool hit = ResolveTerrainCollision(mask, body, count, point, velocity, dt, 0, false);
-    body.SetMovableInCollision(false);
-    if (!hit)
+    const bool forced =
+        walker && !object.GetExtension(ET_Rolling) && walker->GetState() != WES_Standing;
+    BodyHit hit;
+    if (!ResolveBodyOnTerrain(mask, *object.GetModel(), forced, dt, hit))
         return;
     WorldCollisionReport report;
-    report.collision_point = point;
-    report.relative_velocity = velocity;
-    report.collision_count = static_cast<uint32_t>(count);
+    report.collision_point = hit.point;
+    report.relative_velocity = hit.velocity;
+    report.collision_count = static_cast<uint32_t>(hit.count);
     report.id_1 = kTerrainId;
     report.id_2 = static_cast<uint32_t>(object.GetID());
     DeliverCollisionReport(object, report);
     if (rolling)
         object.GetExtension<RollingExtension>()->TryRoll();
-    body.SetSupportDepth(99);
 }
 
 void Simulator::CollidePair(Object& a, const CollisionFilter::CollisionView& viewA, Object& b,
@@ -93,71 +79,67 @@ void Simulator::CollidePair(Object& a, const CollisionFilter::CollisionView& vie
     const bool rollingA = IsRolling(a), rollingB = IsRolling(b);
     Model& ma = *a.GetModel();
     Model& mb = *b.GetModel();
-    bool movableA = ma.IsPhysicsEnabled(), movableB = mb.IsPhysicsEnabled();
-    if (rollingA || rollingB)
-    {
-        movableA = movableA || IsPlainWalker(a);
-        movableB = movableB || IsPlainWalker(b);
-    }
-    else
-    {
-        if (IsPlainWalker(a))
-            ma.SetMovableInCollision(true), movableA = true;
-        if (IsPlainWalker(b))
-            mb.SetMovableInCollision(true), movableB = true;
-    }
-    if (!movableA && !movableB)
-    {
-        ma.SetMovableInCollision(false);
-        mb.SetMovableInCollision(false);
+    // A walker gives way to other bodies even with its physics off; next to a rolling body it
+    // counts as giving way but the collision does not move it.
+    PairPart partA = PairPart::Of(ma), partB = PairPart::Of(mb);
+    const bool nearRoller = rollingA || rollingB;
+    if (IsPlainWalker(a))
+        partA = {true, !nearRoller};
+    if (IsPlainWalker(b))
+        partB = {true, !nearRoller};
+    BodyHit hit;
+    if (!ResolveBodyPair(ma, partA, mb, partB, dt, hit))
         return;
-    }
-    if (!movableA && ma.GetSupportDepth() < 99)
-        ma.SetSupportDepth(99);
-    if (!movableB && mb.GetSupportDepth() < 99)
-        mb.SetSupportDepth(99);
-    const bool awakeA = movableA || ma.IsAtRest(), awakeB = movableB || mb.IsAtRest();
-    int count = 0;
-    Vector2F point, velocity;
-    bool hit;
-    if (!awakeA)
-        hit = ResolveTerrainCollision(ma.GetCollision(), mb, count, point, velocity, dt, 0, false);
-    else if (awakeB)
-        hit = ResolveModelCollision(ma, mb, count, point, velocity, dt, 0, false);
-    else
-        hit = ResolveTerrainCollision(mb.GetCollision(), ma, count, point, velocity, dt, 0, false);
-    ma.SetMovableInCollision(false);
-    mb.SetMovableInCollision(false);
-    if (hit)
-    {
-        WorldCollisionReport report;
-        report.collision_point = point;
-        report.relative_velocity = awakeB ? velocity : -velocity;
-        report.collision_count = static_cast<uint32_t>(count);
-        report.id_1 = static_cast<uint32_t>(a.GetID());
-        report.id_2 = static_cast<uint32_t>(b.GetID());
-        DeliverCollisionReport(a, report);
-        DeliverCollisionReport(b, report);
-        if (awakeA && awakeB)
-            ma.AddContact(mb), mb.AddContact(ma);
-        if (rollingA)
-            a.GetExtension<RollingExtension>()->TryRoll();
-        if (rollingB)
-            b.GetExtension<RollingExtension>()->TryRoll();
-        const int da = ma.GetSupportDepth(), db = mb.GetSupportDepth();
-        ma.SetSupportDepth(std::min(99, std::max(da + 1, db)));
-        mb.SetSupportDepth(std::min(99, std::max(db + 1, da)));
-    }
-    else if (awakeA && awakeB && ModelsOverlapBounds(ma, mb))
-        ma.AddContact(mb), mb.AddContact(ma);
+    WorldCollisionReport report;
+    report.collision_point = hit.point;
+    report.relative_velocity = hit.velocity;
+    report.collision_count = static_cast<uint32_t>(hit.count);
+    report.id_1 = static_cast<uint32_t>(a.GetID());
+    report.id_2 = static_cast<uint32_t>(b.GetID());
+    DeliverCollisionReport(a, report);
+    DeliverCollisionReport(b, report);
+    if (rollingA)
+        a.GetExtension<RollingExtension>()->TryRoll();
+    if (rollingB)
+        b.GetExtension<RollingExtension>()->TryRoll();
 }
+
+namespace
+{
+// The Simulator's rules over the sweep's ids: its objects' collision rules, and the objects
+// whose starts come next asked for ahead.
+struct ObjectSweepRules
+{
+    Simulator& simulator;
+    const std::vector<Object*>& objects;
+    const std::vector<CollisionFilter::CollisionView>& views;
+    const PixelCollision& ground;
+    Fixed dt;
+    size_t aheadStages;
+
+    size_t AheadStages() const { return aheadStages; }
+    size_t AheadDistance(size_t stage) const { return objectprefetch::Distance(stage); }
+    void Ahead(int id, size_t stage) const
+    {
+        objectprefetch::Stage(objects[static_cast<size_t>(id)], stage,
+                              objectprefetch::kParticles | objectprefetch::kExtensions);
+    }
+    void CollideWithTerrain(int id, Model&)
+    {
+        simulator.CollideWithTerrain(*objects[static_cast<size_t>(id)], ground, dt);
+    }
+    void CollidePair(int first, Model&, int second, Model&)
+    {
+        const size_t i = static_cast<size_t>(first), k = static_cast<size_t>(second);
+        simulator.CollidePair(*objects[i], views[i], *objects[k], views[k], dt);
+    }
+};
+} // namespace
 
 void Simulator::ResolveCollisions(Fixed dt)
 {
-    const bool negate = GetAppliedGravity().y > Fixed(0);
-    m_sweptBefore.swap(m_swept);
+    m_sweep.Begin(GetAppliedGravity().y > Fixed(0));
     m_swept.clear();
-    m_sweptValues.clear();
     m_sweptViews.clear();
     const std::vector<Object*>& active = m_objects.active;
     for (size_t i = 0; i < active.size(); ++i)
@@ -172,91 +154,20 @@ void Simulator::ResolveCollisions(Fixed dt)
         if (physics)
             physics->ClearCollisionReports();
         if (!physics || object->IsDead() || !physics->IsCollisionEnabled() ||
-            object->GetExtension(ET_Platform))
+            object->GetExtension(ET_Platform) || !m_sweep.Add(*object->GetModel()))
             continue;
-        const PixelCollision& shape = object->GetModel()->GetCollision();
-        if (!shape.GetMask())
-            continue;
-        const Fixed top = shape.position.y + shape.GetOffset().y;
-        const Fixed bottom = top + Fixed(shape.GetMask()->GetHeight());
-        if (!(bottom > top))
-            continue;
-        m_sweptValues.push_back(negate ? -bottom : top);
-        m_sweptValues.push_back(negate ? -top : bottom);
-        object->GetModel()->SetSupportDepth(0);
         m_swept.push_back(object);
         // The view reads nothing the lines above change, so it is made while the object's
         // lines are in: a pass of its own found them gone again at a few thousand objects.
         m_sweptViews.push_back(CollisionFilter::MakeCollisionView(*object));
     }
     m_sweepWhileSimulating = IsLevelRunning();
-    // The same objects as last step keep their ids, and last step's order of their endpoints
-    // is close to this step's.
-    const bool sameObjects = m_swept == m_sweptBefore && m_endpoints.size() == m_sweptValues.size();
-    if (!sameObjects)
-    {
-        m_endpoints.clear();
-        for (size_t id = 0; id < m_swept.size(); ++id)
-        {
-            m_endpoints.push_back({static_cast<int>(id), true, Fixed()});
-            m_endpoints.push_back({static_cast<int>(id), false, Fixed()});
-        }
-    }
-    for (SweepEndpoint& e : m_endpoints)
-        e.value = m_sweptValues[2 * static_cast<size_t>(e.id) + (e.isStart ? 0 : 1)];
-    SortSweepEndpoints(m_endpoints, static_cast<int>(m_swept.size()), sameObjects, m_endpointKeys);
-    // Only the pair being resolved moves, so the open objects not yet tested keep their
-    // extents during the walk: the overlapping ones can be picked out first.
-    m_open.Clear(static_cast<int>(m_swept.size()));
-    const size_t prefetchStages =
-        objectprefetch::WorthIt(m_swept.size()) ? objectprefetch::kStages : 0;
-    for (size_t j = 0; j < m_endpoints.size(); ++j)
-    {
-        const SweepEndpoint& e = m_endpoints[j];
-        // The objects whose starts come next (their terrain contact and first pairs).
-        for (size_t stage = 0; stage < prefetchStages; ++stage)
-            if (const size_t at = j + objectprefetch::Distance(stage);
-                at < m_endpoints.size() && m_endpoints[at].isStart)
-                objectprefetch::Stage(m_swept[static_cast<size_t>(m_endpoints[at].id)], stage,
-                                      objectprefetch::kParticles | objectprefetch::kExtensions);
-        if (!e.isStart)
-        {
-            m_open.Close(e.id);
-            // The pushes between bodies come before each body's way out of the ground, so that
-            // one they left buried in it gets out before the step ends. Past its end the walk
-            // reads and moves this body no more, and the way out reads only the body and the
-            // ground, so it is taken here, while the body is still in the caches.
-            if (Object& closed = *m_swept[static_cast<size_t>(e.id)]; !closed.IsDead())
-                ResolveBuriedBody(*m_terrain, *closed.GetModel(), dt);
-            continue;
-        }
-        Object& object = *m_swept[e.id];
-        CollideWithTerrain(object, *m_terrain, dt);
-        Fixed l1, r1;
-        HorizontalExtent(object, l1, r1);
-        const size_t found = m_open.FindOverlapping(l1, r1);
-        for (size_t k = 0; k < found; ++k)
-        {
-            const uint32_t slot = m_open.Found(k);
-            const int otherId = m_open.IdAt(slot);
-            Object& other = *m_swept[otherId];
-            const CollisionFilter::CollisionView& view = m_sweptViews[static_cast<size_t>(e.id)];
-            const CollisionFilter::CollisionView& otherView =
-                m_sweptViews[static_cast<size_t>(otherId)];
-            if (otherId < e.id)
-                CollidePair(other, otherView, object, view, dt);
-            else
-                CollidePair(object, view, other, otherView, dt);
-            Fixed l2, r2;
-            HorizontalExtent(other, l2, r2);
-            m_open.SetExtent(slot, l2, r2);
-        }
-        HorizontalExtent(object, l1, r1);
-        m_open.Open(e.id, l1, r1);
-        Model& body = *object.GetModel();
-        if (body.GetSupportDepth() != 0)
-            body.SetSupportDepth(100);
-    }
+    // No object dies during the sweep (it runs no script), so each takes its way out of the
+    // ground at its end.
+    ObjectSweepRules rules{
+        *this,      m_swept, m_sweptViews,
+        *m_terrain, dt,      objectprefetch::WorthIt(m_swept.size()) ? objectprefetch::kStages : 0};
+    m_sweep.Run(*m_terrain, dt, rules);
 }
 
 void Simulator::BuildTerrainMask()

@@ -1,4 +1,5 @@
 // The reference scene settles and gives bit-identical states run after run and build after build.
+#include "physics/MaskQueries.h"
 #include "scenes/TerrainScene.h"
 
 #include <cstdio>

@@ -1,17 +1,16 @@
 // Reference scene shared by the physics tests and benchmarks: round bodies dropped into a
-// terrain bowl, stepped the way the game's simulation steps them, until they come to rest.
+// terrain bowl, stepped the way the game's simulation steps them (the physics world's step, the
+// bodies' shapes, the physics library's collision sweep), until they come to rest.
 #pragma once
 
+#include "physics/BodySweep.h"
 #include "physics/Constraint.h"
-#include "physics/Contact.h"
 #include "physics/Force.h"
-#include "physics/MaskQueries.h"
 #include "physics/Model.h"
-#include "physics/ModelCollision.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
-#include "physics/Sweep.h"
+#include "physics/SweepRules.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -191,145 +190,14 @@ public:
     int Steps() const { return m_steps; }
 
 private:
-    void CollideWithTerrain(Model& body)
-    {
-        if (!body.IsPhysicsEnabled())
-            return;
-        int count;
-        Vector2F point, velocity;
-        const bool hit =
-            ResolveTerrainCollision(*m_terrain, body, count, point, velocity, StepLength, 0, false);
-        body.SetMovableInCollision(false);
-        if (hit)
-            body.SetSupportDepth(99);
-    }
-
-    void CollidePair(Model& a, Model& b)
-    {
-        const bool movableA = a.IsPhysicsEnabled(), movableB = b.IsPhysicsEnabled();
-        if (!movableA && !movableB)
-            return;
-        if (!movableA && a.GetSupportDepth() < 99)
-            a.SetSupportDepth(99);
-        if (!movableB && b.GetSupportDepth() < 99)
-            b.SetSupportDepth(99);
-        const bool awakeA = movableA || a.IsAtRest(), awakeB = movableB || b.IsAtRest();
-        int count;
-        Vector2F point, velocity;
-        bool hit;
-        if (!awakeA)
-            hit = ResolveTerrainCollision(a.GetCollision(), b, count, point, velocity, StepLength,
-                                          0, false);
-        else if (awakeB)
-            hit = ResolveModelCollision(a, b, count, point, velocity, StepLength, 0, false);
-        else
-            hit = ResolveTerrainCollision(b.GetCollision(), a, count, point, velocity, StepLength,
-                                          0, false);
-        a.SetMovableInCollision(false);
-        b.SetMovableInCollision(false);
-        if (hit)
-        {
-            if (awakeA && awakeB)
-                a.AddContact(b), b.AddContact(a);
-            const int da = a.GetSupportDepth(), db = b.GetSupportDepth();
-            a.SetSupportDepth(std::min(99, std::max(da + 1, db)));
-            b.SetSupportDepth(std::min(99, std::max(db + 1, da)));
-        }
-        else if (awakeA && awakeB && ModelsOverlapBounds(a, b))
-            a.AddContact(b), b.AddContact(a);
-    }
-
-    // The sweep against gravity over the bodies' vertical extents.
+    // The physics library's sweep against gravity with the rules of bodies alone.
     void ResolveCollisions()
     {
-        const bool negate = m_gravity.GetAppliedGravity().y > Fixed();
-        BuildEndpoints(negate);
-        m_open.Clear(static_cast<int>(m_bodies.size()));
-        for (const SweepEndpoint& e : m_endpoints)
-        {
-            if (!e.isStart)
-            {
-                m_open.Close(e.id);
-                continue;
-            }
-            Model& body = *m_bodies[e.id];
-            CollideWithTerrain(body);
-            Fixed l1, r1;
-            Extent(body, l1, r1);
-            // Only the pair being resolved moves, so the open bodies not yet tested keep their
-            // extents during the walk: the overlapping ones can be picked out first.
-            const size_t found = m_open.FindOverlapping(l1, r1);
-            for (size_t k = 0; k < found; ++k)
-            {
-                const uint32_t slot = m_open.Found(k);
-                const int other = m_open.IdAt(slot);
-                CollidePair(*m_bodies[std::min(e.id, other)], *m_bodies[std::max(e.id, other)]);
-                Fixed l2, r2;
-                Extent(*m_bodies[other], l2, r2);
-                m_open.SetExtent(slot, l2, r2);
-            }
-            Extent(body, l1, r1);
-            m_open.Open(e.id, l1, r1);
-            if (body.GetSupportDepth() != 0)
-                body.SetSupportDepth(100);
-        }
+        m_sweep.Begin(m_gravity.GetAppliedGravity().y > Fixed());
         for (auto& body : m_bodies)
-            ResolveBuriedBody(*m_terrain, *body, StepLength);
-    }
-
-    static void Extent(const Model& m, Fixed& left, Fixed& right)
-    {
-        const BitMask& mask = *m.GetCollision().GetMask();
-        left = m.GetCollision().position.x + mask.origin.x;
-        right = left + Fixed(mask.GetWidth());
-    }
-
-    // Start and end of every body's vertical extent (negated under downward gravity), in sweep
-    // order. Bodies move little between steps, so last step's order is sorted again.
-    void BuildEndpoints(bool negate)
-    {
-        const size_t before = m_endpoints.size();
-        m_extentTop.assign(m_bodies.size(), Fixed());
-        m_extentBottom.assign(m_bodies.size(), Fixed());
-        size_t swept = 0;
-        for (size_t i = 0; i < m_bodies.size(); ++i)
-        {
-            Model& body = *m_bodies[i];
-            const BitMask& mask = *body.GetCollision().GetMask();
-            const Fixed top = body.GetCollision().position.y + mask.origin.y;
-            const Fixed bottom = top + Fixed(mask.GetHeight());
-            m_extentTop[i] = top;
-            m_extentBottom[i] = bottom;
-            if (!(bottom > top))
-                continue;
-            ++swept;
-            body.SetSupportDepth(0);
-        }
-        const auto valueOf = [&](int id, bool isStart)
-        {
-            if (negate)
-                return isStart ? -m_extentBottom[id] : -m_extentTop[id];
-            return isStart ? m_extentTop[id] : m_extentBottom[id];
-        };
-        bool reuse = before == 2 * swept;
-        for (size_t k = 0; reuse && k < m_endpoints.size(); ++k)
-            reuse = m_endpoints[k].id < static_cast<int>(m_bodies.size()) &&
-                    m_extentBottom[m_endpoints[k].id] > m_extentTop[m_endpoints[k].id];
-        if (!reuse)
-        {
-            m_endpoints.clear();
-            for (size_t i = 0; i < m_bodies.size(); ++i)
-            {
-                const int id = static_cast<int>(i);
-                if (!(m_extentBottom[i] > m_extentTop[i]))
-                    continue;
-                m_endpoints.push_back({id, true, Fixed()});
-                m_endpoints.push_back({id, false, Fixed()});
-            }
-        }
-        for (SweepEndpoint& e : m_endpoints)
-            e.value = valueOf(e.id, e.isStart);
-        SortSweepEndpoints(m_endpoints, static_cast<int>(m_bodies.size()), reuse, m_keys);
+            m_sweep.Add(*body);
+        PlainSweepRules rules{{}, *m_terrain, StepLength};
+        m_sweep.Run(*m_terrain, StepLength, rules);
     }
 
     GravityForce m_gravity;
@@ -338,12 +206,7 @@ private:
     PixelCollision m_source;
     std::vector<std::unique_ptr<Model>> m_bodies;
     std::vector<Vector2F> m_facings;
-    std::vector<SweepEndpoint> m_endpoints;
-    std::vector<uint64_t> m_keys;
-    // The open bodies with their horizontal extents as they are now (a body's extent changes
-    // only when one of its collisions moves it).
-    SweepOpenList m_open;
-    std::vector<Fixed> m_extentTop, m_extentBottom;
+    BodySweep m_sweep;
     int m_steps = 0;
     std::uint8_t m_savedMode;
     unsigned m_savedState = 0;

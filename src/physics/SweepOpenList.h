@@ -1,26 +1,11 @@
-// The collision sweep's parts: the bodies' extent ends in sweep order, and the open list of the
-// bodies the sweep line crosses, in the order they were opened, each with its horizontal extent.
+// The collision sweep's open list: the bodies the sweep line crosses, in the order they were
+// opened, each with its horizontal extent.
 #pragma once
 
 #include "math/Fixed.h"
 
 #include <cstdint>
 #include <vector>
-
-// One end of body `id`'s extent along the sweep.
-struct SweepEndpoint
-{
-    int id;
-    bool isStart;
-    Fixed value;
-};
-
-// Sorts by value, starts before ends, then by id (ids 0 to idCount - 1, each with one start and
-// one end). The order is total, so the result is the one any sort gives; `nearlySorted` says
-// the endpoints are in an order close to the result (last step's), where a small set is
-// insertion-sorted. `keys` is scratch space.
-void SortSweepEndpoints(std::vector<SweepEndpoint>& endpoints, int idCount, bool nearlySorted,
-                        std::vector<uint64_t>& keys);
 
 class SweepOpenList
 {
