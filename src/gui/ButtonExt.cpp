@@ -6,6 +6,7 @@
 #include "gui/ObjectExt.h"
 #include "gui/ParentExt.h"
 #include "gui/SoundExt.h"
+#include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "math/Fixed.h"
 #include "object/Object.h"
@@ -71,12 +72,13 @@ void ButtonExt::SetScale(float scale)
         if (frame < anim->GetFrameCount())
             anim->SetCurrentFrame(frame);
     }
+    // A text and a picture grow from the size they are laid out at, which is the rest scale's.
+    const float rest = GetRestScale();
+    const float growth = rest != 0.0f ? scale / rest : scale;
     if (TextExt* text = m_owner->GetExt<TextExt>())
-    {
-        const float rest = GetRestScale();
-        const float s = rest != 0.0f ? scale / rest : scale;
-        text->SetScale(Vector2(s, s));
-    }
+        text->SetScale(Vector2(growth, growth));
+    if (SpriteExt* sprite = m_owner->GetExt<SpriteExt>())
+        sprite->SetGrowth(growth);
 }
 
 void ButtonExt::Reset()

@@ -65,17 +65,18 @@ void SpriteExt::Render(const Vector2& p)
     IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
     if (!graphics || !m_sprite)
         return;
+    const Vector2 scale(m_scale.x * m_growth, m_scale.y * m_growth);
     if (m_background)
     {
         const Vector2 o = m_sprite->GetOffset();
-        const Vector2 corner(p.x - m_scale.x * o.x, p.y - m_scale.y * o.y);
+        const Vector2 corner(p.x - scale.x * o.x, p.y - scale.y * o.y);
         // Whole units with the lowest bit cleared.
         const auto even = [](float v) { return float(int(v) & ~1); };
         graphics->DrawRect(corner,
-                           Vector2(corner.x + even(float(m_sprite->GetWidth()) * m_scale.x),
-                                   corner.y + even(float(m_sprite->GetHeight()) * m_scale.y)),
+                           Vector2(corner.x + even(float(m_sprite->GetWidth()) * scale.x),
+                                   corner.y + even(float(m_sprite->GetHeight()) * scale.y)),
                            m_backgroundColour);
     }
-    graphics->DrawSpriteDirected(p, *m_sprite, Vector2(1.0f, 0.0f), m_scale, m_alpha, false,
+    graphics->DrawSpriteDirected(p, *m_sprite, Vector2(1.0f, 0.0f), scale, m_alpha, false,
                                  gfx::White());
 }

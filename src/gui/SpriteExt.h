@@ -24,6 +24,10 @@ public:
     const std::string& GetSpritePath() const { return m_path; }
     // The scale the sprite is drawn at (the widget keeps the picture's own size).
     const Vector2& GetScale() const { return m_scale; }
+    // How much the button extension grows the picture over that scale (1 at rest), about the
+    // widget's position.
+    void SetGrowth(float growth) { m_growth = growth; }
+    float GetGrowth() const { return m_growth; }
 
 private:
     SpritePtr m_sprite;
@@ -32,4 +36,5 @@ private:
     bool m_background = false;
     Colour m_backgroundColour{255, 255, 255, 255};
     Vector2 m_scale{1.0f, 1.0f};
+    float m_growth = 1.0f;
 };

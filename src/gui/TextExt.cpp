@@ -309,17 +309,20 @@ bool TextExt::OnEvent(const UIEvent& event)
             BeginEditing(EK_Any);
         return true;
     case UIE_CursorEnter:
+        m_hovered = true;
         m_currentColour = m_hoverColour;
         return false;
     case UIE_CursorLeave:
     case UIE_Reset:
+        m_hovered = false;
         m_currentColour = m_colour;
         return false;
     case UIE_GainFocus:
     case UIE_RegainFocus:
     {
         const GUIScreen* screen = GetScreen();
-        m_currentColour = screen && screen->GetHover() == m_owner ? m_hoverColour : m_colour;
+        m_hovered = screen && screen->GetHover() == m_owner;
+        m_currentColour = m_hovered ? m_hoverColour : m_colour;
         return true;
     }
     default:
@@ -332,6 +335,12 @@ void TextExt::Update(float)
     // Closing a dialog hides its panel, which ends the editing of the boxes inside it.
     if (m_editing && m_owner->GetParent() && m_owner->GetParent()->IsHidden())
         EndEditing();
+}
+
+const Colour& TextExt::GetShownColour() const
+{
+    const ButtonExt* button = m_owner->GetExt<ButtonExt>();
+    return !m_hovered && button && button->IsHighlighted() ? m_selectedColour : m_currentColour;
 }
 
 void TextExt::Render(const Vector2& position)
@@ -350,9 +359,7 @@ void TextExt::Render(const Vector2& position)
         const float d = float(m_dropShadowDistance);
         m_font->Print(m_text, shadow, Vector2(p.x + d, p.y + d), centre, centreY, m_facing, s);
     }
-    const ButtonExt* button = m_owner->GetExt<ButtonExt>();
-    const Colour& c = button && button->IsHighlighted() ? m_selectedColour : m_currentColour;
-    m_font->Print(m_text, c, p, centre, centreY, m_facing, s);
+    m_font->Print(m_text, GetShownColour(), p, centre, centreY, m_facing, s);
     if (HasFlag(TO_CanEdit) && m_editing)
     {
         const std::u16string_view before(m_text.data(), std::min<size_t>(m_caret, m_text.size()));

@@ -71,6 +71,10 @@ public:
     const Colour& GetHoverColour() const { return m_hoverColour; }
     const Colour& GetSelectedColour() const { return m_selectedColour; }
     const Colour& GetCurrentColour() const { return m_currentColour; }
+    // The colour the text is drawn in: under the cursor its hover colour; else, on a
+    // highlighted button (every button unless cleared, as a radio group clears the ones it has
+    // not chosen), its selected colour; else its colour.
+    const Colour& GetShownColour() const;
     const Colour& GetDropShadowColour() const { return m_dropShadowColour; }
     void AddStyle(uint32_t bits) { m_style |= bits; }
     uint32_t GetStyle() const { return m_style; }
@@ -116,6 +120,7 @@ private:
 
     uint32_t m_options = 0;
     bool m_editing = false;
+    bool m_hovered = false; // the cursor is over the widget: the hover colour is shown
     uint32_t m_caret = 0;
     std::unique_ptr<EditFilter> m_filter;
     std::u16string m_text;

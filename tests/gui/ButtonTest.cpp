@@ -3,6 +3,7 @@
 #include "gui/ButtonExt.h"
 #include "gui/ModalExt.h"
 #include "gui/SoundExt.h"
+#include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 
 #include <cmath>
@@ -72,16 +73,46 @@ TEST_F(ButtonTest, ScalesAtRestHoveredAndSquashed)
     }
 }
 
-TEST_F(ButtonTest, TextKeepsItsSizeAtRest)
+TEST_F(ButtonTest, TextAndPictureKeepTheirSizeAtRestAndGrowUnderTheCursor)
 {
     ButtonExt* b = Button("Plain");
     const TextExt* text = Find("Plain")->GetExt<TextExt>();
+    const SpriteExt* picture = Find("Card")->GetExt<SpriteExt>();
     Tick(0.05f, 4);
     EXPECT_NEAR(text->GetScale().x, 1.0f, 1e-5);
+    EXPECT_NEAR(picture->GetGrowth(), 1.0f, 1e-5);
     Move(150, 120);
     Tick(0.05f, 4);
     EXPECT_NEAR(text->GetScale().x, 1.0f / 0.9f, 1e-5);
     EXPECT_NEAR(b->GetCurrentScale(), 1.0f, 1e-5);
+    Move(150, 320);
+    Tick(0.05f, 4);
+    EXPECT_NEAR(text->GetScale().x, 1.0f, 1e-5);
+    EXPECT_NEAR(picture->GetGrowth(), 1.0f / 0.95f, 1e-5) << "over growth 1.05";
+}
+
+TEST_F(ButtonTest, ItsTextShowsTheHoverColourUnderTheCursorAndElseTheSelectedOneWhenHighlighted)
+{
+    TextExt* text = Find("Plain")->GetExt<TextExt>();
+    const Colour colour(10, 10, 10, 255), hover(20, 20, 20, 255), selected(30, 30, 30, 255);
+    text->SetColour(colour);
+    text->SetHoverColour(hover);
+    text->SetSelectedColour(selected);
+    struct Case
+    {
+        bool highlighted, hovered;
+        Colour shown;
+    };
+    // A button is highlighted unless cleared (a radio group clears the ones it has not chosen).
+    for (const Case& c : {Case{true, false, selected}, Case{true, true, hover},
+                          Case{false, false, colour}, Case{false, true, hover}})
+    {
+        SCOPED_TRACE(std::string(c.highlighted ? "highlighted" : "not highlighted") +
+                     (c.hovered ? ", hovered" : ""));
+        Button("Plain")->SetHighlighted(c.highlighted);
+        Move(c.hovered ? 150 : 5, c.hovered ? 120 : 5);
+        EXPECT_EQ(text->GetShownColour(), c.shown);
+    }
 }
 
 TEST_F(ButtonTest, GrowingTakesATenthOfASecond)

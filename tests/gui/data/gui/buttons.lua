@@ -14,6 +14,7 @@ widgets = {
         button_ext = { over_growth = 1.2, under_growth = 0.5, additional_scale = 2, click_down_time = 0.2, click_up_time = 0.3 },
     },
     { name = "Focus", position = { 100, 200 }, width = 100, height = 40, button_ext = { autofocusing = true } },
+    { name = "Card", position = { 100, 300 }, width = 100, height = 40, button_ext = { over_growth = 1.05 }, sprite_ext = {} },
     { name = "Noisy", position = { 300, 200 }, width = 100, height = 40, sound_ext = { enter = { patch = "in" }, click = { volume = 3 } } },
     {
         name = "Strip", position = { 500, 300 }, width = 300, height = 300,
