@@ -54,6 +54,12 @@ local function tile(extra, children, renamable)
     -- number and buttons at the corners stand clear of it.
     kids[#kids + 1] = { name = "Thumbnail", position = { 0, -18 }, width = 189, height = 142,
                         sprite_ext = { sprite = "", scale = { 0.75, 0.75 } } }
+    -- The cursor finds the tile and its buttons, never its pictures and labels: a widget's hit
+    -- rectangle runs from its position to its size, so the picture's would reach past the tile
+    -- over its neighbours, lighting up and opening this tile there.
+    for _, kid in ipairs(kids) do
+        if not kid.button_ext then kid.enabled = false end
+    end
     local w = {
         name = "LevelTile", width = 200, height = 170, hit_top_left = { -100, -85 }, hit_bottom_right = { 100, 85 },
         button_ext = { over_growth = 1.05 },
