@@ -403,8 +403,20 @@ HubLevel* LevelManager::FindNextLevel(const FileListEntry& key)
     }
 }
 
+bool LevelManager::IsPlainLevelFileName(const std::string& name)
+{
+    return name.empty() ||
+           (Filepath::IsContainedName(name) && name.find_first_of("/\\") == std::string::npos);
+}
+
 void LevelManager::SetLastPlayed(const FileListEntry& level, const char* hub)
 {
+    if (!IsPlainLevelFileName(level.filename))
+    {
+        Warning("Not kept as the last played level: '%s' is no level file name",
+                level.filename.c_str());
+        return;
+    }
     m_lastPlayedLevel = level;
     m_lastPlayedHub = Text(hub);
 }

@@ -139,6 +139,8 @@ public:
     // The level offered after winning `key` in the current hub: the next level of the hub,
     // else the first level of the next unlocked hub, else the current hub's first level.
     HubLevel* FindNextLevel(const FileListEntry& key);
+    // A level whose file name is not a plain name in the level folder is not kept (the profile
+    // would refuse it when read).
     void SetLastPlayed(const FileListEntry& level, const char* hub);
     const FileListEntry& GetLastPlayedLevel() const { return m_lastPlayedLevel; }
     const std::string& GetLastPlayedHub() const { return m_lastPlayedHub; }
@@ -221,6 +223,9 @@ public:
 private:
     Hub* FindHub(const std::string& name);
     const Hub* FindHub(const std::string& name) const;
+    // A level file name the profile keeps as the last played: a plain name inside the level
+    // folder, or none.
+    static bool IsPlainLevelFileName(const std::string& name);
     // Index of the key in the levels, or -1.
     static int FindLevel(const std::vector<HubLevel>& levels, const FileListEntry& key);
     // Index of the key in the current hub's levels, with that hub in *hub; -1 (warned) when

@@ -266,9 +266,7 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     LoadUnlocks(table);
     std::string level;
     table.GetString("last_played_level", &level);
-    if (!level.empty() &&
-        (!Filepath::IsContainedName(level) || level.find('/') != std::string::npos ||
-         level.find('\\') != std::string::npos))
+    if (!IsPlainLevelFileName(level))
     {
         Warning("Profile: ignoring last played level '%s'", level.c_str());
         level.clear();

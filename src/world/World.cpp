@@ -267,6 +267,7 @@ template <class Work> bool World::RunProcedure(Procedure procedure, int target, 
     {
         state.phase = Phase::Working;
         m_packFailed = false;
+        m_levelRefused = false;
         const bool done = work();
         NoteTransitionOutcome(done);
         if (!done)
@@ -387,7 +388,11 @@ void World::ReleaseOtherStates(int target)
 
 void World::OnStateEntered()
 {
-    Printf("World: entered %s\n", StateName(m_state));
+    // The Creator of a refused level only shows why: no level was entered.
+    if (m_state == kCreator && m_levelRefused)
+        Printf("World: the level was refused; the creator shows why\n");
+    else
+        Printf("World: entered %s\n", StateName(m_state));
 }
 
 // ---- Work steps ----
@@ -486,13 +491,17 @@ bool World::WorkLevel()
     LogFrameStep("Builder ready");
     if (!m_transitionLevel.GetPath().empty())
     {
-        if (GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
+        // A refused level is not played: it is neither the last played level nor a start. A level
+        // that opened becomes the last played one, saved at once: the profile the Builder saved
+        // as it opened did not hold it yet.
+        if (!m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory))
+            RefuseLevel(m_transitionLevel);
+        else if (GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
         {
             SendView("InGame", "StartLevel/" + m_transitionLevel.GetPath());
             m_progress.OnStoryLevelStarted(m_transitionLevel);
+            m_progress.SaveProfile();
         }
-        if (!m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory))
-            RefuseLevel(m_transitionLevel);
     }
     LogFrameStep("level read");
     m_creator->PreloadResources();
@@ -516,6 +525,7 @@ std::string World::RefusalText(const std::string& reason, bool whilePlayed)
 // OK of the message goes back to the level map.
 void World::RefuseLevel(const Filepath::Path& level, bool whilePlayed)
 {
+    m_levelRefused = true;
     Warning("Level %s refused: %s", level.GetPath().c_str(), m_creator->GetRefusal().c_str());
     GUIScreen& gui = m_creator->GetScreen().GetGUI();
     m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal(), whilePlayed));

@@ -319,6 +319,8 @@ private:
     // screen and each start and end of a run, logged with the monotonic clock for
     // bench/frame_cost.sh.
     bool m_frameLog = false;
+    // The last level's work refused its level (the Creator shows only the reason).
+    bool m_levelRefused = false;
     uint64_t m_framesPresented = 0;
     // Interface ticks so far; each one's frame marker carries the low 32 bits.
     uint64_t m_uiFrames = 0;

@@ -49,7 +49,7 @@ tour() {
         local hwm
         hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status" 2>/dev/null)
         [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
-        if [ -z "$shot" ] && grep -q "World: entered the creator" "$log" 2>/dev/null; then
+        if [ -z "$shot" ] && grep -qE "World: (entered the creator|the level was refused)" "$log" 2>/dev/null; then
             # The tour leaves the level after a second: the game is held while the shot is
             # taken, once the message has had time to slide in.
             sleep 0.4

@@ -3,7 +3,8 @@
 # requests after a second: main menu, puzzle map, a game level (behind the loading screen) and
 # the main menu again, then quits. Checks the exit status, the order of the log lines and that
 # the level really opened: its script ran and nothing was refused. A tour to a level named by
-# its file name opens it; one to a path is refused.
+# its file name opens it; one to a path is refused, neither logged as entered nor kept as the
+# profile's last played level.
 set -u
 exe="$1"
 work="$2"
@@ -94,6 +95,26 @@ fi
 tour_with path "$(dirname "$exe")/data/levels/game/forest_02.vrk"
 if ! grep -q '^Warning: Level .*/forest_02.vrk refused' "$work/path.log"; then
     echo "FAIL: a path given to -worldtour was not refused" >&2
+    exit 1
+fi
+# What is refused is neither entered nor kept: the Creator only says why, and the profile still
+# names the level played before as the last one, not the path.
+if grep -q '^World: entered the creator$' "$work/path.log" ||
+    ! grep -q '^World: the level was refused; the creator shows why$' "$work/path.log"; then
+    echo "FAIL: the refused level was logged as entered" >&2
+    grep '^World' "$work/path.log" >&2
+    exit 1
+fi
+profile="$XDG_DATA_HOME/Brev/Vrik2/store/cloud/profiles/profile.prf"
+if ! strings "$profile" | grep -qx 'forest_02.vrk' || strings "$profile" | grep -q '/.*\.vrk'; then
+    echo "FAIL: the profile's last played level is not forest_02.vrk alone" >&2
+    strings "$profile" | grep '\.vrk' >&2
+    exit 1
+fi
+tour_with again forest_01.vrk
+if grep -q 'last played level' "$work/again.log"; then
+    echo "FAIL: the next start found a last played level to ignore" >&2
+    grep 'last played level' "$work/again.log" >&2
     exit 1
 fi
 echo "PASS"

@@ -305,6 +305,29 @@ const ContainerCase kContainerCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileContainerFileTest, ::testing::ValuesIn(kContainerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The writer keeps only what its reader takes back: a path is no last played level.
+TEST_F(ProfileTest, ALastPlayedLevelThatIsNoPlainFileNameIsNotKept)
+{
+    LevelManager& lm = Make();
+    lm.SetLastPlayed(Key("f1"), "Forest");
+    for (const char* path : {"data/levels/game/f2.vrk", "/abs/f2.vrk", "..\\f2.vrk", "../f2.vrk"})
+    {
+        SCOPED_TRACE(path);
+        TestSupport::LogCapture log;
+        lm.SetLastPlayed({"f2", path}, "Desert");
+        EXPECT_TRUE(log.Contains("Not kept as the last played level"));
+        EXPECT_EQ(lm.GetLastPlayedLevel().filename, Key("f1").filename);
+        EXPECT_EQ(lm.GetLastPlayedHub(), "Forest");
+    }
+    ASSERT_TRUE(lm.SaveProfile());
+    LuaTable saved = SavedTable();
+    ASSERT_TRUE(saved.PushTable("Profile"));
+    std::string level;
+    EXPECT_TRUE(saved.GetString("last_played_level", &level));
+    EXPECT_EQ(level, Key("f1").filename);
+    saved.PopTable();
+}
+
 TEST_F(ProfileTest, HostileChunksInAValidContainerNeverRun)
 {
     Make();

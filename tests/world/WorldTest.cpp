@@ -594,19 +594,27 @@ TEST_F(WorldTest, ThePuzzleMapOpensTheHubAskedForOrTheOneLastPlayed)
     }
 }
 
-TEST_F(WorldTest, AStoryLevelBecomesTheLastPlayedOne)
+TEST_F(WorldTest, AStoryLevelBecomesTheLastPlayedOneUnlessItIsRefused)
 {
     Reach(World::kPuzzleMap);
     world->SetCurrentHub("Forest");
-    world->RequestLevel(Filepath::Path("Level 4", "level4.vrk"), GameUtil::LD_Game);
+    world->RequestLevel(Filepath::Path("Level 3", "level3.vrk"), GameUtil::LD_Game);
     Settle();
     EXPECT_EQ(world->GetProgress().GetLastPlayedHub(), "Forest");
-    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level4.vrk");
+    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level3.vrk");
+    // A level that was refused was not played: it is not remembered, nor logged as entered.
+    TestSupport::LogCapture log;
+    world->RequestLevel(Filepath::Path("Level 4", "level4.vrk"), GameUtil::LD_Game);
+    Settle();
+    EXPECT_TRUE(log.Contains("Level level4.vrk refused"));
+    EXPECT_TRUE(log.Contains("World: the level was refused; the creator shows why"));
+    EXPECT_FALSE(log.Contains("World: entered the creator"));
+    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level3.vrk");
     // Levels of the player's own hub are not remembered.
     world->SetCurrentHub("LevelEditor");
     world->RequestLevel(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User);
     Settle();
-    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level4.vrk");
+    EXPECT_EQ(world->GetProgress().GetLastPlayedLevel().filename, "level3.vrk");
 }
 
 TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
