@@ -25,6 +25,7 @@
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
+#include "physics/Model.h"
 #include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
@@ -215,6 +216,70 @@ TEST_F(BuilderShippedDataTest, NoLevelObjectHidesBehindTheToolbar)
             EXPECT_LE(ground ? y - half : y + half, top)
                 << object->GetName() << " at " << object->GetPosition().x.ToDouble() << ", " << y
                 << (ground ? ": its top" : "") << " lies behind the toolbar";
+        }
+    }
+}
+
+// Under each floor, cliff and gentle slope of a level the ground reaches the screen's foot, so no
+// piece is a slab over a strip of the background. The gaps between pieces stay open, and so do
+// the few undersides listed here.
+TEST_F(BuilderShippedDataTest, TheGroundReachesTheScreensFootUnderEveryPiece)
+{
+    struct Open
+    {
+        const char* level;
+        const char* piece;
+        int x;
+    };
+    // A shelf and an overhang with room beneath them that their levels use, and the slope whose
+    // pinned run ground under it would change.
+    const Open open[] = {{"cave_12.vrk", "terrain_floor", 200},
+                         {"bonus_05.vrk", "terrain_floor", 620},
+                         {"desert_08.vrk", "terrain_ramp20", 900}};
+    constexpr int kFoot = 768, kScreenWidth = 1024;
+    const auto solid = [](const Object& object, int x, int y)
+    { return object.GetModel()->IsPointSolid(Vector2F(Fixed(x), Fixed(y))); };
+    for (const auto& [hub, file] : PuzzleMapLevels())
+    {
+        SCOPED_TRACE(hub + "/" + file);
+        state.hub = hub;
+        Builder builder(false, TestSupport::LevelContext());
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        std::vector<const Object*> terrain;
+        for (const Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
+            if (object->GetExtension<PlatformExtension>() && object->GetModel())
+                terrain.push_back(object);
+        for (const Object* piece : terrain)
+        {
+            const std::string& name = piece->GetName();
+            const int x = int(piece->GetPosition().x.ToDouble());
+            if ((name != "terrain_floor" && name != "terrain_cliff" && name != "terrain_ramp20") ||
+                std::any_of(std::begin(open), std::end(open),
+                            [&](const Open& o)
+                            { return file == o.level && name == o.piece && x == o.x; }))
+                continue;
+            const int half = int(piece->GetWidth().ToDouble()) / 2;
+            // A piece's rows lie within its height of its position, whatever its origin.
+            const int top = int(piece->GetPosition().y.ToDouble() - piece->GetHeight().ToDouble());
+            const int bottom =
+                int(piece->GetPosition().y.ToDouble() + piece->GetHeight().ToDouble());
+            for (int column = std::max(x - half + 2, 0);
+                 column < std::min(x + half - 2, kScreenWidth); column += 8)
+            {
+                // The piece's underside in this column, then the ground down to the foot.
+                int under = bottom;
+                while (under > top && !solid(*piece, column, under - 1))
+                    --under;
+                for (int y = under; y < kFoot; y += 4)
+                    if (std::none_of(terrain.begin(), terrain.end(),
+                                     [&](const Object* t) { return solid(*t, column, y); }))
+                    {
+                        ADD_FAILURE() << name << " at " << x << ": background under it at "
+                                      << column << ", " << y;
+                        column = kScreenWidth; // one fault per piece
+                        break;
+                    }
+            }
         }
     }
 }

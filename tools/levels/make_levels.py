@@ -16,7 +16,10 @@ final state hash) is pinned in tests/data/solutions/expected.txt: after changing
 and run tools/levels/pin_solutions.sh, and look at what changed.
 
 Coordinates are those of the level (1024 x 768 on screen, y down); the player can only place
-items wholly on the screen. A terrain piece is placed by its centre: floor 400 x 40, ramp20
+items wholly on the screen. Under the level's floors, cliffs and gentle slopes the ground reaches
+down to the screen's foot (`ground_under`: cliffs that come last among the level's objects, with
+GUIDs after the heroes', so the runs pinned before they were added stay as they were); the gaps
+between them, and what a level names in `open_below`, show the background. A terrain piece is placed by its centre: floor 400 x 40, ramp20
 200 x 73, ramp44 120 x 116, ramp46 120 x 125, wall 40 x 200, cliff 200 x 160. The hero stands
 28 units above the ground it walks on and walks on by itself, turning back at walls and steps
 and jumping at edges (a jump clears about 60 units).
@@ -192,6 +195,69 @@ def shelf(x, top):
     return ("terrain_floor", x, top + 20)
 
 
+# The screen's foot: the level's ground reaches down to it (a run shows the whole screen).
+FOOT = 768
+SCREEN_WIDTH = 1024
+# The top of the Builder's toolbar: every piece of a level starts above it, so the player sees it
+# (BuilderShippedDataTest).
+TOOLBAR_TOP = 688
+
+# Terrain as rectangles: each piece's width, height and the row of its centre.
+BOXES = {"terrain_floor": (400, 40, 20), "terrain_cliff": (200, 160, 80),
+         "terrain_wall": (40, 200, 100)}
+BOXES.update(RAMPS)
+# The pieces the ground is filled in under: a floor's underside takes two cliffs side by side, a
+# cliff's or a gentle slope's one.
+FILLED_UNDER = ("terrain_floor", "terrain_cliff", "terrain_ramp20")
+
+
+def box(entry):
+    """The rectangle (left, top, right, bottom) a terrain piece covers; None for anything else."""
+    blueprint, x, y = entry[0], entry[1], entry[2]
+    if blueprint not in BOXES:
+        return None
+    width, height, centre = BOXES[blueprint]
+    return (x - width // 2, y - centre, x + width // 2, y - centre + height)
+
+
+def covered(rect, boxes):
+    """Whether the rectangles hold every point of `rect` (tested on a grid of 4 units)."""
+    left, top, right, bottom = rect
+    for y in range(top, bottom, 4):
+        for x in range(left, right, 4):
+            if not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in boxes):
+                return False
+    return True
+
+
+def ground_under(level):
+    """The ground under the level's floors, cliffs and gentle slopes down to the screen's foot, so
+    none of them is a slab over a strip of the background: cliffs in each piece's own columns,
+    from its underside down, leaving out what other pieces fill already and what lies off the
+    screen. A cliff that would start behind the toolbar starts higher, within the piece above it
+    or the cliff before it. Gaps between the pieces stay open, and so does what lies under a
+    piece the level names in `open_below` (a shelf or an overhang with room beneath it that the
+    level uses, or a piece whose run an object under it would change)."""
+    boxes = [b for b in (box(entry) for entry in level["pieces"]) if b]
+    ground = []
+    for entry in level["pieces"]:
+        if entry[0] not in FILLED_UNDER or entry in level.get("open_below", []):
+            continue
+        left, piece_top, right, underside = box(entry)
+        for column in range(left, right, 200):
+            if column >= SCREEN_WIDTH or column + 200 <= 0:
+                continue
+            top = underside if underside <= TOOLBAR_TOP else max(piece_top, FOOT - 160)
+            while True:
+                if not covered((column, top, column + 200, min(top + 160, FOOT)), boxes):
+                    ground.append(cliff(column + 100, top))
+                    boxes.append(box(ground[-1]))
+                if top + 160 >= FOOT:
+                    break
+                top = min(top + 160, FOOT - 160)
+    return ground
+
+
 # The ways a reflector sends a flyer, as the unit vector it faces.
 RIGHT, LEFT, UP, DOWN = (1, 0), (-1, 0), (0, -1), (0, 1)
 
@@ -299,9 +365,10 @@ LEVELS = [
          hero=(60, 570), goal=on(880), treats=[on(110), on(480), on(700)],
          pieces=[floor(200), floor(760)], objects=[ledge(480, ANGRY)],
          toolbar=berries(ANGRY, [170, 240, 310]), steps=800),
+    # The slope's underside stays open: ground under it changes the cart's pinned run.
     dict(name="desert_08", title="Runaway Cart", theme="desert",
          hero=(380, 570), goal=on(60), treats=[on(450), on(560), on(150)],
-         pieces=[floor(200), floor(600), ramp20(800)],
+         pieces=[floor(200), floor(600), ramp20(800)], open_below=[ramp20(800)],
          toolbar=[("cart", 920, 520)], steps=1200),
     dict(name="desert_09", title="Updraft", theme="desert",
          hero=(100, 570), goal=on(850, G - 100), treats=[on(300), (460, 420), on(720, G - 100)],
@@ -322,11 +389,9 @@ LEVELS = [
                  floor(920, G + 40)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
     # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
-    # Cliffs under the two floors take the ground down to the screen's foot.
     dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
          hero=(60, 570), goal=on(780), treats=[on(200), on(400), on(620)],
          pieces=[floor(150), floor(650)],
-         ground=[cliff(x, G + 40) for x in (50, 250, 550, 750)],
          toolbar=[trapdoor(400)], steps=800),
     # A yakky in the way: a whale placed just behind it breathes it in and blows it far off.
     dict(name="desert_13", title="Big Breath", theme="desert",
@@ -402,6 +467,7 @@ LEVELS = [
     dict(name="cave_12", title="Flyer Knock", theme="cave",
          hero=(900, 570), goal=on(980), treats=[on(700), on(520), on(940)],
          pieces=[floor(300), floor(700), floor(1000), shelf(200, G - 180)],
+         open_below=[shelf(200, G - 180)],
          objects=[nest(120, 300), reflector(240, 300, DOWN), ("ball", 388, G - 192)],
          toolbar=[reflector(240, 400)], steps=1200, hero_left=True),
     # ---- Peaks: ledges, moods, gates, holders, carts and bombs together ----
@@ -484,7 +550,7 @@ LEVELS = [
     # floats away.
     dict(name="bonus_05", title="Held Aloft", theme="forest",
          hero=(300, 570), goal=on(80), treats=[on(450), on(250), on(150)],
-         pieces=[floor(200), floor(500), floor(620, G - 100)],
+         pieces=[floor(200), floor(500), floor(620, G - 100)], open_below=[floor(620, G - 100)],
          toolbar=[("balloon", 600, 570)], steps=900),
 ]
 
@@ -617,7 +683,7 @@ def level_text(level, solved):
     # the last of the level's own objects, with GUIDs after the heroes', so every GUID of the
     # run stays as it was (the state hash reads the GUIDs, and static terrain stays out of the
     # run's list).
-    for guid, entry in enumerate(level.get("ground", []), start=hero_guid + 3):
+    for guid, entry in enumerate(ground_under(level), start=hero_guid + 3):
         out += object_line(index, *item(entry), guid=guid)
         index += 1
     if solved:
