@@ -82,8 +82,6 @@ public:
 
     // Where the hand's cursor is, in virtual units.
     const Vector2& GetHand() const { return m_hand; }
-    // The window pixel over a virtual point (the letter-boxed viewport inverted).
-    void WindowPixel(const Vector2& at, int& x, int& y) const;
 
 private:
     void PushMouseButton(bool down, int button);
