@@ -234,6 +234,7 @@ public:
     void UpdateRadialMenu();
     // True as soon as one object lies at or below the toolbar's line.
     bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const override;
+    float GetToolbarEdge() const override { return m_toolbarTop + kToolbarDropOffset; }
     void StopAllSlides();
     // Every clickable of the current list shows (true) or hides its highlight effect.
     void ShowClickables(bool show);

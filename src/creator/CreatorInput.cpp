@@ -551,7 +551,7 @@ void Creator::ArrangeRadialMenu()
     for (const CreatorLinks::Box& box : GetLinks().ButtonsAlongTop())
         top = std::max(top, box.high.y);
     const Vector2 size = ScreenSize();
-    const float floor = std::min(size.y, m_toolbarTop + kToolbarDropOffset);
+    const float floor = std::min(size.y, GetToolbarEdge());
     const std::vector<Vector2> places =
         RadialLayout::Place(low, high, shown.size(), Vector2(0.0f, top), Vector2(size.x, floor));
     for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
@@ -560,7 +560,7 @@ void Creator::ArrangeRadialMenu()
 
 bool Creator::IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const
 {
-    const float line = m_toolbarTop + kToolbarDropOffset;
+    const float line = GetToolbarEdge();
     for (const Object* object : objects)
     {
         if (!object)

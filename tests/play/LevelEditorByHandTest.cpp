@@ -12,6 +12,7 @@
 #include "gui/Widget.h"
 #include "level/LevelDescription.h"
 #include "object/Object.h"
+#include "physics/Model.h"
 #include "play/GameSession.h"
 #include "play/LevelByHand.h"
 #include "progress/VrikWorkshop.h"
@@ -34,6 +35,7 @@
 namespace
 {
 namespace fs = std::filesystem;
+using Play::PositionText;
 using Play::Shown;
 
 Vector2 Floats(const Vector2F& at)
@@ -466,6 +468,75 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
         << "Test did not start the test run";
     ASSERT_TRUE(game->Settle());
     EXPECT_NE(game->GetBuilder()->GetCurrentHero(), nullptr) << "the test run has no hero";
+}
+
+// However the hero is let go by the toolbar it ends in the level wholly above the toolbar's top
+// edge, where the maker sees all of it: dragged onto the toolbar, with left Shift held there
+// (which keeps other items over the toolbar), let go with its feet behind the toolbar's edge
+// and its middle above it, or nudged down towards the toolbar with the arrow key.
+TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
+{
+    OpenEditor("edge");
+    ASSERT_FALSE(HasFatalFailure());
+    Object* hero = Editor()->GetCurrentHero();
+    ASSERT_NE(hero, nullptr);
+    const auto* editor = hero->GetExtension<LevelEditorExtension>();
+    ASSERT_NE(editor, nullptr);
+    const float edge = Creator::kBottomGroupTop + Creator::kToolbarDropOffset;
+    // No solid pixel of the hero's shape lies at or below the toolbar's top edge.
+    const auto whollyAbove = [&]
+    {
+        const Vector2F from(Fixed(-1000), Fixed(int(edge)));
+        const Vector2F to(Fixed(2024), Fixed(1768));
+        return !hero->GetModel()->IsBoxSolid(from, to);
+    };
+    const auto settle = [&]
+    { EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kDialogPasses)); };
+    struct Case
+    {
+        const char* how;
+        float y;    // where the hand lets go
+        bool shift; // left Shift held over the drop
+    };
+    const Case cases[] = {{"onto the toolbar", 728.0f, false},
+                          {"onto the toolbar, Shift held", 728.0f, true},
+                          {"its feet behind the edge", edge - 12.0f, false},
+                          {"its feet behind the edge, Shift held", edge - 12.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        const Vector2 start = Floats(hero->GetPosition());
+        if (c.shift)
+            game->KeyDown(SDL_SCANCODE_LSHIFT);
+        game->Drag(start, Vector2(500.0f, c.y));
+        if (c.shift)
+            game->KeyUp(SDL_SCANCODE_LSHIFT);
+        settle();
+        Shot(std::string("hero_let_go_") + (c.shift ? "shift_" : "") + std::to_string(int(c.y)));
+        ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
+        EXPECT_TRUE(whollyAbove()) << "the hero stands at " << PositionText(hero->GetPosition())
+                                   << ", partly behind the toolbar";
+        EXPECT_LT(hero->GetPosition().y.ToFloat(), edge) << "the hero was let go under the toolbar";
+        // From the middle of the level again for the next case.
+        game->Drag(Floats(hero->GetPosition()), Vector2(500.0f, 400.0f));
+        settle();
+    }
+
+    // Nudged down from just above the edge: each press moves the hero down a unit while all of
+    // it stays in view, and then no further.
+    game->Drag(Floats(hero->GetPosition()), Vector2(500.0f, edge - 60.0f));
+    settle();
+    ASSERT_TRUE(whollyAbove());
+    game->Click(Floats(hero->GetPosition()));
+    ASSERT_TRUE(Editor()->IsSelected(hero));
+    const float before = hero->GetPosition().y.ToFloat();
+    for (int press = 0; press < 60; ++press)
+        Tap(SDL_SCANCODE_DOWN);
+    settle();
+    Shot("hero_nudged_down");
+    EXPECT_GT(hero->GetPosition().y.ToFloat(), before) << "the arrow key did not move the hero";
+    EXPECT_TRUE(whollyAbove()) << "the hero was nudged to " << PositionText(hero->GetPosition())
+                               << ", partly behind the toolbar";
 }
 
 // A level file without its hero (as the editor could save one before) opened from the level

@@ -108,6 +108,13 @@ bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& object
         for (const Band& box : topBar)
             if (model && model->IsBoxSolid(box.from, box.to))
                 return true;
+        // The hero never goes into the toolbar, nor partly behind it: all of it stays in view
+        // above the toolbar's top edge.
+        if (const LevelEditorExtension* editor = EditorOf(object);
+            session && model && editor && editor->IsMainCharacter() &&
+            model->IsBoxSolid(Vector2F(Fixed(-1000), Truncated(session->GetToolbarEdge())),
+                              Vector2F(Fixed(2024), Fixed(1768))))
+            return true;
         if (simulator && simulator->IsObjectTouchingAny(object))
             return true;
     }
@@ -362,7 +369,8 @@ bool MoveAction::DropTest()
 {
     CreatorLinks& links = Links();
     const bool over = m_session && m_session->IsAnyObjectOverToolbar(m_objects);
-    if (!over)
+    // Over the toolbar objects go into it; the hero, which never does, is tested wherever it is.
+    if (!over || !m_toolbarAllowed)
     {
         bool failed = IsAnyObjectBlocked(m_session, m_objects);
         for (Object* object : m_objects)

@@ -39,6 +39,9 @@ public:
     virtual Toolbar& GetToolbar() = 0;
     // True as soon as one object lies at or below the toolbar's line.
     virtual bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const = 0;
+    // The screen y of the toolbar's top edge (its line): what lies below it is hidden under
+    // the toolbar.
+    virtual float GetToolbarEdge() const = 0;
 
     // ---- The cursor and the selection ----
     // The cursor in virtual screen units, as the last input event left it.
