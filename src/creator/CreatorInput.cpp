@@ -611,10 +611,12 @@ void Creator::ReturnObjectToToolbar(Object* object)
     // first.
     DeselectObject(object);
     // In the editor the return is a step of the history, which keeps the object for its undo:
-    // older steps name it too, and undoing them must find it alive.
+    // older steps name it too, and undoing them must find it alive. It is a step of its own
+    // (the move that left the object over the toolbar is an older one): one undo takes back
+    // the return alone.
     if (IsEditor())
     {
-        RecordAction(MakeReturnAction(this, {object}, &m_toolbar, nullptr));
+        RecordAction(MakeReturnStep(this, object, &m_toolbar));
         return;
     }
     ReturnToToolbar(&GetSimulator(), object, &m_toolbar, nullptr, true, true);

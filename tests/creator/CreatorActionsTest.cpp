@@ -502,9 +502,18 @@ TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
         EXPECT_TRUE(fake.held[holder->GetID()].empty()) << "detached from its holder";
         EXPECT_EQ(toolbar.CountAvailable(), itemsBefore + 3) << "one slot per returned crate";
         EXPECT_FALSE(ret.Undo()) << "the older move is undone too";
+        EXPECT_TRUE(ret.DiscardWhenOldest()) << "left oldest, it has lost its move";
         EXPECT_EQ(Order(), before);
         EXPECT_EQ(fake.held[holder->GetID()], std::vector<int>{b->GetID()});
         EXPECT_EQ(fake.attachedTo[b->GetID()], holder->GetID());
+    }
+    // A return that is a step of its own (a slide ended over the toolbar) ends the undo, and
+    // stays in the history as its oldest step.
+    {
+        const std::unique_ptr<CreatorAction> ret = MakeReturnStep(&builder, a, &toolbar);
+        EXPECT_TRUE(ret->Undo());
+        EXPECT_FALSE(ret->DiscardWhenOldest());
+        EXPECT_EQ(Order(), before);
     }
     // A discarded return destroys its objects; the handles keep the discard safe.
     {

@@ -578,7 +578,7 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
 
 // A box left over the toolbar (dropped there with left Shift held), then clicked, slides back
 // onto the toolbar and goes into it as a step of the history, which keeps it: undoing the steps
-// that name it finds it alive.
+// that name it finds it alive, one step at a time.
 TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
 {
     OpenEditor("box");
@@ -604,14 +604,24 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
     EXPECT_EQ(Editor()->GetHistory().Size(), steps + 1) << "the return is no step of the history";
     EXPECT_TRUE(Editor()->GetSelection().empty());
 
-    // Undo takes the return back together with the move that left the box there, as after
-    // any drop onto the toolbar; the next undo takes the box out of the level again.
+    // The first undo takes back the return alone: the box lies over the toolbar again, where
+    // Shift left it; the next takes back that drop, and the last takes the box out of the level.
     const ObjectHandle alive = box->GetHandle();
     ClickButton("UndoButton");
     ASSERT_NE(alive.Get(), nullptr);
     const auto& level = Editor()->GetSimulator().GetCurrentObjects();
     EXPECT_NE(std::find(level.begin(), level.end(), box), level.end()) << "Undo did not bring it";
+    EXPECT_EQ(Floats(box->GetPosition()), Vector2(500.0f, 700.0f))
+        << "one undo took back more than the return";
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps);
+    for (int pass = 0; pass < 30; ++pass)
+        game->Pass();
+    EXPECT_NE(std::find(level.begin(), level.end(), box), level.end())
+        << "the box given back went into the toolbar again by itself";
+    ClickButton("UndoButton");
+    ASSERT_NE(alive.Get(), nullptr);
     EXPECT_EQ(Floats(box->GetPosition()), Vector2(500.0f, 400.0f));
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps - 1);
     ClickButton("UndoButton");
     EXPECT_EQ(alive.Get(), nullptr);
     EXPECT_TRUE(Editor()->GetHistory().Empty());

@@ -662,8 +662,8 @@ bool AddObjectAction::Undo()
 // ReturnAction
 
 ReturnAction::ReturnAction(EditSession* session, const std::vector<Object*>& objects,
-                           Toolbar* toolbar, const Vector2F* position)
-    : CreatorAction(session, objects), m_toolbar(toolbar)
+                           Toolbar* toolbar, const Vector2F* position, bool ownStep)
+    : CreatorAction(session, objects), m_ownStep(ownStep), m_toolbar(toolbar)
 {
     Simulator* simulator = LevelSimulator();
     CreatorLinks& links = Links();
@@ -743,5 +743,5 @@ bool ReturnAction::Undo()
     if (simulator)
         for (const auto& [object, index] : m_places)
             simulator->SetObjectIndex(object, index);
-    return false;
+    return m_ownStep;
 }

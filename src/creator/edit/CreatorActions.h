@@ -32,9 +32,14 @@ bool MergeNudge(CreatorAction& nudge, CreatorAction& previous);
 // A new object taken from the toolbar at a position (kind 0 add).
 std::unique_ptr<CreatorAction> MakeAddAction(EditSession* session, Object* object,
                                              const Vector2F& position);
-// Objects dropped over the toolbar go back into it; position may be null.
+// Objects dropped over the toolbar go back into it; position may be null. The return stands
+// right after the move that brought them there, and an undo takes back both.
 std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const CreatorObjects& objects,
                                                 Toolbar* toolbar, const Vector2F* position);
+// An object whose slide ended over the toolbar goes back into it: a step of its own, which an
+// undo takes back alone.
+std::unique_ptr<CreatorAction> MakeReturnStep(EditSession* session, Object* object,
+                                              Toolbar* toolbar);
 // Null unless exactly one object is flipped.
 std::unique_ptr<CreatorAction> MakeFlipAction(EditSession* session, const CreatorObjects& objects);
 // Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
@@ -177,19 +182,23 @@ private:
 class ReturnAction : public CreatorAction
 {
 public:
+    // `ownStep`: no move of the history brought the objects over the toolbar (a slide did).
     ReturnAction(EditSession* session, const std::vector<Object*>& objects, Toolbar* toolbar,
-                 const Vector2F* position);
+                 const Vector2F* position, bool ownStep = false);
     ~ReturnAction() override;
 
     void Update() override {}
+    // After a move, false: the undo goes on to that move. A step of its own ends the undo.
     bool Undo() override;
     bool HasEffect() override { return true; }
     const char* GetName() const override { return "Return"; }
     void Discard() override;
-    bool DiscardWhenOldest() const override { return true; }
+    // A return left oldest has lost its move; one that is a step of its own has not.
+    bool DiscardWhenOldest() const override { return !m_ownStep; }
     Kind GetKind() const override { return kReturn; }
 
 private:
+    bool m_ownStep;
     std::map<int, int> m_holders;
     std::vector<std::pair<Object*, int>> m_places;
     Toolbar* m_toolbar;

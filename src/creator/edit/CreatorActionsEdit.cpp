@@ -639,6 +639,13 @@ std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const Crea
     return std::make_unique<ReturnAction>(session, objects, toolbar, position);
 }
 
+std::unique_ptr<CreatorAction> MakeReturnStep(EditSession* session, Object* object,
+                                              Toolbar* toolbar)
+{
+    return std::make_unique<ReturnAction>(session, std::vector<Object*>{object}, toolbar, nullptr,
+                                          true);
+}
+
 std::unique_ptr<CreatorAction> MakeFlipAction(EditSession* session, const CreatorObjects& objects)
 {
     if (objects.size() != 1)
