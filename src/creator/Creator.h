@@ -255,6 +255,7 @@ public:
 
     // ---- Undo history ----
     void RecordAction(std::unique_ptr<CreatorAction> action);
+    // Takes back the newest step; nothing during a drag or while the level runs.
     void Undo();
     // Discards the history and the action in progress.
     void ClearUndoHistory();

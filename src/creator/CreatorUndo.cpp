@@ -61,7 +61,9 @@ void Creator::RecordAction(std::unique_ptr<CreatorAction> action)
 
 void Creator::Undo()
 {
-    if (m_currentAction || m_history.Empty())
+    // Nothing is taken back during a drag, nor under a running level (its objects are the
+    // run's; the run's stop restores the level as it was built).
+    if (m_currentAction || m_history.Empty() || GetSimulator().IsSimulating())
         return;
     StopAllSlides();
     const std::unique_ptr<CreatorAction> action = m_history.Undo(

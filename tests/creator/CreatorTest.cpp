@@ -401,7 +401,7 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
     EXPECT_FALSE(editor.GetHistory().IsDirty());
 }
 
-TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
+TEST_F(CreatorTest, UndoWaitsForTheDragAndTheRunAndPlayModeKeepsNoHistory)
 {
     std::vector<std::string> log;
     LevelEditor editor(TestSupport::LevelContext());
@@ -412,6 +412,16 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndPlayModeKeepsNoHistory)
     editor.FinishCurrentAction();
     EXPECT_EQ(editor.GetHistory().Size(), 2u);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    // The level runs: nothing is taken back under it.
+    log.clear();
+    editor.StartSimulation();
+    ASSERT_TRUE(editor.GetSimulator().IsSimulating());
+    editor.Undo();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(editor.GetHistory().Size(), 2u);
+    editor.StopSimulation();
+    editor.Undo();
+    EXPECT_EQ(log, (std::vector<std::string>{"undo drag"}));
 
     Builder builder(true, TestSupport::LevelContext());
     log.clear();

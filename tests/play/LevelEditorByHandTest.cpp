@@ -627,6 +627,42 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
     EXPECT_TRUE(Editor()->GetHistory().Empty());
 }
 
+// While the level runs (Play), the editor's buttons are away, Undo with them: a click where Undo
+// stands takes back nothing of the level under the run, and Undo comes back with Stop.
+TEST_F(LevelEditorByHand, UndoIsAwayWhileTheLevelRuns)
+{
+    MakeWinnableLevel("running");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::optional<Vector2> undo = Shown(&Screen(), "UndoButton");
+    ASSERT_TRUE(undo) << "no Undo while building";
+    const size_t steps = Editor()->GetHistory().Size();
+    ASSERT_GT(steps, 0u);
+    const size_t objects = Editor()->GetSimulator().GetCurrentObjects().size();
+
+    Tap(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(Editor()->GetSimulator().IsSimulating());
+    Rest();
+    Shot("running");
+    EXPECT_FALSE(Shown(&Screen(), "UndoButton")) << "Undo is on show while the level runs";
+    game->Click(*undo);
+    for (int pass = 0; pass < 30; ++pass)
+        game->Pass();
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps) << "a step was undone under the run";
+    EXPECT_TRUE(Editor()->GetSimulator().IsSimulating());
+
+    ClickButton("StopButton");
+    ASSERT_TRUE(game->RunUntil(
+        [&]
+        {
+            return !Editor()->GetSimulator().IsSimulating() && !Screen().IsFadeActive() &&
+                   Shown(&Screen(), "UndoButton").has_value();
+        },
+        kDialogPasses))
+        << "Undo did not come back with Stop";
+    EXPECT_EQ(Editor()->GetSimulator().GetCurrentObjects().size(), objects)
+        << "the level built is not the level that ran";
+}
+
 // The level's properties through their buttons: the background list names its pictures (a
 // picture of no theme by its own name, never its file's), and an ambience chosen from its list
 // shows on the level at once and stays when it is accepted.

@@ -101,7 +101,8 @@ local radialItems = {
 replace("RadialMenu", radialMenu(radialItems))
 
 local editorWidgets = {
-    -- The editor's own buttons, in a second row.
+    -- The editor's own buttons, in a second row; a run hides them all, Undo too (nothing of the
+    -- level is taken back under a running level).
     {
         name = "EditorButtonsGroup", position = { 0, 0 }, width = 10, height = 10,
         parent_ext = { children = {
@@ -114,9 +115,9 @@ local editorWidgets = {
             onRelease(small("SelectAllButton", 566, 100, "$2081")),
             onRelease(small("CopyButton", 672, 100, "$2082")),
             onRelease(small("PasteButton", 778, 100, "$2083")),
+            button("UndoButton", 930, 100, "$2053", { enabled = false }),
         } },
     },
-    button("UndoButton", 930, 100, "$2053", { enabled = false }),
     dialog("LevelEditorHelpBox", 600, 400, {
         label("LevelEditorHelpBoxTitle", 0, -160, "$2065", "title"),
         { name = "LevelEditorHelpBoxText", position = { -270, -120 }, width = 540, height = 240,
