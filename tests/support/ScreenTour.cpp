@@ -12,6 +12,7 @@
 #include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/TextureManager.h"
+#include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ParentExt.h"
 #include "gui/SpriteExt.h"
@@ -39,6 +40,8 @@ namespace
 namespace fs = std::filesystem;
 
 const Rect kScreen = {0.0f, 0.0f, float(kScreenW), float(kScreenH)};
+// How far inside the ends of a button's picture a click must still take it.
+constexpr float kClickInset = 8.0f;
 
 std::string Utf8(const std::u16string& text)
 {
@@ -60,7 +63,8 @@ bool ShadowDoublesText(const TextExt& text)
 
 // The faults of one widget tree: a picture or text off the screen, a text wider than the
 // picture it sits on (its own widget's, else the nearest parent's that draws one), a text whose
-// shadow doubles it.
+// shadow doubles it, a button that takes no click near the ends of its picture (only on its
+// label, say).
 void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
                          std::vector<std::string>& faults)
 {
@@ -69,6 +73,16 @@ void CollectLayoutFaults(const Widget* widget, const std::optional<Rect>& box,
     const std::optional<Rect> picture = PictureRect(widget);
     if (picture && !Inside(*picture, kScreen))
         faults.push_back(widget->GetName() + ": picture " + Describe(*picture) + " off the screen");
+    if (const std::optional<Rect> face = picture ? picture : ScreenTest::AnimationRect(widget);
+        face && widget->GetExt<ButtonExt>())
+    {
+        const float y = (face->top + face->bottom) / 2.0f;
+        for (const float x : {face->left + kClickInset, face->right - kClickInset})
+            if (!widget->HitTest(Vector2(x, y)))
+                faults.push_back(widget->GetName() + ": a click on its picture " + Describe(*face) +
+                                 " at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) +
+                                 ") misses it");
+    }
     const std::optional<Rect> around = picture ? picture : box;
     if (const TextExt* text = widget->GetExt<TextExt>(); text && !text->GetText().empty())
     {

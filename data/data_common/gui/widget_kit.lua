@@ -1,6 +1,8 @@
 -- The widget makers the screen files share, taken into a screen with
 -- include("DATA:gui/widget_kit.lua"). Each maker returns a new widget table; the fields of
--- `extra` replace the made ones of the same name (the top level only).
+-- `extra` replace the made ones of the same name, but a table for one of the made extensions
+-- (`anim_ext`, `text_ext`, ...) changes only the settings it names: a button given a smaller
+-- picture keeps taking clicks on the whole of it.
 WidgetKit = {}
 local kit = WidgetKit
 
@@ -19,7 +21,14 @@ local function copy(value)
 end
 
 local function merge(widget, extra)
-    for k, v in pairs(extra or {}) do widget[k] = v end
+    for k, v in pairs(extra or {}) do
+        local made = widget[k]
+        if type(v) == "table" and type(made) == "table" and string.sub(k, -4) == "_ext" then
+            for setting, value in pairs(v) do made[setting] = value end
+        else
+            widget[k] = v
+        end
+    end
     return widget
 end
 

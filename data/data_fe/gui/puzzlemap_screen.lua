@@ -17,8 +17,8 @@ for i, hub in ipairs(Hubs) do
     hubItems[i] = {
         name = hub .. "Group", width = 600, height = 70, hit_top_left = { -300, -35 }, hit_bottom_right = { 300, 35 },
         parent_ext = { children = {
-            button(hub .. "Button", -90, 0, hub, { width = 300, hit_top_left = { -150, -24 }, hit_bottom_right = { 150, 24 },
-                   anim_ext = { animation = "gui/button.anim", do_not_animate = true, auto_hitregion = false, additional_scale = 1 } }),
+            -- The hub's title on a button that takes clicks on the whole of its picture.
+            button(hub .. "Button", -90, 0, hub),
             { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 24, height = 24,
               sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
             { name = hub .. "CollectibleText", position = { 225, 0 }, width = 10, height = 10,

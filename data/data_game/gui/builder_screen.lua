@@ -14,7 +14,7 @@ local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
 local function small(name, x, y, label)
     return button(name, x, y, label, {
         width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
-        anim_ext = { animation = "gui/button.anim", do_not_animate = true, additional_scale = 0.6 },
+        anim_ext = { additional_scale = 0.6 },
     })
 end
 
