@@ -3,6 +3,8 @@
 -- and of play.
 objects = {
     { blueprint = "hero", animations = { "hero/curl.anim", "hero/jump_begin.anim" } },
+    -- The nest lets a flyer out when the level runs.
+    { blueprint = "nest", dependencies = { "flyer" } },
 }
 
 common = {}

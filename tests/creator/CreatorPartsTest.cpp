@@ -23,6 +23,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,36 @@ TEST(CreatorPreload, FixedNamesByModeAndHubWithoutAFile)
         EXPECT_EQ(preload.GetAnimations().back(), c.last);
     }
     EXPECT_EQ(PreloadBlueprintHash("ab"), static_cast<uint32_t>('a' * 31 + 'b'));
+}
+
+// The shipped list names, for every blueprint whose script makes objects of another while the
+// level runs (the nest its flyer), that one among its dependencies: an added or undone object
+// then makes the other's pictures resident too.
+TEST(CreatorPreload, TheShippedListNamesWhatEachBlueprintMakes)
+{
+    const std::string text =
+        TestSupport::ReadFileBytes(TestSupport::SourcePath("data/data_common/preload.lua"));
+    LuaTable table = Data(text);
+    CreatorPreload preload;
+    preload.Load(&table, CreatorKind::kLevelEditor, false, false);
+    const std::regex made(R"re(World_CreateObject\(\s*"([^"]+)")re");
+    size_t makers = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TestSupport::SourcePath("data/data_common/objects")))
+    {
+        const std::string script = TestSupport::ReadFileBytes(entry.path().string());
+        const std::string blueprint = entry.path().stem().string();
+        for (std::sregex_iterator it(script.begin(), script.end(), made), end; it != end; ++it)
+        {
+            ++makers;
+            std::set<uint32_t> present, dependencies;
+            preload.CollectBlueprints(present, dependencies, blueprint);
+            EXPECT_EQ(dependencies.count(PreloadBlueprintHash((*it)[1])), 1u)
+                << blueprint << " makes " << (*it)[1]
+                << ", which the preload list does not give it";
+        }
+    }
+    EXPECT_GT(makers, 0u) << "no blueprint makes another: the search finds nothing";
 }
 
 class ToolbarTest : public ::testing::Test
