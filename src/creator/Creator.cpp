@@ -902,7 +902,8 @@ void Creator::RenderGUI()
     // played; a lost or won run shows only the creator's dialogs.
     if (m_levelScript)
         m_levelScript->Render(false, false);
-    // The level object's tooltip stands at the object.
+    // The level object's tooltip stands at the object, over everything else: under the level's
+    // hint panel a tooltip reaching it would be cut off mid-text.
     if (Object* target = m_tooltipTarget.Get())
         if (TooltipExt* tooltip = GetItemTooltip())
             tooltip->RenderTip(

@@ -13,12 +13,14 @@
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
 #include "gui/TextExt.h"
+#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "play/ByHandFixture.h"
 #include "progress/GameUtil.h"
 #include "screens/NewItemDialog.h"
 #include "screens/WinDialog.h"
+#include "simulator/Simulator.h"
 #include "util/StringPool.h"
 #include "world/World.h"
 
@@ -37,20 +39,21 @@ constexpr int kBuilderPasses = 600;
 class BuilderByHand : public ByHandFixture
 {
 protected:
-    // First Steps in the Builder, from the puzzle map's point of view of a new player.
-    Builder* OpenFirstSteps()
+    // A story level in the Builder, from the puzzle map's point of view of a new player.
+    Builder* Open(const std::string& hub, const std::string& level)
     {
-        StartGame("Forest", "forest_01");
+        StartGame(hub, level);
         if (IsSkipped() || HasFatalFailure())
             return nullptr;
         World& world = game->GetWorld();
-        world.SetCurrentHub("Forest");
-        world.RequestLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game);
+        world.SetCurrentHub(hub.c_str());
+        world.RequestLevel(Filepath::Path(level, level + ".vrk"), GameUtil::LD_Game);
         EXPECT_TRUE(game->Settle());
         Builder* builder = game->GetBuilder();
         EXPECT_NE(builder, nullptr) << "the level did not open in the Builder";
         return builder;
     }
+    Builder* OpenFirstSteps() { return Open("Forest", "forest_01"); }
     // Waits for the new item's box to stand revealed with its panel in place.
     bool NewItemBoxUp(Builder& builder)
     {
@@ -227,6 +230,81 @@ TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
     ASSERT_NE(particle, nullptr) << "a placed item glows while the level is built";
     EXPECT_EQ(particle->GetModulate(), Colour(255, 255, 255, 255));
     EXPECT_EQ(particle->GetLayer(), FXL_Background);
+}
+
+// A level object's tooltip stands over the level's own widgets: in Float Up the hint panel
+// hangs beside the wall, and the wall's tooltip, asked for by the cursor resting on the wall,
+// is drawn whole over the panel's edge, not under it.
+TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
+{
+    Builder* builder = Open("Peaks", "peaks_10");
+    if (!builder)
+        return;
+    ASSERT_TRUE(NewItemBoxUp(*builder));
+    Tap(SDL_SCANCODE_SPACE);
+    GUIScreen* script = builder->GetLevelScriptScreen();
+    ASSERT_NE(script, nullptr);
+    ASSERT_TRUE(
+        game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses));
+    game->RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); }, kBuilderPasses);
+    // The upper wall, where the cursor finds it and no other piece.
+    Object* wall = nullptr;
+    Vector2 at;
+    for (Object* object : builder->GetSimulator().GetCurrentObjects())
+        if (object->GetName() == "terrain_wall" && object->GetPosition().y < Fixed(400))
+            wall = object;
+    ASSERT_NE(wall, nullptr);
+    for (int dy = -60; dy <= 60 && !at.x; dy += 4)
+    {
+        const Vector2F point = wall->GetPosition() + Vector2F(Fixed(0), Fixed(dy));
+        if (builder->GetSimulator().PickObjectAt(point) == wall)
+            at = point.ToFloats();
+    }
+    ASSERT_NE(at.x, 0.0f) << "the cursor finds the wall nowhere";
+    game->MoveTo(at);
+    TooltipExt* tooltip = builder->GetItemTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return builder->GetItemTooltipTarget() == wall && tooltip->GetTimer() == 0.0f; },
+        kBuilderPasses))
+        << "no tooltip for the wall: target "
+        << (builder->GetItemTooltipTarget() ? builder->GetItemTooltipTarget()->GetName() : "none")
+        << ", timer " << tooltip->GetTimer();
+    Shot("tooltip_over_hint");
+
+    // Where the tooltip's frame and the hint panel overlap, the tooltip shows: the frame drawn
+    // with it differs there from the frame drawn without it (the panel's picture is opaque; a
+    // tooltip under it would change nothing).
+    Vector2 low, high, tip;
+    tooltip->GetFrameRect(wall->GetPosition().ToFloats(), &low, &high, &tip);
+    Widget* hint = script->FindWidget("TutorialHint");
+    const Vector2 centre = hint->GetScreenPosition();
+    low = Vector2(std::max(low.x, centre.x + hint->GetHitTopLeft().x),
+                  std::max(low.y, centre.y + hint->GetHitTopLeft().y));
+    high = Vector2(std::min(high.x, centre.x + hint->GetHitBottomRight().x),
+                   std::min(high.y, centre.y + hint->GetHitBottomRight().y));
+    ASSERT_TRUE(low.x + 4.0f < high.x && low.y + 4.0f < high.y)
+        << "the wall's tooltip does not reach the hint panel";
+    const gfx::RgbaPicture shown = game->Frame();
+    Widget* frame = tooltip->GetTipWidget();
+    const uint32_t flags = frame->GetFlags();
+    frame->AddFlags(WF_Hidden);
+    const gfx::RgbaPicture bare = game->Frame();
+    frame->SetFlags(flags);
+    ASSERT_FALSE(shown.pixels.empty());
+    ASSERT_EQ(shown.pixels.size(), bare.pixels.size());
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    game->WindowPixel(low, x0, y0);
+    game->WindowPixel(high, x1, y1);
+    size_t differing = 0, compared = 0;
+    for (int y = y0 + 1; y < y1 - 1; ++y)
+        for (int x = x0 + 1; x < x1 - 1; ++x, ++compared)
+        {
+            const size_t i = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
+            differing += !std::equal(&shown.pixels[i], &shown.pixels[i] + 3, &bare.pixels[i]);
+        }
+    EXPECT_GT(differing, compared / 2) << "the wall's tooltip shows on " << differing << " of "
+                                       << compared << " pixels where it meets the hint panel";
 }
 
 // The win dialog stands for the level too: nothing of the Builder's own widgets is drawn under
