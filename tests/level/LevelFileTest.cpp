@@ -399,9 +399,10 @@ TEST_F(LevelFileTest, WriteRefusesAWrongPreviewAndKeepsTheOldFile)
 
 namespace
 {
-TEST(BundledLevel, ParsesAsALevel)
+// A level file written by hand, as the first levels were, parses as a level.
+TEST(HandWrittenLevel, ParsesAsALevel)
 {
-    std::ifstream in(TestSupport::SourcePath("data/levels/game/level01.vrk"), std::ios::binary);
+    std::ifstream in(TestSupport::SourcePath("tests/data/levels/level01.vrk"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     LuaTable table;
     ASSERT_TRUE(ParseLevelText(text, "level01", table));

@@ -198,10 +198,8 @@ struct Rule
     const char* expected = nullptr;
 };
 
-// Files the game never reads: the build's own, a note, and the level file tests' fixture kept
-// beside the data.
-const char* const kNotRead[] = {R"(CMakeLists\.txt)", R"(data_common/readme\.txt)",
-                                R"(levels/game/level01\.(lua|vrk))"};
+// Files the game never reads: the build's own and a note.
+const char* const kNotRead[] = {R"(CMakeLists\.txt)", R"(data_common/readme\.txt)"};
 
 const std::vector<Rule>& Rules()
 {
