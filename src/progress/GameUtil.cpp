@@ -7,9 +7,7 @@
 #include "util/BoundedRead.h"
 #include "util/FileSystem.h"
 
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace GameUtil
 {
@@ -114,13 +112,13 @@ bool IsZipFile(const Filepath::Path& path)
 {
     if (!Filepath::FileExists(path))
         return false;
-    const int fd = Util::OpenRegularFile(path.ToSystemPath(), O_RDONLY);
-    if (fd < 0)
-        return false;
+    // The file may be one others can write (a level in the save root): read as those are, its
+    // first four bytes only.
     unsigned char magic[4] = {};
-    const ssize_t read = ::read(fd, magic, sizeof magic);
-    ::close(fd);
-    return read == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+    size_t got = 0;
+    return Util::ReadDiskFilePart(path.ToSystemPath(), 0, magic, sizeof magic, UINT64_MAX, &got) ==
+               Util::ReadRefusal::None &&
+           got == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
 }
 
 } // namespace GameUtil

@@ -148,6 +148,27 @@ bool SplitSaveRoot(const std::string& path, std::string* root, std::string* name
     *name = path.substr(saveRoot.size());
     return true;
 }
+
+// Up to `size` bytes from `offset` of an open regular file holding at most `maxSize` bytes.
+ReadRefusal ReadOpenFilePart(int fd, uint64_t offset, void* buffer, size_t size, uint64_t maxSize,
+                             size_t* got, FileStamp* stamp)
+{
+    FileStamp own;
+    if (!StampOf(fd, &own))
+        return ReadRefusal::Failed;
+    if (stamp)
+        *stamp = own;
+    if (own.size > maxSize)
+        return ReadRefusal::TooLarge;
+    if (offset >= own.size || size == 0)
+        return ReadRefusal::None;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, own.size - offset));
+    const ssize_t n = ReadAt(fd, offset, static_cast<uint8_t*>(buffer), wanted);
+    if (n < 0)
+        return ReadRefusal::Failed;
+    *got = static_cast<size_t>(n);
+    return ReadRefusal::None;
+}
 } // namespace
 
 const char* DescribeRefusal(ReadRefusal refusal)
@@ -274,21 +295,7 @@ ReadRefusal ReadFilePartInFolder(const std::string& folder, const std::string& n
     Descriptor file(OpenInFolder(folder, name, &refusal));
     if (file.fd < 0)
         return refusal;
-    FileStamp own;
-    if (!StampOf(file.fd, &own))
-        return ReadRefusal::Failed;
-    if (stamp)
-        *stamp = own;
-    if (own.size > maxSize)
-        return ReadRefusal::TooLarge;
-    if (offset >= own.size || size == 0)
-        return ReadRefusal::None;
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, own.size - offset));
-    const ssize_t n = ReadAt(file.fd, offset, static_cast<uint8_t*>(buffer), wanted);
-    if (n < 0)
-        return ReadRefusal::Failed;
-    *got = static_cast<size_t>(n);
-    return ReadRefusal::None;
+    return ReadOpenFilePart(file.fd, offset, buffer, size, maxSize, got, stamp);
 }
 
 ReadRefusal StampFileInFolder(const std::string& folder, const std::string& name, FileStamp* stamp)
@@ -319,6 +326,19 @@ ReadRefusal ReadDiskFile(const std::string& path, std::vector<uint8_t>& data, ui
     if (stamp && !StampOf(file.fd, stamp))
         return ReadRefusal::Failed;
     return ReadOpenFile(file.fd, data, maxSize);
+}
+
+ReadRefusal ReadDiskFilePart(const std::string& path, uint64_t offset, void* buffer, size_t size,
+                             uint64_t maxSize, size_t* got)
+{
+    std::string root, name;
+    if (SplitSaveRoot(path, &root, &name))
+        return ReadFilePartInFolder(root, name, offset, buffer, size, maxSize, got);
+    *got = 0;
+    Descriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.fd < 0)
+        return errno == EINVAL ? ReadRefusal::NotRegular : FromErrno(errno);
+    return ReadOpenFilePart(file.fd, offset, buffer, size, maxSize, got, nullptr);
 }
 
 ReadRefusal StampDiskFile(const std::string& path, FileStamp* stamp)

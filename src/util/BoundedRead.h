@@ -77,6 +77,10 @@ bool IsInSaveRoot(const std::string& path);
 // path is the game's own and read as it stands, a regular file only.
 ReadRefusal ReadDiskFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxSize,
                          FileStamp* stamp = nullptr);
+// Up to `size` bytes from `offset` of a file on disk, reached as ReadDiskFile reaches it and
+// read only when the whole file holds at most `maxSize` bytes; the bytes read in `*got`.
+ReadRefusal ReadDiskFilePart(const std::string& path, uint64_t offset, void* buffer, size_t size,
+                             uint64_t maxSize, size_t* got);
 // The stamp of a file on disk, reached as ReadDiskFile reaches it.
 ReadRefusal StampDiskFile(const std::string& path, FileStamp* stamp);
 

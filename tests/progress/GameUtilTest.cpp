@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -95,6 +96,9 @@ TEST(GameUtil, IsZipFile)
     EXPECT_FALSE(GameUtil::IsZipFile(Filepath::Path(dir + "/short.zip")));
     EXPECT_FALSE(GameUtil::IsZipFile(Filepath::Path(dir + "/text.zip")));
     EXPECT_FALSE(GameUtil::IsZipFile(Filepath::Path(dir + "/missing.zip")));
+    // A pipe of that name is no zip file, and is not waited on for a writer.
+    ASSERT_EQ(mkfifo((dir + "/pipe.zip").c_str(), 0600), 0);
+    EXPECT_FALSE(GameUtil::IsZipFile(Filepath::Path(dir + "/pipe.zip")));
 }
 
 using Capture = TestSupport::LogCapture;

@@ -146,5 +146,16 @@ TEST_F(BoundedReadTest, DiskFilesUnderTheSaveRootStayInsideIt)
     EXPECT_EQ(ReadDiskFile(folder + "/good.txt", bytes, 1u << 20), ReadRefusal::None);
     EXPECT_FALSE(IsInSaveRoot(dir + "outside.txt"));
     EXPECT_EQ(ReadDiskFile(dir + "outside.txt", bytes, 1u << 20), ReadRefusal::None);
+    // A part of a file, the same way.
+    char head[4] = {};
+    size_t got = 0;
+    EXPECT_EQ(ReadDiskFilePart(folder + "/out.txt", 0, head, 4, 1u << 20, &got),
+              ReadRefusal::OutOfFolder);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(ReadDiskFilePart(folder + "/good.txt", 0, head, 4, 1u << 20, &got),
+              ReadRefusal::None);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(ReadDiskFilePart(dir + "outside.txt", 0, head, 4, 1u << 20, &got), ReadRefusal::None);
+    EXPECT_EQ(ReadDiskFilePart(folder + "/good.txt", 0, head, 4, 4, &got), ReadRefusal::TooLarge);
 }
 } // namespace
