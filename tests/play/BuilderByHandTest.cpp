@@ -32,9 +32,6 @@
 namespace
 {
 using Play::ByHandFixture;
-using Play::Shown;
-
-constexpr int kBuilderPasses = 600;
 
 class BuilderByHand : public ByHandFixture
 {
@@ -43,15 +40,9 @@ protected:
     Builder* Open(const std::string& hub, const std::string& level)
     {
         StartGame(hub, level);
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure() || !OpenLevel(hub, level, GameUtil::LD_Game))
             return nullptr;
-        World& world = game->GetWorld();
-        world.SetCurrentHub(hub.c_str());
-        world.RequestLevel(Filepath::Path(level, level + ".vrk"), GameUtil::LD_Game);
-        EXPECT_TRUE(game->Settle());
-        Builder* builder = game->GetBuilder();
-        EXPECT_NE(builder, nullptr) << "the level did not open in the Builder";
-        return builder;
+        return game->GetBuilder();
     }
     Builder* OpenFirstSteps() { return Open("Forest", "forest_01"); }
     // Waits for the new item's box to stand revealed with its panel in place.
@@ -64,27 +55,21 @@ protected:
                               return builder.GetScreen().openModal == "NewItemDialog" &&
                                      box->IsRevealed() && box->GetSlide() == 0.0f;
                           },
-                          kBuilderPasses);
-    }
-    void Tap(SDL_Scancode key)
-    {
-        game->KeyDown(key);
-        game->Pass();
-        game->KeyUp(key);
-        game->Pass();
+                          kPasses);
     }
     // Sends the new item's box away by Space and the hint by a click on it.
     bool CloseDialogs(Builder& builder)
     {
         if (!NewItemBoxUp(builder))
             return false;
-        Tap(SDL_SCANCODE_SPACE);
+        game->Tap(SDL_SCANCODE_SPACE);
         GUIScreen* script = builder.GetLevelScriptScreen();
-        if (!game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses))
+        if (!game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); },
+                            kPasses))
             return false;
-        game->RunUntil([&] { return !builder.GetScreen().GetGUI().IsFadeActive(); }, kBuilderPasses);
-        game->Click(*Shown(script, "TutorialHint"));
-        return game->RunUntil([&] { return !Shown(script, "TutorialHint"); }, kBuilderPasses);
+        game->RunUntil([&] { return !builder.GetScreen().GetGUI().IsFadeActive(); }, kPasses);
+        game->Click(*Play::Shown(script, "TutorialHint"));
+        return game->RunUntil([&] { return !Play::Shown(script, "TutorialHint"); }, kPasses);
     }
     // The frame as drawn, and again with every root of the Builder's screen that is not a
     // dialog hidden: how many pixels differ (0 when none of the Builder's own widgets is drawn).
@@ -109,19 +94,6 @@ protected:
             differing += !std::equal(&shown.pixels[i], &shown.pixels[i] + 3, &bare.pixels[i]);
         return differing;
     }
-    // The dialog on top has come to rest (its buttons take clicks).
-    static bool Resting(GUIScreen& gui)
-    {
-        Widget* top = gui.GetTopModal();
-        const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
-        return modal && modal->IsOpen() && !modal->IsOpening();
-    }
-    void Shot(const std::string& name)
-    {
-        const std::string folder = std::string(VRIK_BINARY_DIR) + "/screens/by-hand";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(game->Screenshot(folder + "/" + name + ".png")) << name;
-    }
 };
 
 // The new item's box stands for the level: the level is not playable behind it and only the
@@ -137,7 +109,7 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
     ASSERT_TRUE(NewItemBoxUp(*builder)) << "the new item's box never came up whole";
     EXPECT_FALSE(builder->IsPlayable());
     GUIScreen& gui = builder->GetScreen().GetGUI();
-    ASSERT_TRUE(Shown(&gui, "NewItemClose")) << "the box does not say how it goes";
+    ASSERT_TRUE(Play::Shown(&gui, "NewItemClose")) << "the box does not say how it goes";
     const TextExt* close = gui.FindWidget("NewItemClose")->GetExt<TextExt>();
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetText(), gfx::Utf8ToUtf16(StringPool::GetInstance()->Resolve("$3199")));
@@ -145,28 +117,30 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
         << "the Builder's buttons or toolbar are drawn behind the new item's box";
     Shot("new_item_dialog");
 
-    Tap(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kBuilderPasses))
+    game->Tap(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kPasses))
         << "Space did not send the box away";
     EXPECT_TRUE(builder->IsPlayable());
 
     GUIScreen* script = builder->GetLevelScriptScreen();
-    ASSERT_TRUE(game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses));
-    game->RunUntil([&] { return !gui.IsFadeActive(); }, kBuilderPasses);
+    ASSERT_TRUE(
+        game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); }, kPasses));
+    game->RunUntil([&] { return !gui.IsFadeActive(); }, kPasses);
     EXPECT_GT(PixelsOfTheBuildersWidgets(*builder), 0u) << "a playable level shows its buttons";
-    const auto play = Shown(&gui, "PlayButton");
+    const auto play = Play::Shown(&gui, "PlayButton");
     ASSERT_TRUE(play);
     game->Click(*play);
     ASSERT_EQ(builder->GetScreen().messages.size(), 1u);
     EXPECT_EQ(builder->GetScreen().messages[0], "$01610");
-    ASSERT_TRUE(game->RunUntil([&] { return Shown(&gui, "MessageBoxOk").has_value(); }, kBuilderPasses));
-    ASSERT_TRUE(game->RunUntil([&] { return Resting(gui); }, kBuilderPasses));
-    game->Click(*Shown(&gui, "MessageBoxOk"));
-    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kBuilderPasses));
+    ASSERT_TRUE(
+        game->RunUntil([&] { return Play::Shown(&gui, "MessageBoxOk").has_value(); }, kPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(gui); }, kPasses));
+    game->Click(*Play::Shown(&gui, "MessageBoxOk"));
+    ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kPasses));
     for (int pass = 0; pass < 60; ++pass)
     {
         game->Pass();
-        ASSERT_FALSE(Shown(script, "TutorialHint")) << "the hint came back after the message";
+        ASSERT_FALSE(Play::Shown(script, "TutorialHint")) << "the hint came back after the message";
     }
 }
 
@@ -223,8 +197,7 @@ TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
         }
     }
     game->Release();
-    for (int pass = 0; pass < 20; ++pass)
-        game->Pass();
+    game->Passes(20);
     ASSERT_EQ(builder->GetCurrentAction(), nullptr);
     const FXParticle* particle = glow();
     ASSERT_NE(particle, nullptr) << "a placed item glows while the level is built";
@@ -241,12 +214,12 @@ TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
     if (!builder)
         return;
     ASSERT_TRUE(NewItemBoxUp(*builder));
-    Tap(SDL_SCANCODE_SPACE);
+    game->Tap(SDL_SCANCODE_SPACE);
     GUIScreen* script = builder->GetLevelScriptScreen();
     ASSERT_NE(script, nullptr);
     ASSERT_TRUE(
-        game->RunUntil([&] { return Shown(script, "TutorialHint").has_value(); }, kBuilderPasses));
-    game->RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); }, kBuilderPasses);
+        game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); }, kPasses));
+    game->RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); }, kPasses);
     // The upper wall, where the cursor finds it and no other piece.
     Object* wall = nullptr;
     Vector2 at;
@@ -266,7 +239,7 @@ TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
     ASSERT_NE(tooltip, nullptr);
     ASSERT_TRUE(game->RunUntil(
         [&] { return builder->GetItemTooltipTarget() == wall && tooltip->GetTimer() == 0.0f; },
-        kBuilderPasses))
+        kPasses))
         << "no tooltip for the wall: target "
         << (builder->GetItemTooltipTarget() ? builder->GetItemTooltipTarget()->GetName() : "none")
         << ", timer " << tooltip->GetTimer();
@@ -323,13 +296,13 @@ TEST_F(BuilderByHand, TheWinDialogStandsAloneOverTheLevel)
     // A new player's first win pays for an item: its dialog comes over the win's and goes on OK.
     const auto waited = [&]
     {
-        if (Shown(&gui, "UnlockOk") && Resting(gui) &&
+        if (Play::Shown(&gui, "UnlockOk") && Play::Resting(gui) &&
             gui.GetTopModal() == gui.FindWidget("UnlockItemDialog"))
-            game->Click(*Shown(&gui, "UnlockOk"));
+            game->Click(*Play::Shown(&gui, "UnlockOk"));
         return !win->IsOpening() && win->GetStage() == 0 &&
                gui.GetTopModal() == gui.FindWidget("WinDialog");
     };
-    ASSERT_TRUE(game->RunUntil(waited, kBuilderPasses))
+    ASSERT_TRUE(game->RunUntil(waited, kPasses))
         << "stage " << win->GetStage() << ", on top " << builder->GetScreen().openModal << " "
         << (builder->GetScreen().GetGUI().GetTopModal()
                 ? builder->GetScreen().GetGUI().GetTopModal()->GetName()

@@ -16,53 +16,18 @@
 #include "util/Filepath.h"
 #include "world/World.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace Play
 {
 namespace
 {
-// Passes a screen change, a dialog or the ring may take to come.
-constexpr int kPasses = 300;
 // The toolbar's row, where the wheel turns it.
 const Vector2 kToolbarRow(512.0f, 728.0f);
 } // namespace
-
-bool CreatorByHand::StartGame()
-{
-    Start();
-    return !IsSkipped() && !HasFatalFailure();
-}
 
 bool CreatorByHand::OpenEditor(const std::string& name)
 {
     Edit(name);
     return !HasFatalFailure();
-}
-
-bool CreatorByHand::OpenLevel(const std::string& hub, const std::string& name, int directory)
-{
-    Open(hub, name, directory);
-    return !HasFatalFailure();
-}
-
-void CreatorByHand::Start()
-{
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-    game.reset();
-    root = TestSupport::MakeScratchDir("creator-by-hand");
-    game.emplace(root + "/save", std::initializer_list<const char*>{"-nometrics"});
-    ASSERT_TRUE(game->Settle()) << "the main menu never came";
-}
-
-void CreatorByHand::TearDown()
-{
-    game.reset();
-    for (const std::string& line : log.lines)
-        if (line.find("Error:Fatal") != std::string::npos)
-            ADD_FAILURE() << line;
 }
 
 std::string CreatorByHand::AppData() const
@@ -78,36 +43,11 @@ void CreatorByHand::Edit(const std::string& name)
     ASSERT_TRUE(game->Settle());
     ASSERT_NE(Editor(), nullptr) << "the level editor did not open";
     // The help box comes the first time; it goes on its close button once it rests.
-    const auto resting = [this]
-    {
-        const Widget* box = Gui().FindWidget("LevelEditorHelpBox");
-        const ModalExt* modal = box ? box->GetExt<ModalExt>() : nullptr;
-        return modal && modal->IsOpen() && !modal->IsOpening();
-    };
-    ASSERT_TRUE(game->RunUntil(resting, kPasses)) << "no help box";
+    ASSERT_TRUE(game->RunUntil([this] { return Resting(Gui(), "LevelEditorHelpBox"); }, kPasses))
+        << "no help box";
     game->Click(*Shown("LevelEditorHelpBoxCloseButton"));
     ASSERT_TRUE(game->RunUntil([this] { return !Gui().HasOpenModal(); }, kPasses));
     Rest();
-}
-
-void CreatorByHand::Open(const std::string& hub, const std::string& name, int directory)
-{
-    World& world = game->GetWorld();
-    world.SetCurrentHub(hub.c_str());
-    world.RequestLevel(Filepath::Path(name, name + ".vrk"), directory);
-    ASSERT_TRUE(game->Settle());
-    ASSERT_NE(game->GetBuilder(), nullptr) << "the level did not open in the Builder";
-    // The level's screen takes clicks once it has faded in.
-    game->RunUntil([this] { return !Gui().IsFadeActive(); }, kPasses);
-    Rest();
-}
-
-Creator* CreatorByHand::Current() const
-{
-    World& world = game->GetWorld();
-    if (world.GetState() != World::kCreator || world.GetPendingTransition() != World::kNoTransition)
-        return nullptr;
-    return world.GetCreator();
 }
 
 LevelEditor* CreatorByHand::Editor() const
@@ -115,40 +55,32 @@ LevelEditor* CreatorByHand::Editor() const
     return dynamic_cast<LevelEditor*>(Current());
 }
 
-GUIScreen& CreatorByHand::Gui() const
-{
-    return Current()->GetScreen().GetGUI();
-}
-
-std::optional<Vector2> CreatorByHand::Shown(const std::string& widget) const
-{
-    return Current() ? Play::Shown(&Gui(), widget) : std::nullopt;
-}
-
 std::optional<Vector2> CreatorByHand::ToolbarItem(const std::string& blueprint)
 {
     Creator* creator = Current();
-    if (!creator)
-        return std::nullopt;
-    Toolbar& toolbar = creator->GetToolbar();
-    int index = -1;
-    for (unsigned i = 0; i < toolbar.GetItemCount() && index < 0; ++i)
-        if (const Toolbar::Item* item = toolbar.GetItem(static_cast<int>(i));
-            item && item->blueprint == blueprint)
-            index = static_cast<int>(i);
-    Widget* list = Gui().FindWidget(Creator::kToolbarList);
+    const Widget* slot = creator ? ToolbarSlotWidget(*creator, blueprint) : nullptr;
+    const Widget* list = slot ? Gui().FindWidget(Creator::kToolbarList) : nullptr;
     const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
     const ListBoxExt* box = list ? list->GetExt<ListBoxExt>() : nullptr;
-    if (index < 0 || !items || !box || index >= static_cast<int>(items->GetChildren().size()))
+    if (!items || !box)
         return std::nullopt;
-    const Widget* slot = items->GetChildren()[static_cast<size_t>(index)].get();
-    for (int turn = 0; turn < 60; ++turn)
+    int index = 0;
+    while (items->GetChildren()[size_t(index)].get() != slot)
+        ++index;
+    for (int turn = 0; turn < 80; ++turn)
     {
         const Vector2 at = slot->GetScreenPosition();
         if (!slot->IsHidden() && at.x > 40.0f && at.x < 984.0f)
-            return at;
+        {
+            // In view once the list has glided to rest.
+            Rest(10);
+            if (slot->GetScreenPosition() == at)
+                return at;
+            continue;
+        }
         game->MoveTo(kToolbarRow);
         game->Wheel(index < box->GetFirst() + 1 ? 1 : -1);
+        // Each notch glides the list one item on.
         Rest(10);
     }
     return std::nullopt;
@@ -243,15 +175,5 @@ void CreatorByHand::DragOutOfTheWindow(const Vector2& from, const Vector2& via, 
     game->Release();
     game->LeaveWindow();
     game->Pass();
-}
-
-void CreatorByHand::Shot(const std::string& name)
-{
-    if (!std::getenv("VRIK_BY_HAND_SHOTS"))
-        return;
-    const std::string folder = std::string(VRIK_BINARY_DIR) + "/screens/by-hand";
-    std::filesystem::create_directories(folder);
-    if (!game->Screenshot(folder + "/" + name + ".png"))
-        ADD_FAILURE() << "could not save the picture " << name;
 }
 } // namespace Play

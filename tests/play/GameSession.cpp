@@ -117,6 +117,12 @@ void GameSession::Pass(double seconds)
     m_game.Update();
 }
 
+void GameSession::Passes(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Pass();
+}
+
 bool GameSession::RunUntil(const std::function<bool()>& done, int maxPasses)
 {
     for (int i = 0; i < maxPasses; ++i)
@@ -324,6 +330,15 @@ void GameSession::KeyUp(SDL_Scancode key)
 {
     PushKey(false, key);
 }
+
+void GameSession::Tap(SDL_Scancode key)
+{
+    KeyDown(key);
+    Pass();
+    KeyUp(key);
+    Pass();
+}
+
 void GameSession::Chord(SDL_Scancode modifier, SDL_Scancode key)
 {
     KeyDown(modifier);

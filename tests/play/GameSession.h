@@ -31,6 +31,10 @@ public:
     // Seconds the clock moves on each pass: every timer of the World is due once (a slow
     // machine's frame), so each pass runs one interface tick and one simulation step.
     static constexpr double kPassSeconds = 1.0 / 30.0;
+    // Bounds of RunUntil: passes a screen change, a dialog or a slide may take to come or go,
+    // and a level's run to its end.
+    static constexpr int kScreenPasses = 600;
+    static constexpr int kRunPasses = 3000;
 
     // Starts the game from the built game folder with a fresh save folder `saveRoot` (made
     // empty, unless `keepSaves`: the game started again on what an earlier session saved) and
@@ -47,6 +51,8 @@ public:
 
     // One pass of the frame loop after the clock moved by `seconds`.
     void Pass(double seconds = kPassSeconds);
+    // `count` passes.
+    void Passes(int count);
     // Passes until `done` answers true, at most `maxPasses`; false when it never does.
     bool RunUntil(const std::function<bool()>& done, int maxPasses);
     // Until the World has no transition left and shows no loading screen.
@@ -64,6 +70,8 @@ public:
     // A key's event carries the modifier keys held, as SDL's do (Control, Shift, Alt).
     void KeyDown(SDL_Scancode key);
     void KeyUp(SDL_Scancode key);
+    // Down, one pass, up, one pass: a key tapped.
+    void Tap(SDL_Scancode key);
     // Down and up with the modifier held around them, then one pass (Control+S).
     void Chord(SDL_Scancode modifier, SDL_Scancode key);
     // The wheel turned by `amount` notches (negative: towards the player) under the hand.

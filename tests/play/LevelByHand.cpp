@@ -4,6 +4,7 @@
 #include "creator/Builder.h"
 #include "creator/ui/Toolbar.h"
 #include "gui/GUIScreen.h"
+#include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "level/LevelDescription.h"
@@ -31,9 +32,8 @@ namespace Play
 {
 namespace
 {
-// Passes a dialog or a hint may take to come up, and the passes a level may run past the
-// steps its solution is given before the win dialog must be up.
-constexpr int kDialogPasses = 120;
+// The passes a level may run past the steps its solution is given before the win dialog must
+// be up.
 constexpr int kWinMargin = 300;
 
 Vector2 Floats(const Vector2F& at)
@@ -113,7 +113,8 @@ bool Hand::CloseDialogs()
         // Passes until something asks for a click, or thirty in a row where nothing is open.
         Builder* builder = nullptr;
         bool asks = false;
-        for (int pass = 0, quiet = 0; quiet < 30 && !asks && pass < 600; ++pass)
+        for (int pass = 0, quiet = 0; quiet < 30 && !asks && pass < GameSession::kScreenPasses;
+             ++pass)
         {
             m_game.Pass();
             builder = Current();
@@ -136,7 +137,7 @@ bool Hand::CloseDialogs()
                 return false;
             }
             if (!m_game.RunUntil([&] { return item->IsRevealed() && item->GetSlide() == 0.0f; },
-                                 kDialogPasses))
+                                 GameSession::kScreenPasses))
             {
                 Fault("the new item's box never came up whole");
                 return false;
@@ -146,7 +147,7 @@ bool Hand::CloseDialogs()
             m_game.Click(panel.value_or(Vector2(512.0f, 560.0f)));
             if (!m_game.RunUntil(
                     [&] { return !builder->GetScreen().HasOpenModal() || item->IsClosing(); },
-                    kDialogPasses))
+                    GameSession::kScreenPasses))
             {
                 Fault("a click on the new item's box did not close it");
                 return false;
@@ -155,7 +156,7 @@ bool Hand::CloseDialogs()
         }
         // The level's screen takes clicks once it has faded in.
         m_game.RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); },
-                        kDialogPasses);
+                        GameSession::kScreenPasses);
         Shot("hint");
         m_game.Click(*Shown(builder->GetLevelScriptScreen(), "TutorialHint"));
     }
@@ -177,8 +178,7 @@ bool Hand::LayItem(size_t index)
     const std::set<Object*> before = LevelObjects();
     m_game.Drag(*slot, Floats(placement.at));
     // Let the drop settle (a slide back to the last valid spot takes a few passes).
-    for (int pass = 0; pass < 20; ++pass)
-        m_game.Pass();
+    m_game.Passes(20);
     Object* laid = nullptr;
     for (Object* object : LevelObjects())
         if (!before.count(object) && object->GetName() == placement.blueprint)
@@ -217,9 +217,10 @@ bool Hand::Turn(Object& object, const Placement& placement)
     // A click on the item opens its ring of buttons once the item rests again.
     m_game.Click(Floats(object.GetPosition()));
     GUIScreen& gui = Current()->GetScreen().GetGUI();
-    const auto ring = [&] {
+    const auto ring = [&]
+    {
         return m_game.RunUntil([&] { return Shown(&gui, "RadialMenu").has_value(); },
-                               kDialogPasses);
+                               GameSession::kScreenPasses);
     };
     if (!ring())
     {
@@ -281,8 +282,7 @@ bool Hand::Turn(Object& object, const Placement& placement)
         }
         m_game.Release();
         // The item slides into its snapped facing.
-        for (int pass = 0; pass < 30; ++pass)
-            m_game.Pass();
+        m_game.Passes(30);
         if (!SameFacing(object.GetRawFacing(), *placement.facing))
         {
             Fault(object.GetName() + ": turned from its ring towards " +
@@ -447,26 +447,37 @@ std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name)
     return widget->GetScreenPosition();
 }
 
-std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint)
+bool Resting(GUIScreen& screen, const char* dialog)
 {
-    Toolbar& toolbar = builder.GetToolbar();
-    Widget* list = builder.GetScreen().GetGUI().FindWidget(Creator::kToolbarList);
+    Widget* top = screen.GetTopModal();
+    const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
+    return modal && modal->IsOpen() && !modal->IsOpening() &&
+           (!dialog || top == screen.FindWidget(dialog));
+}
+
+const Widget* ToolbarSlotWidget(Creator& creator, const std::string& blueprint)
+{
+    Toolbar& toolbar = creator.GetToolbar();
+    Widget* list = creator.GetScreen().GetGUI().FindWidget(Creator::kToolbarList);
     const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
     if (!items)
-        return std::nullopt;
+        return nullptr;
     for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
     {
         const Toolbar::Item* item = toolbar.GetItem(static_cast<int>(i));
         if (!item || item->blueprint != blueprint || !item->highlighted || !item->available)
             continue;
-        if (i >= items->GetChildren().size())
-            return std::nullopt;
-        const Widget* slot = items->GetChildren()[i].get();
-        if (slot->IsHidden())
-            return std::nullopt;
-        return slot->GetScreenPosition();
+        return i < items->GetChildren().size() ? items->GetChildren()[i].get() : nullptr;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<Vector2> ToolbarSlot(Creator& creator, const std::string& blueprint)
+{
+    const Widget* slot = ToolbarSlotWidget(creator, blueprint);
+    if (!slot || slot->IsHidden())
+        return std::nullopt;
+    return slot->GetScreenPosition();
 }
 
 std::vector<std::pair<std::string, std::string>> StoryLevels()

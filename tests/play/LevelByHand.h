@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-class Builder;
+class Creator;
 class GUIScreen;
 class Object;
+class Widget;
 struct Vector2;
 
 namespace Play
@@ -56,10 +57,16 @@ std::string PositionText(const Vector2F& at);
 
 // The centre of a widget a player sees, or nothing when it is hidden or missing.
 std::optional<Vector2> Shown(GUIScreen* screen, const std::string& name);
+// The dialog of that name (the top one when null) is open on top of the screen and has come to
+// rest: its buttons take clicks.
+bool Resting(GUIScreen& screen, const char* dialog = nullptr);
 
-// Where a player presses to take an item of the blueprint from the Builder's toolbar: the
-// first slot holding one that can be given out, or nothing.
-std::optional<Vector2> ToolbarSlot(Builder& builder, const std::string& blueprint);
+// The toolbar's first slot holding an item of the blueprint that can be given out, on show or
+// turned out of view; null when none does.
+const Widget* ToolbarSlotWidget(Creator& creator, const std::string& blueprint);
+// Where a player presses to take an item of the blueprint from the toolbar: that slot while it
+// is on show, else nothing.
+std::optional<Vector2> ToolbarSlot(Creator& creator, const std::string& blueprint);
 
 // The story levels in puzzle-map order with their hubs (read from the source tree's map).
 std::vector<std::pair<std::string, std::string>> StoryLevels();

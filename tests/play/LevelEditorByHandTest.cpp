@@ -13,11 +13,9 @@
 #include "level/LevelDescription.h"
 #include "object/Object.h"
 #include "physics/Model.h"
-#include "play/GameSession.h"
+#include "play/CreatorByHand.h"
 #include "play/LevelByHand.h"
 #include "progress/VrikWorkshop.h"
-#include "screens/MainMenu.h"
-#include "screens/PuzzleMap.h"
 #include "screens/ScreenHelpers.h"
 #include "simulator/Simulator.h"
 #include "support/GameTestPlayer.h"
@@ -25,23 +23,15 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace
 {
 namespace fs = std::filesystem;
 using Play::PositionText;
-using Play::Shown;
-
-Vector2 Floats(const Vector2F& at)
-{
-    return Vector2(at.x.ToFloat(), at.y.ToFloat());
-}
 
 // The text a widget shows (plain ASCII is enough for the checks here).
 std::string TextOf(const Widget* widget)
@@ -54,69 +44,29 @@ std::string TextOf(const Widget* widget)
     return out;
 }
 
-// Passes a dialog takes to come up or go, and a run to be won.
-constexpr int kDialogPasses = 300;
-constexpr int kRunPasses = 3000;
-
-class LevelEditorByHand : public ::testing::Test
+class LevelEditorByHand : public Play::CreatorByHand
 {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-        m_root = TestSupport::MakeScratchDir(
-            std::string("editor-by-hand-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        game.emplace(m_root + "/save", std::initializer_list<const char*>{"-nometrics"});
-        ASSERT_TRUE(game->Settle()) << "the main menu never came";
-    }
-    void TearDown() override { game.reset(); }
+    void SetUp() override { StartGame(); }
 
-    LevelEditor* Editor() const
+    // A new level made as a maker makes one: the main menu's Editor, the level map's New level,
+    // the level's name typed into the name dialog, then the new level's tile.
+    void MakeNewLevel(const std::string& name)
     {
-        World& world = game->GetWorld();
-        return world.GetState() == World::kCreator ? dynamic_cast<LevelEditor*>(world.GetCreator())
-                                                   : nullptr;
-    }
-    GUIScreen& Screen() const { return Editor()->GetScreen().GetGUI(); }
-
-    // The editor's level map, as a maker reaches it: Editor on the main menu.
-    GUIScreen* EnterLevelMap()
-    {
-        World& world = game->GetWorld();
-        EXPECT_NE(world.GetMainMenu(), nullptr);
-        if (!world.GetMainMenu())
-            return nullptr;
-        ClickWhenShown(world.GetMainMenu()->GetScreen(), "EditorButton");
-        // The menu fades out before it asks for the map.
-        if (!game->RunUntil([&] { return world.GetState() == World::kPuzzleMap; }, kDialogPasses) ||
-            !game->Settle())
-        {
-            ADD_FAILURE() << "the level map never came";
-            return nullptr;
-        }
-        return &world.GetPuzzleMap()->GetScreen();
-    }
-
-    // A new level made as a maker makes one: the level map's New level, the level's name typed
-    // into the name dialog, then the new level's tile.
-    void OpenEditor(const std::string& name)
-    {
-        GUIScreen* map = EnterLevelMap();
+        GUIScreen* map = EnterPuzzleMap("EditorButton");
         ASSERT_NE(map, nullptr);
-        Widget* newLevel = nullptr;
         ASSERT_TRUE(game->RunUntil(
             [&]
             {
                 Widget* tile = map->FindWidget("LevelMapNewItem");
-                newLevel = tile ? FindNamedChild(tile, "NewButton") : nullptr;
-                return newLevel && !newLevel->IsHidden();
+                const Widget* button = tile ? FindNamedChild(tile, "NewButton") : nullptr;
+                return button && !button->IsHidden();
             },
-            kDialogPasses))
+            kPasses))
             << "no New level tile";
-        Rest();
-        game->Click(newLevel->GetScreenPosition());
+        game->Passes(kSlidePasses);
+        game->Click(
+            FindNamedChild(map->FindWidget("LevelMapNewItem"), "NewButton")->GetScreenPosition());
         ClickWhenShown(*map, "SaveAsEditBox");
         game->Type(name);
         ClickWhenShown(*map, "SaveAsAcceptButton");
@@ -125,16 +75,16 @@ protected:
 
     // A level of the player's own as its maker reaches it again: its tile on the editor's level
     // map plays it, and the test run's Test button takes it into the editor.
-    void OpenLevel(const std::string& name)
+    void OpenOwnLevel(const std::string& name)
     {
-        GUIScreen* map = EnterLevelMap();
+        GUIScreen* map = EnterPuzzleMap("EditorButton");
         ASSERT_NE(map, nullptr);
         m_name = name;
-        ClickWhenShown(*map, name.c_str());
-        ASSERT_TRUE(game->RunUntil([&] { return game->GetBuilder() != nullptr; }, kDialogPasses));
+        ClickWhenShown(*map, name);
+        ASSERT_TRUE(game->RunUntil([&] { return game->GetBuilder() != nullptr; }, kPasses));
         ASSERT_TRUE(game->Settle());
-        ClickWhenShown(game->GetBuilder()->GetScreen().GetGUI(), "TestButton");
-        ASSERT_TRUE(game->RunUntil([&] { return Editor() != nullptr; }, kDialogPasses))
+        ClickButton("TestButton");
+        ASSERT_TRUE(game->RunUntil([&] { return Editor() != nullptr; }, kPasses))
             << "Test did not take the level into the editor";
         ASSERT_TRUE(game->Settle());
         CloseHelpBox();
@@ -144,108 +94,30 @@ protected:
     void OpenTile(GUIScreen& map, const std::string& name)
     {
         m_name = name;
-        World& world = game->GetWorld();
-        ClickWhenShown(map, name.c_str());
-        ASSERT_TRUE(
-            game->RunUntil([&] { return world.GetState() == World::kCreator; }, kDialogPasses));
+        ClickWhenShown(map, name);
+        ASSERT_TRUE(game->RunUntil([&] { return Editor() != nullptr; }, kPasses));
         ASSERT_TRUE(game->Settle());
-        ASSERT_NE(Editor(), nullptr) << "the level's tile did not open the editor";
         CloseHelpBox();
     }
 
     // The editor's help box, shown at a new player's first visit, closed by its button.
     void CloseHelpBox()
     {
-        ClickWhenShown(Screen(), "LevelEditorHelpBoxCloseButton");
+        ClickButton("LevelEditorHelpBoxCloseButton");
         ASSERT_TRUE(game->RunUntil(
-            [&] { return !Shown(&Screen(), "LevelEditorHelpBoxCloseButton").has_value(); },
-            kDialogPasses));
-    }
-
-    // Passes while screens fade and dialogs slide in.
-    void Rest()
-    {
-        for (int pass = 0; pass < 60; ++pass)
-            game->Pass();
-    }
-
-    void ClickWhenShown(GUIScreen& screen, const char* name)
-    {
-        ASSERT_TRUE(game->RunUntil([&] { return Shown(&screen, name).has_value(); }, kDialogPasses))
-            << name << " never came";
-        Rest();
-        game->Click(*Shown(&screen, name));
-    }
-
-    // The toolbar's slot of the blueprint, brought into view with the wheel.
-    std::optional<Vector2> Slot(const std::string& blueprint)
-    {
-        Toolbar& toolbar = Editor()->GetToolbar();
-        int index = -1;
-        for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
-            if (toolbar.GetItem(int(i))->blueprint == blueprint)
-                index = int(i);
-        Widget* list = Screen().FindWidget(Creator::kToolbarList);
-        const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
-        if (index < 0 || !items || size_t(index) >= items->GetChildren().size())
-            return std::nullopt;
-        const Widget* slot = items->GetChildren()[size_t(index)].get();
-        game->MoveTo(Vector2(512.0f, 728.0f));
-        game->Pass();
-        for (int turn = 0; turn < 80; ++turn)
-        {
-            const Vector2 at = slot->GetScreenPosition();
-            if (!slot->IsHidden() && at.x > 40.0f && at.x < 984.0f)
-                return at;
-            game->Wheel(at.x < 512.0f ? 1 : -1);
-            // Each notch glides the list one item on.
-            for (int pass = 0; pass < 20; ++pass)
-                game->Pass();
-        }
-        return std::nullopt;
-    }
-
-    // Drags the catalogue's item into the level; the object it became.
-    Object* Take(const std::string& blueprint, const Vector2& at)
-    {
-        const std::optional<Vector2> slot = Slot(blueprint);
-        if (!slot)
-        {
-            ADD_FAILURE() << "no toolbar slot shows " << blueprint;
-            return nullptr;
-        }
-        std::set<Object*> before;
-        for (Object* object : Editor()->GetSimulator().GetCurrentObjects())
-            before.insert(object);
-        game->Drag(*slot, at);
-        for (int pass = 0; pass < 20; ++pass)
-            game->Pass();
-        for (Object* object : Editor()->GetSimulator().GetCurrentObjects())
-            if (!before.count(object) && object->GetName() == blueprint)
-                return object;
-        ADD_FAILURE() << blueprint << " dragged to (" << at.x << ", " << at.y
-                      << ") did not stay in the level";
-        return nullptr;
-    }
-
-    void Tap(SDL_Scancode key)
-    {
-        game->KeyDown(key);
-        game->Pass();
-        game->KeyUp(key);
-        game->Pass();
+            [&] { return !Shown("LevelEditorHelpBoxCloseButton").has_value(); }, kPasses));
     }
 
     // Space starts a run; true once it is won (the win dialog is up).
     bool PlayToTheWin()
     {
-        Tap(SDL_SCANCODE_SPACE);
+        game->Tap(SDL_SCANCODE_SPACE);
         if (!Editor()->GetSimulator().IsSimulating())
         {
             ADD_FAILURE() << "Space did not start the run";
             return false;
         }
-        if (!game->RunUntil([&] { return Shown(&Screen(), "WinDialogRestartButton").has_value(); },
+        if (!game->RunUntil([&] { return Shown("WinDialogRestartButton").has_value(); },
                             kRunPasses))
         {
             ADD_FAILURE() << "the run was not won";
@@ -254,18 +126,16 @@ protected:
         return true;
     }
 
-    void ClickButton(const char* name) { ClickWhenShown(Screen(), name); }
-
     // Ground under the new level's hero and on to a goal, with a treat lying on the way: a
     // level its hero wins by walking, eating the treat.
     void MakeWinnableLevel(const std::string& name)
     {
-        OpenEditor(name);
+        MakeNewLevel(name);
         ASSERT_FALSE(HasFatalFailure());
         for (const float x : {200.0f, 520.0f, 840.0f})
-            ASSERT_NE(Take("terrain_floor", Vector2(x, 620.0f)), nullptr);
-        ASSERT_NE(Take("goal", Vector2(900.0f, 572.0f)), nullptr);
-        ASSERT_NE(Take("treat", Vector2(520.0f, 588.0f)), nullptr);
+            ASSERT_NE(Lay("terrain_floor", Vector2(x, 620.0f)), nullptr);
+        ASSERT_NE(Lay("goal", Vector2(900.0f, 572.0f)), nullptr);
+        ASSERT_NE(Lay("treat", Vector2(520.0f, 588.0f)), nullptr);
     }
 
     // Plays the level to its win, the treat eaten on the way, and starts again with the win
@@ -279,15 +149,15 @@ protected:
             [&]
             {
                 return !Editor()->GetSimulator().IsSimulating() &&
-                       !Editor()->GetScreen().HasOpenModal() && !Screen().IsFadeActive();
+                       !Editor()->GetScreen().HasOpenModal() && !Gui().IsFadeActive();
             },
-            kDialogPasses));
+            kPasses));
     }
 
     // The level file as saved in the custom levels' folder.
     std::string LevelFile() const
     {
-        for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
+        for (const auto& entry : fs::recursive_directory_iterator(root + "/save"))
             if (entry.path().filename() == m_name + ".vrk" &&
                 entry.path().string().find("custom levels") != std::string::npos)
                 return entry.path().string();
@@ -297,37 +167,23 @@ protected:
     // The store's shared workshop folder under the save folder.
     std::string WorkshopFolder() const
     {
-        for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
+        for (const auto& entry : fs::recursive_directory_iterator(root + "/save"))
             if (entry.is_directory() && entry.path().filename() == "items")
                 return entry.path().parent_path().string();
         return std::string();
-    }
-
-    // With VRIK_BY_HAND_SHOTS set, the frame on show is saved under <build>/screens/by-hand/
-    // for a person to look at (run with the drawing driver then).
-    void Shot(const std::string& name)
-    {
-        if (!std::getenv("VRIK_BY_HAND_SHOTS"))
-            return;
-        const std::string folder = std::string(VRIK_BINARY_DIR) + "/screens/by-hand";
-        fs::create_directories(folder);
-        EXPECT_TRUE(game->Screenshot(folder + "/editor_" + name + ".png")) << name;
     }
 
     // The labels of the level properties' list of pictures or presets.
     std::vector<std::string> ListLabels() const
     {
         std::vector<std::string> labels;
-        const Widget* list = Screen().FindWidget("ImageSelectListBox");
+        const Widget* list = Gui().FindWidget("ImageSelectListBox");
         const ParentExt* items = list ? list->GetExt<ParentExt>() : nullptr;
         if (items)
             for (const auto& item : items->GetChildren())
                 labels.push_back(TextOf(item.get()));
         return labels;
     }
-
-    std::optional<Play::GameSession> game;
-    std::string m_root;
 
 private:
     std::string m_name;
@@ -355,7 +211,7 @@ TEST_F(LevelEditorByHand, ASavedLevelKeepsTheRunItWon)
     EXPECT_EQ(replay.treats, 1);
 
     // A box behind the hero: the level changed after its run.
-    ASSERT_NE(Take("box", Vector2(60.0f, 300.0f)), nullptr);
+    ASSERT_NE(Lay("box", Vector2(60.0f, 300.0f)), nullptr);
     game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
     replay = Play::RunReplay(file, file);
     EXPECT_FALSE(replay.ran) << "a run of the level before the change was kept";
@@ -395,7 +251,7 @@ TEST_F(LevelEditorByHand, AWorkshopDownloadWinsWithTheKeptRun)
                              id = result;
                              published = true;
                          });
-    ASSERT_TRUE(game->RunUntil([&] { return published; }, kDialogPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return published; }, kPasses));
     ASSERT_NE(id, 0u);
     const std::string shared = WorkshopFolder();
     ASSERT_FALSE(shared.empty());
@@ -404,7 +260,7 @@ TEST_F(LevelEditorByHand, AWorkshopDownloadWinsWithTheKeptRun)
 
     std::string downloaded;
     {
-        GameTest::TestPlayer other(m_root + "/other/", shared);
+        GameTest::TestPlayer other(root + "/other/", shared);
         int32_t subscribed = -1;
         other.Store()->GetWorkshop()->SubscribePublishedFile(
             id, [&](const SubscriptionResult* r, bool) { subscribed = r ? r->result : -1; });
@@ -427,11 +283,11 @@ TEST_F(LevelEditorByHand, AWorkshopDownloadWinsWithTheKeptRun)
 // its ring, and Test plays the level with it.
 TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
 {
-    OpenEditor("hero");
+    MakeNewLevel("hero");
     ASSERT_FALSE(HasFatalFailure());
     Object* hero = Editor()->GetCurrentHero();
     ASSERT_NE(hero, nullptr);
-    const Vector2 start = Floats(hero->GetPosition());
+    const Vector2 start = hero->GetPosition().ToFloats();
     const Vector2 toolbar(500.0f, 728.0f);
     game->MoveTo(start);
     game->Pass();
@@ -447,8 +303,8 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     game->Pass();
     const auto* editor = hero->GetExtension<LevelEditorExtension>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kDialogPasses));
-    Shot("hero_back");
+    EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kPasses));
+    Shot("editor_hero_back");
     ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
     EXPECT_FALSE(Editor()->IsAnyObjectOverToolbar({hero})) << "the hero stays over the toolbar";
     Toolbar& items = Editor()->GetToolbar();
@@ -456,9 +312,8 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
         EXPECT_EQ(items.GetItem(int(i))->blueprint.rfind("vrik", 0), std::string::npos)
             << "the toolbar holds " << items.GetItem(int(i))->blueprint;
 
-    game->Click(Floats(hero->GetPosition()));
-    EXPECT_TRUE(
-        game->RunUntil([&] { return Shown(&Screen(), "RadialMenu").has_value(); }, kDialogPasses))
+    game->Click(hero->GetPosition().ToFloats());
+    EXPECT_TRUE(game->RunUntil([&] { return Shown("RadialMenu").has_value(); }, kPasses))
         << "a click on the hero did not open its ring";
     game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
     ClickButton("TestButton");
@@ -476,7 +331,7 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
 // and its middle above it, or nudged down towards the toolbar with the arrow key.
 TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
 {
-    OpenEditor("edge");
+    MakeNewLevel("edge");
     ASSERT_FALSE(HasFatalFailure());
     Object* hero = Editor()->GetCurrentHero();
     ASSERT_NE(hero, nullptr);
@@ -491,7 +346,7 @@ TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
         return !hero->GetModel()->IsBoxSolid(from, to);
     };
     const auto settle = [&]
-    { EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kDialogPasses)); };
+    { EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kPasses)); };
     struct Case
     {
         const char* how;
@@ -505,35 +360,36 @@ TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.how);
-        const Vector2 start = Floats(hero->GetPosition());
+        const Vector2 start = hero->GetPosition().ToFloats();
         if (c.shift)
             game->KeyDown(SDL_SCANCODE_LSHIFT);
         game->Drag(start, Vector2(500.0f, c.y));
         if (c.shift)
             game->KeyUp(SDL_SCANCODE_LSHIFT);
         settle();
-        Shot(std::string("hero_let_go_") + (c.shift ? "shift_" : "") + std::to_string(int(c.y)));
+        Shot(std::string("editor_hero_let_go_") + (c.shift ? "shift_" : "") +
+             std::to_string(int(c.y)));
         ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
         EXPECT_TRUE(whollyAbove()) << "the hero stands at " << PositionText(hero->GetPosition())
                                    << ", partly behind the toolbar";
         EXPECT_LT(hero->GetPosition().y.ToFloat(), edge) << "the hero was let go under the toolbar";
         // From the middle of the level again for the next case.
-        game->Drag(Floats(hero->GetPosition()), Vector2(500.0f, 400.0f));
+        game->Drag(hero->GetPosition().ToFloats(), Vector2(500.0f, 400.0f));
         settle();
     }
 
     // Nudged down from just above the edge: each press moves the hero down a unit while all of
     // it stays in view, and then no further.
-    game->Drag(Floats(hero->GetPosition()), Vector2(500.0f, edge - 60.0f));
+    game->Drag(hero->GetPosition().ToFloats(), Vector2(500.0f, edge - 60.0f));
     settle();
     ASSERT_TRUE(whollyAbove());
-    game->Click(Floats(hero->GetPosition()));
+    game->Click(hero->GetPosition().ToFloats());
     ASSERT_TRUE(Editor()->IsSelected(hero));
     const float before = hero->GetPosition().y.ToFloat();
     for (int press = 0; press < 60; ++press)
-        Tap(SDL_SCANCODE_DOWN);
+        game->Tap(SDL_SCANCODE_DOWN);
     settle();
-    Shot("hero_nudged_down");
+    Shot("editor_hero_nudged_down");
     EXPECT_GT(hero->GetPosition().y.ToFloat(), before) << "the arrow key did not move the hero";
     EXPECT_TRUE(whollyAbove()) << "the hero was nudged to " << PositionText(hero->GetPosition())
                                << ", partly behind the toolbar";
@@ -545,29 +401,27 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
 {
     const std::vector<uint8_t> lost = GameTest::MakeLevelFile(L"lost", {}, true);
     std::string cloud;
-    for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save"))
+    for (const auto& entry : fs::recursive_directory_iterator(root + "/save"))
         if (entry.is_directory() && entry.path().filename() == "cloud")
             cloud = entry.path().string();
     ASSERT_FALSE(cloud.empty());
     ASSERT_TRUE(GameTest::WriteFileBytes(cloud + "/custom levels/lost.vrk", lost));
 
-    OpenLevel("lost");
+    OpenOwnLevel("lost");
     ASSERT_FALSE(HasFatalFailure());
     Object* hero = Editor()->GetCurrentHero();
     ASSERT_NE(hero, nullptr) << "the level has no hero in the editor";
-    EXPECT_EQ(Floats(hero->GetPosition()), Vector2(200.0f, 200.0f));
+    EXPECT_EQ(hero->GetPosition().ToFloats(), Vector2(200.0f, 200.0f));
     EXPECT_TRUE(Editor()->GetHistory().IsDirty());
-    ASSERT_TRUE(Shown(&Screen(), "MessageBoxText")) << "the maker is not told";
-    Rest();
-    Shot("hero_restored");
-    EXPECT_NE(TextOf(Screen().FindWidget("MessageBoxText")).find("Vrik"), std::string::npos);
+    ASSERT_TRUE(Shown("MessageBoxText")) << "the maker is not told";
+    Rest(kSlidePasses);
+    Shot("editor_hero_restored");
+    EXPECT_NE(TextOf(Gui().FindWidget("MessageBoxText")).find("Vrik"), std::string::npos);
     ClickButton("MessageBoxOk");
-    ASSERT_TRUE(
-        game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
+    ASSERT_TRUE(game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kPasses));
 
     game->Drag(Vector2(200.0f, 205.0f), Vector2(300.0f, 405.0f));
-    for (int pass = 0; pass < 30; ++pass)
-        game->Pass();
+    game->Passes(30);
     game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
     std::string text;
     LevelDescription saved;
@@ -581,9 +435,9 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
 // that name it finds it alive, one step at a time.
 TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
 {
-    OpenEditor("box");
+    MakeNewLevel("box");
     ASSERT_FALSE(HasFatalFailure());
-    Object* box = Take("box", Vector2(500.0f, 400.0f));
+    Object* box = Lay("box", Vector2(500.0f, 400.0f));
     ASSERT_NE(box, nullptr);
     game->KeyDown(SDL_SCANCODE_LSHIFT);
     game->Drag(Vector2(500.0f, 400.0f), Vector2(500.0f, 700.0f));
@@ -599,7 +453,7 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
             const auto& level = Editor()->GetSimulator().GetCurrentObjects();
             return std::find(level.begin(), level.end(), box) == level.end();
         },
-        kDialogPasses))
+        kPasses))
         << "the box did not go into the toolbar";
     EXPECT_EQ(Editor()->GetHistory().Size(), steps + 1) << "the return is no step of the history";
     EXPECT_TRUE(Editor()->GetSelection().empty());
@@ -611,16 +465,15 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
     ASSERT_NE(alive.Get(), nullptr);
     const auto& level = Editor()->GetSimulator().GetCurrentObjects();
     EXPECT_NE(std::find(level.begin(), level.end(), box), level.end()) << "Undo did not bring it";
-    EXPECT_EQ(Floats(box->GetPosition()), Vector2(500.0f, 700.0f))
+    EXPECT_EQ(box->GetPosition().ToFloats(), Vector2(500.0f, 700.0f))
         << "one undo took back more than the return";
     EXPECT_EQ(Editor()->GetHistory().Size(), steps);
-    for (int pass = 0; pass < 30; ++pass)
-        game->Pass();
+    game->Passes(30);
     EXPECT_NE(std::find(level.begin(), level.end(), box), level.end())
         << "the box given back went into the toolbar again by itself";
     ClickButton("UndoButton");
     ASSERT_NE(alive.Get(), nullptr);
-    EXPECT_EQ(Floats(box->GetPosition()), Vector2(500.0f, 400.0f));
+    EXPECT_EQ(box->GetPosition().ToFloats(), Vector2(500.0f, 400.0f));
     EXPECT_EQ(Editor()->GetHistory().Size(), steps - 1);
     ClickButton("UndoButton");
     EXPECT_EQ(alive.Get(), nullptr);
@@ -633,20 +486,19 @@ TEST_F(LevelEditorByHand, UndoIsAwayWhileTheLevelRuns)
 {
     MakeWinnableLevel("running");
     ASSERT_FALSE(HasFatalFailure());
-    const std::optional<Vector2> undo = Shown(&Screen(), "UndoButton");
+    const std::optional<Vector2> undo = Shown("UndoButton");
     ASSERT_TRUE(undo) << "no Undo while building";
     const size_t steps = Editor()->GetHistory().Size();
     ASSERT_GT(steps, 0u);
     const size_t objects = Editor()->GetSimulator().GetCurrentObjects().size();
 
-    Tap(SDL_SCANCODE_SPACE);
+    game->Tap(SDL_SCANCODE_SPACE);
     ASSERT_TRUE(Editor()->GetSimulator().IsSimulating());
-    Rest();
-    Shot("running");
-    EXPECT_FALSE(Shown(&Screen(), "UndoButton")) << "Undo is on show while the level runs";
+    Rest(kSlidePasses);
+    Shot("editor_running");
+    EXPECT_FALSE(Shown("UndoButton")) << "Undo is on show while the level runs";
     game->Click(*undo);
-    for (int pass = 0; pass < 30; ++pass)
-        game->Pass();
+    game->Passes(30);
     EXPECT_EQ(Editor()->GetHistory().Size(), steps) << "a step was undone under the run";
     EXPECT_TRUE(Editor()->GetSimulator().IsSimulating());
 
@@ -654,10 +506,10 @@ TEST_F(LevelEditorByHand, UndoIsAwayWhileTheLevelRuns)
     ASSERT_TRUE(game->RunUntil(
         [&]
         {
-            return !Editor()->GetSimulator().IsSimulating() && !Screen().IsFadeActive() &&
-                   Shown(&Screen(), "UndoButton").has_value();
+            return !Editor()->GetSimulator().IsSimulating() && !Gui().IsFadeActive() &&
+                   Shown("UndoButton").has_value();
         },
-        kDialogPasses))
+        kPasses))
         << "Undo did not come back with Stop";
     EXPECT_EQ(Editor()->GetSimulator().GetCurrentObjects().size(), objects)
         << "the level built is not the level that ran";
@@ -672,17 +524,17 @@ TEST_F(LevelEditorByHand, TheLevelPropertiesShowTheirNamesAndTheAmbience)
     ASSERT_FALSE(HasFatalFailure());
     ClickButton("PropertiesButton");
     ClickButton("LevelPropertiesBackgroundButton");
-    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kDialogPasses));
-    Rest();
-    Shot("background_list");
+    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kPasses));
+    Rest(kSlidePasses);
+    Shot("editor_background_list");
     const std::vector<std::string> backgrounds = ListLabels();
     EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), "Night"), backgrounds.end());
     for (const std::string& label : backgrounds)
         EXPECT_EQ(label.find('_'), std::string::npos) << "a file's name is listed: " << label;
     ClickButton("CancelImageSelectButton");
     ClickButton("LevelPropertiesAmbientButton");
-    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kDialogPasses));
-    Rest();
+    ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kPasses));
+    Rest(kSlidePasses);
     const std::vector<std::string> presets = ListLabels();
     EXPECT_NE(std::find(presets.begin(), presets.end(), "Drifting Clouds"), presets.end());
     ClickButton("clouds_drift");
@@ -690,17 +542,15 @@ TEST_F(LevelEditorByHand, TheLevelPropertiesShowTheirNamesAndTheAmbience)
     EXPECT_EQ(level.GetAmbientPreset(), "clouds_drift.amb");
     EXPECT_EQ(level.GetBackgroundImages().size(), 2u) << "the preview shows no clouds";
     ClickButton("AcceptImageSelectButton");
-    ASSERT_TRUE(
-        game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kDialogPasses));
-    Rest();
-    Shot("ambience");
+    ASSERT_TRUE(game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kPasses));
+    Rest(kSlidePasses);
+    Shot("editor_ambience");
     EXPECT_EQ(level.GetBackgroundImages().size(), 2u);
     // A run moves the clouds along.
     const float start = level.GetBackgroundImages()[0].offset[0];
-    Tap(SDL_SCANCODE_SPACE);
-    for (int pass = 0; pass < 60; ++pass)
-        game->Pass();
-    Shot("ambience_running");
+    game->Tap(SDL_SCANCODE_SPACE);
+    game->Passes(60);
+    Shot("editor_ambience_running");
     EXPECT_NE(level.GetBackgroundImages()[0].offset[0], start);
 }
 } // namespace

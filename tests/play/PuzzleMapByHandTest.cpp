@@ -3,9 +3,8 @@
 #include "gui/GUIScreen.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
-#include "play/CreatorByHand.h"
+#include "play/GameFixture.h"
 #include "play/LevelByHand.h"
-#include "screens/MainMenu.h"
 #include "screens/PuzzleMap.h"
 #include "support/ScreenTestSupport.h"
 #include "world/World.h"
@@ -14,28 +13,10 @@
 
 namespace
 {
-using Play::CreatorByHand;
-
-class PuzzleMapByHand : public CreatorByHand
+class PuzzleMapByHand : public Play::GameFixture
 {
 protected:
-    // The hub list as a player reaches it: Start on the main menu.
-    GUIScreen* EnterHubList()
-    {
-        World& world = game->GetWorld();
-        GUIScreen& menu = world.GetMainMenu()->GetScreen();
-        // The menu takes clicks once it has faded in.
-        game->RunUntil([&] { return !menu.IsFadeActive(); }, kPasses);
-        const auto start = Play::Shown(&menu, "StartButton");
-        EXPECT_TRUE(start) << "no Start on the main menu";
-        if (!start)
-            return nullptr;
-        game->Click(*start);
-        if (!game->RunUntil([&] { return world.GetState() == World::kPuzzleMap; }, kPasses) ||
-            !game->Settle())
-            return nullptr;
-        return HubListAtRest() ? &world.GetPuzzleMap()->GetScreen() : nullptr;
-    }
+    // The hub list has slid in and faded in: its buttons take clicks.
     bool HubListAtRest()
     {
         PuzzleMap* map = game->GetWorld().GetPuzzleMap();
@@ -47,8 +28,6 @@ protected:
             },
             kPasses);
     }
-
-    static constexpr int kPasses = 600;
 };
 
 // Each hub's button takes a click anywhere on its picture: near the picture's left end, well
@@ -57,8 +36,9 @@ TEST_F(PuzzleMapByHand, AHubButtonTakesAClickOnItsWholePicture)
 {
     if (!StartGame())
         return;
-    GUIScreen* list = EnterHubList();
-    ASSERT_NE(list, nullptr) << "the hub list never came";
+    GUIScreen* list = EnterPuzzleMap("StartButton");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(HubListAtRest()) << "the hub list never came";
     Shot("map_hub_list");
     World& world = game->GetWorld();
     for (const std::string hub : {"Forest", "Bonus"})
@@ -77,11 +57,7 @@ TEST_F(PuzzleMapByHand, AHubButtonTakesAClickOnItsWholePicture)
             << "a click on the picture of " << hub << "'s button did not open the hub";
         EXPECT_EQ(world.GetCurrentHub(), hub);
         // Back to the hub list for the next.
-        const Widget* back = list->FindWidget("LevelMapBackButton");
-        ASSERT_TRUE(game->RunUntil(
-            [&] { return Play::Shown(list, "LevelMapBackButton").has_value(); }, kPasses));
-        ASSERT_TRUE(game->RunUntil([&] { return !list->IsFadeActive(); }, kPasses));
-        game->Click(back->GetScreenPosition());
+        ClickWhenShown(*list, "LevelMapBackButton");
         ASSERT_TRUE(HubListAtRest()) << "Back did not bring the hub list";
     }
 }

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using Play::ByHandFixture;
 using Play::CreatorByHand;
 
-constexpr int kPasses = 600;
 const char* const kButtons[] = {"WinDialogMenuButton", "WinDialogRestartButton",
                                 "WinDialogNextButton"};
 
@@ -51,13 +50,6 @@ Vector2 EdgeOf(GUIScreen& gui, const char* name)
     return Vector2(at.x - 60.0f, at.y);
 }
 
-bool Resting(GUIScreen& gui, const char* dialog)
-{
-    const Widget* widget = gui.FindWidget(dialog);
-    const ModalExt* modal = widget ? widget->GetExt<ModalExt>() : nullptr;
-    return modal && modal->IsOpen() && !modal->IsOpening() && gui.GetTopModal() == widget;
-}
-
 class StoryWinByHand : public ByHandFixture
 {
 protected:
@@ -74,7 +66,7 @@ protected:
         ASSERT_NE(builder, nullptr);
         GUIScreen& gui = builder->GetScreen().GetGUI();
         ASSERT_TRUE(game->RunUntil(
-            [&] { return Resting(gui, "UnlockItemDialog") && Play::Shown(&gui, "UnlockOk"); },
+            [&] { return Play::Resting(gui, "UnlockItemDialog") && Play::Shown(&gui, "UnlockOk"); },
             kPasses));
         // Its items come in one by one; then OK takes it away.
         game->RunUntil([&] { return false; }, 90);
@@ -113,8 +105,9 @@ TEST_F(StoryWinByHand, EscapeRestarts)
     Builder* builder = game->GetBuilder();
     GUIScreen& gui = builder->GetScreen().GetGUI();
     ASSERT_TRUE(game->RunUntil(
-        [&] {
-            return Resting(gui, "WinDialog") &&
+        [&]
+        {
+            return Play::Resting(gui, "WinDialog") &&
                    builder->GetWinDialog()->GetStage() == WinDialog::kIdle;
         },
         kPasses));
@@ -151,28 +144,21 @@ protected:
         return path;
     }
     // Plays the level on show to its win dialog with the Play button.
-    // A click on a button of the screen once the screen takes clicks (a restart fades in).
-    void ClickWhenReady(const char* name)
-    {
-        ASSERT_TRUE(game->RunUntil(
-            [&] { return Current() && !Gui().IsFadeActive() && Shown(name).has_value(); }, kPasses))
-            << "no " << name;
-        game->Click(*Shown(name));
-    }
     void PlayToTheWin()
     {
-        ClickWhenReady("PlayButton");
+        ClickButton("PlayButton");
         ASSERT_FALSE(HasFatalFailure());
         Creator* creator = Current();
         ASSERT_NE(creator, nullptr);
-        ASSERT_TRUE(game->RunUntil([&] { return Gui().HasOpenModal(); }, 3000)) << "no win dialog";
+        ASSERT_TRUE(game->RunUntil([&] { return Gui().HasOpenModal(); }, kRunPasses))
+            << "no win dialog";
         ASSERT_EQ(Gui().GetTopModal(), Gui().FindWidget("WinDialog"));
     }
     // The dialog rests: only Restart on show, in the middle of the dialog: in the row of the
     // buttons under the level's treats, or larger in the middle of a level without them.
     void ExpectRestartAlone(const std::string& shot, bool treats)
     {
-        ASSERT_TRUE(game->RunUntil([&] { return Resting(Gui(), "WinDialog"); }, kPasses));
+        ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(Gui(), "WinDialog"); }, kPasses));
         Rest(120);
         Shot(shot);
         EXPECT_EQ(ShownButtons(Gui()), std::vector<std::string>{kButtons[1]});
@@ -202,7 +188,7 @@ protected:
         }
         else
         {
-            ASSERT_TRUE(game->RunUntil([&] { return Resting(Gui(), "WinDialog"); }, kPasses));
+            ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(Gui(), "WinDialog"); }, kPasses));
         }
         // Pressed where the button is drawn in this very frame.
         game->MoveTo(EdgeOf(Gui(), "WinDialogRestartButton"));
@@ -263,7 +249,7 @@ TEST_F(FreeWinByHand, TheEditorsPlayAndTestWinsOfferRestart)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(Editor(), nullptr) << "back to building in the editor";
     // Test: the level plays in the Builder, as its player will meet it.
-    ClickWhenReady("TestButton");
+    ClickButton("TestButton");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(
         game->RunUntil([&] { return game->GetBuilder() != nullptr && game->Settle(1); }, kPasses));
