@@ -63,6 +63,7 @@ public:
     static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
     static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
+    // Click effects alive at once while playing; a new one stops the oldest.
     static constexpr int kMaxClickEffects = 3;
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
     static constexpr int kNoFileKind = 5;              // folder kind of a level without a file

@@ -30,9 +30,6 @@ constexpr float kScreenHeight = 768.0f;
 // px: an object without a picture still takes this much room under the radial menu.
 constexpr float kRadialMinObjectSize = 16.0f;
 
-// Click effects kept alive at once while playing; a new one stops the oldest.
-constexpr size_t kMaxClickEffects = 3;
-
 // Key indices of key-down events (the input manager's key table).
 enum CreatorKey
 {
@@ -110,7 +107,7 @@ void Creator::OnPlayingMouseEvent(const InputEvent& event)
             {
                 m_clickEffects.push_front(
                     effects->TrySpawnEffect("world/click", nullptr, &m_cursor));
-                if (m_clickEffects.size() > kMaxClickEffects)
+                if (m_clickEffects.size() > static_cast<size_t>(kMaxClickEffects))
                 {
                     m_clickEffects.back().Stop(false);
                     m_clickEffects.pop_back();

@@ -4,6 +4,7 @@
 #include "creator/Creator.h"
 #include "creator/CreatorPreload.h"
 #include "object/Object.h"
+#include "simulator/Simulator.h"
 
 #include <set>
 

@@ -21,7 +21,7 @@ class Object;
 class PuzzleMap;
 class RunningLevel;
 class Simulator;
-class Vector2F;
+struct Vector2F;
 class WorldScreenFlow;
 class WorldServices;
 class ScreenViewer;

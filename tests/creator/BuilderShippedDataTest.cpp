@@ -255,8 +255,8 @@ TEST_F(BuilderShippedDataTest, TheGroundReachesTheScreensFootUnderEveryPiece)
             const int x = int(piece->GetPosition().x.ToDouble());
             if ((name != "terrain_floor" && name != "terrain_cliff" && name != "terrain_ramp20") ||
                 std::any_of(std::begin(open), std::end(open),
-                            [&](const Open& o)
-                            { return file == o.level && name == o.piece && x == o.x; }))
+                            [&, &level = file](const Open& o)
+                            { return level == o.level && name == o.piece && x == o.x; }))
                 continue;
             const int half = int(piece->GetWidth().ToDouble()) / 2;
             // A piece's rows lie within its height of its position, whatever its origin.

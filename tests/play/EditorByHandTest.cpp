@@ -20,6 +20,7 @@
 #include "play/CreatorByHand.h"
 #include "progress/GameUtil.h"
 #include "support/ScreenTestSupport.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // ceiling, the quit request and the pattern matcher's depth, each ending the run it bounds
 // with the fault named, never a hang or a crash, whatever the script catches.
 #include "script/DataMode.h"
-
+#include "script/LuaHost.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
 
@@ -24,12 +24,13 @@ TEST(RunBudget, PatternDepthCountsWhatTheMatcherRecursesOn)
     const Case cases[] = {
         {"abc", 0},
         {"^%d+$", 1},
-        {"(%w+)=(%w+)", 6},      // two captures (four marks) and two repeated classes
-        {"[%]a-]*x?", 2},        // a set holding "]" and "-", then an optional item
-        {"%b()%f[%w]%1", 0},     // balance, frontier and back reference do not recurse
+        {"(%w+)=(%w+)", 6},  // two captures (four marks) and two repeated classes
+        {"[%]a-]*x?", 2},    // a set holding "]" and "-", then an optional item
+        {"%b()%f[%w]%1", 0}, // balance, frontier and back reference do not recurse
         {"a-b*c+d?", 4},
         {std::string(10, 'a') + "?", 1},
-        {[] {
+        {[]
+         {
              std::string p;
              for (int i = 0; i < 300000; ++i)
                  p += "a?";
@@ -85,8 +86,9 @@ TEST_F(BoundedTable, EachHostileCallEndsWithItsFault)
         {"caught loop", "for i = 1, 1e9 do pcall(function() while true do end end) end",
          RunFault::Instructions},
         {"tables", "local t = {} while true do t[#t + 1] = {1, 2, 3, 4} end", RunFault::Memory},
-        {"caught memory", "local t = {} pcall(function() while true do t[#t + 1] = {} end end) "
-                          "error(1)",
+        {"caught memory",
+         "local t = {} pcall(function() while true do t[#t + 1] = {} end end) "
+         "error(1)",
          RunFault::Memory},
         {"big string", "local s = ('x'):rep(2^40)", RunFault::None},
         {"deep pattern", "string.find(('a'):rep(10), ('a?'):rep(300000))", RunFault::Pattern},
