@@ -852,7 +852,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     EXPECT_TRUE(Shown(group));
     builder.GetCollectibles().CollectItem(HashString("treat"));
     EXPECT_NE(iconOf(icons()[0]).find("treat/treat_toolbar.anim"), std::string::npos);
-    const FXHandle& puff = builder.GetCollectibles().GetItems()[0].effect;
+    const FXHandle& puff = builder.GetCollectibles().GetIcons()[0].effect;
     ASSERT_TRUE(puff.IsValid()) << "World/puff";
     EXPECT_EQ(puff.GetEffectPosition(), icons()[0]->GetScreenPosition()) << "at the icon";
     EXPECT_TRUE(builder.GetCollectibles().IsAnimating());

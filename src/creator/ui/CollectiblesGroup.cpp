@@ -10,6 +10,7 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 CollectiblesGroup::~CollectiblesGroup()
@@ -24,60 +25,50 @@ void CollectiblesGroup::Bind(GUIScreen* screen, const char* widgetName)
         m_group.Bind(screen, widgetName);
 }
 
-void CollectiblesGroup::ShowIcon(const Item& item)
+void CollectiblesGroup::ShowIcon(size_t index)
 {
-    if (Widget* widget = item.widget.Get())
+    if (Widget* widget = m_icons[index].widget.Get())
         if (AnimExt* anim = widget->GetExt<AnimExt>())
-            anim->SetAnimation(IconOf(item).c_str());
+            anim->SetAnimation(IconOf(GetItems()[index]).c_str());
 }
 
 void CollectiblesGroup::AddItem(uint32_t blueprintHash, const char* name)
 {
-    Item item;
-    item.blueprintHash = blueprintHash;
-    item.name = name ? name : "";
+    const size_t index = m_tally.Insert(blueprintHash, name);
+    m_icons.insert(m_icons.begin() + static_cast<std::ptrdiff_t>(index), Icon());
     Widget* group = m_group.GetBoundWidget();
     ParentExt* row = group ? group->GetExt<ParentExt>() : nullptr;
-    float width = 0.0f;
-    if (m_screen && row)
+    if (!m_screen || !row)
+        return;
+    LuaTable& table = m_screen->GetLuaTable();
+    if (!table.PushTable(kItemTemplate))
+        return;
+    // Made as the row's child, so its screen position (where the collect puff starts) is the
+    // row's place plus its own, as it is drawn.
+    auto widget = std::make_unique<Widget>(group);
+    if (widget->Load(table))
     {
-        LuaTable& table = m_screen->GetLuaTable();
-        if (table.PushTable(kItemTemplate))
-        {
-            // Made as the row's child, so its screen position (where the collect puff starts)
-            // is the row's place plus its own, as it is drawn.
-            auto widget = std::make_unique<Widget>(group);
-            if (widget->Load(table))
-            {
-                item.widget = widget->GetHandle();
-                width = widget->GetWidth();
-                ShowIcon(item);
-                row->AddChild(std::move(widget));
-            }
-            else
-            {
-                Warning("Unable to load template for CollectibleItem");
-            }
-            table.PopTable();
-        }
-    }
-    const bool shown = item.widget.Get() != nullptr;
-    m_items.push_back(std::move(item));
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const Item& a, const Item& b)
-                     { return a.blueprintHash < b.blueprintHash; });
-    if (shown)
+        m_icons[index].widget = widget->GetHandle();
+        const float width = widget->GetWidth();
+        ShowIcon(index);
+        row->AddChild(std::move(widget));
         Layout(width);
+    }
+    else
+    {
+        Warning("Unable to load template for CollectibleItem");
+    }
+    table.PopTable();
 }
 
 void CollectiblesGroup::Layout(float width)
 {
     // Centred on the group widget, one icon width apart, in list order; an item without an
     // icon keeps its slot empty.
-    float x = -0.5f * width * static_cast<float>(m_items.size() - 1);
-    for (const Item& item : m_items)
+    float x = -0.5f * width * static_cast<float>(m_icons.size() - 1);
+    for (const Icon& icon : m_icons)
     {
-        if (Widget* widget = item.widget.Get())
+        if (Widget* widget = icon.widget.Get())
             widget->SetPosition(Vector2(x, 0.0f));
         x += width;
     }
@@ -85,35 +76,31 @@ void CollectiblesGroup::Layout(float width)
 
 void CollectiblesGroup::CollectItem(uint32_t blueprintHash)
 {
-    for (Item& item : m_items)
-    {
-        if (item.collected || item.blueprintHash != blueprintHash)
-            continue;
-        item.collected = true;
-        Widget* widget = item.widget.Get();
-        if (!widget || !widget->GetExt<AnimExt>())
-            return;
-        ShowIcon(item);
-        item.effect.Stop(false);
-        if (FXManager* effects = FXManager::GetInstance())
-        {
-            const Vector2 where = widget->GetScreenPosition();
-            item.effect = effects->TrySpawnEffect("World/puff", nullptr, &where);
-            if (!m_visible)
-                item.effect.SetIsHidden(true);
-        }
+    const size_t index = m_tally.Collect(blueprintHash);
+    if (index == CollectibleTally::kNone)
         return;
+    Icon& icon = m_icons[index];
+    Widget* widget = icon.widget.Get();
+    if (!widget || !widget->GetExt<AnimExt>())
+        return;
+    ShowIcon(index);
+    icon.effect.Stop(false);
+    if (FXManager* effects = FXManager::GetInstance())
+    {
+        const Vector2 where = widget->GetScreenPosition();
+        icon.effect = effects->TrySpawnEffect("World/puff", nullptr, &where);
+        if (!m_visible)
+            icon.effect.SetIsHidden(true);
     }
-    Warning("Collected item not found (hash = %d)", static_cast<int>(blueprintHash));
 }
 
 void CollectiblesGroup::Reset()
 {
-    for (Item& item : m_items)
+    m_tally.Reset();
+    for (size_t i = 0; i < m_icons.size(); ++i)
     {
-        item.collected = false;
-        ShowIcon(item);
-        item.effect.Stop(false);
+        ShowIcon(i);
+        m_icons[i].effect.Stop(false);
     }
 }
 
@@ -121,13 +108,14 @@ void CollectiblesGroup::Clear()
 {
     Widget* group = m_group.GetBoundWidget();
     ParentExt* row = group ? group->GetExt<ParentExt>() : nullptr;
-    for (Item& item : m_items)
+    for (Icon& icon : m_icons)
     {
-        item.effect.Stop(false);
-        if (Widget* widget = item.widget.Get(); widget && row)
+        icon.effect.Stop(false);
+        if (Widget* widget = icon.widget.Get(); widget && row)
             row->RemoveChild(widget);
     }
-    m_items.clear();
+    m_icons.clear();
+    m_tally.Clear();
 }
 
 void CollectiblesGroup::SetVisible(bool visible)
@@ -140,21 +128,15 @@ void CollectiblesGroup::SetVisible(bool visible)
         else
             group->AddFlags(WF_Hidden);
     }
-    for (Item& item : m_items)
-        if (item.effect.IsValid())
-            item.effect.SetIsHidden(!visible);
+    for (Icon& icon : m_icons)
+        if (icon.effect.IsValid())
+            icon.effect.SetIsHidden(!visible);
 }
 
 bool CollectiblesGroup::IsAnimating() const
 {
-    return std::any_of(m_items.begin(), m_items.end(),
-                       [](const Item& item) { return item.effect.IsValid(); });
-}
-
-int CollectiblesGroup::CountCollected() const
-{
-    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(),
-                                          [](const Item& item) { return item.collected; }));
+    return std::any_of(m_icons.begin(), m_icons.end(),
+                       [](const Icon& icon) { return icon.effect.IsValid(); });
 }
 
 std::string CollectiblesGroup::IconOf(const Item& item)
