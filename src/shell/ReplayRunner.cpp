@@ -1,7 +1,6 @@
 // The replay runner and its level loading.
 #include "shell/ReplayRunner.h"
 
-#include "creator/SimulatorLevelSink.h"
 #include "creator/ui/CollectiblesGroup.h"
 #include "level/LevelFile.h"
 #include "object/GuidPool.h"
@@ -10,6 +9,7 @@
 #include "simulator/InputRecorder.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorLevelSink.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
 #include "util/Random.h"

@@ -1,17 +1,17 @@
 // Taking a level read from its file into the Simulator.
-#include "creator/SimulatorLevelSink.h"
+#include "simulator/SimulatorLevelSink.h"
 
-#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionManager.h"
 #include "object/Object.h"
 #include "script/LuaTable.h"
+#include "simulator/LevelCollectibles.h"
 #include "simulator/Simulator.h"
 #include "util/HashString.h"
 
 #include <algorithm>
 
-SimulatorLevelSink::SimulatorLevelSink(Simulator& simulator, CollectiblesGroup* collectibles)
+SimulatorLevelSink::SimulatorLevelSink(Simulator& simulator, LevelCollectibles* collectibles)
     : m_simulator(simulator), m_collectibles(collectibles)
 {
 }

@@ -6,18 +6,18 @@
 
 #include <string>
 
-class CollectiblesGroup;
+class LevelCollectibles;
 class Simulator;
 
 // Takes a level being read into the Simulator: its pictures and ambient preset, its heroes (the
 // level's "EmotionManager"; only the hero of the current emotion plays, the others wait outside
-// the lists), its objects in file order and its collectibles into `collectibles`. A level
-// without "EmotionManager" plays the first object of the blueprint "hero". Without
+// the lists), its objects in file order, and reports its collectibles to `collectibles`. A
+// level without "EmotionManager" plays the first object of the blueprint "hero". Without
 // `collectibles` the collectibles are not counted.
 class SimulatorLevelSink : public LevelSink
 {
 public:
-    SimulatorLevelSink(Simulator& simulator, CollectiblesGroup* collectibles);
+    SimulatorLevelSink(Simulator& simulator, LevelCollectibles* collectibles);
 
     void OnLevelProperties(const LevelProperties& properties, LuaTable& level) override;
     void LoadHeroes(LuaTable& level) override;
@@ -38,7 +38,7 @@ private:
     bool IsListed(const Object* object) const;
 
     Simulator& m_simulator;
-    CollectiblesGroup* m_collectibles;
+    LevelCollectibles* m_collectibles;
     Object* m_hero = nullptr;
     bool m_heroes = false;
     std::string m_refusal;
