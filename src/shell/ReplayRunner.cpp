@@ -1,7 +1,6 @@
 // The replay runner and its level loading.
 #include "shell/ReplayRunner.h"
 
-#include "creator/ui/CollectiblesGroup.h"
 #include "level/LevelFile.h"
 #include "object/GuidPool.h"
 #include "script/LuaTable.h"
@@ -10,11 +9,11 @@
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorLevelSink.h"
+#include "simulator/SimulatorScriptHost.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
-#include "world/WorldScriptHost.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -29,7 +28,7 @@ namespace
 class RunHostScope
 {
 public:
-    RunHostScope(Simulator& simulator, CollectiblesGroup* collectibles)
+    RunHostScope(Simulator& simulator, LevelCollectibles* collectibles)
         : m_host(&simulator, collectibles), m_previous(GameScript::GetInstalledHost())
     {
         GameScript::SetHost(&m_host);
@@ -43,18 +42,6 @@ private:
     GameScriptHost* m_previous;
 };
 } // namespace
-
-ReplayLevel::ReplayLevel() : m_collectibles(std::make_unique<CollectiblesGroup>()) {}
-
-ReplayLevel::~ReplayLevel()
-{
-    Clear();
-}
-
-void ReplayLevel::Clear()
-{
-    m_collectibles->Clear();
-}
 
 bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator, ReplayLevel* level)
 {
@@ -94,7 +81,7 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
                         const std::function<void(uint32_t steps)>& afterStep)
 {
     ReplayResult result;
-    CollectiblesGroup* collectibles = level ? &level->GetCollectibles() : nullptr;
+    CollectibleTally* collectibles = level ? &level->GetCollectibles() : nullptr;
     RunHostScope host(simulator, collectibles);
     if (collectibles)
         collectibles->Reset();

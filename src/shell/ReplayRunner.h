@@ -2,35 +2,29 @@
 // and the level loading it uses.
 #pragma once
 
+#include "simulator/CollectibleTally.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-class CollectiblesGroup;
 class InputRecorder;
 class Object;
 class Simulator;
 
 // What a headless run keeps of a level besides the Simulator's lists and its
-// emotion manager (which holds the three heroes): the collectibles tray. Main
-// thread only; it must outlive the run.
+// emotion manager (which holds the three heroes): the count of its collectibles.
+// Main thread only; it must outlive the run.
 class ReplayLevel
 {
 public:
-    ReplayLevel();
-    ~ReplayLevel();
-    ReplayLevel(const ReplayLevel&) = delete;
-    ReplayLevel& operator=(const ReplayLevel&) = delete;
-
-    CollectiblesGroup& GetCollectibles() { return *m_collectibles; }
-    void Clear();
+    CollectibleTally& GetCollectibles() { return m_collectibles; }
+    void Clear() { m_collectibles.Clear(); }
 
 private:
-    std::unique_ptr<CollectiblesGroup> m_collectibles;
+    CollectibleTally m_collectibles;
 };
 
 // Reads the level file at the path into the (empty) Simulator through the

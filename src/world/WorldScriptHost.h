@@ -1,61 +1,12 @@
-// The game script hosts of the running game: one that answers from the Simulator alone (the
-// headless runner's) and the World's, which adds its Creator and level manager.
+// The World's game script host: the running level's host with the World's Creator and level
+// manager.
 #pragma once
 
-#include "simulator/GameScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
-class CollectiblesGroup;
 class Creator;
-class EmotionManager;
 class LevelEditor;
-class Simulator;
 class World;
-
-// Answers from the given Simulator (null: none, the neutral answers) and its emotion manager;
-// what needs a World or a Creator stays neutral. Collected items go to the given tray (may be
-// null: not counted). Main thread only; the Simulator and the tray must outlive the host.
-class SimulatorScriptHost : public GameScriptHost
-{
-public:
-    explicit SimulatorScriptHost(Simulator* simulator, CollectiblesGroup* collectibles = nullptr);
-
-    Object* CreateObject(const char* blueprint, const Vector2F& position) override;
-    void CollectItem(uint32_t blueprintHash) override;
-
-    bool HasSimulator() const override;
-    // Whether the level runs, as every layer asks it (IsLevelRunning).
-    bool IsSimulating() const override;
-    bool IsPaused() const override;
-    void SetPaused(bool paused) override;
-    void SetWinFlag() override;
-    Vector2F GetGravity() const override;
-    void SetGravity(const Vector2F& gravity) override;
-    void CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixed blastRadius,
-                         Fixed strength, Fixed lift) override;
-    void WakeUpNearbyObjects(const Object* object) override;
-    void AddEmotion(unsigned emotion, unsigned amount) override;
-    unsigned GetCurrentEmotion() const override;
-    Object* GetHero(unsigned emotion) const override;
-    void AddBackgroundImage(const char* name, const Vector2& position, const Vector2& velocity,
-                            float speed, const Colour& colour, float scale, float repeat,
-                            float offset) override;
-    void AddForegroundImage(const char* name, const Vector2& position, const Vector2& velocity,
-                            float speed, const Colour& colour, float scale, float repeat,
-                            float offset) override;
-    Object* GetObjectByID(unsigned id) const override;
-    const std::vector<Object*>& GetCurrentObjects() const override;
-    const std::vector<Object*>& GetSpawnedObjects() const override;
-
-protected:
-    virtual Simulator* GetSimulator() const { return m_simulator; }
-    // The Simulator's emotion manager; null without one.
-    EmotionManager* GetEmotions() const;
-    void SetCollectibles(CollectiblesGroup* collectibles) { m_collectibles = collectibles; }
-
-private:
-    Simulator* m_simulator;
-    CollectiblesGroup* m_collectibles;
-};
 
 // The World's host: the World's state and speed, its current Creator (the collectibles go to
 // the Creator's tray) and its level manager. The World installs it for its whole life.

@@ -41,7 +41,7 @@
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
-#include "world/WorldScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -53,7 +53,7 @@
 #include "support/CreatorServicesScope.h"
 #include "support/TestLevel.h"
 #include "util/HashString.h"
-#include "world/WorldScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>

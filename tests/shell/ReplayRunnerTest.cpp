@@ -3,7 +3,6 @@
 // script host the runner installs for it.
 #include "shell/ReplayRunner.h"
 
-#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/EmotionManager.h"
 #include "graphicsengine/Thumbnail.h"
 #include "object/Object.h"

@@ -1,10 +1,10 @@
 // The cart and the golden treat with the game's own blueprints: a cart that scoops the golden
 // treat up and reaches the goal with it collects it once a run, reports the cart achievement,
 // and a cart away from the goal collects nothing.
-#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/HoldingExtension.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
+#include "simulator/CollectibleTally.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
@@ -33,7 +33,7 @@ protected:
         GetObjectScriptHooks().unlockAchievement = m_previousUnlock;
         ScriptHostFixture::TearDown();
     }
-    CollectiblesGroup* Tray() override { return &m_tray; }
+    LevelCollectibles* Tray() override { return &m_tray; }
 
     // A floor with its top at y 600, a cart resting on it at x and the golden treat in its mouth,
     // and the goal at goalX.
@@ -64,7 +64,7 @@ protected:
         return collected;
     }
 
-    CollectiblesGroup m_tray;
+    CollectibleTally m_tray;
     std::function<void(const char*)> m_previousUnlock;
     std::vector<std::string> m_achievements;
 };

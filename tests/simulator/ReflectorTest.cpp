@@ -7,7 +7,7 @@
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
-#include "world/WorldScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
 #include <memory>
 #include <string>

@@ -20,7 +20,7 @@
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
-#include "world/WorldScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
 #include <SDL2/SDL.h>
 #include <filesystem>

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-class CollectiblesGroup;
 class GameScriptHost;
+class LevelCollectibles;
 class Object;
 class Simulator;
 class SimulatorScriptHost;
@@ -53,7 +53,7 @@ protected:
     ~ScriptHostFixture() override;
     void SetUp() override;
     void TearDown() override;
-    virtual CollectiblesGroup* Tray() { return nullptr; }
+    virtual LevelCollectibles* Tray() { return nullptr; }
 
     std::unique_ptr<SimulatorScriptHost> m_host;
     GameScriptHost* m_previousHost = nullptr;

@@ -1,11 +1,11 @@
 // The Simulator's script host: object scripts reach the running Simulator through it (the win
 // flag, explosions, the hero, collected items), and stay neutral when no host is installed.
-#include "world/WorldScriptHost.h"
+#include "simulator/SimulatorScriptHost.h"
 
-#include "creator/ui/CollectiblesGroup.h"
 #include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
 #include "script/LuaTable.h"
+#include "simulator/CollectibleTally.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
@@ -49,7 +49,7 @@ protected:
     }
     void Install(bool installed) { GameScript::SetHost(installed ? &*host : nullptr); }
 
-    CollectiblesGroup collectibles;
+    CollectibleTally collectibles;
     std::optional<SimulatorScriptHost> host;
 };
 
