@@ -3,10 +3,16 @@
 # src/<folder>/<room>) includes headers only from its own folder and from the folders its library
 # links in src/CMakeLists.txt, directly or through them, and no library links itself round a
 # circle. An include that reaches up a layer fails here before it can tie two folders together.
+# Some rooms and files stand lower than the rest of their folder (the lists below).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # Rooms that see nothing of their folder's top level (below).
 lower_rooms="creator/edit"
+# Files that stand lower than their folder, each with the folders it may not include (below).
+lower_files=(
+    "shell/ReplayRunner.h shell/ReplayRunner.cpp shell/PreviewRunner.h shell/PreviewRunner.cpp:
+     creator world screens"
+)
 
 declare -A deps
 while read -r name rest; do
@@ -59,6 +65,23 @@ for room in $lower_rooms; do
         failures=$((failures + 1))
     done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${folder}/[^/\"]*\"" \
         "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+done
+
+# Files that stand below the rest of their folder: the headless runners play and draw a level
+# with no window, World or Creator, so nothing of the game's screens may come with them.
+for rule in "${lower_files[@]}"; do
+    files=${rule%%:*}
+    used_folders=${rule#*:}
+    for file in $files; do
+        [[ -f "$root/src/$file" ]] || continue
+        for used in $used_folders; do
+            while IFS=: read -r line include; do
+                echo "src/${file}:${line}: may not include ${include} (the file stands below src/${used})"
+                failures=$((failures + 1))
+            done < <(grep -no "^#include \"${used}/[^\"]*\"" "$root/src/$file" |
+                sed -E 's/#include "([^"]*)"/\1/')
+        done
+    done
 done
 
 if ((failures)); then
