@@ -20,8 +20,8 @@ Constraint::~Constraint()
     if (m_worldRegistrations > 0)
     {
         Warning("constraint deleted while registered with the physics world");
-        if (PhysicsWorld* world = PhysicsWorld::GetInstance())
-            world->RemoveConstraint(this);
+        if (m_world)
+            m_world->RemoveConstraint(this);
     }
     for (Particle* p : m_particles)
         p->DetachConstraint(this);

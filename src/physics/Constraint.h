@@ -6,6 +6,7 @@
 #include <vector>
 
 class Particle;
+class PhysicsWorld;
 
 // Keeps particles in a relation by moving their positions. Created disabled with one iteration;
 // the owning body switches enabled and sets iterations. Particles are not owned; the destructor
@@ -27,6 +28,8 @@ public:
     int remaining = 1;
 
     const std::vector<Particle*>& GetParticles() const { return m_particles; }
+    // The world it is registered with; null while it is in none.
+    PhysicsWorld* GetWorld() const { return m_world; }
 
 protected:
     virtual void Solve() = 0;
@@ -47,6 +50,7 @@ private:
     // Relax without the solve: whether the solve is due (counted as done).
     bool BeginRelax();
     int m_worldRegistrations = 0;
+    PhysicsWorld* m_world = nullptr;
     // Its place in the world's list while registered once.
     size_t m_worldSlot = 0;
 };

@@ -6,15 +6,20 @@
 #include <vector>
 
 class Particle;
+class PhysicsWorld;
 
 // A world force. Apply runs once per step on the world's particles; ApplyTo gives particles
-// that join during a running simulation what the others received in this step.
+// that join during a running simulation what the others received in this step. Both act
+// through the world that calls them (its force filters).
 class Force
 {
 public:
     virtual ~Force() = default;
-    virtual void Apply(const std::vector<Particle*>& particles) = 0;
-    virtual void ApplyTo(const std::vector<Particle*>& particles) { Apply(particles); }
+    virtual void Apply(PhysicsWorld& world, const std::vector<Particle*>& particles) = 0;
+    virtual void ApplyTo(PhysicsWorld& world, const std::vector<Particle*>& particles)
+    {
+        Apply(world, particles);
+    }
 };
 
 // Uniform gravity in world units per second squared (positive y is downward).
@@ -24,9 +29,9 @@ public:
     explicit GravityForce(const Vector2F& gravity) : m_gravity(gravity) {}
 
     // Applied gravity = gravity, then the gravity to each particle.
-    void Apply(const std::vector<Particle*>& particles) override;
+    void Apply(PhysicsWorld& world, const std::vector<Particle*>& particles) override;
     // The gravity applied in the most recent step ((0, 0) before the first).
-    void ApplyTo(const std::vector<Particle*>& particles) override;
+    void ApplyTo(PhysicsWorld& world, const std::vector<Particle*>& particles) override;
 
     const Vector2F& GetGravity() const { return m_gravity; }
     void SetGravity(const Vector2F& g) { m_gravity = g; }

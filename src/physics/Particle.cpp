@@ -22,9 +22,8 @@ Particle::~Particle()
     if (m_worldRegistrations > 0)
     {
         Warning("particle of object %d deleted while registered with the physics world", m_ownerId);
-        if (PhysicsWorld* world = PhysicsWorld::GetInstance())
-            while (m_worldRegistrations > 0 && world->RemoveParticle(this))
-                ;
+        while (m_worldRegistrations > 0 && m_world && m_world->RemoveParticle(this))
+            ;
     }
 }
 

@@ -8,15 +8,16 @@
 #include <vector>
 
 class Constraint;
+class PhysicsWorld;
 
 // A point mass in world units (y grows downward). Velocity is implicit: position minus previous
 // position, per step. Acceleration accumulates in units per second squared and is consumed by
-// the next Integrate. Owned by its Model; the PhysicsWorld only refers to it while registered.
+// the next Integrate. Owned by its Model; a PhysicsWorld only refers to it while registered.
 class Particle
 {
 public:
     Particle(int ownerId, const Vector2F& position);
-    // A particle still registered with the world removes itself (with a warning) so the world
+    // A particle still registered with its world removes itself (with a warning) so the world
     // never holds a dangling pointer.
     ~Particle();
     Particle(const Particle&) = delete;
@@ -49,6 +50,8 @@ public:
     // Removes every entry equal to c.
     void DetachConstraint(Constraint* c);
     const std::vector<Constraint*>& GetConstraints() const { return m_constraints; }
+    // The world it is registered with; null while it is in none.
+    PhysicsWorld* GetWorld() const { return m_world; }
 
 private:
     friend class PhysicsWorld;
@@ -62,8 +65,9 @@ private:
     Vector2F m_previous;
     Vector2F m_acceleration;
     int m_ownerId = 0;
-    std::vector<Constraint*> m_constraints;
     int m_worldRegistrations = 0;
+    std::vector<Constraint*> m_constraints;
+    PhysicsWorld* m_world = nullptr;
     // Its place in the world's list while registered once.
     size_t m_worldSlot = 0;
 };

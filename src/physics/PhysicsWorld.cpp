@@ -5,9 +5,11 @@
 #include "physics/Force.h"
 #include "physics/Particle.h"
 #include "util/CachePrefetch.h"
+#include "util/Log.h"
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 PhysicsWorld::PhysicsWorld()
 {
@@ -19,10 +21,10 @@ PhysicsWorld::~PhysicsWorld()
     // Whatever is still registered outlives the world: forget the registrations.
     for (Particle* p : m_particles)
         if (p)
-            p->m_worldRegistrations = 0;
+            p->m_worldRegistrations = 0, p->m_world = nullptr;
     for (Constraint* c : m_constraints)
         if (c)
-            c->m_worldRegistrations = 0;
+            c->m_worldRegistrations = 0, c->m_world = nullptr;
 }
 
 namespace
@@ -31,6 +33,16 @@ namespace
 template <class T> size_t FindEntry(const std::vector<T*>& list, const T* entry)
 {
     return static_cast<size_t>(std::find(list.begin(), list.end(), entry) - list.begin());
+}
+
+// A particle or constraint is in one world at a time: another world's registration is refused.
+template <class T> bool RegisteredElsewhere(const T* entry, const PhysicsWorld* world)
+{
+    if (!entry->GetWorld() || entry->GetWorld() == world)
+        return false;
+    Warning("a physics world was given a %s of another world; it stays in its own",
+            std::is_same_v<T, Particle> ? "particle" : "constraint");
+    return true;
 }
 } // namespace
 
@@ -57,8 +69,11 @@ void PhysicsWorld::CloseHoles() const
 
 void PhysicsWorld::AddParticle(Particle* p)
 {
+    if (RegisteredElsewhere(p, this))
+        return;
     if (p->m_worldRegistrations == 0)
         p->m_worldSlot = m_particles.size();
+    p->m_world = this;
     m_particles.push_back(p);
     ++p->m_worldRegistrations;
 }
@@ -76,13 +91,18 @@ bool PhysicsWorld::RemoveParticle(Particle* p)
     ++m_particleHoles;
     if (--p->m_worldRegistrations == 1)
         p->m_worldSlot = FindEntry(m_particles, p);
+    else if (p->m_worldRegistrations == 0)
+        p->m_world = nullptr;
     return true;
 }
 
 void PhysicsWorld::AddConstraint(Constraint* c)
 {
+    if (RegisteredElsewhere(c, this))
+        return;
     if (c->m_worldRegistrations == 0)
         c->m_worldSlot = m_constraints.size();
+    c->m_world = this;
     m_constraints.push_back(c);
     ++c->m_worldRegistrations;
 }
@@ -95,6 +115,7 @@ void PhysicsWorld::RemoveConstraint(Constraint* c)
         m_constraints[slot] = nullptr;
         ++m_constraintHoles;
         c->m_worldRegistrations = 0;
+        c->m_world = nullptr;
         return;
     }
     for (Constraint*& entry : m_constraints)
@@ -104,6 +125,8 @@ void PhysicsWorld::RemoveConstraint(Constraint* c)
             ++m_constraintHoles;
             --c->m_worldRegistrations;
         }
+    if (c->m_worldRegistrations == 0)
+        c->m_world = nullptr;
 }
 
 void PhysicsWorld::AddForce(Force* f)
@@ -179,14 +202,14 @@ void PhysicsWorld::ApplyForces()
 {
     CloseHoles();
     for (Force* f : m_forces)
-        f->Apply(m_particles);
+        f->Apply(*this, m_particles);
 }
 
 void PhysicsWorld::ApplyForcesTo(const std::vector<Particle*>& particles)
 {
     CloseHoles();
     for (Force* f : m_forces)
-        f->ApplyTo(particles);
+        f->ApplyTo(*this, particles);
 }
 
 void PhysicsWorld::ApplyForce(const std::vector<Particle*>& particles, const Vector2F& force)

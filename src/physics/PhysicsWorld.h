@@ -4,6 +4,7 @@
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
 #include "util/Singleton.h"
+#include "util/WeakHandle.h"
 
 #include <functional>
 #include <list>
@@ -65,6 +66,9 @@ public:
     }
     const std::list<Force*>& GetForces() const { return m_forces; }
 
+    // A checked reference for what may outlive the world (the objects that play in it).
+    Util::WeakHandle<PhysicsWorld> GetHandle() { return {this, m_life}; }
+
 private:
     // Removes the holes that removals left, keeping the order (and each entry's place).
     void CloseHoles() const;
@@ -74,4 +78,5 @@ private:
     mutable size_t m_particleHoles = 0, m_constraintHoles = 0;
     std::list<Force*> m_forces;
     std::list<ForceFilter> m_filters;
+    Util::LifeToken m_life;
 };

@@ -256,7 +256,7 @@ TEST_F(WorldFixture, GravityActsOneStepLaterAndApplyToRepeatsTheLastStep)
     GravityForce g(Vector2F(0, 500));
     World().AddForce(&g);
     Particle late(1, Vector2F(0, 0));
-    g.ApplyTo({&late});
+    g.ApplyTo(World(), {&late});
     EXPECT_EQ(late.GetAcceleration(), Vector2F()); // nothing applied yet
 
     Particle p(1, Vector2F(0, 0));
@@ -269,7 +269,7 @@ TEST_F(WorldFixture, GravityActsOneStepLaterAndApplyToRepeatsTheLastStep)
     EXPECT_EQ(p.GetPosition(), (Vector2F(100, 500) * StepDt) * StepDt);
 
     g.SetGravity(Vector2F(0, -500));
-    g.ApplyTo({&late});
+    g.ApplyTo(World(), {&late});
     EXPECT_EQ(late.GetAcceleration(), Vector2F(0, 500)); // what the others got this step
     World().RemoveParticle(&p);
     World().RemoveForce(&g);
@@ -322,6 +322,42 @@ TEST_F(WorldFixture, DeletedParticlesAndConstraintsLeaveTheWorld)
     EXPECT_EQ(stick.GetParticles().size(), 1u);
     World().RelaxConstraints(); // a stick without two particles does nothing
     World().RemoveConstraint(&stick);
+}
+
+// A particle or a constraint is in one world at a time and knows which; a world that ends first
+// lets its entries go, so they are deleted later without reaching it.
+TEST_F(WorldFixture, EachEntryIsInOneWorldAtATime)
+{
+    Particle p(1, Vector2F(0, 0)), q(1, Vector2F(10, 0));
+    RigidBodyConstraint c({&p, &q}, Fixed(10));
+    World().AddParticle(&p);
+    World().AddConstraint(&c);
+    {
+        PhysicsWorld other;
+        TestSupport::LogCapture log;
+        other.AddParticle(&p);
+        other.AddConstraint(&c);
+        EXPECT_TRUE(other.GetParticles().empty());
+        EXPECT_TRUE(other.GetConstraints().empty());
+        EXPECT_EQ(log.Count("stays in its own"), 2);
+    }
+    EXPECT_EQ(p.GetWorld(), &World());
+    EXPECT_EQ(c.GetWorld(), &World());
+    World().RemoveParticle(&p);
+    World().RemoveConstraint(&c);
+    EXPECT_EQ(p.GetWorld(), nullptr);
+    EXPECT_EQ(c.GetWorld(), nullptr);
+    {
+        PhysicsWorld brief;
+        brief.AddParticle(&q);
+        brief.AddConstraint(&c);
+        EXPECT_EQ(q.GetWorld(), &brief);
+    }
+    EXPECT_EQ(q.GetWorld(), nullptr);
+    EXPECT_EQ(c.GetWorld(), nullptr);
+    World().AddParticle(&q);
+    EXPECT_EQ(World().GetParticles().size(), 1u) << "free to join another world";
+    World().RemoveParticle(&q);
 }
 
 // Removals leave the rest in registration order, whatever was removed and however often an
