@@ -85,6 +85,8 @@ bool EmotionManager::AddObject(Object* hero)
         return false;
     }
     m_heroes[emotion] = hero->GetHandle();
+    if (m_simulator)
+        m_simulator->JoinLevel(*hero);
     if (emotion == EMOTION_Angry)
     {
         const Anim::MotionModel* model = hero->GetMotionModel();

@@ -30,6 +30,9 @@ public:
     virtual ~IHeroReplacer() = default;
     virtual void ReplaceObjects(int oldEmotion, Object* oldHero, int newEmotion,
                                 Object* newHero) = 0;
+    // A hero filed with the manager plays in the simulation's level from then on (its physics
+    // world), whether or not it stands in the lists.
+    virtual void JoinLevel(Object& hero) = 0;
 };
 
 // Only the current hero is visible, updates and collides; the other two wait hidden. Each
@@ -62,7 +65,8 @@ public:
     // Files a hero under the emotion its EmotionExtension names ("happy", "scared",
     // "angry", compared exactly). Refused with a warning, nothing filed, for an object without
     // the extension, an unknown name ("unknown emotion name: %s"), or a second live hero of
-    // an emotion that has one ("duplicate hero: %s"). The angry hero starts on frame 4.
+    // an emotion that has one ("duplicate hero: %s"). The angry hero starts on frame 4. A
+    // filed hero joins the level of the simulation that owns the manager.
     bool AddObject(Object* hero);
     // A hero filed again by the same object is no duplicate.
     bool HasAllHeroes() const;

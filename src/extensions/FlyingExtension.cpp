@@ -67,7 +67,7 @@ void FlyingExtension::SetState(uint32_t state)
     owner->SetFacing(owner->GetFlipped() ? -m_direction : m_direction);
     Model& body = *owner->GetModel();
     body.SetVelocity(m_direction * speed);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = owner->GetPhysicsWorld())
     {
         world->ClearForces(body.GetParticles());
         world->ApplyForcesTo(body.GetParticles());
@@ -157,6 +157,6 @@ void FlyingExtension::Move(Fixed dt)
         return;
     }
     body.SetVelocity(v);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = owner->GetPhysicsWorld())
         world->ApplyForce(body.GetParticles(), forward + sideways);
 }

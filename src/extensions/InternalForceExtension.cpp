@@ -26,8 +26,8 @@ void InternalForceExtension::Update(Fixed dt)
 {
     (void)dt;
     Object* owner = GetOwner();
-    PhysicsWorld* world = PhysicsWorld::GetInstance();
-    if (!owner || !world)
+    PhysicsWorld* world = owner ? owner->GetPhysicsWorld() : nullptr;
+    if (!world)
         return;
     const Vector2F force = SimulationQuery::AppliedGravity() * m_held;
     world->ApplyForce(owner->GetModel()->GetParticles(), force);

@@ -22,7 +22,7 @@ Vector2F ShapeVelocity(const Model& body)
 
 void Push(Object& owner, const Vector2F& force)
 {
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = owner.GetPhysicsWorld())
         world->ApplyForce(owner.GetModel()->GetParticles(), force);
 }
 } // namespace

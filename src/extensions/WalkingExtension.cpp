@@ -130,7 +130,7 @@ void WalkingExtension::ApplyTripForce()
 {
     Object& owner = *GetOwner();
     const Vector2F force = ToWorldForce(m_live.tripForce);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = owner.GetPhysicsWorld())
         world->ApplyForce(owner.GetModel()->GetParticles(), force);
     m_lastAppliedForce += force;
     ExtensionLinks::PlayTripSound(owner);
@@ -287,7 +287,7 @@ void WalkingExtension::SetActive(bool on)
 
 void WalkingExtension::CancelPreviousForces()
 {
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = GetOwner()->GetPhysicsWorld())
         world->ApplyForce(GetOwner()->GetModel()->GetParticles(), -m_lastAppliedForce);
     m_lastAppliedForce = Vector2F();
 }
@@ -490,7 +490,7 @@ void WalkingExtension::UpdateJumping(Fixed dt)
         return;
     owner.GetModel()->EnablePhysics();
     owner.ForcePosition(owner.GetPosition() + jump * dt * dt);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = owner.GetPhysicsWorld())
         world->ApplyForce(owner.GetModel()->GetParticles(), jump);
     m_lastAppliedForce += jump;
     SetState(WES_Falling);

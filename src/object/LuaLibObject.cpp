@@ -109,14 +109,14 @@ void KillMe(Object& object)
 void ApplyImpulse(Object& object, const Vector2F& impulse)
 {
     object.GetModel()->WakeUp(0);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = object.GetPhysicsWorld())
         world->ApplyForce(object.GetModel()->GetParticles(), impulse);
 }
 
 void ClearImpulses(Object& object)
 {
     object.GetModel()->WakeUp(0);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = object.GetPhysicsWorld())
         world->ClearForces(object.GetModel()->GetParticles());
 }
 

@@ -148,6 +148,7 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
         m_updateCall = m_script->NoteCall("Update");
 
     m_body->SetOwnerId(m_guid);
+    // Into the world of the level the object plays in, if it plays in one yet.
     AddToPhysics();
     return true;
 }
@@ -327,7 +328,7 @@ void Object::OnInit(bool applyForces)
             m_motionModel->Restart();
         if (applyForces && !HasFlag(OF_DoesNotMove) && m_body)
         {
-            if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+            if (PhysicsWorld* world = GetPhysicsWorld())
                 world->ApplyForcesTo(m_body->GetParticles());
             if (ObjectExtensionBase* internalForce = m_extensions[ET_InternalForce].get())
                 internalForce->Update(Fixed(0));
@@ -671,9 +672,19 @@ void Object::CopyStateFrom(const Object& other)
     SetVisibility(other.m_visible);
 }
 
+void Object::SetPhysicsWorld(PhysicsWorld* world)
+{
+    if (world != GetPhysicsWorld())
+    {
+        RemoveFromPhysics();
+        m_world = world ? world->GetHandle() : Util::WeakHandle<PhysicsWorld>();
+    }
+    AddToPhysics();
+}
+
 void Object::AddToPhysics()
 {
-    PhysicsWorld* world = PhysicsWorld::GetInstance();
+    PhysicsWorld* world = GetPhysicsWorld();
     if (HasFlag(OF_DoesNotMove) || m_inPhysics || !m_body || !world)
         return;
     world->AddConstraint(&m_body->GetConstraint());
@@ -684,10 +695,11 @@ void Object::AddToPhysics()
 
 void Object::RemoveFromPhysics()
 {
-    PhysicsWorld* world = PhysicsWorld::GetInstance();
     if (HasFlag(OF_DoesNotMove) || !m_inPhysics || !m_body)
         return;
     m_inPhysics = false;
+    // A world that ended first has let the body's registrations go.
+    PhysicsWorld* world = GetPhysicsWorld();
     if (!world)
         return;
     world->RemoveConstraint(&m_body->GetConstraint());

@@ -16,6 +16,7 @@
 class Model;
 class ObjectBlueprint;
 class ObjectExtensionBase;
+class PhysicsWorld;
 class Sprite;
 using SpritePtr = std::shared_ptr<Sprite>;
 namespace Anim
@@ -171,6 +172,17 @@ public:
 
     bool ContainsPoint(const Vector2F& point, Fixed radius) const;
     void CopyStateFrom(const Object& other);
+
+    // The physics world of the level the object plays in: given by the level when the object
+    // joins it (null: none, as for the objects an interface shows). The body is registered
+    // with it (again, if it was taken out), unless the object does not move, and leaves an
+    // earlier world first. Forces on
+    // the object act through it; without one they are not applied.
+    void SetPhysicsWorld(PhysicsWorld* world);
+    // Null outside a level, and once the level's world has ended.
+    PhysicsWorld* GetPhysicsWorld() const { return m_world.Get(); }
+    // The body into and out of the object's world (an object taken back to the toolbar leaves
+    // it and keeps its world for an undo).
     void AddToPhysics();
     void RemoveFromPhysics();
 
@@ -239,6 +251,7 @@ private:
     std::vector<int> m_updateOrder;
     uint8_t m_flags = 0xFF;
     bool m_inPhysics = false;
+    Util::WeakHandle<PhysicsWorld> m_world;
     uint64_t m_serial;
     Util::LifeToken m_life;
 };

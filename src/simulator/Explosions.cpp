@@ -146,7 +146,7 @@ void Simulator::ApplyExplosionsTo(Object& target, const std::vector<Explosion>& 
                 const Fixed k = fixed_math::sqrt(Fixed::Divide(largest, total));
                 push = Vector2F(push.x * k, push.y * k);
             }
-            if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+            if (PhysicsWorld* world = object->GetPhysicsWorld())
                 world->ApplyForce(body.GetParticles(), push);
             return;
         }

@@ -67,7 +67,7 @@ void ObjectAreaBody::ApplyForce(const Vector2F& force)
     if (!body)
         return;
     body->WakeUp(0);
-    if (PhysicsWorld* world = PhysicsWorld::GetInstance())
+    if (PhysicsWorld* world = m_object->GetPhysicsWorld())
         world->ApplyForce(body->GetParticles(), force);
 }
 

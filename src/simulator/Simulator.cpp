@@ -571,10 +571,16 @@ void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
 
 // ---- Lists ----
 
+void Simulator::JoinLevel(Object& object)
+{
+    object.SetPhysicsWorld(PhysicsWorld::GetInstance());
+}
+
 void Simulator::AddObject(Object* object)
 {
     if (!object)
         return;
+    JoinLevel(*object);
     m_objects.Watch(object);
     m_objects.pendingAdd.push_back(object);
     if (m_simulating)

@@ -98,7 +98,10 @@ public:
     void WakeUpNearbyObjects(Object* object, Fixed margin = Fixed(0));
 
     // ---- Lists ----
-    // Joins at the next merge (initialised at once while simulating).
+    // The object plays in this level from now on: the level's physics world is its own. Every
+    // object added, and every hero the emotion manager files, joins.
+    void JoinLevel(Object& object) override;
+    // Joins the level, and its lists at the next merge (initialised at once while simulating).
     void AddObject(Object* object);
     // Leaves at the next flush.
     void QueueRemoveObject(Object* object);

@@ -1,5 +1,5 @@
-// Objects in the physics world: registration, removal, random scopes that outlive their object,
-// and the same run twice giving the same bits.
+// Objects in a physics world: joining it, leaving it, a world that ends before its objects, random
+// scopes that outlive their object, and the same run twice giving the same bits.
 #include "ObjectTestSupport.h"
 #include "object/GuidPool.h"
 #include "object/Object.h"
@@ -17,45 +17,55 @@ using namespace ObjectTest;
 
 namespace
 {
+// The objects' world, as a level gives it to the objects that join it.
 class ObjectPhysicsTest : public ObjectFixture
 {
 protected:
-    void SetUp() override
+    bool WorldHolds(const Particle* particle) const
     {
-        ObjectFixture::SetUp();
-        PhysicsWorld::Create();
-    }
-    void TearDown() override
-    {
-        PhysicsWorld::Destroy();
-        ObjectFixture::TearDown();
-    }
-    static bool WorldHolds(const Particle* particle)
-    {
-        const auto& all = PhysicsWorld::GetInstance()->GetParticles();
+        const auto& all = m_world.GetParticles();
         return std::find(all.begin(), all.end(), particle) != all.end();
     }
+    PhysicsWorld m_world;
 };
 } // namespace
 
-TEST_F(ObjectPhysicsTest, MovingObjectsJoinAndLeaveTheWorld)
+// An object is made in no world: its body joins the world of the level it joins (a fixture's
+// never, it does not move), and leaves it when the object goes or joins another.
+TEST_F(ObjectPhysicsTest, MovingObjectsJoinAndLeaveTheirLevelsWorld)
 {
     WriteBlueprint("mover", "ObjectData = {}\n");
     WriteBlueprint("fixture", "ObjectData = { DoesNotMove = true }\n");
     Object* mover = ObjectManager::GetInstance()->CreateObject("mover");
     Object* fixture = ObjectManager::GetInstance()->CreateObject("fixture");
     ASSERT_TRUE(mover && fixture);
+    EXPECT_FALSE(mover->IsInPhysicsWorld()) << "made for no level yet";
+    EXPECT_EQ(mover->GetPhysicsWorld(), nullptr);
+    mover->SetPhysicsWorld(&m_world);
+    fixture->SetPhysicsWorld(&m_world);
     EXPECT_TRUE(mover->IsInPhysicsWorld());
     EXPECT_FALSE(fixture->IsInPhysicsWorld());
+    EXPECT_EQ(fixture->GetPhysicsWorld(), &m_world) << "its forces still act through the world";
     const std::vector<Particle*> particles = mover->GetModel()->GetParticles();
     for (const Particle* particle : particles)
     {
         EXPECT_TRUE(WorldHolds(particle));
         EXPECT_EQ(mover->GetID(), particle->GetOwner());
     }
-    EXPECT_EQ(2u, PhysicsWorld::GetInstance()->GetParticles().size());
+    EXPECT_EQ(2u, m_world.GetParticles().size());
+    mover->SetPhysicsWorld(&m_world);
+    EXPECT_EQ(2u, m_world.GetParticles().size()) << "joined once";
+    {
+        PhysicsWorld other;
+        mover->SetPhysicsWorld(&other);
+        EXPECT_TRUE(m_world.GetParticles().empty());
+        EXPECT_EQ(2u, other.GetParticles().size());
+    }
+    EXPECT_EQ(mover->GetPhysicsWorld(), nullptr) << "the other world has ended";
+    mover->SetPhysicsWorld(&m_world);
+    EXPECT_EQ(2u, m_world.GetParticles().size());
     ObjectManager::GetInstance()->RemoveObject(mover);
-    EXPECT_TRUE(PhysicsWorld::GetInstance()->GetParticles().empty());
+    EXPECT_TRUE(m_world.GetParticles().empty());
     ObjectManager::GetInstance()->RemoveObject(fixture);
 }
 
@@ -141,6 +151,7 @@ TEST_F(ObjectPhysicsTest, SameRunTwiceGivesTheSameBits)
         for (int i = 0; i < 5; ++i)
         {
             Object* object = ObjectManager::GetInstance()->CreateObject("jitter");
+            object->SetPhysicsWorld(&m_world);
             object->ForcePosition(Vector2F(i * 20, 0));
             object->OnInit(false);
             object->SetUpdate(true);
@@ -151,7 +162,7 @@ TEST_F(ObjectPhysicsTest, SameRunTwiceGivesTheSameBits)
         { hash = (hash ^ static_cast<uint64_t>(value.GetRaw())) * 1099511628211ull; };
         for (int step = 0; step < 60; ++step)
         {
-            PhysicsWorld::GetInstance()->Step(Fixed(1) / 30);
+            m_world.Step(Fixed(1) / 30);
             for (Object* object : objects)
                 object->Tick(Fixed(1) / 30);
             for (Object* object : objects)
