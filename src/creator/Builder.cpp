@@ -250,7 +250,7 @@ void Builder::ShowHints()
     if (!m_freeLevel)
         if (Metrics* metrics = EnabledMetrics())
             metrics->SendEvent("Level", "ShowHint", GetLevelName(), 0);
-    CallTutorialFunction("OnGiveHelpButton");
+    Script().SendEvent("OnGiveHelpButton");
 }
 
 void Builder::RenderPass(int pass)

@@ -24,12 +24,9 @@
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "platform/QuitSignal.h"
 #include "progress/GameUtil.h"
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
-#include "script/LuaLibManager.h"
-#include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
@@ -95,6 +92,25 @@ private:
     Creator& m_creator;
 };
 
+class Creator::ScriptRefusal : public LevelScriptHost::Host
+{
+public:
+    explicit ScriptRefusal(Creator& creator) : m_creator(creator) {}
+
+    void RefuseLevel(const std::string& reason) override
+    {
+        m_creator.m_refusal = reason;
+        if (m_creator.m_readingLevel)
+            return;
+        // Nothing of the level moves on behind the message.
+        m_creator.GetSimulator().SetPaused(true);
+        m_creator.Game().RefuseCurrentLevel();
+    }
+
+private:
+    Creator& m_creator;
+};
+
 Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
                  const CreatorContext& context)
     : m_screen(screenFile, layoutFile), m_simulator(context.simulator), m_game(context.game),
@@ -103,6 +119,7 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
                                : std::make_unique<CreatorLinks>(&m_screen.GetGUI(),
                                                                 kind == CreatorKind::kLevelEditor)),
       m_links(context.links ? context.links : m_ownLinks.get()),
+      m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
       m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
 {
@@ -113,7 +130,7 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
     m_collectibles.SetVisible(false);
     if (const std::optional<int> speed = Game().GetRunSpeed())
         SetGameSpeed(*speed);
-    LoadPreloadList();
+    m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
     gfx::TickLoadingScreen();
     BindItemTooltip();
     InstallServices();
@@ -242,24 +259,10 @@ void Creator::HandleInput(const InputEvent& event)
     const CreatorAction* before = m_currentAction.get();
     // The level script's own widgets lie over everything and see the input first. A drag in
     // progress still follows the cursor under them and ends at the release.
-    if (m_levelScript)
+    if (m_script.TakeInput(event, before != nullptr))
     {
-        const bool drag = before && (event.type == IET_Motion || event.type == IET_ButtonUp);
-        bool took = m_levelScript->HandleInput(event) || m_levelScript->HasOpenModal();
-        // A press the script's widgets took owns its release too (its button may be gone by
-        // then), so the level never sees half a click.
-        if (event.type == IET_ButtonDown)
-            m_levelScriptPressed = took && !drag;
-        else if (event.type == IET_ButtonUp && m_levelScriptPressed)
-        {
-            m_levelScriptPressed = false;
-            took = true;
-        }
-        if (took && !drag)
-        {
-            ClearHover();
-            return;
-        }
+        ClearHover();
+        return;
     }
     // A key for an open dialog goes to it before the dialog's widgets, which sink every key.
     if (AnswerDialogKey(event))
@@ -320,7 +323,7 @@ void Creator::StartSimulation()
     m_screen.SetVisible("StopButton", true);
     m_screen.SetVisible("PlayButton", false);
     m_screen.Reset(true);
-    SendLevelScriptEvent("OnStartSimulation");
+    m_script.SendEvent("OnStartSimulation");
     OnStartSimulation();
     ++m_playCount;
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
@@ -341,7 +344,7 @@ void Creator::StopSimulation()
     m_screen.SetVisible("PlayButton", true);
     m_screen.Reset(true);
     m_heroDeadCountdown = kHeroDeadDelay;
-    SendLevelScriptEvent("OnStopSimulation");
+    m_script.SendEvent("OnStopSimulation");
     OnStopSimulation();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicMode(0);
@@ -366,7 +369,7 @@ void Creator::OnPlayStopButton()
         if (!IsEditor() && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
         {
             m_screen.ShowMessage("$01610");
-            CallTutorialFunction("OnPlayRefused");
+            m_script.SendEvent("OnPlayRefused");
             return;
         }
         SendPressMetric("pressstart");
@@ -385,7 +388,7 @@ void Creator::OnPlayStopButton()
 
 void Creator::Update()
 {
-    m_retiredLevelScripts.clear();
+    m_script.ReleaseDropped();
     Simulator& simulator = GetSimulator();
     if (m_cancelPending)
     {
@@ -427,7 +430,7 @@ void Creator::Update()
             {
                 if (m_playable)
                 {
-                    SendLevelScriptEvent("OnVrikDead");
+                    m_script.SendEvent("OnVrikDead");
                     OnHeroDied();
                 }
                 return;
@@ -478,23 +481,21 @@ void Creator::Update()
 
     const float step = 1.0f / 30.0f;
     if (m_screen.HasOpenModal())
-        SendLevelScriptEvent("OnUpdateInModal", step);
+        m_script.SendEvent("OnUpdateInModal", step);
     else if (simulating)
-        SendLevelScriptEvent("OnUpdatePlaying", step);
+        m_script.SendEvent("OnUpdatePlaying", step);
     else
-        SendLevelScriptEvent("OnUpdateNotPlaying", step);
+        m_script.SendEvent("OnUpdateNotPlaying", step);
 }
 
 // ---- The interface update ----
 
 void Creator::UpdateGUI(float dt)
 {
-    m_retiredLevelScripts.clear();
-    if (m_levelScript)
-        m_levelScript->Update(dt);
+    m_script.Update(dt);
     m_screen.Update(dt);
     GetSimulator().UpdateEditing(dt);
-    SendLevelScriptEvent("OnUpdateGUI", dt);
+    m_script.SendEvent("OnUpdateGUI", dt);
     if (m_pendingFadeAction != kFadeNothing && m_screen.GetFadeValue() == 0.0f)
     {
         const int action = m_pendingFadeAction;
@@ -723,133 +724,6 @@ void Creator::SetForegroundPicture(const char* name)
     GetSimulator().SetForegroundPicture(name ? name : "");
 }
 
-// ---- The level script ----
-
-bool Creator::LoadLevelScript(const std::string& path, std::string* refusal)
-{
-    DropLevelScript();
-    refusal->clear();
-    auto screen = std::make_unique<GUIScreen>(SoundInterpreter::GetInstance());
-    // A level script is a file of the install folder, not of the game's archives: each run
-    // is bounded like a data file's, and a quit request ends it.
-    Script::RunLimits limits;
-    limits.memoryCeiling = kLevelScriptMemory;
-    limits.memoryHeadroom = kLevelScriptMemory / 4;
-    limits.interrupted = &QuitSignal::Received;
-    screen->SetScriptLimits(limits, kLevelScriptWidgets);
-    const char* layout =
-        CreatorScreen::ScreenFileExists(kLevelScriptLayout) ? kLevelScriptLayout : nullptr;
-    if (!screen->LoadScreen(path.c_str(), layout))
-    {
-        *refusal = screen->GetLoadRefusal();
-        return false;
-    }
-    // Screen files run with no script library; a level script is the game's own (only levels
-    // of the game's folder have one) and reaches the game from its events, so it gets them.
-    if (LuaLibManager* libraries = LuaLibManager::GetInstance())
-        libraries->OpenLibraries(screen->GetLuaTable(), LuaLibManager::GetDefaultLibraries());
-    // Every button of the script's screen reports its clicks to the script by name.
-    std::vector<Widget*> open;
-    for (const auto& root : screen->GetRoots())
-        open.push_back(root.get());
-    while (!open.empty())
-    {
-        Widget* widget = open.back();
-        open.pop_back();
-        if (ButtonExt* button = widget->GetExt<ButtonExt>())
-            button->SetClickCallback(
-                [this](Widget* clicked)
-                { SendLevelScriptEvent("OnWidgetClicked", clicked->GetName().c_str()); });
-        if (const ParentExt* parent = widget->GetExt<ParentExt>())
-            for (const auto& child : parent->GetChildren())
-                open.push_back(child.get());
-    }
-    m_levelScript = std::move(screen);
-    m_levelScriptPath = path;
-    Printf("Level script: %s\n", path.c_str());
-    return true;
-}
-
-void Creator::DropLevelScript()
-{
-    m_levelScriptPath.clear();
-    if (m_levelScript)
-        m_retiredLevelScripts.push_back(std::move(m_levelScript));
-}
-
-bool Creator::ShowLevelScriptWidget(const std::string& name, bool visible)
-{
-    Widget* widget = m_levelScript ? m_levelScript->FindWidget(name) : nullptr;
-    if (!widget)
-        return false;
-    if (visible)
-        widget->ClearFlags(WF_Hidden | WF_Disabled);
-    else
-        widget->AddFlags(WF_Hidden | WF_Disabled);
-    return true;
-}
-
-void Creator::CallTutorialFunction(const char* name)
-{
-    SendLevelScriptEvent(name);
-}
-
-void Creator::SendLevelScriptEvent(const char* name)
-{
-    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
-    {
-        m_levelScript->GetLuaTable().CallFunction(name);
-        CheckLevelScriptRun();
-    }
-}
-
-void Creator::SendLevelScriptEvent(const char* name, unsigned value)
-{
-    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
-    {
-        m_levelScript->GetLuaTable().CallFunction(name, value);
-        CheckLevelScriptRun();
-    }
-}
-
-void Creator::SendLevelScriptEvent(const char* name, float value)
-{
-    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
-    {
-        m_levelScript->GetLuaTable().CallFunction(name, value);
-        CheckLevelScriptRun();
-    }
-}
-
-void Creator::SendLevelScriptEvent(const char* name, const char* text)
-{
-    if (m_levelScript && m_levelScript->GetLuaTable().HasFunction(name))
-    {
-        m_levelScript->GetLuaTable().CallFunction(name, text);
-        CheckLevelScriptRun();
-    }
-}
-
-void Creator::CheckLevelScriptRun()
-{
-    if (!m_levelScript)
-        return;
-    const Script::RunFault fault = m_levelScript->GetLuaTable().TakeRunFault();
-    if (fault == Script::RunFault::None)
-        return;
-    const std::string reason = std::string("its script ") + Script::DescribeRunFault(fault);
-    Warning("Level script %s stopped: %s", m_levelScriptPath.c_str(), reason.c_str());
-    DropLevelScript();
-    if (fault == Script::RunFault::Interrupted)
-        return;
-    m_refusal = reason;
-    if (m_readingLevel)
-        return;
-    // Nothing of the level moves on behind the message.
-    GetSimulator().SetPaused(true);
-    Game().RefuseCurrentLevel();
-}
-
 // ---- Drawing ----
 
 void Creator::RefreshDragHighlights()
@@ -900,8 +774,7 @@ void Creator::RenderGUI()
     m_screen.Render();
     // The level's own widgets (its hints) lie over the creator screen while the level can be
     // played; a lost or won run shows only the creator's dialogs.
-    if (m_levelScript)
-        m_levelScript->Render(false, false);
+    m_script.Render();
     // The level object's tooltip stands at the object, over everything else: under the level's
     // hint panel a tooltip reaching it would be cut off mid-text.
     if (Object* target = m_tooltipTarget.Get())

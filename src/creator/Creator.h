@@ -5,6 +5,7 @@
 #pragma once
 
 #include "creator/CreatorPreload.h"
+#include "creator/LevelScriptHost.h"
 #include "creator/edit/CreatorAction.h"
 #include "creator/edit/EditSession.h"
 #include "creator/edit/UndoHistory.h"
@@ -159,10 +160,6 @@ public:
     const Filepath::Path& GetLevelFile() const { return m_levelFile; }
     int GetFolderKind() const { return m_folderKind; }
     const std::string& GetMusic() const { return m_music; }
-    const std::string& GetLevelScriptPath() const { return m_levelScriptPath; }
-    // The level script's own screen (a game level's ".lua" loaded as a screen file); null when
-    // the level has none.
-    GUIScreen* GetLevelScriptScreen() const { return m_levelScript.get(); }
 
     // ---- Building and playing ----
     void StartSimulation();
@@ -249,7 +246,7 @@ public:
     // Fires the level script's "OnObjectReturned" with the blueprint name.
     void NotifyObjectReturned(const char* blueprint) override
     {
-        SendLevelScriptEvent("OnObjectReturned", blueprint);
+        m_script.SendEvent("OnObjectReturned", blueprint);
     }
     // The object leaves the level into the toolbar (a drop at the end of a slide).
     void ReturnObjectToToolbar(Object* object);
@@ -264,24 +261,14 @@ public:
     const UndoHistory& GetHistory() const { return m_history; }
 
     // ---- Level script, music, pictures ----
-    // The shared layout every level script runs on (its hint panel helpers), when present.
-    static constexpr const char* kLevelScriptLayout = "DATA:gui/level_script.lua";
-    // What one run of a level script (its files, each call of its functions) may take, and the
-    // widgets its screen may make; the shipped scripts use a small part of either.
-    static constexpr size_t kLevelScriptMemory = 64u << 20;
-    static constexpr size_t kLevelScriptWidgets = 256;
-    // The level script's function of that name, when defined.
-    void CallTutorialFunction(const char* name);
-    // Shows (enabled) or hides (disabled) a widget of the level script's screen; false when
-    // there is no such widget.
-    bool ShowLevelScriptWidget(const std::string& name, bool visible);
+    // The level script (a game level's ".lua" loaded as a screen file over the creator screen).
+    LevelScriptHost& Script() { return m_script; }
     void PlayBuildMusic();
     void SetBackgroundPicture(const char* name) override;
     void SetForegroundPicture(const char* name);
 
     // ---- Preload ----
-    void LoadPreloadList();
-    void PreloadResources();
+    // The preload list of this kind of Creator (PreloadResources makes the level resident).
     const CreatorPreload& GetPreload() const { return m_preload; }
 
     CreatorScreen& GetScreen() { return m_screen; }
@@ -309,21 +296,6 @@ protected:
     // The objects of the Simulator's current list.
     std::vector<Object*> CurrentObjects() const;
     void ApplyCreatorShape(Object* object);
-    void SendLevelScriptEvent(const char* name);
-    void SendLevelScriptEvent(const char* name, unsigned value);
-    void SendLevelScriptEvent(const char* name, float value);
-    void SendLevelScriptEvent(const char* name, const char* text);
-    // Loads the level script's screen file under the bounds of level scripts. False when it
-    // cannot be run: with `refusal` empty when it failed as a script does (the level plays
-    // without it), else with why it was refused (it met a bound: the level is refused).
-    bool LoadLevelScript(const std::string& path, std::string* refusal);
-    // Forgets the level script. Its screen may be the one dispatching right now (a script that
-    // reloads the level from a click), so it is kept until the next update.
-    void DropLevelScript();
-    // After a call into the level script: a script that met a bound is dropped, and the level
-    // is refused (the player told, back to the map) unless it is being read (ReadLevel
-    // refuses it then) or the game is quitting.
-    void CheckLevelScriptRun();
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
     // The clickable under the cursor while playing returns to its normal highlight and the
     // hover is forgotten (a dialog opens, the run ends or is won).
@@ -335,9 +307,6 @@ protected:
 
 private:
     friend class CreatorLevelSink;
-    void CollectFromObject(Object* object, std::set<uint32_t>& present,
-                           std::set<uint32_t>& dependencies);
-    void PreloadAnimation(const std::string& name);
     // An object added to the level (or given back by an undo) in the editor: its own pictures
     // become resident, and so do those of the toolbar's items of the blueprints it depends on
     // (what it spawns or holds, by the preload list), of which the editor's preload made only
@@ -372,11 +341,12 @@ private:
     std::unique_ptr<CreatorLinks> m_ownLinks;
     CreatorLinks* m_links;
     std::unique_ptr<GameMenuDialog> m_gameMenu;
-    std::unique_ptr<GUIScreen> m_levelScript;
-    std::vector<std::unique_ptr<GUIScreen>> m_retiredLevelScripts;
-    bool m_levelScriptPressed = false;
+    // A level script that meets a bound refuses the level (the player told, back to the map)
+    // unless it is being read (ReadLevel refuses it then).
+    class ScriptRefusal;
+    std::unique_ptr<ScriptRefusal> m_scriptRefusal;
+    LevelScriptHost m_script;
     int m_folderKind = kNoFileKind;
-    std::string m_levelScriptPath;
     std::string m_refusal;
     bool m_readingLevel = false;
     bool m_radialDirty = false;

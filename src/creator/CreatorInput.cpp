@@ -303,7 +303,7 @@ void Creator::PickUpObject()
     }
     if (accepted.empty())
         return;
-    SendLevelScriptEvent("OnObjectPickedUp", static_cast<unsigned>(accepted.front()->GetID()));
+    m_script.SendEvent("OnObjectPickedUp", static_cast<unsigned>(accepted.front()->GetID()));
     BeginAction(MakeMoveAction(this, accepted));
     m_screen.SetVisible("RadialMenu", false);
     m_radialVisible = false;
@@ -331,8 +331,8 @@ void Creator::FinishCurrentAction()
     if (hasEffect)
     {
         if (!m_currentAction->GetObjects().empty())
-            SendLevelScriptEvent("OnObjectAction",
-                                 static_cast<unsigned>(m_currentAction->GetObjects()[0]->GetID()));
+            m_script.SendEvent("OnObjectAction",
+                               static_cast<unsigned>(m_currentAction->GetObjects()[0]->GetID()));
         RecordAction(std::move(m_currentAction));
         // The return is newer than the move that brought the objects to the toolbar.
         RecordAction(std::move(ret));
@@ -472,7 +472,7 @@ void Creator::UpdateRadialMenu()
         {
             m_radialVisible = false;
             m_screen.SetVisible("RadialMenu", false);
-            SendLevelScriptEvent("OnHideRadial");
+            m_script.SendEvent("OnHideRadial");
         }
         return;
     }
@@ -506,7 +506,7 @@ void Creator::UpdateRadialMenu()
     ArrangeRadialMenu();
     // A level script may still move the menu.
     if (m_selection.size() == 1)
-        SendLevelScriptEvent("OnCreateRadial", static_cast<unsigned>(m_selection.front()->GetID()));
+        m_script.SendEvent("OnCreateRadial", static_cast<unsigned>(m_selection.front()->GetID()));
 }
 
 void Creator::ArrangeRadialMenu()
@@ -592,7 +592,7 @@ void Creator::AddObjectFromToolbar(Object* object, const Vector2F& returnPositio
         return;
     ApplyCreatorShape(object);
     BeginAction(MakeAddAction(this, object, returnPosition));
-    SendLevelScriptEvent("OnObjectAdded", object->GetName().c_str());
+    m_script.SendEvent("OnObjectAdded", object->GetName().c_str());
 }
 
 void Creator::ReturnObjectToToolbar(Object* object)

@@ -1,7 +1,4 @@
-// The Creator's level: load, read, save, save into a folder, reload, reset and preload.
-#include "animation/Animation.h"
-#include "animation/Motion.h"
-#include "animation/MotionModel.h"
+// The Creator's level: load, read, save, save into a folder, reload and reset.
 #include "creator/Creator.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
@@ -9,10 +6,8 @@
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/SpriteManager.h"
-#include "graphicsengine/TextureManager.h"
 #include "level/LevelFile.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "script/LuaTable.h"
@@ -69,7 +64,7 @@ public:
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             std::string refusal;
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script) &&
-                !m_creator.LoadLevelScript(script.ToString(), &refusal) && !refusal.empty())
+                !m_creator.Script().Load(script.ToString(), &refusal) && !refusal.empty())
                 OnRefused("its script " + refusal);
         }
         SimulatorLevelSink::OnLevelProperties(properties, level);
@@ -122,7 +117,7 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
     ResetLevel();
     if (file)
         m_levelFile = *file;
-    DropLevelScript();
+    m_script.Drop();
     m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LevelDescription level;
@@ -134,13 +129,13 @@ bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
         m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
         // Nothing of a refused level stays in play.
         ResetLevel();
-        DropLevelScript();
+        m_script.Drop();
         return false;
     }
     m_refusal.clear();
     // A script that meets a bound while the level starts refuses the level.
     m_readingLevel = true;
-    SendLevelScriptEvent("OnInit");
+    m_script.SendEvent("OnInit");
     m_readingLevel = false;
     if (!m_refusal.empty())
     {
@@ -293,88 +288,4 @@ void Creator::ResetLevel()
     m_history.MarkClean();
     // Whatever the recorder holds was played on another level.
     ++m_edits;
-}
-
-// ---- Preload ----
-
-void Creator::LoadPreloadList()
-{
-    m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
-}
-
-void Creator::CollectFromObject(Object* object, std::set<uint32_t>& present,
-                                std::set<uint32_t>& dependencies)
-{
-    m_preload.CollectBlueprints(present, dependencies, object->GetName());
-}
-
-void Creator::PreloadAnimation(const std::string& name)
-{
-    Anim::Animation animation(("DATA:animations/" + name).c_str());
-    animation.ReloadSprites();
-}
-
-void Creator::PreloadResources()
-{
-    std::set<uint32_t> present, dependencies;
-    for (Object* object : CurrentObjects())
-    {
-        CollectFromObject(object, present, dependencies);
-        if (Anim::MotionModel* model = object->GetMotionModel())
-            model->ReloadSprites(nullptr);
-    }
-    for (unsigned i = 0; i < m_toolbar.GetItemCount(); ++i)
-    {
-        Object* object = m_toolbar.GetItemObject(static_cast<int>(i));
-        Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
-        if (!model)
-            continue;
-        if (IsEditor())
-        {
-            for (const char* name : {"toolbar", "outline"})
-                if (Anim::Motion* motion = model->GetMotion(name))
-                    motion->ReloadSprites();
-        }
-        else
-        {
-            CollectFromObject(object, present, dependencies);
-            model->ReloadSprites(nullptr);
-        }
-    }
-    for (uint32_t hash : present)
-        if (const CreatorPreload::Entry* entry = m_preload.Find(hash))
-            for (const std::string& animation : entry->animations)
-                PreloadAnimation(animation);
-    ObjectManager* manager = ObjectManager::GetInstance();
-    for (uint32_t hash : dependencies)
-    {
-        const std::string name = m_preload.NameOf(hash);
-        if (manager && !name.empty())
-        {
-            // A blueprint that fails to build is skipped.
-            if (Object* temporary = manager->CreateObject(name.c_str()))
-            {
-                if (Anim::MotionModel* model = temporary->GetMotionModel())
-                    model->ReloadSprites(nullptr);
-                manager->RemoveObject(temporary);
-            }
-        }
-        if (const CreatorPreload::Entry* entry = m_preload.Find(hash))
-            for (const std::string& animation : entry->animations)
-                PreloadAnimation(animation);
-    }
-    for (const std::string& animation : m_preload.GetAnimations())
-        PreloadAnimation(animation);
-    gfx::TickLoadingScreen();
-    // The default picture stands in for anything still loading: resident, with its vertex
-    // buffers made.
-    if (TextureManager* textures = TextureManager::GetInstance())
-        if (const TexturePtr fallback = textures->FindTexture(""))
-        {
-            fallback->Reload();
-            if (const TextureMeshPtr mesh = fallback->GetMesh())
-                for (MeshList* list : {mesh->Opaque(), mesh->Translucent()})
-                    if (list)
-                        list->BindOrCreate();
-        }
 }

@@ -1,8 +1,16 @@
-// The preload list and its dependency closure.
+// The preload list, its dependency closure, and what it makes resident for a level.
 #include "creator/CreatorPreload.h"
 
+#include "animation/Animation.h"
+#include "animation/Motion.h"
+#include "animation/MotionModel.h"
+#include "creator/Creator.h"
 #include "graphicsengine/ResourceAccess.h"
+#include "graphicsengine/TextureManager.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "script/LuaTable.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -42,6 +50,12 @@ std::vector<std::string> ReadTexts(LuaTable& table, const char* name)
     }
     table.PopTable();
     return texts;
+}
+
+void PreloadAnimation(const std::string& name)
+{
+    Anim::Animation animation(("DATA:animations/" + name).c_str());
+    animation.ReloadSprites();
 }
 } // namespace
 
@@ -148,4 +162,71 @@ void CreatorPreload::Walk(std::set<uint32_t>& present, std::set<uint32_t>& depen
         dependencies.insert(d);
         Walk(present, dependencies, d);
     }
+}
+
+void PreloadResources(Creator& creator)
+{
+    const CreatorPreload& preload = creator.GetPreload();
+    const Toolbar& toolbar = creator.GetToolbar();
+    std::set<uint32_t> present, dependencies;
+    for (Object* object : creator.GetSimulator().GetCurrentObjects())
+    {
+        preload.CollectBlueprints(present, dependencies, object->GetName());
+        if (Anim::MotionModel* model = object->GetMotionModel())
+            model->ReloadSprites(nullptr);
+    }
+    for (unsigned i = 0; i < toolbar.GetItemCount(); ++i)
+    {
+        Object* object = toolbar.GetItemObject(static_cast<int>(i));
+        Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
+        if (!model)
+            continue;
+        if (creator.IsEditor())
+        {
+            for (const char* name : {"toolbar", "outline"})
+                if (Anim::Motion* motion = model->GetMotion(name))
+                    motion->ReloadSprites();
+        }
+        else
+        {
+            preload.CollectBlueprints(present, dependencies, object->GetName());
+            model->ReloadSprites(nullptr);
+        }
+    }
+    for (uint32_t hash : present)
+        if (const CreatorPreload::Entry* entry = preload.Find(hash))
+            for (const std::string& animation : entry->animations)
+                PreloadAnimation(animation);
+    ObjectManager* manager = ObjectManager::GetInstance();
+    for (uint32_t hash : dependencies)
+    {
+        const std::string name = preload.NameOf(hash);
+        if (manager && !name.empty())
+        {
+            // A blueprint that fails to build is skipped.
+            if (Object* temporary = manager->CreateObject(name.c_str()))
+            {
+                if (Anim::MotionModel* model = temporary->GetMotionModel())
+                    model->ReloadSprites(nullptr);
+                manager->RemoveObject(temporary);
+            }
+        }
+        if (const CreatorPreload::Entry* entry = preload.Find(hash))
+            for (const std::string& animation : entry->animations)
+                PreloadAnimation(animation);
+    }
+    for (const std::string& animation : preload.GetAnimations())
+        PreloadAnimation(animation);
+    gfx::TickLoadingScreen();
+    // The default picture stands in for anything still loading: resident, with its vertex
+    // buffers made.
+    if (TextureManager* textures = TextureManager::GetInstance())
+        if (const TexturePtr fallback = textures->FindTexture(""))
+        {
+            fallback->Reload();
+            if (const TextureMeshPtr mesh = fallback->GetMesh())
+                for (MeshList* list : {mesh->Opaque(), mesh->Translucent()})
+                    if (list)
+                        list->BindOrCreate();
+        }
 }

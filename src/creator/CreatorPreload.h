@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Creator;
 class LuaTable;
 
 // The blueprint name hash of the preload list: h = h * 31 + c over signed characters, 32-bit.
@@ -49,3 +50,8 @@ private:
     std::map<uint32_t, std::string> m_names;
     std::vector<std::string> m_animations;
 };
+
+// Makes resident what the Creator's level shows: the level's objects and the toolbar's items
+// with what the preload list says they spawn or hold (the editor's toolbar: only its icons),
+// the list's animations, and the default picture that stands in for anything still loading.
+void PreloadResources(Creator& creator);

@@ -20,7 +20,7 @@ void ReloadModel(Object* object)
 void Creator::ReloadAddedObjectSprites(Object* object)
 {
     std::set<uint32_t> present, dependencies;
-    CollectFromObject(object, present, dependencies);
+    m_preload.CollectBlueprints(present, dependencies, object->GetName());
     ReloadModel(object);
     if (dependencies.empty())
         return;

@@ -5,6 +5,7 @@
 
 #include "animation/Animation.h"
 #include "creator/Builder.h"
+#include "creator/CreatorPreload.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/CreatorScreen.h"
 #include "fxengine/FXManager.h"
@@ -474,7 +475,7 @@ bool World::WorkLevelEditor()
             m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal()));
         }
     }
-    m_creator->PreloadResources();
+    PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     SendView("World", "StartLevelEditor");
     return true;
@@ -504,7 +505,7 @@ bool World::WorkLevel()
         }
     }
     LogFrameStep("level read");
-    m_creator->PreloadResources();
+    PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     // The first frame's pictures are read while the loading screen is up.
     if (Simulator* simulator = GetSimulator())
@@ -570,7 +571,7 @@ bool World::WorkSwitchCreator()
     else
         m_creator = m_services->MakeBuilder(true, MakeCreatorContext());
     m_creator->LoadLevel(m_reloadLevel, GameUtil::LD_User);
-    m_creator->PreloadResources();
+    PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     m_reloadLevel.Clear();
     return true;

@@ -153,13 +153,13 @@ void WorldScriptHost::ReloadLevel()
 void WorldScriptHost::CallTutorialFunction(const char* name)
 {
     if (Creator* creator = GetCreator(); creator && name)
-        creator->CallTutorialFunction(name);
+        creator->Script().SendEvent(name);
 }
 
 void WorldScriptHost::ShowTutorialWidget(const char* name, bool visible)
 {
     if (Creator* creator = GetCreator(); creator && name)
-        creator->ShowLevelScriptWidget(name, visible);
+        creator->Script().ShowWidget(name, visible);
 }
 
 void WorldScriptHost::CollectItem(uint32_t blueprintHash)

@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/CreatorPreload.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
@@ -178,7 +179,7 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
         {
             Builder builder(false, TestSupport::LevelContext());
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
-            builder.PreloadResources();
+            PreloadResources(builder);
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
             target = [&builder](const InputEvent& e)
             {
@@ -435,7 +436,7 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
         state.hub = hub;
         Builder builder(false, TestSupport::LevelContext());
         ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
-        GUIScreen* script = builder.GetLevelScriptScreen();
+        GUIScreen* script = builder.Script().GetScreen();
         const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
         if (!script)
         {
@@ -905,7 +906,7 @@ TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
     const TexturePtr fallback = TextureManager::GetInstance()->FindTexture("");
     ASSERT_NE(fallback, nullptr);
     fallback->GetImage()->SetEvictable(true);
-    builder.PreloadResources();
+    PreloadResources(builder);
     EXPECT_FALSE(fallback->GetImage()->IsEvictable());
 }
 

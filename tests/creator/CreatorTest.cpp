@@ -20,9 +20,6 @@
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
-#include "simulator/GameScriptHost.h"
-#include "simulator/InputRecorder.h"
-#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
@@ -636,105 +633,6 @@ TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
     release.type = IET_ButtonUp;
     editor.OnInputEvent(release);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
-}
-
-TEST_F(CreatorTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
-{
-    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = {" +
-                              ObjectEntry(1, "hintable", 30, true) + "} }";
-    const std::string script = "function OnInit() error('init ran') end\n"
-                               "function OnGiveHelpButton() error('help ran') end\n";
-    WriteLevel("levels/game/scripted.vrk", level);
-    WriteLevel("levels/game/scripted.lua", script);
-    WriteLevel("cloud/custom levels/scripted.vrk", level);
-    WriteLevel("cloud/custom levels/scripted.lua", script);
-    {
-        Builder builder(false, TestSupport::LevelContext());
-        LogCapture log;
-        ASSERT_TRUE(
-            builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
-        EXPECT_FALSE(builder.GetLevelScriptPath().empty());
-        EXPECT_TRUE(log.Contains("init ran"));
-        builder.ShowHints();
-        EXPECT_TRUE(log.Contains("help ran"));
-    }
-    Builder builder(true, TestSupport::LevelContext());
-    LogCapture log;
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
-    EXPECT_TRUE(builder.GetLevelScriptPath().empty());
-    EXPECT_FALSE(log.Contains("init ran"));
-}
-
-// What a level script asks of the game: its own widgets through the Creator.
-class LevelScriptHost : public GameScriptHost
-{
-public:
-    CreatorKind GetCreatorKind() const override { return CreatorKind::kBuilder; }
-    void ShowTutorialWidget(const char* name, bool visible) override
-    {
-        if (creator)
-            creator->ShowLevelScriptWidget(name, visible);
-    }
-    // The Creator in play; null without one.
-    Creator* creator = nullptr;
-};
-
-TEST_F(CreatorTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
-{
-    InstallLuaLibGame();
-    LevelScriptHost host;
-    GameScriptHost* previous = GameScript::GetInstalledHost();
-    GameScript::SetHost(&host);
-    WriteLevel("levels/game/hinted.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                             ObjectEntry(1, "crate", 500) + "} }");
-    // A panel over the middle of the screen that hides itself when clicked.
-    WriteLevel("levels/game/hinted.lua",
-               "miscellaneous = { screen_bounds = { 1024, 768 } }\n"
-               "widgets = { { name = 'HintPanel', position = { 300, 200 }, width = 400,\n"
-               "  height = 200, hit_top_left = { 0, 0 }, hit_bottom_right = { 400, 200 },\n"
-               "  button_ext = {} } }\n"
-               "function OnWidgetClicked(name) World_ShowTutorialWidget(name, false) end\n");
-    {
-        Builder builder(false, TestSupport::LevelContext());
-        host.creator = &builder;
-        LogCapture log;
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
-        GUIScreen* script = builder.GetLevelScriptScreen();
-        ASSERT_NE(script, nullptr);
-        Widget* panel = script->FindWidget("HintPanel");
-        ASSERT_NE(panel, nullptr);
-        EXPECT_FALSE(panel->IsHidden());
-        // Past the creator screen's fade-in, which takes every input while it runs.
-        for (int i = 0; i < 3; ++i)
-            builder.UpdateGUI(0.5f);
-        builder.RenderGUI(); // headless: nothing to draw on, nothing to fail
-
-        // While a run goes, every click the level gets is recorded: the one on the panel is not.
-        builder.StartSimulation();
-        InputRecorder& recorder = *builder.GetInputRecorder();
-        InputEvent press;
-        press.type = IET_ButtonDown;
-        press.button = 1;
-        press.x = 500;
-        press.y = 300;
-        InputEvent release = press;
-        release.type = IET_ButtonUp;
-        builder.HandleInput(press);
-        builder.HandleInput(release);
-        EXPECT_EQ(recorder.GetPendingCount(), 0u);
-        EXPECT_TRUE(panel->IsHidden());
-
-        // Gone, it lets the same click through to the level.
-        builder.HandleInput(press);
-        builder.HandleInput(release);
-        EXPECT_EQ(recorder.GetPendingCount(), 2u);
-        for (const std::string& line : log.lines)
-            EXPECT_TRUE(line.find("GUI:") == std::string::npos &&
-                        line.find("rror") == std::string::npos)
-                << line;
-        host.creator = nullptr;
-    }
-    GameScript::SetHost(previous);
 }
 
 TEST_F(CreatorTest, DropLineCountsObjectsOnIt)

@@ -253,7 +253,7 @@ TEST_F(LevelEditorTest, AnAddedItemMakesThePicturesOfWhatItSpawnsResident)
     } pictures;
     LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
-    editor.PreloadResources();
+    PreloadResources(editor);
     ASSERT_NE(editor.GetPreload().Find(PreloadBlueprintHash("cannon")), nullptr);
     Toolbar& toolbar = editor.GetToolbar();
     ASSERT_EQ(toolbar.GetItemCount(), 3u);

@@ -11,6 +11,7 @@
 
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
+#include "creator/CreatorPreload.h"
 #include "creator/ui/GameMenuDialog.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/LuaLibExtensions.h"
@@ -207,7 +208,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         {
             Builder builder(false, TestSupport::LevelContext());
             ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
-            builder.PreloadResources();
+            PreloadResources(builder);
             Use(builder);
             Tick(1.0f / 60.0f, 10);
             // A new item's box opens over the level first: it is looked at and closed.
@@ -224,7 +225,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             std::string text;
             ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
             ASSERT_TRUE(builder.ReadLevel(text, nullptr));
-            builder.PreloadResources();
+            PreloadResources(builder);
             Tick(1.0f / 60.0f, 2);
             gui.CloseAllModals();
             Look("level_" + name + "_placed", Draw(builder), {&gui}, save);
@@ -380,7 +381,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         Builder builder(false, TestSupport::LevelContext());
         ASSERT_TRUE(
             builder.LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
-        builder.PreloadResources();
+        PreloadResources(builder);
         Use(builder);
         GUIScreen& gui = builder.GetScreen().GetGUI();
         Tick(1.0f / 60.0f, 10);
@@ -464,7 +465,7 @@ TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
 {
     Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
-    builder.PreloadResources();
+    PreloadResources(builder);
     Use(builder);
     GUIScreen& gui = builder.GetScreen().GetGUI();
     Tick(1.0f / 60.0f, 10);

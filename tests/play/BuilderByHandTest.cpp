@@ -63,7 +63,7 @@ protected:
         if (!NewItemBoxUp(builder))
             return false;
         game->Tap(SDL_SCANCODE_SPACE);
-        GUIScreen* script = builder.GetLevelScriptScreen();
+        GUIScreen* script = builder.Script().GetScreen();
         if (!game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); },
                             kPasses))
             return false;
@@ -122,7 +122,7 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
         << "Space did not send the box away";
     EXPECT_TRUE(builder->IsPlayable());
 
-    GUIScreen* script = builder->GetLevelScriptScreen();
+    GUIScreen* script = builder->Script().GetScreen();
     ASSERT_TRUE(
         game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); }, kPasses));
     game->RunUntil([&] { return !gui.IsFadeActive(); }, kPasses);
@@ -215,7 +215,7 @@ TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
         return;
     ASSERT_TRUE(NewItemBoxUp(*builder));
     game->Tap(SDL_SCANCODE_SPACE);
-    GUIScreen* script = builder->GetLevelScriptScreen();
+    GUIScreen* script = builder->Script().GetScreen();
     ASSERT_NE(script, nullptr);
     ASSERT_TRUE(
         game->RunUntil([&] { return Play::Shown(script, "TutorialHint").has_value(); }, kPasses));

@@ -123,7 +123,7 @@ bool Hand::CloseDialogs()
             const NewItemDialog* item = builder->GetNewItemDialog();
             const bool dialog = builder->GetScreen().HasOpenModal();
             const bool closing = dialog && item && item->IsClosing();
-            asks = (dialog && !closing) || Shown(builder->GetLevelScriptScreen(), "TutorialHint");
+            asks = (dialog && !closing) || Shown(builder->Script().GetScreen(), "TutorialHint");
             quiet = dialog ? 0 : quiet + 1;
         }
         if (!asks)
@@ -158,7 +158,7 @@ bool Hand::CloseDialogs()
         m_game.RunUntil([&] { return !builder->GetScreen().GetGUI().IsFadeActive(); },
                         GameSession::kScreenPasses);
         Shot("hint");
-        m_game.Click(*Shown(builder->GetLevelScriptScreen(), "TutorialHint"));
+        m_game.Click(*Shown(builder->Script().GetScreen(), "TutorialHint"));
     }
     Fault("dialogs kept coming");
     return false;

@@ -1,0 +1,221 @@
+// The level script a game level brings, hosted by the Builder: which levels run one, its screen
+// over the creator screen taking the click first, and a script that cannot be loaded.
+#include "creator/LevelScriptHost.h"
+
+#include "creator/Builder.h"
+#include "gui/GUIScreen.h"
+#include "gui/InputEvent.h"
+#include "gui/Widget.h"
+#include "progress/GameUtil.h"
+#include "simulator/GameScriptHost.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace
+{
+using TestSupport::LogCapture;
+
+class LevelScriptHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = TestSupport::MakeScratchDir("level-script-" + name);
+        std::filesystem::create_directories(m_dir + "data/objects");
+        std::filesystem::create_directories(m_dir + "levels/game");
+        std::filesystem::create_directories(m_dir + "cloud/custom levels");
+        Filepath::RegisterAlias("DATA", m_dir + "data");
+        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
+        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
+        for (const char* blueprint : {"crate", "hintable"})
+            std::ofstream(m_dir + "data/objects/" + blueprint + ".lua")
+                << "ObjectData = { Extensions = { LevelEditorExtension = {} } }\n";
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        SetDebugOutputEnabled(true);
+    }
+    void WriteFile(const std::string& file, const std::string& text)
+    {
+        std::ofstream(m_dir + file, std::ios::binary) << text;
+    }
+    // A level of one object of the blueprint.
+    static std::string OneObjectLevel(const char* blueprint, int x, bool hintable = false)
+    {
+        return std::string("Level = { Version = 1000, Properties = {}, Objects = { [1] = {") +
+               " blueprint = '" + blueprint + "', Object = { posx = " + std::to_string(x) +
+               ", posy = 100, id = 1, Extensions = { LevelEditor = { hintable = " +
+               (hintable ? "true" : "false") + " } } } } } }";
+    }
+
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
+    ScreenTest::HubGameState m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::string m_dir;
+};
+
+TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
+{
+    const std::string level = OneObjectLevel("hintable", 30, true);
+    const std::string script = "function OnInit() error('init ran') end\n"
+                               "function OnGiveHelpButton() error('help ran') end\n";
+    WriteFile("levels/game/scripted.vrk", level);
+    WriteFile("levels/game/scripted.lua", script);
+    WriteFile("cloud/custom levels/scripted.vrk", level);
+    WriteFile("cloud/custom levels/scripted.lua", script);
+    {
+        Builder builder(false, TestSupport::LevelContext());
+        LogCapture log;
+        ASSERT_TRUE(
+            builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
+        EXPECT_FALSE(builder.Script().GetPath().empty());
+        EXPECT_TRUE(log.Contains("init ran"));
+        builder.ShowHints();
+        EXPECT_TRUE(log.Contains("help ran"));
+    }
+    Builder builder(true, TestSupport::LevelContext());
+    LogCapture log;
+    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
+    EXPECT_TRUE(builder.Script().GetPath().empty());
+    EXPECT_FALSE(log.Contains("init ran"));
+}
+
+// What a level script asks of the game: its own widgets through the Creator's host.
+class ScriptGameHost : public GameScriptHost
+{
+public:
+    CreatorKind GetCreatorKind() const override { return CreatorKind::kBuilder; }
+    void ShowTutorialWidget(const char* name, bool visible) override
+    {
+        if (creator)
+            creator->Script().ShowWidget(name, visible);
+    }
+    // The Creator in play; null without one.
+    Creator* creator = nullptr;
+};
+
+TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
+{
+    InstallLuaLibGame();
+    ScriptGameHost host;
+    GameScriptHost* previous = GameScript::GetInstalledHost();
+    GameScript::SetHost(&host);
+    WriteFile("levels/game/hinted.vrk", OneObjectLevel("crate", 500));
+    // A panel over the middle of the screen that hides itself when clicked.
+    WriteFile("levels/game/hinted.lua",
+              "miscellaneous = { screen_bounds = { 1024, 768 } }\n"
+              "widgets = { { name = 'HintPanel', position = { 300, 200 }, width = 400,\n"
+              "  height = 200, hit_top_left = { 0, 0 }, hit_bottom_right = { 400, 200 },\n"
+              "  button_ext = {} } }\n"
+              "function OnWidgetClicked(name) World_ShowTutorialWidget(name, false) end\n");
+    {
+        Builder builder(false, TestSupport::LevelContext());
+        host.creator = &builder;
+        LogCapture log;
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
+        GUIScreen* script = builder.Script().GetScreen();
+        ASSERT_NE(script, nullptr);
+        Widget* panel = script->FindWidget("HintPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->IsHidden());
+        // Past the creator screen's fade-in, which takes every input while it runs.
+        for (int i = 0; i < 3; ++i)
+            builder.UpdateGUI(0.5f);
+        builder.RenderGUI(); // headless: nothing to draw on, nothing to fail
+
+        // While a run goes, every click the level gets is recorded: the one on the panel is not.
+        builder.StartSimulation();
+        InputRecorder& recorder = *builder.GetInputRecorder();
+        InputEvent press;
+        press.type = IET_ButtonDown;
+        press.button = 1;
+        press.x = 500;
+        press.y = 300;
+        InputEvent release = press;
+        release.type = IET_ButtonUp;
+        builder.HandleInput(press);
+        builder.HandleInput(release);
+        EXPECT_EQ(recorder.GetPendingCount(), 0u);
+        EXPECT_TRUE(panel->IsHidden());
+
+        // Gone, it lets the same click through to the level.
+        builder.HandleInput(press);
+        builder.HandleInput(release);
+        EXPECT_EQ(recorder.GetPendingCount(), 2u);
+        for (const std::string& line : log.lines)
+            EXPECT_TRUE(line.find("GUI:") == std::string::npos &&
+                        line.find("rror") == std::string::npos)
+                << line;
+        host.creator = nullptr;
+    }
+    GameScript::SetHost(previous);
+}
+
+// A script that fails as a script does (it does not parse, or it stops on an error while it
+// loads) is no refusal: the level opens and plays without it, and what went wrong is told while
+// it loads, never again.
+TEST_F(LevelScriptHostTest, AScriptThatDoesNotLoadLeavesTheLevelPlayableAndIsToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        const char* error; // what the script's error says
+    };
+    const Case cases[] = {
+        {"unparsed", "function OnInit(\n", "expected near '<eof>'"},
+        {"failing", "function OnInit() end\nerror('no hint today')\n", "no hint today"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".vrk";
+        const std::string script = std::string(c.name) + ".lua";
+        WriteFile("levels/game/" + file, OneObjectLevel("crate", 500));
+        WriteFile("levels/game/" + script, c.script);
+        Builder builder(false, TestSupport::LevelContext());
+        LogCapture log;
+        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(c.name, file), GameUtil::LD_Game));
+        EXPECT_TRUE(builder.GetRefusal().empty());
+        EXPECT_EQ(builder.Script().GetScreen(), nullptr);
+        EXPECT_TRUE(builder.Script().GetPath().empty());
+        // The Builder hands the level's unlocked object out as a toolbar item.
+        EXPECT_EQ(builder.GetToolbar().GetItemCount(), 1u);
+        const int errors = log.Count(c.error);
+        const int mentions = log.Count(script);
+        EXPECT_GT(errors, 0);
+
+        // The level plays and stops as one without a script does.
+        for (int i = 0; i < 3; ++i)
+            builder.UpdateGUI(0.5f);
+        builder.StartSimulation();
+        EXPECT_TRUE(builder.GetSimulator().IsSimulating());
+        for (int i = 0; i < 5; ++i)
+        {
+            builder.Update();
+            builder.UpdateGUI(1.0f / 30.0f);
+        }
+        builder.StopSimulation();
+        builder.Update();
+        EXPECT_FALSE(builder.GetSimulator().IsSimulating());
+        EXPECT_EQ(log.Count(c.error), errors);
+        EXPECT_EQ(log.Count(script), mentions);
+    }
+}
+} // namespace
