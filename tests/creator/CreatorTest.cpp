@@ -95,13 +95,7 @@ protected:
     {
         SetDebugOutputEnabled(false);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeScratchDir("creator-" + name);
-        std::filesystem::create_directories(m_dir + "data/objects");
-        std::filesystem::create_directories(m_dir + "levels/game");
-        std::filesystem::create_directories(m_dir + "cloud/custom levels");
-        Filepath::RegisterAlias("DATA", m_dir + "data");
-        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
-        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_dir = TestSupport::MakeLevelFolders("creator-" + name);
         m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
         Blueprint("crate", "");
         Blueprint("ball", "");

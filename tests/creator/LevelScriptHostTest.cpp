@@ -16,7 +16,6 @@
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -33,13 +32,7 @@ protected:
     {
         SetDebugOutputEnabled(false);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeScratchDir("level-script-" + name);
-        std::filesystem::create_directories(m_dir + "data/objects");
-        std::filesystem::create_directories(m_dir + "levels/game");
-        std::filesystem::create_directories(m_dir + "cloud/custom levels");
-        Filepath::RegisterAlias("DATA", m_dir + "data");
-        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
-        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_dir = TestSupport::MakeLevelFolders("level-script-" + name);
         m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
         for (const char* blueprint : {"crate", "hintable"})
             std::ofstream(m_dir + "data/objects/" + blueprint + ".lua")

@@ -56,6 +56,17 @@ std::string MakeScratchDir(const std::string& name)
     return dir.string() + "/";
 }
 
+std::string MakeLevelFolders(const std::string& name)
+{
+    const std::string dir = MakeScratchDir(name);
+    for (const char* folder : {"data/objects", "levels/game", "cloud/custom levels"})
+        std::filesystem::create_directories(dir + folder);
+    Filepath::RegisterAlias("DATA", dir + "data");
+    Filepath::RegisterAlias("LEVELS", dir + "levels");
+    Filepath::RegisterAlias("CLOUD", dir + "cloud");
+    return dir;
+}
+
 int LogCapture::Count(const std::string& part) const
 {
     int count = 0;

@@ -16,6 +16,10 @@ namespace TestSupport
 // A fresh, empty folder for one test, under the build tree; removed at the next call with
 // the same name and when the process exits.
 std::string MakeScratchDir(const std::string& name);
+// A scratch folder laid out as the game's save and data folders ("data/objects", "levels/game",
+// "cloud/custom levels"), with the aliases DATA, LEVELS and CLOUD pointing into it (a test
+// that sets them holds an AliasTableScope).
+std::string MakeLevelFolders(const std::string& name);
 // Path of a file under the source tree.
 std::string SourcePath(const std::string& relative);
 // The bytes of a file as they stand; empty when it cannot be read.
