@@ -283,7 +283,8 @@ public:
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
-    Toolbar& GetToolbar() override { return m_toolbar; }
+    Toolbar& GetToolbar() { return m_toolbar; }
+    ItemStock& GetStock() override { return m_toolbar; }
     const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }

@@ -13,7 +13,6 @@ class EditSession;
 class CreatorLinks;
 class Object;
 class Simulator;
-class Toolbar;
 
 // An action works on objects it does not own (only a return action may destroy them). It is
 // owned by one holder at a time: the Creator's action in progress, the undo history, or the

@@ -4,8 +4,8 @@
 #include "creator/edit/ActionSupport.h"
 #include "creator/edit/CreatorLinks.h"
 #include "creator/edit/EditSession.h"
+#include "creator/edit/ItemStock.h"
 #include "creator/edit/TerrainSnap.h"
-#include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PlatformExtension.h"
@@ -524,7 +524,7 @@ AddObjectAction::AddObjectAction(EditSession* session, const std::vector<Object*
                                  const Vector2F& position)
     : MoveAction(session, objects), m_returnPosition(position)
 {
-    m_toolbar = session ? &session->GetToolbar() : nullptr;
+    m_stock = session ? &session->GetStock() : nullptr;
     for (Object* object : m_objects)
         Prepare(object);
     if (Simulator* simulator = LevelSimulator())
@@ -537,7 +537,7 @@ AddObjectAction::AddObjectAction(EditSession* session, const std::vector<Object*
                                  size_t split)
     : MoveAction(session, objects), m_returnPosition(m_startCursor)
 {
-    m_toolbar = session ? &session->GetToolbar() : nullptr;
+    m_stock = session ? &session->GetStock() : nullptr;
     Simulator* simulator = LevelSimulator();
     if (simulator)
         simulator->MergePendingObjects();
@@ -630,7 +630,7 @@ bool AddObjectAction::Cancel()
     if (toToolbar && !over)
     {
         // The items go back where they came from; nothing is left in the level.
-        ReturnAction back(m_session, m_objects, m_toolbar, &m_returnPosition);
+        ReturnAction back(m_session, m_objects, m_stock, &m_returnPosition);
         back.Discard();
         m_objects.clear();
         return false;
@@ -652,7 +652,7 @@ bool AddObjectAction::Undo()
         RemoveAll();
         return true;
     }
-    ReturnAction back(m_session, m_objects, m_toolbar, &m_returnPosition);
+    ReturnAction back(m_session, m_objects, m_stock, &m_returnPosition);
     back.Discard();
     m_objects.clear();
     return true;
@@ -662,8 +662,8 @@ bool AddObjectAction::Undo()
 // ReturnAction
 
 ReturnAction::ReturnAction(EditSession* session, const std::vector<Object*>& objects,
-                           Toolbar* toolbar, const Vector2F* position, bool ownStep)
-    : CreatorAction(session, objects), m_ownStep(ownStep), m_toolbar(toolbar)
+                           ItemStock* stock, const Vector2F* position, bool ownStep)
+    : CreatorAction(session, objects), m_ownStep(ownStep), m_stock(stock)
 {
     Simulator* simulator = LevelSimulator();
     CreatorLinks& links = Links();
@@ -676,7 +676,7 @@ ReturnAction::ReturnAction(EditSession* session, const std::vector<Object*>& obj
     }
     for (Object* object : m_objects)
     {
-        ReturnToToolbar(LevelSimulator(), object, m_toolbar, position, false, true);
+        ReturnToToolbar(LevelSimulator(), object, m_stock, position, false, true);
         if (m_session)
             m_session->NotifyObjectReturned(object->GetName().c_str());
         if (links.IsAttachable(*object))
@@ -718,8 +718,8 @@ bool ReturnAction::Undo()
         object->AddToPhysics();
         if (simulator)
             simulator->AddObject(object);
-        if (m_toolbar)
-            m_toolbar->TakeItem(object->GetName().c_str());
+        if (m_stock)
+            m_stock->TakeItem(object->GetName().c_str());
     }
     if (simulator)
         simulator->MergePendingObjects();

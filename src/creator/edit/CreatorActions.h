@@ -18,7 +18,7 @@
 
 class CreatorLinks;
 class Simulator;
-class Toolbar;
+class ItemStock;
 
 // ---- The actions of the Creator's commands ----
 using CreatorObjects = std::vector<Object*>;
@@ -35,11 +35,11 @@ std::unique_ptr<CreatorAction> MakeAddAction(EditSession* session, Object* objec
 // Objects dropped over the toolbar go back into it; position may be null. The return stands
 // right after the move that brought them there, and an undo takes back both.
 std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const CreatorObjects& objects,
-                                                Toolbar* toolbar, const Vector2F* position);
+                                                ItemStock* stock, const Vector2F* position);
 // An object whose slide ended over the toolbar goes back into it: a step of its own, which an
 // undo takes back alone.
 std::unique_ptr<CreatorAction> MakeReturnStep(EditSession* session, Object* object,
-                                              Toolbar* toolbar);
+                                              ItemStock* stock);
 // Null unless exactly one object is flipped.
 std::unique_ptr<CreatorAction> MakeFlipAction(EditSession* session, const CreatorObjects& objects);
 // Drawing order: kind 0 to the last place, 1 one step up, 2 to the first place, 3 one down.
@@ -134,7 +134,7 @@ private:
     void Prepare(Object* object);
     void RemoveAll();
 
-    Toolbar* m_toolbar = nullptr;
+    ItemStock* m_stock = nullptr;
     AddKind m_kind = AddKind::kFromToolbar;
     Vector2F m_returnPosition;
 };
@@ -183,7 +183,7 @@ class ReturnAction : public CreatorAction
 {
 public:
     // `ownStep`: no move of the history brought the objects over the toolbar (a slide did).
-    ReturnAction(EditSession* session, const std::vector<Object*>& objects, Toolbar* toolbar,
+    ReturnAction(EditSession* session, const std::vector<Object*>& objects, ItemStock* stock,
                  const Vector2F* position, bool ownStep = false);
     ~ReturnAction() override;
 
@@ -201,7 +201,7 @@ private:
     bool m_ownStep;
     std::map<int, int> m_holders;
     std::vector<std::pair<Object*, int>> m_places;
-    Toolbar* m_toolbar;
+    ItemStock* m_stock;
     // Discard destroys only the objects that are still alive.
     std::vector<ObjectHandle> m_handles;
 };

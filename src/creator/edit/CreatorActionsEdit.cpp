@@ -634,15 +634,15 @@ std::unique_ptr<CreatorAction> MakeAddAction(EditSession* session, Object* objec
 }
 
 std::unique_ptr<CreatorAction> MakeReturnAction(EditSession* session, const CreatorObjects& objects,
-                                                Toolbar* toolbar, const Vector2F* position)
+                                                ItemStock* stock, const Vector2F* position)
 {
-    return std::make_unique<ReturnAction>(session, objects, toolbar, position);
+    return std::make_unique<ReturnAction>(session, objects, stock, position);
 }
 
 std::unique_ptr<CreatorAction> MakeReturnStep(EditSession* session, Object* object,
-                                              Toolbar* toolbar)
+                                              ItemStock* stock)
 {
-    return std::make_unique<ReturnAction>(session, std::vector<Object*>{object}, toolbar, nullptr,
+    return std::make_unique<ReturnAction>(session, std::vector<Object*>{object}, stock, nullptr,
                                           true);
 }
 

@@ -1,6 +1,6 @@
 // What an undoable action asks of the editing session it belongs to (the Creator): the level it
-// edits, the cursor, the toolbar, the selection and the level script. The actions see nothing
-// else of the Creator.
+// edits, the cursor, the toolbar (its item stock and its line), the selection and the level script.
+// The actions see nothing else of the Creator.
 #pragma once
 
 #include "extensions/CreatorKind.h"
@@ -11,8 +11,8 @@
 class CreatorAction;
 class CreatorLinks;
 class Object;
+class ItemStock;
 class Simulator;
-class Toolbar;
 
 // Main thread only. The session outlives the actions made with it.
 class EditSession
@@ -35,8 +35,8 @@ public:
     virtual void SetBackgroundPicture(const char* name) = 0;
 
     // ---- The toolbar ----
-    // Where objects taken from the level go back.
-    virtual Toolbar& GetToolbar() = 0;
+    // Where objects taken from the level go back (the toolbar).
+    virtual ItemStock& GetStock() = 0;
     // True as soon as one object lies at or below the toolbar's line.
     virtual bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const = 0;
     // The screen y of the toolbar's top edge (its line): what lies below it is hidden under

@@ -7,7 +7,6 @@
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PlatformExtension.h"
-#include "fxengine/FXManager.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
@@ -21,7 +20,6 @@
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
-#include "simulator/Simulator.h"
 #include "util/HashString.h"
 #include "util/Log.h"
 
@@ -504,42 +502,4 @@ void Toolbar::UnlockAll()
             list->UpdateLayout();
     if (changed)
         m_host.PlaySound("vrik2/GUI/remove");
-}
-
-void ReturnToToolbar(Simulator* level, Object* object, Toolbar* toolbar, const Vector2F* position,
-                     bool removeNow, bool withEffect)
-{
-    if (!object)
-        return;
-    const Vector2F at = position ? *position : object->GetPosition();
-    if (toolbar)
-        toolbar->ReturnItem(object->GetName().c_str(), &at, withEffect);
-    FXManager* effects = FXManager::GetInstance();
-    if (effects)
-        effects->StopObjectEffects(object);
-    if (withEffect && effects)
-    {
-        const Vector2 place(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
-        FXHandle shrink = effects->TrySpawnEffect("World/toolbar_return", nullptr, &place);
-        // The effect shows the object's own picture: a platform's image, else the animation
-        // its current motion shows.
-        std::string picture;
-        if (const auto* platform = object->GetExtension<PlatformExtension>())
-            picture = platform->GetImageAliasedPath();
-        else if (const Anim::MotionModel* model = object->GetMotionModel())
-            if (const Anim::Motion* motion = model->GetCurrentMotion())
-                if (const Anim::Animation* animation = motion->GetCurrentAnim())
-                    picture = animation->GetPath();
-        if (!picture.empty())
-            shrink.SetParticleAnim(picture.c_str());
-    }
-    if (!level)
-        return;
-    if (removeNow)
-        level->RemoveObject(object);
-    else
-    {
-        level->QueueRemoveObject(object);
-        level->FlushPendingRemovals();
-    }
 }

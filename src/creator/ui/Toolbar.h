@@ -3,6 +3,7 @@
 // kind of object that never runs out (collectibles excepted).
 #pragma once
 
+#include "creator/edit/ItemStock.h"
 #include "gui/ProxyWidget.h"
 #include "math/Vector2F.h"
 #include "object/ObjectHandle.h"
@@ -15,7 +16,6 @@
 class GUIScreen;
 class LuaTable;
 class Object;
-class Simulator;
 class Widget;
 
 // A count shown over a button (the menu button's "MenuButtonBadge"): shown only while it is
@@ -35,7 +35,7 @@ private:
     int m_count = 0;
 };
 
-class Toolbar
+class Toolbar : public ItemStock
 {
 public:
     static constexpr int kToolbarGuid = 10000; // toolbar objects take GUIDs from here on
@@ -130,9 +130,9 @@ public:
     // The object of that blueprint comes back: Builder, the nearest empty slot scanning from
     // the left; editor, its item (collectible slots back). A blueprint without an item is
     // added at the end.
-    void ReturnItem(const char* blueprint, const Vector2F* position, bool withEffect);
+    void ReturnItem(const char* blueprint, const Vector2F* position, bool withEffect) override;
     // The first item of that blueprint gives one out (undo of a return).
-    void TakeItem(const char* blueprint);
+    void TakeItem(const char* blueprint) override;
     void TakeItemAt(int index);
     // Editor: every item not unlocked becomes available.
     void UnlockAll();
@@ -165,11 +165,3 @@ private:
     ProxyWidget m_bottomBarVertical;
     Util::Connection m_listClicks;
 };
-
-// The object goes back into the toolbar: the toolbar counts it back at `position` (the
-// object's own place when null), the object's effects stop, with `withEffect` the effect
-// "World/toolbar_return" shrinks its picture away at its place, and the object leaves the
-// level: deleted at once with `removeNow`, else queued and flushed out of every list (it lives
-// on for an undo). A null toolbar skips the count; a null level leaves the object where it is.
-void ReturnToToolbar(Simulator* level, Object* object, Toolbar* toolbar, const Vector2F* position,
-                     bool removeNow, bool withEffect);
