@@ -102,13 +102,14 @@ function(vrik_library folder)
 endfunction()
 
 # vrik_test(<folder> [DEPS target...])
-# One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder>. CTest runs each
+# One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder> and its subfolders
+# (a folder's rooms, as tests/creator/ui mirrors src/creator/ui). CTest runs each
 # test on its own, and the whole executable once more in a shuffled order (`<folder>.shuffled`,
 # a new order each run; the output names the seed), so no test can depend on another's leftovers.
 function(vrik_test folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     string(REPLACE "/" "_" name "${folder}")
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
     if(NOT sources)
         return()
     endif()

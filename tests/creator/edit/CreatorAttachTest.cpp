@@ -1,5 +1,8 @@
 // Attachments as the Creator drives them through its own hooks: the game's holder and
-// attachable blueprints, their shapes and pictures, dragged, dropped, returned and undone.
+// attachable blueprints, their shapes and pictures, dragged, dropped, returned and undone. An
+// action on its own edits for a stand-in session; a drag and its drop, the Creator's answers
+// and the Builder's puzzle set-up drive a Builder or a level editor.
+#include "StandInSession.h"
 #include "creator/Builder.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
@@ -287,13 +290,12 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
 
 TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    TestSupport::StandInSession builder(CreatorKind::kBuilder);
     Object* holder = Make("holder_point", 300, 300);
     Object* part = Make("attach_point", 100, 100);
     builder.GetLinks().AttachTo(*part, holder);
     ASSERT_TRUE(Shape(holder).IsAttached(part));
-    Toolbar& toolbar = builder.GetToolbar();
-    ReturnAction ret(&builder, {part}, &toolbar, nullptr);
+    ReturnAction ret(&builder, {part}, &builder.GetStock(), nullptr);
     EXPECT_FALSE(Shape(holder).HasAttached());
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
     EXPECT_FALSE(ret.Undo());
@@ -334,7 +336,7 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
         << "widgets = { { name = \"Probe\", position = { 500, 300 }, width = 100, height = 40, "
            "hit_top_left = { -50, -20 }, hit_bottom_right = { 50, 20 }, button_ext = {} } }\n";
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        TestSupport::StandInSession editor(CreatorKind::kLevelEditor);
         Object* slab = Make("slab", 300, 300);
         auto* platform = slab->GetExtension<PlatformExtension>();
         const std::string before = platform->GetImageSystemPath();
@@ -354,7 +356,7 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
             EXPECT_EQ(platform->GetImageSystemPath(), before) << c.image;
         }
         EXPECT_FALSE(editor.GetLinks().IsEmotionPlatform(*slab));
-        editor.ResetLevel();
+        editor.GetSimulator().Clear();
     }
     {
         // In the Builder an item may not lie on a button of its screen.

@@ -1,8 +1,12 @@
 // The Creator's actions over real objects with square collision masks: the placement test,
 // dragging into an obstacle, nudges, attachments, adding and returning, rotating, the drawing
-// order, lock and hint flags, flipping the hero, the emotion and the level properties.
+// order, lock and hint flags, flipping the hero, the emotion and the level properties. An
+// action on its own edits for a stand-in session; what a drag's drop does with the action (the
+// mode's return to the toolbar, the record, the slide, the undo) is the Creator's, so those
+// tests drive a Builder or a level editor.
 #include "creator/edit/CreatorActions.h"
 
+#include "StandInSession.h"
 #include "animation/Animation.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
@@ -42,6 +46,7 @@
 namespace
 {
 using TestSupport::LogCapture;
+using TestSupport::StandInSession;
 
 class ActionsGame : public GameUtil::IGameState
 {
@@ -228,13 +233,13 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
         bool IsOnButton(const Vector2& at) const override { return at300 && at.x == 300.0f; }
         bool at300 = false;
     } buttons;
-    LevelEditor editor(TestSupport::LevelContext());
-    Builder builder(true, TestSupport::LevelContext(&buttons));
+    StandInSession editor(CreatorKind::kLevelEditor);
+    StandInSession builder(CreatorKind::kBuilder, &buttons);
     for (const Case& c : cases)
     {
         Object* object = Make("crate", c.x, c.y);
-        Creator* creator = c.mode == 0 ? static_cast<Creator*>(&editor) : &builder;
-        EXPECT_EQ(IsAnyObjectBlocked(creator, {object}), c.blocked) << c.why << " " << c.x;
+        EditSession* session = c.mode == 0 ? &editor : &builder;
+        EXPECT_EQ(IsAnyObjectBlocked(session, {object}), c.blocked) << c.why << " " << c.x;
         TestSupport::LevelSimulator()->RemoveObject(object);
     }
     EXPECT_FALSE(IsAnyObjectBlocked(&editor, {}));
@@ -341,14 +346,14 @@ TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
 
 TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 {
-    Builder builder(true, TestSupport::LevelContext());
-    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    StandInSession builder(CreatorKind::kBuilder);
+    const int line = static_cast<int>(builder.GetToolbarEdge());
     for (const char* name : {"hero", "crate"})
     {
         Object* object = Make(name, 300, 300);
-        MoveCursor(builder, 300, 300);
+        builder.MoveCursor(300, 300);
         MoveAction move(&builder, {object});
-        MoveCursor(builder, 300, line + 10);
+        builder.MoveCursor(300, line + 10);
         move.Update();
         EXPECT_EQ(object->GetBlockedMark(), std::string(name) == "hero" ? 1 : 0) << name;
         move.Undo();
@@ -359,13 +364,13 @@ TEST_F(CreatorActionsTest, HeroMayNotBeDraggedOverTheToolbar)
 TEST_F(CreatorActionsTest, MovingAHolderTakesItsAttachedObjectsAlong)
 {
     FakeAttachments fake;
-    LevelEditor editor(TestSupport::LevelContext(&fake));
+    StandInSession editor(CreatorKind::kLevelEditor, &fake);
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
-    MoveCursor(editor, 300, 300);
+    editor.MoveCursor(300, 300);
     MoveAction move(&editor, {holder});
-    MoveCursor(editor, 400, 300);
+    editor.MoveCursor(400, 300);
     move.Update();
     EXPECT_EQ(item->GetPosition(), At(400, 280));
     EXPECT_EQ(move.GetObjects().size(), 2u);
@@ -487,20 +492,20 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
 TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 {
     FakeAttachments fake(false);
-    Builder builder(true, TestSupport::LevelContext(&fake));
+    StandInSession builder(CreatorKind::kBuilder, &fake);
     Object* a = Make("crate", 100, 100);
     Object* holder = Make("holder", 300, 300);
     Object* b = Make("crate", 300, 280);
     Object* c = Make("crate", 500, 100);
     fake.Attach(b, holder);
     const auto before = Order();
-    Toolbar& toolbar = builder.GetToolbar();
-    const unsigned itemsBefore = toolbar.GetItemCount();
+    ItemStock& toolbar = builder.GetStock();
+    const int itemsBefore = builder.stock.Count();
     {
         ReturnAction ret(&builder, {c, a, b}, &toolbar, nullptr);
         EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
         EXPECT_TRUE(fake.held[holder->GetID()].empty()) << "detached from its holder";
-        EXPECT_EQ(toolbar.CountAvailable(), itemsBefore + 3) << "one slot per returned crate";
+        EXPECT_EQ(builder.stock.Count(), itemsBefore + 3) << "one slot per returned crate";
         EXPECT_FALSE(ret.Undo()) << "the older move is undone too";
         EXPECT_TRUE(ret.DiscardWhenOldest()) << "left oldest, it has lost its move";
         EXPECT_EQ(Order(), before);
@@ -745,7 +750,7 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 TEST_F(CreatorActionsTest, LockAndHintSpreadBetweenHolderAndAttachedAndUndo)
 {
     FakeAttachments fake;
-    LevelEditor editor(TestSupport::LevelContext(&fake));
+    StandInSession editor(CreatorKind::kLevelEditor, &fake);
     Object* holder = Make("holder", 300, 300);
     Object* item = Make("crate", 300, 280);
     fake.Attach(item, holder);
@@ -846,7 +851,7 @@ TEST_F(CreatorActionsTest, FlippingTheHeroFlipsAllThreeAndABlockedFlipIsRefused)
         Object* HeroOf(int emotion) const override { return objects[emotion]; }
         Object* objects[3] = {};
     } links;
-    LevelEditor editor(TestSupport::LevelContext(&links));
+    StandInSession editor(CreatorKind::kLevelEditor, &links);
     Object* heroes[3] = {Make("flipper", 200, 200), Make("flipper", 200, 400),
                          Make("flipper", 200, 600)};
     std::copy(heroes, heroes + 3, links.objects);
@@ -877,7 +882,7 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
         Object* objects[3] = {};
         int emotion = 0;
     } links;
-    LevelEditor editor(TestSupport::LevelContext(&links));
+    StandInSession editor(CreatorKind::kLevelEditor, &links);
     Object* heroes[3] = {Make("hero", 200, 200), nullptr, nullptr};
     heroes[1] = ObjectManager::GetInstance()->CreateObject("hero");
     heroes[2] = ObjectManager::GetInstance()->CreateObject("hero");
