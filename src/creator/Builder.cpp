@@ -305,7 +305,7 @@ void Builder::UpdateButtons()
 void Builder::OpenWinDialog()
 {
     m_playable = false;
-    ClearHover();
+    GetHover().Clear();
     m_winDialogOpen = true;
     if (m_winDialog)
         m_winDialog->SetEarnedCredits(m_earnedCredits);

@@ -14,23 +14,18 @@
 #include "extensions/PhysicsExtension.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
-#include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
 #include "gui/ModalExt.h"
-#include "gui/ParentExt.h"
-#include "gui/TooltipExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
-#include "object/ObjectBlueprint.h"
 #include "progress/GameUtil.h"
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
-#include "util/HashString.h"
 #include "util/Log.h"
 #include "web/Metrics.h"
 
@@ -92,6 +87,53 @@ private:
     Creator& m_creator;
 };
 
+// What the interface parts (the screen, the item tooltip, the selection's ring, the hover of a
+// run) ask of their Creator.
+class Creator::InterfaceHost final : public CreatorScreen::Host,
+                                     public ItemTooltip::Host,
+                                     public SelectionRing::Host,
+                                     public PlayHover::Host
+{
+public:
+    explicit InterfaceHost(Creator& creator) : m_creator(creator) {}
+
+    bool IsPlayable() const override { return m_creator.IsPlayable(); }
+    void RenderModePass(int pass) override { m_creator.RenderPass(pass); }
+    std::vector<Object*> HeldObjects() const override
+    {
+        const CreatorAction* action = m_creator.m_currentAction.get();
+        return action ? action->GetObjects() : std::vector<Object*>();
+    }
+    std::vector<Object*> LevelObjects() const override { return m_creator.CurrentObjects(); }
+    GUIScreen* GetLevelScriptScreen() const override { return m_creator.m_script.GetScreen(); }
+    const ItemTooltip& GetItemTooltip() const override { return m_creator.m_tooltip; }
+    Vector2 GetCursor() const override { return m_creator.m_cursor; }
+    void OnLevelInput(const InputEvent& event) override { m_creator.OnInputEvent(event); }
+
+    Object* ObjectUnderCursor() const override { return m_creator.GetObjectUnderMouse(); }
+    bool WearsRing(const Object* object) const override
+    {
+        return m_creator.m_ring.IsShown() && m_creator.IsSelected(object);
+    }
+
+    const std::vector<Object*>& GetSelection() const override { return m_creator.m_selection; }
+    void RunCommand(std::unique_ptr<CreatorAction> action, bool finish) override
+    {
+        m_creator.BeginAction(std::move(action));
+        if (finish)
+            m_creator.FinishCurrentAction();
+    }
+    void ShowModeButtons() override { m_creator.OnSelectionChanged(); }
+    void OnRingHidden() override { m_creator.m_script.SendEvent("OnHideRadial"); }
+    void OnRingShown(const Object& object) override
+    {
+        m_creator.m_script.SendEvent("OnCreateRadial", static_cast<unsigned>(object.GetID()));
+    }
+
+private:
+    Creator& m_creator;
+};
+
 class Creator::ScriptRefusal : public LevelScriptHost::Host
 {
 public:
@@ -113,7 +155,10 @@ private:
 
 Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
                  const CreatorContext& context)
-    : m_screen(screenFile, layoutFile), m_simulator(context.simulator), m_game(context.game),
+    : m_interfaceHost(std::make_unique<InterfaceHost>(*this)),
+      m_screen(*m_interfaceHost, screenFile, layoutFile), m_tooltip(m_screen, *m_interfaceHost),
+      m_ring(m_screen, *this, *m_interfaceHost), m_hover(*m_interfaceHost),
+      m_simulator(context.simulator), m_game(context.game),
       m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
       m_ownLinks(context.links ? nullptr
                                : std::make_unique<CreatorLinks>(&m_screen.GetGUI(),
@@ -132,7 +177,6 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
         SetGameSpeed(*speed);
     m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
     gfx::TickLoadingScreen();
-    BindItemTooltip();
     InstallServices();
 }
 
@@ -163,7 +207,6 @@ IScreenFlow& Creator::Game() const
 void Creator::BindScreen()
 {
     GUIScreen* gui = &m_screen.GetGUI();
-    m_menuBadge.Bind(gui, "MenuButtonBadge");
     m_toolbar.BindList(gui, kToolbarList);
     m_collectibles.Bind(gui, "CollectiblesGroup");
     if (const Widget* bottom = gui->FindWidget("BottomGroup"))
@@ -174,10 +217,9 @@ void Creator::BindScreen()
                        [this](Widget*)
                        {
                            if (!m_screen.HasOpenModal() && !m_currentAction)
-                               OpenCreatorMenu();
+                               m_screen.OpenCreatorMenu();
                        });
     BindButtonCallback(gui, "TestButton", [this](Widget*) { OnTestButton(); });
-    BindRadialCommands(gui);
     for (int i = 0; i < 3; ++i)
         BindButtonCallback(gui, kSpeedButtons[i], [this, i](Widget*) { SetGameSpeed(i); });
     BindButtonCallback(gui, "VrikDeadDialogTryAgain",
@@ -187,67 +229,7 @@ void Creator::BindScreen()
                                OnVrikDeadDialogClosed();
                        });
     if (gui->FindWidget("GameMenuDialog"))
-    {
-        m_gameMenu = std::make_unique<GameMenuDialog>(gui, this);
-        m_gameMenu->AddCloseHandler([this](int) { OnGameMenuClosed(); }, 0, false);
-        m_screen.RegisterDialog("GameMenuDialog", m_gameMenu.get());
-    }
-}
-
-void Creator::BindRadialCommands(GUIScreen* gui)
-{
-    using Make =
-        std::function<std::unique_ptr<CreatorAction>(Creator*, const std::vector<Object*>&)>;
-    // Each command acts on the selection as it is when the button goes down; the interactive
-    // rotation stays in progress while the button is held (the drag turns the objects and the
-    // release ends it), every other command ends at once. Single-object commands need exactly
-    // one selected object. The factory is read at the press (tests install their own).
-    const auto command = [this](bool finish, bool single, Make make)
-    {
-        return [this, finish, single, make = std::move(make)](Widget*)
-        {
-            if (m_currentAction || m_selection.empty() || m_screen.HasOpenModal() ||
-                (single && m_selection.size() != 1))
-                return;
-            const std::vector<Object*> objects = m_selection;
-            std::unique_ptr<CreatorAction> action = make(this, objects);
-            if (!action)
-                return;
-            BeginAction(std::move(action));
-            if (finish)
-                FinishCurrentAction();
-        };
-    };
-    const auto bind = [gui](const char* name, ButtonExt::Callback left, ButtonExt::Callback right)
-    {
-        Widget* widget = gui->FindWidget(name);
-        ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr;
-        if (!button)
-            return;
-        button->SetClickCallback(std::move(left));
-        if (right)
-            button->SetRightClickCallback(std::move(right));
-    };
-    const auto order = [command](int kind)
-    {
-        return command(true, false,
-                       [kind](Creator* creator, const std::vector<Object*>& objects)
-                       { return MakeDrawOrderAction(creator, objects, kind); });
-    };
-    const auto rotate = [command](bool interactive)
-    {
-        return command(!interactive, !interactive,
-                       [interactive](Creator* creator, const std::vector<Object*>& objects)
-                       { return MakeRotateAction(creator, objects, interactive); });
-    };
-    bind("RadialSendBackwardButton", order(3), order(2));
-    bind("RadialBringForwardButton", order(1), order(0));
-    bind("RadialRotateButton", rotate(true), rotate(false));
-    bind("RadialFlipButton",
-         command(true, true,
-                 [](Creator* creator, const std::vector<Object*>& objects)
-                 { return MakeFlipAction(creator, objects); }),
-         nullptr);
+        m_screen.SetGameMenu(std::make_unique<GameMenuDialog>(gui, this));
 }
 
 void Creator::HandleInput(const InputEvent& event)
@@ -261,7 +243,7 @@ void Creator::HandleInput(const InputEvent& event)
     // progress still follows the cursor under them and ends at the release.
     if (m_script.TakeInput(event, before != nullptr))
     {
-        ClearHover();
+        m_hover.Clear();
         return;
     }
     // A key for an open dialog goes to it before the dialog's widgets, which sink every key.
@@ -302,14 +284,14 @@ void Creator::ApplyCreatorShape(Object* object)
 
 void Creator::StartSimulation()
 {
-    ClearItemTooltip();
+    m_tooltip.Clear();
     if (m_currentAction)
     {
         Warning("Trying to start the simulation while in action! Ignoring...");
         return;
     }
     ClearSelection();
-    UpdateRadialMenu();
+    m_ring.Update();
     StopAllSlides();
     for (Object* object : CurrentObjects())
         if (auto* editor = object->GetExtension<LevelEditorExtension>())
@@ -332,7 +314,7 @@ void Creator::StartSimulation()
 
 void Creator::StopSimulation()
 {
-    ClearHover();
+    m_hover.Clear();
     if (GetSimulator().IsSimulating())
         GetSimulator().StopSimulation();
     for (Object* object : CurrentObjects())
@@ -477,7 +459,7 @@ void Creator::Update()
 
     UpdateButtons();
     if (!simulating)
-        UpdateRadialMenu();
+        m_ring.Update();
 
     const float step = 1.0f / 30.0f;
     if (m_screen.HasOpenModal())
@@ -505,72 +487,7 @@ void Creator::UpdateGUI(float dt)
     }
     Simulator& simulator = GetSimulator();
     if (!simulator.IsSimulating())
-        UpdateItemTooltip();
-}
-
-// ---- The item tooltip ----
-
-void Creator::BindItemTooltip()
-{
-    GUIScreen* gui = &m_screen.GetGUI();
-    Widget* container = gui->FindWidget("ItemTooltipContainer");
-    TooltipExt* tooltip = container ? container->GetExt<TooltipExt>() : nullptr;
-    if (!tooltip)
-        return;
-    m_itemTooltip.Bind(gui, "ItemTooltipContainer");
-    m_tooltipOffset = tooltip->GetOffset();
-    if (const Widget* tip = tooltip->GetTipWidget())
-        if (const ParentExt* parent = tip->GetExt<ParentExt>())
-        {
-            if (const Widget* header =
-                    FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipHeader))
-                m_tooltipHeaderWidth = header->GetWidth();
-            if (const Widget* body = FindWidgetInList(parent->GetChildren(), Toolbar::kTooltipBody))
-                m_tooltipBodyWidth = body->GetWidth();
-        }
-}
-
-TooltipExt* Creator::GetItemTooltip() const
-{
-    return m_itemTooltip.FindBoundExt<TooltipExt>();
-}
-
-void Creator::ClearItemTooltip()
-{
-    m_tooltipTarget = ObjectHandle();
-    if (TooltipExt* tooltip = GetItemTooltip())
-        tooltip->SetTarget(nullptr);
-}
-
-void Creator::UpdateItemTooltip()
-{
-    TooltipExt* tooltip = GetItemTooltip();
-    if (!tooltip)
-        return;
-    // Over a button (a toolbar item has its own tooltip) the level's objects are not asked.
-    const Widget* hover = m_screen.GetGUI().GetHover();
-    Object* candidate = hover && hover->GetExt<ButtonExt>() ? nullptr : GetObjectUnderMouse();
-    // A selected object wears its ring of buttons: its tooltip would cover them (the cursor
-    // rests on an item just dropped).
-    if (candidate && m_radialVisible && IsSelected(candidate))
-        candidate = nullptr;
-    if (candidate == m_tooltipTarget.Get() && (candidate || !tooltip->GetTarget()))
-        return;
-    static const uint32_t kPlatformHash = HashString(Toolbar::kPlatform);
-    const ObjectBlueprint* blueprint = candidate ? candidate->GetBlueprint() : nullptr;
-    if (!blueprint || HashString(candidate->GetName().c_str()) == kPlatformHash ||
-        (blueprint->helpTextHeader.empty() && blueprint->helpTextTip.empty()))
-    {
-        ClearItemTooltip();
-        return;
-    }
-    m_tooltipTarget = candidate->GetHandle();
-    tooltip->SetTarget(candidate);
-    tooltip->SetTipText(Toolbar::kTooltipHeader, blueprint->helpTextHeader, m_tooltipHeaderWidth);
-    tooltip->SetTipText(Toolbar::kTooltipBody, blueprint->helpTextTip, m_tooltipBodyWidth);
-    tooltip->MeasureTip();
-    const float height = tooltip->GetTipWidget() ? tooltip->GetTipWidget()->GetHeight() : 0.0f;
-    tooltip->SetOffset(Vector2(m_tooltipOffset.x, m_tooltipOffset.y - height));
+        m_tooltip.Update();
 }
 
 void Creator::OnFadeOutDone(int action)
@@ -638,7 +555,7 @@ void Creator::OnHeroDied()
     Printf("Creator: the hero is lost\n");
     OnLevelFailed();
     m_playable = false;
-    ClearHover();
+    m_hover.Clear();
     m_screen.OpenModal("VrikDeadDialog");
     GetSimulator().SetPaused(true);
     ++m_deathCount;
@@ -655,40 +572,13 @@ void Creator::OnVrikDeadDialogClosed()
 
 // ---- Menu, speed, music ----
 
-void Creator::OpenCreatorMenu()
-{
-    m_screen.SetVisible("MenuButton", false);
-    m_menuBadge.SetEnabled(false);
-    m_menuOpen = true;
-    m_screen.OpenModal("GameMenuDialog");
-}
-
-void Creator::OnGameMenuClosed()
-{
-    m_screen.SetVisible("MenuButton", true);
-    m_menuBadge.SetEnabled(true);
-    m_menuOpen = false;
-    m_screen.CloseModal();
-    // The cursor may rest on something else now: a motion at its place finds the hover anew.
-    Vector2 cursor = m_cursor;
-    if (const InputManager* input = InputManager::GetInstance())
-        cursor = input->GetCursor();
-    InputEvent motion;
-    motion.type = IET_Motion;
-    motion.x = static_cast<int>(cursor.x);
-    motion.y = static_cast<int>(cursor.y);
-    // Not recorded: a run's recording holds only what the player did.
-    if (!m_screen.HandleInput(motion))
-        OnInputEvent(motion);
-}
-
 void Creator::OnWindowMinimized()
 {
     Simulator& simulator = GetSimulator();
     if (simulator.IsSimulating() && !simulator.IsPaused() && !m_screen.HasOpenModal())
     {
         m_screen.Reset(false);
-        OpenCreatorMenu();
+        m_screen.OpenCreatorMenu();
     }
 }
 
@@ -722,63 +612,4 @@ void Creator::SetBackgroundPicture(const char* name)
 void Creator::SetForegroundPicture(const char* name)
 {
     GetSimulator().SetForegroundPicture(name ? name : "");
-}
-
-// ---- Drawing ----
-
-void Creator::RefreshDragHighlights()
-{
-    m_dragHighlights.clear();
-    if (m_currentAction)
-        for (Object* object : m_currentAction->GetObjects())
-            if (object->GetVisibility())
-            {
-                object->SetVisibility(false);
-                m_dragHighlights.push_back(object);
-            }
-    if (m_screen.HasOpenModal())
-        return;
-    for (Object* object : CurrentObjects())
-    {
-        auto* editor = object->GetExtension<LevelEditorExtension>();
-        if (editor && editor->IsSliding() && object->GetVisibility())
-        {
-            object->SetVisibility(false);
-            m_dragHighlights.push_back(object);
-        }
-    }
-}
-
-void Creator::Render(int pass, float fraction)
-{
-    RenderPass(pass);
-    if (pass != 2)
-        return;
-    for (Object* object : m_dragHighlights)
-    {
-        object->SetVisibility(true);
-        object->Render(1.0f, 1.0f, fraction);
-    }
-    m_dragHighlights.clear();
-}
-
-void Creator::RenderGUI()
-{
-    // A level that cannot be played now (won, lost, or standing behind a new item's box) shows
-    // only the screen's dialogs: no button, toolbar or hint under them.
-    if (!m_playable)
-    {
-        m_screen.RenderDialogsOnly();
-        return;
-    }
-    m_screen.Render();
-    // The level's own widgets (its hints) lie over the creator screen while the level can be
-    // played; a lost or won run shows only the creator's dialogs.
-    m_script.Render();
-    // The level object's tooltip stands at the object, over everything else: under the level's
-    // hint panel a tooltip reaching it would be cut off mid-text.
-    if (Object* target = m_tooltipTarget.Get())
-        if (TooltipExt* tooltip = GetItemTooltip())
-            tooltip->RenderTip(
-                Vector2(target->GetPosition().x.ToFloat(), target->GetPosition().y.ToFloat()));
 }

@@ -11,28 +11,24 @@
 #include "creator/edit/UndoHistory.h"
 #include "creator/ui/CollectiblesGroup.h"
 #include "creator/ui/CreatorScreen.h"
+#include "creator/ui/ItemTooltip.h"
+#include "creator/ui/PlayHover.h"
+#include "creator/ui/SelectionRing.h"
 #include "creator/ui/Toolbar.h"
-#include "fxengine/FXHandle.h"
-#include "gui/ProxyWidget.h"
 #include "math/Vector2.h"
-#include "object/ObjectHandle.h"
 #include "util/Filepath.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-class ClickableExtension;
 class CreatorLinks;
 class CreatorProgress;
 class CustomLevelLibrary;
 class IScreenFlow;
 class EmotionManager;
-class GameMenuDialog;
 class InputRecorder;
-class TooltipExt;
 class LuaTable;
 class Object;
 class Simulator;
@@ -64,8 +60,6 @@ public:
     static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
     static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
-    // Click effects alive at once while playing; a new one stops the oldest.
-    static constexpr int kMaxClickEffects = 3;
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
     static constexpr int kNoFileKind = 5;              // folder kind of a level without a file
     static constexpr float kBottomGroupTop = 608.0f;   // screen y of the toolbar's group
@@ -174,28 +168,11 @@ public:
     virtual void UpdateGUI(float dt);
     void OnFadeOutDone(int action);
     void OnTestButton();
-    // The radial menu's rotate, flip and drawing-order buttons (click and right click).
-    void BindRadialCommands(GUIScreen* gui);
     void OnVrikDeadDialogClosed();
     // A key pressed while a dialog is open, for the dialogs that take keys; true when taken.
     bool AnswerDialogKey(const InputEvent& event);
-    void OpenCreatorMenu();
-    void OnGameMenuClosed();
     // Game speed 0 slow, 1 medium, 2 fast (the World's).
     void SetGameSpeed(int speed);
-
-    // ---- Drawing ----
-    void RefreshDragHighlights();
-    void Render(int pass, float fraction);
-    void RenderGUI();
-    void UpdateHoverState() {}
-
-    // ---- The item tooltip ----
-    // The tooltip of the level object under the cursor while building (the screen's widget
-    // "ItemTooltipContainer"); null when the screen has none.
-    TooltipExt* GetItemTooltip() const;
-    // The object the item tooltip describes; null when none.
-    Object* GetItemTooltipTarget() const { return m_tooltipTarget.Get(); }
 
     // ---- The hero ----
     Object* GetCurrentHero() const;
@@ -229,18 +206,13 @@ public:
     void ClearSelection() override;
     bool IsSelected(const Object* object) const;
     const std::vector<Object*>& GetSelection() const { return m_selection; }
-    void UpdateRadialMenu();
     // True as soon as one object lies at or below the toolbar's line.
     bool IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const override;
     float GetToolbarEdge() const override { return m_toolbarTop + kToolbarDropOffset; }
     void StopAllSlides();
-    // Every clickable of the current list shows (true) or hides its highlight effect.
-    void ShowClickables(bool show);
     void AddObjectFromToolbar(Object* object, const Vector2F& returnPosition);
     // The object under the cursor; null while a dialog is open.
     Object* GetObjectUnderMouse() const;
-    // While playing: the clickable object lit up (or pressed) under the cursor; null when none.
-    Object* GetHoveredObject() const { return m_hoveredClickable.Get(); }
     // The cursor in virtual screen units, as the last input event left it.
     Vector2 GetCursor() const override { return m_cursor; }
     // Fires the level script's "OnObjectReturned" with the blueprint name.
@@ -271,7 +243,12 @@ public:
     // The preload list of this kind of Creator (PreloadResources makes the level resident).
     const CreatorPreload& GetPreload() const { return m_preload; }
 
+    // The interface: the screen (widgets, drawing, game menu), the item tooltip while
+    // building, the selection's ring of buttons, the hover over clickables while playing.
     CreatorScreen& GetScreen() { return m_screen; }
+    ItemTooltip& GetTooltip() { return m_tooltip; }
+    SelectionRing& GetRing() { return m_ring; }
+    PlayHover& GetHover() { return m_hover; }
     // The running level this Creator plays and edits.
     Simulator& GetSimulator() const override { return m_simulator; }
     // What the actions ask of the level's objects and the screen.
@@ -280,12 +257,10 @@ public:
     IScreenFlow* GetGame() const { return m_game; }
     // The player's progress, or the neutral answers without one.
     CreatorProgress& GetProgress() const { return *m_progress; }
-    GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // The name of the toolbar's list box in the creator screens.
     static constexpr const char* kToolbarList = "ConveyerListBox";
     Toolbar& GetToolbar() { return m_toolbar; }
     ItemStock& GetStock() override { return m_toolbar; }
-    const CountBadge& GetMenuBadge() const { return m_menuBadge; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
     const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
 
@@ -298,9 +273,6 @@ protected:
     std::vector<Object*> CurrentObjects() const;
     void ApplyCreatorShape(Object* object);
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
-    // The clickable under the cursor while playing returns to its normal highlight and the
-    // hover is forgotten (a dialog opens, the run ends or is won).
-    void ClearHover();
 
     Filepath::Path m_levelFile;
     bool m_playable = true;
@@ -315,33 +287,23 @@ private:
     void ReloadAddedObjectSprites(Object* object);
     // What an add or a return's undo brings into the level shows its pictures at once.
     void ReloadSpritesOfAdded(const CreatorAction& action);
-    // The cursor over the clickables while playing: hover highlight, click effects.
-    void OnPlayingMouseEvent(const InputEvent& event);
-    ClickableExtension* GetHoveredClickable() const;
     void InstallServices();
     void BindScreen();
-    // The screen's virtual size (1024 x 768 when its file gives none).
-    Vector2 ScreenSize() const;
     // The event's cursor lies outside the screen (the pointer outside the window).
     bool IsOffScreen(const InputEvent& event) const;
-    // Puts the radial menu on the selection's centre and its shown buttons on rings round the
-    // selection, none over another or the selection, all between the buttons along the top and
-    // the toolbar.
-    void ArrangeRadialMenu();
-    // The radial flip button's picture for the object (mirrored while it is not flipped).
-    void ShowFlipState(const Object* object);
-    void BindItemTooltip();
-    // The item tooltip follows the object under the cursor (building only).
-    void UpdateItemTooltip();
-    void ClearItemTooltip();
 
+    // What the interface parts ask of the Creator; made before them, it outlives them.
+    class InterfaceHost;
+    std::unique_ptr<InterfaceHost> m_interfaceHost;
     CreatorScreen m_screen;
+    ItemTooltip m_tooltip;
+    SelectionRing m_ring;
+    PlayHover m_hover;
     Simulator& m_simulator;
     IScreenFlow* m_game;
     CreatorProgress* m_progress;
     std::unique_ptr<CreatorLinks> m_ownLinks;
     CreatorLinks* m_links;
-    std::unique_ptr<GameMenuDialog> m_gameMenu;
     // A level script that meets a bound refuses the level (the player told, back to the map)
     // unless it is being read (ReadLevel refuses it then).
     class ScriptRefusal;
@@ -350,20 +312,10 @@ private:
     int m_folderKind = kNoFileKind;
     std::string m_refusal;
     bool m_readingLevel = false;
-    bool m_radialDirty = false;
-    bool m_radialVisible = false;
     std::vector<Object*> m_selection;
     bool m_pressActive = false;
     Vector2 m_pressStart;
     Vector2 m_pressCurrent;
-    std::vector<Object*> m_dragHighlights;
-    // The clickable under the cursor while playing (by its owner), and how it shows.
-    ObjectHandle m_hoveredClickable;
-    bool m_clickPressed = false;
-    bool m_hoverHighlighted = false;
-    // Live click effects, newest first.
-    std::deque<FXHandle> m_clickEffects;
-    CountBadge m_menuBadge;
     class ToolbarHost;
     std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
@@ -387,12 +339,4 @@ private:
     CreatorPreload m_preload;
     Vector2 m_cursor;
     float m_toolbarTop = kBottomGroupTop;
-    bool m_menuOpen = false;
-    // The item tooltip: its widget, the offset and text widths the screen file gave it, and
-    // the object it describes.
-    ProxyWidget m_itemTooltip;
-    Vector2 m_tooltipOffset;
-    float m_tooltipHeaderWidth = 0.0f;
-    float m_tooltipBodyWidth = 0.0f;
-    ObjectHandle m_tooltipTarget;
 };

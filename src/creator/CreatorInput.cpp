@@ -1,18 +1,11 @@
-// The Creator's input: routing, picking up, nudging, the selection, the radial menu, the drop
-// line and the action in progress.
+// The Creator's input: routing, picking up, nudging, the selection, the drop line and the
+// action in progress.
 #include "creator/Creator.h"
 #include "creator/edit/CreatorActions.h"
-#include "creator/edit/CreatorLinks.h"
-#include "creator/ui/LevelEditorRadial.h"
-#include "extensions/ClickableExtension.h"
-#include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXManager.h"
-#include "gui/AnimExt.h"
 #include "gui/InputEvent.h"
-#include "gui/RadialExt.h"
-#include "gui/Widget.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
@@ -20,16 +13,9 @@
 #include "sound/SoundInterpreter.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-// The virtual screen, for a screen file that gives no bounds.
-constexpr float kScreenWidth = 1024.0f;
-constexpr float kScreenHeight = 768.0f;
-// px: an object without a picture still takes this much room under the radial menu.
-constexpr float kRadialMinObjectSize = 16.0f;
-
 // Key indices of key-down events (the input manager's key table).
 enum CreatorKey
 {
@@ -72,66 +58,6 @@ bool IsPlatform(const Object& object)
 }
 } // namespace
 
-void Creator::ClearHover()
-{
-    if (!m_clickPressed && !m_hoverHighlighted)
-        return;
-    if (ClickableExtension* hovered = GetHoveredClickable())
-        hovered->SetHighlightNormal();
-    m_hoveredClickable = ObjectHandle();
-    m_clickPressed = false;
-    m_hoverHighlighted = false;
-}
-
-ClickableExtension* Creator::GetHoveredClickable() const
-{
-    Object* owner = m_hoveredClickable.Get();
-    return owner ? owner->GetExtension<ClickableExtension>() : nullptr;
-}
-
-void Creator::OnPlayingMouseEvent(const InputEvent& event)
-{
-    Object* picked = GetObjectUnderMouse();
-    ClickableExtension* clickable = picked ? picked->GetExtension<ClickableExtension>() : nullptr;
-    if (!clickable)
-    {
-        ClearHover();
-        return;
-    }
-    if (event.type == IET_ButtonDown && event.button == 1)
-    {
-        m_clickPressed = true;
-        m_hoverHighlighted = false;
-        if (clickable->GetShowClickEffect())
-            if (FXManager* effects = FXManager::GetInstance())
-            {
-                m_clickEffects.push_front(
-                    effects->TrySpawnEffect("world/click", nullptr, &m_cursor));
-                if (m_clickEffects.size() > static_cast<size_t>(kMaxClickEffects))
-                {
-                    m_clickEffects.back().Stop(false);
-                    m_clickEffects.pop_back();
-                }
-            }
-        m_hoveredClickable = picked->GetHandle();
-        return;
-    }
-    ClickableExtension* previous = GetHoveredClickable();
-    if (clickable == previous && !(event.type == IET_ButtonUp && event.button == 1))
-        return;
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-    {
-        const Vector2 origin;
-        sound->PlayPatch("vrik2/GUI/mouseOver", 0, 0.0f, &origin);
-    }
-    if (previous)
-        previous->SetHighlightNormal();
-    clickable->SetHighlightActive();
-    m_clickPressed = false;
-    m_hoverHighlighted = true;
-    m_hoveredClickable = picked->GetHandle();
-}
-
 bool Creator::AnswerDialogKey(const InputEvent& event)
 {
     if (event.type != IET_KeyDown || !m_screen.HasOpenModal())
@@ -146,7 +72,7 @@ bool Creator::AnswerDialogKey(const InputEvent& event)
     else
         taken = OnDialogKey(event.button);
     if (taken)
-        ClearHover();
+        m_hover.Clear();
     return taken;
 }
 
@@ -157,7 +83,7 @@ void Creator::OnInputEvent(const InputEvent& event)
     const bool dialogOpen = m_screen.HasOpenModal();
     if (dialogOpen)
     {
-        ClearHover();
+        m_hover.Clear();
         return;
     }
     // Escape or a right click lets go of a copy hanging on the cursor: its clones leave and
@@ -177,7 +103,7 @@ void Creator::OnInputEvent(const InputEvent& event)
         if (key == kKeyEscape && m_screen.IsVisible("MenuButton"))
         {
             m_screen.Reset(false);
-            OpenCreatorMenu();
+            m_screen.OpenCreatorMenu();
             return;
         }
         if (key == kKey1 || key == kKeyNum1)
@@ -207,7 +133,7 @@ void Creator::OnMouseEvent(const InputEvent& event)
     {
         // The clicks themselves reach the clickables through the Simulator's recorded input;
         // here the cursor only lights them up.
-        OnPlayingMouseEvent(event);
+        m_hover.OnMouseEvent(event);
         return;
     }
     switch (event.type)
@@ -305,9 +231,7 @@ void Creator::PickUpObject()
         return;
     m_script.SendEvent("OnObjectPickedUp", static_cast<unsigned>(accepted.front()->GetID()));
     BeginAction(MakeMoveAction(this, accepted));
-    m_screen.SetVisible("RadialMenu", false);
-    m_radialVisible = false;
-    UpdateRadialMenu();
+    m_ring.Rebuild();
 }
 
 void Creator::BeginAction(std::unique_ptr<CreatorAction> action)
@@ -360,7 +284,7 @@ void Creator::FinishCurrentAction()
             ret->Discard();
     }
     if (!m_selection.empty())
-        ShowFlipState(m_selection.front());
+        m_ring.ShowFlipState(m_selection.front());
     m_pressStart = m_pressCurrent = Vector2();
     m_pressActive = false;
 }
@@ -379,25 +303,10 @@ void Creator::AbandonCurrentAction()
     m_pressActive = false;
 }
 
-Vector2 Creator::ScreenSize() const
-{
-    const Vector2& size = m_screen.GetGUI().GetScreenBounds();
-    return size.x > 0.0f && size.y > 0.0f ? size : Vector2(kScreenWidth, kScreenHeight);
-}
-
 bool Creator::IsOffScreen(const InputEvent& event) const
 {
-    const Vector2 size = ScreenSize();
+    const Vector2 size = m_screen.GetSize();
     return event.x < 0 || event.y < 0 || float(event.x) >= size.x || float(event.y) >= size.y;
-}
-
-void Creator::ShowFlipState(const Object* object)
-{
-    // The flip button's picture points the way a flip would turn the object: mirrored while
-    // the object is not flipped.
-    if (Widget* widget = m_screen.GetGUI().FindWidget("RadialFlipButton"))
-        if (AnimExt* anim = widget->GetExt<AnimExt>())
-            anim->SetFlipped(object && !object->GetFlipped());
 }
 
 void Creator::NudgeSelection(int dx, int dy)
@@ -435,7 +344,7 @@ void Creator::SelectObject(Object* object)
                      { return simulator.GetObjectIndex(a) < simulator.GetObjectIndex(b); });
     if (auto* editor = object->GetExtension<LevelEditorExtension>())
         editor->SetSelected(true);
-    m_radialDirty = true;
+    m_ring.MarkDirty();
 }
 
 void Creator::DeselectObject(Object* object)
@@ -446,7 +355,7 @@ void Creator::DeselectObject(Object* object)
     m_selection.erase(it);
     if (auto* editor = object->GetExtension<LevelEditorExtension>())
         editor->SetSelected(false);
-    m_radialDirty = true;
+    m_ring.MarkDirty();
 }
 
 void Creator::ClearSelection()
@@ -460,99 +369,6 @@ void Creator::ClearSelection()
 bool Creator::IsSelected(const Object* object) const
 {
     return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
-}
-
-void Creator::UpdateRadialMenu()
-{
-    // A selection over the toolbar is on its way into it (or hidden under it): no ring floats
-    // over the toolbar for it.
-    if (m_selection.empty() || m_currentAction || IsAnyObjectOverToolbar(m_selection))
-    {
-        if (m_radialVisible)
-        {
-            m_radialVisible = false;
-            m_screen.SetVisible("RadialMenu", false);
-            m_script.SendEvent("OnHideRadial");
-        }
-        return;
-    }
-    if (!m_radialDirty && m_radialVisible)
-        return;
-    m_radialDirty = false;
-    for (Object* object : m_selection)
-        if (auto* editor = object->GetExtension<LevelEditorExtension>();
-            editor && editor->IsSliding())
-            return;
-    m_radialVisible = true;
-    m_screen.SetVisible("RadialMenu", true);
-    // Every item hides; the ones that apply to the selection show: flip and turn here, the
-    // mode's own after them (none in play mode).
-    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
-    if (RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr)
-        ring->SetAllItemsVisible(false);
-    if (m_selection.size() == 1)
-    {
-        Object* object = m_selection.front();
-        auto* editor = object->GetExtension<LevelEditorExtension>();
-        m_screen.SetVisible("RadialFlipButton", object->GetExtension<FlippableExtension>());
-        ShowFlipState(object);
-        m_screen.SetVisible("RadialRotateButton",
-                            editor && editor->CanRotate() &&
-                                !(!IsEditor() && editor->IsRotateableOnlyInEditor()));
-    }
-    else
-        m_screen.SetVisible("RadialRotateButton", true);
-    OnSelectionChanged();
-    ArrangeRadialMenu();
-    // A level script may still move the menu.
-    if (m_selection.size() == 1)
-        m_script.SendEvent("OnCreateRadial", static_cast<unsigned>(m_selection.front()->GetID()));
-}
-
-void Creator::ArrangeRadialMenu()
-{
-    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
-    if (!menu || m_selection.empty())
-        return;
-    // The selection's box on screen; a turned object counts with the box round its picture.
-    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
-    for (const Object* object : m_selection)
-    {
-        const Vector2 at = object->GetPosition().ToFloats();
-        const float w = std::max(object->GetWidth().ToFloat(), kRadialMinObjectSize);
-        const float h = std::max(object->GetHeight().ToFloat(), kRadialMinObjectSize);
-        const Vector2F facing = object->GetRawFacing();
-        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
-        const float length = std::hypot(c, sn);
-        if (length > 0.0f)
-            c /= length, sn /= length;
-        else
-            c = 1.0f, sn = 0.0f;
-        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
-        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
-        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
-    }
-    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
-    menu->SetPosition(centre);
-    RadialExt* ring = menu->GetExt<RadialExt>();
-    if (!ring)
-        return;
-    // The ring restarts its pop, then the shown buttons go on rings round the selection, apart,
-    // below the buttons along the top and above the toolbar.
-    ring->Layout();
-    std::vector<Widget*> shown;
-    for (size_t i = 0; i < ring->GetItemCount(); ++i)
-        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
-            shown.push_back(item);
-    float top = 0.0f;
-    for (const CreatorLinks::Box& box : GetLinks().ButtonsAlongTop())
-        top = std::max(top, box.high.y);
-    const Vector2 size = ScreenSize();
-    const float floor = std::min(size.y, GetToolbarEdge());
-    const std::vector<Vector2> places =
-        RadialLayout::Place(low, high, shown.size(), Vector2(0.0f, top), Vector2(size.x, floor));
-    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
-        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
 }
 
 bool Creator::IsAnyObjectOverToolbar(const std::vector<Object*>& objects) const
@@ -577,13 +393,6 @@ void Creator::StopAllSlides()
             editor->StopSlide();
             editor->CheckDropOnToolbar();
         }
-}
-
-void Creator::ShowClickables(bool show)
-{
-    for (Object* object : CurrentObjects())
-        if (auto* clickable = object->GetExtension<ClickableExtension>())
-            clickable->SetShowHighlightEffect(show);
 }
 
 void Creator::AddObjectFromToolbar(Object* object, const Vector2F& returnPosition)

@@ -79,9 +79,7 @@ void Creator::Undo()
     ClearSelection();
     for (Object* object : action->GetObjects())
         SelectObject(object);
-    m_screen.SetVisible("RadialMenu", false);
-    m_radialVisible = false;
-    UpdateRadialMenu();
+    m_ring.Rebuild();
 }
 
 void Creator::ClearUndoHistory()

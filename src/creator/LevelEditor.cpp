@@ -299,7 +299,7 @@ void LevelEditor::OnSimulationEnded(bool)
 {
     // The test play was won: the clickable lit under the cursor goes back to normal.
     m_playable = false;
-    ClearHover();
+    GetHover().Clear();
     if (!m_dialogs || !m_dialogs->ShowWinDialog())
         GetScreen().OpenModal("WinDialog");
 }

@@ -2,6 +2,7 @@
 // timer callbacks, drawing, and the loading screen with its dance and tips.
 #include "animation/Animation.h"
 #include "creator/Creator.h"
+#include "creator/ui/CreatorScreen.h"
 #include "fxengine/FXConstants.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/GraphicsEngine.h"
@@ -325,18 +326,18 @@ void World::Render()
         const float f = static_cast<float>(
             std::min(1.0, m_scheduler->GetFraction(FrameScheduler::kSimulationTimer)));
         m_renderFraction = std::max(m_renderFraction, f);
-        m_creator->RefreshDragHighlights();
+        CreatorScreen& screen = m_creator->GetScreen();
+        screen.RefreshDragHighlights();
         if (Simulator* simulator = GetSimulator())
             LevelRenderer(*simulator).Render(m_renderFraction);
-        m_creator->Render(1, m_renderFraction);
+        screen.RenderLevelPass(1, m_renderFraction);
         if (effects)
             effects->Render(FXL_GUIBackground, 1.0f);
-        m_creator->UpdateHoverState();
-        m_creator->RenderGUI();
-        m_creator->Render(2, m_renderFraction);
+        screen.RenderGUI();
+        screen.RenderLevelPass(2, m_renderFraction);
         if (effects)
             effects->Render(FXL_GUIForeground, 1.0f);
-        m_creator->GetScreen().RenderFade();
+        screen.RenderFade();
         break;
     }
     case kMainMenu:

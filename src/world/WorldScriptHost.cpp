@@ -123,7 +123,7 @@ void WorldScriptHost::SelectAll()
 void WorldScriptHost::ShowClickables(bool show)
 {
     if (Creator* creator = GetCreator())
-        creator->ShowClickables(show);
+        creator->GetHover().ShowClickables(show);
 }
 
 void WorldScriptHost::ShowNewItem(const char* item, const char* title, const char* text)

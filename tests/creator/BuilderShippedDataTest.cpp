@@ -781,7 +781,7 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
     MoveTo(centre.x, centre.y);
     Tick(1.0f / 60.0f, 40); // past the delay
     EXPECT_TRUE(itemTip->IsShown());
-    EXPECT_EQ(builder.GetItemTooltipTarget(), nullptr) << "over a button the level is not asked";
+    EXPECT_EQ(builder.GetTooltip().GetTarget(), nullptr) << "over a button the level is not asked";
 
     // The level's first treat (at 300, 572).
     Object* treat = nullptr;
@@ -792,8 +792,8 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
     MoveTo(treat->GetPosition().x.ToFloat(), treat->GetPosition().y.ToFloat());
     Tick(1.0f / 60.0f, 40);
     EXPECT_FALSE(itemTip->IsShown());
-    EXPECT_EQ(builder.GetItemTooltipTarget(), treat);
-    TooltipExt* levelTip = builder.GetItemTooltip();
+    EXPECT_EQ(builder.GetTooltip().GetTarget(), treat);
+    TooltipExt* levelTip = builder.GetTooltip().GetWidget();
     ASSERT_NE(levelTip, nullptr);
     EXPECT_TRUE(levelTip->IsShown());
     EXPECT_EQ(TipText(levelTip, "ItemTTHeader"), "Treat");
@@ -801,7 +801,7 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
               "Collect all three treats in a level to earn unlock credits.");
     builder.StartSimulation();
     Tick(1.0f / 60.0f, 2);
-    EXPECT_EQ(builder.GetItemTooltipTarget(), nullptr) << "a run has no tooltip";
+    EXPECT_EQ(builder.GetTooltip().GetTarget(), nullptr) << "a run has no tooltip";
     builder.StopSimulation();
 }
 

@@ -130,7 +130,7 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
         // Past the creator screen's fade-in, which takes every input while it runs.
         for (int i = 0; i < 3; ++i)
             builder.UpdateGUI(0.5f);
-        builder.RenderGUI(); // headless: nothing to draw on, nothing to fail
+        builder.GetScreen().RenderGUI(); // headless: nothing to draw on, nothing to fail
 
         // While a run goes, every click the level gets is recorded: the one on the panel is not.
         builder.StartSimulation();

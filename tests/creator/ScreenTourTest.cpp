@@ -387,12 +387,12 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         Tick(1.0f / 60.0f, 10);
         gui.CloseAllModals();
         Tick(1.0f / 60.0f, 30);
-        builder.OpenCreatorMenu();
+        builder.GetScreen().OpenCreatorMenu();
         Tick(1.0f / 60.0f, 60);
         Look("builder_menu", Draw(builder), {&gui});
         // Its options, over the level.
-        ASSERT_NE(builder.GetGameMenu(), nullptr);
-        builder.GetGameMenu()->GetOptions().Show();
+        ASSERT_NE(builder.GetScreen().GetGameMenu(), nullptr);
+        builder.GetScreen().GetGameMenu()->GetOptions().Show();
         Tick(1.0f / 60.0f, 60);
         Look("builder_options", Draw(builder), {&gui});
         gui.CloseAllModals();

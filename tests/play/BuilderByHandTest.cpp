@@ -235,13 +235,14 @@ TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
     }
     ASSERT_NE(at.x, 0.0f) << "the cursor finds the wall nowhere";
     game->MoveTo(at);
-    TooltipExt* tooltip = builder->GetItemTooltip();
+    TooltipExt* tooltip = builder->GetTooltip().GetWidget();
     ASSERT_NE(tooltip, nullptr);
     ASSERT_TRUE(game->RunUntil(
-        [&] { return builder->GetItemTooltipTarget() == wall && tooltip->GetTimer() == 0.0f; },
+        [&] { return builder->GetTooltip().GetTarget() == wall && tooltip->GetTimer() == 0.0f; },
         kPasses))
         << "no tooltip for the wall: target "
-        << (builder->GetItemTooltipTarget() ? builder->GetItemTooltipTarget()->GetName() : "none")
+        << (builder->GetTooltip().GetTarget() ? builder->GetTooltip().GetTarget()->GetName()
+                                              : "none")
         << ", timer " << tooltip->GetTimer();
     Shot("tooltip_over_hint");
 

@@ -3,6 +3,7 @@
 
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
+#include "creator/ui/CreatorScreen.h"
 #include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
@@ -223,11 +224,12 @@ std::function<void()> TourFixture::Draw(Builder& builder)
     return [&builder]
     {
         LevelRenderer(builder.GetSimulator()).Render(1.0f);
-        builder.Render(1, 1.0f);
+        CreatorScreen& screen = builder.GetScreen();
+        screen.RenderLevelPass(1, 1.0f);
         if (FXManager* effects = FXManager::GetInstance())
             effects->Render(FXL_GUIBackground, 1.0f);
-        builder.RenderGUI();
-        builder.Render(2, 1.0f);
+        screen.RenderGUI();
+        screen.RenderLevelPass(2, 1.0f);
         if (FXManager* effects = FXManager::GetInstance())
             effects->Render(FXL_GUIForeground, 1.0f);
     };

@@ -1,17 +1,22 @@
 // The Creator's screen: the widget screen loaded from the mode's screen file (and the creator
-// dialogs file), with the operations the Creator asks of it by widget name. A widget the file
-// lacks keeps the state the Creator last gave it, so the modes work with any layout (and with
-// none, headless).
+// dialogs file), with the operations the Creator asks of it by widget name, the drawing of a
+// creator frame over the level and the game menu. A widget the file lacks keeps the state the
+// Creator last gave it, so the modes work with any layout (and with none, headless).
 #pragma once
 
+#include "creator/ui/Toolbar.h"
 #include "gui/GUIScreen.h"
+#include "math/Vector2.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class GameMenuDialog;
+class ItemTooltip;
 class ModalDialog;
+class Object;
 struct InputEvent;
 
 class CreatorScreen
@@ -19,11 +24,38 @@ class CreatorScreen
 public:
     // The creator dialogs file every creator screen adds to its own.
     static constexpr const char* kDialogsFile = "DATA:gui/creator_dialogs.lua";
+    // The virtual screen, for a screen file that gives no bounds.
+    static constexpr float kDefaultWidth = 1024.0f;
+    static constexpr float kDefaultHeight = 768.0f;
+
+    // What the screen asks of the Creator to draw a frame and to give the level back its input.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // False while the level cannot be played (won, lost, or standing behind a new item's
+        // box): the screen shows only its dialogs then.
+        virtual bool IsPlayable() const = 0;
+        // The mode's own drawing in pass 1 (under the interface) and pass 2 (over it).
+        virtual void RenderModePass(int pass) = 0;
+        // The objects in the player's hand: those of the action in progress.
+        virtual std::vector<Object*> HeldObjects() const = 0;
+        // The objects of the running level's current list.
+        virtual std::vector<Object*> LevelObjects() const = 0;
+        // The level script's own screen (its hints); null when the level has none.
+        virtual GUIScreen* GetLevelScriptScreen() const = 0;
+        // The tooltip of the level object under the cursor.
+        virtual const ItemTooltip& GetItemTooltip() const = 0;
+        // The cursor in virtual screen units, as the last input event left it.
+        virtual Vector2 GetCursor() const = 0;
+        // An input record for the level that no widget took.
+        virtual void OnLevelInput(const InputEvent& event) = 0;
+    };
 
     // Loads `screenFile` (may be null) and the dialogs file; a file that cannot be run is
     // logged and skipped. With `layoutFile`, the mode's file runs on top of that shared layout
-    // (see GUIScreen::LoadScreen).
-    explicit CreatorScreen(const char* screenFile, const char* layoutFile = nullptr);
+    // (see GUIScreen::LoadScreen). The host outlives the screen.
+    CreatorScreen(Host& host, const char* screenFile, const char* layoutFile = nullptr);
     ~CreatorScreen();
     CreatorScreen(const CreatorScreen&) = delete;
     CreatorScreen& operator=(const CreatorScreen&) = delete;
@@ -36,10 +68,10 @@ public:
     const std::string& GetFile() const { return m_file; }
     bool IsLoaded() const { return m_loaded; }
 
+    // The screen's virtual size (1024 x 768 when its file gives none).
+    Vector2 GetSize() const;
+
     void Update(float dt) { m_gui->Update(dt); }
-    void Render() { m_gui->Render(false, false); }
-    // Only the dialogs (the whole screen when none is open).
-    void RenderDialogsOnly() { m_gui->Render(false, true); }
     // Hands an input record to the widgets; true when one took it.
     bool HandleInput(const InputEvent& event);
 
@@ -73,11 +105,40 @@ public:
     void SetInputEnabled(bool enabled) { m_gui->SetEnabled(enabled); }
     void Reset(bool full) { m_gui->Reset(full); }
 
+    // ---- A creator frame, drawn over the level ----
+    // Before the level is drawn: the objects in the player's hand and those sliding back to the
+    // toolbar hide from the level's drawing, to be drawn over the interface in pass 2.
+    void RefreshDragHighlights();
+    // Pass 1 (after the level, under the interface) and pass 2 (over it): the mode's drawing,
+    // then in pass 2 the objects the highlights took out of the level's drawing.
+    void RenderLevelPass(int pass, float fraction);
+    // The interface: the widgets, the level script's own, then the item tooltip; only the
+    // dialogs while the level cannot be played.
+    void RenderGUI();
+
+    // ---- The game menu ----
+    // Takes the screen's game menu (its "GameMenuDialog"), which opens through OpenModal.
+    void SetGameMenu(std::unique_ptr<GameMenuDialog> menu);
+    GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
+    // Opens the game menu; the menu button and its badge hide until it closes.
+    void OpenCreatorMenu();
+    // The menu closed: the menu button comes back, and the hover is found anew where the
+    // cursor rests.
+    void OnGameMenuClosed();
+    // The menu button's badge ("MenuButtonBadge").
+    const CountBadge& GetMenuBadge() const { return m_menuBadge; }
+
     std::vector<std::string> messages;
     std::string openModal;
 
 private:
+    Host& m_host;
     std::unique_ptr<GUIScreen> m_gui;
+    // Bound to the screen's widgets: they go before it.
+    std::unique_ptr<GameMenuDialog> m_gameMenu;
+    CountBadge m_menuBadge;
+    // The objects hidden from the level's drawing this frame, drawn in pass 2.
+    std::vector<Object*> m_dragHighlights;
     std::map<std::string, ModalDialog*> m_dialogs;
     std::map<std::string, std::unique_ptr<ModalDialog>> m_plainDialogs;
     std::map<std::string, bool> m_hidden;

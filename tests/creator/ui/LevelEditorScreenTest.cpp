@@ -217,7 +217,7 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             TestSupport::LevelSimulator()->MergePendingObjects();
             editor.ClearSelection();
             editor.SelectObject(object);
-            editor.UpdateRadialMenu();
+            editor.GetRing().Update();
             ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
             const float w = object->GetWidth().ToFloat() * 0.5f;
             const float h = object->GetHeight().ToFloat() * 0.5f;
@@ -245,11 +245,11 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             // over its buttons.
             Send(editor, IET_Motion, at.x, at.y);
             Tick(1.0f / 60.0f, 2);
-            EXPECT_EQ(editor.GetItemTooltipTarget(), nullptr);
+            EXPECT_EQ(editor.GetTooltip().GetTarget(), nullptr);
         }
     // Everything selected at once: the buttons still keep off the top row.
     editor.SelectAll();
-    editor.UpdateRadialMenu();
+    editor.GetRing().Update();
     for (const char* name : buttons)
         if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
         {
@@ -272,7 +272,7 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     TestSupport::LevelSimulator()->AddObject(platform);
     TestSupport::LevelSimulator()->MergePendingObjects();
     editor.SelectObject(platform);
-    editor.UpdateRadialMenu();
+    editor.GetRing().Update();
     Tick(1.0f / 60.0f, 30);
     const Widget* rotate = editor.GetScreen().GetGUI().FindWidget("RadialRotateButton");
     ASSERT_NE(rotate, nullptr);
@@ -306,7 +306,7 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     TestSupport::LevelSimulator()->MergePendingObjects();
     editor.ClearSelection();
     editor.SelectObject(turned);
-    editor.UpdateRadialMenu();
+    editor.GetRing().Update();
     ASSERT_FALSE(rotate->IsHidden());
     const Vector2 again = rotate->GetScreenPosition();
     InputEvent right;

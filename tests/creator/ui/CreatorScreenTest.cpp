@@ -122,7 +122,7 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
         for (const char* name : names)
             EXPECT_NE(Find(builder, name), nullptr) << name;
         // The item tooltip's texts live in its tip.
-        const TooltipExt* tooltip = builder.GetItemTooltip();
+        const TooltipExt* tooltip = builder.GetTooltip().GetWidget();
         ASSERT_NE(tooltip, nullptr);
         ASSERT_NE(tooltip->GetTipWidget(), nullptr);
         const ParentExt* tip = tooltip->GetTipWidget()->GetExt<ParentExt>();
@@ -130,7 +130,7 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
         for (const char* name : {"ItemTTHeader", "ItemTTBody"})
             EXPECT_NE(FindWidgetInList(tip->GetChildren(), name), nullptr) << name;
         EXPECT_NE(builder.GetWinDialog(), nullptr);
-        EXPECT_NE(builder.GetGameMenu(), nullptr);
+        EXPECT_NE(builder.GetScreen().GetGameMenu(), nullptr);
         EXPECT_EQ(builder.GetNewItemDialog() != nullptr, !custom);
         EXPECT_TRUE(builder.GetToolbar().IsListBound());
         // The message box binds to the dialogs file's layout.
@@ -215,8 +215,8 @@ TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(builder.GetScreen().HasOpenModal());
     Tick(1.0f / 60.0f, 30);
-    ASSERT_NE(builder.GetGameMenu(), nullptr);
-    EXPECT_TRUE(builder.GetGameMenu()->IsOpen());
+    ASSERT_NE(builder.GetScreen().GetGameMenu(), nullptr);
+    EXPECT_TRUE(builder.GetScreen().GetGameMenu()->IsOpen());
     EXPECT_FALSE(builder.GetScreen().IsVisible("MenuButton"));
     ClickWidget(Find(builder, "GameMenuReturn"));
     Tick(1.0f / 60.0f, 30);
@@ -247,7 +247,7 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
     builder.OnFadeOutDone(Creator::kFadeEndRun);
     Tick(1.0f / 60.0f, 30);
 
-    builder.OpenCreatorMenu();
+    builder.GetScreen().OpenCreatorMenu();
     Tick(1.0f / 60.0f, 30);
     builder.Update();
     EXPECT_EQ(sound->volume, -1500) << "the game menu asks for quiet";
@@ -260,7 +260,7 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
     input->HandleSDLEvent(&e);
     Pump();
     EXPECT_NE(builder.GetScreen().GetGUI().GetHover(), Find(builder, "PlayButton"));
-    builder.GetGameMenu()->Close(0);
+    builder.GetScreen().GetGameMenu()->Close(0);
     Tick(1.0f / 60.0f, 30);
     EXPECT_FALSE(builder.GetScreen().HasOpenModal());
     EXPECT_EQ(builder.GetScreen().GetGUI().GetHover(), Find(builder, "PlayButton"))
@@ -277,7 +277,7 @@ TEST_F(CreatorScreenTest, TheMenuBadgeShowsOnlyACountWhileEnabled)
     Use(builder);
     Widget* widget = Find(builder, "MenuButtonBadge");
     ASSERT_NE(widget, nullptr);
-    EXPECT_FALSE(builder.GetMenuBadge().IsShown());
+    EXPECT_FALSE(builder.GetScreen().GetMenuBadge().IsShown());
     EXPECT_TRUE(widget->IsHidden());
     CountBadge badge;
     badge.Bind(&builder.GetScreen().GetGUI(), "MenuButtonBadge", 2);
@@ -403,19 +403,19 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
     };
 
     send(IET_Motion, 700.0f, 400.0f);
-    EXPECT_EQ(builder.GetHoveredObject(), door);
+    EXPECT_EQ(builder.GetHover().GetHoveredObject(), door);
     send(IET_Motion, 100.0f, 100.0f); // empty space
-    EXPECT_EQ(builder.GetHoveredObject(), nullptr);
+    EXPECT_EQ(builder.GetHover().GetHoveredObject(), nullptr);
     // A press keeps the object as the hovered one; its release lights it up again.
     send(IET_Motion, 700.0f, 400.0f);
     send(IET_ButtonDown, 700.0f, 400.0f);
     send(IET_ButtonUp, 700.0f, 400.0f);
-    EXPECT_EQ(builder.GetHoveredObject(), door);
+    EXPECT_EQ(builder.GetHover().GetHoveredObject(), door);
 
     simulator->SetWinFlag();
     for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
         builder.Update();
     ASSERT_TRUE(builder.IsWinDialogOpen());
-    EXPECT_EQ(builder.GetHoveredObject(), nullptr) << "the won run let go of the hover";
+    EXPECT_EQ(builder.GetHover().GetHoveredObject(), nullptr) << "the won run let go of the hover";
 }
 } // namespace
