@@ -23,7 +23,7 @@
 namespace
 {
 // What the hover asks of the Creator, answered by the test.
-struct StandInHost : PlayHover::Host
+struct StandInHoverHost : PlayHover::Host
 {
     Object* ObjectUnderCursor() const override { return under; }
     Vector2 GetCursor() const override { return cursor; }
@@ -91,7 +91,7 @@ TEST_F(PlayHoverTest, TheClickableUnderTheCursorLightsUpAndPressesShowAtMostThre
     ASSERT_NE(door, nullptr);
     ClickableExtension* clickable = door->GetExtension<ClickableExtension>();
     ASSERT_NE(clickable, nullptr);
-    StandInHost host;
+    StandInHoverHost host;
     host.cursor = Vector2(600.0f, 580.0f);
     host.under = door;
     PlayHover hover(host);
@@ -130,7 +130,7 @@ TEST_F(PlayHoverTest, ALevelScriptShowsAndHidesEveryClickablesHighlight)
     Object* first = AddDoor(Vector2(300.0f, 580.0f));
     Object* second = AddDoor(Vector2(700.0f, 580.0f));
     ASSERT_TRUE(first && second);
-    StandInHost host;
+    StandInHoverHost host;
     host.objects = {first, second};
     PlayHover hover(host);
     for (bool show : {false, true})

@@ -1,0 +1,174 @@
+// The selection's ring on the level editor's screen, with a stand-in for what it asks of the
+// Creator (the selection, the commands it starts, the mode's buttons, the level script): it
+// shows round a selection and tells the level script when it comes and goes, keeps away from
+// the toolbar, and its buttons start their actions only when one may begin.
+#include "creator/ui/SelectionRing.h"
+
+#include "creator/LevelEditor.h"
+#include "creator/edit/CreatorAction.h"
+#include "creator/edit/CreatorActions.h"
+#include "gui/GUIScreen.h"
+#include "gui/InputEvent.h"
+#include "gui/Widget.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+#include "support/TestLevel.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the ring asks of the Creator, recorded.
+struct StandInRingHost : SelectionRing::Host
+{
+    const std::vector<Object*>& GetSelection() const override { return selection; }
+    void RunCommand(std::unique_ptr<CreatorAction> action, bool finish) override
+    {
+        commands.push_back(std::string(action->GetName()) + (finish ? " done" : " held"));
+    }
+    void ShowModeButtons() override { ++modeButtons; }
+    void OnRingHidden() override { events.push_back("OnHideRadial"); }
+    void OnRingShown(const Object& object) override
+    {
+        events.push_back("OnCreateRadial " + std::to_string(object.GetID()));
+    }
+
+    std::vector<Object*> selection;
+    std::vector<std::string> commands;
+    std::vector<std::string> events;
+    int modeButtons = 0;
+};
+
+class SelectionRingTest : public ScreenTest::ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpScreens("data_game");
+        m_services.emplace(&state);
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        ScreenFixture::TearDown();
+    }
+    static Object* Add(const char* blueprint, int x, int y)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+        if (!object)
+            return nullptr;
+        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
+        TestSupport::LevelSimulator()->AddObject(object);
+        TestSupport::LevelSimulator()->MergePendingObjects();
+        return object;
+    }
+    // A press (button 1 or 2) on the ring's button and its release, straight to the screen.
+    static void Press(CreatorScreen& screen, const char* name, int button)
+    {
+        const Widget* widget = screen.GetGUI().FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const Vector2 at = widget->GetScreenPosition();
+        for (int type : {IET_Motion, IET_ButtonDown, IET_ButtonUp})
+        {
+            InputEvent e;
+            e.Clear();
+            e.type = type;
+            e.button = type == IET_Motion ? 0 : button;
+            e.x = int(at.x);
+            e.y = int(at.y);
+            screen.HandleInput(e);
+        }
+    }
+
+    ScreenTest::HubGameState state;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+};
+
+TEST_F(SelectionRingTest, ItComesRoundTheSelectionAndGoesTellingTheLevelScript)
+{
+    LevelEditor editor(TestSupport::LevelContext());
+    editor.NewLevel();
+    StandInRingHost host;
+    SelectionRing ring(editor.GetScreen(), editor, host);
+    Object* platform = Add("platform", 500, 400);
+    ASSERT_NE(platform, nullptr);
+    const std::string shown = "OnCreateRadial " + std::to_string(platform->GetID());
+
+    ring.Update();
+    EXPECT_FALSE(ring.IsShown());
+    EXPECT_TRUE(host.events.empty()) << "nothing selected, nothing to hide";
+
+    host.selection = {platform};
+    ring.MarkDirty();
+    ring.Update();
+    ring.Update();
+    EXPECT_TRUE(ring.IsShown());
+    EXPECT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
+    EXPECT_EQ(host.modeButtons, 1) << "built once for the selection";
+    EXPECT_EQ(host.events, std::vector<std::string>{shown});
+
+    // Built anew (after a pick-up or an undo): the script hears it come, not go.
+    ring.Rebuild();
+    EXPECT_TRUE(ring.IsShown());
+    EXPECT_EQ(host.events, (std::vector<std::string>{shown, shown}));
+
+    host.selection.clear();
+    ring.Update();
+    EXPECT_FALSE(ring.IsShown());
+    EXPECT_FALSE(editor.GetScreen().IsVisible("RadialMenu"));
+    EXPECT_EQ(host.events.back(), "OnHideRadial");
+
+    // A selection at the toolbar's line is on its way into it: no ring.
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor.GetToolbarEdge()) + 4)));
+    host.selection = {platform};
+    ring.MarkDirty();
+    ring.Update();
+    EXPECT_FALSE(ring.IsShown());
+}
+
+TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
+{
+    LevelEditor editor(TestSupport::LevelContext());
+    editor.NewLevel();
+    StandInRingHost host;
+    SelectionRing ring(editor.GetScreen(), editor, host);
+    Object* first = Add("platform", 400, 400);
+    Object* second = Add("platform", 600, 300);
+    ASSERT_TRUE(first && second);
+    CreatorScreen& screen = editor.GetScreen();
+    tick = [&screen](float dt) { screen.Update(dt); };
+    Tick(1.0f / 60.0f, 30); // past the screen's fade-in, which takes every input
+
+    host.selection = {first};
+    ring.MarkDirty();
+    ring.Update();
+    Tick(1.0f / 60.0f, 30); // the ring's buttons in place
+    ASSERT_TRUE(screen.IsVisible("RadialRotateButton"));
+    // Held, the turn stays in progress; its right click sets the object upright at once.
+    Press(screen, "RadialRotateButton", 1);
+    Press(screen, "RadialRotateButton", 2);
+    EXPECT_EQ(host.commands, (std::vector<std::string>{"Rotate held", "Rotate done"}));
+
+    // Upright again is for one object only; the held turn takes the whole selection.
+    host.commands.clear();
+    host.selection = {first, second};
+    ring.MarkDirty();
+    ring.Update();
+    Tick(1.0f / 60.0f, 30);
+    Press(screen, "RadialRotateButton", 2);
+    Press(screen, "RadialRotateButton", 1);
+    EXPECT_EQ(host.commands, std::vector<std::string>{"Rotate held"});
+
+    // Nothing begins while an action is in progress (a drag).
+    host.commands.clear();
+    editor.BeginAction(MakeMoveAction(&editor, {first}));
+    Press(screen, "RadialRotateButton", 1);
+    editor.AbandonCurrentAction();
+    EXPECT_TRUE(host.commands.empty());
+}
+} // namespace
