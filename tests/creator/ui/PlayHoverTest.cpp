@@ -4,19 +4,14 @@
 // clickable of the level at once.
 #include "creator/ui/PlayHover.h"
 
+#include "creator/ui/PartFixture.h"
 #include "extensions/ClickableExtension.h"
 #include "fxengine/FXBase.h"
 #include "fxengine/FXManager.h"
 #include "gui/InputEvent.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
-#include "simulator/Simulator.h"
-#include "support/CreatorServicesScope.h"
-#include "support/ScreenTestSupport.h"
-#include "support/TestLevel.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,30 +29,9 @@ struct StandInHoverHost : PlayHover::Host
     std::vector<Object*> objects;
 };
 
-class PlayHoverTest : public ScreenTest::ScreenFixture
+class PlayHoverTest : public CreatorUi::PartFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetUpScreens("data_game");
-        m_services.emplace(&state);
-    }
-    void TearDown() override
-    {
-        m_services.reset();
-        ScreenFixture::TearDown();
-    }
-    // A trapdoor (a clickable) in the level, under the stand-in's cursor.
-    Object* AddDoor(const Vector2& at)
-    {
-        Object* door = ObjectManager::GetInstance()->CreateObject("trapdoor");
-        if (!door)
-            return nullptr;
-        door->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
-        TestSupport::LevelSimulator()->AddObject(door);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return door;
-    }
     static InputEvent Event(int type, int button = 0)
     {
         InputEvent e;
@@ -78,16 +52,13 @@ protected:
         return size_t(std::count(sound->played.begin(), sound->played.end(),
                                  std::string("vrik2/GUI/mouseOver")));
     }
-
-    ScreenTest::HubGameState state;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 TEST_F(PlayHoverTest, TheClickableUnderTheCursorLightsUpAndPressesShowAtMostThreeClickEffects)
 {
     TestSupport::EffectsScope effects;
     ASSERT_TRUE(effects.ok);
-    Object* door = AddDoor(Vector2(600.0f, 580.0f));
+    Object* door = Add("trapdoor", 600, 580);
     ASSERT_NE(door, nullptr);
     ClickableExtension* clickable = door->GetExtension<ClickableExtension>();
     ASSERT_NE(clickable, nullptr);
@@ -127,8 +98,8 @@ TEST_F(PlayHoverTest, TheClickableUnderTheCursorLightsUpAndPressesShowAtMostThre
 
 TEST_F(PlayHoverTest, ALevelScriptShowsAndHidesEveryClickablesHighlight)
 {
-    Object* first = AddDoor(Vector2(300.0f, 580.0f));
-    Object* second = AddDoor(Vector2(700.0f, 580.0f));
+    Object* first = Add("trapdoor", 300, 580);
+    Object* second = Add("trapdoor", 700, 580);
     ASSERT_TRUE(first && second);
     StandInHoverHost host;
     host.objects = {first, second};

@@ -7,18 +7,15 @@
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorAction.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/ui/PartFixture.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
-#include "simulator/Simulator.h"
-#include "support/CreatorServicesScope.h"
-#include "support/ScreenTestSupport.h"
-#include "support/TestLevel.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -37,6 +34,13 @@ struct StandInRingHost : SelectionRing::Host
     {
         events.push_back("OnCreateRadial " + std::to_string(object.GetID()));
     }
+    // The Creator's selection changes: the ring is told, then updated.
+    void Select(SelectionRing& ring, std::vector<Object*> objects)
+    {
+        selection = std::move(objects);
+        ring.MarkDirty();
+        ring.Update();
+    }
 
     std::vector<Object*> selection;
     std::vector<std::string> commands;
@@ -44,28 +48,22 @@ struct StandInRingHost : SelectionRing::Host
     int modeButtons = 0;
 };
 
-class SelectionRingTest : public ScreenTest::ScreenFixture
+// A ring of the test's own on the level editor's screen, the editor as its edit session.
+class SelectionRingTest : public CreatorUi::PartFixture
 {
 protected:
     void SetUp() override
     {
-        SetUpScreens("data_game");
-        m_services.emplace(&state);
+        PartFixture::SetUp();
+        editor.emplace(TestSupport::LevelContext());
+        editor->NewLevel();
+        ring.emplace(editor->GetScreen(), *editor, host);
     }
     void TearDown() override
     {
-        m_services.reset();
-        ScreenFixture::TearDown();
-    }
-    static Object* Add(const char* blueprint, int x, int y)
-    {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        if (!object)
-            return nullptr;
-        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        TestSupport::LevelSimulator()->AddObject(object);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return object;
+        ring.reset();
+        editor.reset();
+        PartFixture::TearDown();
     }
     // A press (button 1 or 2) on the ring's button and its release, straight to the screen.
     static void Press(CreatorScreen& screen, const char* name, int button)
@@ -85,68 +83,55 @@ protected:
         }
     }
 
-    ScreenTest::HubGameState state;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::optional<LevelEditor> editor;
+    StandInRingHost host;
+    std::optional<SelectionRing> ring;
 };
 
 TEST_F(SelectionRingTest, ItComesRoundTheSelectionAndGoesTellingTheLevelScript)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
-    StandInRingHost host;
-    SelectionRing ring(editor.GetScreen(), editor, host);
     Object* platform = Add("platform", 500, 400);
     ASSERT_NE(platform, nullptr);
     const std::string shown = "OnCreateRadial " + std::to_string(platform->GetID());
 
-    ring.Update();
-    EXPECT_FALSE(ring.IsShown());
+    ring->Update();
+    EXPECT_FALSE(ring->IsShown());
     EXPECT_TRUE(host.events.empty()) << "nothing selected, nothing to hide";
 
-    host.selection = {platform};
-    ring.MarkDirty();
-    ring.Update();
-    ring.Update();
-    EXPECT_TRUE(ring.IsShown());
-    EXPECT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
+    host.Select(*ring, {platform});
+    ring->Update();
+    EXPECT_TRUE(ring->IsShown());
+    EXPECT_TRUE(editor->GetScreen().IsVisible("RadialMenu"));
     EXPECT_EQ(host.modeButtons, 1) << "built once for the selection";
     EXPECT_EQ(host.events, std::vector<std::string>{shown});
 
     // Built anew (after a pick-up or an undo): the script hears it come, not go.
-    ring.Rebuild();
-    EXPECT_TRUE(ring.IsShown());
+    ring->Rebuild();
+    EXPECT_TRUE(ring->IsShown());
     EXPECT_EQ(host.events, (std::vector<std::string>{shown, shown}));
 
     host.selection.clear();
-    ring.Update();
-    EXPECT_FALSE(ring.IsShown());
-    EXPECT_FALSE(editor.GetScreen().IsVisible("RadialMenu"));
+    ring->Update();
+    EXPECT_FALSE(ring->IsShown());
+    EXPECT_FALSE(editor->GetScreen().IsVisible("RadialMenu"));
     EXPECT_EQ(host.events.back(), "OnHideRadial");
 
     // A selection at the toolbar's line is on its way into it: no ring.
-    platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor.GetToolbarEdge()) + 4)));
-    host.selection = {platform};
-    ring.MarkDirty();
-    ring.Update();
-    EXPECT_FALSE(ring.IsShown());
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor->GetToolbarEdge()) + 4)));
+    host.Select(*ring, {platform});
+    EXPECT_FALSE(ring->IsShown());
 }
 
 TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
-    StandInRingHost host;
-    SelectionRing ring(editor.GetScreen(), editor, host);
     Object* first = Add("platform", 400, 400);
     Object* second = Add("platform", 600, 300);
     ASSERT_TRUE(first && second);
-    CreatorScreen& screen = editor.GetScreen();
+    CreatorScreen& screen = editor->GetScreen();
     tick = [&screen](float dt) { screen.Update(dt); };
     Tick(1.0f / 60.0f, 30); // past the screen's fade-in, which takes every input
 
-    host.selection = {first};
-    ring.MarkDirty();
-    ring.Update();
+    host.Select(*ring, {first});
     Tick(1.0f / 60.0f, 30); // the ring's buttons in place
     ASSERT_TRUE(screen.IsVisible("RadialRotateButton"));
     // Held, the turn stays in progress; its right click sets the object upright at once.
@@ -156,9 +141,7 @@ TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
 
     // Upright again is for one object only; the held turn takes the whole selection.
     host.commands.clear();
-    host.selection = {first, second};
-    ring.MarkDirty();
-    ring.Update();
+    host.Select(*ring, {first, second});
     Tick(1.0f / 60.0f, 30);
     Press(screen, "RadialRotateButton", 2);
     Press(screen, "RadialRotateButton", 1);
@@ -166,9 +149,9 @@ TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
 
     // Nothing begins while an action is in progress (a drag).
     host.commands.clear();
-    editor.BeginAction(MakeMoveAction(&editor, {first}));
+    editor->BeginAction(MakeMoveAction(&*editor, {first}));
     Press(screen, "RadialRotateButton", 1);
-    editor.AbandonCurrentAction();
+    editor->AbandonCurrentAction();
     EXPECT_TRUE(host.commands.empty());
 }
 } // namespace
