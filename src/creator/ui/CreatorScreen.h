@@ -122,9 +122,6 @@ public:
     GameMenuDialog* GetGameMenu() const { return m_gameMenu.get(); }
     // Opens the game menu; the menu button and its badge hide until it closes.
     void OpenCreatorMenu();
-    // The menu closed: the menu button comes back, and the hover is found anew where the
-    // cursor rests.
-    void OnGameMenuClosed();
     // The menu button's badge ("MenuButtonBadge").
     const CountBadge& GetMenuBadge() const { return m_menuBadge; }
 
@@ -132,6 +129,10 @@ public:
     std::string openModal;
 
 private:
+    // The menu closed: the menu button comes back, and the hover is found anew where the
+    // cursor rests.
+    void OnGameMenuClosed();
+
     Host& m_host;
     std::unique_ptr<GUIScreen> m_gui;
     // Bound to the screen's widgets: they go before it.
