@@ -42,7 +42,7 @@ Metrics* EnabledMetrics()
 
 Builder::Builder(bool custom, const CreatorContext& context)
     : Creator(CreatorKind::kBuilder, custom ? kScreenFile : kStoryScreenFile,
-              custom ? nullptr : kScreenFile, context),
+              custom ? nullptr : kScreenFile, context, *this),
       m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
@@ -207,7 +207,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     return true;
 }
 
-bool Builder::OnLevelStarted()
+void Builder::OnLevelStarted()
 {
     m_startTime = Now();
     CreatorScreen& screen = GetScreen();
@@ -223,7 +223,6 @@ bool Builder::OnLevelStarted()
     screen.SetVisible("ShowHintablesButton", !m_hints.empty());
     if (Widget* group = screen.GetGUI().FindWidget("CreatorButtonsGroup"))
         group->SetPosition(m_hints.empty() ? m_buttonsDefaultPos : m_buttonsAltPos);
-    return true;
 }
 
 bool Builder::CanSelectObject(Object* object)

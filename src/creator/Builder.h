@@ -4,6 +4,7 @@
 #pragma once
 
 #include "creator/Creator.h"
+#include "creator/CreatorMode.h"
 #include "fxengine/FXHandle.h"
 #include "math/Vector2.h"
 #include "screens/WinDialog.h"
@@ -13,7 +14,7 @@
 
 class NewItemDialog;
 
-class Builder : public Creator, private IWinDialogHost
+class Builder : public Creator, public CreatorMode, private IWinDialogHost
 {
 public:
     // The choices after a win, run once the screen has faded out.
@@ -45,20 +46,20 @@ public:
     bool IsCustom() const { return m_freeLevel; }
     using Creator::GetCollectibles;
 
-    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    // ---- What the mode decides ----
     bool RefreshToolbarItems(LuaTable& level) override;
-    bool OnLevelStarted() override;
-    void OnSimulationEnded(bool skip) override;
-    bool CanSelectObject(Object* object) override;
-    void OnLevelFailed() override;
-    void RenderPass(int pass) override;
-    void UpdateButtons() override;
     void ClearPlacedItems() override;
+    bool CanSelectObject(Object* object) override;
+    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    bool OnDialogKey(int key) override;
+    bool CanTestLevel() override { return true; }
     void OnStartSimulation() override;
     void OnStopSimulation() override;
-    bool CanTestLevel() override { return true; }
+    void OnSimulationEnded(bool skip) override;
+    void OnLevelFailed() override;
+    void UpdateButtons() override;
+    void RenderPass(int pass) override;
     void ShowNewItem(const char* item, const char* title, const char* text) override;
-    bool OnDialogKey(int key) override;
 
     WinDialog* GetWinDialog() const { return m_winDialog.get(); }
     NewItemDialog* GetNewItemDialog() const { return m_newItemDialog.get(); }
@@ -92,6 +93,9 @@ private:
     void HideCollectibles() override;
     void BindDialogs();
     void OnNewItemDialogClosed();
+    // The level was read and its loose items went into the toolbar: the clock starts, the
+    // buttons show for the level's kind and hints.
+    void OnLevelStarted();
 
     void SendCompletedMetrics();
     void SendFailedMetrics();

@@ -4,6 +4,7 @@
 
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
+#include "creator/CreatorMode.h"
 #include "creator/CreatorProgress.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
@@ -98,7 +99,7 @@ public:
     explicit InterfaceHost(Creator& creator) : m_creator(creator) {}
 
     bool IsPlayable() const override { return m_creator.IsPlayable(); }
-    void RenderModePass(int pass) override { m_creator.RenderPass(pass); }
+    void RenderModePass(int pass) override { m_creator.m_mode.RenderPass(pass); }
     std::vector<Object*> HeldObjects() const override
     {
         const CreatorAction* action = m_creator.m_currentAction.get();
@@ -123,7 +124,7 @@ public:
         if (finish)
             m_creator.FinishCurrentAction();
     }
-    void ShowModeButtons() override { m_creator.OnSelectionChanged(); }
+    void ShowModeButtons() override { m_creator.m_mode.OnSelectionChanged(); }
     void OnRingHidden() override { m_creator.m_script.SendEvent("OnHideRadial"); }
     void OnRingShown(const Object& object) override
     {
@@ -154,10 +155,10 @@ private:
 };
 
 Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
-                 const CreatorContext& context)
+                 const CreatorContext& context, CreatorMode& mode)
     : m_interfaceHost(std::make_unique<InterfaceHost>(*this)),
       m_screen(*m_interfaceHost, screenFile, layoutFile), m_tooltip(m_screen, *m_interfaceHost),
-      m_ring(m_screen, *this, *m_interfaceHost), m_hover(*m_interfaceHost),
+      m_ring(m_screen, *this, *m_interfaceHost), m_hover(*m_interfaceHost), m_mode(mode),
       m_simulator(context.simulator), m_game(context.game),
       m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
       m_ownLinks(context.links ? nullptr
@@ -306,7 +307,7 @@ void Creator::StartSimulation()
     m_screen.SetVisible("PlayButton", false);
     m_screen.Reset(true);
     m_script.SendEvent("OnStartSimulation");
-    OnStartSimulation();
+    m_mode.OnStartSimulation();
     ++m_playCount;
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicMode(1);
@@ -327,7 +328,7 @@ void Creator::StopSimulation()
     m_screen.Reset(true);
     m_heroDeadCountdown = kHeroDeadDelay;
     m_script.SendEvent("OnStopSimulation");
-    OnStopSimulation();
+    m_mode.OnStopSimulation();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->SetMusicMode(0);
 }
@@ -449,7 +450,7 @@ void Creator::Update()
              !m_collectibles.IsAnimating())
     {
         simulator.SetPaused(true);
-        OnSimulationEnded(false);
+        m_mode.OnSimulationEnded(false);
     }
 
     if (!simulating)
@@ -457,7 +458,7 @@ void Creator::Update()
             if (!simulator.IsPendingRemoval(object))
                 object->CallScriptFunctionIfDefined("OnCreatorUpdate");
 
-    UpdateButtons();
+    m_mode.UpdateButtons();
     if (!simulating)
         m_ring.Update();
 
@@ -511,7 +512,7 @@ void Creator::OnTestButton()
 {
     if (IsEditor() && m_history.IsDirty())
         SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
-    if (!CanTestLevel())
+    if (!m_mode.CanTestLevel())
         return;
     m_screen.FadeOut(0.0f);
     m_pendingFadeAction = kFadeTestLevel;
@@ -553,7 +554,7 @@ bool Creator::CheckHeroAliveLong()
 void Creator::OnHeroDied()
 {
     Printf("Creator: the hero is lost\n");
-    OnLevelFailed();
+    m_mode.OnLevelFailed();
     m_playable = false;
     m_hover.Clear();
     m_screen.OpenModal("VrikDeadDialog");

@@ -1,7 +1,8 @@
 // The Creator: the play and edit context of one level. It reads and writes the level file,
 // switches the level between building (objects moved by hand) and playing (the Simulator
 // runs), routes the creator's input to the selection and the action in progress, and keeps
-// the undo history. Builder.h and LevelEditor.h hold its two modes.
+// the undo history. Builder.h and LevelEditor.h hold its two modes, each the Creator and the
+// CreatorMode that decides for it.
 #pragma once
 
 #include "creator/CreatorPreload.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 class CreatorLinks;
+class CreatorMode;
 class CreatorProgress;
 class CustomLevelLibrary;
 class IScreenFlow;
@@ -72,60 +74,16 @@ public:
         kFadeEndRun = 2,
     };
 
-    // The LevelEditor edits a level, the Builder plays one. The screen file may build on a
-    // layout file shared with the other kind (see CreatorScreen).
+    // The LevelEditor edits a level, the Builder plays one; each is its own `mode`. The screen
+    // file may build on a layout file shared with the other kind (see CreatorScreen).
     Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
-            const CreatorContext& context);
+            const CreatorContext& context, CreatorMode& mode);
     ~Creator() override;
     Creator(const Creator&) = delete;
     Creator& operator=(const Creator&) = delete;
 
-    // ---- What the modes decide ----
-    // At the end of an action: may build a return to the toolbar into *ret; returns whether
-    // the action has an effect.
-    virtual bool CheckReturnToToolbar(CreatorAction& action,
-                                      std::unique_ptr<CreatorAction>* ret) = 0;
-    // The radial menu was rebuilt for a new selection.
-    virtual void OnSelectionChanged() {}
-    // After the level was read, with the "Level" table current; false fails the read.
-    virtual bool RefreshToolbarItems(LuaTable& level) = 0;
-    virtual bool OnLevelStarted() { return true; }
-    // A run was won (the Creator passes false).
-    virtual void OnSimulationEnded(bool skip) = 0;
-    virtual bool CanSelectObject(Object* object) = 0;
-    // The hero died.
-    virtual void OnLevelFailed() {}
-    // Extra drawing of the mode in passes 1 and 2.
-    virtual void RenderPass(int pass) { (void)pass; }
-    // Input that no screen took.
-    virtual void OnMouseEvent(const InputEvent& event);
-    // Before a full save.
-    virtual void RefreshCollectibles(const char* levelName) { (void)levelName; }
-    // Once per creator update.
-    virtual void UpdateButtons() = 0;
-    // At every level reset.
-    virtual void ClearPlacedItems() = 0;
-    virtual void OnStartSimulation() = 0;
-    virtual void OnPlayLayout() { OnStartSimulation(); }
-    virtual void OnStopSimulation() = 0;
-    virtual bool CanTestLevel() = 0;
-    // The window was minimised: a run in progress opens the menu.
-    virtual void OnWindowMinimized();
-    // A key pressed while a dialog is open on the screen; true when one of the mode's own
-    // dialogs took it.
-    virtual bool OnDialogKey(int key)
-    {
-        (void)key;
-        return false;
-    }
-    // A level script presents an item met for the first time (campaign Builder only).
-    virtual void ShowNewItem(const char* item, const char* title, const char* text)
-    {
-        (void)item;
-        (void)title;
-        (void)text;
-    }
-
+    // What the mode decides (the Builder's or the LevelEditor's rules).
+    CreatorMode& GetMode() const { return m_mode; }
     CreatorKind GetKind() const override { return m_kind; }
 
     // ---- The level file ----
@@ -173,6 +131,8 @@ public:
     bool AnswerDialogKey(const InputEvent& event);
     // Game speed 0 slow, 1 medium, 2 fast (the World's).
     void SetGameSpeed(int speed);
+    // The window was minimised: a run in progress opens the menu.
+    void OnWindowMinimized();
 
     // ---- The hero ----
     Object* GetCurrentHero() const;
@@ -287,6 +247,9 @@ private:
     void ReloadAddedObjectSprites(Object* object);
     // What an add or a return's undo brings into the level shows its pictures at once.
     void ReloadSpritesOfAdded(const CreatorAction& action);
+    // Input that no widget took, for the level (between the mode's TakeLevelInput and
+    // AfterLevelInput): the hover while playing; nudge, pick up, drag and drop while building.
+    void OnMouseEvent(const InputEvent& event);
     void InstallServices();
     void BindScreen();
     // The event's cursor lies outside the screen (the pointer outside the window).
@@ -299,6 +262,7 @@ private:
     ItemTooltip m_tooltip;
     SelectionRing m_ring;
     PlayHover m_hover;
+    CreatorMode& m_mode;
     Simulator& m_simulator;
     IScreenFlow* m_game;
     CreatorProgress* m_progress;

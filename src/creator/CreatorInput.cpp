@@ -1,6 +1,7 @@
 // The Creator's input: routing, picking up, nudging, the selection, the drop line and the
 // action in progress.
 #include "creator/Creator.h"
+#include "creator/CreatorMode.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
@@ -70,7 +71,7 @@ bool Creator::AnswerDialogKey(const InputEvent& event)
         taken = true;
     }
     else
-        taken = OnDialogKey(event.button);
+        taken = m_mode.OnDialogKey(event.button);
     if (taken)
         m_hover.Clear();
     return taken;
@@ -123,7 +124,10 @@ void Creator::OnInputEvent(const InputEvent& event)
             return;
         }
     }
+    if (m_mode.TakeLevelInput(event))
+        return;
     OnMouseEvent(event);
+    m_mode.AfterLevelInput(event);
 }
 
 void Creator::OnMouseEvent(const InputEvent& event)
@@ -251,7 +255,7 @@ void Creator::FinishCurrentAction()
     if (!m_currentAction || m_cancelPending)
         return;
     std::unique_ptr<CreatorAction> ret;
-    const bool hasEffect = CheckReturnToToolbar(*m_currentAction, &ret);
+    const bool hasEffect = m_mode.CheckReturnToToolbar(*m_currentAction, &ret);
     if (hasEffect)
     {
         if (!m_currentAction->GetObjects().empty())
@@ -335,7 +339,7 @@ void Creator::NudgeSelection(int dx, int dy)
 
 void Creator::SelectObject(Object* object)
 {
-    if (!object || IsSelected(object) || !CanSelectObject(object))
+    if (!object || IsSelected(object) || !m_mode.CanSelectObject(object))
         return;
     m_selection.push_back(object);
     const Simulator& simulator = GetSimulator();

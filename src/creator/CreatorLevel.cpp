@@ -1,5 +1,6 @@
 // The Creator's level: load, read, save, save into a folder, reload and reset.
 #include "creator/Creator.h"
+#include "creator/CreatorMode.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -79,7 +80,8 @@ public:
         if (!GetRefusal().empty())
             return false;
         m_creator.m_toolbar.LoadFromLua(level);
-        return SimulatorLevelSink::FinishLevel(level) && m_creator.RefreshToolbarItems(level);
+        return SimulatorLevelSink::FinishLevel(level) &&
+               m_creator.GetMode().RefreshToolbarItems(level);
     }
 
 protected:
@@ -240,7 +242,7 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     // A run played since the file was written is the level's new run: the level is written.
     if (m_history.IsDirty() || !sourceExists || (HasCurrentRun() && !m_runSaved))
     {
-        RefreshCollectibles(level.GetPath().c_str());
+        m_mode.RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name =
             GameUtil::GetLevelDisplayName(directory, level.GetBaseName().c_str());
         if (!SaveLevel(target, name.c_str(),
@@ -284,7 +286,7 @@ void Creator::ResetLevel()
     m_toolbar.Clear();
     m_collectibles.Clear();
     m_levelFile.Clear();
-    ClearPlacedItems();
+    m_mode.ClearPlacedItems();
     m_history.MarkClean();
     // Whatever the recorder holds was played on another level.
     ++m_edits;

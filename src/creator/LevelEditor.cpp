@@ -66,7 +66,7 @@ Vector2 PositionOf(const Object* object)
 } // namespace
 
 LevelEditor::LevelEditor(const CreatorContext& context)
-    : Creator(CreatorKind::kLevelEditor, kScreenFile, kLayoutFile, context)
+    : Creator(CreatorKind::kLevelEditor, kScreenFile, kLayoutFile, context, *this)
 {
     GetToolbar().SetEditorMode(true);
     m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
@@ -402,23 +402,28 @@ bool LevelEditor::CanTestLevel()
 
 // ---- Input: the selection rectangle ----
 
-void LevelEditor::OnMouseEvent(const InputEvent& event)
+bool LevelEditor::TakeLevelInput(const InputEvent& event)
 {
-    Simulator& simulator = GetSimulator();
-    const bool running = simulator.IsSimulating();
+    const bool running = GetSimulator().IsSimulating();
     // Copy, paste, select all and save with Control held, while building.
     if (event.type == IET_KeyDown && !running && (event.modifiers & IEM_Control) &&
         OnCommandKey(event.button))
-        return;
+        return true;
     // Whether the press lands on empty space is decided before the Creator picks anything up.
-    const bool pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
-                              !GetScreen().HasOpenModal() && !GetObjectUnderMouse();
-    Creator::OnMouseEvent(event);
+    m_pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
+                     !GetScreen().HasOpenModal() && !GetObjectUnderMouse();
+    return false;
+}
+
+void LevelEditor::AfterLevelInput(const InputEvent& event)
+{
+    // The Creator's handling starts and stops no run.
+    const bool running = GetSimulator().IsSimulating();
     if (event.type == IET_ButtonDown && event.button == 1)
     {
         m_leftDown = true;
         // Any point, (0, 0) included, can start a rectangle.
-        m_rectArmed = pressOnEmpty && !GetCurrentAction();
+        m_rectArmed = m_pressOnEmpty && !GetCurrentAction();
         m_rectActive = false;
         m_rectStart = m_rectCorner = GetCursor();
     }

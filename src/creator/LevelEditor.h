@@ -5,6 +5,7 @@
 #pragma once
 
 #include "creator/Creator.h"
+#include "creator/CreatorMode.h"
 #include "extensions/EmotionManager.h"
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
@@ -15,7 +16,7 @@
 
 class LevelEditorDialogs;
 
-class LevelEditor : public Creator
+class LevelEditor : public Creator, public CreatorMode
 {
 public:
     // What runs once the screen's fade is over (after the win dialog of a test play).
@@ -44,21 +45,24 @@ public:
     ~LevelEditor() override;
 
     // ---- What the mode decides ----
-    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
-    void OnSelectionChanged() override;
     bool RefreshToolbarItems(LuaTable& level) override;
-    void OnSimulationEnded(bool skip) override;
-    bool CanSelectObject(Object*) override { return true; }
-    void RenderPass(int pass) override;
-    void OnMouseEvent(const InputEvent& event) override;
-    void RefreshCollectibles(const char* levelName) override;
-    void UpdateButtons() override;
     void ClearPlacedItems() override {}
-    void OnStartSimulation() override;
-    void OnStopSimulation() override;
+    void RefreshCollectibles(const char* levelName) override;
+    bool CanSelectObject(Object*) override { return true; }
+    void OnSelectionChanged() override;
+    bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
+    // Control with C, V, A or S while building: copy, paste, select all, save.
+    bool TakeLevelInput(const InputEvent& event) override;
+    // The selection rectangle follows the left button from a press on empty space.
+    void AfterLevelInput(const InputEvent& event) override;
     // False, saying why, for a level without its hero, one with unsaved changes or without a
     // name.
     bool CanTestLevel() override;
+    void OnStartSimulation() override;
+    void OnStopSimulation() override;
+    void OnSimulationEnded(bool skip) override;
+    void UpdateButtons() override;
+    void RenderPass(int pass) override;
 
     // ---- Commands ----
     // A level with nothing but the hero (happy, GUID 2, locked, at (200, 200)) and the full
@@ -167,6 +171,7 @@ private:
     // The selection rectangle: a left press on empty space arms it; it becomes active with the
     // first motion and ends with the release.
     bool m_leftDown = false;
+    bool m_pressOnEmpty = false; // the last left press, before the Creator took it
     bool m_rectArmed = false;
     bool m_rectActive = false;
     Vector2 m_rectStart;

@@ -3,6 +3,7 @@
 
 #include "creator/Builder.h"
 #include "creator/Creator.h"
+#include "creator/CreatorMode.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/CollectiblesGroup.h"
 #include "world/World.h"
@@ -129,7 +130,7 @@ void WorldScriptHost::ShowClickables(bool show)
 void WorldScriptHost::ShowNewItem(const char* item, const char* title, const char* text)
 {
     if (Creator* creator = GetCreator())
-        creator->ShowNewItem(item ? item : "", title ? title : "", text ? text : "");
+        creator->GetMode().ShowNewItem(item ? item : "", title ? title : "", text ? text : "");
 }
 
 void WorldScriptHost::UnlockToolbar()
