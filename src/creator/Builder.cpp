@@ -68,7 +68,7 @@ Builder::~Builder()
 {
     // A Builder left while its new-item dialog was open leaves the level drawn for the next.
     GetSimulator().SetDrawLevel(true);
-    ResetLevel();
+    Files().ResetLevel();
     GetScreen().RegisterDialog("WinDialog", nullptr);
     GetScreen().RegisterDialog("NewItemDialog", nullptr);
 }
@@ -248,7 +248,7 @@ void Builder::ShowHints()
     }
     if (!m_freeLevel)
         if (Metrics* metrics = EnabledMetrics())
-            metrics->SendEvent("Level", "ShowHint", GetLevelName(), 0);
+            metrics->SendEvent("Level", "ShowHint", Files().GetLevelName(), 0);
     Script().SendEvent("OnGiveHelpButton");
 }
 
@@ -344,7 +344,7 @@ void Builder::SendCompletedMetrics()
     {
         metrics->SetField("action", "completed");
         metrics->SetIntField("stars", Creator::GetCollectibles().CountCollected());
-        metrics->SetField("level", GetLevelName());
+        metrics->SetField("level", Files().GetLevelName());
         metrics->Flush();
     }
 }
@@ -354,7 +354,7 @@ void Builder::SendFailedMetrics()
     if (Metrics* metrics = EnabledMetrics())
     {
         metrics->SetField("action", "failed");
-        metrics->SetField("level", GetLevelName());
+        metrics->SetField("level", Files().GetLevelName());
         metrics->Flush();
     }
 }
@@ -392,7 +392,7 @@ void Builder::OnSimulationEnded(bool skip)
         else
             Warning("Unsupported hub type");
         CustomLevelEntry* entry =
-            library ? library->FindEntry(GetLevelFile().GetBaseName()) : nullptr;
+            library ? library->FindEntry(Files().GetLevelFile().GetBaseName()) : nullptr;
         if (entry)
         {
             const auto& items = Creator::GetCollectibles().GetItems();
@@ -420,7 +420,7 @@ void Builder::OnSimulationEnded(bool skip)
         CreatorProgress& progress = GetProgress();
         if (skip)
         {
-            progress.MarkComplete(GetLevelName());
+            progress.MarkComplete(Files().GetLevelName());
             if (game)
                 game->ShowPuzzleMap(hub.c_str());
             return;
@@ -428,11 +428,11 @@ void Builder::OnSimulationEnded(bool skip)
         // A wall clock that moved back counts as no time played.
         m_startTime = std::max<int64_t>(0, Now() - m_startTime);
         m_earnedCredits = progress.CompleteLevel(
-            GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
+            Files().GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
         if (Metrics* metrics = EnabledMetrics())
         {
-            metrics->SendEvent("Level", "PressPlay", GetLevelName(), GetPlayCount());
-            metrics->SendEvent("Level", "VrikDead", GetLevelName(), GetDeathCount());
+            metrics->SendEvent("Level", "PressPlay", Files().GetLevelName(), GetPlayCount());
+            metrics->SendEvent("Level", "VrikDead", Files().GetLevelName(), GetDeathCount());
         }
         UnlockWinAchievements();
     }
@@ -456,7 +456,7 @@ void Builder::OnWinDialogClosed(int result)
         BeginWinChoice(kChoiceRestart);
         break;
     case kWinNext:
-        if (progress.IsNextLevelUnlocked(GetLevelName()))
+        if (progress.IsNextLevelUnlocked(Files().GetLevelName()))
             BeginWinChoice(kChoiceNextLevel);
         else if (progress.IsHubComplete(hub) && !GameUtil::IsBonusHub())
             BeginWinChoice(kChoiceNextHub);
@@ -490,7 +490,7 @@ void Builder::RunWinChoice(int choice)
     {
         Filepath::Path next;
         std::string nextHub;
-        const bool found = progress.FindNextLevel(GetLevelName(), &next, &nextHub);
+        const bool found = progress.FindNextLevel(Files().GetLevelName(), &next, &nextHub);
         if (found && !nextHub.empty() && nextHub != hub)
             progress.EnterHub(nextHub);
         Filepath::Path folder;
@@ -503,14 +503,15 @@ void Builder::RunWinChoice(int choice)
         {
             game->PlayLevel(next, GameUtil::LD_Game);
             if (Metrics* metrics = EnabledMetrics())
-                metrics->SendView("StartLevel/" + GetLevelName(), "InGame");
+                metrics->SendView("StartLevel/" + Files().GetLevelName(), "InGame");
         }
         else
         {
             // Without the next level's file the hub's map is the way on: a replay of the level
             // just won would answer Next by going nowhere, with no word why.
             Warning("Next: the level after %s has no file (%s); back to the map of %s",
-                    GetLevelName().c_str(), found ? next.GetPath().c_str() : "none", hub.c_str());
+                    Files().GetLevelName().c_str(), found ? next.GetPath().c_str() : "none",
+                    hub.c_str());
             game->ShowPuzzleMap(hub.c_str());
         }
         break;
@@ -531,7 +532,7 @@ void Builder::RunWinChoice(int choice)
         GetScreen().FadeIn(255.0f);
         if (!m_freeLevel)
             if (Metrics* metrics = EnabledMetrics())
-                metrics->SendView("RestartLevel/" + GetLevelName(), "InGame");
+                metrics->SendView("RestartLevel/" + Files().GetLevelName(), "InGame");
         break;
     default:
         break;

@@ -142,13 +142,57 @@ public:
 
     void RefuseLevel(const std::string& reason) override
     {
-        m_creator.m_refusal = reason;
-        if (m_creator.m_readingLevel)
+        m_creator.m_files.Refuse(reason);
+        if (m_creator.m_files.IsReading())
             return;
         // Nothing of the level moves on behind the message.
         m_creator.GetSimulator().SetPaused(true);
         m_creator.Game().RefuseCurrentLevel();
     }
+
+private:
+    Creator& m_creator;
+};
+
+// What the level's files ask of their Creator.
+class Creator::FilesHost : public LevelFiles::Host
+{
+public:
+    explicit FilesHost(Creator& creator) : m_creator(creator) {}
+
+    void OnLevelReading() override
+    {
+        m_creator.m_deathCount = 0;
+        m_creator.m_playCount = 0;
+    }
+    void OnLevelClearing() override
+    {
+        if (m_creator.GetSimulator().IsSimulating())
+            m_creator.StopSimulation();
+        // The history goes before the level's objects: its actions borrow raw pointers to them
+        // (undone strictly newest first), so none may outlive the objects it names.
+        m_creator.ClearUndoHistory();
+    }
+    void OnLevelCleared() override
+    {
+        m_creator.ClearSelection();
+        ++m_creator.m_edits;
+    }
+    bool LoadLevelScript(const std::string& path, std::string* refusal) override
+    {
+        return m_creator.m_script.Load(path, refusal);
+    }
+    void DropLevelScript() override { m_creator.m_script.Drop(); }
+    void StartLevelScript() override { m_creator.m_script.SendEvent("OnInit"); }
+    void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
+    void PlayBuildMusic() override { m_creator.PlayBuildMusic(); }
+    void StopAllSlides() override { m_creator.StopAllSlides(); }
+    const InputRecorder* GetCurrentRun() const override
+    {
+        return m_creator.m_runEdits == m_creator.m_edits ? m_creator.m_inputRecorder.get()
+                                                         : nullptr;
+    }
+    void ShowLevel() override { m_creator.m_screen.FadeIn(255.0f); }
 
 private:
     Creator& m_creator;
@@ -167,6 +211,8 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
       m_links(context.links ? context.links : m_ownLinks.get()),
       m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
+      m_filesHost(std::make_unique<FilesHost>(*this)),
+      m_files({kind, context.simulator, mode, m_toolbar, m_collectibles, m_history}, *m_filesHost),
       m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
 {
     gfx::TickLoadingScreen();
@@ -299,7 +345,7 @@ void Creator::StartSimulation()
             editor->ResetState();
     m_inputRecorder->Reset();
     m_runEdits = m_edits;
-    m_runSaved = false;
+    m_files.OnRunStarted();
     GetSimulator().StartSimulation(m_inputRecorder);
     m_toolbar.SetVisible(false);
     m_collectibles.SetVisible(true);
@@ -339,7 +385,7 @@ void Creator::SendPressMetric(const char* action)
     if (!metrics || !metrics->IsEnabled())
         return;
     metrics->SetField("action", action);
-    metrics->SetField("level", GetLevelName());
+    metrics->SetField("level", m_files.GetLevelName());
     metrics->Flush();
 }
 
@@ -496,7 +542,7 @@ void Creator::OnFadeOutDone(int action)
     if (action == kFadeTestLevel)
     {
         if (IsEditor())
-            SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+            m_files.SaveLevelToFolder(m_files.GetLevelFile(), GameUtil::LD_User, true);
         Game().ReloadCurrentLevel();
     }
     else if (action == kFadeEndRun)
@@ -511,7 +557,7 @@ void Creator::OnFadeOutDone(int action)
 void Creator::OnTestButton()
 {
     if (IsEditor() && m_history.IsDirty())
-        SaveLevelToFolder(m_levelFile, GameUtil::LD_User, true);
+        m_files.SaveLevelToFolder(m_files.GetLevelFile(), GameUtil::LD_User, true);
     if (!m_mode.CanTestLevel())
         return;
     m_screen.FadeOut(0.0f);

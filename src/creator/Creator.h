@@ -6,6 +6,7 @@
 #pragma once
 
 #include "creator/CreatorPreload.h"
+#include "creator/LevelFiles.h"
 #include "creator/LevelScriptHost.h"
 #include "creator/edit/CreatorAction.h"
 #include "creator/edit/EditSession.h"
@@ -17,7 +18,6 @@
 #include "creator/ui/SelectionRing.h"
 #include "creator/ui/Toolbar.h"
 #include "math/Vector2.h"
-#include "util/Filepath.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,6 @@
 class CreatorLinks;
 class CreatorMode;
 class CreatorProgress;
-class CustomLevelLibrary;
 class IScreenFlow;
 class EmotionManager;
 class InputRecorder;
@@ -63,7 +62,6 @@ public:
     static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
-    static constexpr int kNoFileKind = 5;              // folder kind of a level without a file
     static constexpr float kBottomGroupTop = 608.0f;   // screen y of the toolbar's group
 
     // What to do when the screen has faded out.
@@ -87,31 +85,9 @@ public:
     CreatorKind GetKind() const override { return m_kind; }
 
     // ---- The level file ----
-    // Reads the level (alias = level name, path = file name) of a folder kind. False, and the
-    // level file forgotten, when it cannot be read.
-    bool LoadLevel(const Filepath::Path& level, int directory);
-    // Reads level text into the emptied level; `file` (may be null) becomes the level file.
-    bool ReadLevel(const std::string& text, const Filepath::Path* file);
-    // Why the last LoadLevel or ReadLevel failed, for the player ("too many objects (...)");
-    // empty after a success.
-    const std::string& GetRefusal() const { return m_refusal; }
-    // Writes the level to `target` with a preview when the graphics engine can capture one.
-    // `name` null or empty: the file's base name. The library's entry of the level (when
-    // given) gets the written collectibles.
-    bool SaveLevel(const Filepath::Path& target, const wchar_t* name, CustomLevelLibrary* library);
-    // Editor only: saves into a folder kind (a clean level whose file holds its last run is
-    // copied, not written again).
-    bool SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex);
-    // The recorder holds the input of a run on the level as it stands: a run was started since
-    // the level was read, and nothing was changed or undone since that run began. A save
-    // writes only such a run into the level ("ReplayData"); a stale one is left out.
-    bool HasCurrentRun() const { return m_runEdits == m_edits; }
-    void ReloadLevel();
-    // Empties the level; the level file is forgotten.
-    void ResetLevel();
-    const Filepath::Path& GetLevelFile() const { return m_levelFile; }
-    int GetFolderKind() const { return m_folderKind; }
-    const std::string& GetMusic() const { return m_music; }
+    // The level's file: load, read, save, reload, reset (LevelFiles.h).
+    LevelFiles& Files() { return m_files; }
+    const LevelFiles& Files() const { return m_files; }
 
     // ---- Building and playing ----
     void StartSimulation();
@@ -232,14 +208,11 @@ protected:
     // The objects of the Simulator's current list.
     std::vector<Object*> CurrentObjects() const;
     void ApplyCreatorShape(Object* object);
-    std::string GetLevelName() const { return m_levelFile.GetAlias(); }
 
-    Filepath::Path m_levelFile;
     bool m_playable = true;
     bool m_pickupRespectsLocks = false;
 
 private:
-    friend class CreatorLevelSink;
     // An object added to the level (or given back by an undo) in the editor: its own pictures
     // become resident, and so do those of the toolbar's items of the blueprints it depends on
     // (what it spawns or holds, by the preload list), of which the editor's preload made only
@@ -273,9 +246,6 @@ private:
     class ScriptRefusal;
     std::unique_ptr<ScriptRefusal> m_scriptRefusal;
     LevelScriptHost m_script;
-    int m_folderKind = kNoFileKind;
-    std::string m_refusal;
-    bool m_readingLevel = false;
     std::vector<Object*> m_selection;
     bool m_pressActive = false;
     Vector2 m_pressStart;
@@ -285,18 +255,20 @@ private:
     Toolbar m_toolbar;
     CollectiblesGroup m_collectibles;
     UndoHistory m_history;
+    class FilesHost;
+    std::unique_ptr<FilesHost> m_filesHost;
+    LevelFiles m_files;
     std::unique_ptr<CreatorAction> m_currentAction;
     std::shared_ptr<InputRecorder> m_inputRecorder;
     // Changes of the level (recorded or undone actions, level resets) so far, and their count
-    // when the last run began (never equal without a run); whether that run is in the file.
+    // when the last run began (never equal without a run): while they are equal the recorder
+    // holds a run on the level as it stands, the one run a save writes into the level.
     uint64_t m_edits = 0;
     uint64_t m_runEdits = UINT64_MAX;
-    bool m_runSaved = true;
     int m_heroDeadCountdown = kHeroDeadDelay;
     int m_deathCount = 0;
     int m_playCount = 0;
     const CreatorKind m_kind;
-    std::string m_music;
     bool m_cancelPending = false;
     int m_cancelCountdown = 0;
     int m_pendingFadeAction = kFadeNothing;

@@ -119,9 +119,9 @@ void LevelEditor::OnSaveButton()
     if (simulator.IsSimulating() || GetScreen().HasOpenModal())
         return;
     StopAllSlides();
-    if (SaveToFolder(GetLevelFile(), GameUtil::LD_User))
+    if (SaveToFolder(Files().GetLevelFile(), GameUtil::LD_User))
     {
-        Printf("LevelEditor: saved %s\n", GetLevelFile().GetPath().c_str());
+        Printf("LevelEditor: saved %s\n", Files().GetLevelFile().GetPath().c_str());
         if (!GetCurrentHero())
             GetScreen().ShowMessage(kTextNoHero);
     }
@@ -146,7 +146,7 @@ LevelEditor::~LevelEditor()
 {
     m_dialogs = nullptr;
     m_dialogSet.reset();
-    ResetLevel();
+    Files().ResetLevel();
 }
 
 EmotionManager* LevelEditor::GetEmotions()
@@ -350,7 +350,7 @@ void LevelEditor::UpdateButtons()
     GetScreen().SetInputEnabled(true);
     if (command == kCommandSaveAndLeave)
     {
-        SaveToFolder(GetLevelFile(), GetFolderKind());
+        SaveToFolder(Files().GetLevelFile(), Files().GetFolderKind());
         IScreenFlow& game = Game();
         game.ShowPuzzleMap(game.GetSelectedHub().c_str());
     }
@@ -392,7 +392,7 @@ bool LevelEditor::CanTestLevel()
         Warning("This level is dirty! Save first.\n");
         return false;
     }
-    if (GetLevelName().empty())
+    if (Files().GetLevelName().empty())
     {
         Warning("This level has not been saved yet. Ignoring...\n");
         return false;
@@ -498,8 +498,8 @@ void LevelEditor::MakeHeroes()
 void LevelEditor::NewLevel()
 {
     gfx::TickLoadingScreen();
-    ResetLevel();
-    m_levelFile.Clear();
+    Files().ResetLevel();
+    Files().SetLevelFile({});
     MakeHeroes();
     FillToolbarFromCatalogue();
     SetBackgroundPicture(kDefaultBackground);
@@ -626,7 +626,7 @@ void LevelEditor::OnWinDialogClosed(int result)
 
 bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory)
 {
-    if (SaveLevelToFolder(level, directory, true))
+    if (Files().SaveLevelToFolder(level, directory, true))
         return true;
     // The old file is untouched (levels are written through a temporary file); say so.
     const StringPool* strings = StringPool::GetInstance();

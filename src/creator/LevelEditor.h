@@ -9,6 +9,7 @@
 #include "extensions/EmotionManager.h"
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
+#include "util/Filepath.h"
 
 #include <memory>
 #include <string>

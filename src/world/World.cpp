@@ -381,7 +381,7 @@ void World::ReleaseOtherStates(int target)
     if (target != kCreator && (m_creator || m_services->IsArchiveLoaded(kGamePack)))
     {
         if (m_creator)
-            m_creator->ResetLevel();
+            m_creator->Files().ResetLevel();
         m_creator.reset();
         UnloadPackPair(kGamePack);
     }
@@ -460,19 +460,19 @@ bool World::WorkLevelEditor()
     LevelEditor* levelEditor = editor.get();
     m_creator = std::move(editor);
     const bool named = !m_transitionLevel.IsEmpty();
-    if (!named || !m_creator->LoadLevel(m_transitionLevel, GameUtil::LD_User))
+    if (!named || !m_creator->Files().LoadLevel(m_transitionLevel, GameUtil::LD_User))
     {
         levelEditor->NewLevel();
         // A level just made on the level map has no file (or an empty one) yet: it is created
         // under its name. A file with content that did not load is kept as it is.
         if (named && !LevelFileHasContent(m_transitionLevel, GameUtil::LD_User))
-            m_creator->SaveLevelToFolder(m_transitionLevel, GameUtil::LD_User, true);
+            m_creator->Files().SaveLevelToFolder(m_transitionLevel, GameUtil::LD_User, true);
         else if (named)
         {
             Warning("The level %s could not be read; the file is kept as it is and the editor "
                     "starts a new level",
                     m_transitionLevel.GetPath().c_str());
-            m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal()));
+            m_creator->GetScreen().ShowMessage(RefusalText(m_creator->Files().GetRefusal()));
         }
     }
     PreloadResources(*m_creator);
@@ -495,7 +495,7 @@ bool World::WorkLevel()
         // A refused level is not played: it is neither the last played level nor a start. A level
         // that opened becomes the last played one, saved at once: the profile the Builder saved
         // as it opened did not hold it yet.
-        if (!m_creator->LoadLevel(m_transitionLevel, m_transitionDirectory))
+        if (!m_creator->Files().LoadLevel(m_transitionLevel, m_transitionDirectory))
             RefuseLevel(m_transitionLevel);
         else if (GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
         {
@@ -527,9 +527,10 @@ std::string World::RefusalText(const std::string& reason, bool whilePlayed)
 void World::RefuseLevel(const Filepath::Path& level, bool whilePlayed)
 {
     m_levelRefused = true;
-    Warning("Level %s refused: %s", level.GetPath().c_str(), m_creator->GetRefusal().c_str());
+    Warning("Level %s refused: %s", level.GetPath().c_str(),
+            m_creator->Files().GetRefusal().c_str());
     GUIScreen& gui = m_creator->GetScreen().GetGUI();
-    m_creator->GetScreen().ShowMessage(RefusalText(m_creator->GetRefusal(), whilePlayed));
+    m_creator->GetScreen().ShowMessage(RefusalText(m_creator->Files().GetRefusal(), whilePlayed));
     if (MessageBoxDialog* box = gui.GetMessageBox())
         box->AddCloseHandler(
             [this](int)
@@ -543,22 +544,22 @@ void World::RefuseLevel(const Filepath::Path& level, bool whilePlayed)
 void World::RefuseCurrentLevel()
 {
     if (m_creator)
-        RefuseLevel(m_creator->GetLevelFile(), true);
+        RefuseLevel(m_creator->Files().GetLevelFile(), true);
 }
 
 bool World::WorkSwitchCreator()
 {
     if (m_reloadLevel.IsEmpty())
     {
-        m_reloadLevel = m_creator->GetLevelFile();
+        m_reloadLevel = m_creator->Files().GetLevelFile();
         m_reloadKind = m_creator->GetKind();
     }
     BeginCountedLoadingScreen(kProcSwitchCreator);
-    if (m_creator && !m_creator->GetLevelFile().IsEmpty())
+    if (m_creator && !m_creator->Files().GetLevelFile().IsEmpty())
     {
-        m_creator->ResetLevel();
+        m_creator->Files().ResetLevel();
         m_creator->GetScreen().CloseAllModals();
-        if (!m_creator->GetLevelFile().IsEmpty())
+        if (!m_creator->Files().GetLevelFile().IsEmpty())
             return false;
     }
     if (!ReloadGamePacks())
@@ -570,7 +571,7 @@ bool World::WorkSwitchCreator()
         m_creator = m_services->MakeLevelEditor(MakeCreatorContext());
     else
         m_creator = m_services->MakeBuilder(true, MakeCreatorContext());
-    m_creator->LoadLevel(m_reloadLevel, GameUtil::LD_User);
+    m_creator->Files().LoadLevel(m_reloadLevel, GameUtil::LD_User);
     PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     m_reloadLevel.Clear();
@@ -579,11 +580,11 @@ bool World::WorkSwitchCreator()
 
 bool World::ClearCreatorLevel()
 {
-    if (!m_creator || m_creator->GetLevelFile().IsEmpty())
+    if (!m_creator || m_creator->Files().GetLevelFile().IsEmpty())
         return true;
-    m_creator->ResetLevel();
+    m_creator->Files().ResetLevel();
     m_creator->GetScreen().CloseAllModals();
-    return m_creator->GetLevelFile().IsEmpty();
+    return m_creator->Files().GetLevelFile().IsEmpty();
 }
 
 bool World::LevelFileHasContent(const Filepath::Path& level, int directory) const

@@ -53,10 +53,10 @@ private:
     bool CurrentLevel(FileListEntry* key) const
     {
         const Creator* creator = m_world.GetCreator();
-        if (!creator || creator->GetLevelFile().IsEmpty())
+        if (!creator || creator->Files().GetLevelFile().IsEmpty())
             return false;
-        key->name = creator->GetLevelFile().GetAlias();
-        key->filename = creator->GetLevelFile().GetPath();
+        key->name = creator->Files().GetLevelFile().GetAlias();
+        key->filename = creator->Files().GetLevelFile().GetPath();
         return true;
     }
 

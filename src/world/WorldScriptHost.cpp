@@ -69,7 +69,7 @@ FileListEntry WorldScriptHost::GetCreatorLevel() const
     const Creator* creator = GetCreator();
     if (!creator)
         return {};
-    const Filepath::Path& file = creator->GetLevelFile();
+    const Filepath::Path& file = creator->Files().GetLevelFile();
     return {file.GetAlias(), file.GetPath()};
 }
 
@@ -85,17 +85,17 @@ void WorldScriptHost::SaveLevelToFolder(const char* name, int directory, int fla
     if (!creator || !name)
         return;
     // The level's own file name when the name is the level's; else a file named after it.
-    const Filepath::Path& file = creator->GetLevelFile();
+    const Filepath::Path& file = creator->Files().GetLevelFile();
     const Filepath::Path level = file.GetAlias() == name && !file.GetPath().empty()
                                      ? file
                                      : Filepath::Path(name, std::string(name) + ".vrk");
-    creator->SaveLevelToFolder(level, directory, flag != 0);
+    creator->Files().SaveLevelToFolder(level, directory, flag != 0);
 }
 
 void WorldScriptHost::LoadLevel(const FileListEntry& key, int directory)
 {
     if (Creator* creator = GetCreator())
-        creator->LoadLevel(Filepath::Path(key.name, key.filename), directory);
+        creator->Files().LoadLevel(Filepath::Path(key.name, key.filename), directory);
 }
 
 LevelEditor* WorldScriptHost::GetLevelEditor() const
@@ -148,7 +148,7 @@ void WorldScriptHost::Undo()
 void WorldScriptHost::ReloadLevel()
 {
     if (Creator* creator = GetCreator())
-        creator->ReloadLevel();
+        creator->Files().ReloadLevel();
 }
 
 void WorldScriptHost::CallTutorialFunction(const char* name)

@@ -178,7 +178,7 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
         LogCapture log;
         {
             Builder builder(false, TestSupport::LevelContext());
-            ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+            ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
             target = [&builder](const InputEvent& e)
@@ -205,7 +205,7 @@ TEST_F(BuilderShippedDataTest, NoLevelObjectHidesBehindTheToolbar)
         SCOPED_TRACE(hub + "/" + file);
         state.hub = hub;
         Builder builder(false, TestSupport::LevelContext());
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         const Widget* toolbar = Find(builder, Creator::kToolbarList);
         ASSERT_NE(toolbar, nullptr);
         const float top = toolbar->GetScreenPosition().y - toolbar->GetHeight() / 2.0f;
@@ -245,7 +245,7 @@ TEST_F(BuilderShippedDataTest, TheGroundReachesTheScreensFootUnderEveryPiece)
         SCOPED_TRACE(hub + "/" + file);
         state.hub = hub;
         Builder builder(false, TestSupport::LevelContext());
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         std::vector<const Object*> terrain;
         for (const Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
             if (object->GetExtension<PlatformExtension>() && object->GetModel())
@@ -330,7 +330,8 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
 TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     const char* const order[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
     for (const char* name : order)
     {
@@ -389,7 +390,8 @@ TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
 TEST_F(BuilderShippedDataTest, AnItemThatSlidesIntoTheToolbarLeavesTheSelection)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Object* treat = nullptr;
     for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         if (object->GetName() == "treat")
@@ -435,7 +437,7 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
         SCOPED_TRACE(name);
         state.hub = hub;
         Builder builder(false, TestSupport::LevelContext());
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         GUIScreen* script = builder.Script().GetScreen();
         const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
         if (!script)
@@ -765,7 +767,8 @@ TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelp
 TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
     Tick(1.0f / 60.0f, 30);
     ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
@@ -813,7 +816,8 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     // The level's script (its hint and new item) calls the game library, as in the game.
     InstallLuaLibGame();
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
     LogCapture log;
     Tick(1.0f / 60.0f, 2);
@@ -871,7 +875,8 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
 TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Use(builder);
     Tick(1.0f / 60.0f, 30);
     const struct
@@ -902,7 +907,8 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
 TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     const TexturePtr fallback = TextureManager::GetInstance()->FindTexture("");
     ASSERT_NE(fallback, nullptr);
     fallback->GetImage()->SetEvictable(true);
@@ -915,7 +921,8 @@ TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolbarLine)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     ObjectManager* manager = ObjectManager::GetInstance();
     Object* wall = manager->CreateObject("terrain_wall");
     Object* treat = manager->CreateObject("treat");
@@ -945,7 +952,8 @@ TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolba
 TEST_F(BuilderShippedDataTest, TheFlipButtonIsMirroredForAnUnflippedSelection)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Object* hero = builder.GetCurrentHero();
     ASSERT_NE(hero, nullptr);
     hero->GetExtension<LevelEditorExtension>()->SetLocked(false);

@@ -1,5 +1,5 @@
-// The Creator and the Builder over the real objects and the level file: save and reload, the
-// run switch, the hero's death, play refused, the undo history, the puzzle set-up and the win.
+// The Creator and the Builder over the real objects: the run switch, the hero's death, play
+// refused, the undo history, the puzzle set-up and the win.
 #include "creator/Creator.h"
 
 #include "creator/Builder.h"
@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 
 namespace
@@ -140,90 +139,6 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(CreatorTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
-{
-    LevelEditor editor(TestSupport::LevelContext());
-    Simulator* simulator = TestSupport::LevelSimulator();
-    ObjectManager* objects = ObjectManager::GetInstance();
-    const char* order[] = {"crate", "ball", "crate", "hero", "ball"};
-    std::vector<Object*> made;
-    for (int i = 0; i < 5; ++i)
-    {
-        Object* object = objects->CreateObject(order[i]);
-        object->ForcePosition(Vector2F(Fixed(10 * i), Fixed(i)));
-        simulator->AddObject(object);
-        made.push_back(object);
-    }
-    simulator->MergePendingObjects();
-    simulator->SetBackgroundPicture("forest_sky");
-    made[1]->SetVisibility(false);
-    simulator->QueueRemoveObject(made[2]);
-    made[4]->SetFlipped(true);
-
-    ASSERT_TRUE(editor.SaveLevel("CLOUD:custom levels/saved.vrk", L"Saved ]] level", nullptr));
-    std::ifstream in(m_dir + "cloud/custom levels/saved.vrk", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes.rfind("Level = ", 0), 0u) << "no graphics engine: no preview head";
-
-    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Saved", "saved.vrk"), GameUtil::LD_User));
-    const std::vector<Object*> loaded = simulator->GetCurrentObjects();
-    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"crate", "hero", "ball"}));
-    ASSERT_EQ(loaded.size(), 3u);
-    EXPECT_EQ(loaded[1]->GetPosition(), Vector2F(Fixed(30), Fixed(3)));
-    EXPECT_TRUE(loaded[2]->GetFlipped());
-    EXPECT_EQ(simulator->GetBackgroundPicture(), "forest_sky");
-    EXPECT_EQ(simulator->GetTheme(), 1);
-    EXPECT_TRUE(editor.GetLevelFile().IsIdentical(Filepath::Path("Saved", "saved.vrk")));
-}
-
-TEST_F(CreatorTest, ALevelThatDoesNotReadIsForgotten)
-{
-    WriteLevel("cloud/custom levels/old.vrk",
-               "Level = { Version = 999, Properties = {}, Objects = {} }");
-    LevelEditor editor(TestSupport::LevelContext());
-    LogCapture log;
-    EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
-    EXPECT_TRUE(log.Contains("Wrong version!"));
-    EXPECT_TRUE(editor.GetLevelFile().IsEmpty());
-    EXPECT_FALSE(editor.LoadLevel(Filepath::Path("Bad", "../../escape.vrk"), GameUtil::LD_User));
-}
-
-// A refused level does not open: the reason is kept for the player and nothing of the level
-// stays in play. A level file named with capitals opens under the name the folder lists.
-TEST_F(CreatorTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
-{
-    WriteLevel("cloud/custom levels/four.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "crate", 50) +
-                   "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
-                   "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
-                   "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
-    WriteLevel("cloud/custom levels/bomb.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {} } "
-               "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
-    WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
-                                                "Objects = {" +
-                                                    ObjectEntry(1, "locked", 50) + "} }");
-    Builder builder(true, TestSupport::LevelContext());
-    Simulator* simulator = TestSupport::LevelSimulator();
-    LogCapture log;
-    const std::pair<const char*, const char*> refused[] = {
-        {"four.vrk", "more than three heroes"},
-        {"bomb.vrk", "too many objects (25000; at most 400)"},
-        {"missing.vrk", "it could not be read"},
-    };
-    for (const auto& [file, reason] : refused)
-    {
-        EXPECT_FALSE(builder.LoadLevel(Filepath::Path("Level", file), GameUtil::LD_User)) << file;
-        EXPECT_EQ(builder.GetRefusal(), reason);
-        EXPECT_TRUE(simulator->GetCurrentObjects().empty()) << file;
-        EXPECT_TRUE(builder.GetLevelFile().IsEmpty()) << file;
-    }
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("upper", "Upper.vrk"), GameUtil::LD_User));
-    EXPECT_EQ(simulator->GetCurrentObjects().size(), 1u);
-    EXPECT_TRUE(builder.GetRefusal().empty());
-}
-
 TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
 {
     WriteLevel("cloud/custom levels/run.vrk",
@@ -232,7 +147,7 @@ TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
     Builder builder(true, TestSupport::LevelContext());
     {
         LogCapture log;
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
         EXPECT_TRUE(log.lines.empty())
             << "a sound level loads quietly: " << testing::PrintToString(log.lines);
     }
@@ -276,7 +191,7 @@ TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
         SCOPED_TRACE(c.name);
         Builder builder(true, TestSupport::LevelContext());
         m_game.creator = &builder;
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
         builder.StartSimulation();
         Object* hero = builder.GetCurrentHero();
         ASSERT_NE(hero, nullptr);
@@ -313,7 +228,7 @@ TEST_F(CreatorTest, DeathCountdownFollowsTheSimulatorsHero)
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "locked", 70) + "} }");
     Builder builder(true, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
     EXPECT_EQ(builder.GetCurrentHero(), nullptr);
     Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u);
@@ -339,7 +254,7 @@ TEST_F(CreatorTest, PlayIsRefusedWithItemsLeftInAHubLevel)
                                           ObjectEntry(1, "crate", 50) + "} }");
     m_game.listed = true;
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
     ASSERT_EQ(builder.GetToolbar().CountAvailable(), 1u);
     builder.OnPlayStopButton();
     EXPECT_FALSE(TestSupport::LevelSimulator()->IsSimulating());
@@ -387,7 +302,7 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
     EXPECT_STREQ(editor.GetHistory().Entry(48)->GetName(), "m1");
 
     // Saving makes it clean; a reset discards everything.
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
     EXPECT_FALSE(editor.GetHistory().IsDirty());
 }
@@ -465,7 +380,8 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
                    ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
                    ObjectEntry(5, "ball", 50) + "} }");
     Builder builder(true, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
     EXPECT_EQ(Names(TestSupport::LevelSimulator()->GetCurrentObjects()),
               (std::vector<std::string>{"locked", "hero"}));
     Toolbar& toolbar = builder.GetToolbar();
@@ -513,7 +429,7 @@ TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
         Builder builder(true, TestSupport::LevelContext());
         ASSERT_TRUE(builder.GetScreen().IsLoaded());
         const std::string file = std::string(c.level) + ".vrk";
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(c.level, file), GameUtil::LD_User));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(c.level, file), GameUtil::LD_User));
         const Widget* group = builder.GetScreen().GetGUI().FindWidget("CreatorButtonsGroup");
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->GetPosition().x, c.expected.x);
@@ -554,7 +470,7 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
             bool IsHubComplete(const std::string&) override { return hubComplete; }
         } progress(c.nextUnlocked, c.hubComplete);
         Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
         builder.StartSimulation();
         builder.SetPlayable(false);
         builder.OnWinDialogClosed(c.result);
@@ -585,7 +501,7 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     const int64_t& seconds = progress.seconds;
     const std::vector<std::string>& achievements = progress.achievements;
     Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.StartSimulation();
     TestSupport::LevelSimulator()->SetWinFlag();
     builder.Update();
@@ -609,7 +525,7 @@ TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
                "Level = { Version = 1000, Properties = {}, Objects = {" +
                    ObjectEntry(1, "crate", 50) + "} }");
     LevelEditor editor(TestSupport::LevelContext());
-    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
     Object* crate = TestSupport::LevelSimulator()->GetCurrentObjects()[0];
     editor.SelectObject(crate);
     EXPECT_TRUE(editor.IsSelected(crate));

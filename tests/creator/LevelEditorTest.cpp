@@ -330,7 +330,7 @@ TEST_F(LevelEditorTest, ALevelWithoutItsHeroIsNotTested)
     for (const char* emotion : {"angry", "happy", "scared"})
         std::filesystem::remove(m_dir + "data/objects/vrik_" + emotion + ".lua");
     LevelEditor editor(TestSupport::LevelContext());
-    ASSERT_TRUE(editor.ReadLevel(
+    ASSERT_TRUE(editor.Files().ReadLevel(
         "Level = { Version = 1000, Properties = {}, Objects = { { blueprint = \"crate\", "
         "Object = { posx = 300, posy = 300 } } } }",
         nullptr));
@@ -338,7 +338,7 @@ TEST_F(LevelEditorTest, ALevelWithoutItsHeroIsNotTested)
     LogCapture log;
     EXPECT_FALSE(editor.CanTestLevel());
     EXPECT_TRUE(log.Contains("This level has no hero"));
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
 }
 
 TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects)
@@ -626,7 +626,7 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
     editor.NewLevel();
     Object* crate = Make("crate", 300, 300);
     ASSERT_NE(crate, nullptr);
-    ASSERT_TRUE(editor.SaveLevel("CLOUD:custom levels/heroes.vrk", L"Heroes", nullptr));
+    ASSERT_TRUE(editor.Files().SaveLevel("CLOUD:custom levels/heroes.vrk", L"Heroes", nullptr));
     std::ifstream in(m_dir + "cloud/custom levels/heroes.vrk", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("EmotionManager"), std::string::npos);
@@ -634,9 +634,10 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
         << "the current hero is written once, by its manager";
 
     editor.NewLevel();
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject(), nullptr) << "the reset drops the heroes";
-    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Heroes", "heroes.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(
+        editor.Files().LoadLevel(Filepath::Path("Heroes", "heroes.vrk"), GameUtil::LD_User));
     EmotionManager& emotions = *editor.GetEmotions();
     ASSERT_TRUE(emotions.HasAllHeroes());
     EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
@@ -664,12 +665,12 @@ TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
     crate->ForcePosition(At(400, 320));
     Object* hero = editor.GetEmotions()->GetCurrentObject();
     ASSERT_NE(hero, nullptr);
-    ASSERT_TRUE(
-        editor.SaveLevelToFolder(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User, false));
+    ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Kept", "kept.vrk"),
+                                                 GameUtil::LD_User, false));
     EXPECT_EQ(hero->GetPosition(), At(200, 200));
     EXPECT_EQ(crate->GetPosition(), At(400, 320));
-    editor.ResetLevel();
-    ASSERT_TRUE(editor.LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
+    editor.Files().ResetLevel();
+    ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
     ASSERT_NE(editor.GetEmotions()->GetCurrentObject(), nullptr);
     EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetPosition(), At(200, 200));
     const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
@@ -693,8 +694,8 @@ TEST_F(LevelEditorTest, SavingKeepsTheGivenNameAndShowsTheTreatsAsWon)
     editor.NewLevel();
     Make("gem", 300, 300);
     Make("gem", 360, 300);
-    ASSERT_TRUE(editor.SaveLevelToFolder(Filepath::Path("tester_hop", "tester_hop.vrk"),
-                                         GameUtil::LD_User, true));
+    ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("tester_hop", "tester_hop.vrk"),
+                                                 GameUtil::LD_User, true));
     std::ifstream in(m_dir + "cloud/custom levels/tester_hop.vrk", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     // The name is kept as wide text, in the level file's encoding of it.
@@ -706,7 +707,7 @@ TEST_F(LevelEditorTest, SavingKeepsTheGivenNameAndShowsTheTreatsAsWon)
     ASSERT_EQ(entry->collectibles.size(), 2u);
     for (const CustomLevelCollectible& treat : entry->collectibles)
         EXPECT_TRUE(treat.collected) << treat.blueprint;
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
     m_game.library = nullptr;
 }
 
@@ -826,7 +827,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     ASSERT_TRUE(ReadLevelFileText(shipped, &text));
     ASSERT_EQ(text.find("LevelEditor"), std::string::npos) << "the fixture has no editor state";
     LevelEditor editor(TestSupport::LevelContext());
-    ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+    ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
     const auto loaded = locks();
     ASSERT_GE(loaded.size(), 3u);
     for (const auto& [name, locked] : loaded)
@@ -842,18 +843,18 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
         }
     ASSERT_NE(freed, nullptr);
     freed->GetExtension<LevelEditorExtension>()->SetLocked(false);
-    ASSERT_TRUE(editor.SaveLevel("DATA:freed.vrk", L"Freed", nullptr));
-    editor.ResetLevel();
+    ASSERT_TRUE(editor.Files().SaveLevel("DATA:freed.vrk", L"Freed", nullptr));
+    editor.Files().ResetLevel();
     std::string saved;
     ASSERT_TRUE(ReadLevelFileText("DATA:freed.vrk", &saved));
-    ASSERT_TRUE(editor.ReadLevel(saved, nullptr));
+    ASSERT_TRUE(editor.Files().ReadLevel(saved, nullptr));
     const auto reread = locks();
     ASSERT_EQ(reread.size(), loaded.size());
     size_t free = 0;
     for (const auto& [name, locked] : reread)
         free += !locked;
     EXPECT_EQ(free, 1u);
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
 }
 
 // Every catalogue object has a layer, so the collision filter never has to guess one while an
@@ -878,7 +879,7 @@ TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
     EXPECT_FALSE(log.Contains("PositionExtension"));
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find("Warning"), std::string::npos) << line;
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
 }
 
 TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
@@ -897,20 +898,20 @@ TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
             Sim().AddObject(object);
         }
         Sim().MergePendingObjects();
-        ASSERT_TRUE(editor.SaveLevel("DATA:made.vrk", L"Made", nullptr));
-        editor.ResetLevel();
+        ASSERT_TRUE(editor.Files().SaveLevel("DATA:made.vrk", L"Made", nullptr));
+        editor.Files().ResetLevel();
     }
     std::string text;
     ASSERT_TRUE(ReadLevelFileText("DATA:made.vrk", &text));
     Builder test(true, TestSupport::LevelContext());
-    ASSERT_TRUE(test.ReadLevel(text, nullptr));
+    ASSERT_TRUE(test.Files().ReadLevel(text, nullptr));
     std::vector<std::string> inLevel = Order();
     std::sort(inLevel.begin(), inLevel.end());
     EXPECT_EQ(inLevel,
               (std::vector<std::string>{"goal", "treat", "treat_collectible", "vrik_happy"}));
     ASSERT_EQ(test.GetToolbar().GetItemCount(), 1u);
     EXPECT_EQ(test.GetToolbar().GetItemObject(0)->GetName(), "terrain_floor");
-    test.ResetLevel();
+    test.Files().ResetLevel();
 }
 
 TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSameHash)
@@ -925,7 +926,7 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         LevelEditor editor(TestSupport::LevelContext());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
-        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         // The level's scripts reach the run as the game's would.
         SimulatorScriptHost host(&editor.GetSimulator(), &editor.GetCollectibles());
         GameScriptHost* previous = GameScript::GetInstalledHost();
@@ -952,8 +953,8 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         editor.StopSimulation();
         GameScript::SetHost(previous);
         ASSERT_TRUE(won) << "the clicked crate lets the hero through";
-        ASSERT_TRUE(editor.SaveLevel("DATA:recorded.vrk", L"Recorded", nullptr));
-        editor.ResetLevel();
+        ASSERT_TRUE(editor.Files().SaveLevel("DATA:recorded.vrk", L"Recorded", nullptr));
+        editor.Files().ResetLevel();
     }
     std::string saved;
     ASSERT_TRUE(ReadLevelFileText("DATA:recorded.vrk", &saved));
@@ -984,14 +985,14 @@ TEST_F(LevelEditorDataTest, ALevelWithAPlainHeroPlaysItInTheEditorAsInAReplay)
     std::vector<std::string> edited;
     {
         LevelEditor editor(TestSupport::LevelContext());
-        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         edited = Order();
         editor.StartSimulation();
         const Object* hero = Sim().GetHero();
         ASSERT_NE(hero, nullptr) << "the test run plays the level's hero";
         EXPECT_EQ(hero->GetName(), "hero");
         editor.StopSimulation();
-        editor.ResetLevel();
+        editor.Files().ResetLevel();
     }
     ReplayLevel kept;
     ASSERT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
@@ -1027,10 +1028,10 @@ TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsRepla
         LevelEditor editor(TestSupport::LevelContext());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
-        ASSERT_TRUE(editor.ReadLevel(text, nullptr));
+        ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         ASSERT_TRUE(editor.GetEmotions()->HasAllHeroes());
-        ASSERT_TRUE(editor.SaveLevel("DATA:resaved.vrk", L"Resaved", nullptr));
-        editor.ResetLevel();
+        ASSERT_TRUE(editor.Files().SaveLevel("DATA:resaved.vrk", L"Resaved", nullptr));
+        editor.Files().ResetLevel();
     }
     std::string resaved;
     ASSERT_TRUE(ReadLevelFileText("DATA:resaved.vrk", &resaved));

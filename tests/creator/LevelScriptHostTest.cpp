@@ -76,7 +76,7 @@ TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
         Builder builder(false, TestSupport::LevelContext());
         LogCapture log;
         ASSERT_TRUE(
-            builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
+            builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
         EXPECT_FALSE(builder.Script().GetPath().empty());
         EXPECT_TRUE(log.Contains("init ran"));
         builder.ShowHints();
@@ -84,7 +84,7 @@ TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     }
     Builder builder(true, TestSupport::LevelContext());
     LogCapture log;
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(builder.Script().GetPath().empty());
     EXPECT_FALSE(log.Contains("init ran"));
 }
@@ -121,7 +121,7 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
         Builder builder(false, TestSupport::LevelContext());
         host.creator = &builder;
         LogCapture log;
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
         GUIScreen* script = builder.Script().GetScreen();
         ASSERT_NE(script, nullptr);
         Widget* panel = script->FindWidget("HintPanel");
@@ -184,8 +184,8 @@ TEST_F(LevelScriptHostTest, AScriptThatDoesNotLoadLeavesTheLevelPlayableAndIsTol
         WriteFile("levels/game/" + script, c.script);
         Builder builder(false, TestSupport::LevelContext());
         LogCapture log;
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path(c.name, file), GameUtil::LD_Game));
-        EXPECT_TRUE(builder.GetRefusal().empty());
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(c.name, file), GameUtil::LD_Game));
+        EXPECT_TRUE(builder.Files().GetRefusal().empty());
         EXPECT_EQ(builder.Script().GetScreen(), nullptr);
         EXPECT_TRUE(builder.Script().GetPath().empty());
         // The Builder hands the level's unlocked object out as a toolbar item.

@@ -207,7 +207,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
             Builder builder(false, TestSupport::LevelContext());
-            ASSERT_TRUE(builder.LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
+            ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             Use(builder);
             Tick(1.0f / 60.0f, 10);
@@ -224,7 +224,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
 
             std::string text;
             ASSERT_TRUE(ReadLevelFileText(Filepath::Path(solution), &text));
-            ASSERT_TRUE(builder.ReadLevel(text, nullptr));
+            ASSERT_TRUE(builder.Files().ReadLevel(text, nullptr));
             PreloadResources(builder);
             Tick(1.0f / 60.0f, 2);
             gui.CloseAllModals();
@@ -380,7 +380,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         state.hub = "Forest";
         Builder builder(false, TestSupport::LevelContext());
         ASSERT_TRUE(
-            builder.LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
+            builder.Files().LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
         PreloadResources(builder);
         Use(builder);
         GUIScreen& gui = builder.GetScreen().GetGUI();
@@ -464,7 +464,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
 TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     PreloadResources(builder);
     Use(builder);
     GUIScreen& gui = builder.GetScreen().GetGUI();

@@ -415,7 +415,7 @@ HandResult Hand::Play()
                                  object->GetRawFacing()});
     // The level as laid, for the headless runner to play with the solution's recording.
     const Filepath::Path laid("APPDATA:by_hand.vrk");
-    if (Current()->SaveLevel(laid, L"by hand", nullptr))
+    if (Current()->Files().SaveLevel(laid, L"by hand", nullptr))
         m_result.laidLevel = Filepath::Lookup("APPDATA") + "by_hand.vrk";
     else
         Fault("the laid level could not be written");

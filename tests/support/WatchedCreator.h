@@ -42,13 +42,13 @@ public:
         if (m_keptResets > 0)
         {
             --m_keptResets;
-            this->m_levelFile = m_keptFile;
+            this->Files().SetLevelFile(m_keptFile);
         }
     }
     void KeepLevelFile(int count) override
     {
         m_keptResets = count;
-        m_keptFile = this->GetLevelFile();
+        m_keptFile = this->Files().GetLevelFile();
     }
 
 private:

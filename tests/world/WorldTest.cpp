@@ -344,7 +344,7 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
             {
                 EXPECT_EQ(world->GetCreator(), oldCreator);
             }
-            EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(level));
+            EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsIdentical(level));
         }
     }
 }
@@ -453,8 +453,8 @@ TEST_F(WorldTest, WhileATransitionRunsNoScreenTicks)
     Settle();
     EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
-    EXPECT_TRUE(
-        world->GetCreator()->GetLevelFile().IsIdentical(Filepath::Path("Level 3", "level3.vrk")));
+    EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsIdentical(
+        Filepath::Path("Level 3", "level3.vrk")));
 }
 
 TEST_F(WorldTest, AReplacedHalfRunTransitionStartsAfreshWhenAskedAgain)
@@ -478,7 +478,7 @@ TEST_F(WorldTest, AReplacedHalfRunTransitionStartsAfreshWhenAskedAgain)
     Settle();
     ASSERT_EQ(world->GetState(), World::kCreator);
     ASSERT_NE(world->GetCreator(), nullptr);
-    EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(second));
+    EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsIdentical(second));
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
 }
 
@@ -620,14 +620,14 @@ TEST_F(WorldTest, AStoryLevelBecomesTheLastPlayedOneUnlessItIsRefused)
 TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
 {
     Reach(World::kCreator, true);
-    const Filepath::Path level = world->GetCreator()->GetLevelFile();
+    const Filepath::Path level = world->GetCreator()->Files().GetLevelFile();
     ASSERT_FALSE(level.IsEmpty());
     world->RequestReload();
     Settle();
     const auto* builder = dynamic_cast<const Builder*>(world->GetCreator());
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(builder->IsCustom());
-    EXPECT_TRUE(builder->GetLevelFile().IsIdentical(level));
+    EXPECT_TRUE(builder->Files().GetLevelFile().IsIdentical(level));
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
 
     // A level that takes several resets to clear keeps the switch retrying.
@@ -637,7 +637,7 @@ TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
     EXPECT_GE(updates, 3);
     ASSERT_NE(world->GetCreator(), nullptr);
     EXPECT_TRUE(world->GetCreator()->IsEditor());
-    EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsIdentical(level));
+    EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsIdentical(level));
     EXPECT_EQ(world->GetState(), World::kCreator);
 }
 
@@ -657,7 +657,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->GetHistory().IsDirty()) << "a new level, not the one that failed";
-    EXPECT_TRUE(editor->GetLevelFile().IsEmpty());
+    EXPECT_TRUE(editor->Files().GetLevelFile().IsEmpty());
     uint64_t size = 0;
     ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/broken.vrk"), &size));
     EXPECT_EQ(size, text.size()) << "the file is kept as it is";
@@ -669,7 +669,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     editor = dynamic_cast<LevelEditor*>(world->GetCreator());
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->GetHistory().IsDirty());
-    EXPECT_TRUE(editor->GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
+    EXPECT_TRUE(editor->Files().GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
     size = 0;
     ASSERT_TRUE(Util::FileSizeOf(Filepath::Path("CLOUD:Custom Levels/fresh.vrk"), &size));
     EXPECT_GT(size, 0u) << "the new level is written";
@@ -724,7 +724,7 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
         ASSERT_EQ(world->GetState(), World::kCreator);
         EXPECT_TRUE(log.Contains(std::string("refused: ") + c.reason));
         // Nothing of the level is in play.
-        EXPECT_TRUE(world->GetCreator()->GetLevelFile().IsEmpty());
+        EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsEmpty());
         MessageBoxDialog* box = world->GetCreator()->GetScreen().GetGUI().GetMessageBox();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->IsOpen());

@@ -72,9 +72,11 @@ void GameMenuDialog::LeaveLevel()
     if (m_creator && m_creator->IsEditor())
     {
         // The player must know when the level could not be kept.
-        if (!m_creator->SaveLevelToFolder(m_creator->GetLevelFile(), GameUtil::LD_User, true))
+        if (!m_creator->Files().SaveLevelToFolder(m_creator->Files().GetLevelFile(),
+                                                  GameUtil::LD_User, true))
         {
-            Warning("The level %s could not be saved", m_creator->GetLevelFile().GetPath().c_str());
+            Warning("The level %s could not be saved",
+                    m_creator->Files().GetLevelFile().GetPath().c_str());
             m_screen->FadeIn(255);
             const StringPool* pool = StringPool::GetInstance();
             m_screen->ShowMessage(pool ? pool->Resolve("$1689") : "$1689");
@@ -85,7 +87,8 @@ void GameMenuDialog::LeaveLevel()
     {
         if (GameUtil::IsStoryHub())
             if (Metrics* metrics = Metrics::GetInstance())
-                metrics->SendView("ExitLevel/" + m_creator->GetLevelFile().GetAlias(), "InGame");
+                metrics->SendView("ExitLevel/" + m_creator->Files().GetLevelFile().GetAlias(),
+                                  "InGame");
     }
     else
         Warning("Unsupported creator type!\n");

@@ -423,7 +423,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         EXPECT_EQ(fake.attachedTo.count(item->GetID()), 0u);
         EXPECT_EQ(editorItem->IsHintable(), c.hintable);
         EXPECT_EQ(editorItem->IsLocked(), c.locked);
-        editor.ResetLevel();
+        editor.Files().ResetLevel();
     }
 }
 
@@ -656,7 +656,7 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
             EXPECT_NEAR(a->GetFacing().x.ToFloat(), startFacing.x.ToFloat(), 1e-5);
             EXPECT_NEAR(a->GetFacing().y.ToFloat(), startFacing.y.ToFloat(), 1e-5);
         }
-        editor.ResetLevel();
+        editor.Files().ResetLevel();
         return std::make_pair(result, recorded);
     };
     // A quarter turn about the pivot (350, 300): the objects swap to above and below it.

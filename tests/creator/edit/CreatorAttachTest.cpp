@@ -211,7 +211,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
         EXPECT_EQ(part->GetPosition(), At(100, 100)) << c.why;
         EXPECT_EQ(HolderOf(part), 0) << c.why;
         EXPECT_FALSE(Shape(holder).HasAttached()) << c.why;
-        editor.ResetLevel();
+        editor.Files().ResetLevel();
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
         editor.Undo();
         EXPECT_EQ(Flags(part).IsHintable(), c.hintable);
         EXPECT_EQ(Flags(part).IsLocked(), c.locked);
-        editor.ResetLevel();
+        editor.Files().ResetLevel();
     }
 }
 

@@ -73,7 +73,7 @@ protected:
     void Win(Builder& builder, const std::string& file)
     {
         Use(builder);
-        ASSERT_TRUE(builder.LoadLevel(Filepath::Path("L1", file), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", file), GameUtil::LD_Game));
         builder.StartSimulation();
         TestSupport::LevelSimulator()->SetWinFlag();
         for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
@@ -149,7 +149,7 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
     WriteLevel("cloud/custom levels/drag.vrk");
     Builder builder(true, TestSupport::LevelContext());
     Use(builder);
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Drag", "drag.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Drag", "drag.vrk"), GameUtil::LD_User));
     Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u) << "the floor stays in the level";
     ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
@@ -384,7 +384,7 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
            "} }";
     Builder builder(false, TestSupport::LevelContext());
     Use(builder);
-    ASSERT_TRUE(builder.LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
     builder.StartSimulation();
     Simulator* simulator = TestSupport::LevelSimulator();

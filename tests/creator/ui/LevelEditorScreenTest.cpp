@@ -434,8 +434,8 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), all + 2 * 6);
 
     // Saving: a level with a file keeps the changes and says so beside the button.
-    ASSERT_TRUE(
-        editor.SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"), GameUtil::LD_User, false));
+    ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"),
+                                                 GameUtil::LD_User, false));
     Tick(1.0f / 60.0f, 1);
     EXPECT_EQ(editor.GetSaveStatus(), "$2069");
     editor.GetHistory().MarkDirty();
@@ -451,7 +451,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     editor.GetHistory().MarkDirty();
     Pump();
     EXPECT_FALSE(editor.GetHistory().IsDirty()) << "Control+S saves too";
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
 }
 
 namespace
@@ -493,13 +493,13 @@ TEST_F(LevelEditorScreenTest, SavingPutsOutTheSelectionGlowBeforeThePictureIsTak
     editor.SelectObject(box);
     simulator->UpdateEditing(1.0f / 30.0f);
     ASSERT_TRUE(mark->GetHighlightEffect().IsValid()) << "the selection glows";
-    ASSERT_TRUE(
-        editor.SaveLevelToFolder(Filepath::Path("Glow", "glow.vrk"), GameUtil::LD_User, false));
+    ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Glow", "glow.vrk"),
+                                                 GameUtil::LD_User, false));
     EXPECT_TRUE(std::filesystem::exists(scratch + "/cloud/custom levels/glow.vrk"));
     EXPECT_FALSE(mark->GetHighlightEffect().IsValid()) << "no glow for the picture";
     simulator->UpdateEditing(1.0f / 30.0f);
     EXPECT_TRUE(mark->GetHighlightEffect().IsValid()) << "the selection glows again";
-    editor.ResetLevel();
+    editor.Files().ResetLevel();
 }
 
 // The toolbar asks the player's progress which catalogue items are unlocked: a locked one shows

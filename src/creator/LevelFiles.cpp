@@ -1,6 +1,10 @@
-// The Creator's level: load, read, save, save into a folder, reload and reset.
-#include "creator/Creator.h"
+// The Creator's level file: load, read, save, save into a folder, reload and reset.
+#include "creator/LevelFiles.h"
+
 #include "creator/CreatorMode.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
@@ -19,9 +23,9 @@
 #include "sound/SoundInterpreter.h"
 #include "util/FileIO.h"
 #include "util/FileSystem.h"
-#include "util/Log.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -44,12 +48,11 @@ bool IsWithinReplayLimits(const InputRecorder& recorder)
 
 // Takes a level being read into the Creator as well as the Simulator: the level script, the
 // music, the editor's shapes and the toolbar.
-class CreatorLevelSink : public SimulatorLevelSink
+class LevelFiles::Sink : public SimulatorLevelSink
 {
 public:
-    CreatorLevelSink(Creator& creator, const Filepath::Path* file)
-        : SimulatorLevelSink(creator.GetSimulator(), &creator.m_collectibles), m_creator(creator),
-          m_file(file)
+    Sink(LevelFiles& files, const Filepath::Path* file)
+        : SimulatorLevelSink(files.m_level, &files.m_tray), m_files(files), m_file(file)
     {
     }
 
@@ -58,20 +61,20 @@ public:
         // The level script: only when playing a level of the game's own folder.
         Filepath::Path gameFolder, ownFolder;
         GameUtil::GetLevelDirectory(&gameFolder, GameUtil::LD_Game);
-        GameUtil::GetLevelDirectory(&ownFolder, m_creator.m_folderKind);
-        if (!m_creator.IsEditor() && m_file && ownFolder == gameFolder)
+        GameUtil::GetLevelDirectory(&ownFolder, m_files.m_folderKind);
+        if (!m_files.IsEditor() && m_file && ownFolder == gameFolder)
         {
             Filepath::Path script(gameFolder.ToString() +
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             std::string refusal;
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script) &&
-                !m_creator.Script().Load(script.ToString(), &refusal) && !refusal.empty())
+                !m_files.m_host.LoadLevelScript(script.ToString(), &refusal) && !refusal.empty())
                 OnRefused("its script " + refusal);
         }
         SimulatorLevelSink::OnLevelProperties(properties, level);
-        m_creator.m_toolbar.RefreshPlatformIcon();
+        m_files.m_toolbar.RefreshPlatformIcon();
         if (properties.hasMusic)
-            m_creator.m_music = properties.music;
+            m_files.m_music = properties.music;
         gfx::TickLoadingScreen();
     }
 
@@ -79,20 +82,25 @@ public:
     {
         if (!GetRefusal().empty())
             return false;
-        m_creator.m_toolbar.LoadFromLua(level);
-        return SimulatorLevelSink::FinishLevel(level) &&
-               m_creator.GetMode().RefreshToolbarItems(level);
+        m_files.m_toolbar.LoadFromLua(level);
+        return SimulatorLevelSink::FinishLevel(level) && m_files.m_mode.RefreshToolbarItems(level);
     }
 
 protected:
-    void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
+    void PrepareObject(Object* object) override { m_files.m_host.PrepareObject(object); }
 
 private:
-    Creator& m_creator;
+    LevelFiles& m_files;
     const Filepath::Path* m_file;
 };
 
-bool Creator::LoadLevel(const Filepath::Path& level, int directory)
+LevelFiles::LevelFiles(const Parts& parts, Host& host)
+    : m_kind(parts.kind), m_level(parts.level), m_mode(parts.mode), m_toolbar(parts.toolbar),
+      m_tray(parts.tray), m_history(parts.history), m_host(host)
+{
+}
+
+bool LevelFiles::LoadLevel(const Filepath::Path& level, int directory)
 {
     gfx::TickLoadingScreen();
     Filepath::Path folder;
@@ -107,53 +115,52 @@ bool Creator::LoadLevel(const Filepath::Path& level, int directory)
                         ReadLevelFileText(file, &text) && ReadLevel(text, &level);
     if (!loaded)
         m_levelFile.Clear();
-    m_screen.FadeIn(255.0f);
+    m_host.ShowLevel();
     return loaded;
 }
 
-bool Creator::ReadLevel(const std::string& text, const Filepath::Path* file)
+bool LevelFiles::ReadLevel(const std::string& text, const Filepath::Path* file)
 {
-    m_deathCount = 0;
-    m_playCount = 0;
+    m_host.OnLevelReading();
     gfx::TickLoadingScreen();
     ResetLevel();
     if (file)
         m_levelFile = *file;
-    m_script.Drop();
+    m_host.DropLevelScript();
     m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LevelDescription level;
     if (!ParseLevelDescription(text, name, &level))
         return false;
-    CreatorLevelSink sink(*this, file);
+    Sink sink(*this, file);
     if (!BuildLevel(level, sink))
     {
         m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
         // Nothing of a refused level stays in play.
         ResetLevel();
-        m_script.Drop();
+        m_host.DropLevelScript();
         return false;
     }
     m_refusal.clear();
     // A script that meets a bound while the level starts refuses the level.
-    m_readingLevel = true;
-    m_script.SendEvent("OnInit");
-    m_readingLevel = false;
+    m_reading = true;
+    m_host.StartLevelScript();
+    m_reading = false;
     if (!m_refusal.empty())
     {
         ResetLevel();
         return false;
     }
-    PlayBuildMusic();
-    GetSimulator().SetUsePlatformsLayer(!IsEditor());
+    m_host.PlayBuildMusic();
+    m_level.SetUsePlatformsLayer(!IsEditor());
     return true;
 }
 
-bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
-                        CustomLevelLibrary* library)
+bool LevelFiles::SaveLevel(const Filepath::Path& target, const wchar_t* name,
+                           CustomLevelLibrary* library)
 {
-    StopAllSlides();
-    Simulator& simulator = GetSimulator();
+    m_host.StopAllSlides();
+    Simulator& simulator = m_level;
     LevelSaveData data;
     if (name && *name)
         data.name = name;
@@ -162,7 +169,7 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
         const std::string base = target.GetBaseName();
         data.name = Filepath::ToWide(base);
     }
-    for (const CollectiblesGroup::Item& item : m_collectibles.GetItems())
+    for (const CollectiblesGroup::Item& item : m_tray.GetItems())
         data.collectibles.push_back(item.name);
     data.properties.backgroundPicture = simulator.GetBackgroundPicture();
     data.properties.foregroundPicture = simulator.GetForegroundPicture();
@@ -175,7 +182,7 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
     EmotionManager* heroes = &simulator.GetEmotions();
     if (heroes && !heroes->HasAllHeroes())
         heroes = nullptr;
-    for (Object* object : CurrentObjects())
+    for (Object* object : simulator.GetCurrentObjects())
         if (object->GetVisibility() && !simulator.IsPendingRemoval(object) &&
             !(heroes && heroes->IsHero(object)))
             data.objects.push_back(object);
@@ -184,8 +191,9 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
     // The last run's input goes with the level, so the run can be played again from the file,
     // as long as it was played on the level as it stands; a recording its own reader would
     // refuse (longer than hours of play) is left out.
-    if (HasCurrentRun() && IsWithinReplayLimits(*m_inputRecorder))
-        data.saveReplay = [this](LuaTable& level) { m_inputRecorder->Save(level); };
+    const InputRecorder* run = m_host.GetCurrentRun();
+    if (run && IsWithinReplayLimits(*run))
+        data.saveReplay = [run](LuaTable& level) { run->Save(level); };
     std::string text;
     if (!BuildLevelText(data, &text))
         return false;
@@ -224,14 +232,14 @@ bool Creator::SaveLevel(const Filepath::Path& target, const wchar_t* name,
     return true;
 }
 
-bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex)
+bool LevelFiles::SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex)
 {
     if (level.IsEmpty() || !IsEditor() || !Filepath::IsContainedName(level.GetPath()))
         return false;
     // Only a running simulation stops: stopping restores the start states, which would put
     // every object back where the last run (or its creation) left it and save that instead.
-    if (GetSimulator().IsSimulating())
-        GetSimulator().StopSimulation();
+    if (m_level.IsSimulating())
+        m_level.StopSimulation();
     Filepath::Path folder;
     GameUtil::GetLevelDirectory(&folder, directory);
     const Filepath::Path source(folder.ToString() + m_levelFile.GetPath());
@@ -240,7 +248,7 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
         Filepath::CreateParentDirectories(target);
     const bool sourceExists = !m_levelFile.IsEmpty() && Filepath::FileExists(source);
     // A run played since the file was written is the level's new run: the level is written.
-    if (m_history.IsDirty() || !sourceExists || (HasCurrentRun() && !m_runSaved))
+    if (m_history.IsDirty() || !sourceExists || (m_host.GetCurrentRun() && !m_runSaved))
     {
         m_mode.RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name =
@@ -262,32 +270,25 @@ bool Creator::SaveLevelToFolder(const Filepath::Path& level, int directory, bool
     return true;
 }
 
-void Creator::ReloadLevel()
+void LevelFiles::ReloadLevel()
 {
     if (m_folderKind != kNoFileKind)
         LoadLevel(Filepath::Path(m_levelFile), m_folderKind);
 }
 
-void Creator::ResetLevel()
+void LevelFiles::ResetLevel()
 {
-    Simulator& simulator = GetSimulator();
-    if (simulator.IsSimulating())
-        StopSimulation();
-    // The history goes before the level's objects: its actions borrow raw pointers to them
-    // (undone strictly newest first), so none may outlive the objects it names.
-    ClearUndoHistory();
-    simulator.Clear();
+    m_host.OnLevelClearing();
+    m_level.Clear();
     gfx::TickLoadingScreen();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->PauseMusic();
-    ClearSelection();
+    m_host.OnLevelCleared();
     m_toolbar.Clear();
-    m_collectibles.Clear();
+    m_tray.Clear();
     m_levelFile.Clear();
     m_mode.ClearPlacedItems();
     m_history.MarkClean();
-    // Whatever the recorder holds was played on another level.
-    ++m_edits;
 }

@@ -1,0 +1,171 @@
+// The Creator's level files over the real objects: a saved level reads back as it was saved, and
+// a level that cannot be read, or is refused, leaves nothing in play and says why.
+#include "creator/LevelFiles.h"
+
+#include "creator/Builder.h"
+#include "creator/LevelEditor.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "progress/GameUtil.h"
+#include "simulator/Simulator.h"
+#include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
+#include "support/TestSupport.h"
+#include "util/Filepath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using TestSupport::LogCapture;
+
+class LevelFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDebugOutputEnabled(false);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = TestSupport::MakeScratchDir("level-files-" + name);
+        std::filesystem::create_directories(m_dir + "data/objects");
+        std::filesystem::create_directories(m_dir + "levels/game");
+        std::filesystem::create_directories(m_dir + "cloud/custom levels");
+        Filepath::RegisterAlias("DATA", m_dir + "data");
+        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
+        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
+        for (const auto& [blueprint, params] : {std::pair<const char*, const char*>{"crate", ""},
+                                                {"ball", ""},
+                                                {"locked", "locked = true"},
+                                                {"hero", "main_character = true"}})
+            std::ofstream(m_dir + "data/objects/" + blueprint + ".lua")
+                << "ObjectData = { Extensions = { LevelEditorExtension = { " << params
+                << " } } }\n";
+    }
+    void TearDown() override
+    {
+        m_services.reset();
+        SetDebugOutputEnabled(true);
+    }
+    void WriteLevel(const std::string& file, const std::string& text)
+    {
+        std::ofstream(m_dir + file, std::ios::binary) << text;
+    }
+    static std::string ObjectEntry(int index, const char* blueprint, int x)
+    {
+        return "[" + std::to_string(index) + "] = { blueprint = '" + blueprint +
+               "', Object = { posx = " + std::to_string(x) +
+               ", posy = 100, id = " + std::to_string(index) +
+               ", Extensions = { LevelEditor = { hintable = false } } } },";
+    }
+    static std::vector<std::string> Names(const std::vector<Object*>& objects)
+    {
+        std::vector<std::string> names;
+        for (Object* object : objects)
+            names.push_back(object->GetName());
+        return names;
+    }
+
+    TestSupport::AliasTableScope m_aliases;
+    TestSupport::RandomStateScope m_random;
+    ScreenTest::HubGameState m_game;
+    std::optional<TestSupport::CreatorServicesScope> m_services;
+    std::string m_dir;
+};
+
+TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
+{
+    LevelEditor editor(TestSupport::LevelContext());
+    Simulator* simulator = TestSupport::LevelSimulator();
+    ObjectManager* objects = ObjectManager::GetInstance();
+    const char* order[] = {"crate", "ball", "crate", "hero", "ball"};
+    std::vector<Object*> made;
+    for (int i = 0; i < 5; ++i)
+    {
+        Object* object = objects->CreateObject(order[i]);
+        object->ForcePosition(Vector2F(Fixed(10 * i), Fixed(i)));
+        simulator->AddObject(object);
+        made.push_back(object);
+    }
+    simulator->MergePendingObjects();
+    simulator->SetBackgroundPicture("forest_sky");
+    made[1]->SetVisibility(false);
+    simulator->QueueRemoveObject(made[2]);
+    made[4]->SetFlipped(true);
+
+    LevelFiles& files = editor.Files();
+    ASSERT_TRUE(files.SaveLevel("CLOUD:custom levels/saved.vrk", L"Saved ]] level", nullptr));
+    std::ifstream in(m_dir + "cloud/custom levels/saved.vrk", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.rfind("Level = ", 0), 0u) << "no graphics engine: no preview head";
+
+    ASSERT_TRUE(files.LoadLevel(Filepath::Path("Saved", "saved.vrk"), GameUtil::LD_User));
+    const std::vector<Object*> loaded = simulator->GetCurrentObjects();
+    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"crate", "hero", "ball"}));
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[1]->GetPosition(), Vector2F(Fixed(30), Fixed(3)));
+    EXPECT_TRUE(loaded[2]->GetFlipped());
+    EXPECT_EQ(simulator->GetBackgroundPicture(), "forest_sky");
+    EXPECT_EQ(simulator->GetTheme(), 1);
+    EXPECT_TRUE(files.GetLevelFile().IsIdentical(Filepath::Path("Saved", "saved.vrk")));
+    EXPECT_EQ(files.GetLevelName(), "Saved");
+    EXPECT_EQ(files.GetFolderKind(), GameUtil::LD_User);
+}
+
+TEST_F(LevelFilesTest, ALevelThatDoesNotReadIsForgotten)
+{
+    WriteLevel("cloud/custom levels/old.vrk",
+               "Level = { Version = 999, Properties = {}, Objects = {} }");
+    LevelEditor editor(TestSupport::LevelContext());
+    LogCapture log;
+    EXPECT_FALSE(editor.Files().LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
+    EXPECT_TRUE(log.Contains("Wrong version!"));
+    EXPECT_TRUE(editor.Files().GetLevelFile().IsEmpty());
+    EXPECT_FALSE(
+        editor.Files().LoadLevel(Filepath::Path("Bad", "../../escape.vrk"), GameUtil::LD_User));
+}
+
+// A refused level does not open: the reason is kept for the player and nothing of the level
+// stays in play. A level file named with capitals opens under the name the folder lists.
+TEST_F(LevelFilesTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
+{
+    WriteLevel("cloud/custom levels/four.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {" +
+                   ObjectEntry(1, "crate", 50) +
+                   "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
+                   "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
+                   "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
+    WriteLevel("cloud/custom levels/bomb.vrk",
+               "Level = { Version = 1000, Properties = {}, Objects = {} } "
+               "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
+    WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
+                                                "Objects = {" +
+                                                    ObjectEntry(1, "locked", 50) + "} }");
+    Builder builder(true, TestSupport::LevelContext());
+    LevelFiles& files = builder.Files();
+    Simulator* simulator = TestSupport::LevelSimulator();
+    LogCapture log;
+    const std::pair<const char*, const char*> refused[] = {
+        {"four.vrk", "more than three heroes"},
+        {"bomb.vrk", "too many objects (25000; at most 400)"},
+        {"missing.vrk", "it could not be read"},
+    };
+    for (const auto& [file, reason] : refused)
+    {
+        EXPECT_FALSE(files.LoadLevel(Filepath::Path("Level", file), GameUtil::LD_User)) << file;
+        EXPECT_EQ(files.GetRefusal(), reason);
+        EXPECT_TRUE(simulator->GetCurrentObjects().empty()) << file;
+        EXPECT_TRUE(files.GetLevelFile().IsEmpty()) << file;
+    }
+    ASSERT_TRUE(files.LoadLevel(Filepath::Path("upper", "Upper.vrk"), GameUtil::LD_User));
+    EXPECT_EQ(simulator->GetCurrentObjects().size(), 1u);
+    EXPECT_TRUE(files.GetRefusal().empty());
+}
+} // namespace
