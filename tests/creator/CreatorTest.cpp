@@ -33,6 +33,8 @@
 namespace
 {
 using TestSupport::LogCapture;
+using TestSupport::ObjectEntry;
+using TestSupport::ObjectNames;
 
 class CreatorGame : public GameUtil::IGameState
 {
@@ -115,21 +117,6 @@ protected:
     void WriteLevel(const std::string& file, const std::string& text)
     {
         std::ofstream(m_dir + file, std::ios::binary) << text;
-    }
-    static std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable = false)
-    {
-        return "[" + std::to_string(index) + "] = { blueprint = '" + blueprint +
-               "', Object = { posx = " + std::to_string(x) +
-               ", posy = 100, id = " + std::to_string(index) +
-               ", Extensions = { LevelEditor = { hintable = " + (hintable ? "true" : "false") +
-               " } } } },";
-    }
-    static std::vector<std::string> Names(const std::vector<Object*>& objects)
-    {
-        std::vector<std::string> names;
-        for (Object* object : objects)
-            names.push_back(object->GetName());
-        return names;
     }
 
     TestSupport::AliasTableScope m_aliases;
@@ -382,7 +369,7 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
     Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
-    EXPECT_EQ(Names(TestSupport::LevelSimulator()->GetCurrentObjects()),
+    EXPECT_EQ(ObjectNames(TestSupport::LevelSimulator()->GetCurrentObjects()),
               (std::vector<std::string>{"locked", "hero"}));
     Toolbar& toolbar = builder.GetToolbar();
     ASSERT_EQ(toolbar.GetItemCount(), 3u);

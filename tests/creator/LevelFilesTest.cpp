@@ -13,7 +13,6 @@
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -25,6 +24,8 @@
 namespace
 {
 using TestSupport::LogCapture;
+using TestSupport::ObjectEntry;
+using TestSupport::ObjectNames;
 
 class LevelFilesTest : public ::testing::Test
 {
@@ -33,13 +34,7 @@ protected:
     {
         SetDebugOutputEnabled(false);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeScratchDir("level-files-" + name);
-        std::filesystem::create_directories(m_dir + "data/objects");
-        std::filesystem::create_directories(m_dir + "levels/game");
-        std::filesystem::create_directories(m_dir + "cloud/custom levels");
-        Filepath::RegisterAlias("DATA", m_dir + "data");
-        Filepath::RegisterAlias("LEVELS", m_dir + "levels");
-        Filepath::RegisterAlias("CLOUD", m_dir + "cloud");
+        m_dir = TestSupport::MakeLevelFolders("level-files-" + name);
         m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
         for (const auto& [blueprint, params] : {std::pair<const char*, const char*>{"crate", ""},
                                                 {"ball", ""},
@@ -57,20 +52,6 @@ protected:
     void WriteLevel(const std::string& file, const std::string& text)
     {
         std::ofstream(m_dir + file, std::ios::binary) << text;
-    }
-    static std::string ObjectEntry(int index, const char* blueprint, int x)
-    {
-        return "[" + std::to_string(index) + "] = { blueprint = '" + blueprint +
-               "', Object = { posx = " + std::to_string(x) +
-               ", posy = 100, id = " + std::to_string(index) +
-               ", Extensions = { LevelEditor = { hintable = false } } } },";
-    }
-    static std::vector<std::string> Names(const std::vector<Object*>& objects)
-    {
-        std::vector<std::string> names;
-        for (Object* object : objects)
-            names.push_back(object->GetName());
-        return names;
     }
 
     TestSupport::AliasTableScope m_aliases;
@@ -108,7 +89,7 @@ TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
 
     ASSERT_TRUE(files.LoadLevel(Filepath::Path("Saved", "saved.vrk"), GameUtil::LD_User));
     const std::vector<Object*> loaded = simulator->GetCurrentObjects();
-    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"crate", "hero", "ball"}));
+    EXPECT_EQ(ObjectNames(loaded), (std::vector<std::string>{"crate", "hero", "ball"}));
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[1]->GetPosition(), Vector2F(Fixed(30), Fixed(3)));
     EXPECT_TRUE(loaded[2]->GetFlipped());

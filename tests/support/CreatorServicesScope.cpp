@@ -7,12 +7,30 @@
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
+#include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 
 namespace TestSupport
 {
+std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable)
+{
+    return "[" + std::to_string(index) + "] = { blueprint = '" + blueprint +
+           "', Object = { posx = " + std::to_string(x) +
+           ", posy = 100, id = " + std::to_string(index) +
+           ", Extensions = { LevelEditor = { hintable = " + (hintable ? "true" : "false") +
+           " } } } },";
+}
+
+std::vector<std::string> ObjectNames(const std::vector<Object*>& objects)
+{
+    std::vector<std::string> names;
+    for (Object* object : objects)
+        names.push_back(object->GetName());
+    return names;
+}
+
 CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game)
     : CreatorServicesScope(game, Options())
 {

@@ -5,6 +5,10 @@
 #include "support/TestLevel.h"
 
 #include <optional>
+#include <string>
+#include <vector>
+
+class Object;
 
 namespace GameUtil
 {
@@ -36,6 +40,12 @@ private:
     Options m_options;
     std::optional<LevelScope> m_level;
 };
+
+// A level file's entry for one object of a blueprint, at (x, 100), with the id `index` (and its
+// place in the level's "Objects"), hintable or not.
+std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable = false);
+// The blueprint names of objects, in order.
+std::vector<std::string> ObjectNames(const std::vector<Object*>& objects);
 
 // While it lives: the effects engine with the DATA: folder's effect files and the effects'
 // script library, as the game starts them; going, every effect stops with the engine. `ok`
