@@ -178,12 +178,6 @@ public:
         m_creator.ClearSelection();
         ++m_creator.m_edits;
     }
-    bool LoadLevelScript(const std::string& path, std::string* refusal) override
-    {
-        return m_creator.m_script.Load(path, refusal);
-    }
-    void DropLevelScript() override { m_creator.m_script.Drop(); }
-    void StartLevelScript() override { m_creator.m_script.SendEvent("OnInit"); }
     void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
     void PlayBuildMusic() override { m_creator.PlayBuildMusic(); }
     void StopAllSlides() override { m_creator.StopAllSlides(); }
@@ -212,7 +206,8 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
       m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
       m_filesHost(std::make_unique<FilesHost>(*this)),
-      m_files({kind, context.simulator, mode, m_toolbar, m_collectibles, m_history}, *m_filesHost),
+      m_files({kind, context.simulator, mode, m_toolbar, m_collectibles, m_history, m_script},
+              *m_filesHost),
       m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
 {
     gfx::TickLoadingScreen();

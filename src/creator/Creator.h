@@ -1,7 +1,7 @@
-// The Creator: the play and edit context of one level. It reads and writes the level file,
-// switches the level between building (objects moved by hand) and playing (the Simulator
-// runs), routes the creator's input to the selection and the action in progress, and keeps
-// the undo history. Builder.h and LevelEditor.h hold its two modes, each the Creator and the
+// The Creator: the play and edit context of one level. It reads and writes the level file
+// (LevelFiles), switches the level between building (objects moved by hand) and playing (the
+// Simulator runs), routes the creator's input to the selection and the action in progress, and
+// keeps the undo history. Builder.h and LevelEditor.h hold its two modes, each the Creator and the
 // CreatorMode that decides for it.
 #pragma once
 

@@ -2,6 +2,7 @@
 #include "creator/LevelFiles.h"
 
 #include "creator/CreatorMode.h"
+#include "creator/LevelScriptHost.h"
 #include "creator/edit/UndoHistory.h"
 #include "creator/ui/CollectiblesGroup.h"
 #include "creator/ui/Toolbar.h"
@@ -68,7 +69,7 @@ public:
                                   Filepath::StripExtension(m_file->GetAlias()) + ".lua");
             std::string refusal;
             if (!m_file->GetAlias().empty() && Filepath::FileExists(script) &&
-                !m_files.m_host.LoadLevelScript(script.ToString(), &refusal) && !refusal.empty())
+                !m_files.m_script.Load(script.ToString(), &refusal) && !refusal.empty())
                 OnRefused("its script " + refusal);
         }
         SimulatorLevelSink::OnLevelProperties(properties, level);
@@ -96,7 +97,7 @@ private:
 
 LevelFiles::LevelFiles(const Parts& parts, Host& host)
     : m_kind(parts.kind), m_level(parts.level), m_mode(parts.mode), m_toolbar(parts.toolbar),
-      m_tray(parts.tray), m_history(parts.history), m_host(host)
+      m_tray(parts.tray), m_history(parts.history), m_script(parts.script), m_host(host)
 {
 }
 
@@ -126,7 +127,7 @@ bool LevelFiles::ReadLevel(const std::string& text, const Filepath::Path* file)
     ResetLevel();
     if (file)
         m_levelFile = *file;
-    m_host.DropLevelScript();
+    m_script.Drop();
     m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LevelDescription level;
@@ -138,13 +139,13 @@ bool LevelFiles::ReadLevel(const std::string& text, const Filepath::Path* file)
         m_refusal = sink.GetRefusal().empty() ? "it could not be read" : sink.GetRefusal();
         // Nothing of a refused level stays in play.
         ResetLevel();
-        m_host.DropLevelScript();
+        m_script.Drop();
         return false;
     }
     m_refusal.clear();
     // A script that meets a bound while the level starts refuses the level.
     m_reading = true;
-    m_host.StartLevelScript();
+    m_script.SendEvent("OnInit");
     m_reading = false;
     if (!m_refusal.empty())
     {

@@ -13,6 +13,7 @@ class CollectiblesGroup;
 class CreatorMode;
 class CustomLevelLibrary;
 class InputRecorder;
+class LevelScriptHost;
 class Object;
 class Simulator;
 class Toolbar;
@@ -36,12 +37,6 @@ public:
         // The level was emptied: nothing stays selected, and whatever the recorder holds was
         // played on another level.
         virtual void OnLevelCleared() = 0;
-        // The level script (a game level's ".lua"): loaded under the bounds of level scripts
-        // (false when it cannot run; `refusal` says why when it met a bound), dropped, and
-        // started ("OnInit") once the level is read.
-        virtual bool LoadLevelScript(const std::string& path, std::string* refusal) = 0;
-        virtual void DropLevelScript() = 0;
-        virtual void StartLevelScript() = 0;
         // Each object of a level being read, before it joins the level.
         virtual void PrepareObject(Object* object) = 0;
         // The level was read: its building music plays.
@@ -64,6 +59,7 @@ public:
         Toolbar& toolbar;
         CollectiblesGroup& tray;
         UndoHistory& history;
+        LevelScriptHost& script; // the level script of a game level (its ".lua")
     };
 
     static constexpr int kNoFileKind = 5; // folder kind of a level without a file
@@ -117,6 +113,7 @@ private:
     Toolbar& m_toolbar;
     CollectiblesGroup& m_tray;
     UndoHistory& m_history;
+    LevelScriptHost& m_script;
     Host& m_host;
     Filepath::Path m_levelFile;
     int m_folderKind = kNoFileKind;
