@@ -70,7 +70,8 @@ struct Fixture
         {
             LuaTable table;
             table.CreateState({});
-            table.RunString(("w = " + PanelTable(i)).c_str());
+            if (!table.RunString(("w = " + PanelTable(i)).c_str()))
+                std::abort();
             table.PushTable("w");
             auto w = std::make_unique<Widget>(screen.get());
             if (w->Load(table))

@@ -87,7 +87,8 @@ end
         TextureManager::Create();
         SpriteManager::Create();
         ObjectManager::Create();
-        ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
+        if (!ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"))
+            std::abort();
         ExtensionRegistry::Create();
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();

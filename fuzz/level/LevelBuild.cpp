@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                &level))
         return 0;
     Sink sink;
-    BuildLevel(level, sink);
+    // A refused level is an outcome here: the target looks for crashes, hangs and leaks on
+    // the way to it, and what was built before the refusal is removed below.
+    (void)BuildLevel(level, sink);
     for (Object* object : sink.objects)
         ObjectManager::GetInstance()->RemoveObject(object);
     return 0;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Script::DataLimits limits;
     limits.allowCompiled = true;
     LuaTable table;
-    table.LoadDataBuffer(reinterpret_cast<const char*>(container.GetData()),
-                         container.GetDataSize(), "profile", limits);
+    // A refused chunk is an outcome here: the target looks for crashes and hangs in the run.
+    (void)table.LoadDataBuffer(reinterpret_cast<const char*>(container.GetData()),
+                               container.GetDataSize(), "profile", limits);
     return 0;
 }

@@ -53,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         table.PopTable();
     }
     std::string text;
-    table.WriteTable(text, "Level");
+    // Only a missing table name stops the writer.
+    if (!table.WriteTable(text, "Level"))
+        __builtin_trap();
     LuaTable back;
-    back.LoadDataBuffer(text.data(), text.size(), "written", limits);
+    // The written text is run for crashes and hangs; one the limits refuse is an outcome here
+    // (the savers read their text back and write nothing their reader refuses).
+    (void)back.LoadDataBuffer(text.data(), text.size(), "written", limits);
     if (lua_gettop(table.GetState()) != 0)
         __builtin_trap();
     return 0;

@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         else
         {
+            // A refused entry is an outcome here: the target looks for crashes and overreads.
             char prefix[256];
-            zip.ExtractCurrentFile(prefix, sizeof prefix);
+            (void)zip.ExtractCurrentFile(prefix, sizeof prefix);
         }
         if (!zip.GoToNextFile())
             break;

@@ -131,7 +131,7 @@ private:
     void Unregister();
     const Animation* FindLoaded(const std::string& path) const;
     void ResetPlayState();
-    bool ReadAnimFile(const uint8_t* data, size_t size, bool keepNames);
+    [[nodiscard]] bool ReadAnimFile(const uint8_t* data, size_t size, bool keepNames);
     void ReadZip(const uint8_t* data, size_t size, bool keepNames);
     void ReadVersion2(ZipArchive& zip, LuaTable& table, bool keepNames);
     void ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames);

@@ -38,11 +38,12 @@ struct AnimRecord
 
 // False with a reason when the bytes are not an "ANIM" file whose declared records all lie
 // inside them.
-bool ParseAnimHeader(const uint8_t* data, size_t size, AnimFileHeader* out, std::string* error);
+[[nodiscard]] bool ParseAnimHeader(const uint8_t* data, size_t size, AnimFileHeader* out,
+                                   std::string* error);
 // Record `index` (0-based over all records). False with a reason for a record outside the
 // bytes, an unterminated, empty or escaping name, or an origin that is not a finite int.
-bool ParseAnimRecord(const uint8_t* data, size_t size, uint32_t index, AnimRecord* out,
-                     std::string* error);
+[[nodiscard]] bool ParseAnimRecord(const uint8_t* data, size_t size, uint32_t index,
+                                   AnimRecord* out, std::string* error);
 
 // ---- writers ----
 

@@ -119,7 +119,7 @@ public:
     // exactly three heroes (one per emotion), with an unsafe or unknown blueprint, or with an
     // "emotionenum" outside 0-2 is refused with a logged error: every hero made is removed
     // again and false returned.
-    bool Load(LuaTable& table);
+    [[nodiscard]] bool Load(LuaTable& table);
     // Why the last Load refused its table ("more than three heroes"); empty after a success.
     const std::string& GetRefusal() const { return m_refusal; }
 

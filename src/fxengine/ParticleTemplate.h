@@ -17,7 +17,7 @@ public:
 
     // Reads the sub-table `name` of the current table, replacing any earlier template. False,
     // with nothing changed, when there is no such table.
-    bool Read(LuaTable& table, const char* name);
+    [[nodiscard]] bool Read(LuaTable& table, const char* name);
     // Read, throwing Util::BrevException "No Particles table! Old version?" when it fails.
     void Require(LuaTable& table, const char* name = "Particles");
 

@@ -16,7 +16,9 @@ CachedFont::CachedFont(const std::string& path, float scale)
     std::vector<uint8_t> bytes;
     if (!gfx::GetFile(path, bytes))
         return;
-    LoadFromMemory(bytes.data(), bytes.size(), gfx::FolderOf(path), scale);
+    // A constructor has no result: a broken description is warned and leaves the font empty,
+    // as a missing file does.
+    (void)LoadFromMemory(bytes.data(), bytes.size(), gfx::FolderOf(path), scale);
 }
 
 bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string& folder,

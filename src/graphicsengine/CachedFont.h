@@ -31,7 +31,8 @@ public:
     // Reads the description at the aliased path; a file that cannot be read gives an empty font.
     CachedFont(const std::string& path, float scale);
     // Parses a description from bytes; pages are looked up relative to folder ("DATA:fonts/").
-    bool LoadFromMemory(const void* data, size_t size, const std::string& folder, float scale);
+    [[nodiscard]] bool LoadFromMemory(const void* data, size_t size, const std::string& folder,
+                                      float scale);
 
     void MeasureText(std::u16string_view text, float* width, float* height);
     float GetTextWidth(std::u16string_view text);

@@ -16,4 +16,4 @@ struct FontListEntry
 // Runs the text in the data mode (script/DataMode.h, with a 4 MB memory cap) and reads its
 // global table "fonts" in order, up to the first index that holds no table. False, with a
 // warning, for a file that does not run or has no such table.
-bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out);
+[[nodiscard]] bool ReadFontList(const void* data, size_t size, std::vector<FontListEntry>& out);

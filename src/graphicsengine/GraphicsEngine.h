@@ -217,10 +217,10 @@ class Image;
 // with its RGBA pixels and hot spot (1, 1). False, with the warning "Window cursor image file
 // not found." or "Incompatible window cursor image file.", when the file is missing or is not a
 // plain RGBA picture. The record points into image, which must outlive its use.
-bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record);
+[[nodiscard]] bool ReadCursorImage(const std::string& path, Image& image, WindowImage& record);
 // The same for the window icon ("ROOT:icon.png"), with the warnings "Window icon image file not
 // found." and "Incompatible window icon image file."
-bool ReadIconImage(const std::string& path, Image& image, WindowImage& record);
+[[nodiscard]] bool ReadIconImage(const std::string& path, Image& image, WindowImage& record);
 
 // The title of windows created from now on (tests give theirs another title than the game's).
 void SetGraphicsWindowTitle(const std::string& title);

@@ -34,7 +34,7 @@ struct HitMask
     // The block: 4 unread bytes, width, height, offset x, offset y, byte length L, L bytes of
     // words. Extra words beyond the mask are ignored; missing ones stay clear. False for a
     // block that does not fit its size.
-    bool ReadBlock(const void* block, size_t size);
+    [[nodiscard]] bool ReadBlock(const void* block, size_t size);
     // The block form ReadBlock reads.
     std::vector<uint8_t> WriteBlock() const;
 };

@@ -51,14 +51,15 @@ public:
     // no reader accepts the bytes, a header does not fit them, or a picture to decode claims
     // more than maxPixels (0: kMaxPicturePixels, or kMaxFontPagePixels for a font page), all
     // logged.
-    bool Load(const void* data, size_t size, const std::string& name, uint64_t maxPixels = 0);
+    [[nodiscard]] bool Load(const void* data, size_t size, const std::string& name,
+                            uint64_t maxPixels = 0);
 
     // Creates the GL texture and uploads every level (needs a GL context).
     void Upload();
     // Overwrites the pixels of a one-level RGBA image with as many bytes of the same size, and
     // those of its GL texture in place when it has one: a picture redrawn often keeps its
     // memory and its texture. False, with nothing changed, for any other image or size.
-    bool ReplacePixels(const uint8_t* rgba, size_t size);
+    [[nodiscard]] bool ReplacePixels(const uint8_t* rgba, size_t size);
     // Uploads if needed, binds on texture unit 0 and records the frame of use (NoteUse).
     void Bind();
     // Records the frame of use and counts a bind of the missing-picture stand-in, as Bind
@@ -98,8 +99,8 @@ public:
     static uint64_t GetFallbackBindCount();
 
 private:
-    bool LoadQoxa(const uint8_t* data, size_t size);
-    bool LoadVrik(const uint8_t* data, size_t size);
+    [[nodiscard]] bool LoadQoxa(const uint8_t* data, size_t size);
+    [[nodiscard]] bool LoadVrik(const uint8_t* data, size_t size);
     void SetDecoded(int width, int height, std::vector<uint8_t>&& rgba);
     void Clear();
 

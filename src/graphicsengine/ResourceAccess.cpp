@@ -57,8 +57,10 @@ FileSource MakeDefaultSource()
     };
     s.reloadLooseFile = [](const std::string& path)
     {
+        // False for a file nobody holds, or one that is gone or no longer reads: its cached
+        // copy is dropped then, and its next use reads it afresh.
         if (RepoBrowser* repo = RepoBrowser::GetInstance())
-            repo->ReloadLooseFile(ToPath(path));
+            (void)repo->ReloadLooseFile(ToPath(path));
     };
     s.listFilesWithExtension = [](const std::string& pack, const std::string& extension)
     {

@@ -46,7 +46,7 @@ void SetFileSource(const FileSource& source);
 // Restores the disk defaults.
 void ResetFileSource();
 const FileSource& GetFileSource();
-bool GetFile(const std::string& path, std::vector<uint8_t>& out);
+[[nodiscard]] bool GetFile(const std::string& path, std::vector<uint8_t>& out);
 
 // The one way a long load lets the loading screen animate: texture, sprite and font
 // operations, object and level loads call TickLoadingScreen, which runs the tick the World

@@ -19,6 +19,6 @@ enum class StbFormat
 StbFormat DetectStbFormat(const void* data, size_t size);
 // Decodes to 4 components; false (out empty) when the decoder fails or the header claims more
 // than maxPixels pixels (checked before decoding) or more than the bytes can describe.
-bool DecodeStb(const void* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
-               uint64_t maxPixels);
+[[nodiscard]] bool DecodeStb(const void* data, size_t size, int& width, int& height,
+                             std::vector<uint8_t>& rgba, uint64_t maxPixels);
 } // namespace gfx

@@ -39,7 +39,9 @@ void TextPrinter::LoadFromMemory(const void* data, size_t size)
 {
     m_fonts.clear();
     std::vector<FontListEntry> entries;
-    ReadFontList(data, size, entries);
+    // A broken list is warned by ReadFontList and leaves only the default font below.
+    if (!ReadFontList(data, size, entries))
+        entries.clear();
     for (const FontListEntry& e : entries)
     {
         if (e.name.empty())

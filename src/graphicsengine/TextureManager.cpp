@@ -181,7 +181,10 @@ bool TextureManager::LoadAtlasImage(const void* data, size_t size, const std::st
         return false;
     }
     if (!AddImageFromMemory(r.Data() + 12, size_t(length) - 12, path))
+    {
+        Warning("Atlas %s holds no picture the game can read.", path.c_str());
         return false;
+    }
     m_atlases.push_back(PathHash(path));
     return true;
 }
@@ -197,7 +200,8 @@ void TextureManager::LoadArchiveAtlases(const std::string& pack, const Progress&
     {
         if (progress)
             progress();
-        LoadAtlasImage(file.bytes.data(), file.bytes.size(), file.path);
+        // A broken atlas is warned and left out; the pack's other atlases still load.
+        (void)LoadAtlasImage(file.bytes.data(), file.bytes.size(), file.path);
     }
 }
 

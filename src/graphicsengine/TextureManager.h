@@ -45,7 +45,7 @@ public:
     void LoadAtlases(const Progress& progress);
     void LoadArchiveAtlases(const std::string& pack, const Progress& progress);
     // False (nothing cached) when the length does not fit the bytes or the image fails.
-    bool LoadAtlasImage(const void* data, size_t size, const std::string& path);
+    [[nodiscard]] bool LoadAtlasImage(const void* data, size_t size, const std::string& path);
     void UnloadArchiveAtlases(const std::string& pack, const Progress& progress);
     void UnloadAtlases(const Progress& progress);
     size_t GetAtlasCount() const { return m_atlases.size(); }

@@ -90,8 +90,10 @@ GUIScreen::Guard::~Guard()
 GUIScreen::GUIScreen(SoundInterpreter* sound, const char* path) : m_sound(sound)
 {
     m_lua.CreateState({});
+    // A constructor has no result: a screen that fails to load is warned and stays empty, as
+    // LoadScreen leaves it.
     if (path)
-        LoadScreen(path);
+        (void)LoadScreen(path);
 }
 
 GUIScreen::~GUIScreen()
@@ -139,7 +141,8 @@ bool GUIScreen::LoadScreen(const char* path, const char* basePath)
         return false;
     m_lua.CreateState({});
     Script::OfferInclude(m_lua.GetState());
-    m_lua.TakeRunFault();
+    // A bound met before this load belongs to the screen it replaces.
+    (void)m_lua.TakeRunFault();
     for (const char* file : {basePath, path})
     {
         if (file && !m_lua.RunFile(Filepath::Path(file)))

@@ -44,7 +44,7 @@ public:
     // game's data (the widget makers of "DATA:gui/widget_kit.lua") into its state, once.
     // The widgets a load describes are counted before any is made: past the screen's widget
     // bound, or nested deeper than kMaxWidgetDepth, the load is refused (GetLoadRefusal).
-    bool LoadScreen(const char* path, const char* basePath = nullptr);
+    [[nodiscard]] bool LoadScreen(const char* path, const char* basePath = nullptr);
     // Bounds the runs of this screen's script code (the screen files and the calls of its
     // functions, LuaTable::SetRunLimits) and the widgets a load may make. For a screen whose
     // files come from where the game's archives do not (a level's own script).

@@ -41,7 +41,7 @@ public:
 
     // Reads the widget table (a missing key keeps the current value) and builds its
     // extensions; answers ValidateWidget (this).
-    bool Load(LuaTable& table);
+    [[nodiscard]] bool Load(LuaTable& table);
 
     // Appends an extension unless one of the same type is already attached; a refused one is
     // destroyed. The attached extension, or null.

@@ -39,7 +39,7 @@ public:
     bool OnEvent(const UIEvent&) override { return false; }
     virtual int GetType() const = 0;
     // Reads the extension's sub-table; false leaves the extension attached with its defaults.
-    virtual bool Load(LuaTable& table) = 0;
+    [[nodiscard]] virtual bool Load(LuaTable& table) = 0;
     virtual void ReloadResources() {}
     virtual void ReleaseResources() {}
     // Draws at the widget's screen position.

@@ -89,7 +89,9 @@ void LoadWidgetExtensions(Widget& widget, LuaTable& table)
         if (!table.PushTable(entry.key))
             continue;
         std::unique_ptr<WidgetExt> extension = CreateWidgetExt(entry.type, &widget);
-        extension->Load(table);
+        // One that does not load (a list without its parent, say) is warned and kept as far as
+        // it read, as its widget is: the widget's own check decides what the screen keeps.
+        (void)extension->Load(table);
         widget.AddExt(std::move(extension));
         table.PopTable();
     }

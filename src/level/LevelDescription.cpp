@@ -92,7 +92,7 @@ bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes)
     if (!file)
         return false;
     bytes.swap(file->Contents());
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return bytes.size() <= kMaxLevelFileSize;
 }
 

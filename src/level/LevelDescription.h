@@ -81,7 +81,7 @@ struct LevelDescription
 
 // Reads a whole level file from an aliased path, disk or cloud; false for a missing file or
 // one larger than kMaxLevelFileSize.
-bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool ReadLevelFileBytes(const Filepath::Path& path, std::vector<uint8_t>& bytes);
 // The level's Lua text inside a level file's bytes (after the preview head, if any).
 std::string_view LevelTextOf(const std::vector<uint8_t>& bytes);
 
@@ -89,11 +89,12 @@ std::string_view LevelTextOf(const std::vector<uint8_t>& bytes);
 // first entry of a zip package (at most kMaxZippedLevelSize bytes), else what follows a valid
 // preview head, else the whole file. False, with "Could not load level %s." unless the file is
 // empty, when there is no text.
-bool ReadLevelFileText(const Filepath::Path& file, std::string* text);
+[[nodiscard]] bool ReadLevelFileText(const Filepath::Path& file, std::string* text);
 
 // Parses level text in the data mode into `table` (a new state) and checks it: a table
 // "Level" with "Version" 1000. `name` names the level in messages. False with a warning.
-bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table);
+[[nodiscard]] bool ParseLevelText(const std::string& text, const std::string& name,
+                                  LuaTable& table);
 
 // Describes the parsed level in `data` (its table "Level"; the version is not checked here).
 // False when there is no "Level" table. A level over the caps is described by its name,
@@ -101,5 +102,5 @@ bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& 
 bool DescribeLevel(std::unique_ptr<LuaTable> data, LevelDescription* level);
 
 // ParseLevelText, then DescribeLevel: the one way a level to be played or edited is read.
-bool ParseLevelDescription(const std::string& text, const std::string& name,
-                           LevelDescription* level);
+[[nodiscard]] bool ParseLevelDescription(const std::string& text, const std::string& name,
+                                         LevelDescription* level);

@@ -39,11 +39,11 @@ public:
 // from its entry). A broken object is skipped with "Failed to load object in level: %s". False
 // when the level breaks a cap ("Level refused: %s", and the sink's OnRefused), "Properties" or
 // "Objects" is missing or the sink refuses the level.
-bool BuildLevel(LevelDescription& level, LevelSink& sink);
+[[nodiscard]] bool BuildLevel(LevelDescription& level, LevelSink& sink);
 
 // The whole load: ReadLevelFileText, ParseLevelDescription, BuildLevel. This is how a headless
 // runner or a tool loads a level file into its own level.
-bool LoadLevelFile(const Filepath::Path& file, LevelSink& sink);
+[[nodiscard]] bool LoadLevelFile(const Filepath::Path& file, LevelSink& sink);
 
 // What a level save writes.
 struct LevelSaveData
@@ -61,10 +61,10 @@ struct LevelSaveData
 };
 
 // The level's Lua text ("Level = \n{ ... }"); false when the writer fails.
-bool BuildLevelText(const LevelSaveData& data, std::string* text);
+[[nodiscard]] bool BuildLevelText(const LevelSaveData& data, std::string* text);
 
 // Writes preview + text to `target` through a temporary file; the old file survives any
 // failure. `preview` must be a whole preview head with its pixels (189 x 142 x 4 bytes), or
 // empty to write the text alone. False with "Failed to open file: %s" when it cannot be written.
-bool WriteLevelFile(const Filepath::Path& target, const std::vector<uint8_t>& preview,
-                    const std::string& text);
+[[nodiscard]] bool WriteLevelFile(const Filepath::Path& target, const std::vector<uint8_t>& preview,
+                                  const std::string& text);

@@ -117,7 +117,9 @@ void MoveLevels(const Filepath::Path& target, const Filepath::Path& source)
             Warning("Not importing %s: it is a symbolic link", file.filename.c_str());
             continue;
         }
-        Filepath::Rename(from, target / file.filename);
+        // A file that cannot move (one of its name is there already) is warned by Rename and
+        // stays where it is.
+        (void)Filepath::Rename(from, target / file.filename);
     }
 }
 } // namespace LevelFileOps

@@ -20,13 +20,14 @@ std::string MakeFileName(std::u16string_view text);
 
 // Keeps `name` when folder/name+extension is free; else the first free name_1, name_2, ...
 // (numbers of at most 5 digits). False, with `name` as given, when none is free.
-bool MakeUniqueFileName(const Filepath::Path& folder, std::string& name, const char* extension);
+[[nodiscard]] bool MakeUniqueFileName(const Filepath::Path& folder, std::string& name,
+                                      const char* extension);
 
 // Rewrites the level file with Level.Name set to `name`, keeping a preview head and its
 // pixels byte for byte. The level text runs as data (no bytecode, no calls out); a file that
 // does not read as a level is left untouched and false returned; an empty one (a level made on
 // the level map, not built yet) has no name to change and gives true.
-bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name);
+[[nodiscard]] bool RenameLevelInFile(const Filepath::Path& path, const std::wstring& name);
 
 // Moves every ".vrk" file of the source folder into the target folder under the same file name
 // (never replacing a file there). Nothing when both are the same folder.

@@ -10,4 +10,4 @@ class LuaTable;
 // toolbar items and area-force objects. `level` has the table "Level" current. False, with
 // the reason for the player and the log ("too many objects (25000; at most 400)"), when the
 // level asks for more.
-bool CheckLevelLimits(LuaTable& level, std::string* reason);
+[[nodiscard]] bool CheckLevelLimits(LuaTable& level, std::string* reason);

@@ -51,7 +51,7 @@ public:
     // "Error loading %s!") when the script cannot be run or defines no "ObjectData" table.
     bool InitScript(const ObjectBlueprint* blueprint, bool withExtensions);
     // The body of a clone: same blueprint (script run again), clones of the extensions.
-    bool CopyFrom(const Object& source);
+    [[nodiscard]] bool CopyFrom(const Object& source);
     // Stores the GUID in the object and in its body's particles.
     void AssignGUID(int guid);
     // Releases the current GUID and takes guid when free (else the lowest free one).
@@ -193,7 +193,7 @@ public:
     // Writes the subtable "Object" into the table current in the writer.
     void Save(LuaTable& table);
     // Reads the subtable "Object"; false (logged) when it is missing.
-    bool Load(LuaTable& table);
+    [[nodiscard]] bool Load(LuaTable& table);
 
     // Draws the current frame through the graphics engine at the body's position interpolated
     // from the last step by frameFraction (0..1), turned to the facing (plus the draw

@@ -45,7 +45,7 @@ public:
 
     // Reads the table "DrawingOrder" of the script: entries with a text field "name" get the
     // indices 1, 2, ... in order. False when the file cannot be run.
-    bool LoadDrawingOrder(const char* path);
+    [[nodiscard]] bool LoadDrawingOrder(const char* path);
     bool HasDrawingOrder(const char* name) const;
     // The drawing index of a blueprint name (0 when it has none).
     int GetDrawingOrder(const std::string& name) const;

@@ -12,9 +12,9 @@ namespace ObjectScript
 // Closes any state of the table and opens a new one with the default script libraries.
 void CreateState(LuaTable& table);
 // CreateState, then runs the file at the aliased path. False (logged) when it cannot be run.
-bool LoadFile(LuaTable& table, const std::string& aliasPath);
+[[nodiscard]] bool LoadFile(LuaTable& table, const std::string& aliasPath);
 // Runs the file in the table's current state. False (logged) when it cannot be run.
-bool RunFile(LuaTable& table, const std::string& aliasPath);
+[[nodiscard]] bool RunFile(LuaTable& table, const std::string& aliasPath);
 // Makes the global `this` of the table's state a checked reference to the object.
 void BindThis(LuaTable& table, Object* object);
 // Sets a global of the table's state to a checked reference to the object (nil for null).

@@ -70,12 +70,16 @@ public:
     StoreCall PublishWorkshopFile(const PublishRequest& request,
                                   StoreResultCallback<PublishFileResult> done) override;
     uint64_t CreatePublishedFileUpdateRequest(PublishedFileId id) override;
-    bool UpdatePublishedFileFile(uint64_t update, const std::string& cloudName) override;
-    bool UpdatePublishedFilePreviewFile(uint64_t update, const std::string& cloudName) override;
-    bool UpdatePublishedFileTitle(uint64_t update, const std::string& title) override;
-    bool UpdatePublishedFileDescription(uint64_t update, const std::string& text) override;
-    bool UpdatePublishedFileVisibility(uint64_t update, int32_t visibility) override;
-    bool UpdatePublishedFileTags(uint64_t update, const std::vector<std::string>& tags) override;
+    [[nodiscard]] bool UpdatePublishedFileFile(uint64_t update,
+                                               const std::string& cloudName) override;
+    [[nodiscard]] bool UpdatePublishedFilePreviewFile(uint64_t update,
+                                                      const std::string& cloudName) override;
+    [[nodiscard]] bool UpdatePublishedFileTitle(uint64_t update, const std::string& title) override;
+    [[nodiscard]] bool UpdatePublishedFileDescription(uint64_t update,
+                                                      const std::string& text) override;
+    [[nodiscard]] bool UpdatePublishedFileVisibility(uint64_t update, int32_t visibility) override;
+    [[nodiscard]] bool UpdatePublishedFileTags(uint64_t update,
+                                               const std::vector<std::string>& tags) override;
     StoreCall
     CommitPublishedFileUpdate(uint64_t update,
                               StoreResultCallback<UpdatePublishedFileResult> done) override;
@@ -124,12 +128,12 @@ private:
     int32_t ShareCloudFile(const std::string& cloudName, UgcHandle* handle, int64_t* size);
     // The item as its file says, its owner checked against what this store published. Null
     // with `broken` set when the file exists but is refused, and the reason in `refusal`.
-    std::optional<PublishedFileDetails> ReadItem(PublishedFileId id, bool* broken,
-                                                 std::string* refusal = nullptr);
+    [[nodiscard]] std::optional<PublishedFileDetails> ReadItem(PublishedFileId id, bool* broken,
+                                                               std::string* refusal = nullptr);
     // Reads and checks an item file whose descriptor is open.
-    std::optional<PublishedFileDetails> ParseItem(PublishedFileId id, int fd,
-                                                  std::string* refusal) const;
-    bool WriteItem(const PublishedFileDetails& item) const;
+    [[nodiscard]] std::optional<PublishedFileDetails> ParseItem(PublishedFileId id, int fd,
+                                                                std::string* refusal) const;
+    [[nodiscard]] bool WriteItem(const PublishedFileDetails& item) const;
     bool IsMine(PublishedFileId id) const;
     std::vector<PublishedFileId> ListItemIds() const;
     std::string ItemFolder(PublishedFileId id) const;
@@ -143,9 +147,9 @@ private:
     // A new listing: its reading budget starts again.
     void StartListing() { m_listingSpent = 0.0; }
     void LoadSubscriptions();
-    bool SaveSubscriptions() const;
+    [[nodiscard]] bool SaveSubscriptions() const;
     void LoadPublished();
-    bool SavePublished() const;
+    [[nodiscard]] bool SavePublished() const;
     template <class Record, class Work>
     StoreCall Answer(StoreResultCallback<Record> done, Work work);
 

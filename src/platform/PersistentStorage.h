@@ -37,15 +37,15 @@ public:
     bool Exists(const Filepath::Path& path) const;
     bool Exists(const std::string& name) const;
     uint64_t GetFileSize(const Filepath::Path& path) const;
-    bool Read(const Filepath::Path& path, void* buffer, size_t size) const;
-    bool Delete(const Filepath::Path& path);
+    [[nodiscard]] bool Read(const Filepath::Path& path, void* buffer, size_t size) const;
+    [[nodiscard]] bool Delete(const Filepath::Path& path);
     // Creates an empty cloud file; true when it exists afterwards.
-    bool Touch(const Filepath::Path& path);
+    [[nodiscard]] bool Touch(const Filepath::Path& path);
     // By name, without the cloud test (callers have passed Path::IsCloud).
     uint64_t GetFileSize(const std::string& name) const;
     // True only when exactly `size` bytes were read.
-    bool Read(const std::string& name, void* buffer, size_t size) const;
-    bool Write(const std::string& name, const void* data, size_t size);
+    [[nodiscard]] bool Read(const std::string& name, void* buffer, size_t size) const;
+    [[nodiscard]] bool Write(const std::string& name, const void* data, size_t size);
     // Deletes every cloud file, from the last one back to the first, logging each name and
     // then how many went.
     void DeleteAll();
@@ -55,11 +55,11 @@ public:
     // Cloud storage as the file layer sees it.
     bool CloudExists(const std::string& name) const override;
     uint64_t CloudFileSize(const std::string& name) const override;
-    bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
-                   uint64_t maxSize) const override;
-    bool CloudWrite(const std::string& name, const void* data, size_t size) override;
-    bool CloudDelete(const std::string& name) override;
-    bool CloudTouch(const std::string& name) override;
+    [[nodiscard]] bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                                 uint64_t maxSize) const override;
+    [[nodiscard]] bool CloudWrite(const std::string& name, const void* data, size_t size) override;
+    [[nodiscard]] bool CloudDelete(const std::string& name) override;
+    [[nodiscard]] bool CloudTouch(const std::string& name) override;
     void CloudListFiles(const std::string& pattern, std::vector<FileListEntry>& out) const override;
     std::string CloudFolderOnDisk(const std::string& name) const override;
 

@@ -10,4 +10,4 @@ std::string GetSaveRoot();
 // A folder named by a setting, taken relative to the save root when relative: `out` gets it
 // (without "." and ".." steps) and true is returned only when it lies under the save root and
 // is not the save root itself, symbolic links followed as far as they exist.
-bool ResolveUnderSaveRoot(const std::string& folder, std::string* out);
+[[nodiscard]] bool ResolveUnderSaveRoot(const std::string& folder, std::string* out);

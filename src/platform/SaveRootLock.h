@@ -10,8 +10,7 @@ class SaveRootLock
 public:
     static constexpr const char* kFileName = "vrik2.lock";
 
-    enum class Result
-    {
+    enum class [[nodiscard]] Result{
         Held,        // this process holds the lock
         Busy,        // another process holds it
         Unavailable, // the lock file could not be opened (a read-only save root, say)
@@ -25,7 +24,7 @@ public:
     // Takes the lock on kFileName in `saveRoot` (made when missing) without waiting. While held,
     // the file names this process; Busy leaves the other copy's file as it is. A link or
     // anything but a regular file of that name is not opened (Unavailable).
-    Result Acquire(const std::string& saveRoot);
+    [[nodiscard]] Result Acquire(const std::string& saveRoot);
     // Lets the lock go (the file stays); nothing when not held.
     void Release();
     bool IsHeld() const { return m_fd >= 0; }

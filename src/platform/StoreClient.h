@@ -42,13 +42,14 @@ public:
     virtual bool StoreStats(std::function<void(bool ok)> done = {}) = 0;
 
     // Remote storage ("cloud"): whole files by name ("profiles/profile.prf").
-    virtual bool FileWrite(const std::string& name, const void* data, size_t size) = 0;
+    [[nodiscard]] virtual bool FileWrite(const std::string& name, const void* data,
+                                         size_t size) = 0;
     // Reads the whole file when it holds at most `maxSize` bytes; false when it is missing,
     // larger or unreadable.
-    virtual bool FileRead(const std::string& name, std::vector<uint8_t>& data,
-                          uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
+    [[nodiscard]] virtual bool FileRead(const std::string& name, std::vector<uint8_t>& data,
+                                        uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
     virtual bool FileExists(const std::string& name) const = 0;
-    virtual bool FileDelete(const std::string& name) = 0;
+    [[nodiscard]] virtual bool FileDelete(const std::string& name) = 0;
     virtual int64_t GetFileSize(const std::string& name) const = 0;
     // Every cloud file's name, in name order.
     virtual std::vector<std::string> ListFiles() const = 0;

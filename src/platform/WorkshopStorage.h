@@ -116,12 +116,18 @@ public:
     // An update collects its parts under a handle (0: the id is not valid) and is sent by
     // CommitPublishedFileUpdate. Each part answers false for an unknown handle.
     virtual uint64_t CreatePublishedFileUpdateRequest(PublishedFileId id) = 0;
-    virtual bool UpdatePublishedFileFile(uint64_t update, const std::string& cloudName) = 0;
-    virtual bool UpdatePublishedFilePreviewFile(uint64_t update, const std::string& cloudName) = 0;
-    virtual bool UpdatePublishedFileTitle(uint64_t update, const std::string& title) = 0;
-    virtual bool UpdatePublishedFileDescription(uint64_t update, const std::string& text) = 0;
-    virtual bool UpdatePublishedFileVisibility(uint64_t update, int32_t visibility) = 0;
-    virtual bool UpdatePublishedFileTags(uint64_t update, const std::vector<std::string>& tags) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFileFile(uint64_t update,
+                                                       const std::string& cloudName) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFilePreviewFile(uint64_t update,
+                                                              const std::string& cloudName) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFileTitle(uint64_t update,
+                                                        const std::string& title) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFileDescription(uint64_t update,
+                                                              const std::string& text) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFileVisibility(uint64_t update,
+                                                             int32_t visibility) = 0;
+    [[nodiscard]] virtual bool UpdatePublishedFileTags(uint64_t update,
+                                                       const std::vector<std::string>& tags) = 0;
     virtual StoreCall
     CommitPublishedFileUpdate(uint64_t update,
                               StoreResultCallback<UpdatePublishedFileResult> done) = 0;

@@ -42,9 +42,9 @@ public:
     // Reads "levels.vlq" of the folder (an aliased folder path ending in "/"). True when it
     // was read or does not exist (an empty library); false, empty, when it fails to load or
     // holds no table "Levels". The file is data: it runs in the data mode.
-    bool Load(const Filepath::Path& folder);
+    [[nodiscard]] bool Load(const Filepath::Path& folder);
     // Writes the index in display order, replacing the old file in one step; true when written.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     CustomLevelEntry* FindEntry(const std::string& fileName);
     const CustomLevelEntry* FindEntry(const std::string& fileName) const;
@@ -53,14 +53,17 @@ public:
     CustomLevelEntry* AddEntry(const std::string& fileName);
     bool RemoveEntry(const std::string& fileName);
     // False when `from` is missing or `to` exists; else `to` takes over the entry and its place.
-    bool RenameEntry(const std::string& from, const std::string& to);
+    [[nodiscard]] bool RenameEntry(const std::string& from, const std::string& to);
 
     // Reads the level file `fileName` (as it is named in the folder, any case) of the folder
     // into a new entry under `key` (its lower-case name without extension). The file is data:
     // a preview head is skipped, the text runs in the data mode with no libraries; bytecode,
     // scripts that call out and files without a table "Level" are refused. True on success.
-    bool ImportLevel(const std::string& key, const std::string& fileName);
-    bool ImportLevel(const std::string& key) { return ImportLevel(key, key + ".vrk"); }
+    [[nodiscard]] bool ImportLevel(const std::string& key, const std::string& fileName);
+    [[nodiscard]] bool ImportLevel(const std::string& key)
+    {
+        return ImportLevel(key, key + ".vrk");
+    }
     // Reconciles the library with the folder's level files: entries whose file is gone are
     // dropped, unindexed files imported (placed first, in list order), files that fail to
     // import removed from the list; then the list is sorted into display order. Each `name`
@@ -124,8 +127,8 @@ private:
     // The file's size and modification time; false when it cannot be seen (cloud files give
     // their size and 0).
     bool Stamp(const std::string& fileName, uint64_t* size, int64_t* modified) const;
-    bool ImportLevel(const std::string& key, const std::string& fileName,
-                     const Script::DataLimits& limits);
+    [[nodiscard]] bool ImportLevel(const std::string& key, const std::string& fileName,
+                                   const Script::DataLimits& limits);
 
     Filepath::Path m_indexPath;
     std::map<std::string, Refusal> m_refused; // by lower-case key

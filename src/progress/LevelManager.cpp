@@ -31,7 +31,9 @@ LevelManager::LevelManager()
     LoadUnlockables();
     LoadPuzzlePieces();
     CreateLevelLibraries();
-    LoadProfile("profile", "profile.prf");
+    // No profile, or one that cannot be read, starts a fresh game: the guard keeps an
+    // unreadable file from the next save and tells the player (ProfileGuard::TakeNotice).
+    (void)LoadProfile("profile", "profile.prf");
     // What the readers warned about too often to show reaches the log now, not at exit.
     FlushRepeatedWarnings();
 }
@@ -127,7 +129,9 @@ void LevelManager::CreateLevelLibraries()
         auto library = std::make_unique<CustomLevelLibrary>();
         Filepath::Path folder;
         GameUtil::GetLevelDirectory(&folder, kind);
-        library->Load(folder);
+        // A refused index leaves the library empty and keeps why: the hub shows it among the
+        // refused files (GetRefusals), and the next save sets the refused file aside.
+        (void)library->Load(folder);
         m_levelLibraries[kind] = std::move(library);
     }
 }
@@ -539,7 +543,7 @@ void LevelManager::CompleteLevel(const FileListEntry& key,
                            static_cast<int>(level.collectibles.size()));
         metrics->SendView("CompleteLevel/" + key.name, "InGame");
     }
-    SaveProfile();
+    (void)SaveProfile(); // a failure is told by the profile guard
 }
 
 void LevelManager::MarkCurrentLevelComplete(const FileListEntry& key)
@@ -552,7 +556,7 @@ void LevelManager::MarkCurrentLevelComplete(const FileListEntry& key)
     const size_t next = static_cast<size_t>(index) + 1;
     if (next < hub->levels.size())
         hub->levels[next].unlocked = true;
-    SaveProfile();
+    (void)SaveProfile(); // a failure is told by the profile guard
 }
 
 void LevelManager::UnlockAll()

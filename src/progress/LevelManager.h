@@ -184,10 +184,10 @@ public:
     // ---- Profile ----
     // Writes the profile (a compiled table in its container) in one step: a failure is
     // logged and leaves the old profile whole. Then the achievement checks. True when saved.
-    bool SaveProfile() override;
+    [[nodiscard]] bool SaveProfile() override;
     // Resets the progress, then reads the profile; false (a fresh game) when it is missing or
     // refused.
-    bool LoadProfile(const char* displayName, const char* fileName);
+    [[nodiscard]] bool LoadProfile(const char* displayName, const char* fileName);
     // A profile file that is there but could not be read is never replaced unseen: the first
     // save copies it to a free name beside it ("<file>.bak", "<file>.bak2", ...) and checks
     // the copy; when that fails, no save replaces it in this session.
@@ -218,7 +218,7 @@ public:
     void ClearNewBonusLevelCount() override { m_bonusLevelsUnlocked = 0; }
 
     // Reads a game data table (archives first, then the loose file) through the data mode.
-    static bool LoadDataTable(LuaTable& table, const Filepath::Path& path);
+    [[nodiscard]] static bool LoadDataTable(LuaTable& table, const Filepath::Path& path);
 
 private:
     Hub* FindHub(const std::string& name);

@@ -132,9 +132,8 @@ bool LevelManager::SaveProfile()
     // Never a profile the next start would refuse: the text must read back as data and fit
     // the container before anything is replaced.
     std::string text;
-    table.WriteTable(text, "Profile");
     std::string error;
-    if (text.size() > ProfileContainer::kMaxDataSize ||
+    if (!table.WriteTable(text, "Profile") || text.size() > ProfileContainer::kMaxDataSize ||
         !LuaTable::ReadsAsData(text, path.ToString().c_str(), Script::DataLimits::GameWritten(),
                                &error))
     {

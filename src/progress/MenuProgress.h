@@ -48,7 +48,7 @@ public:
     virtual int GetUnlockCredits() const = 0;
     // Pays up to `amount` credits into the unlockable at the cursor (moving on past a paid one).
     virtual bool ObtainUnlockable(int amount) = 0;
-    virtual bool SaveProfile() = 0;
+    [[nodiscard]] virtual bool SaveProfile() = 0;
     // Bonus levels unlocked by the last win; the win dialog announces them and clears the count.
     virtual int GetNewBonusLevelCount() const = 0;
     virtual void ClearNewBonusLevelCount() = 0;

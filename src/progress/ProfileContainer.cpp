@@ -150,7 +150,7 @@ bool ProfileContainer::Read(const Filepath::Path& path, std::string* error)
     if (!file)
         return Fail(error, "no such file");
     const std::vector<uint8_t> bytes = file->Contents();
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return Parse(bytes.data(), bytes.size(), error);
 }
 

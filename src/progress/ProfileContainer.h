@@ -24,17 +24,17 @@ public:
     static uint32_t ComputeCheck(uint32_t dataSize);
 
     // Takes a copy of the data and computes its check word. False when it is too large.
-    bool Wrap(uint32_t size, const void* data);
+    [[nodiscard]] bool Wrap(uint32_t size, const void* data);
     // Header and data as the file holds them.
     std::vector<uint8_t> Serialize() const;
     // Replaces the file in one step (temporary file and rename, or the cloud's own); false
     // when that failed, leaving the old file as it was.
-    bool Write(const Filepath::Path& path) const;
+    [[nodiscard]] bool Write(const Filepath::Path& path) const;
     // True only for a whole container: the magic, a size within the bytes present and the
     // limit, and a matching check word. Otherwise false with the reason in `error`.
-    bool Parse(const uint8_t* bytes, size_t size, std::string* error = nullptr);
+    [[nodiscard]] bool Parse(const uint8_t* bytes, size_t size, std::string* error = nullptr);
     // Parse of the file at the path; false for a missing file or one larger than any profile.
-    bool Read(const Filepath::Path& path, std::string* error = nullptr);
+    [[nodiscard]] bool Read(const Filepath::Path& path, std::string* error = nullptr);
 
     uint32_t GetDataSize() const { return static_cast<uint32_t>(m_data.size()); }
     const uint8_t* GetData() const { return m_data.data(); }

@@ -52,7 +52,7 @@ ProfileGuard::Stamp ProfileGuard::StampOf(const Filepath::Path& path)
     crc.Process(bytes.data(), bytes.size());
     stamp.size = bytes.size();
     stamp.checksum = crc.GetChecksum();
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return stamp;
 }
 
@@ -149,13 +149,13 @@ bool ProfileGuard::Preserve()
     if (!source)
         return false;
     const std::vector<uint8_t> bytes = source->Contents();
-    Util::FileClose(source);
+    Util::FileCloseRead(source);
     const Filepath::Path candidate = FreeBackupName();
     if (candidate.IsEmpty() || !Util::WriteWholeFile(candidate, bytes.data(), bytes.size()))
         return false;
     Util::FileHandle check = Util::FileOpen(candidate, "rb");
     const bool same = check && check->Contents() == bytes;
-    Util::FileClose(check);
+    Util::FileCloseRead(check);
     if (!same)
         return false;
     m_backup = candidate;

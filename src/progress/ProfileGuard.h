@@ -32,7 +32,7 @@ public:
     // player is told. The first save after an unreadable read copies the file to a free backup
     // name beside it first; when that copy fails, no save replaces the file in this session.
     // Either way the player is told once (TakeNotice).
-    bool MaySave();
+    [[nodiscard]] bool MaySave();
     // After a save wrote the profile (whole or not): notes what is on disk now.
     void NoteWritten();
     // True once a save was refused because the file on disk had changed under this copy.
@@ -62,8 +62,8 @@ public:
     static Stamp StampOf(const Filepath::Path& path);
 
 private:
-    bool Preserve();
-    bool MoveAside();
+    [[nodiscard]] bool Preserve();
+    [[nodiscard]] bool MoveAside();
     // A backup name nobody uses yet; empty when all are taken.
     Filepath::Path FreeBackupName() const;
 

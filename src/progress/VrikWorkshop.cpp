@@ -150,8 +150,9 @@ void VrikWorkshop::Reset()
         for (int kind : {GameUtil::LD_User, GameUtil::LD_Import})
         {
             const Filepath::Path thumbnail = LevelFolder(kind) / kThumbnail;
+            // One that stays (warned by Delete) is replaced by the next publish.
             if (Filepath::Exists(thumbnail))
-                Filepath::Delete(thumbnail);
+                (void)Filepath::Delete(thumbnail);
         }
     }
     m_state = kIdle;
@@ -212,9 +213,8 @@ void VrikWorkshop::GenerateThumbnail()
     {
         Filepath::CreateParentDirectories(upload);
         // A thumbnail left by an interrupted publish is ours to replace.
-        if (Filepath::Exists(upload))
-            Filepath::Delete(upload);
-        ok = Filepath::Rename(staging, upload);
+        ok = (!Filepath::Exists(upload) || Filepath::Delete(upload)) &&
+             Filepath::Rename(staging, upload);
     }
     if (!ok)
     {
@@ -299,7 +299,9 @@ void VrikWorkshop::OnPublishWorkshopFileResult(const PublishFileResult& result)
     if (CustomLevelEntry* entry = library ? library->FindEntry(m_levelPath.GetAlias()) : nullptr)
     {
         entry->publishedId = m_resultId;
-        library->Save();
+        // An index that cannot be written keeps the id in the library; the level map's next
+        // listing writes it and tells the player when it still cannot.
+        (void)library->Save();
     }
     Finish();
 }
@@ -470,7 +472,8 @@ void VrikWorkshop::RemoveUnsubscribedFiles()
         if (subscribed)
             continue;
         Printf("Workshop: removing unsubscribed local file [%s]\n", file.filename.c_str());
-        Filepath::Delete(folder / file.filename);
+        // A file that stays (warned by Delete) is listed until the next sync removes it.
+        (void)Filepath::Delete(folder / file.filename);
         m_removedFiles = true;
     }
 }
@@ -561,7 +564,8 @@ void VrikWorkshop::OnGetPublishedFileDetailsFailed(int32_t code)
         {
             Printf("Workshop: removing deleted or access revoked local file [%s%s]\n", text.c_str(),
                    ".vrk");
-            Filepath::Delete(local);
+            // A file that stays (warned by Delete) is listed until the next sync removes it.
+            (void)Filepath::Delete(local);
             m_removedFiles = true;
         }
     }
@@ -737,7 +741,9 @@ void VrikWorkshop::InstallUpdates()
             else
                 Warning("Workshop: failed to install [%s%s]", job.id.c_str(), ".vrk");
         }
-        library->Save();
+        // The level map lists the downloads next, which writes the index and tells the player
+        // when it cannot.
+        (void)library->Save();
     }
     Finish();
 }

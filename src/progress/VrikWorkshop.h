@@ -130,5 +130,5 @@ private:
 // then Lua text (not compiled bytecode) that runs in the data mode, under a listing's limits for
 // one file (CustomLevelLibrary::ListingLimits), and defines "Level". A level over the caps
 // (CheckLevelLimits) is refused as well. Why not, in `reason` when given.
-bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
-                           std::string* reason = nullptr);
+[[nodiscard]] bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
+                                         std::string* reason = nullptr);

@@ -49,7 +49,7 @@ void LevelMapDialog::StartBrowse()
     // A listing of the downloaded levels still going on is kept as far as it got.
     if (m_importing)
         if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
-            library->Save();
+            SaveIndex(*library);
     m_importing = false;
     m_browsing = true;
     ReleaseThumbnails();
@@ -119,7 +119,9 @@ void LevelMapDialog::AddBrowseItem(size_t index)
         return;
     }
     auto item = std::make_unique<Widget>(row);
-    item->Load(table);
+    // The template is the game's own screen: one that does not load is warned (the screen
+    // tests fail on it) and shown as far as it read.
+    (void)item->Load(table);
     table.PopTable();
     Widget* w = item.get();
 

@@ -61,6 +61,10 @@ constexpr uint32_t kThumbnailHeight = 142;
 constexpr const char* kTextRefused = "$01406";
 // Why a level cannot be renamed so.
 constexpr const char* kTextNameTaken = "$1678";
+// A level file or the folder's index that could not be written or deleted.
+constexpr const char* kTextIndexNotSaved = "$01407";
+constexpr const char* kTextNotRenamed = "$01408";
+constexpr const char* kTextNotDeleted = "$01409";
 // In place of the reason while a level file waits to be read.
 constexpr const char* kTextReading = "$2910";
 // Why a locked tile does not open: a story level, a bonus level.
@@ -166,7 +170,7 @@ bool LevelMapDialog::HasThumbnail(const Filepath::Path& file)
     uint8_t head[kLevelHeadSize] = {};
     const size_t read = Util::FileRead(head, sizeof(head), handle);
     const long length = Util::FileLength(handle);
-    Util::FileClose(handle);
+    Util::FileCloseRead(handle);
     if (read != sizeof(head) || length < 0)
         return false;
     const LevelFileLayout layout = ReadLevelFileLayout(head, size_t(length));
@@ -257,7 +261,9 @@ void LevelMapDialog::AddHubTitle()
     if (!list || !table.PushTable("LevelMapHubTitle"))
         return;
     auto title = std::make_unique<Widget>(m_list.GetBoundWidget());
-    title->Load(table);
+    // The templates are the game's own screen: one that does not load is warned (the screen
+    // tests fail on it) and shown as far as it read.
+    (void)title->Load(table);
     table.PopTable();
     const std::string hub = GetScreenFlow().GetSelectedHub();
     SetText(FindNamedChild(title.get(), "HubTitle"),
@@ -350,7 +356,7 @@ void LevelMapDialog::PopulateCustomLevels(int kind, bool keepScroll)
         library->ContinueImport(kFirstImportSlice);
         m_importing = library->IsImporting();
         if (!m_importing)
-            library->Save();
+            SaveIndex(*library);
     }
     BuildCustomTiles();
     EndPopulate(keepScroll);
@@ -438,7 +444,7 @@ void LevelMapDialog::ContinueListing(float dt)
     if (done)
     {
         m_importing = false;
-        library->Save();
+        SaveIndex(*library);
     }
     ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>();
     int first = 0, last = 0;
@@ -499,7 +505,8 @@ void LevelMapDialog::AddLevelItem(const char* templateName, int number, int kind
     const Filepath::Path file = level ? FileOf(level->name) : Filepath::Path();
     if (table.PushTable(templateName))
     {
-        item->Load(table);
+        (void)item->Load(table); // as the title's: the game's own template
+
         table.PopTable();
         Widget* w = item.get();
 
@@ -795,10 +802,11 @@ void LevelMapDialog::OnShow()
 
 void LevelMapDialog::OnClose(int)
 {
-    // What a listing cut short has read is kept.
+    // What a listing cut short has read is kept. The closing map tells nothing: what the index
+    // could not take stays in the library, for the next listing to write and tell.
     if (m_importing)
         if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
-            library->Save();
+            (void)library->Save();
     m_importing = false;
     EndBrowse();
     ReleaseThumbnails();
@@ -903,7 +911,9 @@ void LevelMapDialog::OnLevelClicked(const FileListEntry& level)
         if (entry && entry->isNew)
         {
             entry->isNew = false;
-            library->Save();
+            // The map closes for the level: a mark the index cannot take stays in the library
+            // for the next listing to write and tell.
+            (void)library->Save();
         }
     }
     RememberListState(level.name);
@@ -994,13 +1004,19 @@ void LevelMapDialog::OnDeleteConfirmed(int result)
             if (Widget* thumbnail = FindNamedChild(item, "Thumbnail"))
                 thumbnail->ReleaseResources();
         const Filepath::Path file = FileOf(m_selected.name);
-        if (Filepath::Exists(file))
-            Filepath::Delete(file);
+        // A file that stays is still the player's level: it keeps its entry (and a download
+        // its subscription), and the player is told.
+        if (Filepath::Exists(file) && !Filepath::Delete(file))
+        {
+            TellLater(ResolveText(kTextNotDeleted));
+            m_selected = FileListEntry();
+            return;
+        }
         if (m_directoryKind == GameUtil::LD_Workshop)
             UnsubscribeDeleted(m_selected.name);
         if (CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind))
             if (library->RemoveEntry(m_selected.name))
-                library->Save();
+                SaveIndex(*library);
         RememberListState(std::string());
         PopulateCustomLevels(m_directoryKind, true);
         m_screen->Reset(true);
@@ -1069,13 +1085,32 @@ void LevelMapDialog::OnSaveAsClosed(int result)
     m_selected = FileListEntry();
 }
 
+void LevelMapDialog::SaveIndex(CustomLevelLibrary& library)
+{
+    if (!library.Save())
+        TellLater(ResolveText(kTextIndexNotSaved));
+}
+
+void LevelMapDialog::TellLater(const std::string& text)
+{
+    if (m_pendingMessage.find(text) != std::string::npos)
+        return;
+    m_pendingMessage += (m_pendingMessage.empty() ? "" : "\n\n") + text;
+}
+
 void LevelMapDialog::RenameSelected(const std::u16string& text)
 {
     const std::string oldName = m_selected.name;
+    // The name is written into the level file first: a file that cannot take it (changed
+    // since the listing, or not writable) keeps its name in the index and on its tile too.
+    if (!LevelFileOps::RenameLevelInFile(FileOf(oldName), ToWide(text)))
+    {
+        TellLater(ResolveText(kTextNotRenamed));
+        return;
+    }
     CustomLevelLibrary* library = GameUtil::GetLevelLibrary(m_directoryKind);
     if (CustomLevelEntry* entry = library ? library->FindEntry(oldName) : nullptr)
         entry->name = ToWide(text);
-    LevelFileOps::RenameLevelInFile(FileOf(oldName), ToWide(text));
     std::string newName = LevelFileOps::MakeFileName(text);
     if (newName != oldName && LevelFileOps::MakeUniqueFileName(Folder(), newName, ".vrk"))
     {
@@ -1085,13 +1120,15 @@ void LevelMapDialog::RenameSelected(const std::u16string& text)
                 thumbnail->ReleaseResources();
         if (!Filepath::Rename(FileOf(oldName), Folder() / (newName + ".vrk")))
             newName = oldName;
+        // An entry that cannot move (none yet, or a stale one under the new name) is put
+        // right by the listing below: the entries follow the folder's files.
         else if (library)
-            library->RenameEntry(oldName, newName);
+            (void)library->RenameEntry(oldName, newName);
     }
     else
         newName = oldName;
     if (library)
-        library->Save();
+        SaveIndex(*library);
     // The tiles are made again, so each opens, renames, deletes and publishes the level by the
     // name it has now.
     RememberListState(newName);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CustomLevelLibrary;
 class ParentExt;
 class UrlOpening;
 class VrikWorkshop;
@@ -134,9 +135,17 @@ private:
                              const MenuHubLevel* record) const;
     // Whether a level of the list other than `self` shows `name` (letter case aside).
     bool IsNameShownByAnother(const std::u16string& name, const std::string& self) const;
-    // Gives the selected level the new name: in the index, in its file and as its file name,
-    // then lists the levels again.
+    // Gives the selected level the new name: in its file, in the index and as its file name,
+    // then lists the levels again. A file that cannot take the name keeps its old one, and the
+    // player is told.
     void RenameSelected(const std::u16string& text);
+    // Writes the listed folder's index. The index is the player's (names, treats, marks): one
+    // that cannot be written is told once the message box in view has closed, and the old
+    // index stays. Where the map cannot tell (a workshop job, a level saved or won, the map
+    // closing), the changes stay in the library and the next listing writes them.
+    void SaveIndex(CustomLevelLibrary& library);
+    // Shows `text` once the message box in view has closed, after what waits already.
+    void TellLater(const std::string& text);
     void RestoreListState(Widget* item);
     void RememberListState(const std::string& name);
     void ReleaseThumbnails();

@@ -3,12 +3,16 @@
 
 #include "gui/GUIScreen.h"
 #include "screens/ScreenFlow.h"
+#include "screens/ScreenHelpers.h"
 #include "script/GlobalSettings.h"
 #include "sound/SoundInterpreter.h"
 #include "web/Metrics.h"
 
 namespace
 {
+// The settings file could not take a switch the player turned.
+constexpr const char* kTextSettingsNotSaved = "$01410";
+
 void ShowIf(ProxyWidget& proxy, bool shown)
 {
     Widget* widget = proxy.GetWidget();
@@ -67,6 +71,12 @@ void OptionsDialog::RefreshChecks()
     ShowIf(m_metricsNote, Metrics::IsOffForThisRun());
 }
 
+void OptionsDialog::SaveSettings(GlobalSettings& settings)
+{
+    if (!settings.Save())
+        GetScreen()->ShowMessage(ResolveText(kTextSettingsNotSaved).c_str());
+}
+
 void OptionsDialog::OnMetricsButton()
 {
     Metrics* metrics = Metrics::GetInstance();
@@ -77,7 +87,7 @@ void OptionsDialog::OnMetricsButton()
     settings->metrics = on;
     if (!on)
         settings->metrics_endpoint.clear();
-    settings->Save();
+    SaveSettings(*settings);
     metrics->ApplySettings(*settings);
     RefreshChecks();
 }
@@ -92,7 +102,7 @@ void OptionsDialog::OnSoundButton()
     if (GlobalSettings* settings = GlobalSettings::GetInstance())
     {
         settings->sound = on;
-        settings->Save();
+        SaveSettings(*settings);
     }
     RefreshChecks();
 }
@@ -107,7 +117,7 @@ void OptionsDialog::OnMusicButton()
     if (GlobalSettings* settings = GlobalSettings::GetInstance())
     {
         settings->music = on;
-        settings->Save();
+        SaveSettings(*settings);
     }
     RefreshChecks();
     if (!on)

@@ -4,6 +4,8 @@
 
 #include "gui/ModalDialog.h"
 
+class GlobalSettings;
+
 class OptionsDialog : public ModalDialog
 {
 public:
@@ -25,6 +27,10 @@ public:
     void RefreshChecks();
 
 private:
+    // The switch holds for this run whatever happens; a settings file that cannot take it is
+    // told to the player.
+    void SaveSettings(GlobalSettings& settings);
+
     ProxyWidget m_musicCheck;
     ProxyWidget m_soundCheck;
     ProxyWidget m_musicOff;

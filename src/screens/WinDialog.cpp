@@ -660,7 +660,7 @@ bool WinDialog::StepProgress(float dt)
         HidePanel(0.5f);
     }
     if (!result)
-        progress.SaveProfile();
+        (void)progress.SaveProfile(); // a failure is told by the profile guard
     return result;
 }
 
@@ -866,7 +866,7 @@ bool WinDialog::UpdateChest(float dt)
         PlaySound("vrik2/GUI/chest_open");
     m_chestTimer = 0.0f;
     m_chestSoundPlayed = false;
-    GetMenuProgress().SaveProfile();
+    (void)GetMenuProgress().SaveProfile(); // a failure is told by the profile guard
     const std::vector<std::string> items = m_completedUnlocks.front().items;
     m_completedUnlocks.clear();
     if (m_unlockItemDialog)

@@ -21,7 +21,7 @@ public:
     ChunkReader(const void* bytes, size_t size, size_t position = 0);
 
     // The next `n` bytes.
-    bool Take(uint64_t n, const uint8_t** data);
+    [[nodiscard]] bool Take(uint64_t n, const uint8_t** data);
     bool Byte(uint8_t* value);
     // An int count: not negative, and no more than the bytes left hold elements of at least
     // `elementSize` bytes each.

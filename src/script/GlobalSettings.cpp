@@ -20,8 +20,10 @@ void GlobalSettings::Load()
 {
     lastProfileDisplayName.clear();
     lastProfileFileName.clear();
+    // The first start writes the defaults; a file that cannot be written is warned by Save,
+    // and the defaults hold for this run.
     if (!Filepath::FileExists(m_path))
-        Save();
+        (void)Save();
     LuaTable table;
     if (!table.LoadDataFile(m_path))
         return;

@@ -26,7 +26,7 @@ public:
     void Load();
     // Rewrites the whole file; the old file is replaced in one step, so a failed write leaves
     // it as it was. False (logged) on failure; the values in memory stay.
-    bool Save();
+    [[nodiscard]] bool Save();
     bool IsCloudDisabled() const { return DISABLECLOUD; }
 
     std::string lastProfileDisplayName;

@@ -46,7 +46,7 @@ bool ReadDisk(const Filepath::Path& path, std::vector<char>& data)
         return false;
     const std::vector<uint8_t>& bytes = file->Contents();
     data.assign(bytes.begin(), bytes.end());
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return true;
 }
 

@@ -18,17 +18,17 @@ public:
     // (not for APPDATA paths; never cached here), then the disk. Text chunks only. A missing
     // file logs "Failed to open file: %s"; a script error is reported and logged as
     // "Error loading %s: %s". The stack is left as it was.
-    bool LoadScript(lua_State* L, const Filepath::Path& path);
+    [[nodiscard]] bool LoadScript(lua_State* L, const Filepath::Path& path);
     // Frees every cached text.
     void Clear();
     // Number of cached files (for tests and statistics).
     size_t GetCachedCount() const { return m_cache.size(); }
 
     // The same load without the cache, for use before the module exists.
-    static bool LoadScriptUncached(lua_State* L, const Filepath::Path& path);
+    [[nodiscard]] static bool LoadScriptUncached(lua_State* L, const Filepath::Path& path);
     // The bytes of the file at the path from where LoadScriptUncached would take them, without
     // running anything. False when it is missing.
-    static bool ReadFileText(const Filepath::Path& path, std::vector<char>& data);
+    [[nodiscard]] static bool ReadFileText(const Filepath::Path& path, std::vector<char>& data);
 
     // True for extensions never cached: .vrk, .vlq, .prf, .vrx, compared without case.
     static bool IsUncachedExtension(const std::string& path);

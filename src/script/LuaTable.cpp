@@ -61,11 +61,6 @@ std::string TopMessage(lua_State* L)
 
 LuaTable::LuaTable() : m_shared(new Shared) {}
 
-LuaTable::LuaTable(const Filepath::Path& path, const std::vector<unsigned>& libs) : LuaTable()
-{
-    LoadFile(path, libs);
-}
-
 LuaTable::LuaTable(const LuaTable& other) : m_shared(other.m_shared), m_atGlobal(other.m_atGlobal)
 {
     ++m_shared->references;
@@ -253,7 +248,7 @@ bool LuaTable::LoadDataFile(const Filepath::Path& path, const Script::DataLimits
     const std::vector<uint8_t>& bytes = file->Contents();
     const bool ok = LoadDataBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
                                    system.c_str(), limits);
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return ok;
 }
 

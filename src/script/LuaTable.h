@@ -39,9 +39,6 @@ public:
     };
 
     LuaTable();
-    // Runs the script file at the aliased path in a new state with the given libraries; the
-    // result is not reported (a missing file leaves an empty state).
-    LuaTable(const Filepath::Path& path, const std::vector<unsigned>& libs);
     LuaTable(const LuaTable& other);
     LuaTable& operator=(const LuaTable& other);
     ~LuaTable();
@@ -53,19 +50,19 @@ public:
     void CreateState(const std::vector<unsigned>& libs);
     // New script state with the libraries, then RunFile. Game scripts only; outside data
     // files go through LoadDataFile.
-    bool LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
+    [[nodiscard]] bool LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
     // Runs a script file in the held state through the script cache (bounded runs read it
     // afresh).
-    bool RunFile(const Filepath::Path& path);
+    [[nodiscard]] bool RunFile(const Filepath::Path& path);
     // New script state with the libraries; compiles and runs the text. False (reported) when
     // it fails to compile or fails while running.
-    bool LoadBuffer(const char* data, int size, const std::vector<unsigned>& libs);
+    [[nodiscard]] bool LoadBuffer(const char* data, int size, const std::vector<unsigned>& libs);
     // Compiles and runs a text in the held state; false (reported) on any error.
-    bool RunString(const char* text);
+    [[nodiscard]] bool RunString(const char* text);
     // A new state for building a table to save at `path`. Checks that the file can be
     // written (its folder exists) but leaves any existing file as it is: SaveTable replaces it
     // atomically. False with "Failed to open file: %s" when the folder is missing.
-    bool CreateFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
+    [[nodiscard]] bool CreateFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
     void Close();
     // Bounds every later run of script code through this table (RunFile and the calls of
     // script functions) by `limits`, each run with a budget of its own, in the held state and
@@ -74,21 +71,21 @@ public:
     void SetRunLimits(const Script::RunLimits& limits);
     // The bound that ended a run since the last call (a script that caught the error counts);
     // None when no run met one. Clears it.
-    Script::RunFault TakeRunFault();
+    [[nodiscard]] Script::RunFault TakeRunFault();
 
     // ---- Data mode ----
     // Reads an outside data file (aliased path) into a new data state: text only, restricted
     // environment, instruction and memory limits. False with a logged error naming the file;
     // the state then holds what the file defined before it failed (or nothing).
-    bool LoadDataFile(const Filepath::Path& path,
-                      const Script::DataLimits& limits = Script::DataLimits());
+    [[nodiscard]] bool LoadDataFile(const Filepath::Path& path,
+                                    const Script::DataLimits& limits = Script::DataLimits());
     // LoadDataFile for a file of the game's resources (extension defaults, the drawing order):
     // read from the resource repository like a script, but run as data.
-    bool LoadDataResource(const Filepath::Path& path,
-                          const Script::DataLimits& limits = Script::DataLimits());
+    [[nodiscard]] bool LoadDataResource(const Filepath::Path& path,
+                                        const Script::DataLimits& limits = Script::DataLimits());
     // The same for bytes already in memory; `chunkName` names the file in messages.
-    bool LoadDataBuffer(const char* data, size_t size, const char* chunkName,
-                        const Script::DataLimits& limits = Script::DataLimits());
+    [[nodiscard]] bool LoadDataBuffer(const char* data, size_t size, const char* chunkName,
+                                      const Script::DataLimits& limits = Script::DataLimits());
     // The last data-mode error text, empty after a successful load.
     const std::string& GetLastError() const { return m_lastError; }
     // PushTable for data files: when the value is missing or not a table, logs (once per
@@ -163,21 +160,21 @@ public:
     // ---- Text writer ----
     // Writes the global table `tableName` as Lua text and replaces the file at `path`
     // atomically. False with "Cannot open %s" when it cannot be written; the old file survives.
-    bool SaveTable(const Filepath::Path& path, const char* tableName);
+    [[nodiscard]] bool SaveTable(const Filepath::Path& path, const char* tableName);
     // SaveTable for a data file the game reads back with LoadDataFile under `limits`: the text
     // is first read back in memory under those limits, and nothing is written when that fails
     // ("<file> not saved: the game could not read it back (...)"). Before the file is
     // replaced, the old one, when it still reads, is kept as "<file>.bak".
-    bool SaveDataTable(const Filepath::Path& path, const char* tableName,
-                       const Script::DataLimits& limits = Script::DataLimits());
+    [[nodiscard]] bool SaveDataTable(const Filepath::Path& path, const char* tableName,
+                                     const Script::DataLimits& limits = Script::DataLimits());
     // True when `text` runs as a data file under `limits`; the error text otherwise.
-    static bool ReadsAsData(const std::string& text, const char* name,
-                            const Script::DataLimits& limits, std::string* error);
+    [[nodiscard]] static bool ReadsAsData(const std::string& text, const char* name,
+                                          const Script::DataLimits& limits, std::string* error);
     // Appends the text form of the global table to `out`.
-    bool WriteTable(std::string& out, const char* tableName);
+    [[nodiscard]] bool WriteTable(std::string& out, const char* tableName);
     // SaveTable, then the same text compiled and dumped without debug information into `out`.
-    bool SaveCompiledTable(std::vector<char>& out, const Filepath::Path& path,
-                           const char* tableName);
+    [[nodiscard]] bool SaveCompiledTable(std::vector<char>& out, const Filepath::Path& path,
+                                         const char* tableName);
 
     // Escaped byte form of a wide text, and back; exposed for the writer and tests.
     static std::string EncodeWide(const wchar_t* text);
@@ -238,7 +235,7 @@ private:
     bool PushNumber(const char* key, double* out);
     bool CallPrepared(const char* name, int argumentCount);
     // RunFile under the run limits: the text read and run here with the error handler.
-    bool RunBoundedFile(const Filepath::Path& path);
+    [[nodiscard]] bool RunBoundedFile(const Filepath::Path& path);
     // Makes the held state ready for bounded runs.
     void BoundState();
     // Keeps the first bound met until TakeRunFault.

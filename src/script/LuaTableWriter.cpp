@@ -266,14 +266,16 @@ bool LuaTable::WriteTable(std::string& out, const char* tableName)
 
 bool LuaTable::SaveTable(const Filepath::Path& path, const char* tableName)
 {
+    // Without a table name there is nothing to write, and the old file stays.
+    std::string text;
+    if (!WriteTable(text, tableName))
+        return false;
     Util::FileHandle file = Util::FileOpen(path, "wt");
     if (!file)
     {
         Warning("Cannot open %s", path.ToString().c_str());
         return false;
     }
-    std::string text;
-    WriteTable(text, tableName);
     if (Util::FileWrite(text.data(), text.size(), file) != text.size())
     {
         Warning("Cannot write %s", path.ToString().c_str());
@@ -297,7 +299,8 @@ bool LuaTable::SaveDataTable(const Filepath::Path& path, const char* tableName,
                              const Script::DataLimits& limits)
 {
     std::string text;
-    WriteTable(text, tableName);
+    if (!WriteTable(text, tableName))
+        return false;
     const std::string name = path.ToString();
     std::string error;
     if (!ReadsAsData(text, name.c_str(), limits, &error))
@@ -310,7 +313,7 @@ bool LuaTable::SaveDataTable(const Filepath::Path& path, const char* tableName,
     if (Util::FileHandle old = Util::FileOpenAtMost(path, limits.maxMemory))
     {
         const std::vector<uint8_t> bytes = old->Contents();
-        Util::FileClose(old);
+        Util::FileCloseRead(old);
         const std::string oldText(bytes.begin(), bytes.end());
         if (ReadsAsData(oldText, name.c_str(), limits, nullptr))
         {
@@ -340,7 +343,7 @@ bool LuaTable::SaveCompiledTable(std::vector<char>& out, const Filepath::Path& p
         return false;
     std::string text(static_cast<size_t>(length), '\0');
     const size_t read = Util::FileRead(text.data(), text.size(), file);
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     text.resize(read);
 
     lua_State* L = Script::NewState();

@@ -240,7 +240,9 @@ void SaveDisplaySettings(const DisplaySettings& display)
     settings->screen_y = display.screenY;
     settings->screen_width = display.screenWidth;
     settings->screen_height = display.screenHeight;
-    settings->Save();
+    // A settings file that cannot be written is warned by Save; the window keeps its place
+    // for this run.
+    (void)settings->Save();
 }
 
 bool InitializeGraphicsEngineModule()
@@ -296,7 +298,11 @@ bool FinalizeInputManagerModule()
 bool InitializeObjectManagerModule()
 {
     ObjectManager::Create();
-    ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
+    // The drawing order is the game's own data (GameDataFilesTest reads it); the data reader
+    // logs why one does not read.
+    if (!ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"))
+        Warning("The drawing order could not be read: objects draw and update in the order "
+                "they were made");
     return true;
 }
 

@@ -34,14 +34,14 @@ private:
 // play the first object of the blueprint "hero". Without `level` the
 // collectibles are not counted. Broken objects are skipped with a warning; false when the
 // file or its tables are missing (the Simulator then holds what was read).
-bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator,
-                        ReplayLevel* level = nullptr);
+[[nodiscard]] bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator,
+                                      ReplayLevel* level = nullptr);
 
 // Reads "ReplayData" from the file (a data file holding that table at its top
 // level, or a level file holding it in its "Level" table, read as the level
 // reader reads it: after its preview head, or out of its zip package) into the
 // recorder's playback. False with a warning when it is missing or broken.
-bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder);
+[[nodiscard]] bool LoadReplayFile(const Filepath::Path& path, InputRecorder& recorder);
 
 struct ReplayResult
 {

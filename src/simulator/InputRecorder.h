@@ -68,7 +68,7 @@ public:
     // playback from its first frame. False, with a warning, when the table is missing or
     // malformed (a frame count below 0 or above the limit, too many events); the recorder is
     // then left in record mode, empty.
-    bool LoadReplay(LuaTable& table);
+    [[nodiscard]] bool LoadReplay(LuaTable& table);
 
     bool IsPlayingBack() const { return m_playback; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }

@@ -472,8 +472,9 @@ void Simulator::Clear()
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->StopAllSharedPatches();
     ClearImages();
-    SetForegroundPicture(nullptr);
-    SetBackgroundPicture(nullptr);
+    // No name is never refused.
+    (void)SetForegroundPicture(nullptr);
+    (void)SetBackgroundPicture(nullptr);
     m_simulating = false;
     SetPaused(false);
     m_winFlag = false;

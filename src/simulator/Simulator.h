@@ -179,8 +179,8 @@ public:
 
     // ---- Explosions ----
     // Refused (false, warned) unless a simulation runs or with a negative radius.
-    bool CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixed blastRadius,
-                         Fixed strength, Fixed lift);
+    [[nodiscard]] bool CreateExplosion(const Vector2F& position, Fixed holeRadius,
+                                       Fixed blastRadius, Fixed strength, Fixed lift);
     void ApplyExplosions();
     struct Explosion
     {
@@ -235,15 +235,15 @@ public:
     const std::vector<ScrollingImage>& GetForegroundImages() const { return m_foregroundImages; }
 
     // Names must be safe names (letters, digits, "_ ./-", no ".."); others are refused (false).
-    bool SetBackgroundPicture(const char* name);
-    bool SetForegroundPicture(const char* name);
+    [[nodiscard]] bool SetBackgroundPicture(const char* name);
+    [[nodiscard]] bool SetForegroundPicture(const char* name);
     const std::string& GetBackgroundPicture() const { return m_backgroundPicture; }
     const std::string& GetForegroundPicture() const { return m_foregroundPicture; }
     static int GetThemeFromName(const char* name);
     int GetTheme() const override { return m_theme; }
     // Reads the preset "DATA:Background/Ambient/Preset/<name>" as data: its table "Images"
     // lists the scrolling images. False for an unsafe name or a broken file.
-    bool SetAmbientPreset(const char* name);
+    [[nodiscard]] bool SetAmbientPreset(const char* name);
     const std::string& GetAmbientPreset() const { return m_ambientPreset; }
 
     // ---- State ----

@@ -36,11 +36,13 @@ void SoundBackend::LoadProject(const std::string& projectPath, const std::string
 {
     if (!m_eventSystem)
         return;
-    m_eventSystem->Load(projectPath);
-
     // The groups and events that never follow the game speed.
     m_noPitchGroups.clear();
     m_noPitchEvents.clear();
+    // A project that cannot be read is warned by Load; the game then plays no sound event, and
+    // the list below has nothing to apply to.
+    if (!m_eventSystem->Load(projectPath))
+        return;
     SoundFileSource& files = m_eventSystem->GetFiles();
     const uint8_t* data = nullptr;
     size_t size = 0;

@@ -26,9 +26,12 @@ constexpr uint64_t kMaxSoundFrames = 10ull * 60 * 48000;
 // channels, 1000 to 192000 frames per second. A data chunk that claims more bytes than the
 // file holds is read as far as the file goes (whole frames only). Every size is checked
 // against the bytes given; false with the reason in `error` (samples then empty).
-bool DecodeWav(const uint8_t* data, size_t size, SoundSamples& out, std::string* error);
+[[nodiscard]] bool DecodeWav(const uint8_t* data, size_t size, SoundSamples& out,
+                             std::string* error);
 // Ogg Vorbis of one or two channels, at most kMaxSoundFrames long.
-bool DecodeOggVorbis(const uint8_t* data, size_t size, SoundSamples& out, std::string* error);
+[[nodiscard]] bool DecodeOggVorbis(const uint8_t* data, size_t size, SoundSamples& out,
+                                   std::string* error);
 // Chooses by the file's magic ("RIFF....WAVE" or "OggS").
-bool DecodeSound(const uint8_t* data, size_t size, SoundSamples& out, std::string* error);
+[[nodiscard]] bool DecodeSound(const uint8_t* data, size_t size, SoundSamples& out,
+                               std::string* error);
 } // namespace Sound

@@ -57,7 +57,7 @@ public:
     // Reads the project text (a data file: no code runs beyond building the table). Events
     // with a bad entry are skipped with a warning naming them; false only when the file itself
     // cannot be read or has no "Project" table. `chunkName` names the file in messages.
-    bool Load(const char* text, size_t size, const char* chunkName);
+    [[nodiscard]] bool Load(const char* text, size_t size, const char* chunkName);
     void Clear() { m_events.clear(); }
 
     // The event of that path, in any case; null when there is none.

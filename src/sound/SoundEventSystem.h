@@ -23,7 +23,8 @@ class SoundFileSource
 public:
     virtual ~SoundFileSource() = default;
     // The whole file; the bytes stay valid until Release of the path or the next Read.
-    virtual bool Read(const std::string& path, const uint8_t** data, size_t* size) = 0;
+    [[nodiscard]] virtual bool Read(const std::string& path, const uint8_t** data,
+                                    size_t* size) = 0;
     // The caller is done with the bytes (a cached loose file may be dropped).
     virtual void Release(const std::string& /*path*/) {}
 };
@@ -111,7 +112,7 @@ public:
 
     // Reads the project file (replacing a loaded one; every event ends). Sample files of an
     // event are read when it first starts. False (logged) when the file is missing or broken.
-    bool Load(const std::string& projectPath);
+    [[nodiscard]] bool Load(const std::string& projectPath);
     // A new, not yet started instance of the event; null (nothing made) for an unknown path.
     Util::WeakHandle<SoundEvent> GetEvent(const std::string& path);
     // Once per frame: fades, layer mixes, and deleting the instances that have ended.

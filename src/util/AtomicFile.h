@@ -8,7 +8,7 @@ namespace Util
 {
 // Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`.
 // On failure the old file is untouched, the temporary removed, and false returned.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 // True for the names WriteFileAtomically uses for its temporaries.
 bool IsTemporaryFileName(const std::string& fileName);
 } // namespace Util

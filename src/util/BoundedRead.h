@@ -12,8 +12,7 @@
 namespace Util
 {
 // Why a bounded read gave nothing; None when it read.
-enum class ReadRefusal
-{
+enum class [[nodiscard]] ReadRefusal{
     None,
     Missing,     // no such file, or no such folder on the way
     OutOfFolder, // a link or a ".." step leads out of the folder
@@ -51,7 +50,7 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 int OpenInFolder(const std::string& folder, const std::string& name,
                  ReadRefusal* refusal = nullptr);
 // The stamp of an open file; false when fstat fails.
-bool StampOf(int fd, FileStamp* stamp);
+[[nodiscard]] bool StampOf(int fd, FileStamp* stamp);
 
 // Reads an open regular file from its start to its end, at most `maxSize` bytes: TooLarge when
 // fstat says more or when more arrives. `data` is left empty unless the read succeeds.
@@ -87,6 +86,6 @@ ReadRefusal StampDiskFile(const std::string& path, FileStamp* stamp);
 // Reads a whole regular file of the game's own (its data, its build, a log) by its path; false
 // (and `data` empty) when it cannot be read completely, with errno EFBIG when it holds more
 // than `maxSize` bytes. A pipe of that name is refused at once instead of waiting for a writer.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data,
-                   uint64_t maxSize = UINT64_MAX);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data,
+                                 uint64_t maxSize = UINT64_MAX);
 } // namespace Util

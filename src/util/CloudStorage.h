@@ -27,13 +27,14 @@ public:
     virtual uint64_t CloudFileSize(const std::string& name) const = 0;
     // The whole file, when it holds at most `maxSize` bytes (however large it says it is); false
     // when it is missing, larger, or could not be read completely.
-    virtual bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
-                           uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
+    [[nodiscard]] virtual bool CloudRead(const std::string& name, std::vector<uint8_t>& data,
+                                         uint64_t maxSize = Limits::kMaxPlayerFileSize) const = 0;
     // Replaces the whole file in one step; false when it failed (the old file is kept).
-    virtual bool CloudWrite(const std::string& name, const void* data, size_t size) = 0;
-    virtual bool CloudDelete(const std::string& name) = 0;
+    [[nodiscard]] virtual bool CloudWrite(const std::string& name, const void* data,
+                                          size_t size) = 0;
+    [[nodiscard]] virtual bool CloudDelete(const std::string& name) = 0;
     // Creates an empty file.
-    virtual bool CloudTouch(const std::string& name) = 0;
+    [[nodiscard]] virtual bool CloudTouch(const std::string& name) = 0;
     // Files directly in the pattern's folder with the pattern's extension ("levels/*.vrk").
     virtual void CloudListFiles(const std::string& pattern,
                                 std::vector<FileListEntry>& out) const = 0;

@@ -37,7 +37,7 @@ public:
     void WriteTo(MessageWriter& writer) const;
     // Reads the fields after the type; false on a short or inconsistent buffer, or for the
     // kinds a tool never sends (the heap records).
-    virtual bool Read(MessageReader& reader) = 0;
+    [[nodiscard]] virtual bool Read(MessageReader& reader) = 0;
 
     static void* operator new(size_t size);
     static void operator delete(void* p) noexcept;
@@ -65,7 +65,7 @@ void SendDiagnosticMessage(const INetworkMessage& message);
 struct NullMessage : INetworkMessage
 {
     NullMessage() : INetworkMessage(NetworkMessageType::Null) {}
-    bool Read(MessageReader&) override { return true; }
+    [[nodiscard]] bool Read(MessageReader&) override { return true; }
 
 protected:
     void Write(MessageWriter&) const override {}
@@ -75,7 +75,7 @@ protected:
 struct HeapAllocMessage : INetworkMessage
 {
     HeapAllocMessage() : INetworkMessage(NetworkMessageType::HeapAlloc) {}
-    bool Read(MessageReader&) override { return false; }
+    [[nodiscard]] bool Read(MessageReader&) override { return false; }
 
     uint64_t address = 0;
     uint8_t operation = 0; // 0 allocation, 1 free
@@ -93,7 +93,7 @@ protected:
 struct HeapStatsMessage : INetworkMessage
 {
     HeapStatsMessage() : INetworkMessage(NetworkMessageType::HeapStats) {}
-    bool Read(MessageReader&) override { return false; }
+    [[nodiscard]] bool Read(MessageReader&) override { return false; }
     // Fills `heaps` with the statistics of every heap in the heap table, by number.
     void CollectFromHeaps();
 
@@ -116,7 +116,7 @@ struct HeapDumpMessage : INetworkMessage
     };
 
     HeapDumpMessage() : INetworkMessage(NetworkMessageType::HeapDump) {}
-    bool Read(MessageReader&) override { return false; }
+    [[nodiscard]] bool Read(MessageReader&) override { return false; }
 
     std::map<uint8_t, std::vector<Allocation>> heaps;
 
@@ -127,7 +127,7 @@ protected:
 struct FrameMarkerMessage : INetworkMessage
 {
     FrameMarkerMessage() : INetworkMessage(NetworkMessageType::FrameMarker) {}
-    bool Read(MessageReader& reader) override { return reader.ReadU32(&frame); }
+    [[nodiscard]] bool Read(MessageReader& reader) override { return reader.ReadU32(&frame); }
 
     uint32_t frame = 0;
 
@@ -138,7 +138,7 @@ protected:
 struct ConsoleOutputMessage : INetworkMessage
 {
     ConsoleOutputMessage() : INetworkMessage(NetworkMessageType::ConsoleOutput) {}
-    bool Read(MessageReader& reader) override { return reader.ReadString(&text); }
+    [[nodiscard]] bool Read(MessageReader& reader) override { return reader.ReadString(&text); }
 
     std::string text;
 
@@ -150,7 +150,7 @@ protected:
 struct LuaExecuteMessage : INetworkMessage
 {
     LuaExecuteMessage() : INetworkMessage(NetworkMessageType::LuaExecute) {}
-    bool Read(MessageReader& reader) override { return reader.ReadString(&source); }
+    [[nodiscard]] bool Read(MessageReader& reader) override { return reader.ReadString(&source); }
 
     std::string source;
 
@@ -162,7 +162,7 @@ protected:
 struct RequestMessage : INetworkMessage
 {
     RequestMessage() : INetworkMessage(NetworkMessageType::Request) {}
-    bool Read(MessageReader& reader) override { return reader.ReadU32(&code); }
+    [[nodiscard]] bool Read(MessageReader& reader) override { return reader.ReadU32(&code); }
 
     uint32_t code = 0;
 
@@ -173,7 +173,7 @@ protected:
 struct BacktraceMessage : INetworkMessage
 {
     BacktraceMessage() : INetworkMessage(NetworkMessageType::Backtrace) {}
-    bool Read(MessageReader& reader) override
+    [[nodiscard]] bool Read(MessageReader& reader) override
     {
         return reader.ReadU32Vector(&addresses) && reader.ReadStringVector(&symbols);
     }

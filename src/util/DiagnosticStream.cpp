@@ -142,7 +142,8 @@ bool MessageReader::ReadU32Vector(std::vector<uint32_t>* out)
         return false;
     out->resize(count);
     for (uint32_t& value : *out)
-        ReadU32(&value);
+        if (!ReadU32(&value))
+            return false;
     return true;
 }
 

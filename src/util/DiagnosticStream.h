@@ -42,17 +42,17 @@ public:
     }
 
     // Copies n bytes and advances; false, with nothing copied, when fewer than n remain.
-    bool ReadBytes(void* target, unsigned n);
-    bool ReadU8(uint8_t* out) { return ReadBytes(out, 1); }
-    bool ReadU32(uint32_t* out);
-    bool ReadU64(uint64_t* out);
-    bool ReadDouble(double* out);
+    [[nodiscard]] bool ReadBytes(void* target, unsigned n);
+    [[nodiscard]] bool ReadU8(uint8_t* out) { return ReadBytes(out, 1); }
+    [[nodiscard]] bool ReadU32(uint32_t* out);
+    [[nodiscard]] bool ReadU64(uint64_t* out);
+    [[nodiscard]] bool ReadDouble(double* out);
     // False when the buffer ends before the varint's last byte. A varint whose fifth byte
     // still has the high bit set reads as 0 after those five bytes.
-    bool ReadVarint(unsigned* out);
-    bool ReadString(std::string* out);
+    [[nodiscard]] bool ReadVarint(unsigned* out);
+    [[nodiscard]] bool ReadString(std::string* out);
     bool ReadU32Vector(std::vector<uint32_t>* out);
-    bool ReadStringVector(std::vector<std::string>* out);
+    [[nodiscard]] bool ReadStringVector(std::vector<std::string>* out);
 
     size_t GetPosition() const { return m_position; }
     size_t GetRemaining() const { return m_size - m_position; }

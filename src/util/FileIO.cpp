@@ -244,6 +244,13 @@ bool FileClose(FileHandle handle)
     return ok;
 }
 
+void FileCloseRead(FileHandle handle)
+{
+    // Only a written record can fail to end (its store), and that failure is warned by
+    // FileClose.
+    (void)FileClose(std::move(handle));
+}
+
 size_t GetOpenFileCount()
 {
     std::lock_guard<std::mutex> lock(g_openMutex);

@@ -64,14 +64,18 @@ FileHandle FileOpenRecord(const std::string& name, const char* mode, bool cloud,
 // most %llu)" logged) for a larger file, and for a missing one.
 FileHandle FileOpenAtMost(Filepath::Path path, uint64_t maxSize);
 // The size of a file on disk or in the cloud; false when it is missing or not a regular file.
-bool FileSizeOf(const Filepath::Path& path, uint64_t* size);
+[[nodiscard]] bool FileSizeOf(const Filepath::Path& path, uint64_t* size);
 // Ends the record. A written record replaces its file in one step (a temporary file renamed
 // over it): false, with a warning, when that failed; the old file is then untouched.
-bool FileClose(FileHandle handle);
+[[nodiscard]] bool FileClose(FileHandle handle);
+// Ends a record opened for reading. Its bytes were read whole when it opened, so its end has
+// nothing to report; a record opened for writing ends with FileClose, which says whether the
+// file was stored.
+void FileCloseRead(FileHandle handle);
 // The one whole-file writer: the bytes become the whole file, replacing it in one step as
 // FileClose does (cloud paths too). False when it could not be opened or stored; the old file is
 // then untouched.
-bool WriteWholeFile(const Filepath::Path& path, const void* data, size_t size);
+[[nodiscard]] bool WriteWholeFile(const Filepath::Path& path, const void* data, size_t size);
 
 size_t FileRead(void* buffer, size_t count, FileHandle handle);
 size_t FileWrite(const void* data, size_t count, FileHandle handle);

@@ -192,7 +192,7 @@ bool Rename(const Path& from, const Path& to)
         return false;
     }
     std::vector<uint8_t> bytes = source->Contents();
-    Util::FileClose(source);
+    Util::FileCloseRead(source);
     // The source goes only once its copy is safely stored.
     if (!Util::WriteWholeFile(to, bytes.data(), bytes.size()))
     {

@@ -33,10 +33,10 @@ Path FreeNumberedName(const Path& base, const std::string& suffix, int most);
 // warning) when the folders could not be made or the path has no parent folder.
 bool CreateParentDirectories(const Path& path);
 // Logs "failed to delete: %s" on failure.
-bool Delete(const Path& path);
+[[nodiscard]] bool Delete(const Path& path);
 // Moves a file. Never replaces an existing destination, and deletes the source only after its
 // copy (for cloud paths) was written completely. False, with a warning, on failure.
-bool Rename(const Path& from, const Path& to);
+[[nodiscard]] bool Rename(const Path& from, const Path& to);
 // Appends the entries matching a pattern such as "CLOUD:custom levels/*.vrk" ("*" and "?"
 // wildcards in the last component, letters matched without regard to case), sorted by file
 // name. "." and ".." are never listed.
@@ -46,7 +46,7 @@ void ListFilesInFolder(Path folder, const std::string& extension, std::vector<Fi
 std::vector<FileListEntry> ListFilesInFolder(Path folder, const std::string& extension);
 // Copies a file, replacing the destination only once the copy is complete. True when the
 // destination exists afterwards and the copy succeeded.
-bool CopyFile(const std::wstring& from, const std::wstring& to);
+[[nodiscard]] bool CopyFile(const std::wstring& from, const std::wstring& to);
 // name = file without extension, filename = file + suffix. The path is not used.
 void MakeFileListEntry(const Path& path, const std::string& file, const std::string& suffix,
                        FileListEntry& out);

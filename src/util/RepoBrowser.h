@@ -37,7 +37,7 @@ public:
 
         // Reads the whole file (disk, or cloud for a cloud path). A short read, a folder or a
         // file above 4 GiB fails; the buffer is then empty.
-        bool Load(const Filepath::Path& path);
+        [[nodiscard]] bool Load(const Filepath::Path& path);
         // Takes a copy of bytes already in memory (tests, fuzzing, generated data).
         bool Assign(const void* data, size_t size, const Filepath::Path& path);
         void Clear();
@@ -71,11 +71,11 @@ public:
 
     // Loads and registers an archive. False (with a warning, nothing kept) when the file cannot
     // be read or is not a well-formed archive.
-    bool LoadArchive(const char* path, ProgressCallback callback = nullptr);
+    [[nodiscard]] bool LoadArchive(const char* path, ProgressCallback callback = nullptr);
     // Checks the whole directory first; registers nothing unless every entry lies inside the
     // image. A later entry of a name replaces the earlier one.
-    bool ParseArchive(const std::shared_ptr<WadBuffer>& buffer,
-                      ProgressCallback callback = nullptr);
+    [[nodiscard]] bool ParseArchive(const std::shared_ptr<WadBuffer>& buffer,
+                                    ProgressCallback callback = nullptr);
     // Removes every buffer loaded from the path and the entries of all its names.
     bool UnloadArchive(const char* path, ProgressCallback callback = nullptr);
     bool UnregisterEntries(WadBuffer& buffer, ProgressCallback callback = nullptr);
@@ -105,7 +105,7 @@ public:
                                             ProgressCallback callback = nullptr);
 
     // Reads a cached loose file again; false for archives, missing files and files not cached.
-    bool ReloadLooseFile(const Filepath::Path& path);
+    [[nodiscard]] bool ReloadLooseFile(const Filepath::Path& path);
     // Drops a cached loose file; true also for a file served by an archive (which stays).
     bool UnloadLooseFile(const Filepath::Path& path);
     void AddBuffer(std::shared_ptr<WadBuffer> buffer);

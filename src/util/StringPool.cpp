@@ -116,7 +116,7 @@ bool StringPool::Load(const char* fileName)
     }
     if (!Util::FileEof(file))
         Warning("Error occured while loading localization data from %s.", name);
-    Util::FileClose(file);
+    Util::FileCloseRead(file);
     return true;
 }
 

@@ -19,7 +19,7 @@ public:
     // Lines: optional blanks, the number, one separator character, optional blanks, then the
     // text between the first and the last double quote of the line. "#" starts a comment.
     // False only when the file cannot be opened; bad lines are skipped with a warning.
-    bool Load(const char* fileName);
+    [[nodiscard]] bool Load(const char* fileName);
     // A text not starting with "$" comes back unchanged; "$<n>" gives entry n (n > 0; read
     // like atoi, "$06001" is 6001); anything else logs a warning and gives kMissingText.
     // The pointer stays valid until the next Load.

@@ -18,8 +18,9 @@ public:
     static constexpr uint64_t kMaxEntrySize = 256ull << 20;
 
     ZipArchive() = default;
-    explicit ZipArchive(const Filepath::Path& path) { Open(path); }
-    ZipArchive(const void* data, size_t size) { OpenMemory(data, size); }
+    // A constructor has no result to give: IsOpen tells whether the package opened.
+    explicit ZipArchive(const Filepath::Path& path) { (void)Open(path); }
+    ZipArchive(const void* data, size_t size) { (void)OpenMemory(data, size); }
     ~ZipArchive() { Close(); }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -27,10 +28,10 @@ public:
     // Opens a package served by the resource repository: an entry of a loaded archive, or a
     // loose file read from disk or the cloud and cached there. False when there is no
     // repository, the file exists nowhere or it is not a readable zip package.
-    bool Open(const Filepath::Path& path);
+    [[nodiscard]] bool Open(const Filepath::Path& path);
     // Opens the package image [data, data + size); the first entry becomes current. False
     // when it is not a readable zip package.
-    bool OpenMemory(const void* data, size_t size);
+    [[nodiscard]] bool OpenMemory(const void* data, size_t size);
     bool IsOpen() const { return m_handle != nullptr; }
     void Close();
 
@@ -38,7 +39,7 @@ public:
     bool GoToFirstFile();
     bool GoToNextFile();
     // Makes the named entry current; names compare without regard to case.
-    bool LocateFile(const std::string& name);
+    [[nodiscard]] bool LocateFile(const std::string& name);
 
     // The current entry's uncompressed size as the package declares it; 0 without one.
     uint64_t GetCurrentFileSize();
@@ -48,11 +49,11 @@ public:
     // Reads min(size, entry size) bytes of the current entry into buffer. True only when that
     // many bytes came out and, when the whole entry was read, its CRC matched: a package that
     // declares more bytes than its data holds, or damaged data, fails.
-    bool ExtractCurrentFile(void* buffer, size_t size);
+    [[nodiscard]] bool ExtractCurrentFile(void* buffer, size_t size);
     // The whole current entry into *out (resized to the declared size). Refuses, before
     // allocating, a declared size above kMaxEntrySize or beyond what the compressed data could
     // expand to. On failure *out is left empty.
-    bool ExtractCurrentFile(std::vector<char>* out);
+    [[nodiscard]] bool ExtractCurrentFile(std::vector<char>* out);
 
 private:
     void* m_handle = nullptr; // the zip library's package handle

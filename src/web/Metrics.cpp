@@ -116,8 +116,10 @@ void Metrics::ApplySettings(GlobalSettings& settings)
         settings.metrics_id = MakeInstallId();
     else if (!wanted)
         settings.metrics_id.clear();
+    // A settings file that cannot be written is warned by Save; the next start then makes
+    // another install id.
     if (idChanges)
-        settings.Save();
+        (void)settings.Save();
     SetInstallId(settings.metrics_id);
     SetEnabled(wanted);
 }

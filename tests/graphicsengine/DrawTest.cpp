@@ -607,8 +607,8 @@ TEST_F(DrawTest, BundledFontsAndImagesRender)
         shot.pixels.insert(shot.pixels.end(), w.begin() + size_t(kWindowH - 1 - row) * kWindowW * 4,
                            w.begin() + size_t(kWindowH - row) * kWindowW * 4);
     const std::vector<uint8_t> png = gfx::EncodePng(shot);
-    Util::WriteFileAtomically(TestSupport::MakeScratchDir("gfx-frame") + "frame.png", png.data(),
-                              png.size());
+    EXPECT_TRUE(Util::WriteFileAtomically(TestSupport::MakeScratchDir("gfx-frame") + "frame.png",
+                                          png.data(), png.size()));
 }
 // A lopsided shape, so that any slip, mirror or turn of the picture shows.
 bool Lopsided(int x, int y)

@@ -159,7 +159,9 @@ TEST_F(FontTest, BrokenFontsStayEmpty)
     for (const std::string& text : bad)
     {
         CachedFont f;
-        f.LoadFromMemory(text.data(), text.size(), "DATA:fonts/", 1.0f);
+        // Some of these are refused, some read as far as they go: either way what follows
+        // must hold.
+        (void)f.LoadFromMemory(text.data(), text.size(), "DATA:fonts/", 1.0f);
         // No page: measuring works, printing draws nothing and nothing crashes.
         EXPECT_EQ(f.GetPage(), nullptr);
         f.GetTextWidth(u"AAA\U0001F600");

@@ -61,7 +61,7 @@ protected:
         if (!file)
             return "<none>";
         std::string text(file->Contents().begin(), file->Contents().end());
-        Util::FileClose(file);
+        Util::FileCloseRead(file);
         return text;
     }
     std::string dir;

@@ -102,7 +102,7 @@ bool ReadPreset(const DataFile& file)
     const bool read = simulator.SetAmbientPreset((file.stem + ".amb").c_str());
     const size_t images =
         simulator.GetBackgroundImages().size() + simulator.GetForegroundImages().size();
-    simulator.SetAmbientPreset("");
+    EXPECT_TRUE(simulator.SetAmbientPreset(""));
     return read && images > 0;
 }
 

@@ -160,7 +160,7 @@ TEST_F(ShippedProgressAchievementTest, EveryProgressAchievementIsReachable)
                     break;
         }
     }
-    lm.SaveProfile();
+    EXPECT_TRUE(lm.SaveProfile());
     // The game holds enough levels for the hundred treats.
     EXPECT_GE(3 * storyLevels, 100);
     const std::vector<std::string> expected = {"UnlockFirstItem",

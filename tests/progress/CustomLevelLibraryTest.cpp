@@ -145,7 +145,7 @@ TEST_F(CustomLevelLibraryTest, BrokenIndexesLoadEmpty)
 TEST_F(CustomLevelLibraryTest, EntryOperations)
 {
     CustomLevelLibrary library;
-    library.Load(folder);
+    ASSERT_TRUE(library.Load(folder));
     ASSERT_NE(library.AddEntry("a"), nullptr);
     ASSERT_NE(library.AddEntry("b"), nullptr);
     ASSERT_NE(library.AddEntry("c"), nullptr);
@@ -189,7 +189,7 @@ TEST_F(CustomLevelLibraryTest, ImportsLevelFilesWithAndWithoutPreview)
                    Bytes("Level = { Collectibles = { c1 = '../../etc/passwd', c2 = 'ok' } }"));
 
     CustomLevelLibrary library;
-    library.Load(folder);
+    ASSERT_TRUE(library.Load(folder));
     std::vector<FileListEntry> files = Listing();
     library.ImportFolder(files);
 
@@ -246,7 +246,7 @@ TEST_F(CustomLevelLibraryTest, PlainAndWideLevelNamesAreBothReadAsWritten)
     for (const Case& c : cases)
         WriteFileBytes(FilePath(std::string(c.file) + ".vrk"), c.bytes);
     CustomLevelLibrary library;
-    library.Load(folder);
+    ASSERT_TRUE(library.Load(folder));
     std::vector<FileListEntry> files = Listing();
     library.ImportFolder(files);
     for (const Case& c : cases)
@@ -290,7 +290,7 @@ TEST_F(CustomLevelLibraryTest, HostileFolderRunsNothing)
 
     TestSupport::LogCapture log;
     CustomLevelLibrary library;
-    library.Load(folder);
+    ASSERT_TRUE(library.Load(folder));
     std::vector<FileListEntry> files = Listing();
     library.ImportFolder(files);
 
@@ -309,7 +309,7 @@ TEST_F(CustomLevelLibraryTest, TheIndexAlwaysReadsBackAndKeepsABackup)
 {
     {
         CustomLevelLibrary library;
-        library.Load(folder);
+        ASSERT_TRUE(library.Load(folder));
         CustomLevelEntry* kept = library.AddEntry("kept");
         kept->collectibles = {{true, "treat"}};
         kept->timestamp = 1234567890u;
@@ -360,7 +360,7 @@ TEST_F(CustomLevelLibraryTest, AnIndexThatDescribesMoreThanItHoldsIsRefusedWithI
 {
     {
         CustomLevelLibrary library;
-        library.Load(folder);
+        ASSERT_TRUE(library.Load(folder));
         for (size_t i = 0; i < Limits::kMaxIndexEntries; ++i)
         {
             CustomLevelEntry* entry = library.AddEntry("level" + std::to_string(i));
@@ -410,7 +410,7 @@ TEST_F(CustomLevelLibraryTest, TheFirstSaveOverARefusedIndexKeepsItAside)
 {
     {
         CustomLevelLibrary good;
-        good.Load(folder);
+        ASSERT_TRUE(good.Load(folder));
         good.AddEntry("mine")->collectibles.assign(1, {true, "treat"});
         ASSERT_TRUE(good.Save());
         ASSERT_TRUE(good.Save());
@@ -444,7 +444,7 @@ TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)
     WriteFileBytes(FilePath("good.vrk"), MakeLevelFile(L"Good", {}, false));
     TestSupport::LogCapture log;
     CustomLevelLibrary library;
-    library.Load(folder);
+    ASSERT_TRUE(library.Load(folder));
     for (int visit = 0; visit < 3; ++visit)
     {
         std::vector<FileListEntry> files = Listing();

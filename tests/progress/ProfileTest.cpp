@@ -226,7 +226,7 @@ void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 std::vector<uint8_t> Contain(const std::vector<uint8_t>& data)
 {
     ProfileContainer container;
-    container.Wrap(static_cast<uint32_t>(data.size()), data.data());
+    EXPECT_TRUE(container.Wrap(static_cast<uint32_t>(data.size()), data.data()));
     return container.Serialize();
 }
 
@@ -421,12 +421,13 @@ TEST_F(ProfileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
             close(saved[0]);
             // The parent may have stopped listening; the note must not end the child.
             signal(SIGPIPE, SIG_IGN);
+            // The parent reads what is on disk: a save refused or failed here is its finding.
             manager->SetLastPlayed(Key("f1"), next.c_str());
-            manager->SaveProfile();
+            (void)manager->SaveProfile();
             const char done = 1;
             (void)!write(saved[1], &done, 1);
             for (;;)
-                manager->SaveProfile();
+                (void)manager->SaveProfile();
         }
         close(saved[1]);
         if (round % 2 == 0)
@@ -470,8 +471,9 @@ namespace
 std::vector<uint8_t> ReadAny(const Filepath::Path& path)
 {
     std::vector<uint8_t> bytes;
+    // A file that is not there reads as no bytes.
     if (path.IsCloud())
-        Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
+        (void)Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
     else
         bytes = ReadFileBytes(path.ToSystemPath());
     return bytes;
@@ -532,7 +534,9 @@ TEST_F(ProfileTest, AnUnreadableProfileIsCopiedAsideBeforeItIsReplaced)
     ASSERT_TRUE(WriteProfile({}));
     std::filesystem::remove(ProfilePath().ToSystemPath());
     if (ProfilePath().IsCloud())
-        Util::GetCloudStorage()->CloudDelete(ProfilePath().GetPath());
+    {
+        ASSERT_TRUE(Util::GetCloudStorage()->CloudDelete(ProfilePath().GetPath()));
+    }
     LevelManager& fresh = Make();
     EXPECT_FALSE(fresh.IsProfileUnreadable());
     EXPECT_TRUE(fresh.SaveProfile());
@@ -641,7 +645,7 @@ TEST_P(DescribedProfileTest, LoadsPromptlyWithAFewLinesOfLog)
         ASSERT_TRUE(manager->SaveProfile());
         EXPECT_EQ(manager->GetProfileGuard().TakeNotice(), "$01400");
         std::vector<uint8_t> kept;
-        Util::GetCloudStorage()->CloudRead(ProfilePath().GetPath() + ".bak", kept);
+        EXPECT_TRUE(Util::GetCloudStorage()->CloudRead(ProfilePath().GetPath() + ".bak", kept));
         EXPECT_EQ(kept, original);
     }
 }
@@ -752,7 +756,9 @@ TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
         TestSupport::LogCapture log;
         LevelManager& lm = Make();
         EXPECT_TRUE(lm.IsProfileUnreadable());
-        lm.SaveProfile();
+        // A file too large to copy aside may keep this session from saving at all: either
+        // way it is never copied.
+        (void)lm.SaveProfile();
         int hugeFiles = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.is_regular_file() && entry.file_size() == huge)
@@ -782,7 +788,8 @@ TEST_F(ProfileTest, HugeAndLinkedProfilesAreNeitherReadNorCopied)
     LevelManager& lm = Make();
     EXPECT_TRUE(lm.IsProfileUnreadable());
     MakeProgress(lm);
-    lm.SaveProfile();
+    // Whether the save is refused or goes elsewhere, nothing is written through the link.
+    (void)lm.SaveProfile();
     EXPECT_EQ(ReadFileBytes(secret), Bytes("secret bytes"));
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (!entry.is_symlink())

@@ -62,7 +62,8 @@ public:
     void SetTheme(int theme)
     {
         static const char* const backgrounds[] = {"", "forest", "desert", "cave", "peak"};
-        Sim().SetBackgroundPicture(theme > 0 && theme < 5 ? backgrounds[theme] : "");
+        // The names are safe ones, never refused.
+        (void)Sim().SetBackgroundPicture(theme > 0 && theme < 5 ? backgrounds[theme] : "");
     }
     // A story hub's level, or (the default) one of the player's own.
     void SetStoryHub(bool story) { m_state.hub = story ? "hub1" : "LevelEditor"; }

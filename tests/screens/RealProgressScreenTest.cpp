@@ -470,6 +470,48 @@ TEST_F(RenameOnTheMapTest, NoNameOrAnotherLevelsNameIsRefusedAndEscapeLeavesTheL
     EXPECT_EQ(IndexedName("first"), L"FIRST");
 }
 
+// A rename the disk does not take (here a directory stands where the file's temporary goes) is
+// told: a level file that cannot take the new name keeps its old one everywhere; a list of
+// levels that cannot be written stays on disk as it was, while the level's file takes the name.
+TEST_F(RenameOnTheMapTest, ARenameThatCannotBeWrittenIsToldAndTheOldFilesStay)
+{
+    const std::string index = Folder() + "levels.vlq";
+    const std::string listed = TestSupport::ReadFileBytes(index);
+    ASSERT_FALSE(listed.empty());
+    const std::string level = TestSupport::ReadFileBytes(Folder() + "first.vrk");
+    struct Case
+    {
+        const char* blocked; // the file that cannot be written
+        const char* told;    // the text id the player reads
+        bool fileRenamed;
+    };
+    const Case cases[] = {{"first.vrk", "$01408", false}, {"levels.vlq", "$01407", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blocked);
+        const std::string blocker = Folder() + c.blocked + ".vrik-tmp";
+        std::filesystem::create_directories(blocker + "/held");
+        TypeNewName("first", "Up the Hill");
+        Key(SDL_SCANCODE_RETURN);
+        Settle();
+        ASSERT_TRUE(map->GetScreen().HasOpenModal()) << "the player is not told";
+        EXPECT_EQ(ScreenTest::Utf8(Find("MessageBoxText")->GetExt<TextExt>()->GetText()),
+                  ResolveText(c.told));
+        map->GetScreen().GetMessageBox()->Close(0);
+        Settle();
+        std::filesystem::remove_all(blocker);
+        EXPECT_EQ(TestSupport::ReadFileBytes(index), listed) << "the list on disk changed";
+        EXPECT_EQ(std::filesystem::exists(Folder() + "up_the_hill.vrk"), c.fileRenamed);
+        if (c.fileRenamed)
+            EXPECT_EQ(NameInFile("up_the_hill"), L"Up the Hill");
+        else
+        {
+            EXPECT_EQ(TestSupport::ReadFileBytes(Folder() + "first.vrk"), level);
+            EXPECT_EQ(ShownName("first"), u"first");
+        }
+    }
+}
+
 // A refused file is no level to rename: a click on its name is a click on its tile, which goes to
 // open it (and the game says why it does not).
 TEST_F(RenameOnTheMapTest, AClickOnARefusedFilesNameOpensItAsItsTileDoes)

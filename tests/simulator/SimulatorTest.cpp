@@ -390,8 +390,8 @@ TEST_F(SimulatorFixture, ObjectWithBlowMeUpIsNotPushed)
     Sim().StartSimulation(OpenRecorder());
     Particle* particle = object->GetModel()->GetParticles().front();
     for (int i = 0; i < 2; ++i)
-        Sim().CreateExplosion(Vector2F(Fixed(300), Fixed(200)), Fixed(0), Fixed(50), Fixed(10),
-                              Fixed(0));
+        ASSERT_TRUE(Sim().CreateExplosion(Vector2F(Fixed(300), Fixed(200)), Fixed(0), Fixed(50),
+                                          Fixed(10), Fixed(0)));
     particle->SetAcceleration(Vector2F());
     Sim().ApplyExplosions();
     EXPECT_EQ(Vector2F(), particle->GetAcceleration());

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <lua.hpp>
 
@@ -23,8 +24,8 @@ TestPlayer::TestPlayer(const std::string& rootFolder, const std::string& worksho
     m_store = CreateLocalStore(root + "store", workshopFolder);
     m_storage = std::make_unique<PersistentStorage>(root, m_store.get());
     Util::SetCloudStorage(m_storage.get());
-    custom.Load(Filepath::Path("CLOUD:Custom Levels\\"));
-    workshop.Load(Filepath::Path("APPDATA:Workshop\\"));
+    EXPECT_TRUE(custom.Load(Filepath::Path("CLOUD:Custom Levels\\")));
+    EXPECT_TRUE(workshop.Load(Filepath::Path("APPDATA:Workshop\\")));
 }
 
 TestPlayer::~TestPlayer()
@@ -74,7 +75,7 @@ std::vector<uint8_t> MakeLevelFile(const std::wstring& name,
     table.NewTable("Objects");
     table.PopTable();
     std::string text;
-    table.WriteTable(text, "Level");
+    EXPECT_TRUE(table.WriteTable(text, "Level"));
     std::vector<uint8_t> bytes;
     if (preview)
     {

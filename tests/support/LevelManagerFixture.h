@@ -104,8 +104,9 @@ protected:
     {
         std::vector<uint8_t> bytes;
         const Filepath::Path path = ProfilePath();
+        // A profile that is not there reads as no bytes.
         if (path.IsCloud())
-            Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
+            (void)Util::GetCloudStorage()->CloudRead(path.GetPath(), bytes);
         else
             bytes = ReadFileBytes(path.ToSystemPath());
         return bytes;

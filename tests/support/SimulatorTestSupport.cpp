@@ -25,6 +25,7 @@
 #include <SDL2/SDL.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace SimulatorTest
@@ -44,7 +45,7 @@ void SimulatorFixture::SetUp()
     TextureManager::Create();
     SpriteManager::Create();
     ObjectManager::Create();
-    ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua");
+    EXPECT_TRUE(ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"));
     ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();

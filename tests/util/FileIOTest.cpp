@@ -141,7 +141,7 @@ TEST_F(FileIOTest, PrintfNeverOverflows)
 
 TEST_F(FileIOTest, EmptyWriteCreatesAnEmptyFileAndDroppedHandlesAreNotWritten)
 {
-    FileClose(FileOpen("APPDATA:empty.txt", "wb"));
+    ASSERT_TRUE(FileClose(FileOpen("APPDATA:empty.txt", "wb")));
     EXPECT_TRUE(std::filesystem::exists(dir + "empty.txt"));
     EXPECT_EQ(std::filesystem::file_size(dir + "empty.txt"), 0u);
     std::weak_ptr<FileIORecord> watch;
@@ -200,9 +200,9 @@ TEST_F(FileIOTest, CloudRecords)
     EXPECT_TRUE(r->IsCloud());
     EXPECT_EQ(r->GetName(), "profiles/profile.prf");
     EXPECT_EQ(FileLength(r), 3);
-    FileClose(r);
+    FileCloseRead(r);
 
-    FileClose(FileOpen("CLOUD:empty.dat", "wb"));
+    ASSERT_TRUE(FileClose(FileOpen("CLOUD:empty.dat", "wb")));
     ASSERT_TRUE(cloud.files.count("empty.dat"));
     EXPECT_TRUE(cloud.files["empty.dat"].empty());
 
@@ -236,7 +236,7 @@ TEST_F(FileIOTest, OpenAtMostRefusesLargeFilesBeforeReading)
     FileHandle small = FileOpenAtMost(Filepath::Path(dir + "small.prf"), 5);
     ASSERT_TRUE(small);
     EXPECT_EQ(FileLength(small), 5);
-    FileClose(small);
+    FileCloseRead(small);
     EXPECT_FALSE(FileOpenAtMost(Filepath::Path(dir + "small.prf"), 4));
     uint64_t size = 0;
     EXPECT_TRUE(FileSizeOf(Filepath::Path(big), &size));

@@ -179,7 +179,7 @@ protected:
                 const std::string text =
                     "Level = { Version = 1000, Properties = {}, Objects = {} }";
                 Util::FileWrite(text.data(), text.size(), handle);
-                Util::FileClose(handle);
+                ASSERT_TRUE(Util::FileClose(handle));
             }
     }
     void TearDown() override
