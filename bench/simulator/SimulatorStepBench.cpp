@@ -92,16 +92,14 @@ end
         ExtensionRegistry::Create();
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
-        PhysicsWorld::Create();
         MessageRouter::Create();
-        simulator = std::make_unique<Simulator>();
+        simulator = std::make_unique<Simulator>(physics);
     }
     ~Services()
     {
         simulator->Clear();
         simulator.reset();
         MessageRouter::Destroy();
-        PhysicsWorld::Destroy();
         ExtensionRegistry::Destroy();
         UninstallGameplayExtensions();
         ObjectManager::Destroy();
@@ -111,7 +109,9 @@ end
         std::filesystem::remove_all(dir);
     }
     std::string dir;
-    // The bench's level, as the game's running level without the object hooks.
+    // The bench's level, as the game's running level without the object hooks: its physics
+    // world and the Simulator over it.
+    PhysicsWorld physics;
     std::unique_ptr<Simulator> simulator;
 };
 

@@ -10,7 +10,6 @@
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
-#include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
@@ -65,7 +64,6 @@ void StartServices()
     ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
-    PhysicsWorld::Create();
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 
 #include "math/Fixed.h"
 #include "math/Vector2F.h"
-#include "util/Singleton.h"
 #include "util/WeakHandle.h"
 
 #include <functional>
@@ -14,12 +13,13 @@ class Constraint;
 class Force;
 class Particle;
 
-// The one physics simulation of the program (a singleton made by the "Physics" module). It owns
-// nothing it holds: bodies register their particles and constraint, the Simulator its gravity.
+// The physics simulation of one running level, which owns it (each level has its own world; a
+// physics scene may make one alone). It owns nothing it holds: the bodies of the objects that
+// join the level register their particles and constraint, the Simulator its gravity.
 // Particles and constraints are kept in registration order in arrays; each remembers its place,
 // so a removal leaves a hole in constant time and the holes are closed, in order, before the
 // next use of the list. Main thread only.
-class PhysicsWorld : public Singleton<PhysicsWorld>
+class PhysicsWorld
 {
 public:
     // Returns true to veto applying the force to that particle (the remaining filters still run).

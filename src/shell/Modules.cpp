@@ -12,7 +12,6 @@
 #include "object/ExtensionRegistry.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
-#include "physics/PhysicsWorld.h"
 #include "platform/CrashHandler.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRoot.h"
@@ -319,6 +318,19 @@ bool InitializeRegisterExtensions()
     return InitializeRegisterExtensionsModule();
 }
 
+// The physics world is the running level's own, made with the level (module Simulator, as the
+// runners and the tests make theirs): nothing is made here. The row keeps its place, and its
+// lines in the start log, which lists the modules in their order.
+bool InitializePhysicsModule()
+{
+    return true;
+}
+
+bool FinalizePhysicsModule()
+{
+    return true;
+}
+
 bool InitializeSoundInterpreterModule()
 {
     if (!SoundInterpreter::Create())
@@ -334,9 +346,9 @@ bool InitializeFXEngineModule()
     return InitFXEngine(SoundInterpreter::GetInstance());
 }
 
-// The World's running level: its Simulator and the hooks through which the objects and
-// effects reach it (the running state, the terrain and the objects in play). Made after the
-// World, gone before it.
+// The World's running level: its physics world, its Simulator and the hooks through which the
+// objects and effects reach it (the running state, the terrain and the objects in play). Made
+// after the World, gone before it.
 bool InitializeSimulatorModule()
 {
     World* world = World::GetInstance();
@@ -375,7 +387,7 @@ const ModuleEntry kGameModules[] = {
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
     {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
     {"Register Extensions", InitializeRegisterExtensions, nullptr},
-    {"Physics", PhysicsWorld::Create, PhysicsWorld::Destroy},
+    {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
     {"Sound Interpreter", InitializeSoundInterpreterModule, SoundInterpreter::Destroy},
     {"FX Engine", InitializeFXEngineModule, FXManager::Destroy},
     {"World", InitWorldModule, World::Destroy},
@@ -399,12 +411,11 @@ bool DestroyImageManagersModule()
 }
 
 // The services a level needs to run with no window, no sound and no network: scripts, files,
-// messages, images for the objects' frames and masks, objects and physics. The runner then
-// makes its RunningLevel, which gives the Simulator the same hooks as in the game (its running
-// state, terrain and objects in play), so a script that casts over the terrain plays as it
-// does in the game. With a window
-// (rendering a level's preview), the graphics engine starts after the files and brings the
-// image managers with it.
+// messages, images for the objects' frames and masks, and objects. The runner then makes its
+// RunningLevel (its physics world and Simulator), which gives the Simulator the same hooks as
+// in the game (its running state, terrain and objects in play), so a script that casts over
+// the terrain plays as it does in the game. With a window (rendering a level's preview), the
+// graphics engine starts after the files and brings the image managers with it.
 std::vector<ModuleEntry> LevelModules(bool window)
 {
     std::vector<ModuleEntry> modules = {
@@ -427,7 +438,7 @@ std::vector<ModuleEntry> LevelModules(bool window)
             {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
             {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
             {"Register Extensions", InitializeRegisterExtensions, nullptr},
-            {"Physics", PhysicsWorld::Create, PhysicsWorld::Destroy},
+            {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
             {nullptr, nullptr, nullptr},
         });
     return modules;

@@ -12,7 +12,6 @@
 #include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "object/PlaceholderExtension.h"
-#include "physics/PhysicsWorld.h"
 #include "platform/PersistentStorage.h"
 #include "platform/SaveRootLock.h"
 #include "platform/StoreClient.h"
@@ -92,11 +91,14 @@ std::vector<std::string> FindNeutralServices()
             if (!prototype || dynamic_cast<const PlaceholderExtension*>(prototype))
                 neutral.push_back(std::string("extension class ") + info.name);
         }
-    need(PhysicsWorld::GetInstance() != nullptr, "module Physics");
+    // The physics world is the running level's own, made with it: a level answers as the view
+    // (the World's in the game, a runner's or a test's elsewhere) and steps through its world.
+    need(GetSimulationView() != nullptr, "module Physics");
+    const World* world = World::GetInstance();
     need(SoundInterpreter::GetInstance() != nullptr, "module Sound Interpreter");
     need(FXManager::GetInstance() != nullptr, "module FX Engine");
-    need(World::GetInstance() != nullptr, "module World");
-    need(World::GetInstance() && World::GetInstance()->GetSimulator(), "module Simulator");
+    need(world != nullptr, "module World");
+    need(world && world->GetSimulator(), "module Simulator");
     need(VrikGameService::GetInstance() != nullptr, "module Game Service");
 
     // What the World and the Simulator install while they live.

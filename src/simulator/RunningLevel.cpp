@@ -1,9 +1,12 @@
-// The running level's Simulator and hooks.
+// The running level's physics world, Simulator and hooks.
 #include "simulator/RunningLevel.h"
 
+#include "physics/PhysicsWorld.h"
 #include "simulator/Simulator.h"
 
-RunningLevel::RunningLevel() : m_simulator(std::make_unique<Simulator>())
+RunningLevel::RunningLevel()
+    : m_physics(std::make_unique<PhysicsWorld>()),
+      m_simulator(std::make_unique<Simulator>(*m_physics))
 {
     InstallSimulatorObjectHooks(*m_simulator);
 }
@@ -12,4 +15,5 @@ RunningLevel::~RunningLevel()
 {
     RemoveSimulatorObjectHooks();
     m_simulator.reset();
+    m_physics.reset();
 }

@@ -63,13 +63,13 @@ bool LocateHeroForSound(Vector2* position)
 
 } // namespace
 
-Simulator::Simulator()
-    : m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
+Simulator::Simulator(PhysicsWorld& physics)
+    : m_physics(physics), m_baseGravity(Fixed(0), Fixed(500)),
+      m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
       m_emotions(std::make_unique<EmotionManager>()), m_terrain(PixelCollision::CreateLevelMask())
 {
     m_emotions->SetSimulator(this);
-    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
-        physics->AddForce(m_gravity.get());
+    m_physics.AddForce(m_gravity.get());
     m_previousView = GetSimulationView();
     SetSimulationView(this);
     // Sounds placed in the level fall off with their distance from the hero.
@@ -86,8 +86,7 @@ Simulator::~Simulator()
     if (GetSimulationView() == this)
         SetSimulationView(m_previousView);
     SetSoundHeroLocator(m_previousHeroLocator);
-    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
-        physics->RemoveForce(m_gravity.get());
+    m_physics.RemoveForce(m_gravity.get());
     DestroyPlatformsLayer();
 }
 
@@ -123,7 +122,6 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         Random::SetSeed(VRIK_RANDOM_TAG("SET RANDOM SEED"), Random::kInitialSeed);
     }
     RandomModeScope deterministic(true);
-    RegisterGravity();
     m_gravity->SetAppliedGravity(m_gravity->GetGravity());
     m_heldKeys.reset();
     // Keys pressed while the level was being built are not the run's.
@@ -173,22 +171,6 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
     }
 }
 
-void Simulator::RegisterGravity()
-{
-    PhysicsWorld* physics = PhysicsWorld::GetInstance();
-    if (!physics)
-    {
-        // Without the physics world nothing falls, flies or bounces: the run would play apart
-        // from the game's, so the missing service is reported rather than run over silently.
-        Warning("StartSimulation: there is no physics world; bodies will not move in this run");
-        return;
-    }
-    // A physics world made after the Simulator has not seen its gravity yet.
-    const std::list<Force*>& forces = physics->GetForces();
-    if (std::find(forces.begin(), forces.end(), m_gravity.get()) == forces.end())
-        physics->AddForce(m_gravity.get());
-}
-
 void Simulator::Step()
 {
     if (!m_simulating || m_paused)
@@ -201,8 +183,7 @@ void Simulator::Step()
     RandomModeScope deterministic(true);
     TakeQueuedClicks();
     ScrollImages(m_stepLength.ToFloat());
-    if (PhysicsWorld* physics = PhysicsWorld::GetInstance())
-        physics->Step(m_stepLength);
+    m_physics.Step(m_stepLength);
     for (WalkingExtension* walker : m_objects.walkers)
         walker->ClearLastAppliedForce();
 
@@ -574,7 +555,7 @@ void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
 
 void Simulator::JoinLevel(Object& object)
 {
-    object.SetPhysicsWorld(PhysicsWorld::GetInstance());
+    object.SetPhysicsWorld(&m_physics);
 }
 
 void Simulator::AddObject(Object* object)

@@ -29,6 +29,7 @@
 class GravityForce;
 class InputRecorder;
 class Object;
+class PhysicsWorld;
 class Sprite;
 class WalkingExtension;
 
@@ -54,15 +55,15 @@ public:
     static constexpr int kMaxHoleRadius = 2048;
     static constexpr int kMaxBlastRadius = 40000;
 
-    Simulator();
+    // Over the level's physics world, which outlives it: the level's gravity acts through it
+    // and every object that joins the level joins it.
+    explicit Simulator(PhysicsWorld& physics);
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
     // ---- Lifecycle ----
-    // Starts a run; the recorder (may be null) queues the player's clicks for the steps. The
-    // run's gravity acts through the physics world: one made after the Simulator is given it
-    // here, and a run with none at all is warned about (its bodies would not move).
+    // Starts a run; the recorder (may be null) queues the player's clicks for the steps.
     void StartSimulation(std::shared_ptr<InputRecorder> input);
     // One fixed step; nothing unless simulating and not paused.
     void Step();
@@ -101,6 +102,7 @@ public:
     // The object plays in this level from now on: the level's physics world is its own. Every
     // object added, and every hero the emotion manager files, joins.
     void JoinLevel(Object& object) override;
+    PhysicsWorld& GetPhysics() const { return m_physics; }
     // Joins the level, and its lists at the next merge (initialised at once while simulating).
     void AddObject(Object* object);
     // Leaves at the next flush.
@@ -307,7 +309,6 @@ private:
     static uint32_t s_stepCounter;
 
     void SaveStartStates();
-    void RegisterGravity();
     void ReapDeadObjects();
     void RemoveOutOfWorldObjects();
     void TakeQueuedClicks();
@@ -348,6 +349,7 @@ private:
                   const Vector2& position, const Vector2& velocity, float speed,
                   const Colour& colour, float scale, float repeat, float offset);
 
+    PhysicsWorld& m_physics;
     bool m_winFlag = false;
     Vector2F m_baseGravity;
     std::unique_ptr<GravityForce> m_gravity;

@@ -27,7 +27,6 @@
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
-#include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "script/LuaLibManager.h"
@@ -89,17 +88,11 @@ protected:
         SetUpScreens("data_game");
         ServeShippedData();
         ASSERT_FALSE(HasFatalFailure());
-        // The physics world before the Simulator, as the game's modules make them: a run plays.
-        m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
-        if (m_ownPhysics)
-            PhysicsWorld::Create();
         m_services.emplace(&state);
     }
     void TearDown() override
     {
         m_services.reset();
-        if (m_ownPhysics)
-            PhysicsWorld::Destroy();
         ScreenFixture::TearDown();
     }
     // The cursor moves to a point (no button).
@@ -153,7 +146,6 @@ protected:
 
     ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;
-    bool m_ownPhysics = false;
 };
 
 // The warning and error lines of a log, joined; plain progress lines are left out.

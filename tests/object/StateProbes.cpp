@@ -3,7 +3,6 @@
 #include "graphicsengine/TextureManager.h"
 #include "object/ExtensionRegistry.h"
 #include "object/ObjectManager.h"
-#include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
 #include "support/TestSupport.h"
@@ -18,7 +17,6 @@ const StateProbe kExtensions("extension registry",
 const StateProbe kLibraries("script libraries",
                             [] { return Presence(LuaLibManager::GetInstance()); });
 const StateProbe kScripts("script cache", [] { return Presence(LuaObjectManager::GetInstance()); });
-const StateProbe kWorld("physics world", [] { return Presence(PhysicsWorld::GetInstance()); });
 const StateProbe kTextures("texture manager",
                            [] { return Presence(TextureManager::GetInstance()); });
 const StateProbe kSprites("sprite manager", [] { return Presence(SpriteManager::GetInstance()); });

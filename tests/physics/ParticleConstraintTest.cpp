@@ -24,9 +24,8 @@ Vector2F Velocity(const Particle& p)
 // A fresh world per test; solves draw from the deterministic generator, which is put back.
 struct WorldFixture : ::testing::Test
 {
-    void SetUp() override { PhysicsWorld::Create(); }
-    void TearDown() override { PhysicsWorld::Destroy(); }
-    PhysicsWorld& World() { return *PhysicsWorld::GetInstance(); }
+    PhysicsWorld& World() { return m_world; }
+    PhysicsWorld m_world;
     TestSupport::RandomStateScope random;
 };
 } // namespace

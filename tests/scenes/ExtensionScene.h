@@ -31,9 +31,8 @@ class ExtensionScene
 public:
     static constexpr Fixed StepLength = Simulator::kStepLength;
 
-    // A level with gravity (0, 500) and an empty terrain over a physics world (made here unless
-    // one exists, and then removed after the level). The deterministic generator's state is
-    // given back at the end.
+    // A level with gravity (0, 500) and an empty terrain over its own physics world. The
+    // deterministic generator's state is given back at the end.
     ExtensionScene() = default;
     ExtensionScene(const ExtensionScene&) = delete;
     ExtensionScene& operator=(const ExtensionScene&) = delete;
@@ -178,22 +177,6 @@ private:
             Random::SetSeed("SET RANDOM SEED scene :", seed);
         }
     };
-    // The physics world the level's gravity acts through, made before the level unless one
-    // exists, and removed after it.
-    struct WorldIfMissing
-    {
-        bool made = PhysicsWorld::GetInstance() == nullptr;
-        WorldIfMissing()
-        {
-            if (made)
-                PhysicsWorld::Create();
-        }
-        ~WorldIfMissing()
-        {
-            if (made)
-                PhysicsWorld::Destroy();
-        }
-    };
     // What the World answers of the running game: the hub, and the Creator's countdowns.
     struct GameState : GameUtil::IGameState
     {
@@ -210,7 +193,6 @@ private:
     };
 
     SavedSeed m_seed;
-    WorldIfMissing m_world;
     GameState m_state;
     TestSupport::LevelScope m_level;
     std::shared_ptr<InputRecorder> m_recorder = std::make_shared<InputRecorder>();

@@ -79,22 +79,19 @@ public:
 
     explicit TerrainScene(int bodyCount) : TerrainScene(GridPositions(bodyCount)) {}
 
-    // The scene seeds and draws from the deterministic generator and makes the physics world
-    // if there is none; its end puts back the generator and removes a world it made.
+    // The scene seeds and draws from the deterministic generator over a physics world of its
+    // own; its end puts back the generator.
     explicit TerrainScene(const std::vector<Vector2F>& positions)
-        : m_gravity(Vector2F(0, 500)), m_savedMode(Random::GetMode()),
-          m_ownsWorld(PhysicsWorld::GetInstance() == nullptr)
+        : m_gravity(Vector2F(0, 500)), m_savedMode(Random::GetMode())
     {
         {
             RandomModeScope deterministic(true);
             m_savedState = Random::GetSeed("");
         }
-        PhysicsWorld::Create();
-        m_world = PhysicsWorld::GetInstance();
         m_terrain = PixelCollision::CreateLevelMask();
         BuildTerrain(*m_terrain);
         FillCircleMask(m_source, BodyRadius);
-        m_world->AddForce(&m_gravity);
+        m_world.AddForce(&m_gravity);
         m_gravity.SetAppliedGravity(m_gravity.GetGravity());
         RandomModeScope scope(true);
         Random::SetSeed("SET RANDOM SEED scene :", Random::kInitialSeed);
@@ -107,28 +104,26 @@ public:
             body->SetKineticFriction(Fixed(0.3));
             body->ForcePosition(at);
             body->EnablePhysics();
-            m_world->AddConstraint(&body->GetConstraint());
+            m_world.AddConstraint(&body->GetConstraint());
             for (Particle* p : body->GetParticles())
-                m_world->AddParticle(p);
+                m_world.AddParticle(p);
             m_source.RotateInto(Fixed(1), Fixed(), false, body->GetCollision());
             m_facings.push_back(body->GetFacing());
             m_bodies.push_back(std::move(body));
         }
-        m_world->ApplyForces();
+        m_world.ApplyForces();
     }
 
     ~TerrainScene()
     {
         for (auto& body : m_bodies)
         {
-            m_world->RemoveConstraint(&body->GetConstraint());
+            m_world.RemoveConstraint(&body->GetConstraint());
             for (Particle* p : body->GetParticles())
-                m_world->RemoveParticle(p);
+                m_world.RemoveParticle(p);
         }
-        m_world->RemoveForce(&m_gravity);
+        m_world.RemoveForce(&m_gravity);
         m_bodies.clear();
-        if (m_ownsWorld)
-            PhysicsWorld::Destroy();
         Random::SetMode(1);
         Random::SetSeed("", m_savedState);
         Random::SetMode(m_savedMode);
@@ -138,7 +133,7 @@ public:
     void Step()
     {
         RandomModeScope scope(true);
-        m_world->Step(StepLength);
+        m_world.Step(StepLength);
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
             Model& body = *m_bodies[i];
@@ -201,7 +196,7 @@ private:
     }
 
     GravityForce m_gravity;
-    PhysicsWorld* m_world = nullptr;
+    PhysicsWorld m_world;
     std::unique_ptr<PixelCollision> m_terrain;
     PixelCollision m_source;
     std::vector<std::unique_ptr<Model>> m_bodies;
@@ -210,6 +205,5 @@ private:
     int m_steps = 0;
     std::uint8_t m_savedMode;
     unsigned m_savedState = 0;
-    bool m_ownsWorld;
 };
 } // namespace scenes

@@ -532,37 +532,18 @@ TEST_F(SimulatorFixture, StartingDuringARunEndsTheRunFirst)
     Sim().StopSimulation();
 }
 
-// The run's gravity reaches the bodies whichever came first, the Simulator or the physics world;
-// a run with no physics world at all, whose bodies cannot move, says so.
-TEST_F(SimulatorFixture, ARunHasItsGravityWhicheverServiceWasMadeFirst)
+// The run's gravity acts through the level's own physics world, once however many runs start.
+TEST_F(SimulatorFixture, ARunHasItsGravityOnceThroughTheLevelsWorld)
 {
     WriteBlueprint("crate", kCrate);
-    m_level.reset();
-    PhysicsWorld::Destroy();
-    m_level.emplace();
-    m_simulator = &m_level->Get();
     const Vector2F start(Fixed(300), Fixed(300));
-    {
-        TestSupport::LogCapture log;
-        Object* crate = Add("crate", start);
-        Sim().StartSimulation(OpenRecorder());
-        for (int i = 0; i < 5; ++i)
-            Sim().Step();
-        EXPECT_EQ(start, crate->GetPosition());
-        EXPECT_TRUE(log.Contains("no physics world")) << "a run with no physics is reported";
-        Sim().StopSimulation();
-        Sim().Clear();
-    }
-    // The physics world now comes after the Simulator.
-    PhysicsWorld::Create();
-    TestSupport::LogCapture log;
     Object* crate = Add("crate", start);
+    EXPECT_EQ(&Sim().GetPhysics(), crate->GetPhysicsWorld()) << "the crate joins the level's world";
     Sim().StartSimulation(OpenRecorder());
     for (int i = 0; i < 5; ++i)
         Sim().Step();
     const Fixed fallen = crate->GetPosition().y;
     EXPECT_GT(fallen, start.y) << "the crate falls";
-    EXPECT_FALSE(log.Contains("no physics world"));
     Sim().StopSimulation();
     // A second run is given the gravity once, not twice: the crate falls as far as in the first.
     Sim().StartSimulation(OpenRecorder());

@@ -21,7 +21,6 @@
 #include "gui/Widget.h"
 #include "object/LuaLibObject.h"
 #include "object/ObjectManager.h"
-#include "physics/PhysicsWorld.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
@@ -140,11 +139,8 @@ void TourFixture::SetUp()
     SimulatorTest::OpenTestWindow(kScreenW, kScreenH);
     m_window = true;
     ASSERT_NE(nullptr, IGraphicsEngine::GetInstance());
-    // The physics world before the Simulator, which hands it its gravity, and the messages the
-    // objects send each other: as the game's modules make them.
-    m_ownPhysics = PhysicsWorld::GetInstance() == nullptr;
-    if (m_ownPhysics)
-        PhysicsWorld::Create();
+    // The messages the objects send each other, as the game's modules make them (the level's
+    // physics world comes with the level).
     m_ownRouter = MessageRouter::GetInstance() == nullptr;
     if (m_ownRouter)
         MessageRouter::Create();
@@ -178,8 +174,6 @@ void TourFixture::TearDown()
     m_services.reset();
     if (m_ownRouter)
         MessageRouter::Destroy();
-    if (m_ownPhysics)
-        PhysicsWorld::Destroy();
     if (m_window)
         SimulatorTest::CloseTestWindow();
     if (aliases)

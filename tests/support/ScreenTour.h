@@ -65,7 +65,6 @@ protected:
     std::optional<TestSupport::CreatorServicesScope> m_services;
     bool m_window = false;
     bool m_effects = false;
-    bool m_ownPhysics = false;
     bool m_ownRouter = false;
     bool m_ownHooks = false;
     std::filesystem::path shots;

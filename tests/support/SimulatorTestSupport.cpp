@@ -13,7 +13,6 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
@@ -49,7 +48,6 @@ void SimulatorFixture::SetUp()
     ExtensionRegistry::Create();
     InstallGameplayExtensions();
     InitializeRegisterExtensionsModule();
-    PhysicsWorld::Create();
     MessageRouter::Create();
     m_level.emplace();
     m_simulator = &m_level->Get();
@@ -62,7 +60,6 @@ void SimulatorFixture::TearDown()
     m_level.reset();
     m_simulator = nullptr;
     MessageRouter::Destroy();
-    PhysicsWorld::Destroy();
     ExtensionRegistry::Destroy();
     UninstallGameplayExtensions();
     ObjectManager::Destroy();

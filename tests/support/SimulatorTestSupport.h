@@ -1,6 +1,7 @@
 // Fixture of the Simulator tests: the game's common data in a scratch DATA folder, the script
 // libraries, image managers without a window, the object manager with the drawing order, the
-// real extension classes, a physics world, the message router and the Simulator.
+// real extension classes, the message router and the test's level (its physics world and
+// Simulator).
 #pragma once
 
 #include "support/AliasFixture.h"

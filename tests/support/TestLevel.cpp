@@ -1,6 +1,7 @@
 // The test's own level.
 #include "support/TestLevel.h"
 
+#include "physics/PhysicsWorld.h"
 #include "simulator/Simulator.h"
 
 namespace TestSupport
@@ -10,7 +11,9 @@ namespace
 Simulator* g_current = nullptr;
 }
 
-LevelScope::LevelScope() : m_simulator(std::make_unique<Simulator>()), m_previous(g_current)
+LevelScope::LevelScope()
+    : m_physics(std::make_unique<PhysicsWorld>()),
+      m_simulator(std::make_unique<Simulator>(*m_physics)), m_previous(g_current)
 {
     g_current = m_simulator.get();
 }
@@ -19,6 +22,7 @@ LevelScope::~LevelScope()
 {
     g_current = m_previous;
     m_simulator.reset();
+    m_physics.reset();
 }
 
 Simulator* LevelSimulator()

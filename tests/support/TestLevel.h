@@ -1,6 +1,6 @@
-// The level a test's Creators, objects and scenes work on: a Simulator of the test's own, as the
-// game's running level is, without the object hooks the game installs with it (a test that wants
-// them installs them over this Simulator).
+// The level a test's Creators, objects and scenes work on: a physics world and a Simulator of the
+// test's own, as the game's running level is, without the object hooks the game installs with it
+// (a test that wants them installs them over this Simulator).
 #pragma once
 
 #include <memory>
@@ -8,13 +8,14 @@
 class CreatorLinks;
 class CreatorProgress;
 class IScreenFlow;
+class PhysicsWorld;
 class Simulator;
 struct CreatorContext;
 
 namespace TestSupport
 {
-// While it lives: a Simulator, answered by LevelSimulator(). Scopes nest (the innermost one
-// answers); each must go before the services its Simulator stands on.
+// While it lives: a Simulator over its physics world, answered by LevelSimulator(). Scopes nest
+// (the innermost one answers); each must go before the services its Simulator stands on.
 class LevelScope
 {
 public:
@@ -26,6 +27,7 @@ public:
     Simulator& Get() const { return *m_simulator; }
 
 private:
+    std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<Simulator> m_simulator;
     Simulator* m_previous;
 };
