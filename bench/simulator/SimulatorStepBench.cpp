@@ -18,8 +18,8 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsConstants.h"
-#include "physics/PhysicsWorld.h"
 #include "script/LuaLibManager.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "util/Filepath.h"
 #include "util/Heap.h"
@@ -93,12 +93,12 @@ end
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
         MessageRouter::Create();
-        simulator = std::make_unique<Simulator>(physics);
+        level = std::make_unique<RunningLevel>();
     }
     ~Services()
     {
-        simulator->Clear();
-        simulator.reset();
+        level->GetSimulator().Clear();
+        level.reset();
         MessageRouter::Destroy();
         ExtensionRegistry::Destroy();
         UninstallGameplayExtensions();
@@ -109,10 +109,8 @@ end
         std::filesystem::remove_all(dir);
     }
     std::string dir;
-    // The bench's level, as the game's running level without the object hooks: its physics
-    // world and the Simulator over it.
-    PhysicsWorld physics;
-    std::unique_ptr<Simulator> simulator;
+    // The bench's level, as the game's running level.
+    std::unique_ptr<RunningLevel> level;
 };
 
 // Made by the first benchmark that runs; main ends them.
@@ -124,7 +122,7 @@ std::unique_ptr<Services>& SharedServices()
 
 Simulator& Level()
 {
-    return *SharedServices()->simulator;
+    return SharedServices()->level->GetSimulator();
 }
 
 Object* Add(const char* blueprint, int x, int y)

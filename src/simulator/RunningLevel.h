@@ -1,21 +1,31 @@
-// The running level: the one Simulator of a game or a headless run with its physics world, and
-// the object hooks that reach it, held for the owner's life. The World owns the game's (made by
-// the module "Simulator" after the World and gone before it); the replay and preview runners
-// own theirs. Everything else is handed the Simulator it works on (`Simulator&`).
+// The running level: the one Simulator of a game, a headless run or a test with its physics
+// world, held for the owner's life. The World owns the game's (made by the module "Simulator"
+// after the World and gone before it); the replay and preview runners own theirs, tests and
+// benches theirs (TestSupport::LevelScope). Everything else is handed the level it works on.
+//
+// While it lives the level is the current one: it answers the process-wide questions of the
+// lower libraries (the simulation view and whether a level runs, the sound's hero, the object
+// scripts' terrain and objects in play). A level made while another lives is current until it
+// ends, and then the one before it answers again, so levels nest as scopes (one that ends under
+// a later one is taken out of the chain: the later one gives back what answered before it).
 #pragma once
+
+#include "object/LuaLibObject.h"
+#include "sound/SoundInterpreter.h"
 
 #include <memory>
 
+class ISimulationView;
 class PhysicsWorld;
 class Simulator;
 
 class RunningLevel
 {
 public:
-    // Makes the level's physics world and its Simulator over it, and installs the object hooks.
+    // Makes the level's physics world and its Simulator over it, and makes the level current.
     RunningLevel();
-    // Removes the hooks, then deletes the Simulator (with everything left in its level) and the
-    // physics world.
+    // Deletes the Simulator (with everything left in its level) and the physics world; the
+    // previous level answers again.
     ~RunningLevel();
     RunningLevel(const RunningLevel&) = delete;
     RunningLevel& operator=(const RunningLevel&) = delete;
@@ -24,6 +34,17 @@ public:
     PhysicsWorld& GetPhysics() const { return *m_physics; }
 
 private:
+    void MakeCurrent();
+
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<Simulator> m_simulator;
+    // What answered before this level, given back at its end.
+    struct Previous
+    {
+        ISimulationView* view = nullptr;
+        HeroLocator heroLocator = nullptr;
+        decltype(ObjectScriptHooks::terrain) terrain;
+        decltype(ObjectScriptHooks::objectsInPlay) objectsInPlay;
+    } m_previous;
+    RunningLevel* m_below; // the level that answered before this one, if any
 };

@@ -33,8 +33,6 @@
 
 #include <algorithm>
 
-uint32_t Simulator::s_stepCounter = 0;
-
 namespace
 {
 using simkind::Has;
@@ -51,16 +49,6 @@ void Erase(std::vector<Object*>& list, const Object* object)
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
 }
 
-// Where the sound service hears from: the installed view's current hero, while a run plays.
-bool LocateHeroForSound(Vector2* position)
-{
-    const Object* hero = SimulationQuery::Hero();
-    if (!hero)
-        return false;
-    *position = hero->GetPosition().ToFloats();
-    return true;
-}
-
 } // namespace
 
 Simulator::Simulator(PhysicsWorld& physics)
@@ -70,11 +58,6 @@ Simulator::Simulator(PhysicsWorld& physics)
 {
     m_emotions->SetSimulator(this);
     m_physics.AddForce(m_gravity.get());
-    m_previousView = GetSimulationView();
-    SetSimulationView(this);
-    // Sounds placed in the level fall off with their distance from the hero.
-    m_previousHeroLocator = GetSoundHeroLocator();
-    SetSoundHeroLocator(&LocateHeroForSound);
 }
 
 Simulator::~Simulator()
@@ -83,9 +66,6 @@ Simulator::~Simulator()
     m_emotions.reset();
     if (FXManager* effects = FXManager::GetInstance())
         effects->StopAllEffects();
-    if (GetSimulationView() == this)
-        SetSimulationView(m_previousView);
-    SetSoundHeroLocator(m_previousHeroLocator);
     m_physics.RemoveForce(m_gravity.get());
     DestroyPlatformsLayer();
 }
@@ -187,7 +167,7 @@ void Simulator::Step()
     for (WalkingExtension* walker : m_objects.walkers)
         walker->ClearLastAppliedForce();
 
-    ++s_stepCounter;
+    ++m_stepCounter;
     // Walkers landing during the updates ask for the objects near a point (GetObjectsNear).
     m_updatingObjects = true;
     struct EndUpdates
@@ -216,7 +196,7 @@ void Simulator::Step()
              }
              // One incremental collector step on every eleventh step (a full collection of
              // every state cost a sixth of the step); scripts cannot see when it runs.
-             else if ((static_cast<uint32_t>(object->GetID()) + s_stepCounter) % 11 == 0)
+             else if ((static_cast<uint32_t>(object->GetID()) + m_stepCounter) % 11 == 0)
                  object->StepScriptGarbage();
          });
     ApplyExplosions();
@@ -864,20 +844,4 @@ uint64_t Simulator::ComputeStateHash() const
     }
     mix(m_winFlag ? 1 : 0);
     return h;
-}
-
-// ---- Module ----
-
-void InstallSimulatorObjectHooks(Simulator& simulator)
-{
-    ObjectScriptHooks& script = GetObjectScriptHooks();
-    script.terrain = [&simulator]() -> const PixelCollision*
-    { return simulator.GetLevelCollision(); };
-    script.objectsInPlay = [&simulator] { return simulator.GetCurrentObjects(); };
-}
-
-void RemoveSimulatorObjectHooks()
-{
-    GetObjectScriptHooks().terrain = nullptr;
-    GetObjectScriptHooks().objectsInPlay = nullptr;
 }

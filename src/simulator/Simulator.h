@@ -252,7 +252,7 @@ public:
     // FNV-1a over every object of the current list: GUID, dead flag, position and the raw bits of
     // its body's particles; then the win flag. Equal runs give equal hashes.
     uint64_t ComputeStateHash() const;
-    static uint32_t GetStepCounter() { return s_stepCounter; }
+    uint32_t GetStepCounter() const { return m_stepCounter; }
 
     // ISimulationView.
     bool IsStoryHub() const override;
@@ -306,7 +306,8 @@ public:
     int GetLayerRedrawCount() const { return m_layerRedraws; }
 
 private:
-    static uint32_t s_stepCounter;
+    // Steps since the level was made: the script collectors' schedule (scripts cannot see it).
+    uint32_t m_stepCounter = 0;
 
     void SaveStartStates();
     void ReapDeadObjects();
@@ -415,12 +416,4 @@ private:
     };
     mutable ObjectsByGuid m_byGuid;
     int m_heroGuid = -1;
-    ISimulationView* m_previousView = nullptr;
-    bool (*m_previousHeroLocator)(Vector2*) = nullptr; // the sound service's, restored at the end
 };
-
-// The hooks through which object scripts reach the Simulator: the level terrain and the objects
-// in play that they cast over (whether a run is going is the view's, IsLevelRunning). The running
-// level's owner installs them over its Simulator (see RunningLevel); Remove empties them.
-void InstallSimulatorObjectHooks(Simulator& simulator);
-void RemoveSimulatorObjectHooks();

@@ -122,7 +122,7 @@ public:
     int Steps() const { return m_steps; }
     const std::vector<Object*>& Active() const { return Sim().GetActiveObjects(); }
     Object* GetHero() const { return Sim().GetHero(); }
-    Simulator& Sim() const { return m_level.Get(); }
+    Simulator& Sim() const { return m_level.GetSimulator(); }
 
     // FNV-1a over every active object's particles (positions and previous positions, raw).
     uint64_t Hash() const

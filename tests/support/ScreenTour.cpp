@@ -144,11 +144,8 @@ void TourFixture::SetUp()
     m_ownRouter = MessageRouter::GetInstance() == nullptr;
     if (m_ownRouter)
         MessageRouter::Create();
+    // The services and the level, whose objects' scripts cast over its terrain as in the game.
     m_services.emplace(&state);
-    // The hooks the game's Simulator module gives the objects: scripts cast over the terrain.
-    m_ownHooks = !GetObjectScriptHooks().terrain;
-    if (m_ownHooks)
-        InstallSimulatorObjectHooks(*TestSupport::LevelSimulator());
     // Effects and the game library, as in the game: object and level scripts call both.
     InstallLuaLibAnimation();
     InstallLuaLibFX();
@@ -169,8 +166,6 @@ void TourFixture::TearDown()
 {
     if (m_effects)
         FXManager::Destroy();
-    if (m_ownHooks)
-        RemoveSimulatorObjectHooks();
     m_services.reset();
     if (m_ownRouter)
         MessageRouter::Destroy();

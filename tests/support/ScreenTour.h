@@ -66,7 +66,6 @@ protected:
     bool m_window = false;
     bool m_effects = false;
     bool m_ownRouter = false;
-    bool m_ownHooks = false;
     std::filesystem::path shots;
 };
 } // namespace ScreenTour

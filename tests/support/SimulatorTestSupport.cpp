@@ -50,7 +50,7 @@ void SimulatorFixture::SetUp()
     InitializeRegisterExtensionsModule();
     MessageRouter::Create();
     m_level.emplace();
-    m_simulator = &m_level->Get();
+    m_simulator = &m_level->GetSimulator();
 }
 
 void SimulatorFixture::TearDown()

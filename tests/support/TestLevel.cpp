@@ -1,32 +1,39 @@
 // The test's own level.
 #include "support/TestLevel.h"
 
-#include "physics/PhysicsWorld.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 
 namespace TestSupport
 {
 namespace
 {
-Simulator* g_current = nullptr;
+RunningLevel* g_current = nullptr;
 }
 
-LevelScope::LevelScope()
-    : m_physics(std::make_unique<PhysicsWorld>()),
-      m_simulator(std::make_unique<Simulator>(*m_physics)), m_previous(g_current)
+LevelScope::LevelScope() : m_level(std::make_unique<RunningLevel>()), m_previous(g_current)
 {
-    g_current = m_simulator.get();
+    g_current = m_level.get();
 }
 
 LevelScope::~LevelScope()
 {
     g_current = m_previous;
-    m_simulator.reset();
-    m_physics.reset();
+    m_level.reset();
+}
+
+Simulator& LevelScope::GetSimulator() const
+{
+    return m_level->GetSimulator();
+}
+
+RunningLevel* CurrentLevel()
+{
+    return g_current;
 }
 
 Simulator* LevelSimulator()
 {
-    return g_current;
+    return g_current ? &g_current->GetSimulator() : nullptr;
 }
 } // namespace TestSupport

@@ -1,6 +1,5 @@
-// The level a test's Creators, objects and scenes work on: a physics world and a Simulator of the
-// test's own, as the game's running level is, without the object hooks the game installs with it
-// (a test that wants them installs them over this Simulator).
+// The level a test's Creators, objects and scenes work on: a running level of the test's own, as
+// the game's is (its physics world and Simulator, current while it lives).
 #pragma once
 
 #include <memory>
@@ -8,14 +7,14 @@
 class CreatorLinks;
 class CreatorProgress;
 class IScreenFlow;
-class PhysicsWorld;
+class RunningLevel;
 class Simulator;
 struct CreatorContext;
 
 namespace TestSupport
 {
-// While it lives: a Simulator over its physics world, answered by LevelSimulator(). Scopes nest
-// (the innermost one answers); each must go before the services its Simulator stands on.
+// While it lives: a running level, answered by CurrentLevel() and LevelSimulator(). Scopes nest
+// (the innermost one answers); each must go before the services its level stands on.
 class LevelScope
 {
 public:
@@ -24,18 +23,19 @@ public:
     LevelScope(const LevelScope&) = delete;
     LevelScope& operator=(const LevelScope&) = delete;
 
-    Simulator& Get() const { return *m_simulator; }
+    RunningLevel& Get() const { return *m_level; }
+    Simulator& GetSimulator() const;
 
 private:
-    std::unique_ptr<PhysicsWorld> m_physics;
-    std::unique_ptr<Simulator> m_simulator;
-    Simulator* m_previous;
+    std::unique_ptr<RunningLevel> m_level;
+    RunningLevel* m_previous;
 };
 
-// The innermost live scope's Simulator; null when none lives.
+// The innermost live scope's level, and its Simulator; null when none lives.
+RunningLevel* CurrentLevel();
 Simulator* LevelSimulator();
-// A Creator's context over that Simulator (one must live), with the other parts given (made in
-// the Creator's test support, vrik_testsupport_creator).
+// A Creator's context over that level (one must live), with the other parts given (made in the
+// Creator's test support, vrik_testsupport_creator).
 CreatorContext LevelContext(CreatorLinks* links = nullptr, CreatorProgress* progress = nullptr,
                             IScreenFlow* game = nullptr);
 } // namespace TestSupport
