@@ -25,6 +25,7 @@
 #include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
 #include "util/Log.h"
@@ -197,7 +198,7 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
     : m_interfaceHost(std::make_unique<InterfaceHost>(*this)),
       m_screen(*m_interfaceHost, screenFile, layoutFile), m_tooltip(m_screen, *m_interfaceHost),
       m_ring(m_screen, *this, *m_interfaceHost), m_hover(*m_interfaceHost), m_mode(mode),
-      m_simulator(context.simulator), m_game(context.game),
+      m_simulator(context.level.GetSimulator()), m_game(context.game),
       m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
       m_ownLinks(context.links ? nullptr
                                : std::make_unique<CreatorLinks>(&m_screen.GetGUI(),
@@ -206,7 +207,7 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
       m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
       m_filesHost(std::make_unique<FilesHost>(*this)),
-      m_files({kind, context.simulator, mode, m_toolbar, m_collectibles, m_history, m_script},
+      m_files({kind, m_simulator, mode, m_toolbar, m_collectibles, m_history, m_script},
               *m_filesHost),
       m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
 {

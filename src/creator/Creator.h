@@ -32,6 +32,7 @@ class EmotionManager;
 class InputRecorder;
 class LuaTable;
 class Object;
+class RunningLevel;
 class Simulator;
 struct InputEvent;
 
@@ -39,7 +40,7 @@ struct InputEvent;
 struct CreatorContext
 {
     // The running level the Creator plays and edits (its owner's: the World's in the game).
-    Simulator& simulator;
+    RunningLevel& level;
     // The game the Creator runs in (the World's flow: speed, reload, the win's navigation);
     // null: no game, those requests do nothing and answer empty.
     IScreenFlow* game = nullptr;

@@ -101,7 +101,7 @@ std::vector<std::string> FindNeutralServices()
     need(world && world->GetSimulator(), "module Simulator");
     need(VrikGameService::GetInstance() != nullptr, "module Game Service");
 
-    // What the World and the Simulator install while they live.
+    // What the World and its running level install while they live.
     need(GetSimulationView() != nullptr, "simulation view");
     need(GameUtil::GetGameState() != nullptr, "game state");
     need(GetInstalledMenuProgress() != nullptr, "menu progress");

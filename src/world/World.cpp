@@ -616,7 +616,7 @@ CreatorContext World::MakeCreatorContext()
     // The game's module "Simulator" has made the level by now; a World without that module
     // (a test's) makes it for its first Creator.
     CreateRunningLevel();
-    return CreatorContext{.simulator = m_level->GetSimulator(),
+    return CreatorContext{.level = *m_level,
                           .game = m_flow.get(),
                           .progress = &m_progress.GetCreatorProgress()};
 }

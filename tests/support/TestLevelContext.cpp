@@ -7,6 +7,6 @@ namespace TestSupport
 CreatorContext LevelContext(CreatorLinks* links, CreatorProgress* progress, IScreenFlow* game)
 {
     return CreatorContext{
-        .simulator = *LevelSimulator(), .game = game, .links = links, .progress = progress};
+        .level = *CurrentLevel(), .game = game, .links = links, .progress = progress};
 }
 } // namespace TestSupport
