@@ -93,7 +93,8 @@ end
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
         MessageRouter::Create();
-        level = std::make_unique<RunningLevel>();
+        level = std::make_unique<RunningLevel>(
+            LevelServices{.messages = MessageRouter::GetInstance()});
     }
     ~Services()
     {

@@ -10,6 +10,7 @@
 #include "simulator/Simulator.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
+#include "util/MessageRouter.h"
 #include "util/RepoBrowser.h"
 
 #include <SDL2/SDL.h>
@@ -72,7 +73,8 @@ int RunPreviewCommand(const std::string& folder)
         return ExitStatus::kNoDisplay;
     }
     InitializePreviewModules();
-    std::optional<RunningLevel> running(std::in_place);
+    std::optional<RunningLevel> running(std::in_place,
+                                        LevelServices{.messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");

@@ -12,6 +12,7 @@
 #include "simulator/SimulatorScriptHost.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
+#include "util/MessageRouter.h"
 #include "util/Random.h"
 #include "util/RepoBrowser.h"
 
@@ -158,7 +159,8 @@ bool PlayPair(const ReplayPair& pair, Simulator& simulator, ReplayResult& result
 int RunReplayCommand(const std::vector<ReplayPair>& pairs)
 {
     InitializeHeadlessModules();
-    std::optional<RunningLevel> running(std::in_place);
+    std::optional<RunningLevel> running(std::in_place,
+                                        LevelServices{.messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");

@@ -23,9 +23,9 @@ bool LocateHeroForSound(Vector2* position)
 RunningLevel* g_current = nullptr;
 } // namespace
 
-RunningLevel::RunningLevel()
+RunningLevel::RunningLevel(const LevelServices& services)
     : m_physics(std::make_unique<PhysicsWorld>()),
-      m_simulator(std::make_unique<Simulator>(*m_physics)), m_below(g_current)
+      m_simulator(std::make_unique<Simulator>(*m_physics, services)), m_below(g_current)
 {
     MakeCurrent();
     g_current = this;

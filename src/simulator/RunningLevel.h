@@ -11,6 +11,7 @@
 #pragma once
 
 #include "object/LuaLibObject.h"
+#include "simulator/LevelServices.h"
 #include "sound/SoundInterpreter.h"
 
 #include <memory>
@@ -22,8 +23,9 @@ class Simulator;
 class RunningLevel
 {
 public:
-    // Makes the level's physics world and its Simulator over it, and makes the level current.
-    RunningLevel();
+    // Makes the level's physics world and its Simulator over it and the services, and makes the
+    // level current.
+    explicit RunningLevel(const LevelServices& services);
     // Deletes the Simulator (with everything left in its level) and the physics world; the
     // previous level answers again.
     ~RunningLevel();

@@ -51,8 +51,8 @@ void Erase(std::vector<Object*>& list, const Object* object)
 
 } // namespace
 
-Simulator::Simulator(PhysicsWorld& physics)
-    : m_physics(physics), m_baseGravity(Fixed(0), Fixed(500)),
+Simulator::Simulator(PhysicsWorld& physics, const LevelServices& services)
+    : m_physics(physics), m_services(services), m_baseGravity(Fixed(0), Fixed(500)),
       m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
       m_emotions(std::make_unique<EmotionManager>()), m_terrain(PixelCollision::CreateLevelMask())
 {
@@ -204,8 +204,8 @@ void Simulator::Step()
     ResolveCollisions(m_stepLength);
     Walk(m_objects.active, objectprefetch::kParticles,
          [](Object* object) { object->CheckAtRest(); });
-    if (MessageRouter* router = MessageRouter::GetInstance())
-        router->DispatchMessages();
+    if (m_services.messages)
+        m_services.messages->DispatchMessages();
 }
 
 void Simulator::RemoveOutOfWorldObjects()

@@ -14,6 +14,7 @@
 #include "physics/PixelCollision.h"
 #include "physics/BodySweep.h"
 #include "simulator/LevelObjects.h"
+#include "simulator/LevelServices.h"
 #include "simulator/NeighbourIndex.h"
 
 #include <bitset>
@@ -55,9 +56,9 @@ public:
     static constexpr int kMaxHoleRadius = 2048;
     static constexpr int kMaxBlastRadius = 40000;
 
-    // Over the level's physics world, which outlives it: the level's gravity acts through it
-    // and every object that joins the level joins it.
-    explicit Simulator(PhysicsWorld& physics);
+    // Over the level's physics world and services, which outlive it: the level's gravity acts
+    // through the world and every object that joins the level joins it.
+    Simulator(PhysicsWorld& physics, const LevelServices& services);
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -351,6 +352,7 @@ private:
                   const Colour& colour, float scale, float repeat, float offset);
 
     PhysicsWorld& m_physics;
+    LevelServices m_services;
     bool m_winFlag = false;
     Vector2F m_baseGravity;
     std::unique_ptr<GravityForce> m_gravity;

@@ -28,6 +28,7 @@
 #include "util/CommandLine.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
+#include "util/MessageRouter.h"
 #include "util/StringPool.h"
 #include "web/Metrics.h"
 #include "world/WorldGameState.h"
@@ -628,8 +629,10 @@ void World::ResetCreator()
 
 bool World::CreateRunningLevel()
 {
+    // The level borrows the services the module tables made.
     if (!m_level)
-        m_level = std::make_unique<RunningLevel>();
+        m_level = std::make_unique<RunningLevel>(
+            LevelServices{.messages = MessageRouter::GetInstance()});
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "util/MessageRouter.h"
 
 namespace TestSupport
 {
@@ -11,7 +12,11 @@ namespace
 RunningLevel* g_current = nullptr;
 }
 
-LevelScope::LevelScope() : m_level(std::make_unique<RunningLevel>()), m_previous(g_current)
+// Over the services the fixture made before it.
+LevelScope::LevelScope()
+    : m_level(std::make_unique<RunningLevel>(
+          LevelServices{.messages = MessageRouter::GetInstance()})),
+      m_previous(g_current)
 {
     g_current = m_level.get();
 }
