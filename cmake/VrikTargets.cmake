@@ -2,9 +2,12 @@
 
 # Warnings and the floating-point rules the deterministic simulation depends on:
 # no fast-math, no fused multiply-add contraction, SSE2 floats (the x86-64 default).
+# A result marked [[nodiscard]] (a load, save, read or write that can be refused) that a call
+# ignores fails the build: a caller either handles the refusal or says at the call why it may
+# go (a cast to void with the reason beside it).
 add_library(vrik_flags INTERFACE)
 target_compile_options(vrik_flags INTERFACE
-    -Wall -Wextra -ffp-contract=off -fno-fast-math)
+    -Wall -Wextra -Werror=unused-result -ffp-contract=off -fno-fast-math)
 target_include_directories(vrik_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
 # SDL's compile flags define _REENTRANT in whatever links it. Every source defines it, so one
 # precompiled header fits every target (with glibc and _GNU_SOURCE it changes nothing).

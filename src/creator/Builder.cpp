@@ -407,7 +407,9 @@ void Builder::OnSimulationEnded(bool skip)
                 entry->collectibles.clear();
                 for (const auto& item : items)
                     entry->collectibles.push_back({item.collected, item.name});
-                library->Save();
+                // An index that cannot be written keeps the treats in the library; the level
+                // map's next listing writes them and tells the player when it still cannot.
+                (void)library->Save();
             }
         }
         UnlockWinAchievements();

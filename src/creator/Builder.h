@@ -53,6 +53,8 @@ public:
     bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
     bool OnDialogKey(int key) override;
     bool CanTestLevel() override { return true; }
+    // A level played is not changed on its file: nothing to save.
+    bool SaveForTestRun() override { return true; }
     void OnStartSimulation() override;
     void OnStopSimulation() override;
     void OnSimulationEnded(bool skip) override;

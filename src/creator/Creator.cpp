@@ -537,8 +537,12 @@ void Creator::OnFadeOutDone(int action)
 {
     if (action == kFadeTestLevel)
     {
-        if (IsEditor())
-            m_files.SaveLevelToFolder(m_files.GetLevelFile(), GameUtil::LD_User, true);
+        // A level that could not be saved is not tested: the run would play the old file.
+        if (!m_mode.SaveForTestRun())
+        {
+            m_screen.FadeIn(255.0f);
+            return;
+        }
         Game().ReloadCurrentLevel();
     }
     else if (action == kFadeEndRun)
@@ -552,8 +556,8 @@ void Creator::OnFadeOutDone(int action)
 
 void Creator::OnTestButton()
 {
-    if (IsEditor() && m_history.IsDirty())
-        m_files.SaveLevelToFolder(m_files.GetLevelFile(), GameUtil::LD_User, true);
+    if (m_history.IsDirty() && !m_mode.SaveForTestRun())
+        return;
     if (!m_mode.CanTestLevel())
         return;
     m_screen.FadeOut(0.0f);
@@ -645,14 +649,17 @@ void Creator::PlayBuildMusic()
     sound->PlayMusic(name.c_str(), simulator.IsSimulating() ? 1 : 0);
 }
 
+// The names come from the editor: its default, the picture dialog's list of the game's own
+// pictures, or the name an undo restores. One the Simulator refuses is warned, and the picture
+// stays as it was.
 void Creator::SetBackgroundPicture(const char* name)
 {
-    GetSimulator().SetBackgroundPicture(name ? name : "");
+    (void)GetSimulator().SetBackgroundPicture(name ? name : "");
     // The background names the theme, whose ledge the platform item shows.
     m_toolbar.RefreshPlatformIcon();
 }
 
 void Creator::SetForegroundPicture(const char* name)
 {
-    GetSimulator().SetForegroundPicture(name ? name : "");
+    (void)GetSimulator().SetForegroundPicture(name ? name : "");
 }

@@ -55,6 +55,9 @@ public:
     // ---- The run ----
     // The test button: false keeps the level as it is (the mode tells the player why).
     virtual bool CanTestLevel() = 0;
+    // A test run plays the level's file: a mode that edits the level saves it first, showing
+    // why when it cannot; false keeps the run from starting.
+    virtual bool SaveForTestRun() = 0;
     virtual void OnStartSimulation() = 0;
     virtual void OnStopSimulation() = 0;
     // A run was won (the Creator passes false; true marks the level done and goes back to the

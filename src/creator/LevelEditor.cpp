@@ -350,7 +350,15 @@ void LevelEditor::UpdateButtons()
     GetScreen().SetInputEnabled(true);
     if (command == kCommandSaveAndLeave)
     {
-        SaveToFolder(Files().GetLevelFile(), Files().GetFolderKind());
+        // A level that could not be saved keeps the editor open with the message of why:
+        // leaving would lose the work.
+        if (!SaveToFolder(Files().GetLevelFile(), Files().GetFolderKind()))
+        {
+            if (GetSimulator().IsSimulating())
+                StopSimulation();
+            GetScreen().FadeIn(255);
+            return;
+        }
         IScreenFlow& game = Game();
         game.ShowPuzzleMap(game.GetSelectedHub().c_str());
     }
@@ -504,7 +512,7 @@ void LevelEditor::NewLevel()
     FillToolbarFromCatalogue();
     SetBackgroundPicture(kDefaultBackground);
     SetForegroundPicture(nullptr);
-    GetSimulator().SetAmbientPreset("");
+    (void)GetSimulator().SetAmbientPreset(""); // an empty preset is never refused
     m_musicTheme = GetSimulator().GetTheme();
     PlayBuildMusic();
     GetHistory().MarkDirty();
@@ -543,7 +551,9 @@ void LevelEditor::OnHelpBoxClosed()
     if (GlobalSettings* settings = GlobalSettings::GetInstance())
     {
         settings->leveleditor_help_shown = true;
-        settings->Save();
+        // A settings file that cannot be written is warned by Save; the help then opens once
+        // more on the next start.
+        (void)settings->Save();
     }
     if (!m_dialogs)
         GetScreen().CloseModal();
@@ -624,9 +634,14 @@ void LevelEditor::OnWinDialogClosed(int result)
     GetScreen().FadeOut(0);
 }
 
-bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory)
+bool LevelEditor::SaveForTestRun()
 {
-    if (Files().SaveLevelToFolder(level, directory, true))
+    return SaveToFolder(Files().GetLevelFile(), GameUtil::LD_User);
+}
+
+bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory, bool updateIndex)
+{
+    if (Files().SaveLevelToFolder(level, directory, updateIndex))
         return true;
     // The old file is untouched (levels are written through a temporary file); say so.
     const StringPool* strings = StringPool::GetInstance();

@@ -59,6 +59,8 @@ public:
     // False, saying why, for a level without its hero, one with unsaved changes or without a
     // name.
     bool CanTestLevel() override;
+    // Saves the level into the player's folder; a failure is shown, and the run does not start.
+    bool SaveForTestRun() override;
     void OnStartSimulation() override;
     void OnStopSimulation() override;
     void OnSimulationEnded(bool skip) override;
@@ -109,8 +111,10 @@ public:
     // block, in order; the index of the first entry that breaks this.
     size_t SplitPlatforms(const std::vector<Object*>& objects) const;
 
-    // Saves into a folder kind; a failure is shown to the author. Returns success.
-    bool SaveToFolder(const Filepath::Path& level, int directory);
+    // Saves into a folder kind (and the folder's index with `updateIndex`); a failure is shown
+    // to the author. Returns success.
+    [[nodiscard]] bool SaveToFolder(const Filepath::Path& level, int directory,
+                                    bool updateIndex = true);
 
     // ---- State tests and the screen read ----
     // The level's heroes: the Simulator's emotion manager; null without a Simulator.

@@ -225,7 +225,9 @@ bool LevelFiles::SaveLevel(const Filepath::Path& target, const wchar_t* name,
             // is no part of the level.
             for (size_t i = 0; i < count; ++i)
                 entry->collectibles.push_back({true, data.collectibles[i]});
-            library->Save();
+            // The level is saved; an index that cannot be written keeps the treats in the
+            // library, and the level map's next listing writes them and tells the player.
+            (void)library->Save();
         }
     if (SpriteManager* sprites = SpriteManager::GetInstance())
         sprites->ReloadSprite(target.ToString());
@@ -271,10 +273,9 @@ bool LevelFiles::SaveLevelToFolder(const Filepath::Path& level, int directory, b
     return true;
 }
 
-void LevelFiles::ReloadLevel()
+bool LevelFiles::ReloadLevel()
 {
-    if (m_folderKind != kNoFileKind)
-        LoadLevel(Filepath::Path(m_levelFile), m_folderKind);
+    return m_folderKind == kNoFileKind || LoadLevel(Filepath::Path(m_levelFile), m_folderKind);
 }
 
 void LevelFiles::ResetLevel()

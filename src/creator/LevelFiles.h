@@ -70,21 +70,24 @@ public:
 
     // Reads the level (alias = level name, path = file name) of a folder kind. False, and the
     // level file forgotten, when it cannot be read.
-    bool LoadLevel(const Filepath::Path& level, int directory);
+    [[nodiscard]] bool LoadLevel(const Filepath::Path& level, int directory);
     // Reads level text into the emptied level; `file` (may be null) becomes the level file.
-    bool ReadLevel(const std::string& text, const Filepath::Path* file);
+    [[nodiscard]] bool ReadLevel(const std::string& text, const Filepath::Path* file);
     // Why the last LoadLevel or ReadLevel failed, or the level in play was refused, for the
     // player ("too many objects (...)"); empty after a success.
     const std::string& GetRefusal() const { return m_refusal; }
     // Writes the level to `target` with a preview when the graphics engine can capture one.
     // `name` null or empty: the file's base name. The library's entry of the level (when
     // given) gets the written collectibles.
-    bool SaveLevel(const Filepath::Path& target, const wchar_t* name, CustomLevelLibrary* library);
+    [[nodiscard]] bool SaveLevel(const Filepath::Path& target, const wchar_t* name,
+                                 CustomLevelLibrary* library);
     // Editor only: saves into a folder kind (a clean level whose file holds its last run is
     // copied, not written again).
-    bool SaveLevelToFolder(const Filepath::Path& level, int directory, bool updateIndex);
-    // Reads the level file again from its folder (nothing without a file).
-    void ReloadLevel();
+    [[nodiscard]] bool SaveLevelToFolder(const Filepath::Path& level, int directory,
+                                         bool updateIndex);
+    // Reads the level file again from its folder (nothing without a file). False, as LoadLevel,
+    // when the file no longer reads: the caller refuses the level as on its first load.
+    [[nodiscard]] bool ReloadLevel();
     // Empties the level; the level file is forgotten.
     void ResetLevel();
     const Filepath::Path& GetLevelFile() const { return m_levelFile; }

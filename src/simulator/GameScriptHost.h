@@ -46,7 +46,12 @@ public:
     // player's own or a downloaded one) rather than a level of the story hubs.
     virtual FileListEntry GetCreatorLevel() const { return {}; }
     virtual bool IsCustomLevel() const { return true; }
-    virtual void SaveLevelToFolder(const char* /*name*/, int /*directory*/, int /*flag*/) {}
+    // Saves the editor's level; false when it was not saved (the editor tells the player why).
+    [[nodiscard]] virtual bool SaveLevelToFolder(const char* /*name*/, int /*directory*/,
+                                                 int /*flag*/)
+    {
+        return false;
+    }
     virtual void LoadLevel(const FileListEntry& /*key*/, int /*directory*/) {}
     virtual void CopySelection() {}
     virtual void PasteItems() {}
@@ -69,9 +74,11 @@ public:
     virtual void SetWinFlag() {}
     virtual Vector2F GetGravity() const { return {}; }
     virtual void SetGravity(const Vector2F& /*gravity*/) {}
-    virtual void CreateExplosion(const Vector2F& /*position*/, Fixed /*a*/, Fixed /*b*/,
-                                 Fixed /*c*/, Fixed /*d*/)
+    // False when the explosion was refused (warned: no run going on, a negative radius).
+    [[nodiscard]] virtual bool CreateExplosion(const Vector2F& /*position*/, Fixed /*a*/,
+                                               Fixed /*b*/, Fixed /*c*/, Fixed /*d*/)
     {
+        return false;
     }
     virtual void WakeUpNearbyObjects(const Object* /*object*/) {}
     virtual void AddEmotion(unsigned /*emotion*/, unsigned /*amount*/) {}

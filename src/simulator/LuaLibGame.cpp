@@ -165,14 +165,15 @@ void SetGravity(const Vector2F& gravity)
         Host().SetGravity(gravity);
 }
 
-void CreateExplosion(const Vector2F& position, Fixed a, Fixed b, Fixed c, Fixed d)
+// True when the blast was set off; a script may test it.
+bool CreateExplosion(const Vector2F& position, Fixed a, Fixed b, Fixed c, Fixed d)
 {
     if (!Host().HasSimulator())
     {
         Warning("can only create explosion during simulation");
-        return;
+        return false;
     }
-    Host().CreateExplosion(position, a, b, c, d);
+    return Host().CreateExplosion(position, a, b, c, d);
 }
 
 void WakeUpNearbyObjects(const Object* object)
@@ -408,19 +409,20 @@ bool AnimationsEqual(const Anim::Animation* a, const Anim::Animation* b)
 
 // ---- Creator and level progress ----
 
-void SaveLevel()
+// True when the level was saved; the editor tells the player why one was not.
+bool SaveLevel()
 {
     if (!InLevelEditor())
     {
         Warning("Trying to save when not in LevelEditor");
-        return;
+        return false;
     }
     if (CreatorBusy())
     {
         Warning("Trying to save when creator, simulator, or gui is busy");
-        return;
+        return false;
     }
-    Host().SaveLevelToFolder(Host().GetCreatorLevel().name.c_str(), GameUtil::LD_User, 1);
+    return Host().SaveLevelToFolder(Host().GetCreatorLevel().name.c_str(), GameUtil::LD_User, 1);
 }
 
 // Takes a level name only: a path, or a name that could leave the level folder, is refused.

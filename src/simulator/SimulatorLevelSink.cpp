@@ -18,9 +18,11 @@ SimulatorLevelSink::SimulatorLevelSink(Simulator& simulator, LevelCollectibles* 
 
 void SimulatorLevelSink::OnLevelProperties(const LevelProperties& properties, LuaTable&)
 {
-    m_simulator.SetBackgroundPicture(properties.backgroundPicture.c_str());
-    m_simulator.SetForegroundPicture(properties.foregroundPicture.c_str());
-    m_simulator.SetAmbientPreset(properties.ambientPreset.c_str());
+    // A name the level gives that is refused (or a preset that does not run) is warned, and
+    // the level plays without that picture, as without the name.
+    (void)m_simulator.SetBackgroundPicture(properties.backgroundPicture.c_str());
+    (void)m_simulator.SetForegroundPicture(properties.foregroundPicture.c_str());
+    (void)m_simulator.SetAmbientPreset(properties.ambientPreset.c_str());
 }
 
 void SimulatorLevelSink::LoadHeroes(LuaTable& level)

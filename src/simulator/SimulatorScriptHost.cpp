@@ -87,11 +87,12 @@ void SimulatorScriptHost::SetGravity(const Vector2F& gravity)
         simulator->SetGravity(gravity);
 }
 
-void SimulatorScriptHost::CreateExplosion(const Vector2F& position, Fixed holeRadius,
+bool SimulatorScriptHost::CreateExplosion(const Vector2F& position, Fixed holeRadius,
                                           Fixed blastRadius, Fixed strength, Fixed lift)
 {
-    if (Simulator* simulator = GetSimulator())
-        simulator->CreateExplosion(position, holeRadius, blastRadius, strength, lift);
+    Simulator* simulator = GetSimulator();
+    return simulator &&
+           simulator->CreateExplosion(position, holeRadius, blastRadius, strength, lift);
 }
 
 void SimulatorScriptHost::WakeUpNearbyObjects(const Object* object)

@@ -27,7 +27,7 @@ public:
     void SetWinFlag() override;
     Vector2F GetGravity() const override;
     void SetGravity(const Vector2F& gravity) override;
-    void CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixed blastRadius,
+    bool CreateExplosion(const Vector2F& position, Fixed holeRadius, Fixed blastRadius,
                          Fixed strength, Fixed lift) override;
     void WakeUpNearbyObjects(const Object* object) override;
     void AddEmotion(unsigned emotion, unsigned amount) override;

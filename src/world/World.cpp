@@ -114,9 +114,13 @@ World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
     m_highResolution = m_services->IsEngineHighResolution();
     g_previousAnimationResolution = Anim::Animation::IsHighResolution();
     Anim::Animation::SetHighResolution(m_highResolution);
-    // The common pack stays loaded for the World's whole life; the fonts live in it.
-    m_services->LoadArchive(kCommonPack, nullptr);
-    m_services->LoadArchive(Variant(kCommonPack), nullptr);
+    // The common pack stays loaded for the World's whole life; the fonts live in it. A pack
+    // that does not load is warned as every pack is; the variant is asked for again by each
+    // screen change (SwitchCommonPack), which ends in the broken-data message if it stays
+    // missing.
+    for (const std::string& pack : {std::string(kCommonPack), Variant(kCommonPack)})
+        if (!m_services->LoadArchive(pack, nullptr))
+            Warning("Failed to load ZELP: %s", pack.c_str());
     m_services->LoadAllAtlases();
     m_services->LoadFonts(m_highResolution);
 
@@ -407,7 +411,7 @@ bool World::WorkMainMenu()
     // start-up screen is up.
     if (m_state == kInitial)
         LoadLoadingPicture();
-    m_progress.SaveProfile();
+    (void)m_progress.SaveProfile(); // a failure is told by the profile guard
     // The new menu is made before the old one goes, so a new menu is never the old one's
     // memory over again.
     std::unique_ptr<MainMenu> menu = std::make_unique<MainMenu>();
@@ -457,25 +461,7 @@ bool World::WorkLevelEditor()
     if (!EnterGamePacks(true))
         return false;
     m_creator.reset();
-    std::unique_ptr<LevelEditor> editor = m_services->MakeLevelEditor(MakeCreatorContext());
-    LevelEditor* levelEditor = editor.get();
-    m_creator = std::move(editor);
-    const bool named = !m_transitionLevel.IsEmpty();
-    if (!named || !m_creator->Files().LoadLevel(m_transitionLevel, GameUtil::LD_User))
-    {
-        levelEditor->NewLevel();
-        // A level just made on the level map has no file (or an empty one) yet: it is created
-        // under its name. A file with content that did not load is kept as it is.
-        if (named && !LevelFileHasContent(m_transitionLevel, GameUtil::LD_User))
-            m_creator->Files().SaveLevelToFolder(m_transitionLevel, GameUtil::LD_User, true);
-        else if (named)
-        {
-            Warning("The level %s could not be read; the file is kept as it is and the editor "
-                    "starts a new level",
-                    m_transitionLevel.GetPath().c_str());
-            m_creator->GetScreen().ShowMessage(RefusalText(m_creator->Files().GetRefusal()));
-        }
-    }
+    OpenEditor(m_transitionLevel);
     PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     SendView("World", "StartLevelEditor");
@@ -496,13 +482,12 @@ bool World::WorkLevel()
         // A refused level is not played: it is neither the last played level nor a start. A level
         // that opened becomes the last played one, saved at once: the profile the Builder saved
         // as it opened did not hold it yet.
-        if (!m_creator->Files().LoadLevel(m_transitionLevel, m_transitionDirectory))
-            RefuseLevel(m_transitionLevel);
-        else if (GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
+        if (OpenInBuilder(m_transitionLevel, m_transitionDirectory) &&
+            GameUtil::GetHubType(m_progress.GetCurrentHub()) == 0)
         {
             SendView("InGame", "StartLevel/" + m_transitionLevel.GetPath());
             m_progress.OnStoryLevelStarted(m_transitionLevel);
-            m_progress.SaveProfile();
+            (void)m_progress.SaveProfile(); // a failure is told by the profile guard
         }
     }
     LogFrameStep("level read");
@@ -513,6 +498,37 @@ bool World::WorkLevel()
         simulator->PreloadPictures();
     LogFrameStep("level work done");
     return true;
+}
+
+bool World::OpenInBuilder(const Filepath::Path& level, int directory)
+{
+    if (m_creator->Files().LoadLevel(level, directory))
+        return true;
+    RefuseLevel(level);
+    return false;
+}
+
+void World::OpenEditor(const Filepath::Path& level)
+{
+    std::unique_ptr<LevelEditor> made = m_services->MakeLevelEditor(MakeCreatorContext());
+    LevelEditor& editor = *made;
+    m_creator = std::move(made);
+    const bool named = !level.IsEmpty();
+    if (named && editor.Files().LoadLevel(level, GameUtil::LD_User))
+        return;
+    editor.NewLevel();
+    // A level just made on the level map has no file (or an empty one) yet: it is created
+    // under its name (a save that fails is told by the editor, and the level stays open,
+    // unsaved). A file with content that did not load is kept as it is.
+    if (named && !LevelFileHasContent(level, GameUtil::LD_User))
+        (void)editor.SaveToFolder(level, GameUtil::LD_User);
+    else if (named)
+    {
+        Warning("The level %s could not be read; the file is kept as it is and the editor "
+                "starts a new level",
+                level.GetPath().c_str());
+        editor.GetScreen().ShowMessage(RefusalText(editor.Files().GetRefusal()));
+    }
 }
 
 std::string World::RefusalText(const std::string& reason, bool whilePlayed)
@@ -567,12 +583,16 @@ bool World::WorkSwitchCreator()
         return false;
     m_creator.reset();
     m_services->ReloadDefaultImage();
-    // A level in play goes back to the editor; one being edited goes into a test run.
+    // A level in play goes back to the editor; one being edited goes into a test run. The
+    // file is read again, and may have changed meanwhile (another copy of the game, the
+    // player's own hands): it is opened as on the way in.
     if (m_reloadKind == CreatorKind::kBuilder)
-        m_creator = m_services->MakeLevelEditor(MakeCreatorContext());
+        OpenEditor(m_reloadLevel);
     else
+    {
         m_creator = m_services->MakeBuilder(true, MakeCreatorContext());
-    m_creator->Files().LoadLevel(m_reloadLevel, GameUtil::LD_User);
+        OpenInBuilder(m_reloadLevel, GameUtil::LD_User);
+    }
     PreloadResources(*m_creator);
     m_creator->GetScreen().ReloadResources();
     m_reloadLevel.Clear();

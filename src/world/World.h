@@ -135,7 +135,7 @@ public:
 
     // ---- Packs and resolution ----
     // Loads an archive with its atlases unless it is loaded; false (logged) when it fails.
-    bool LoadPack(const char* path);
+    [[nodiscard]] bool LoadPack(const char* path);
     bool IsHighResolution() const { return m_highResolution; }
     // True once a transition gave up on packs that would not load; the World then shows the
     // message and does nothing else.
@@ -224,6 +224,13 @@ private:
     bool WorkLevelEditor();
     bool WorkLevel();
     bool WorkSwitchCreator();
+    // The level (alias = level name, path = file name) into a Creator, as every transition
+    // into one opens it. The Builder (made already) refuses a level that does not read: the
+    // message, and the way back to the map (false). OpenEditor makes the editor the Creator; for a
+    // level that does not read it starts a new level instead, keeping a file with content as
+    // it is and saying why, and it creates a missing or empty file under the level's name.
+    bool OpenInBuilder(const Filepath::Path& level, int directory);
+    void OpenEditor(const Filepath::Path& level);
     bool ReloadCreator();
     void ChooseHub();
     bool ClearCreatorLevel();
@@ -241,17 +248,17 @@ private:
     bool UnloadTitlePacks();
     bool UnloadFrontEndPacks();
     bool UnloadGamePacks();
-    bool LoadGamePacks();
-    bool ReloadGamePacks();
+    [[nodiscard]] bool LoadGamePacks();
+    [[nodiscard]] bool ReloadGamePacks();
     // Into the main menu or the puzzle map (target): what the state left holds goes, and the
     // target's pack pair is loaded over the common pack; false while a step must be retried.
-    bool EnterScreenPacks(int target);
+    [[nodiscard]] bool EnterScreenPacks(int target);
     // The game's packs in place for a Creator, coming from the current state: the title or
     // front-end packs go; a running Creator reloads them, after clearing its level when
     // `clearCreatorLevel`.
-    bool EnterGamePacks(bool clearCreatorLevel);
+    [[nodiscard]] bool EnterGamePacks(bool clearCreatorLevel);
     bool ApplyResolution(bool* changed);
-    bool SwitchCommonPack();
+    [[nodiscard]] bool SwitchCommonPack();
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
     // The message for a level the Creator refused to open (or stopped while it was played),

@@ -64,7 +64,8 @@ public:
         if (m_progress.FindCurrentHubLevel(name, &key))
             m_levels.MarkCurrentLevelComplete(key);
     }
-    void SaveProfile() override { m_progress.SaveProfile(); }
+    // A failure is told by the profile guard.
+    void SaveProfile() override { (void)m_progress.SaveProfile(); }
     void UnlockAchievements(const std::vector<std::string>& names) override
     {
         VrikGameService* service = VrikGameService::GetInstance();
@@ -134,8 +135,7 @@ bool WorldProgress::SaveProfile()
     if (!GetProfileGuard().MaySave())
         return false;
     ++m_saves;
-    m_levels->SaveProfile();
-    return true;
+    return m_levels->SaveProfile();
 }
 
 bool WorldProgress::FindCurrentHubLevel(const std::string& name, FileListEntry* key)

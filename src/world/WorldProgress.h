@@ -40,8 +40,8 @@ public:
     void OnStoryLevelStarted(const Filepath::Path& level);
 
     // The profile save (the main-menu transition and the level manager's own callers); false
-    // when the guard refuses it.
-    bool SaveProfile();
+    // when the guard refuses it or the save fails, which the guard tells the player.
+    [[nodiscard]] bool SaveProfile();
     ProfileGuard& GetProfileGuard();
     int GetSaveCount() const { return m_saves; }
 

@@ -79,23 +79,27 @@ bool WorldScriptHost::IsCustomLevel() const
     return !builder || builder->IsCustom();
 }
 
-void WorldScriptHost::SaveLevelToFolder(const char* name, int directory, int flag)
+bool WorldScriptHost::SaveLevelToFolder(const char* name, int directory, int flag)
 {
-    Creator* creator = GetCreator();
-    if (!creator || !name)
-        return;
+    LevelEditor* editor = GetLevelEditor();
+    if (!editor || !name)
+        return false;
     // The level's own file name when the name is the level's; else a file named after it.
-    const Filepath::Path& file = creator->Files().GetLevelFile();
+    const Filepath::Path& file = editor->Files().GetLevelFile();
     const Filepath::Path level = file.GetAlias() == name && !file.GetPath().empty()
                                      ? file
                                      : Filepath::Path(name, std::string(name) + ".vrk");
-    creator->Files().SaveLevelToFolder(level, directory, flag != 0);
+    // A save that fails is told by the editor, as its own saves are; the script learns it.
+    return editor->SaveToFolder(level, directory, flag != 0);
 }
 
 void WorldScriptHost::LoadLevel(const FileListEntry& key, int directory)
 {
+    // A level that does not read is refused as on the way in: the player is told why and
+    // goes back to the map.
     if (Creator* creator = GetCreator())
-        creator->Files().LoadLevel(Filepath::Path(key.name, key.filename), directory);
+        if (!creator->Files().LoadLevel(Filepath::Path(key.name, key.filename), directory))
+            m_world.RefuseCurrentLevel();
 }
 
 LevelEditor* WorldScriptHost::GetLevelEditor() const
@@ -147,8 +151,11 @@ void WorldScriptHost::Undo()
 
 void WorldScriptHost::ReloadLevel()
 {
+    // A level that no longer reads is refused as on its first load: the player is told why
+    // and goes back to the map.
     if (Creator* creator = GetCreator())
-        creator->Files().ReloadLevel();
+        if (!creator->Files().ReloadLevel())
+            m_world.RefuseCurrentLevel();
 }
 
 void WorldScriptHost::CallTutorialFunction(const char* name)

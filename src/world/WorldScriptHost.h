@@ -26,7 +26,7 @@ public:
     bool HasOpenModal() const override;
     FileListEntry GetCreatorLevel() const override;
     bool IsCustomLevel() const override;
-    void SaveLevelToFolder(const char* name, int directory, int flag) override;
+    bool SaveLevelToFolder(const char* name, int directory, int flag) override;
     void LoadLevel(const FileListEntry& key, int directory) override;
     void CopySelection() override;
     void PasteItems() override;

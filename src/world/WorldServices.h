@@ -21,7 +21,7 @@ public:
     // ---- Resource packs (archives by path text, "ROOT:data_common.zelp") ----
     virtual bool IsArchiveLoaded(const std::string& path) = 0;
     // False when the archive cannot be read.
-    virtual bool LoadArchive(const std::string& path, Progress progress) = 0;
+    [[nodiscard]] virtual bool LoadArchive(const std::string& path, Progress progress) = 0;
     virtual void UnloadArchive(const std::string& path, Progress progress) = 0;
     // The texture atlases (".atlas" files) of one archive, or of every loaded archive.
     virtual void LoadArchiveAtlases(const std::string& path, Progress progress) = 0;

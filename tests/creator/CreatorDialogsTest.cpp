@@ -120,7 +120,7 @@ TEST_F(CreatorDialogsTest, NewItemRevealsAfterItsDelayAndIgnoresEarlyClicks)
 
 TEST_F(CreatorDialogsTest, NewItemWithoutDelayRevealsAtOnce)
 {
-    screen->GetLuaTable().RunString("NewItemDialogDelay = 0");
+    ASSERT_TRUE(screen->GetLuaTable().RunString("NewItemDialogDelay = 0"));
     NewItemDialog dialog(screen.get());
     dialog.SetContent("box", "$1686", "$1684");
     dialog.Show();

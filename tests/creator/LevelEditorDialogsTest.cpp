@@ -35,7 +35,7 @@ protected:
     {
         SetUpScreens("data_game");
         screen = std::make_unique<GUIScreen>(sound);
-        screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile);
+        ASSERT_TRUE(screen->LoadScreen(LevelEditor::kScreenFile, LevelEditor::kLayoutFile));
         target = [this](const InputEvent& e) { return screen->HandleInput(e); };
         tick = [this](float dt) { screen->Update(dt); };
         level.emplace();
@@ -151,7 +151,7 @@ TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRe
 {
     LevelEditor editor(TestSupport::LevelContext());
     Simulator* simulator = TestSupport::LevelSimulator();
-    simulator->SetBackgroundPicture("forest1.png");
+    ASSERT_TRUE(simulator->SetBackgroundPicture("forest1.png"));
     LevelPropertiesDialog properties(screen.get(), &editor);
     ImageSelectDialog images(screen.get());
     images.SetChangeHandler([&](const ImageSelectDialog& d) { properties.OnChangeImage(d); });

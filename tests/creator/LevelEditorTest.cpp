@@ -685,7 +685,7 @@ TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
 TEST_F(LevelEditorTest, SavingKeepsTheGivenNameAndShowsTheTreatsAsWon)
 {
     CustomLevelLibrary library;
-    library.Load(Filepath::Path(m_dir + "cloud/custom levels/"));
+    ASSERT_TRUE(library.Load(Filepath::Path(m_dir + "cloud/custom levels/")));
     CustomLevelEntry* entry = library.AddEntry("tester_hop");
     ASSERT_NE(entry, nullptr);
     entry->name = L"Tester Hop";

@@ -76,7 +76,7 @@ TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
         made.push_back(object);
     }
     simulator->MergePendingObjects();
-    simulator->SetBackgroundPicture("forest_sky");
+    ASSERT_TRUE(simulator->SetBackgroundPicture("forest_sky"));
     made[1]->SetVisibility(false);
     simulator->QueueRemoveObject(made[2]);
     made[4]->SetFlipped(true);

@@ -430,6 +430,53 @@ TEST_F(LevelEditorByHand, ALevelWithoutItsHeroGetsItBack)
     EXPECT_TRUE(saved.hasHeroes) << "the saved level has no hero";
 }
 
+// Test plays the level's file, so it never plays one it could not write or opens one it could
+// not read: a level whose save fails (a directory stands where the file's temporary goes) is
+// not tested, and the maker is told and stays in the editor; a file another hand replaced with
+// garbage during the test run is kept as it is, and Test starts a new level in the editor and
+// says why.
+TEST_F(LevelEditorByHand, TestNeverPlaysALevelItCouldNotWriteNorOpensOneItCouldNotRead)
+{
+    MakeWinnableLevel("switched");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = LevelFile();
+    ASSERT_FALSE(file.empty());
+    const std::string blocked = file + ".vrik-tmp";
+    fs::create_directories(blocked + "/held");
+    ClickButton("TestButton");
+    ASSERT_TRUE(game->RunUntil([&] { return Shown("MessageBoxText").has_value(); }, kPasses))
+        << "the maker is not told";
+    EXPECT_NE(TextOf(Gui().FindWidget("MessageBoxText")).find("could not be saved"),
+              std::string::npos);
+    game->Passes(kSlidePasses);
+    EXPECT_NE(Editor(), nullptr) << "the level was tested";
+    EXPECT_FALSE(game->GetWorld().IsCreatorSwitchPending());
+    ClickButton("MessageBoxOk");
+    ASSERT_TRUE(game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kPasses));
+
+    fs::remove_all(blocked);
+    ClickButton("TestButton");
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
+        kRunPasses))
+        << "Test did not start the test run";
+    ASSERT_TRUE(game->Settle());
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'l', 'e', 'v', 'e', 'l'};
+    ASSERT_TRUE(GameTest::WriteFileBytes(file, garbage));
+    ClickButton("TestButton");
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return Editor() && !game->GetWorld().IsCreatorSwitchPending(); }, kRunPasses))
+        << "Test did not go back to the editor";
+    ASSERT_TRUE(game->RunUntil([&] { return Shown("MessageBoxText").has_value(); }, kPasses))
+        << "the maker is not told";
+    EXPECT_NE(TextOf(Gui().FindWidget("MessageBoxText")).find("cannot be opened"),
+              std::string::npos);
+    EXPECT_NE(Editor()->GetCurrentHero(), nullptr) << "no new level in the editor";
+    EXPECT_EQ(Count("goal"), 0u) << "the editor holds the old level";
+    std::string kept = TestSupport::ReadFileBytes(file);
+    EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), garbage) << "the file was replaced";
+}
+
 // A box left over the toolbar (dropped there with left Shift held), then clicked, slides back
 // onto the toolbar and goes into it as a step of the history, which keeps it: undoing the steps
 // that name it finds it alive, one step at a time.

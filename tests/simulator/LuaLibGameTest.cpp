@@ -54,10 +54,11 @@ public:
     }
     bool HasOpenModal() const override { return state == GameState::kBusy; }
     FileListEntry GetCreatorLevel() const override { return {"mine", "mine.vrk"}; }
-    void SaveLevelToFolder(const char* name, int directory, int flag) override
+    bool SaveLevelToFolder(const char* name, int directory, int flag) override
     {
         Log("save " + std::string(name) + " " + std::to_string(directory) + " " +
             std::to_string(flag));
+        return true;
     }
     void LoadLevel(const FileListEntry& key, int directory) override
     {
@@ -79,7 +80,11 @@ public:
     void SetWinFlag() override { Log("win"); }
     Vector2F GetGravity() const override { return gravity; }
     void SetGravity(const Vector2F& g) override { gravity = g; }
-    void CreateExplosion(const Vector2F&, Fixed, Fixed, Fixed, Fixed) override { Log("explosion"); }
+    bool CreateExplosion(const Vector2F&, Fixed, Fixed, Fixed, Fixed) override
+    {
+        Log("explosion");
+        return true;
+    }
     void AddEmotion(unsigned emotion, unsigned amount) override
     {
         Log("emotion " + std::to_string(emotion) + " " + std::to_string(amount));
@@ -195,19 +200,19 @@ const CallCase kCalls[] = {
     {"World_GetNormalizedGravity().y == fixed_float(1)", S, "true", "", ""},
     {"World_CreateExplosion(Vector2(1, 2), fixed_float(1), fixed_float(1), fixed_float(1), "
      "fixed_float(1))",
-     N, "nil", kNoExplosion, ""},
+     N, "false", kNoExplosion, ""},
     {"World_CreateExplosion(Vector2(1, 2), fixed_float(1), fixed_float(1), fixed_float(1), "
      "fixed_float(1))",
-     S, "nil", "", "explosion"},
+     S, "true", "", "explosion"},
     {"World_ChangeEmotion(2, 5)", N, "nil", "", ""},
     {"World_ChangeEmotion(2, 5)", S, "nil", "", "emotion 2 5"},
     {"World_GetVrik()", N, "nil", "", ""},
     {"World_GetObjectByID(4)", S, "nil", "", ""},
-    {"World_SaveLevel()", N, "nil", kNoSave, ""},
-    {"World_SaveLevel()", B, "nil", kNoSave, ""},
-    {"World_SaveLevel()", E, "nil", "", "save mine 0 1"},
-    {"World_SaveLevel()", S, "nil", kBusySave, ""},
-    {"World_SaveLevel()", Y, "nil", kBusySave, ""},
+    {"World_SaveLevel()", N, "false", kNoSave, ""},
+    {"World_SaveLevel()", B, "false", kNoSave, ""},
+    {"World_SaveLevel()", E, "true", "", "save mine 0 1"},
+    {"World_SaveLevel()", S, "false", kBusySave, ""},
+    {"World_SaveLevel()", Y, "false", kBusySave, ""},
     {"World_LoadLevel('Tower', GameUtil.LD_Game)", N, "nil", kNoLoad, ""},
     {"World_LoadLevel('Tower', GameUtil.LD_Game)", B, "nil", kNoLoad, ""},
     {"World_LoadLevel('Tower', GameUtil.LD_Game)", E, "nil", "", "load Tower Tower 1"},

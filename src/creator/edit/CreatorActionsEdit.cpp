@@ -594,8 +594,9 @@ bool ChangePropertiesAction::Undo()
             m_session->SetBackgroundPicture(m_oldValue.c_str());
         break;
     case 1:
+        // The preset the level had; one that did not run then is warned again.
         if (Simulator* simulator = LevelSimulator())
-            simulator->SetAmbientPreset(m_oldValue.c_str());
+            (void)simulator->SetAmbientPreset(m_oldValue.c_str());
         break;
     default:
         Warning("ChangePropertiesAction::Undo: Unknown Type!");

@@ -321,17 +321,19 @@ bool LevelPropertiesDialog::PrepareImageSelect(ImageSelectDialog& dialog)
 bool LevelPropertiesDialog::OnChangeImage(const ImageSelectDialog& dialog)
 {
     Simulator* simulator = LevelSimulator();
+    // The dialog lists the game's own pictures and presets. A name that is refused is warned
+    // and changes nothing; a preset that does not run is warned and shows no moving pictures.
     switch (m_type)
     {
     case kBackground:
         if (m_creator)
             m_creator->SetBackgroundPicture(dialog.GetChosen().c_str());
         else if (simulator)
-            simulator->SetBackgroundPicture(dialog.GetChosen().c_str());
+            (void)simulator->SetBackgroundPicture(dialog.GetChosen().c_str());
         return true;
     case kAmbient:
         if (simulator)
-            simulator->SetAmbientPreset(dialog.GetChosen().c_str());
+            (void)simulator->SetAmbientPreset(dialog.GetChosen().c_str());
         return true;
     default:
         Warning("LevelPropertiesDialog::OnChangeImage: Unknown type!\n");

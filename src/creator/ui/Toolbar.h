@@ -121,7 +121,7 @@ public:
     int GetCollectibleSlots() const { return m_collectibleSlots; }
 
     // "ToolbarItems" = { [i] = { blueprint = name } } in list order, keys from 1.
-    bool Save(LuaTable& table) const;
+    [[nodiscard]] bool Save(LuaTable& table) const;
     // Reads "ToolbarItems" when present; an entry without a text "blueprint" is skipped.
     bool LoadFromLua(LuaTable& table);
 

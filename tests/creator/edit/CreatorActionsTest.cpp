@@ -908,7 +908,9 @@ TEST_F(CreatorActionsTest, EmotionAndPropertiesUndo)
         EXPECT_EQ(emotion, 0);
     }
     Simulator* simulator = TestSupport::LevelSimulator();
-    simulator->SetAmbientPreset("wind");
+    // No preset script of that name here: it is warned, and the level keeps the name.
+    (void)simulator->SetAmbientPreset("wind");
+    ASSERT_EQ(simulator->GetAmbientPreset(), "wind");
     ChangePropertiesAction ambient(&editor, {}, 1, "birds");
     ambient.Undo();
     EXPECT_EQ(simulator->GetAmbientPreset(), "birds");
