@@ -100,6 +100,17 @@ protected:
         CloseHelpBox();
     }
 
+    // The editor's Test button, until the test run is up and at rest.
+    void StartTestRun()
+    {
+        ClickButton("TestButton");
+        ASSERT_TRUE(game->RunUntil(
+            [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
+            kRunPasses))
+            << "Test did not start the test run";
+        ASSERT_TRUE(game->Settle());
+    }
+
     // The editor's help box, shown at a new player's first visit, closed by its button.
     void CloseHelpBox()
     {
@@ -316,12 +327,8 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     EXPECT_TRUE(game->RunUntil([&] { return Shown("RadialMenu").has_value(); }, kPasses))
         << "a click on the hero did not open its ring";
     game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
-    ClickButton("TestButton");
-    ASSERT_TRUE(game->RunUntil(
-        [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
-        kRunPasses))
-        << "Test did not start the test run";
-    ASSERT_TRUE(game->Settle());
+    StartTestRun();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(game->GetBuilder()->GetCurrentHero(), nullptr) << "the test run has no hero";
 }
 
@@ -448,19 +455,16 @@ TEST_F(LevelEditorByHand, TestNeverPlaysALevelItCouldNotWriteNorOpensOneItCouldN
         << "the maker is not told";
     EXPECT_NE(TextOf(Gui().FindWidget("MessageBoxText")).find("could not be saved"),
               std::string::npos);
-    game->Passes(kSlidePasses);
+    Rest(kSlidePasses);
+    Shot("editor_not_saved_for_test");
     EXPECT_NE(Editor(), nullptr) << "the level was tested";
     EXPECT_FALSE(game->GetWorld().IsCreatorSwitchPending());
     ClickButton("MessageBoxOk");
     ASSERT_TRUE(game->RunUntil([&] { return !Editor()->GetScreen().HasOpenModal(); }, kPasses));
 
     fs::remove_all(blocked);
-    ClickButton("TestButton");
-    ASSERT_TRUE(game->RunUntil(
-        [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
-        kRunPasses))
-        << "Test did not start the test run";
-    ASSERT_TRUE(game->Settle());
+    StartTestRun();
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'l', 'e', 'v', 'e', 'l'};
     ASSERT_TRUE(GameTest::WriteFileBytes(file, garbage));
     ClickButton("TestButton");
@@ -469,6 +473,8 @@ TEST_F(LevelEditorByHand, TestNeverPlaysALevelItCouldNotWriteNorOpensOneItCouldN
         << "Test did not go back to the editor";
     ASSERT_TRUE(game->RunUntil([&] { return Shown("MessageBoxText").has_value(); }, kPasses))
         << "the maker is not told";
+    Rest(kSlidePasses);
+    Shot("editor_unreadable_after_test");
     EXPECT_NE(TextOf(Gui().FindWidget("MessageBoxText")).find("cannot be opened"),
               std::string::npos);
     EXPECT_NE(Editor()->GetCurrentHero(), nullptr) << "no new level in the editor";

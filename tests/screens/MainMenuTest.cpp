@@ -8,6 +8,7 @@
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
+#include "screens/ScreenHelpers.h"
 #include "script/GlobalSettings.h"
 #include "support/ScreenTestSupport.h"
 #include "util/CommandLine.h"
@@ -16,6 +17,7 @@
 #include "web/Metrics.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -347,6 +349,27 @@ TEST_F(MainMenuTest, OptionsToggleMusicAndSaveTheSettingsFile)
     ClickWidget(Find("OptionsDialogCreditsButton"));
     Tick(1.0f / 62.0f, 30);
     EXPECT_TRUE(menu->GetCredits().IsOpen());
+    GlobalSettings::Destroy();
+}
+
+// A switch the settings file cannot take (a directory stands where its temporary goes) holds for
+// the run, and the player is told that it will not last; the old file stays.
+TEST_F(MainMenuTest, AnOptionTheSettingsFileCannotTakeHoldsAndIsTold)
+{
+    GlobalSettings::Create(0, 0);
+    ASSERT_TRUE(GlobalSettings::GetInstance()->Save());
+    const std::string before = SettingsText();
+    const std::string blocker = scratch + "/appdata/settings.ini.vrik-tmp";
+    std::filesystem::create_directories(blocker + "/held");
+    sound->SetMusicEnabled(true);
+    OpenOptions();
+    ClickWidget(Find("OptionsDialogMusicButton"));
+    Tick(1.0f / 62.0f, 30);
+    EXPECT_FALSE(sound->IsMusicEnabled());
+    ASSERT_NE(Find("MessageBoxText"), nullptr);
+    EXPECT_EQ(ScreenTest::Utf8(TextOf(Find("MessageBoxText"))), ResolveText("$01410"));
+    EXPECT_EQ(SettingsText(), before);
+    std::filesystem::remove_all(blocker);
     GlobalSettings::Destroy();
 }
 
