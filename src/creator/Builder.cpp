@@ -111,12 +111,12 @@ void Builder::ShowNewItem(const char* item, const char* title, const char* text)
         return;
     Simulator& simulator = GetSimulator();
     m_pausedBeforeNewItem = simulator.IsPaused();
-    m_playableBeforeNewItem = m_playable;
+    m_playableBeforeNewItem = Play().IsPlayable();
     // The dialog stands for the level: only the background is drawn behind it, and of the
     // screen only the dialogs.
     simulator.SetDrawLevel(false);
     simulator.SetPaused(true);
-    m_playable = false;
+    Play().SetPlayable(false);
     if (m_newItemDialog)
         m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
     Printf("New item: %s\n", item ? item : "");
@@ -130,7 +130,7 @@ void Builder::OnNewItemDialogClosed()
         GetScreen().CloseModal();
     GetSimulator().SetDrawLevel(true);
     GetSimulator().SetPaused(m_pausedBeforeNewItem);
-    m_playable = m_playableBeforeNewItem;
+    Play().SetPlayable(m_playableBeforeNewItem);
 }
 
 bool Builder::OnDialogKey(int key)
@@ -303,7 +303,7 @@ void Builder::UpdateButtons()
 
 void Builder::OpenWinDialog()
 {
-    m_playable = false;
+    Play().SetPlayable(false);
     GetHover().Clear();
     m_winDialogOpen = true;
     if (m_winDialog)
@@ -413,7 +413,7 @@ void Builder::OnSimulationEnded(bool skip)
             }
         }
         UnlockWinAchievements();
-        m_playable = false;
+        Play().SetPlayable(false);
         OpenWinDialog();
         return;
     }
@@ -433,8 +433,8 @@ void Builder::OnSimulationEnded(bool skip)
             Files().GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
         if (Metrics* metrics = EnabledMetrics())
         {
-            metrics->SendEvent("Level", "PressPlay", Files().GetLevelName(), GetPlayCount());
-            metrics->SendEvent("Level", "VrikDead", Files().GetLevelName(), GetDeathCount());
+            metrics->SendEvent("Level", "PressPlay", Files().GetLevelName(), Play().GetPlayCount());
+            metrics->SendEvent("Level", "VrikDead", Files().GetLevelName(), Play().GetDeathCount());
         }
         UnlockWinAchievements();
     }
@@ -447,7 +447,7 @@ void Builder::OnWinDialogClosed(int result)
     m_winDialogOpen = false;
     if (GetScreen().openModal == "WinDialog")
         GetScreen().CloseModal();
-    m_playable = true;
+    Play().SetPlayable(true);
     GetSimulator().ClearWinFlag();
     IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
@@ -530,7 +530,7 @@ void Builder::RunWinChoice(int choice)
             game->ShowPuzzleMap(hub.c_str());
         break;
     case kChoiceRestart:
-        StopSimulation();
+        Play().StopSimulation();
         GetScreen().FadeIn(255.0f);
         if (!m_freeLevel)
             if (Metrics* metrics = EnabledMetrics())

@@ -29,7 +29,6 @@
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
 #include "util/Log.h"
-#include "web/Metrics.h"
 
 #include <algorithm>
 
@@ -38,8 +37,6 @@ namespace
 constexpr int kDimmedMusic = -1500; // millibels while a dialog asks for quiet
 constexpr int kNormalMusic = -300;
 constexpr int kMusicStep = 50;
-
-const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
 } // namespace
 
 CreatorProgress& CreatorProgress::Neutral()
@@ -99,7 +96,7 @@ class Creator::InterfaceHost final : public CreatorScreen::Host,
 public:
     explicit InterfaceHost(Creator& creator) : m_creator(creator) {}
 
-    bool IsPlayable() const override { return m_creator.IsPlayable(); }
+    bool IsPlayable() const override { return m_creator.m_play.IsPlayable(); }
     void RenderModePass(int pass) override { m_creator.m_mode.RenderPass(pass); }
     std::vector<Object*> HeldObjects() const override
     {
@@ -161,15 +158,11 @@ class Creator::FilesHost : public LevelFiles::Host
 public:
     explicit FilesHost(Creator& creator) : m_creator(creator) {}
 
-    void OnLevelReading() override
-    {
-        m_creator.m_deathCount = 0;
-        m_creator.m_playCount = 0;
-    }
+    void OnLevelReading() override { m_creator.m_play.ResetCounts(); }
     void OnLevelClearing() override
     {
         if (m_creator.GetSimulator().IsSimulating())
-            m_creator.StopSimulation();
+            m_creator.m_play.StopSimulation();
         // The history goes before the level's objects: its actions borrow raw pointers to them
         // (undone strictly newest first), so none may outlive the objects it names.
         m_creator.ClearUndoHistory();
@@ -180,14 +173,65 @@ public:
         ++m_creator.m_edits;
     }
     void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
-    void PlayBuildMusic() override { m_creator.PlayBuildMusic(); }
+    void PlayBuildMusic() override { m_creator.m_play.PlayBuildMusic(); }
     void StopAllSlides() override { m_creator.StopAllSlides(); }
     const InputRecorder* GetCurrentRun() const override
     {
-        return m_creator.m_runEdits == m_creator.m_edits ? m_creator.m_inputRecorder.get()
+        return m_creator.m_runEdits == m_creator.m_edits ? m_creator.m_play.GetInputRecorder().get()
                                                          : nullptr;
     }
     void ShowLevel() override { m_creator.m_screen.FadeIn(255.0f); }
+
+private:
+    Creator& m_creator;
+};
+
+// What a run asks of its Creator.
+class Creator::PlayHost : public PlayControl::Host
+{
+public:
+    explicit PlayHost(Creator& creator) : m_creator(creator) {}
+
+    IScreenFlow& Game() override { return m_creator.Game(); }
+    Object* Hero() override { return m_creator.GetCurrentHero(); }
+    bool BeginRun() override
+    {
+        Creator& c = m_creator;
+        c.m_tooltip.Clear();
+        if (c.m_currentAction)
+            return false;
+        c.ClearSelection();
+        c.m_ring.Update();
+        c.StopAllSlides();
+        c.m_runEdits = c.m_edits;
+        c.m_files.OnRunStarted();
+        return true;
+    }
+    void ShowRun(bool running) override
+    {
+        Creator& c = m_creator;
+        if (!running)
+            for (Object* object : c.CurrentObjects())
+                c.ApplyCreatorShape(object);
+        c.m_toolbar.SetVisible(!running);
+        c.m_collectibles.SetVisible(running);
+        if (!running)
+            c.m_collectibles.Reset();
+    }
+    void ClearHover() override { m_creator.m_hover.Clear(); }
+    void SendScriptEvent(const char* name) override { m_creator.m_script.SendEvent(name); }
+    bool HasItemsToPlace() override
+    {
+        return !m_creator.IsEditor() && m_creator.m_toolbar.CountAvailable() > 0 &&
+               GameUtil::IsHubLevel();
+    }
+    bool SaveTestedLevel(bool always) override
+    {
+        return (!always && !m_creator.m_history.IsDirty()) || m_creator.m_mode.SaveForTestRun();
+    }
+    bool IsTallying() override { return m_creator.m_collectibles.IsAnimating(); }
+    void OpenMenu() override { m_creator.m_screen.OpenCreatorMenu(); }
+    std::string LevelName() override { return m_creator.m_files.GetLevelName(); }
 
 private:
     Creator& m_creator;
@@ -205,11 +249,13 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
                                                                 kind == CreatorKind::kLevelEditor)),
       m_links(context.links ? context.links : m_ownLinks.get()),
       m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
+      m_playHost(std::make_unique<PlayHost>(*this)),
+      m_play(*m_playHost, m_simulator, m_screen, mode),
       m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
       m_filesHost(std::make_unique<FilesHost>(*this)),
       m_files({kind, m_simulator, mode, m_toolbar, m_collectibles, m_history, m_script},
               *m_filesHost),
-      m_inputRecorder(std::make_shared<InputRecorder>()), m_kind(kind)
+      m_kind(kind)
 {
     gfx::TickLoadingScreen();
     BindScreen();
@@ -217,7 +263,7 @@ Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFil
     m_screen.SetVisible("RadialMenu", false);
     m_collectibles.SetVisible(false);
     if (const std::optional<int> speed = Game().GetRunSpeed())
-        SetGameSpeed(*speed);
+        m_play.SetGameSpeed(*speed);
     m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
     gfx::TickLoadingScreen();
     InstallServices();
@@ -254,22 +300,12 @@ void Creator::BindScreen()
     m_collectibles.Bind(gui, "CollectiblesGroup");
     if (const Widget* bottom = gui->FindWidget("BottomGroup"))
         m_toolbarTop = bottom->GetPosition().y;
-    BindButtonCallback(gui, "PlayButton", [this](Widget*) { OnPlayStopButton(); });
-    BindButtonCallback(gui, "StopButton", [this](Widget*) { OnPlayStopButton(); });
+    m_play.BindButtons(gui);
     BindButtonCallback(gui, "MenuButton",
                        [this](Widget*)
                        {
                            if (!m_screen.HasOpenModal() && !m_currentAction)
                                m_screen.OpenCreatorMenu();
-                       });
-    BindButtonCallback(gui, "TestButton", [this](Widget*) { OnTestButton(); });
-    for (int i = 0; i < 3; ++i)
-        BindButtonCallback(gui, kSpeedButtons[i], [this, i](Widget*) { SetGameSpeed(i); });
-    BindButtonCallback(gui, "VrikDeadDialogTryAgain",
-                       [this](Widget*)
-                       {
-                           if (m_screen.openModal == "VrikDeadDialog")
-                               OnVrikDeadDialogClosed();
                        });
     if (gui->FindWidget("GameMenuDialog"))
         m_screen.SetGameMenu(std::make_unique<GameMenuDialog>(gui, this));
@@ -300,7 +336,7 @@ void Creator::HandleInput(const InputEvent& event)
     if (!taken || follows)
         OnInputEvent(event);
     if (running && !taken)
-        m_inputRecorder->RecordEvent(event);
+        m_play.GetInputRecorder()->RecordEvent(event);
 }
 
 std::vector<Object*> Creator::CurrentObjects() const
@@ -321,92 +357,6 @@ void Creator::ApplyCreatorShape(Object* object)
     alt->SetAltCollision("creator");
     if (auto* physics = object->GetExtension<PhysicsExtension>())
         physics->UpdateCollisionShape();
-}
-
-// ---- The simulation switch ----
-
-void Creator::StartSimulation()
-{
-    m_tooltip.Clear();
-    if (m_currentAction)
-    {
-        Warning("Trying to start the simulation while in action! Ignoring...");
-        return;
-    }
-    ClearSelection();
-    m_ring.Update();
-    StopAllSlides();
-    for (Object* object : CurrentObjects())
-        if (auto* editor = object->GetExtension<LevelEditorExtension>())
-            editor->ResetState();
-    m_inputRecorder->Reset();
-    m_runEdits = m_edits;
-    m_files.OnRunStarted();
-    GetSimulator().StartSimulation(m_inputRecorder);
-    m_toolbar.SetVisible(false);
-    m_collectibles.SetVisible(true);
-    m_screen.SetVisible("StopButton", true);
-    m_screen.SetVisible("PlayButton", false);
-    m_screen.Reset(true);
-    m_script.SendEvent("OnStartSimulation");
-    m_mode.OnStartSimulation();
-    ++m_playCount;
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        sound->SetMusicMode(1);
-}
-
-void Creator::StopSimulation()
-{
-    m_hover.Clear();
-    if (GetSimulator().IsSimulating())
-        GetSimulator().StopSimulation();
-    for (Object* object : CurrentObjects())
-        ApplyCreatorShape(object);
-    m_toolbar.SetVisible(true);
-    m_collectibles.SetVisible(false);
-    m_collectibles.Reset();
-    m_screen.SetVisible("StopButton", false);
-    m_screen.SetVisible("PlayButton", true);
-    m_screen.Reset(true);
-    m_heroDeadCountdown = kHeroDeadDelay;
-    m_script.SendEvent("OnStopSimulation");
-    m_mode.OnStopSimulation();
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        sound->SetMusicMode(0);
-}
-
-void Creator::SendPressMetric(const char* action)
-{
-    Metrics* metrics = Metrics::GetInstance();
-    if (!metrics || !metrics->IsEnabled())
-        return;
-    metrics->SetField("action", action);
-    metrics->SetField("level", m_files.GetLevelName());
-    metrics->Flush();
-}
-
-void Creator::OnPlayStopButton()
-{
-    Simulator& simulator = GetSimulator();
-    const bool simulating = simulator.IsSimulating();
-    if (!simulating)
-    {
-        if (!IsEditor() && m_toolbar.CountAvailable() > 0 && GameUtil::IsHubLevel())
-        {
-            m_screen.ShowMessage("$01610");
-            m_script.SendEvent("OnPlayRefused");
-            return;
-        }
-        SendPressMetric("pressstart");
-        StartSimulation();
-        return;
-    }
-    if (!m_playable || simulator.IsPaused())
-        return;
-    simulator.SetPaused(true);
-    SendPressMetric("pressstop");
-    m_screen.FadeOut(0.0f);
-    m_pendingFadeAction = kFadeEndRun;
 }
 
 // ---- The creator update ----
@@ -442,26 +392,8 @@ void Creator::Update()
             HandleInput(event);
     }
 
-    if (simulator.IsSimulating() && !simulator.IsPaused())
-    {
-        if (!m_inputRecorder->NextFrame())
-            simulator.SetWinFlag();
-        Object* hero = GetCurrentHero();
-        if (!m_screen.HasOpenModal() && hero && hero->IsDead())
-        {
-            if (m_heroDeadCountdown > 0)
-                --m_heroDeadCountdown;
-            if (m_heroDeadCountdown == 0 && !m_collectibles.IsAnimating())
-            {
-                if (m_playable)
-                {
-                    m_script.SendEvent("OnVrikDead");
-                    OnHeroDied();
-                }
-                return;
-            }
-        }
-    }
+    if (!m_play.UpdateRun())
+        return;
 
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
     {
@@ -488,12 +420,8 @@ void Creator::Update()
             if (auto* editor = object->GetExtension<LevelEditorExtension>())
                 editor->CheckDropOnToolbar();
     }
-    else if (m_playable && simulator.IsWinFlagSet() && !simulator.IsPaused() &&
-             !m_collectibles.IsAnimating())
-    {
-        simulator.SetPaused(true);
-        m_mode.OnSimulationEnded(false);
-    }
+    else
+        m_play.CheckWin();
 
     if (!simulating)
         for (Object* object : CurrentObjects())
@@ -521,47 +449,11 @@ void Creator::UpdateGUI(float dt)
     m_screen.Update(dt);
     GetSimulator().UpdateEditing(dt);
     m_script.SendEvent("OnUpdateGUI", dt);
-    if (m_pendingFadeAction != kFadeNothing && m_screen.GetFadeValue() == 0.0f)
-    {
-        const int action = m_pendingFadeAction;
-        m_pendingFadeAction = kFadeNothing;
-        OnFadeOutDone(action);
+    if (m_play.UpdateFade())
         return;
-    }
     Simulator& simulator = GetSimulator();
     if (!simulator.IsSimulating())
         m_tooltip.Update();
-}
-
-void Creator::OnFadeOutDone(int action)
-{
-    if (action == kFadeTestLevel)
-    {
-        // A level that could not be saved is not tested: the run would play the old file.
-        if (!m_mode.SaveForTestRun())
-        {
-            m_screen.FadeIn(255.0f);
-            return;
-        }
-        Game().ReloadCurrentLevel();
-    }
-    else if (action == kFadeEndRun)
-    {
-        StopSimulation();
-        m_playable = true;
-        m_screen.SetInputEnabled(true);
-        m_screen.FadeIn(255.0f);
-    }
-}
-
-void Creator::OnTestButton()
-{
-    if (m_history.IsDirty() && !m_mode.SaveForTestRun())
-        return;
-    if (!m_mode.CanTestLevel())
-        return;
-    m_screen.FadeOut(0.0f);
-    m_pendingFadeAction = kFadeTestLevel;
 }
 
 // ---- The hero ----
@@ -579,74 +471,6 @@ Object* Creator::GetCurrentHero() const
             if (editor->IsMainCharacter())
                 return object;
     return nullptr;
-}
-
-bool Creator::CheckHeroAliveShort()
-{
-    Object* hero = GetCurrentHero();
-    if (hero && !hero->IsDead())
-        m_heroDeadCountdown = kHeroDeadDelayShort;
-    return hero && hero->IsDead();
-}
-
-bool Creator::CheckHeroAliveLong()
-{
-    Object* hero = GetCurrentHero();
-    if (hero && !hero->IsDead())
-        m_heroDeadCountdown = kHeroDeadDelayLong;
-    return hero && hero->IsDead();
-}
-
-void Creator::OnHeroDied()
-{
-    Printf("Creator: the hero is lost\n");
-    m_mode.OnLevelFailed();
-    m_playable = false;
-    m_hover.Clear();
-    m_screen.OpenModal("VrikDeadDialog");
-    GetSimulator().SetPaused(true);
-    ++m_deathCount;
-}
-
-void Creator::OnVrikDeadDialogClosed()
-{
-    const float alpha = m_screen.GetDialogFadeAlpha("VrikDeadDialog");
-    m_screen.CloseModal();
-    m_screen.SetInputEnabled(false);
-    m_screen.FadeOut(alpha);
-    m_pendingFadeAction = kFadeEndRun;
-}
-
-// ---- Menu, speed, music ----
-
-void Creator::OnWindowMinimized()
-{
-    Simulator& simulator = GetSimulator();
-    if (simulator.IsSimulating() && !simulator.IsPaused() && !m_screen.HasOpenModal())
-    {
-        m_screen.Reset(false);
-        m_screen.OpenCreatorMenu();
-    }
-}
-
-void Creator::SetGameSpeed(int speed)
-{
-    Game().SetRunSpeed(speed);
-    for (int i = 0; i < 3; ++i)
-        m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
-}
-
-void Creator::PlayBuildMusic()
-{
-    SoundInterpreter* sound = SoundInterpreter::GetInstance();
-    Simulator& simulator = GetSimulator();
-    if (!sound)
-        return;
-    static const char* const kThemes[] = {"", "_forest", "_desert", "_cave", "_peaks"};
-    const int theme = simulator.GetTheme();
-    const std::string name =
-        std::string("PlayBuildMusic") + (theme >= 1 && theme <= 4 ? kThemes[theme] : "");
-    sound->PlayMusic(name.c_str(), simulator.IsSimulating() ? 1 : 0);
 }
 
 // The names come from the editor: its default, the picture dialog's list of the game's own

@@ -8,6 +8,7 @@
 #include "creator/CreatorPreload.h"
 #include "creator/LevelFiles.h"
 #include "creator/LevelScriptHost.h"
+#include "creator/PlayControl.h"
 #include "creator/edit/CreatorAction.h"
 #include "creator/edit/EditSession.h"
 #include "creator/edit/UndoHistory.h"
@@ -29,7 +30,6 @@ class CreatorMode;
 class CreatorProgress;
 class IScreenFlow;
 class EmotionManager;
-class InputRecorder;
 class LuaTable;
 class Object;
 class RunningLevel;
@@ -58,20 +58,9 @@ struct CreatorContext
 class Creator : public EditSession
 {
 public:
-    static constexpr int kHeroDeadDelay = 90;     // creator updates before a dead hero ends a run
-    static constexpr int kHeroDeadDelayShort = 2; // a hero that fell off the level
-    static constexpr int kHeroDeadDelayLong = 30; // a hero that was eaten
     static constexpr int kRefusedFlipFrames = 10; // creator updates a refused flip is shown
     static constexpr float kToolbarDropOffset = 80.0f; // below the bottom group's top
     static constexpr float kBottomGroupTop = 608.0f;   // screen y of the toolbar's group
-
-    // What to do when the screen has faded out.
-    enum FadeAction
-    {
-        kFadeNothing = 0,
-        kFadeTestLevel = 1,
-        kFadeEndRun = 2,
-    };
 
     // The LevelEditor edits a level, the Builder plays one; each is its own `mode`. The screen
     // file may build on a layout file shared with the other kind (see CreatorScreen).
@@ -91,36 +80,17 @@ public:
     const LevelFiles& Files() const { return m_files; }
 
     // ---- Building and playing ----
-    void StartSimulation();
-    void StopSimulation();
-    // The play/stop button and the space key.
-    void OnPlayStopButton();
-    bool IsPlayable() const { return m_playable; }
-    void SetPlayable(bool playable) { m_playable = playable; }
+    // Play and stop, speed, the lost hero and the counts of the level's runs.
+    PlayControl& Play() { return m_play; }
     // The simulation tick: input, death countdown, win check, editing updates.
     virtual void Update();
     // The interface tick.
     virtual void UpdateGUI(float dt);
-    void OnFadeOutDone(int action);
-    void OnTestButton();
-    void OnVrikDeadDialogClosed();
     // A key pressed while a dialog is open, for the dialogs that take keys; true when taken.
     bool AnswerDialogKey(const InputEvent& event);
-    // Game speed 0 slow, 1 medium, 2 fast (the World's).
-    void SetGameSpeed(int speed);
-    // The window was minimised: a run in progress opens the menu.
-    void OnWindowMinimized();
 
     // ---- The hero ----
     Object* GetCurrentHero() const;
-    // A hero not yet dead ends the run after 2 (short) or 30 (long) updates; they return the
-    // hero's dead flag.
-    bool CheckHeroAliveShort();
-    bool CheckHeroAliveLong();
-    void OnHeroDied();
-    int GetHeroDeadCountdown() const { return m_heroDeadCountdown; }
-    int GetDeathCount() const { return m_deathCount; }
-    int GetPlayCount() const { return m_playCount; }
 
     // ---- Input, selection and the action in progress ----
     // An input record of the frame: the screen's widgets first, then (unless a widget took it)
@@ -172,7 +142,6 @@ public:
     // ---- Level script, music, pictures ----
     // The level script (a game level's ".lua" loaded as a screen file over the creator screen).
     LevelScriptHost& Script() { return m_script; }
-    void PlayBuildMusic();
     void SetBackgroundPicture(const char* name) override;
     void SetForegroundPicture(const char* name);
 
@@ -199,18 +168,14 @@ public:
     Toolbar& GetToolbar() { return m_toolbar; }
     ItemStock& GetStock() override { return m_toolbar; }
     CollectiblesGroup& GetCollectibles() { return m_collectibles; }
-    const std::shared_ptr<InputRecorder>& GetInputRecorder() const { return m_inputRecorder; }
 
 protected:
     // The game's flow, or one that does nothing without a game.
     IScreenFlow& Game() const;
-    // Sends a play or stop metric when metrics are on.
-    void SendPressMetric(const char* action);
     // The objects of the Simulator's current list.
     std::vector<Object*> CurrentObjects() const;
     void ApplyCreatorShape(Object* object);
 
-    bool m_playable = true;
     bool m_pickupRespectsLocks = false;
 
 private:
@@ -251,6 +216,9 @@ private:
     bool m_pressActive = false;
     Vector2 m_pressStart;
     Vector2 m_pressCurrent;
+    class PlayHost;
+    std::unique_ptr<PlayHost> m_playHost;
+    PlayControl m_play;
     class ToolbarHost;
     std::unique_ptr<ToolbarHost> m_toolbarHost;
     Toolbar m_toolbar;
@@ -260,19 +228,14 @@ private:
     std::unique_ptr<FilesHost> m_filesHost;
     LevelFiles m_files;
     std::unique_ptr<CreatorAction> m_currentAction;
-    std::shared_ptr<InputRecorder> m_inputRecorder;
     // Changes of the level (recorded or undone actions, level resets) so far, and their count
     // when the last run began (never equal without a run): while they are equal the recorder
     // holds a run on the level as it stands, the one run a save writes into the level.
     uint64_t m_edits = 0;
     uint64_t m_runEdits = UINT64_MAX;
-    int m_heroDeadCountdown = kHeroDeadDelay;
-    int m_deathCount = 0;
-    int m_playCount = 0;
     const CreatorKind m_kind;
     bool m_cancelPending = false;
     int m_cancelCountdown = 0;
-    int m_pendingFadeAction = kFadeNothing;
     CreatorPreload m_preload;
     Vector2 m_cursor;
     float m_toolbarTop = kBottomGroupTop;

@@ -67,7 +67,7 @@ bool Creator::AnswerDialogKey(const InputEvent& event)
     bool taken = false;
     if (event.button == kKeySpace && m_screen.openModal == "VrikDeadDialog")
     {
-        OnVrikDeadDialogClosed();
+        m_play.OnVrikDeadDialogClosed();
         taken = true;
     }
     else
@@ -97,7 +97,7 @@ void Creator::OnInputEvent(const InputEvent& event)
         AbandonCurrentAction();
         return;
     }
-    if (event.type == IET_KeyDown && m_playable && !m_currentAction)
+    if (event.type == IET_KeyDown && m_play.IsPlayable() && !m_currentAction)
     {
         const int key = event.button;
         const int speed = Game().GetRunSpeed().value_or(1);
@@ -108,19 +108,19 @@ void Creator::OnInputEvent(const InputEvent& event)
             return;
         }
         if (key == kKey1 || key == kKeyNum1)
-            SetGameSpeed(0);
+            m_play.SetGameSpeed(0);
         else if (key == kKey2 || key == kKeyNum2)
-            SetGameSpeed(1);
+            m_play.SetGameSpeed(1);
         else if (key == kKey3 || key == kKeyNum3)
-            SetGameSpeed(2);
+            m_play.SetGameSpeed(2);
         else if ((key == kKeyMinus || key == kKeyNumMinus) && speed > 0)
-            SetGameSpeed(speed - 1);
+            m_play.SetGameSpeed(speed - 1);
         else if ((key == kKeyEquals || key == kKeyNumPlus) && speed < 2)
-            SetGameSpeed(speed + 1);
+            m_play.SetGameSpeed(speed + 1);
         else if (key == kKeySpace &&
                  (m_screen.IsVisible("PlayButton") || m_screen.IsVisible("StopButton")))
         {
-            OnPlayStopButton();
+            m_play.OnPlayStopButton();
             return;
         }
     }

@@ -298,7 +298,7 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
 void LevelEditor::OnSimulationEnded(bool)
 {
     // The test play was won: the clickable lit under the cursor goes back to normal.
-    m_playable = false;
+    Play().SetPlayable(false);
     GetHover().Clear();
     if (!m_dialogs || !m_dialogs->ShowWinDialog())
         GetScreen().OpenModal("WinDialog");
@@ -355,7 +355,7 @@ void LevelEditor::UpdateButtons()
         if (!SaveToFolder(Files().GetLevelFile(), Files().GetFolderKind()))
         {
             if (GetSimulator().IsSimulating())
-                StopSimulation();
+                Play().StopSimulation();
             GetScreen().FadeIn(255);
             return;
         }
@@ -364,7 +364,7 @@ void LevelEditor::UpdateButtons()
     }
     else if (command == kCommandStopTest)
     {
-        StopSimulation();
+        Play().StopSimulation();
         GetScreen().FadeIn(255);
     }
 }
@@ -373,7 +373,7 @@ void LevelEditor::OnStartSimulation()
 {
     if (GetSimulator().GetTheme() != m_musicTheme)
     {
-        PlayBuildMusic();
+        Play().PlayBuildMusic();
         m_musicTheme = GetSimulator().GetTheme();
     }
     GetScreen().SetVisible("CreatorButtonsGroup", false);
@@ -514,7 +514,7 @@ void LevelEditor::NewLevel()
     SetForegroundPicture(nullptr);
     (void)GetSimulator().SetAmbientPreset(""); // an empty preset is never refused
     m_musicTheme = GetSimulator().GetTheme();
-    PlayBuildMusic();
+    Play().PlayBuildMusic();
     GetHistory().MarkDirty();
     ShowHelpUnlessSeen();
     GetScreen().FadeIn(255);
@@ -622,7 +622,7 @@ void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
 
 void LevelEditor::OnWinDialogClosed(int result)
 {
-    m_playable = true;
+    Play().SetPlayable(true);
     GetSimulator().ClearWinFlag();
     if (result == kWinCancel)
         m_pendingCommand = kCommandStopTest;

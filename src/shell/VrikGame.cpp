@@ -200,7 +200,7 @@ void VrikGame::HandleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimized = true;
             if (World* world = World::GetInstance(); world && world->GetCreator())
-                world->GetCreator()->OnWindowMinimized();
+                world->GetCreator()->Play().OnWindowMinimized();
             break;
         case SDL_WINDOWEVENT_RESTORED:
             m_minimized = false;

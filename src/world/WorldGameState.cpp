@@ -28,12 +28,12 @@ public:
     void CheckHeroAliveShort() override
     {
         if (Creator* creator = m_world.GetCreator())
-            creator->CheckHeroAliveShort();
+            creator->Play().CheckHeroAliveShort();
     }
     void CheckHeroAliveLong() override
     {
         if (Creator* creator = m_world.GetCreator())
-            creator->CheckHeroAliveLong();
+            creator->Play().CheckHeroAliveLong();
     }
     CustomLevelLibrary* GetLevelLibrary(int kind) override
     {

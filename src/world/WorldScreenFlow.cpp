@@ -79,7 +79,7 @@ void WorldScreenFlow::PlayStateMusic()
         sound->PlayMusic("FEMusic", 0);
     else if (m_world.IsInCreator() && m_world.GetCreator())
     {
-        m_world.GetCreator()->PlayBuildMusic();
+        m_world.GetCreator()->Play().PlayBuildMusic();
         sound->SetMusicVolume(-1500);
     }
 }

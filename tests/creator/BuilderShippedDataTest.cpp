@@ -794,10 +794,10 @@ TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
     EXPECT_EQ(TipText(levelTip, "ItemTTHeader"), "Treat");
     EXPECT_EQ(TipText(levelTip, "ItemTTBody"),
               "Collect all three treats in a level to earn unlock credits.");
-    builder.StartSimulation();
+    builder.Play().StartSimulation();
     Tick(1.0f / 60.0f, 2);
     EXPECT_EQ(builder.GetTooltip().GetTarget(), nullptr) << "a run has no tooltip";
-    builder.StopSimulation();
+    builder.Play().StopSimulation();
 }
 
 // The tray of a run: an icon per treat of the level, in a centred row, outlined until its treat
@@ -845,7 +845,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     for (Widget* icon : icons())
         EXPECT_NE(iconOf(icon).find("treat/treat_outline.anim"), std::string::npos);
     EXPECT_FALSE(Shown(group)) << "only a run shows the tray";
-    builder.StartSimulation();
+    builder.Play().StartSimulation();
     EXPECT_TRUE(Shown(group));
     builder.GetCollectibles().CollectItem(HashString("treat"));
     EXPECT_NE(iconOf(icons()[0]).find("treat/treat_toolbar.anim"), std::string::npos);
@@ -854,7 +854,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     EXPECT_EQ(puff.GetEffectPosition(), icons()[0]->GetScreenPosition()) << "at the icon";
     EXPECT_TRUE(builder.GetCollectibles().IsAnimating());
     EXPECT_NE(iconOf(icons()[1]).find("treat/treat_outline.anim"), std::string::npos);
-    builder.StopSimulation();
+    builder.Play().StopSimulation();
     EXPECT_FALSE(Shown(group));
     for (Widget* icon : icons())
         EXPECT_NE(iconOf(icon).find("treat/treat_outline.anim"), std::string::npos);

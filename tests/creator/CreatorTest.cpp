@@ -1,5 +1,5 @@
-// The Creator and the Builder over the real objects: the run switch, the hero's death, play
-// refused, the undo history, the puzzle set-up and the win.
+// The Creator and the Builder over the real objects: the undo history, the puzzle set-up and the
+// win (the run itself: PlayControlTest).
 #include "creator/Creator.h"
 
 #include "creator/Builder.h"
@@ -7,7 +7,6 @@
 #include "creator/LevelEditor.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
-#include "extensions/SimulationView.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/Widget.h"
@@ -42,21 +41,10 @@ public:
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override
-    {
-        if (creator)
-            creator->CheckHeroAliveShort();
-    }
-    void CheckHeroAliveLong() override
-    {
-        if (creator)
-            creator->CheckHeroAliveLong();
-    }
-    // The Creator in play, as the World holds it; null without one.
-    Creator* creator = nullptr;
-    bool IsCurrentLevelListed() const override { return listed; }
+    void CheckHeroAliveShort() override {}
+    void CheckHeroAliveLong() override {}
+    bool IsCurrentLevelListed() const override { return false; }
     std::string hub = "Forest";
-    bool listed = false;
 };
 
 // An action that logs what is done to it.
@@ -126,131 +114,6 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(CreatorTest, StartThenStopRestoresTheLevel)
-{
-    WriteLevel("cloud/custom levels/run.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
-    Builder builder(true, TestSupport::LevelContext());
-    {
-        LogCapture log;
-        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
-        EXPECT_TRUE(log.lines.empty())
-            << "a sound level loads quietly: " << testing::PrintToString(log.lines);
-    }
-    Simulator* simulator = TestSupport::LevelSimulator();
-    std::vector<Object*> level = simulator->GetCurrentObjects();
-    ASSERT_EQ(level.size(), 2u);
-    builder.StartSimulation();
-    EXPECT_TRUE(simulator->IsSimulating());
-    EXPECT_FALSE(builder.GetToolbar().IsVisible());
-    EXPECT_TRUE(builder.GetScreen().IsVisible("StopButton"));
-    level[0]->ForcePosition(Vector2F(Fixed(500), Fixed(1)));
-    level[1]->Destroy(false);
-    builder.StopSimulation();
-    EXPECT_FALSE(simulator->IsSimulating());
-    EXPECT_EQ(level[0]->GetPosition(), Vector2F(Fixed(50), Fixed(100)));
-    EXPECT_FALSE(level[1]->IsDead());
-    EXPECT_TRUE(builder.GetToolbar().IsVisible());
-    EXPECT_TRUE(builder.GetScreen().IsVisible("PlayButton"));
-    EXPECT_EQ(builder.GetPlayCount(), 1);
-}
-
-TEST_F(CreatorTest, DeadHeroEndsTheRunAfterItsCountdown)
-{
-    WriteLevel("cloud/custom levels/die.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "hero", 70) + "} }");
-    const struct
-    {
-        const char* name;
-        void (*delay)();
-        int updates;
-    } cases[] = {
-        {"off the level", &GameUtil::SetHeroDeadDelayShort, 2},
-        {"eaten", &GameUtil::SetHeroDeadDelayLong, 30},
-        // What an eater asks of the running level when it swallows the hero.
-        {"eaten by an eater", &SimulationQuery::SetHeroDeadDelayLong, 30},
-        {"otherwise", nullptr, 90},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Builder builder(true, TestSupport::LevelContext());
-        m_game.creator = &builder;
-        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
-        builder.StartSimulation();
-        Object* hero = builder.GetCurrentHero();
-        ASSERT_NE(hero, nullptr);
-        if (c.delay)
-            c.delay();
-        hero->Destroy(false);
-        int updates = 0;
-        while (builder.IsPlayable() && updates < 200)
-        {
-            builder.Update();
-            ++updates;
-        }
-        EXPECT_EQ(updates, c.updates);
-        EXPECT_EQ(builder.GetDeathCount(), 1);
-        EXPECT_TRUE(builder.GetScreen().HasOpenModal());
-        EXPECT_TRUE(TestSupport::LevelSimulator()->IsPaused());
-        // The dead dialog closes into the end of the run, once the screen has faded out.
-        builder.OnVrikDeadDialogClosed();
-        builder.UpdateGUI(1.0f / 62.0f);
-        EXPECT_TRUE(TestSupport::LevelSimulator()->IsSimulating()) << "not before the fade";
-        for (int i = 0; i < 13; ++i) // the fade's 0.2 s
-            builder.UpdateGUI(1.0f / 62.0f);
-        EXPECT_FALSE(TestSupport::LevelSimulator()->IsSimulating());
-        EXPECT_TRUE(builder.IsPlayable());
-        EXPECT_EQ(builder.GetHeroDeadCountdown(), Creator::kHeroDeadDelay);
-        m_game.creator = nullptr;
-    }
-}
-
-TEST_F(CreatorTest, DeathCountdownFollowsTheSimulatorsHero)
-{
-    // A hero the level does not mark as its main character: the Simulator files it.
-    WriteLevel("cloud/custom levels/plain.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "locked", 70) + "} }");
-    Builder builder(true, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
-    EXPECT_EQ(builder.GetCurrentHero(), nullptr);
-    Simulator* simulator = TestSupport::LevelSimulator();
-    ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u);
-    Object* hero = simulator->GetCurrentObjects()[0];
-    builder.StartSimulation();
-    simulator->SetHero(hero);
-    ASSERT_EQ(builder.GetCurrentHero(), hero);
-    hero->Destroy(false);
-    int updates = 0;
-    while (builder.IsPlayable() && updates < 200)
-    {
-        builder.Update();
-        ++updates;
-    }
-    EXPECT_EQ(updates, 90);
-    EXPECT_EQ(builder.GetDeathCount(), 1);
-    simulator->SetHero(nullptr);
-}
-
-TEST_F(CreatorTest, PlayIsRefusedWithItemsLeftInAHubLevel)
-{
-    WriteLevel("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                          ObjectEntry(1, "crate", 50) + "} }");
-    m_game.listed = true;
-    Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
-    ASSERT_EQ(builder.GetToolbar().CountAvailable(), 1u);
-    builder.OnPlayStopButton();
-    EXPECT_FALSE(TestSupport::LevelSimulator()->IsSimulating());
-    EXPECT_EQ(builder.GetScreen().messages, (std::vector<std::string>{"$01610"}));
-    m_game.listed = false;
-    builder.OnPlayStopButton();
-    EXPECT_TRUE(TestSupport::LevelSimulator()->IsSimulating());
-}
-
 TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 {
     LevelEditor editor(TestSupport::LevelContext());
@@ -307,12 +170,12 @@ TEST_F(CreatorTest, UndoWaitsForTheDragAndTheRunAndPlayModeKeepsNoHistory)
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
     // The level runs: nothing is taken back under it.
     log.clear();
-    editor.StartSimulation();
+    editor.Play().StartSimulation();
     ASSERT_TRUE(editor.GetSimulator().IsSimulating());
     editor.Undo();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(editor.GetHistory().Size(), 2u);
-    editor.StopSimulation();
+    editor.Play().StopSimulation();
     editor.Undo();
     EXPECT_EQ(log, (std::vector<std::string>{"undo drag"}));
 
@@ -458,10 +321,10 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
         } progress(c.nextUnlocked, c.hubComplete);
         Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
-        builder.StartSimulation();
-        builder.SetPlayable(false);
+        builder.Play().StartSimulation();
+        builder.Play().SetPlayable(false);
         builder.OnWinDialogClosed(c.result);
-        EXPECT_TRUE(builder.IsPlayable());
+        EXPECT_TRUE(builder.Play().IsPlayable());
         EXPECT_EQ(builder.GetPendingWinChoice(), c.choice);
     }
 }
@@ -489,7 +352,7 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     const std::vector<std::string>& achievements = progress.achievements;
     Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
-    builder.StartSimulation();
+    builder.Play().StartSimulation();
     TestSupport::LevelSimulator()->SetWinFlag();
     builder.Update();
     EXPECT_EQ(completed, "L1");
@@ -503,7 +366,7 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
         ++updates;
     }
     EXPECT_EQ(updates, 9); // 0.3 s of 1/30 s updates
-    EXPECT_FALSE(builder.IsPlayable());
+    EXPECT_FALSE(builder.Play().IsPlayable());
 }
 
 TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)

@@ -594,9 +594,9 @@ TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
 {
     LevelEditor editor(TestSupport::LevelContext());
     editor.NewLevel();
-    editor.SetPlayable(false);
+    editor.Play().SetPlayable(false);
     editor.OnWinDialogClosed(LevelEditor::kWinCancel);
-    EXPECT_TRUE(editor.IsPlayable());
+    EXPECT_TRUE(editor.Play().IsPlayable());
     EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandStopTest);
     // The command waits for the screen's fade, then runs once.
     for (int i = 0; i < 400 && editor.GetPendingCommand() != LevelEditor::kCommandNone; ++i)
@@ -931,7 +931,7 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         SimulatorScriptHost host(&editor.GetSimulator(), &editor.GetCollectibles());
         GameScriptHost* previous = GameScript::GetInstalledHost();
         GameScript::SetHost(&host);
-        editor.StartSimulation();
+        editor.Play().StartSimulation();
         for (uint32_t step = 0; step < kSteps && !Sim().IsPaused(); ++step)
         {
             if (step == kClickStep)
@@ -949,8 +949,8 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         }
         const bool won = Sim().IsWinFlagSet();
         played = Sim().ComputeStateHash();
-        frames = editor.GetInputRecorder()->GetFrameCounter();
-        editor.StopSimulation();
+        frames = editor.Play().GetInputRecorder()->GetFrameCounter();
+        editor.Play().StopSimulation();
         GameScript::SetHost(previous);
         ASSERT_TRUE(won) << "the clicked crate lets the hero through";
         ASSERT_TRUE(editor.Files().SaveLevel("DATA:recorded.vrk", L"Recorded", nullptr));
@@ -987,11 +987,11 @@ TEST_F(LevelEditorDataTest, ALevelWithAPlainHeroPlaysItInTheEditorAsInAReplay)
         LevelEditor editor(TestSupport::LevelContext());
         ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         edited = Order();
-        editor.StartSimulation();
+        editor.Play().StartSimulation();
         const Object* hero = Sim().GetHero();
         ASSERT_NE(hero, nullptr) << "the test run plays the level's hero";
         EXPECT_EQ(hero->GetName(), "hero");
-        editor.StopSimulation();
+        editor.Play().StopSimulation();
         editor.Files().ResetLevel();
     }
     ReplayLevel kept;

@@ -121,7 +121,8 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
         Builder builder(false, TestSupport::LevelContext());
         host.creator = &builder;
         LogCapture log;
-        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
+        ASSERT_TRUE(
+            builder.Files().LoadLevel(Filepath::Path("hinted", "hinted.vrk"), GameUtil::LD_Game));
         GUIScreen* script = builder.Script().GetScreen();
         ASSERT_NE(script, nullptr);
         Widget* panel = script->FindWidget("HintPanel");
@@ -133,8 +134,8 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
         builder.GetScreen().RenderGUI(); // headless: nothing to draw on, nothing to fail
 
         // While a run goes, every click the level gets is recorded: the one on the panel is not.
-        builder.StartSimulation();
-        InputRecorder& recorder = *builder.GetInputRecorder();
+        builder.Play().StartSimulation();
+        InputRecorder& recorder = *builder.Play().GetInputRecorder();
         InputEvent press;
         press.type = IET_ButtonDown;
         press.button = 1;
@@ -197,14 +198,14 @@ TEST_F(LevelScriptHostTest, AScriptThatDoesNotLoadLeavesTheLevelPlayableAndIsTol
         // The level plays and stops as one without a script does.
         for (int i = 0; i < 3; ++i)
             builder.UpdateGUI(0.5f);
-        builder.StartSimulation();
+        builder.Play().StartSimulation();
         EXPECT_TRUE(builder.GetSimulator().IsSimulating());
         for (int i = 0; i < 5; ++i)
         {
             builder.Update();
             builder.UpdateGUI(1.0f / 30.0f);
         }
-        builder.StopSimulation();
+        builder.Play().StopSimulation();
         builder.Update();
         EXPECT_FALSE(builder.GetSimulator().IsSimulating());
         EXPECT_EQ(log.Count(c.error), errors);

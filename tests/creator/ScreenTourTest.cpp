@@ -234,8 +234,8 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             // World's does.
             SimulatorScriptHost host(&builder.GetSimulator(), &builder.GetCollectibles());
             HostScope hostScope(&host);
-            builder.StartSimulation();
-            InputRecorder& recorder = *builder.GetInputRecorder();
+            builder.Play().StartSimulation();
+            InputRecorder& recorder = *builder.Play().GetInputRecorder();
             ASSERT_TRUE(LoadReplayFile(Filepath::Path(solution), recorder));
             const uint32_t frames = recorder.GetReplayFrameCount();
             Simulator& simulator = *TestSupport::LevelSimulator();
@@ -266,7 +266,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             ASSERT_NE(builder.GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
-            builder.StopSimulation();
+            builder.Play().StopSimulation();
             target = nullptr;
             tick = nullptr;
         }

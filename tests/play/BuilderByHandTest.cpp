@@ -107,7 +107,7 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
     if (!builder)
         return;
     ASSERT_TRUE(NewItemBoxUp(*builder)) << "the new item's box never came up whole";
-    EXPECT_FALSE(builder->IsPlayable());
+    EXPECT_FALSE(builder->Play().IsPlayable());
     GUIScreen& gui = builder->GetScreen().GetGUI();
     ASSERT_TRUE(Play::Shown(&gui, "NewItemClose")) << "the box does not say how it goes";
     const TextExt* close = gui.FindWidget("NewItemClose")->GetExt<TextExt>();
@@ -120,7 +120,7 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
     game->Tap(SDL_SCANCODE_SPACE);
     ASSERT_TRUE(game->RunUntil([&] { return !builder->GetScreen().HasOpenModal(); }, kPasses))
         << "Space did not send the box away";
-    EXPECT_TRUE(builder->IsPlayable());
+    EXPECT_TRUE(builder->Play().IsPlayable());
 
     GUIScreen* script = builder->Script().GetScreen();
     ASSERT_TRUE(
@@ -308,7 +308,7 @@ TEST_F(BuilderByHand, TheWinDialogStandsAloneOverTheLevel)
         << (builder->GetScreen().GetGUI().GetTopModal()
                 ? builder->GetScreen().GetGUI().GetTopModal()->GetName()
                 : "none");
-    EXPECT_FALSE(builder->IsPlayable());
+    EXPECT_FALSE(builder->Play().IsPlayable());
     EXPECT_EQ(PixelsOfTheBuildersWidgets(*builder), 0u)
         << "the Builder's buttons or toolbar are drawn behind the win dialog";
     Shot("win_dialog");

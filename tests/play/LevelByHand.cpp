@@ -315,7 +315,7 @@ bool Hand::Run()
         Fault("Play did not start the run");
         return false;
     }
-    InputRecorder& recorder = *builder->GetInputRecorder();
+    InputRecorder& recorder = *builder->Play().GetInputRecorder();
     size_t next = 0;
     bool held = false;
     const uint32_t limit = m_solution.steps + kWinMargin;

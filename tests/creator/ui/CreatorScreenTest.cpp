@@ -74,7 +74,7 @@ protected:
     {
         Use(builder);
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", file), GameUtil::LD_Game));
-        builder.StartSimulation();
+        builder.Play().StartSimulation();
         TestSupport::LevelSimulator()->SetWinFlag();
         for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
             builder.Update();
@@ -241,10 +241,10 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
     Tick(1.0f / 60.0f, 30);
 
     builder.GetScreen().OpenModal("VrikDeadDialog");
-    builder.OnVrikDeadDialogClosed();
+    builder.Play().OnVrikDeadDialogClosed();
     EXPECT_EQ(builder.GetScreen().GetGUI().GetFadeStartAlpha(), 90u)
         << "the fade starts from the dialog's own dimming";
-    builder.OnFadeOutDone(Creator::kFadeEndRun);
+    builder.Play().OnFadeOutDone(PlayControl::kFadeEndRun);
     Tick(1.0f / 60.0f, 30);
 
     builder.GetScreen().OpenCreatorMenu();
@@ -386,7 +386,7 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
     Use(builder);
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
-    builder.StartSimulation();
+    builder.Play().StartSimulation();
     Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_TRUE(simulator->IsSimulating());
     Object* door = simulator->GetObjectByID(2);
