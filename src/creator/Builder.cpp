@@ -303,8 +303,7 @@ void Builder::UpdateButtons()
 
 void Builder::OpenWinDialog()
 {
-    Play().SetPlayable(false);
-    GetHover().Clear();
+    Play().OnWinDialogOpened();
     m_winDialogOpen = true;
     if (m_winDialog)
         m_winDialog->SetEarnedCredits(m_earnedCredits);
@@ -447,8 +446,7 @@ void Builder::OnWinDialogClosed(int result)
     m_winDialogOpen = false;
     if (GetScreen().openModal == "WinDialog")
         GetScreen().CloseModal();
-    Play().SetPlayable(true);
-    GetSimulator().ClearWinFlag();
+    Play().OnWinDialogClosed();
     IScreenFlow* game = GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     CreatorProgress& progress = GetProgress();
@@ -530,8 +528,7 @@ void Builder::RunWinChoice(int choice)
             game->ShowPuzzleMap(hub.c_str());
         break;
     case kChoiceRestart:
-        Play().StopSimulation();
-        GetScreen().FadeIn(255.0f);
+        Play().EndRunBehindFade();
         if (!m_freeLevel)
             if (Metrics* metrics = EnabledMetrics())
                 metrics->SendView("RestartLevel/" + Files().GetLevelName(), "InGame");

@@ -298,8 +298,7 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
 void LevelEditor::OnSimulationEnded(bool)
 {
     // The test play was won: the clickable lit under the cursor goes back to normal.
-    Play().SetPlayable(false);
-    GetHover().Clear();
+    Play().OnWinDialogOpened();
     if (!m_dialogs || !m_dialogs->ShowWinDialog())
         GetScreen().OpenModal("WinDialog");
 }
@@ -364,8 +363,7 @@ void LevelEditor::UpdateButtons()
     }
     else if (command == kCommandStopTest)
     {
-        Play().StopSimulation();
-        GetScreen().FadeIn(255);
+        Play().EndRunBehindFade();
     }
 }
 
@@ -622,8 +620,7 @@ void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
 
 void LevelEditor::OnWinDialogClosed(int result)
 {
-    Play().SetPlayable(true);
-    GetSimulator().ClearWinFlag();
+    Play().OnWinDialogClosed();
     if (result == kWinCancel)
         m_pendingCommand = kCommandStopTest;
     else if (result == kWinMenu)

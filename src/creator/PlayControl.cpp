@@ -218,6 +218,26 @@ void PlayControl::OnFadeOutDone(int action)
     }
 }
 
+// ---- The win's dialog ----
+
+void PlayControl::OnWinDialogOpened()
+{
+    m_playable = false;
+    m_host.ClearHover();
+}
+
+void PlayControl::OnWinDialogClosed()
+{
+    m_playable = true;
+    m_level.ClearWinFlag();
+}
+
+void PlayControl::EndRunBehindFade()
+{
+    StopSimulation();
+    m_screen.FadeIn(255.0f);
+}
+
 // ---- The hero ----
 
 bool PlayControl::CheckHeroAliveShort()

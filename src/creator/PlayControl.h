@@ -100,6 +100,15 @@ public:
     bool UpdateFade();
     void OnFadeOutDone(int action);
 
+    // ---- The win's dialog (the Builder's and the LevelEditor's) ----
+    // A won run's dialog opens: the level cannot be played behind it, and the hover goes.
+    void OnWinDialogOpened();
+    // The win's dialog closed: the level can be played again, and the win is forgotten.
+    void OnWinDialogClosed();
+    // A run ends behind the faded-out screen (the dialog's choice to play again), which fades
+    // back in.
+    void EndRunBehindFade();
+
     // ---- The hero ----
     // A hero not yet dead ends the run after 2 (short) or 30 (long) updates; they return the
     // hero's dead flag.

@@ -234,6 +234,8 @@ TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
         ASSERT_TRUE(game->RunUntil([&] { return !screen.GetGUI().IsFadeActive(); }, 300));
         const auto tryAgain = Play::Shown(&screen.GetGUI(), "VrikDeadDialogTryAgain");
         ASSERT_TRUE(tryAgain);
+        if (when == kOnceItRests)
+            Shot("lost_dialog");
         if (when == kWithinTheClick)
         {
             game->MoveTo(*tryAgain);
