@@ -1,5 +1,5 @@
-// The Creator: construction, the simulation switch, the creator and interface updates,
-// drawing, the hero's death, speed, menu and music.
+// The Creator: construction, what its parts ask of it (their hosts, the run's PlayHost among
+// them), the creator and interface updates, the hero and the pictures.
 #include "creator/Creator.h"
 
 #include "animation/Motion.h"
@@ -472,6 +472,8 @@ Object* Creator::GetCurrentHero() const
                 return object;
     return nullptr;
 }
+
+// ---- Pictures ----
 
 // The names come from the editor: its default, the picture dialog's list of the game's own
 // pictures, or the name an undo restores. One the Simulator refuses is warned, and the picture

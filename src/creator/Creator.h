@@ -1,8 +1,8 @@
 // The Creator: the play and edit context of one level. It reads and writes the level file
-// (LevelFiles), switches the level between building (objects moved by hand) and playing (the
-// Simulator runs), routes the creator's input to the selection and the action in progress, and
-// keeps the undo history. Builder.h and LevelEditor.h hold its two modes, each the Creator and the
-// CreatorMode that decides for it.
+// (LevelFiles), holds the run that switches the level between building (objects moved by hand)
+// and playing (the Simulator runs; PlayControl.h), routes the creator's input to the selection
+// and the action in progress, and keeps the undo history. Builder.h and LevelEditor.h hold its
+// two modes, each the Creator and the CreatorMode that decides for it.
 #pragma once
 
 #include "creator/CreatorPreload.h"
