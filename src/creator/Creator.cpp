@@ -484,8 +484,3 @@ void Creator::SetBackgroundPicture(const char* name)
     // The background names the theme, whose ledge the platform item shows.
     m_toolbar.RefreshPlatformIcon();
 }
-
-void Creator::SetForegroundPicture(const char* name)
-{
-    (void)GetSimulator().SetForegroundPicture(name ? name : "");
-}

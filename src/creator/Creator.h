@@ -143,7 +143,6 @@ public:
     // The level script (a game level's ".lua" loaded as a screen file over the creator screen).
     LevelScriptHost& Script() { return m_script; }
     void SetBackgroundPicture(const char* name) override;
-    void SetForegroundPicture(const char* name);
 
     // ---- Preload ----
     // The preload list of this kind of Creator (PreloadResources makes the level resident).
@@ -191,8 +190,6 @@ private:
     void OnMouseEvent(const InputEvent& event);
     void InstallServices();
     void BindScreen();
-    // The event's cursor lies outside the screen (the pointer outside the window).
-    bool IsOffScreen(const InputEvent& event) const;
 
     // What the interface parts ask of the Creator; made before them, it outlives them.
     class InterfaceHost;

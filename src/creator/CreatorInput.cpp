@@ -57,6 +57,12 @@ bool IsPlatform(const Object& object)
 {
     return object.GetExtension<PlatformExtension>() != nullptr;
 }
+
+// The event's cursor lies outside a screen of that size (the pointer outside the window).
+bool IsOffScreen(const InputEvent& event, const Vector2& size)
+{
+    return event.x < 0 || event.y < 0 || float(event.x) >= size.x || float(event.y) >= size.y;
+}
 } // namespace
 
 bool Creator::AnswerDialogKey(const InputEvent& event)
@@ -174,7 +180,7 @@ void Creator::OnMouseEvent(const InputEvent& event)
         // (the cursor off the screen) ends where it began.
         if (event.button == 1)
         {
-            if (m_currentAction && IsOffScreen(event))
+            if (m_currentAction && IsOffScreen(event, m_screen.GetSize()))
                 AbandonCurrentAction();
             else
                 FinishCurrentAction();
@@ -305,12 +311,6 @@ void Creator::AbandonCurrentAction()
     ClearSelection();
     m_pressStart = m_pressCurrent = Vector2();
     m_pressActive = false;
-}
-
-bool Creator::IsOffScreen(const InputEvent& event) const
-{
-    const Vector2 size = m_screen.GetSize();
-    return event.x < 0 || event.y < 0 || float(event.x) >= size.x || float(event.y) >= size.y;
 }
 
 void Creator::NudgeSelection(int dx, int dy)

@@ -509,8 +509,8 @@ void LevelEditor::NewLevel()
     MakeHeroes();
     FillToolbarFromCatalogue();
     SetBackgroundPicture(kDefaultBackground);
-    SetForegroundPicture(nullptr);
-    (void)GetSimulator().SetAmbientPreset(""); // an empty preset is never refused
+    (void)GetSimulator().SetForegroundPicture(""); // no foreground: never refused
+    (void)GetSimulator().SetAmbientPreset("");     // an empty preset is never refused
     m_musicTheme = GetSimulator().GetTheme();
     Play().PlayBuildMusic();
     GetHistory().MarkDirty();
