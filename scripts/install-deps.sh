@@ -22,8 +22,8 @@ GAME_PACKAGES=(
 )
 # The tests, benchmarks, fuzz targets (clang), the determinism check, the asset tools' font,
 # the local HTTPS server (OpenSSL), an independent CRC (Boost), the physics reference (Box2D),
-# the virtual display and input (Xvfb, xdotool; xwininfo finds a window by its title) and the
-# checks of the installed files.
+# the virtual display and input (Xvfb, xdotool; xwininfo finds a window by its title), the
+# checks of the installed files and the shape check's declaration count (ctags).
 TEST_PACKAGES=(
   git clang libclang-rt-14-dev
   fonts-dejavu-core
@@ -32,6 +32,7 @@ TEST_PACKAGES=(
   libbox2d-dev
   xvfb xauth xdotool x11-apps x11-utils
   desktop-file-utils appstream
+  universal-ctags
 )
 BENCH_PACKAGES=(love linux-perf)
 
