@@ -637,9 +637,8 @@ CreatorContext World::MakeCreatorContext()
     // The game's module "Simulator" has made the level by now; a World without that module
     // (a test's) makes it for its first Creator.
     CreateRunningLevel();
-    return CreatorContext{.level = *m_level,
-                          .game = m_flow.get(),
-                          .progress = &m_progress.GetCreatorProgress()};
+    return CreatorContext{
+        .level = *m_level, .game = m_flow.get(), .progress = &m_progress.GetCreatorProgress()};
 }
 
 void World::ResetCreator()
@@ -651,8 +650,8 @@ bool World::CreateRunningLevel()
 {
     // The level borrows the services the module tables made.
     if (!m_level)
-        m_level = std::make_unique<RunningLevel>(
-            LevelServices{.messages = MessageRouter::GetInstance()});
+        m_level =
+            std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance()});
     return true;
 }
 

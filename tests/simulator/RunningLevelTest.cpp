@@ -13,7 +13,6 @@
 #include "util/MessageRouter.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace

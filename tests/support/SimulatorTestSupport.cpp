@@ -16,10 +16,10 @@
 #include "script/LuaLibManager.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorScriptHost.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
 #include "util/Random.h"
-#include "simulator/SimulatorScriptHost.h"
 
 #include <SDL2/SDL.h>
 #include <filesystem>

@@ -14,8 +14,8 @@ RunningLevel* g_current = nullptr;
 
 // Over the services the fixture made before it.
 LevelScope::LevelScope()
-    : m_level(std::make_unique<RunningLevel>(
-          LevelServices{.messages = MessageRouter::GetInstance()})),
+    : m_level(
+          std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance()})),
       m_previous(g_current)
 {
     g_current = m_level.get();
