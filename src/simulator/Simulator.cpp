@@ -845,3 +845,16 @@ uint64_t Simulator::ComputeStateHash() const
     mix(m_winFlag ? 1 : 0);
     return h;
 }
+
+Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position)
+{
+    ObjectManager* objects = ObjectManager::GetInstance();
+    Object* object = objects ? objects->CreateObject(blueprint) : nullptr;
+    if (!object)
+        return nullptr;
+    if (level)
+        level->AddObject(object);
+    object->ForcePosition(position);
+    object->SetUpdate(true);
+    return object;
+}

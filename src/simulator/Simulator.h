@@ -11,8 +11,8 @@
 #include "math/Vector2.h"
 #include "math/Vector2F.h"
 #include "object/CollisionFilter.h"
-#include "physics/PixelCollision.h"
 #include "physics/BodySweep.h"
+#include "physics/PixelCollision.h"
 #include "simulator/LevelObjects.h"
 #include "simulator/LevelServices.h"
 #include "simulator/NeighbourIndex.h"
@@ -419,3 +419,7 @@ private:
     mutable ObjectsByGuid m_byGuid;
     int m_heroGuid = -1;
 };
+
+// An object of `blueprint` made for a level at `position`, awake and in the level's lists (none
+// while no level runs); null when the blueprint makes none.
+Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position);

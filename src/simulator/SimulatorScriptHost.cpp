@@ -4,7 +4,6 @@
 #include "extensions/EmotionManager.h"
 #include "object/LevelRunning.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "simulator/LevelCollectibles.h"
 #include "simulator/Simulator.h"
 
@@ -30,15 +29,7 @@ EmotionManager* SimulatorScriptHost::GetEmotions() const
 
 Object* SimulatorScriptHost::CreateObject(const char* blueprint, const Vector2F& position)
 {
-    ObjectManager* objects = ObjectManager::GetInstance();
-    Object* object = objects ? objects->CreateObject(blueprint) : nullptr;
-    if (!object)
-        return nullptr;
-    if (Simulator* simulator = GetSimulator())
-        simulator->AddObject(object);
-    object->ForcePosition(position);
-    object->SetUpdate(true);
-    return object;
+    return CreateObjectInLevel(GetSimulator(), blueprint, position);
 }
 
 void SimulatorScriptHost::CollectItem(uint32_t blueprintHash)

@@ -14,7 +14,6 @@
 #include "gui/MessageBoxDialog.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "platform/StoreClient.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
@@ -670,15 +669,7 @@ Simulator* World::GetSimulator() const
 
 Object* World::CreateObject(const char* blueprint, const Vector2F& position)
 {
-    ObjectManager* objects = ObjectManager::GetInstance();
-    Object* object = objects ? objects->CreateObject(blueprint) : nullptr;
-    if (!object)
-        return nullptr;
-    if (Simulator* simulator = GetSimulator())
-        simulator->AddObject(object);
-    object->ForcePosition(position);
-    object->SetUpdate(true);
-    return object;
+    return CreateObjectInLevel(GetSimulator(), blueprint, position);
 }
 
 std::string World::TakePlayerNotice()
