@@ -21,6 +21,7 @@
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/LevelFolderTest.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -77,41 +78,19 @@ private:
     bool m_effect;
 };
 
-class CreatorTest : public ::testing::Test
+class CreatorTest : public TestSupport::LevelFolderTest<CreatorGame>
 {
 protected:
+    CreatorTest() : LevelFolderTest("creator-") {}
     void SetUp() override
     {
-        SetDebugOutputEnabled(false);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeLevelFolders("creator-" + name);
-        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
+        LevelFolderTest::SetUp();
         Blueprint("crate", "");
         Blueprint("ball", "");
         Blueprint("locked", "locked = true");
         Blueprint("hintable", "");
         Blueprint("hero", "main_character = true");
     }
-    void TearDown() override
-    {
-        m_services.reset();
-        SetDebugOutputEnabled(true);
-    }
-    void Blueprint(const std::string& name, const std::string& params)
-    {
-        std::ofstream(m_dir + "data/objects/" + name + ".lua")
-            << "ObjectData = { Extensions = { LevelEditorExtension = { " << params << " } } }\n";
-    }
-    void WriteLevel(const std::string& file, const std::string& text)
-    {
-        std::ofstream(m_dir + file, std::ios::binary) << text;
-    }
-
-    TestSupport::AliasTableScope m_aliases;
-    TestSupport::RandomStateScope m_random;
-    CreatorGame m_game;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
-    std::string m_dir;
 };
 
 TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
@@ -224,11 +203,11 @@ TEST_F(CreatorTest, SequenceIdsWrapAfterTheLargestId)
 
 TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
 {
-    WriteLevel("cloud/custom levels/puzzle.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
-                   ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
-                   ObjectEntry(5, "ball", 50) + "} }");
+    WriteFile("cloud/custom levels/puzzle.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
+                  ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
+                  ObjectEntry(5, "ball", 50) + "} }");
     Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
@@ -251,12 +230,12 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
 // file gives no whole place.
 TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
 {
-    WriteLevel("cloud/custom levels/hints.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "hintable", 30, true) + "} }");
-    WriteLevel("cloud/custom levels/plain.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "crate", 30) + "} }");
+    WriteFile("cloud/custom levels/hints.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "hintable", 30, true) + "} }");
+    WriteFile("cloud/custom levels/plain.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "crate", 30) + "} }");
     std::filesystem::create_directories(m_dir + "data/gui");
     const struct
     {
@@ -289,8 +268,8 @@ TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
 
 TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
 {
-    WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
-    WriteLevel("levels/game/l2.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
+    WriteFile("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
+    WriteFile("levels/game/l2.vrk", "Level = { Version = 1000, Properties = {}, Objects = {} }");
     const struct
     {
         const char* name;
@@ -331,9 +310,9 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
 
 TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
 {
-    WriteLevel("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                         ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60) +
-                                         "} }");
+    WriteFile("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
+                                        ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60) +
+                                        "} }");
     struct Recorder : CreatorProgress
     {
         std::string completed;
@@ -371,9 +350,9 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
 
 TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
 {
-    WriteLevel("cloud/custom levels/sel.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "crate", 50) + "} }");
+    WriteFile("cloud/custom levels/sel.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "crate", 50) + "} }");
     LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
     Object* crate = TestSupport::LevelSimulator()->GetCurrentObjects()[0];

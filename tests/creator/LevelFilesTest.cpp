@@ -9,6 +9,7 @@
 #include "progress/GameUtil.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/LevelFolderTest.h"
 #include "support/ScreenTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
@@ -27,38 +28,18 @@ using TestSupport::LogCapture;
 using TestSupport::ObjectEntry;
 using TestSupport::ObjectNames;
 
-class LevelFilesTest : public ::testing::Test
+class LevelFilesTest : public TestSupport::LevelFolderTest<ScreenTest::HubGameState>
 {
 protected:
+    LevelFilesTest() : LevelFolderTest("level-files-") {}
     void SetUp() override
     {
-        SetDebugOutputEnabled(false);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeLevelFolders("level-files-" + name);
-        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
-        for (const auto& [blueprint, params] : {std::pair<const char*, const char*>{"crate", ""},
-                                                {"ball", ""},
-                                                {"locked", "locked = true"},
-                                                {"hero", "main_character = true"}})
-            std::ofstream(m_dir + "data/objects/" + blueprint + ".lua")
-                << "ObjectData = { Extensions = { LevelEditorExtension = { " << params
-                << " } } }\n";
+        LevelFolderTest::SetUp();
+        Blueprint("crate");
+        Blueprint("ball");
+        Blueprint("locked", "locked = true");
+        Blueprint("hero", "main_character = true");
     }
-    void TearDown() override
-    {
-        m_services.reset();
-        SetDebugOutputEnabled(true);
-    }
-    void WriteLevel(const std::string& file, const std::string& text)
-    {
-        std::ofstream(m_dir + file, std::ios::binary) << text;
-    }
-
-    TestSupport::AliasTableScope m_aliases;
-    TestSupport::RandomStateScope m_random;
-    ScreenTest::HubGameState m_game;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
-    std::string m_dir;
 };
 
 TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
@@ -102,8 +83,8 @@ TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
 
 TEST_F(LevelFilesTest, ALevelThatDoesNotReadIsForgotten)
 {
-    WriteLevel("cloud/custom levels/old.vrk",
-               "Level = { Version = 999, Properties = {}, Objects = {} }");
+    WriteFile("cloud/custom levels/old.vrk",
+              "Level = { Version = 999, Properties = {}, Objects = {} }");
     LevelEditor editor(TestSupport::LevelContext());
     LogCapture log;
     EXPECT_FALSE(editor.Files().LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
@@ -117,18 +98,18 @@ TEST_F(LevelFilesTest, ALevelThatDoesNotReadIsForgotten)
 // stays in play. A level file named with capitals opens under the name the folder lists.
 TEST_F(LevelFilesTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
 {
-    WriteLevel("cloud/custom levels/four.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "crate", 50) +
-                   "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
-                   "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
-                   "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
-    WriteLevel("cloud/custom levels/bomb.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {} } "
-               "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
-    WriteLevel("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
-                                                "Objects = {" +
-                                                    ObjectEntry(1, "locked", 50) + "} }");
+    WriteFile("cloud/custom levels/four.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "crate", 50) +
+                  "}, EmotionManager = { Objects = { a = { blueprint = 'hero' }, "
+                  "b = { blueprint = 'hero' }, c = { blueprint = 'hero' }, "
+                  "d = { blueprint = 'hero' } }, emotionenum = 0 } }");
+    WriteFile("cloud/custom levels/bomb.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {} } "
+              "for i = 1, 25000 do Level.Objects[i] = { blueprint = 'crate' } end");
+    WriteFile("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
+                                               "Objects = {" +
+                                                   ObjectEntry(1, "locked", 50) + "} }");
     Builder builder(true, TestSupport::LevelContext());
     LevelFiles& files = builder.Files();
     Simulator* simulator = TestSupport::LevelSimulator();

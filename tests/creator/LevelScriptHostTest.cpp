@@ -12,6 +12,7 @@
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/LevelFolderTest.h"
 #include "support/ScreenTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
@@ -25,27 +26,15 @@ namespace
 {
 using TestSupport::LogCapture;
 
-class LevelScriptHostTest : public ::testing::Test
+class LevelScriptHostTest : public TestSupport::LevelFolderTest<ScreenTest::HubGameState>
 {
 protected:
+    LevelScriptHostTest() : LevelFolderTest("level-script-") {}
     void SetUp() override
     {
-        SetDebugOutputEnabled(false);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeLevelFolders("level-script-" + name);
-        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
-        for (const char* blueprint : {"crate", "hintable"})
-            std::ofstream(m_dir + "data/objects/" + blueprint + ".lua")
-                << "ObjectData = { Extensions = { LevelEditorExtension = {} } }\n";
-    }
-    void TearDown() override
-    {
-        m_services.reset();
-        SetDebugOutputEnabled(true);
-    }
-    void WriteFile(const std::string& file, const std::string& text)
-    {
-        std::ofstream(m_dir + file, std::ios::binary) << text;
+        LevelFolderTest::SetUp();
+        Blueprint("crate");
+        Blueprint("hintable");
     }
     // A level of one object of the blueprint.
     static std::string OneObjectLevel(const char* blueprint, int x, bool hintable = false)
@@ -55,12 +44,6 @@ protected:
                ", posy = 100, id = 1, Extensions = { LevelEditor = { hintable = " +
                (hintable ? "true" : "false") + " } } } } } }";
     }
-
-    TestSupport::AliasTableScope m_aliases;
-    TestSupport::RandomStateScope m_random;
-    ScreenTest::HubGameState m_game;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
-    std::string m_dir;
 };
 
 TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
@@ -75,8 +58,8 @@ TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     {
         Builder builder(false, TestSupport::LevelContext());
         LogCapture log;
-        ASSERT_TRUE(
-            builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"),
+                                              GameUtil::LD_Game));
         EXPECT_FALSE(builder.Script().GetPath().empty());
         EXPECT_TRUE(log.Contains("init ran"));
         builder.ShowHints();
@@ -84,7 +67,8 @@ TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     }
     Builder builder(true, TestSupport::LevelContext());
     LogCapture log;
-    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(builder.Script().GetPath().empty());
     EXPECT_FALSE(log.Contains("init ran"));
 }

@@ -8,6 +8,7 @@
 #include "progress/GameUtil.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/LevelFolderTest.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -43,44 +44,24 @@ public:
     bool listed = false;
 };
 
-class PlayControlTest : public ::testing::Test
+class PlayControlTest : public TestSupport::LevelFolderTest<PlayGame>
 {
 protected:
+    PlayControlTest() : LevelFolderTest("play-control-") {}
     void SetUp() override
     {
-        SetDebugOutputEnabled(false);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = TestSupport::MakeLevelFolders("play-control-" + name);
-        m_services.emplace(&m_game, TestSupport::CreatorServicesScope::Options{true});
-        for (const auto& [name, params] : {std::pair{"crate", ""},
-                                           {"locked", "locked = true"},
-                                           {"hero", "main_character = true"}})
-            std::ofstream(m_dir + "data/objects/" + name + ".lua")
-                << "ObjectData = { Extensions = { LevelEditorExtension = { " << params
-                << " } } }\n";
+        LevelFolderTest::SetUp();
+        Blueprint("crate");
+        Blueprint("locked", "locked = true");
+        Blueprint("hero", "main_character = true");
     }
-    void TearDown() override
-    {
-        m_services.reset();
-        SetDebugOutputEnabled(true);
-    }
-    void WriteLevel(const std::string& file, const std::string& text)
-    {
-        std::ofstream(m_dir + file, std::ios::binary) << text;
-    }
-
-    TestSupport::AliasTableScope m_aliases;
-    TestSupport::RandomStateScope m_random;
-    PlayGame m_game;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
-    std::string m_dir;
 };
 
 TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 {
-    WriteLevel("cloud/custom levels/run.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
+    WriteFile("cloud/custom levels/run.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
     Builder builder(true, TestSupport::LevelContext());
     {
         LogCapture log;
@@ -108,9 +89,9 @@ TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 
 TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
 {
-    WriteLevel("cloud/custom levels/die.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "hero", 70) + "} }");
+    WriteFile("cloud/custom levels/die.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "hero", 70) + "} }");
     const struct
     {
         const char* name;
@@ -161,9 +142,9 @@ TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
 TEST_F(PlayControlTest, DeathCountdownFollowsTheSimulatorsHero)
 {
     // A hero the level does not mark as its main character: the Simulator files it.
-    WriteLevel("cloud/custom levels/plain.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "locked", 70) + "} }");
+    WriteFile("cloud/custom levels/plain.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "locked", 70) + "} }");
     Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
     EXPECT_EQ(builder.GetCurrentHero(), nullptr);
@@ -187,8 +168,8 @@ TEST_F(PlayControlTest, DeathCountdownFollowsTheSimulatorsHero)
 
 TEST_F(PlayControlTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 {
-    WriteLevel("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                          ObjectEntry(1, "crate", 50) + "} }");
+    WriteFile("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
+                                         ObjectEntry(1, "crate", 50) + "} }");
     m_game.listed = true;
     Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
@@ -205,9 +186,9 @@ TEST_F(PlayControlTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 // the stop button has paused the run on its way out, nothing opens.
 TEST_F(PlayControlTest, AMinimisedWindowOpensTheMenuOverARunningLevelOnly)
 {
-    WriteLevel("cloud/custom levels/run.vrk",
-               "Level = { Version = 1000, Properties = {}, Objects = {" +
-                   ObjectEntry(1, "hero", 70) + "} }");
+    WriteFile("cloud/custom levels/run.vrk",
+              "Level = { Version = 1000, Properties = {}, Objects = {" +
+                  ObjectEntry(1, "hero", 70) + "} }");
     const struct
     {
         const char* name;
