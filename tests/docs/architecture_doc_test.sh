@@ -7,12 +7,12 @@ root=${1:?source folder}
 scratch=${2:?scratch folder}
 check="$root/scripts/check_architecture_doc.sh"
 
-failures=0
-passed=0
+# shellcheck source=drift_verdict.sh
+source "$(dirname "$0")/drift_verdict.sh"
 # expect <case> <a text the check's output must hold> <shell command run in the scratch tree>;
 # the case "unchanged" must pass, every other must fail.
 expect() {
-    local name=$1 expected=$2 change=$3 tree="$scratch/case" status=0 output ok
+    local name=$1 expected=$2 change=$3 tree="$scratch/case"
     rm -rf "$tree"
     mkdir -p "$tree/docs"
     # The sources as links to the real files (the cases only add files); a copy where links
@@ -20,20 +20,7 @@ expect() {
     cp -al "$root/src" "$tree/src" 2>/dev/null || cp -r "$root/src" "$tree/src"
     cp "$root/docs/architecture.md" "$tree/docs/"
     (cd "$tree" && eval "$change")
-    output=$(bash "$check" "$tree" 2>&1) || status=$?
-    if [[ $name == unchanged ]]; then
-        ok=$((status == 0))
-    else
-        ok=$((status != 0))
-    fi
-    if ((ok)) && [[ "$output" == *"$expected"* ]]; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name (status $status, expected a line with: $expected)"
-        sed 's/^/    /' <<<"$output"
-        failures=$((failures + 1))
-    fi
+    judge "$check" "$tree" "$name" "$expected" unchanged
 }
 
 expect "unchanged" "docs/architecture.md:" ":"
@@ -63,6 +50,4 @@ expect "new folder without a library" "missing: src/newfolder is not a vrik_libr
 expect "new room not named" "missing: the room src/util/newroom is not named" \
     "mkdir src/util/newroom"
 
-rm -rf "$scratch/case"
-echo "$passed passed, $failures failed"
-((failures == 0))
+finish "$scratch/case"

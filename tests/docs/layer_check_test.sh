@@ -7,32 +7,19 @@ root=${1:?source folder}
 scratch=${2:?scratch folder}
 check="$root/scripts/check_layers.sh"
 
-failures=0
-passed=0
+# shellcheck source=drift_verdict.sh
+source "$(dirname "$0")/drift_verdict.sh"
 # expect <case> <a text the check's output must hold> <shell command run in the scratch tree>;
 # the case "unchanged" must pass, every other must fail. The sources are links to the real
 # files: a change edits with `sed -i` (which writes a new file) or adds a file, never writes
 # into one.
 expect() {
-    local name=$1 expected=$2 change=$3 tree="$scratch/case" status=0 output ok
+    local name=$1 expected=$2 change=$3 tree="$scratch/case"
     rm -rf "$tree"
     mkdir -p "$tree"
     cp -al "$root/src" "$tree/src" 2>/dev/null || cp -r "$root/src" "$tree/src"
     (cd "$tree" && eval "$change")
-    output=$(bash "$check" "$tree" 2>&1) || status=$?
-    if [[ $name == unchanged ]]; then
-        ok=$((status == 0))
-    else
-        ok=$((status != 0))
-    fi
-    if ((ok)) && [[ "$output" == *"$expected"* ]]; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name (status $status, expected a line with: $expected)"
-        sed 's/^/    /' <<<"$output"
-        failures=$((failures + 1))
-    fi
+    judge "$check" "$tree" "$name" "$expected" unchanged
 }
 
 expect "unchanged" "every include within its layers" ":"
@@ -50,6 +37,4 @@ expect "edit room reaches its folder's top" \
 expect "circle of links" "src/math links itself through" \
     "sed -i 's/^vrik_library(math)\$/vrik_library(math DEPS vrik_util)/' src/CMakeLists.txt"
 
-rm -rf "$scratch/case"
-echo "$passed passed, $failures failed"
-((failures == 0))
+finish "$scratch/case"

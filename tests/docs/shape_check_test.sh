@@ -18,26 +18,19 @@ creator() {
     printf '};\n'
 }
 
-failures=0
+# shellcheck source=drift_verdict.sh
+source "$(dirname "$0")/drift_verdict.sh"
 # expect <case> <a text the output must hold> <creator size> <shell command run in the tree>;
 # "sound" must pass, every other case must fail.
 expect() {
-    local name=$1 expected=$2 size=$3 change=$4 tree="$scratch/case" status=0 output ok
+    local name=$1 expected=$2 size=$3 change=$4 tree="$scratch/case"
     rm -rf "$tree"
     mkdir -p "$tree/src/creator" "$tree/tests/physics" "$tree/tests/extensions" "$tree/bench"
     creator "$size" >"$tree/src/creator/Creator.h"
     echo 'TEST(Sweep, Order) { SortSweepEndpoints(ends); }' >"$tree/tests/physics/SweepTest.cpp"
     echo 'TEST(Walk, Steps) { scene.Step(); }' >"$tree/tests/extensions/WalkTest.cpp"
     (cd "$tree" && eval "$change")
-    output=$(bash "$check" "$tree" 2>&1) || status=$?
-    if [[ $name == sound ]]; then ok=$((status == 0)); else ok=$((status != 0)); fi
-    if ((ok)) && [[ "$output" == *"$expected"* ]]; then
-        echo "ok: $name"
-    else
-        echo "FAILED: $name (status $status, expected a line with: $expected)"
-        sed 's/^/    /' <<<"$output"
-        failures=$((failures + 1))
-    fi
+    judge "$check" "$tree" "$name" "$expected" sound
 }
 
 expect "sound" "the Creator declares 60 functions" 60 ":"
@@ -50,7 +43,4 @@ expect "resolver outside the physics unit tests" \
     "tests/physics/Scene.h:1: steps a collision pass" 10 \
     "echo 'bool Pass() { return ResolveModelCollision(a, b); }' >tests/physics/Scene.h"
 
-if ((failures)); then
-    echo "${failures} case(s) failed"
-    exit 1
-fi
+finish "$scratch/case"
