@@ -32,6 +32,7 @@
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -48,16 +49,8 @@ namespace
 using TestSupport::LogCapture;
 using TestSupport::StandInSession;
 
-class ActionsGame : public GameUtil::IGameState
-{
-public:
-    std::string GetCurrentHubName() const override { return "Forest"; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    bool IsCurrentLevelListed() const override { return false; }
-};
+// The hub a level of these tests stands in, with no player library.
+using ActionsGame = ScreenTest::HubGameState;
 
 // Holders and attachable objects by id: an attachable object snaps 20 units above a holder
 // when it comes within 30 units of it. The other questions get the Creator's own answers.

@@ -25,6 +25,7 @@
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
+#include "support/ScreenTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 
@@ -36,16 +37,8 @@
 
 namespace
 {
-class AttachGame : public GameUtil::IGameState
-{
-public:
-    std::string GetCurrentHubName() const override { return "Forest"; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-    bool IsCurrentLevelListed() const override { return false; }
-};
+// The hub a level of these tests stands in, with no player library.
+using AttachGame = ScreenTest::HubGameState;
 
 class CreatorAttachTest : public ::testing::Test
 {

@@ -41,15 +41,8 @@ namespace
 {
 using ScreenTest::ScreenFixture;
 
-class EditorState : public GameUtil::IGameState
-{
-public:
-    std::string GetCurrentHubName() const override { return "Forest"; }
-    bool IsCurrentLevelFirst() const override { return false; }
-    std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
-};
+// The hub a level of these tests stands in, with no player library.
+using EditorState = ScreenTest::HubGameState;
 
 class LevelEditorScreenTest : public ScreenFixture
 {
