@@ -92,7 +92,6 @@ public:
     void ResetLevel();
     const Filepath::Path& GetLevelFile() const { return m_levelFile; }
     int GetFolderKind() const { return m_folderKind; }
-    const std::string& GetMusic() const { return m_music; }
     // The level's name (the level file's alias); empty without a file.
     std::string GetLevelName() const { return m_levelFile.GetAlias(); }
 
