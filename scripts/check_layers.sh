@@ -3,11 +3,16 @@
 # src/<folder>/<room>) includes headers only from its own folder and from the folders its library
 # links in src/CMakeLists.txt, directly or through them, and no library links itself round a
 # circle. An include that reaches up a layer fails here before it can tie two folders together.
-# Some rooms and files stand lower than the rest of their folder (the lists below).
+# Some rooms and files stand lower than the rest of their folder, and some rooms apart from a
+# sibling room (the lists below).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # Rooms that see nothing of their folder's top level (below).
 lower_rooms="creator/edit"
+# Rooms that see nothing of a sibling room, each with the rooms it may not include (below).
+apart_rooms=(
+    "creator/edit: creator/ui"
+)
 # Files that stand lower than their folder, each with the folders it may not include (below).
 lower_files=(
     "shell/ReplayRunner.h shell/ReplayRunner.cpp shell/PreviewRunner.h shell/PreviewRunner.cpp:
@@ -65,6 +70,20 @@ for room in $lower_rooms; do
         failures=$((failures + 1))
     done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${folder}/[^/\"]*\"" \
         "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+done
+
+# Rooms that stand apart from a sibling room: the edit layer knows nothing of the Creator's
+# interface (an action reaches the toolbar only as the session's ItemStock).
+for rule in "${apart_rooms[@]}"; do
+    room=${rule%%:*}
+    [[ -d "$root/src/$room" ]] || continue
+    for other in ${rule#*:}; do
+        while IFS=: read -r file line include; do
+            echo "${file#"$root"/}:${line}: src/${room} may not include ${include} (the room src/${other})"
+            failures=$((failures + 1))
+        done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${other}/[^\"]*\"" \
+            "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+    done
 done
 
 # Files that stand below the rest of their folder: the headless runners play and draw a level
