@@ -58,6 +58,7 @@ bool LevelScriptHost::Load(const std::string& path, std::string* refusal)
     }
     m_screen = std::move(screen);
     m_path = path;
+    m_failed.clear();
     Printf("Level script: %s\n", path.c_str());
     return true;
 }
@@ -119,11 +120,25 @@ bool LevelScriptHost::ShowWidget(const std::string& name, bool visible)
 
 template <typename... Args> void LevelScriptHost::Send(const char* name, Args... args)
 {
-    if (m_screen && m_screen->GetLuaTable().HasFunction(name))
-    {
-        m_screen->GetLuaTable().CallFunction(name, args...);
-        CheckRun();
-    }
+    if (!m_screen || !m_screen->GetLuaTable().HasFunction(name))
+        return;
+    // The table outlives the call, even when the script drops itself (its screen is kept until
+    // the next update).
+    LuaTable& script = m_screen->GetLuaTable();
+    const bool taken = script.SetCallErrorsTaken(true);
+    const bool ran = script.CallFunction(name, args...);
+    script.SetCallErrorsTaken(taken);
+    if (!ran)
+        TellFailure(name, script.TakeCallError());
+    CheckRun();
+}
+
+void LevelScriptHost::TellFailure(const char* name, const std::string& error)
+{
+    if (!m_failed.insert(name).second)
+        return;
+    Warning("Level script %s: %s failed: %s (not told again while the level plays)", m_path.c_str(),
+            name, error.c_str());
 }
 
 void LevelScriptHost::SendEvent(const char* name)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ public:
     // there is no such widget.
     bool ShowWidget(const std::string& name, bool visible);
     // Calls the level script's function `name`, when defined (the Creator's level events, the
-    // tutorial functions the game's scripts name).
+    // tutorial functions the game's scripts name). A function that fails is warned of with its
+    // error the first time only while the level plays (some are called every frame); the level
+    // plays on.
     void SendEvent(const char* name);
     void SendEvent(const char* name, unsigned value);
     void SendEvent(const char* name, float value);
@@ -75,11 +78,15 @@ private:
     // After a call into the script: a script that met a bound is dropped, and the level is
     // refused unless the game is quitting.
     void CheckRun();
+    // A call of the script's function `name` failed with `error`: warned once per level.
+    void TellFailure(const char* name, const std::string& error);
 
     Host& m_host;
     std::unique_ptr<GUIScreen> m_screen;
     std::vector<std::unique_ptr<GUIScreen>> m_dropped;
     std::string m_path;
+    // The functions of the level's script that failed (and were told) since it was loaded.
+    std::set<std::string> m_failed;
     // The script's widgets took the last press, so they own its release.
     bool m_pressed = false;
 };

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <lua.hpp>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -874,12 +875,25 @@ bool LuaTable::CallPrepared(const char* name, int argumentCount)
         status = lua_pcall(L, argumentCount, 0, handler);
     if (status != 0)
     {
-        Warning("Error calling function %s: %s", name, TopMessage(L).c_str());
+        if (m_callErrorsTaken)
+            m_callError = TopMessage(L);
+        else
+            Warning("Error calling function %s: %s", name, TopMessage(L).c_str());
         lua_settop(L, handler - 1);
         return false;
     }
     lua_settop(L, handler - 1);
     return true;
+}
+
+bool LuaTable::SetCallErrorsTaken(bool taken)
+{
+    return std::exchange(m_callErrorsTaken, taken);
+}
+
+std::string LuaTable::TakeCallError()
+{
+    return std::exchange(m_callError, std::string());
 }
 
 namespace

@@ -156,6 +156,11 @@ public:
     bool CallFunction(const char* name, unsigned value);
     bool CallFunction(const char* name, float value);
     bool CallFunctionIfExists(const char* name);
+    // A failed call is logged ("Error calling function <name>: <error>") unless its caller
+    // takes the error to tell it itself (TakeCallError). Gives the previous setting.
+    bool SetCallErrorsTaken(bool taken);
+    // The error of the last call that failed while errors were taken; empty when none. Clears it.
+    std::string TakeCallError();
 
     // ---- Text writer ----
     // Writes the global table `tableName` as Lua text and replaces the file at `path`
@@ -247,5 +252,7 @@ private:
     bool m_atGlobal = true;
     std::vector<Iteration> m_iterations;
     std::string m_lastError;
+    bool m_callErrorsTaken = false;
+    std::string m_callError;  // while errors are taken
     std::string m_sourceName; // the data file last loaded, for messages
 };

@@ -1,5 +1,6 @@
 // The level script a game level brings, hosted by the Builder: which levels run one, its screen
-// over the creator screen taking the click first, and a script that cannot be loaded.
+// over the creator screen taking the click first, a script that cannot be loaded and one whose
+// functions fail.
 #include "creator/LevelScriptHost.h"
 
 #include "creator/Builder.h"
@@ -194,6 +195,45 @@ TEST_F(LevelScriptHostTest, AScriptThatDoesNotLoadLeavesTheLevelPlayableAndIsTol
         EXPECT_FALSE(builder.GetSimulator().IsSimulating());
         EXPECT_EQ(log.Count(c.error), errors);
         EXPECT_EQ(log.Count(script), mentions);
+    }
+}
+
+// A function of the level script that fails each time it is called (the per-frame ones are called
+// on every update) is told once with its error while the level plays, however many frames pass;
+// the level plays on with its script. The level read again tells it again, once.
+TEST_F(LevelScriptHostTest, AFunctionThatFailsEveryFrameIsToldOnceAndTheLevelPlaysOn)
+{
+    WriteFile("levels/game/stumbling.vrk", OneObjectLevel("crate", 500));
+    WriteFile("levels/game/stumbling.lua",
+              "function OnUpdateGUI(dt) error('no tick today') end\n"
+              "function OnUpdateNotPlaying(step) error('no rest today') end\n"
+              "function OnUpdatePlaying(step) error('no step today') end\n");
+    const char* const errors[] = {"no tick today", "no rest today", "no step today"};
+    Builder builder(false, TestSupport::LevelContext());
+    LogCapture log;
+    const auto frames = [&builder](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            builder.Update();
+            builder.UpdateGUI(1.0f / 30.0f);
+        }
+    };
+    for (int reading = 1; reading <= 2; ++reading)
+    {
+        SCOPED_TRACE(reading);
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("stumbling", "stumbling.vrk"),
+                                              GameUtil::LD_Game));
+        frames(90);
+        builder.Play().StartSimulation();
+        frames(90);
+        EXPECT_TRUE(builder.GetSimulator().IsSimulating()) << "the failing script ended the run";
+        EXPECT_FALSE(builder.Script().GetPath().empty()) << "the script was dropped";
+        EXPECT_TRUE(builder.Files().GetRefusal().empty());
+        builder.Play().StopSimulation();
+        frames(5);
+        for (const char* error : errors)
+            EXPECT_EQ(log.Count(error), reading) << error;
     }
 }
 } // namespace
