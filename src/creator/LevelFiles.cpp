@@ -112,8 +112,15 @@ bool LevelFiles::LoadLevel(const Filepath::Path& level, int directory)
     m_folderKind = directory;
     m_refusal = "it could not be read";
     std::string text;
-    const bool loaded = Filepath::IsContainedName(level.GetPath()) &&
-                        ReadLevelFileText(file, &text) && ReadLevel(text, &level);
+    const bool read = Filepath::IsContainedName(level.GetPath()) && ReadLevelFileText(file, &text);
+    // A file that does not read leaves nothing of the level in play before it (a reload) behind
+    // its refusal, as a refused level leaves nothing of itself.
+    if (!read)
+    {
+        ResetLevel();
+        m_script.Drop();
+    }
+    const bool loaded = read && ReadLevel(text, &level);
     if (!loaded)
         m_levelFile.Clear();
     m_host.ShowLevel();

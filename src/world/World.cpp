@@ -557,10 +557,10 @@ void World::RefuseLevel(const Filepath::Path& level, bool whilePlayed)
             0, true);
 }
 
-void World::RefuseCurrentLevel()
+void World::RefuseCurrentLevel(const Filepath::Path& level)
 {
     if (m_creator)
-        RefuseLevel(m_creator->Files().GetLevelFile(), true);
+        RefuseLevel(level.IsEmpty() ? m_creator->Files().GetLevelFile() : level, true);
 }
 
 bool World::WorkSwitchCreator()

@@ -77,9 +77,10 @@ public:
     void RequestLevel(const Filepath::Path& level, int directory);
     // The Creator is swapped for the other mode on its level (edit <-> test run).
     void RequestReload();
-    // The level in play stopped being playable (its script met a bound; the Creator's refusal
-    // says why): the player is told, and the message's OK goes back to the puzzle map.
-    void RefuseCurrentLevel();
+    // The level in play stopped being playable (its script met a bound, or `level`, read in its
+    // place, did not read; the Creator's refusal says why): the player is told, and the
+    // message's OK goes back to the puzzle map. The log names `level`, else the level in play.
+    void RefuseCurrentLevel(const Filepath::Path& level = Filepath::Path());
     int GetState() const { return m_state; }
     int GetPendingTransition() const { return m_pending; }
     bool IsCreatorSwitchPending() const { return m_switchCreator; }

@@ -97,9 +97,10 @@ void WorldScriptHost::LoadLevel(const FileListEntry& key, int directory)
 {
     // A level that does not read is refused as on the way in: the player is told why and
     // goes back to the map.
+    const Filepath::Path level(key.name, key.filename);
     if (Creator* creator = GetCreator())
-        if (!creator->Files().LoadLevel(Filepath::Path(key.name, key.filename), directory))
-            m_world.RefuseCurrentLevel();
+        if (!creator->Files().LoadLevel(level, directory))
+            m_world.RefuseCurrentLevel(level);
 }
 
 LevelEditor* WorldScriptHost::GetLevelEditor() const
@@ -152,10 +153,13 @@ void WorldScriptHost::Undo()
 void WorldScriptHost::ReloadLevel()
 {
     // A level that no longer reads is refused as on its first load: the player is told why
-    // and goes back to the map.
+    // and goes back to the map. A failed read forgets the file, so it is named first.
     if (Creator* creator = GetCreator())
+    {
+        const Filepath::Path level = creator->Files().GetLevelFile();
         if (!creator->Files().ReloadLevel())
-            m_world.RefuseCurrentLevel();
+            m_world.RefuseCurrentLevel(level);
+    }
 }
 
 void WorldScriptHost::CallTutorialFunction(const char* name)

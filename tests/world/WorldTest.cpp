@@ -1,11 +1,13 @@
 // The World over a fake repository and a clock moved by hand: which packs each request loads
 // and unloads, the state it ends in, retries and giving up, replaced transitions, the loading
-// screen's dance, hub choice, creator switches, resolution switches and the game speed.
+// screen's dance, hub choice, creator switches, refused levels, resolution switches and the game
+// speed.
 #include "world/World.h"
 
 #include "creator/Builder.h"
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
+#include "creator/LevelScriptHost.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/ClickableExtension.h"
 #include "extensions/ExtensionSetup.h"
@@ -14,6 +16,8 @@
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/MessageBoxDialog.h"
+#include "gui/TextExt.h"
+#include "gui/Widget.h"
 #include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
@@ -741,6 +745,102 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
         EXPECT_EQ(world->GetState(), World::kPuzzleMap);
         EXPECT_EQ(world->GetCurrentHub(), "Forest");
     }
+}
+
+// A game level's script that reads its level again (Creator_ReloadLevel) while the file no longer
+// reads (another hand replaced it with garbage, or removed it) refuses the level as its first
+// load would: nothing of it stays in play, not even the script, the player reads why, and the
+// message's OK goes back to the level map.
+TEST_F(WorldTest, AReloadOfALevelThatNoLongerReadsRefusesItAsItsFirstLoad)
+{
+    TestSupport::AliasTableScope aliases;
+    TestSupport::RandomStateScope random;
+    const std::string data = TestSupport::MakeScratchDir("world_reload");
+    std::filesystem::create_directories(data + "objects");
+    std::filesystem::create_directories(data + "gui");
+    std::ofstream(data + "objects/crate.lua")
+        << "ObjectData = { Extensions = { LevelEditorExtension = {} } }\n";
+    std::filesystem::copy_file(TestSupport::SourcePath("data/data_game/gui/creator_dialogs.lua"),
+                               data + "gui/creator_dialogs.lua");
+    std::filesystem::copy_file(TestSupport::SourcePath("data/data_common/gui/widget_kit.lua"),
+                               data + "gui/widget_kit.lua");
+    Filepath::RegisterAlias("DATA", data);
+    GuidPool::ResetAll();
+    LuaLibManager::Create();
+    InstallLuaLibObject();
+    InstallLuaLibGame();
+    ObjectManager::Create();
+    ExtensionRegistry::Create();
+    InstallGameplayExtensions();
+    InitializeRegisterExtensionsModule();
+    const Filepath::Path file("LEVELS:game/reloaded.vrk");
+    const std::string level = "Level = { Version = 1000, Properties = {}, Objects = { [1] = {"
+                              " blueprint = 'crate', Object = { posx = 300, posy = 300, id = 1 }"
+                              " } } }";
+    // The script reads the level again on its tenth update while the level is built.
+    std::ofstream(Filepath::Path("LEVELS:game/reloaded.lua").ToSystemPath())
+        << "function OnUpdateNotPlaying(step)\n"
+           "  updates = (updates or 0) + 1\n"
+           "  if updates == 10 then Creator_ReloadLevel() end\n"
+           "end\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil; // what another hand does to the file
+    };
+    const Case cases[] = {
+        {"replaced by garbage", [&] { std::ofstream(file.ToSystemPath()) << "not a level"; }},
+        {"removed", [&] { std::filesystem::remove(file.ToSystemPath()); }},
+    };
+    {
+        Reach(World::kPuzzleMap);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::ofstream(file.ToSystemPath()) << level;
+            world->SetCurrentHub("Forest");
+            world->RequestLevel(Filepath::Path("reloaded", "reloaded.vrk"), GameUtil::LD_Game);
+            Settle();
+            ASSERT_EQ(world->GetState(), World::kCreator);
+            Creator& builder = *world->GetCreator();
+            ASSERT_EQ(world->GetSimulator()->GetCurrentObjects().size(), 1u);
+            ASSERT_FALSE(builder.Script().GetPath().empty()) << "the level's script did not load";
+            c.spoil();
+            TestSupport::LogCapture log;
+            MessageBoxDialog* box = builder.GetScreen().GetGUI().GetMessageBox();
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < 30 && !box->IsOpen(); ++i)
+                Step();
+            ASSERT_TRUE(box->IsOpen()) << "the player is not told";
+            const Widget* text = builder.GetScreen().GetGUI().FindWidget("MessageBoxText");
+            ASSERT_NE(text, nullptr);
+            EXPECT_NE(text->GetExt<TextExt>()->GetText().find(u"it could not be read"),
+                      std::u16string::npos);
+            EXPECT_TRUE(log.Contains("Level reloaded.vrk refused: it could not be read"));
+            // Nothing of the level stays in play.
+            EXPECT_TRUE(builder.Files().GetLevelFile().IsEmpty());
+            EXPECT_TRUE(world->GetSimulator()->GetCurrentObjects().empty());
+            EXPECT_TRUE(builder.Script().GetPath().empty());
+            // The message waits for the player; its OK goes to the level map.
+            for (int i = 0; i < 30; ++i)
+                Step();
+            EXPECT_EQ(world->GetState(), World::kCreator);
+            EXPECT_TRUE(box->IsOpen());
+            box->Close(0);
+            for (int i = 0; i < 100 && world->GetState() == World::kCreator; ++i)
+                Step();
+            Settle();
+            EXPECT_EQ(world->GetState(), World::kPuzzleMap);
+            EXPECT_EQ(world->GetCurrentHub(), "Forest");
+        }
+    }
+    World::Destroy();
+    world = nullptr;
+    ExtensionRegistry::Destroy();
+    UninstallGameplayExtensions();
+    ObjectManager::Destroy();
+    LuaLibManager::Destroy();
+    GuidPool::ResetAll();
 }
 
 TEST_F(WorldTest, AnUnreadableProfileIsNotOverwrittenAndThePlayerIsTold)
