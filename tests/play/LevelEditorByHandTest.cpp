@@ -1,7 +1,8 @@
 // The level editor in a maker's hands, in the whole game: items dragged from the toolbar (the
 // wheel bringing them into view), Play and Test pressed, the win dialog's buttons clicked, the
 // level saved with Control+S; then the saved file as the headless runner and the workshop see
-// it.
+// it; and a level file that cannot be written on the way out, or no longer reads on the way into
+// a test run.
 #include "creator/Builder.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/Toolbar.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -481,6 +483,118 @@ TEST_F(LevelEditorByHand, TestNeverPlaysALevelItCouldNotWriteNorOpensOneItCouldN
     EXPECT_EQ(Count("goal"), 0u) << "the editor holds the old level";
     std::string kept = TestSupport::ReadFileBytes(file);
     EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), garbage) << "the file was replaced";
+}
+
+// The file Test saved is read again for the test run; one another hand replaces with garbage
+// between the save and the run is refused as its tile on the level map would refuse it: the maker
+// reads why, nothing of it plays, the file is kept as it is, and OK goes back to the level map.
+TEST_F(LevelEditorByHand, ATestRunOfAFileThatNoLongerReadsIsRefusedAsOpeningIt)
+{
+    MakeWinnableLevel("swapped");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = LevelFile();
+    ASSERT_FALSE(file.empty());
+    ClickButton("TestButton");
+    ASSERT_TRUE(game->RunUntil([&] { return game->GetWorld().IsCreatorSwitchPending(); }, kPasses))
+        << "Test did not save the level for its run";
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'l', 'e', 'v', 'e', 'l'};
+    ASSERT_TRUE(GameTest::WriteFileBytes(file, garbage));
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return game->GetBuilder() && !game->GetWorld().IsCreatorSwitchPending(); },
+        kRunPasses))
+        << "Test did not go to the test run";
+    ASSERT_TRUE(game->RunUntil([&] { return Shown("MessageBoxText").has_value(); }, kPasses))
+        << "the maker is not told";
+    Rest(kSlidePasses);
+    Shot("test_run_unreadable");
+    EXPECT_EQ(TextOf(Gui().FindWidget("MessageBoxText")).rfind(ResolveText("$01404"), 0), 0u)
+        << TextOf(Gui().FindWidget("MessageBoxText"));
+    EXPECT_TRUE(game->GetBuilder()->Files().GetLevelFile().IsEmpty());
+    EXPECT_EQ(Count("goal"), 0u) << "the test run holds the old level";
+    EXPECT_EQ(Count("treat"), 0u);
+    const std::string kept = TestSupport::ReadFileBytes(file);
+    EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), garbage) << "the file was replaced";
+    ClickButton("MessageBoxOk");
+    ASSERT_TRUE(game->RunUntil(
+        [&]
+        {
+            return game->GetWorld().GetState() == World::kPuzzleMap &&
+                   game->GetWorld().GetPendingTransition() == World::kNoTransition;
+        },
+        kPasses))
+        << "OK did not go back to the level map";
+}
+
+// Leaving the editor by its menu's Puzzle Map saves the level; a save that fails (a directory
+// stands where the file's temporary goes) is told, and the level stays open with its changes,
+// whether the menu came by its button or by Escape. Once the file can be written, leaving keeps
+// the changes in the file. (The editor's win dialog offers Restart alone, no way out.)
+TEST_F(LevelEditorByHand, ALevelThatCannotBeSavedOnLeavingStaysOpenWithItsChanges)
+{
+    MakeWinnableLevel("unleft");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = LevelFile();
+    ASSERT_FALSE(file.empty());
+    const std::string before = TestSupport::ReadFileBytes(file);
+    const std::string blocked = file + ".vrik-tmp";
+    fs::create_directories(blocked + "/held");
+    struct Way
+    {
+        const char* what;
+        std::function<void()> openMenu;
+    };
+    const Way ways[] = {
+        {"the menu button", [&] { ClickButton("MenuButton"); }},
+        {"Escape", [&] { game->Tap(SDL_SCANCODE_ESCAPE); }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        way.openMenu();
+        ClickWhenShown(Gui(), "GameMenuPuzzleMap");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(game->RunUntil([&] { return Shown("MessageBoxText").has_value(); }, kPasses))
+            << "the maker is not told";
+        Rest(kSlidePasses);
+        Shot("leave_not_saved");
+        std::string told = TextOf(Gui().FindWidget("MessageBoxText"));
+        std::replace(told.begin(), told.end(), '\n', ' ');
+        EXPECT_EQ(told, ResolveText("$1689"));
+        ASSERT_NE(Editor(), nullptr) << "the editor was left";
+        EXPECT_EQ(game->GetWorld().GetPendingTransition(), World::kNoTransition);
+        EXPECT_EQ(Count("goal"), 1u);
+        EXPECT_EQ(Count("treat"), 1u);
+        EXPECT_TRUE(Editor()->GetHistory().IsDirty()) << "the changes count as saved";
+        EXPECT_EQ(TestSupport::ReadFileBytes(file), before) << "the file changed";
+        ClickButton("MessageBoxOk");
+        ClickWhenShown(Gui(), "GameMenuReturn");
+        ASSERT_TRUE(game->RunUntil(
+            [&] { return !Editor()->GetScreen().HasOpenModal() && !Gui().IsFadeActive(); },
+            kPasses));
+    }
+    fs::remove_all(blocked);
+    ClickButton("MenuButton");
+    ClickWhenShown(Gui(), "GameMenuPuzzleMap");
+    ASSERT_TRUE(game->RunUntil(
+        [&]
+        {
+            return game->GetWorld().GetState() == World::kPuzzleMap &&
+                   game->GetWorld().GetPendingTransition() == World::kNoTransition;
+        },
+        kPasses))
+        << "the editor was not left";
+    std::string text;
+    LevelDescription saved;
+    ASSERT_TRUE(ReadLevelFileText(Filepath::Path(file), &text));
+    ASSERT_TRUE(ParseLevelDescription(text, "unleft", &saved));
+    const auto laid = [&saved](const char* blueprint)
+    {
+        return std::count_if(saved.objects.begin(), saved.objects.end(),
+                             [&](const LevelObjectEntry& entry)
+                             { return entry.blueprint == blueprint; });
+    };
+    EXPECT_EQ(laid("goal"), 1) << "the goal was lost";
+    EXPECT_EQ(laid("treat"), 1) << "the treat was lost";
 }
 
 // A box left over the toolbar (dropped there with left Shift held), then clicked, slides back
