@@ -332,7 +332,8 @@ TEST_F(RealProgressScreenTest, EveryHubsLevelMapOpensWithoutAWarningAndWonTilesS
 }
 
 // The player's own levels, renamed on their tiles as a player does it: a click on a tile's name
-// opens the name box with the name, keys edit it and Enter takes it.
+// opens the name box with the name, keys edit it and Enter takes it; and one deleted by its tile's
+// button.
 class RenameOnTheMapTest : public RealProgressScreenTest
 {
 protected:
@@ -510,6 +511,31 @@ TEST_F(RenameOnTheMapTest, ARenameThatCannotBeWrittenIsToldAndTheOldFilesStay)
             EXPECT_EQ(ShownName("first"), u"first");
         }
     }
+}
+
+// A level file that cannot be deleted (another hand put a folder of its own in its place after the
+// tiles were listed) keeps its tile and its entry in the list of levels, and the player is told.
+TEST_F(RenameOnTheMapTest, ALevelThatCannotBeDeletedKeepsItsTileAndIsTold)
+{
+    const auto told = [this]
+    { return ScreenTest::Utf8(Find("MessageBoxText")->GetExt<TextExt>()->GetText()); };
+    ClickWidget(FindNamedChild(Map().FindLevelItem("first"), "DeleteButton"));
+    Settle();
+    ASSERT_TRUE(map->GetScreen().HasOpenModal()) << "the delete is not asked first";
+    EXPECT_EQ(told(), ResolveText("$00316"));
+    const std::string file = Folder() + "first.vrk";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file + "/held");
+    ClickWidget(Find("MessageBoxOk"));
+    Settle();
+    ASSERT_TRUE(map->GetScreen().HasOpenModal()) << "the player is not told";
+    EXPECT_EQ(told(), ResolveText("$01409"));
+    map->GetScreen().GetMessageBox()->Close(0);
+    Settle();
+    EXPECT_NE(Map().FindLevelItem("first"), nullptr) << "its tile went";
+    EXPECT_EQ(IndexedName("first"), L"first") << "its entry went";
+    EXPECT_TRUE(std::filesystem::exists(file + "/held"));
+    std::filesystem::remove_all(file);
 }
 
 // A refused file is no level to rename: a click on its name is a click on its tile, which goes to
