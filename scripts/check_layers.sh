@@ -59,30 +59,30 @@ for folder in "${!deps[@]}"; do
         "$root/src/$folder" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
 done
 
+# forbid <room> <include pattern> <what it reaches>: each include of a file in src/<room> that
+# matches the pattern fails, named with what it reaches.
+forbid() {
+    local room=$1 pattern=$2 reached=$3 file line include
+    [[ -d "$root/src/$room" ]] || return 0
+    while IFS=: read -r file line include; do
+        echo "${file#"$root"/}:${line}: src/${room} may not include ${include} (${reached})"
+        failures=$((failures + 1))
+    done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${pattern}\"" \
+        "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+}
+
 # Rooms (subfolders of a folder) that stand below their folder's top level: a file in one
 # includes from its own folder only headers of its rooms, never the classes on the top level
 # that use it (the edit layer reaches the Creator only through its EditSession interface).
 for room in $lower_rooms; do
-    [[ -d "$root/src/$room" ]] || continue
-    folder=${room%%/*}
-    while IFS=: read -r file line include; do
-        echo "${file#"$root"/}:${line}: src/${room} may not include ${include} (the top level of src/${folder})"
-        failures=$((failures + 1))
-    done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${folder}/[^/\"]*\"" \
-        "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+    forbid "$room" "${room%%/*}/[^/\"]*" "the top level of src/${room%%/*}"
 done
 
 # Rooms that stand apart from a sibling room: the edit layer knows nothing of the Creator's
 # interface (an action reaches the toolbar only as the session's ItemStock).
 for rule in "${apart_rooms[@]}"; do
-    room=${rule%%:*}
-    [[ -d "$root/src/$room" ]] || continue
     for other in ${rule#*:}; do
-        while IFS=: read -r file line include; do
-            echo "${file#"$root"/}:${line}: src/${room} may not include ${include} (the room src/${other})"
-            failures=$((failures + 1))
-        done < <(grep -rHno --include='*.h' --include='*.cpp' "^#include \"${other}/[^\"]*\"" \
-            "$root/src/$room" 2>/dev/null | sed -E 's/#include "([^"]*)"/\1/')
+        forbid "${rule%%:*}" "${other}/[^\"]*" "the room src/${other}"
     done
 done
 

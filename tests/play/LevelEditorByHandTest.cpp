@@ -113,6 +113,18 @@ protected:
         ASSERT_TRUE(game->Settle());
     }
 
+    // Passes until the World shows the puzzle map, no transition left; false when it never does.
+    bool ReachesTheMap()
+    {
+        return game->RunUntil(
+            [&]
+            {
+                return game->GetWorld().GetState() == World::kPuzzleMap &&
+                       game->GetWorld().GetPendingTransition() == World::kNoTransition;
+            },
+            kPasses);
+    }
+
     // The editor's help box, shown at a new player's first visit, closed by its button.
     void CloseHelpBox()
     {
@@ -515,14 +527,7 @@ TEST_F(LevelEditorByHand, ATestRunOfAFileThatNoLongerReadsIsRefusedAsOpeningIt)
     const std::string kept = TestSupport::ReadFileBytes(file);
     EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), garbage) << "the file was replaced";
     ClickButton("MessageBoxOk");
-    ASSERT_TRUE(game->RunUntil(
-        [&]
-        {
-            return game->GetWorld().GetState() == World::kPuzzleMap &&
-                   game->GetWorld().GetPendingTransition() == World::kNoTransition;
-        },
-        kPasses))
-        << "OK did not go back to the level map";
+    ASSERT_TRUE(ReachesTheMap()) << "OK did not go back to the level map";
 }
 
 // Leaving the editor by its menu's Puzzle Map saves the level; a save that fails (a directory
@@ -575,14 +580,7 @@ TEST_F(LevelEditorByHand, ALevelThatCannotBeSavedOnLeavingStaysOpenWithItsChange
     fs::remove_all(blocked);
     ClickButton("MenuButton");
     ClickWhenShown(Gui(), "GameMenuPuzzleMap");
-    ASSERT_TRUE(game->RunUntil(
-        [&]
-        {
-            return game->GetWorld().GetState() == World::kPuzzleMap &&
-                   game->GetWorld().GetPendingTransition() == World::kNoTransition;
-        },
-        kPasses))
-        << "the editor was not left";
+    ASSERT_TRUE(ReachesTheMap()) << "the editor was not left";
     std::string text;
     LevelDescription saved;
     ASSERT_TRUE(ReadLevelFileText(Filepath::Path(file), &text));

@@ -10,7 +10,6 @@
 #include "creator/LevelScriptHost.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/ClickableExtension.h"
-#include "extensions/ExtensionSetup.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
 #include "gui/GUIScreen.h"
@@ -18,8 +17,6 @@
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
-#include "object/ExtensionRegistry.h"
-#include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -38,6 +35,7 @@
 #include "sound/AudioOutput.h"
 #include "sound/SoundEventSystem.h"
 #include "sound/SoundInterpreter.h"
+#include "support/CreatorServicesScope.h"
 #include "support/GameTestPlayer.h"
 #include "support/TestSupport.h"
 #include "support/WatchedCreator.h"
@@ -57,6 +55,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,9 +236,33 @@ protected:
         record.log.clear();
     }
 
+    // A refusal's message waits for the player, and its OK goes back to the level map of `hub`.
+    void ExpectOkGoesToTheMap(MessageBoxDialog& box, const char* hub)
+    {
+        for (int i = 0; i < 100; ++i)
+            Step();
+        EXPECT_EQ(world->GetState(), World::kCreator);
+        EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
+        EXPECT_TRUE(box.IsOpen());
+        box.Close(0);
+        for (int i = 0; i < 100 && world->GetState() == World::kCreator; ++i)
+            Step();
+        Settle();
+        EXPECT_EQ(world->GetState(), World::kPuzzleMap);
+        EXPECT_EQ(world->GetCurrentHub(), hub);
+    }
+    // The script libraries (the Game library too), the object manager and the extensions that
+    // a level of objects and its script stand on, for the test's life; they go after the World.
+    void StartObjectServices()
+    {
+        m_objectServices.emplace(nullptr, TestSupport::CreatorServicesScope::Options{false});
+        InstallLuaLibGame();
+    }
+
     Record record;
     int64_t now = 1000;
     World* world = nullptr;
+    std::optional<TestSupport::CreatorServicesScope> m_objectServices;
 };
 
 TEST_F(WorldTest, ConstructionLoadsTheCommonPackThenItsFonts)
@@ -732,18 +755,7 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
         MessageBoxDialog* box = world->GetCreator()->GetScreen().GetGUI().GetMessageBox();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->IsOpen());
-        // The message waits for the player.
-        for (int i = 0; i < 100; ++i)
-            Step();
-        EXPECT_EQ(world->GetState(), World::kCreator);
-        EXPECT_EQ(world->GetPendingTransition(), World::kNoTransition);
-        EXPECT_TRUE(box->IsOpen());
-        box->Close(0);
-        for (int i = 0; i < 100 && world->GetState() == World::kCreator; ++i)
-            Step();
-        Settle();
-        EXPECT_EQ(world->GetState(), World::kPuzzleMap);
-        EXPECT_EQ(world->GetCurrentHub(), "Forest");
+        ExpectOkGoesToTheMap(*box, "Forest");
     }
 }
 
@@ -765,14 +777,7 @@ TEST_F(WorldTest, AReloadOfALevelThatNoLongerReadsRefusesItAsItsFirstLoad)
     std::filesystem::copy_file(TestSupport::SourcePath("data/data_common/gui/widget_kit.lua"),
                                data + "gui/widget_kit.lua");
     Filepath::RegisterAlias("DATA", data);
-    GuidPool::ResetAll();
-    LuaLibManager::Create();
-    InstallLuaLibObject();
-    InstallLuaLibGame();
-    ObjectManager::Create();
-    ExtensionRegistry::Create();
-    InstallGameplayExtensions();
-    InitializeRegisterExtensionsModule();
+    StartObjectServices();
     const Filepath::Path file("LEVELS:game/reloaded.vrk");
     const std::string level = "Level = { Version = 1000, Properties = {}, Objects = { [1] = {"
                               " blueprint = 'crate', Object = { posx = 300, posy = 300, id = 1 }"
@@ -821,26 +826,12 @@ TEST_F(WorldTest, AReloadOfALevelThatNoLongerReadsRefusesItAsItsFirstLoad)
             EXPECT_TRUE(builder.Files().GetLevelFile().IsEmpty());
             EXPECT_TRUE(world->GetSimulator()->GetCurrentObjects().empty());
             EXPECT_TRUE(builder.Script().GetPath().empty());
-            // The message waits for the player; its OK goes to the level map.
-            for (int i = 0; i < 30; ++i)
-                Step();
-            EXPECT_EQ(world->GetState(), World::kCreator);
-            EXPECT_TRUE(box->IsOpen());
-            box->Close(0);
-            for (int i = 0; i < 100 && world->GetState() == World::kCreator; ++i)
-                Step();
-            Settle();
-            EXPECT_EQ(world->GetState(), World::kPuzzleMap);
-            EXPECT_EQ(world->GetCurrentHub(), "Forest");
+            ExpectOkGoesToTheMap(*box, "Forest");
         }
     }
     World::Destroy();
     world = nullptr;
-    ExtensionRegistry::Destroy();
-    UninstallGameplayExtensions();
-    ObjectManager::Destroy();
-    LuaLibManager::Destroy();
-    GuidPool::ResetAll();
+    m_objectServices.reset();
 }
 
 TEST_F(WorldTest, AnUnreadableProfileIsNotOverwrittenAndThePlayerIsTold)
@@ -1082,14 +1073,7 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         << "ObjectData = { Extensions = { ClickableExtension = { use_zone_one = true }, "
            "LevelEditorExtension = {} } }\n";
     Filepath::RegisterAlias("DATA", data);
-    GuidPool::ResetAll();
-    LuaLibManager::Create();
-    InstallLuaLibObject();
-    InstallLuaLibGame();
-    ObjectManager::Create();
-    ExtensionRegistry::Create();
-    InstallGameplayExtensions();
-    InitializeRegisterExtensionsModule();
+    StartObjectServices();
     {
         Reach(World::kCreator, true);
         auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
@@ -1146,11 +1130,7 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     }
     World::Destroy();
     world = nullptr;
-    ExtensionRegistry::Destroy();
-    UninstallGameplayExtensions();
-    ObjectManager::Destroy();
-    LuaLibManager::Destroy();
-    GuidPool::ResetAll();
+    m_objectServices.reset();
 }
 TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
 {
