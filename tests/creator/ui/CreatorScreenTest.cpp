@@ -5,6 +5,7 @@
 #include "creator/CreatorProgress.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/ui/GameMenuDialog.h"
+#include "creator/ui/PartFixture.h"
 #include "extensions/ExtensionSetup.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
@@ -20,31 +21,21 @@
 #include "screens/WinDialog.h"
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
-#include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 namespace
 {
-using ScreenTest::ScreenFixture;
-
-class CreatorScreenTest : public ScreenFixture
+class CreatorScreenTest : public CreatorUi::PartFixture
 {
 protected:
     void SetUp() override
     {
-        SetUpScreens("data_game");
-        m_services.emplace(&state);
+        PartFixture::SetUp();
         std::filesystem::create_directories(scratch + "/levels/game");
         std::filesystem::create_directories(scratch + "/cloud/custom levels");
-    }
-    void TearDown() override
-    {
-        m_services.reset();
-        ScreenFixture::TearDown();
     }
     // A level with a floor (not an item: it cannot be placed) and, in the toolbar, one box.
     void WriteLevel(const std::string& file)
@@ -54,15 +45,6 @@ protected:
                "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 500 } } "
                "},"
                "ToolbarItems = { [1] = { blueprint = 'box' } } }";
-    }
-    void Use(Builder& builder)
-    {
-        target = [&builder](const InputEvent& e)
-        {
-            builder.HandleInput(e);
-            return true;
-        };
-        tick = [&builder](float dt) { builder.UpdateGUI(dt); };
     }
     Widget* Find(Builder& builder, const char* name)
     {
@@ -79,9 +61,6 @@ protected:
         for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
             builder.Update();
     }
-
-    ScreenTest::HubGameState state;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
@@ -162,23 +141,13 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
 
     // Press on the item, move into the level, release: the box is placed there and its slot
     // shows as taken.
-    auto send = [&](int type, float x, float y)
-    {
-        InputEvent e;
-        e.Clear();
-        e.type = type;
-        e.button = type == IET_Motion ? 0 : 1;
-        e.x = static_cast<int>(x);
-        e.y = static_cast<int>(y);
-        builder.HandleInput(e);
-    };
-    send(IET_Motion, item.x, item.y);
-    send(IET_ButtonDown, item.x, item.y);
+    Send(builder, IET_Motion, item.x, item.y);
+    Send(builder, IET_ButtonDown, item.x, item.y);
     ASSERT_NE(builder.GetCurrentAction(), nullptr) << "the press gave out a box";
     for (int i = 1; i <= 10; ++i)
-        send(IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
+        Send(builder, IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
              item.y + (300.0f - item.y) * i / 10.0f);
-    send(IET_ButtonUp, 400.0f, 300.0f);
+    Send(builder, IET_ButtonUp, 400.0f, 300.0f);
     EXPECT_EQ(builder.GetCurrentAction(), nullptr);
     simulator->MergePendingObjects();
     const std::vector<Object*> level = simulator->GetCurrentObjects();
@@ -391,25 +360,15 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
     ASSERT_TRUE(simulator->IsSimulating());
     Object* door = simulator->GetObjectByID(2);
     ASSERT_NE(door, nullptr);
-    auto send = [&](int type, float x, float y)
-    {
-        InputEvent e;
-        e.Clear();
-        e.type = type;
-        e.button = type == IET_Motion ? 0 : 1;
-        e.x = static_cast<int>(x);
-        e.y = static_cast<int>(y);
-        builder.HandleInput(e);
-    };
 
-    send(IET_Motion, 700.0f, 400.0f);
+    Send(builder, IET_Motion, 700.0f, 400.0f);
     EXPECT_EQ(builder.GetHover().GetHoveredObject(), door);
-    send(IET_Motion, 100.0f, 100.0f); // empty space
+    Send(builder, IET_Motion, 100.0f, 100.0f); // empty space
     EXPECT_EQ(builder.GetHover().GetHoveredObject(), nullptr);
     // A press keeps the object as the hovered one; its release lights it up again.
-    send(IET_Motion, 700.0f, 400.0f);
-    send(IET_ButtonDown, 700.0f, 400.0f);
-    send(IET_ButtonUp, 700.0f, 400.0f);
+    Send(builder, IET_Motion, 700.0f, 400.0f);
+    Send(builder, IET_ButtonDown, 700.0f, 400.0f);
+    Send(builder, IET_ButtonUp, 700.0f, 400.0f);
     EXPECT_EQ(builder.GetHover().GetHoveredObject(), door);
 
     simulator->SetWinFlag();

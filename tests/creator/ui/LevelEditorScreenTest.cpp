@@ -8,6 +8,7 @@
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/ui/PartFixture.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
@@ -26,56 +27,24 @@
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
-#include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace
 {
-using ScreenTest::ScreenFixture;
-
-// The hub a level of these tests stands in, with no player library.
-using EditorState = ScreenTest::HubGameState;
-
-class LevelEditorScreenTest : public ScreenFixture
+class LevelEditorScreenTest : public CreatorUi::PartFixture
 {
 protected:
     void SetUp() override
     {
-        SetUpScreens("data_game");
-        m_services.emplace(&state);
+        PartFixture::SetUp();
         std::filesystem::create_directories(scratch + "/cloud/custom levels");
-    }
-    void TearDown() override
-    {
-        m_services.reset();
-        ScreenFixture::TearDown();
-    }
-    void Use(LevelEditor& editor)
-    {
-        target = [&editor](const InputEvent& e)
-        {
-            editor.HandleInput(e);
-            return true;
-        };
-        tick = [&editor](float dt) { editor.UpdateGUI(dt); };
-    }
-    static void Send(LevelEditor& editor, int type, float x, float y)
-    {
-        InputEvent e;
-        e.Clear();
-        e.type = type;
-        e.button = type == IET_Motion ? 0 : 1;
-        e.x = static_cast<int>(x);
-        e.y = static_cast<int>(y);
-        editor.HandleInput(e);
     }
     // The index of the toolbar item showing `blueprint`, or -1.
     static int ItemOf(const ListBoxExt& list, const char* blueprint)
@@ -96,9 +65,6 @@ protected:
             n += object->GetName() == blueprint;
         return n;
     }
-
-    EditorState state;
-    std::optional<TestSupport::CreatorServicesScope> m_services;
 };
 
 // Press on a catalogue item, drag it into the level and release: the object is placed where it
