@@ -26,8 +26,6 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
-#include "physics/Model.h"
-#include "physics/PixelCollision.h"
 #include "progress/CustomLevelLibrary.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
@@ -37,11 +35,11 @@
 #include "simulator/InputRecorder.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorScriptHost.h"
 #include "support/CreatorServicesScope.h"
 #include "support/SimulatorTestSupport.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
-#include "simulator/SimulatorScriptHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -110,26 +108,9 @@ protected:
             << editorParams << " } } }\n";
     }
     // An object of the level with a solid square mask of `size` centred on (x, y).
-    Object* Make(const char* blueprint, int x, int y, int size = 10)
+    static Object* Make(const char* blueprint, int x, int y, int size = 10)
     {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        EXPECT_NE(object, nullptr) << blueprint;
-        if (!object)
-            return nullptr;
-        Square(object, size);
-        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        TestSupport::LevelSimulator()->AddObject(object);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return object;
-    }
-    static void Square(Object* object, int size)
-    {
-        PixelCollision& collision = object->GetModel()->GetCollision();
-        collision.SetOffset(Vector2F(Fixed(-size / 2), Fixed(-size / 2)));
-        collision.SetSize(size, size);
-        for (int row = 0; row < size; ++row)
-            for (int col = 0; col < size; ++col)
-                collision.GetMask()->Put(col, row, true);
+        return TestSupport::PutInLevel(blueprint, x, y, size);
     }
 
 public:

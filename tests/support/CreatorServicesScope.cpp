@@ -9,8 +9,13 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "physics/Model.h"
+#include "physics/PixelCollision.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
+#include "simulator/Simulator.h"
+
+#include <gtest/gtest.h>
 
 namespace TestSupport
 {
@@ -21,6 +26,29 @@ std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable)
            ", posy = 100, id = " + std::to_string(index) +
            ", Extensions = { LevelEditor = { hintable = " + (hintable ? "true" : "false") +
            " } } } },";
+}
+
+Object* PutInLevel(const char* blueprint, int x, int y, int square)
+{
+    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    if (!object)
+    {
+        ADD_FAILURE() << "no object of " << blueprint;
+        return nullptr;
+    }
+    if (square > 0)
+    {
+        PixelCollision& collision = object->GetModel()->GetCollision();
+        collision.SetOffset(Vector2F(Fixed(-square / 2), Fixed(-square / 2)));
+        collision.SetSize(square, square);
+        for (int row = 0; row < square; ++row)
+            for (int col = 0; col < square; ++col)
+                collision.GetMask()->Put(col, row, true);
+    }
+    object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
+    LevelSimulator()->AddObject(object);
+    LevelSimulator()->MergePendingObjects();
+    return object;
 }
 
 std::vector<std::string> ObjectNames(const std::vector<Object*>& objects)

@@ -155,22 +155,9 @@ protected:
             << "ObjectData = { Extensions = { LevelEditorExtension = { " << params << " } } }\n";
     }
     // An object of the level with a solid square mask of `size` centred on (x, y).
-    Object* Make(const char* blueprint, int x, int y, int size = 10)
+    static Object* Make(const char* blueprint, int x, int y, int size = 10)
     {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        EXPECT_NE(object, nullptr) << blueprint;
-        if (!object)
-            return nullptr;
-        PixelCollision& collision = object->GetModel()->GetCollision();
-        collision.SetOffset(Vector2F(Fixed(-size / 2), Fixed(-size / 2)));
-        collision.SetSize(size, size);
-        for (int row = 0; row < size; ++row)
-            for (int col = 0; col < size; ++col)
-                collision.GetMask()->Put(col, row, true);
-        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        TestSupport::LevelSimulator()->AddObject(object);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return object;
+        return TestSupport::PutInLevel(blueprint, x, y, size);
     }
     static void MoveCursor(Creator& creator, int x, int y)
     {

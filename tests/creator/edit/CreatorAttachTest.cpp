@@ -19,7 +19,6 @@
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
@@ -84,14 +83,7 @@ protected:
     }
     static Object* Make(const char* blueprint, int x, int y)
     {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        EXPECT_NE(object, nullptr) << blueprint;
-        if (!object)
-            return nullptr;
-        object->ForcePosition(At(x, y));
-        TestSupport::LevelSimulator()->AddObject(object);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return object;
+        return TestSupport::PutInLevel(blueprint, x, y);
     }
     static void MoveCursor(Creator& creator, int x, int y)
     {

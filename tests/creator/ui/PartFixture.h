@@ -5,12 +5,8 @@
 
 #include "creator/Creator.h"
 #include "gui/InputEvent.h"
-#include "object/Object.h"
-#include "object/ObjectManager.h"
-#include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
-#include "support/TestLevel.h"
 
 #include <optional>
 
@@ -54,13 +50,7 @@ protected:
     // An object of the blueprint in the level at (x, y); null when it cannot be made.
     static Object* Add(const char* blueprint, int x, int y)
     {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        if (!object)
-            return nullptr;
-        object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-        TestSupport::LevelSimulator()->AddObject(object);
-        TestSupport::LevelSimulator()->MergePendingObjects();
-        return object;
+        return TestSupport::PutInLevel(blueprint, x, y);
     }
 
     ScreenTest::HubGameState state;
