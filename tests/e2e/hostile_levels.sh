@@ -131,7 +131,16 @@ for _ in $(seq 1 600); do
     grep -q "^Level script: " "$log" 2>/dev/null && break
     sleep 0.05
 done
-sleep 0.5
+# The signal goes once the frame's call has run for a moment: a second of the main thread's time past the
+# script's load (within its two-second guard), however long a loaded machine takes to get there.
+cpu() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat" 2>/dev/null || echo 0; }
+loaded=$(cpu)
+hz=$(getconf CLK_TCK)
+for _ in $(seq 1 600); do
+    [ $(($(cpu) - loaded)) -ge "$hz" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+done
 kill -TERM "$pid"
 ended=no
 for _ in $(seq 1 20); do
