@@ -90,4 +90,19 @@ bool IsKeyDown(int key)
 {
     return g_view && g_view->IsKeyDown(key);
 }
+
+FXManager* Effects()
+{
+    return g_view ? g_view->GetEffects() : nullptr;
+}
+
+SoundInterpreter* Sound()
+{
+    return g_view ? g_view->GetSound() : nullptr;
+}
+
+MessageRouter* Messages()
+{
+    return g_view ? g_view->GetMessages() : nullptr;
+}
 } // namespace SimulationQuery

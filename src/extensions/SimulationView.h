@@ -7,8 +7,11 @@
 #include <vector>
 
 class EmotionManager;
+class FXManager;
+class MessageRouter;
 class Object;
 class PixelCollision;
+class SoundInterpreter;
 
 // The level as the extensions see it. The Simulator implements it and installs itself while it
 // lives (tests step a Simulator of their own). Without one, the extensions see no gravity, no
@@ -59,6 +62,11 @@ public:
         (void)key;
         return false;
     }
+    // The services the level was handed by its owner, which its objects' effects, sounds and
+    // world events go to; null where the level has none (nothing is shown, played or heard).
+    virtual FXManager* GetEffects() const { return nullptr; }
+    virtual SoundInterpreter* GetSound() const { return nullptr; }
+    virtual MessageRouter* GetMessages() const { return nullptr; }
 };
 
 // Installs the view and its running answer (null removes both). The caller keeps it alive
@@ -82,4 +90,7 @@ Object* Hero();
 EmotionManager* Emotions();
 void SetHeroDeadDelayLong();
 bool IsKeyDown(int key);
+FXManager* Effects();
+SoundInterpreter* Sound();
+MessageRouter* Messages();
 } // namespace SimulationQuery

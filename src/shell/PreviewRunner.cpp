@@ -73,6 +73,8 @@ int RunPreviewCommand(const std::string& folder)
         return ExitStatus::kNoDisplay;
     }
     InitializePreviewModules();
+    // The preview module table makes no effect engine, sound or keyboard: the level shows, plays
+    // and reads none of them.
     std::optional<RunningLevel> running(std::in_place,
                                         LevelServices{.messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())

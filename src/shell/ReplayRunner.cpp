@@ -159,6 +159,8 @@ bool PlayPair(const ReplayPair& pair, Simulator& simulator, ReplayResult& result
 int RunReplayCommand(const std::vector<ReplayPair>& pairs)
 {
     InitializeHeadlessModules();
+    // The headless module table makes no effect engine, sound or keyboard: the level shows, plays
+    // and reads none of them.
     std::optional<RunningLevel> running(std::in_place,
                                         LevelServices{.messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())

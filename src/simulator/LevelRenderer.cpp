@@ -22,9 +22,10 @@ bool IsLocked(const Object* o)
     return simkind::IsLockedForDrawing(o);
 }
 
-void RenderEffects(int layer, float fraction)
+// The level's effects of one layer (none when the level was handed no effect manager).
+void RenderEffects(const Simulator& level, int layer, float fraction)
 {
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = level.GetEffects())
         effects->Render(layer, fraction);
 }
 
@@ -59,7 +60,7 @@ void LevelRenderer::Render(float fraction) const
     if (!sim.GetDrawLevel())
         return;
     RenderBackgroundImages(fraction);
-    RenderEffects(FXL_Background, fraction);
+    RenderEffects(sim, FXL_Background, fraction);
     const bool editorView = !sim.IsSimulating();
     const Simulator::PlatformsLayer* layer = sim.GetPlatformsLayer();
     if ((sim.GetUsePlatformsLayer() || sim.IsSimulating()) && layer && layer->sprite)
@@ -70,9 +71,9 @@ void LevelRenderer::Render(float fraction) const
     // items the player placed and the hero are unlocked, and leaving them out of a run hid them
     // exactly while they moved.
     RenderBackgroundObjects(editorView, fraction);
-    RenderEffects(FXL_Midground, fraction);
+    RenderEffects(sim, FXL_Midground, fraction);
     RenderForegroundObjects(fraction);
-    RenderEffects(FXL_Foreground, fraction);
+    RenderEffects(sim, FXL_Foreground, fraction);
     RenderDecor(fraction);
     RenderForegroundImages(fraction);
     RenderPicture(Simulator::kForegroundFolder, sim.GetForegroundPicture());
@@ -166,7 +167,7 @@ void LevelRenderer::RenderForegroundObjects(float fraction) const
             continue;
         if (!goalLayerDrawn && HashString(object->GetName().c_str()) == goal)
         {
-            RenderEffects(FXL_Goal, fraction);
+            RenderEffects(m_simulator, FXL_Goal, fraction);
             goalLayerDrawn = true;
         }
         Draw(object, fraction);

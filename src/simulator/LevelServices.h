@@ -3,11 +3,22 @@
 // the level; a null one is answered neutrally.
 #pragma once
 
+class FXManager;
+class KeySource;
 class MessageRouter;
+class SoundInterpreter;
 
 struct LevelServices
 {
     // The world events the objects post (a sound, a scare), handed to their listeners once a
     // step. Null: nothing is handed out.
     MessageRouter* messages = nullptr;
+    // The effects the level's objects show and the level draws between its layers (the World's
+    // effect manager; effects are seen, never part of the step's state). Null: none are shown.
+    FXManager* effects = nullptr;
+    // The sounds the level's objects and scripts play. Null: the level is silent.
+    SoundInterpreter* sound = nullptr;
+    // The live keyboard, read only to file the hot keys of a run in its input recorder. Null:
+    // no key is down (a replay, a headless run).
+    KeySource* keys = nullptr;
 };

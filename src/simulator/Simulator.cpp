@@ -23,6 +23,7 @@
 #include "physics/PhysicsWorld.h"
 #include "progress/GameUtil.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/KeySource.h"
 #include "simulator/ObjectPrefetch.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "sound/SoundInterpreter.h"
@@ -64,7 +65,7 @@ Simulator::~Simulator()
 {
     Clear();
     m_emotions.reset();
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = m_services.effects)
         effects->StopAllEffects();
     m_physics.RemoveForce(m_gravity.get());
     DestroyPlatformsLayer();
@@ -226,7 +227,8 @@ void Simulator::RemoveOutOfWorldObjects()
 
 void Simulator::SampleHotKeys()
 {
-    if (!m_input || m_input->IsPlayingBack() || !HasKeyboard())
+    const KeySource* keys = m_services.keys;
+    if (!m_input || m_input->IsPlayingBack() || !keys)
         return;
     std::bitset<kKeyCount> watched;
     for (const Object* object : m_objects.active)
@@ -238,12 +240,18 @@ void Simulator::SampleHotKeys()
         // A key tapped between two steps (down and up again before this one) is down for this
         // step and goes up at the next, so the tap is filed like a short press.
         const bool held = m_heldKeys.test(size_t(key));
-        const bool tapped = LiveKeyPresses(key) != m_keyPresses[key];
-        const bool down = watched.test(size_t(key)) && (IsLiveKeyDown(key) || (tapped && !held));
+        const bool tapped = keys->GetKeyPressCount(key) != m_keyPresses[key];
+        const bool down = watched.test(size_t(key)) && (keys->IsKeyDown(key) || (tapped && !held));
         if (down != held)
             m_input->RecordKeyState(key, down);
     }
     TakeKeyPresses();
+}
+
+void Simulator::TakeKeyPresses()
+{
+    for (int key = 0; key < kKeyCount; ++key)
+        m_keyPresses[key] = m_services.keys ? m_services.keys->GetKeyPressCount(key) : 0;
 }
 
 void Simulator::TakeQueuedClicks()
@@ -369,7 +377,7 @@ void Simulator::StopSimulation()
     m_holes.clear();
     m_explosions.clear();
     m_regions.clear();
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = m_services.effects)
         effects->StopAllEffects();
     m_objects.EndRun();
     {
@@ -386,7 +394,7 @@ void Simulator::StopSimulation()
              });
         m_emotions->Reset();
     }
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    if (SoundInterpreter* sound = m_services.sound)
         sound->StopAllSharedPatches();
     RestoreImageOffsets();
     m_simulating = false;
@@ -426,11 +434,11 @@ void Simulator::Clear()
     m_holes.clear();
     m_explosions.clear();
     m_regions.clear();
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = m_services.effects)
         effects->StopAllEffects();
     m_objects.DeleteAll();
     m_emotions->DestroyObjects();
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    if (SoundInterpreter* sound = m_services.sound)
         sound->StopAllSharedPatches();
     ClearImages();
     // No name is never refused.
@@ -563,7 +571,7 @@ void Simulator::RemoveObject(Object* object)
         Erase(m_objects.level, object);
     else
         Erase(m_objects.pendingAdd, object);
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = m_services.effects)
         effects->StopObjectEffects(object);
     m_objects.Delete(object);
 }

@@ -262,6 +262,11 @@ public:
     void SetHeroDeadDelayLong() override;
     // The hot keys held during the current step, as the input recorder hands them to the step.
     bool IsKeyDown(int key) const override;
+    // The services the level was handed.
+    FXManager* GetEffects() const override { return m_services.effects; }
+    SoundInterpreter* GetSound() const override { return m_services.sound; }
+    MessageRouter* GetMessages() const override { return m_services.messages; }
+    const LevelServices& GetServices() const { return m_services; }
 
     // ---- Heroes ----
     // The level's three heroes; the level loader files them here (EmotionManager::AddObject).
@@ -338,13 +343,9 @@ private:
     void UpdateLayerTexture();
     bool IsBuilderPicking() const;
     // Hot keys of the active clickables whose state changed since the last step are filed
-    // in the recorder (record mode), then the step takes them back with the clicks.
+    // in the recorder (record mode), then the step takes them back with the clicks. The live
+    // keyboard (the level's key source) is read only here.
     void SampleHotKeys();
-    // The live keyboard (the input manager), read only to file hot keys in the recorder: a
-    // key's state, and how often it has gone down so far.
-    static bool HasKeyboard();
-    static bool IsLiveKeyDown(int key);
-    static uint32_t LiveKeyPresses(int key);
     // The live press counts as the last step saw them (a run starts from the counts then).
     void TakeKeyPresses();
     void AddImage(std::vector<ScrollingImage>& list, bool scaleRepeat, const char* name,

@@ -11,6 +11,7 @@
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/GUIScreen.h"
+#include "gui/InputManager.h"
 #include "gui/MessageBoxDialog.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
@@ -21,6 +22,7 @@
 #include "screens/PuzzleMap.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenViewer.h"
+#include "simulator/KeySource.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
@@ -648,9 +650,14 @@ void World::ResetCreator()
 bool World::CreateRunningLevel()
 {
     // The level borrows the services the module tables made.
-    if (!m_level)
-        m_level =
-            std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance()});
+    if (m_level)
+        return true;
+    if (const InputManager* input = InputManager::GetInstance())
+        m_keys = std::make_unique<InputKeys>(*input);
+    m_level = std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance(),
+                                                           .effects = FXManager::GetInstance(),
+                                                           .sound = SoundInterpreter::GetInstance(),
+                                                           .keys = m_keys.get()});
     return true;
 }
 
@@ -660,6 +667,7 @@ void World::DestroyRunningLevel()
         return;
     m_creator.reset();
     m_level.reset();
+    m_keys.reset();
 }
 
 Simulator* World::GetSimulator() const

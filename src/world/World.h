@@ -16,6 +16,7 @@
 class Creator;
 struct CreatorContext;
 class GameScriptHost;
+class KeySource;
 class MainMenu;
 class Object;
 class PuzzleMap;
@@ -279,6 +280,8 @@ private:
     float m_renderFraction = 0.0f;
     std::unique_ptr<MainMenu> m_mainMenu;
     std::unique_ptr<PuzzleMap> m_puzzleMap;
+    // The input manager's keys, which the level reads for its hot keys (made with it).
+    std::unique_ptr<KeySource> m_keys;
     // Declared before the Creator, which works on its Simulator.
     std::unique_ptr<RunningLevel> m_level;
     std::unique_ptr<Creator> m_creator;

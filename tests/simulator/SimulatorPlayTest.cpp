@@ -141,11 +141,15 @@ TEST_F(SimulatorFixture, HotKeysComeFromTheRecorderAndReplayOnTheSameSteps)
 TEST_F(SimulatorFixture, AHotKeyTappedBetweenTwoStepsIsHeldForOneStep)
 {
     InstallLuaLibExtensions();
-    Object* door = Add("trapdoor", Vector2F(Fixed(300), Fixed(300)));
-    ASSERT_NE(nullptr, door);
+    // The keyboard comes first and the level reads it, as the game's modules make them.
     ViewportRecord viewport;
     InputManager::Create(viewport);
     InputManager& keyboard = *InputManager::GetInstance();
+    m_level.reset();
+    m_level.emplace();
+    m_simulator = &m_level->GetSimulator();
+    Object* door = Add("trapdoor", Vector2F(Fixed(300), Fixed(300)));
+    ASSERT_NE(nullptr, door);
     const auto key = [&](bool down)
     {
         SDL_Event e{};
@@ -175,6 +179,9 @@ TEST_F(SimulatorFixture, AHotKeyTappedBetweenTwoStepsIsHeldForOneStep)
     EXPECT_EQ(recorder->GetFrames()[1].size(), 1u);
     EXPECT_EQ(recorder->GetFrames()[2].size(), 1u);
     Sim().StopSimulation();
+    // The level goes before the keyboard it reads.
+    m_level.reset();
+    m_simulator = nullptr;
     InputManager::Destroy();
 }
 

@@ -218,16 +218,19 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
         SoundInterpreterScope sound(
             std::make_unique<SoundInterpreter>(std::move(output), GameSoundFiles()));
         RegisterOutputHandler(&log);
+        // A level over that sound service (the fixture's was made before it, silent).
+        TestSupport::LevelScope heard;
+        Simulator& simulator = heard.GetSimulator();
 
         ReplayLevel kept;
         InputRecorder recorder;
         const Filepath::Path level(
             TestSupport::SourcePath("tests/soundlevel/data/fan_treat_emotion.vrk"));
-        ASSERT_TRUE(LoadLevelForReplay(level, Sim(), &kept));
+        ASSERT_TRUE(LoadLevelForReplay(level, simulator, &kept));
         ASSERT_TRUE(LoadReplayFile(level, recorder));
         // The run keeps to real time, as the driver writes in real time.
         const Clock::time_point begin = Clock::now();
-        PlayReplay(Sim(), recorder, &kept,
+        PlayReplay(simulator, recorder, &kept,
                    [&](uint32_t steps)
                    {
                        sound.Get()->Update();
@@ -235,7 +238,7 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
                        std::this_thread::sleep_until(
                            begin + std::chrono::microseconds(int64_t(steps * kStepSeconds * 1e6)));
                    });
-        Sim().Clear();
+        simulator.Clear();
         // Let the last sounds play out before the device closes.
         for (int i = 0; i < 50; ++i)
         {

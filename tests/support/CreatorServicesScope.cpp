@@ -99,10 +99,12 @@ EffectsScope::EffectsScope()
 {
     InstallLuaLibFX();
     ok = InitFXEngine(nullptr);
+    m_level.emplace();
 }
 
 EffectsScope::~EffectsScope()
 {
+    m_level.reset();
     FXManager::Destroy();
 }
 } // namespace TestSupport

@@ -52,8 +52,9 @@ Object* PutInLevel(const char* blueprint, int x, int y, int square = 0);
 std::vector<std::string> ObjectNames(const std::vector<Object*>& objects);
 
 // While it lives: the effects engine with the DATA: folder's effect files and the effects'
-// script library, as the game starts them; going, every effect stops with the engine. `ok`
-// tells whether the engine started.
+// script library, as the game starts them, and a level over it (LevelScope, the innermost: the
+// level a test's Creator then works on shows its objects' effects); going, the level ends and
+// every effect stops with the engine. `ok` tells whether the engine started.
 struct EffectsScope
 {
     EffectsScope();
@@ -61,5 +62,8 @@ struct EffectsScope
     EffectsScope(const EffectsScope&) = delete;
     EffectsScope& operator=(const EffectsScope&) = delete;
     bool ok = false;
+
+private:
+    std::optional<LevelScope> m_level;
 };
 } // namespace TestSupport

@@ -144,13 +144,15 @@ void TourFixture::SetUp()
     m_ownRouter = MessageRouter::GetInstance() == nullptr;
     if (m_ownRouter)
         MessageRouter::Create();
-    // The services and the level, whose objects' scripts cast over its terrain as in the game.
-    m_services.emplace(&state);
-    // Effects and the game library, as in the game: object and level scripts call both.
-    InstallLuaLibAnimation();
-    InstallLuaLibFX();
+    // The effects, made before the level, which shows them as the game's does.
     InitFXEngine(nullptr);
     m_effects = true;
+    // The services and the level, whose objects' scripts cast over its terrain as in the game.
+    m_services.emplace(&state);
+    // The effects' and the game's script libraries, as in the game: object and level scripts
+    // call both.
+    InstallLuaLibAnimation();
+    InstallLuaLibFX();
     InstallLuaLibGame();
     InstallLuaLibExtensions();
     // The drawing order, which also orders the objects' updates in a run (data tables are read
@@ -164,9 +166,9 @@ void TourFixture::SetUp()
 }
 void TourFixture::TearDown()
 {
+    m_services.reset();
     if (m_effects)
         FXManager::Destroy();
-    m_services.reset();
     if (m_ownRouter)
         MessageRouter::Destroy();
     if (m_window)

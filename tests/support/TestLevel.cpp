@@ -1,28 +1,58 @@
 // The test's own level.
 #include "support/TestLevel.h"
 
+#include "fxengine/FXManager.h"
+#include "gui/InputManager.h"
+#include "simulator/KeySource.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 #include "util/MessageRouter.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace TestSupport
 {
 namespace
 {
 RunningLevel* g_current = nullptr;
+
+std::unique_ptr<KeySource> LiveKeys()
+{
+    const InputManager* input = InputManager::GetInstance();
+    return input ? std::make_unique<InputKeys>(*input) : nullptr;
+}
+} // namespace
+
+LevelScope::LevelScope() : m_keys(LiveKeys())
+{
+    m_borrowed = LevelServices{.messages = MessageRouter::GetInstance(),
+                               .effects = FXManager::GetInstance(),
+                               .sound = SoundInterpreter::GetInstance(),
+                               .keys = m_keys.get()};
+    m_level = std::make_unique<RunningLevel>(m_borrowed);
+    m_previous = g_current;
+    g_current = m_level.get();
 }
 
-// Over the services the fixture made before it.
-LevelScope::LevelScope()
-    : m_level(
-          std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance()})),
-      m_previous(g_current)
+LevelScope::LevelScope(const LevelServices& services)
+    : m_level(std::make_unique<RunningLevel>(services)), m_previous(g_current)
 {
     g_current = m_level.get();
 }
 
 LevelScope::~LevelScope()
 {
+    // A fixture that ended a service before the level it lent it to would have the level's end
+    // reach a dead service: told here, where the test can still be named, instead.
+    if ((m_borrowed.messages && m_borrowed.messages != MessageRouter::GetInstance()) ||
+        (m_borrowed.effects && m_borrowed.effects != FXManager::GetInstance()) ||
+        (m_borrowed.sound && m_borrowed.sound != SoundInterpreter::GetInstance()))
+    {
+        std::fprintf(stderr, "LevelScope: a service of the level ended before the level\n");
+        std::abort();
+    }
     g_current = m_previous;
     m_level.reset();
 }

@@ -2,6 +2,8 @@
 // the game's is (its physics world and Simulator, current while it lives).
 #pragma once
 
+#include "simulator/LevelServices.h"
+
 #include <memory>
 
 class CreatorLinks;
@@ -18,7 +20,13 @@ namespace TestSupport
 class LevelScope
 {
 public:
+    // Over the services the fixture made before it, as the game's modules hand them to the
+    // World's level: the message router, the effect manager, the sound service and the input
+    // manager's keys (each null where the fixture made none). A service made after the scope
+    // is not the level's: a fixture makes it first, or hands it in below.
     LevelScope();
+    // Over the services given (they outlive the scope).
+    explicit LevelScope(const LevelServices& services);
     ~LevelScope();
     LevelScope(const LevelScope&) = delete;
     LevelScope& operator=(const LevelScope&) = delete;
@@ -27,6 +35,10 @@ public:
     Simulator& GetSimulator() const;
 
 private:
+    // The keys of the input manager, when the level reads them (made by the first constructor).
+    std::unique_ptr<KeySource> m_keys;
+    // What the first constructor borrowed from the fixture (checked still alive at the end).
+    LevelServices m_borrowed;
     std::unique_ptr<RunningLevel> m_level;
     RunningLevel* m_previous;
 };
