@@ -28,15 +28,16 @@ EmotionExtension::EmotionExtension(const EmotionExtension& other)
 
 EmotionExtension::~EmotionExtension()
 {
-    if (m_router && m_router == MessageRouter::GetInstance())
-        m_router->RemoveListener(&EmotionExtension::OnMessage, this);
+    if (MessageRouter* router = m_router.Get())
+        router->RemoveListener(&EmotionExtension::OnMessage, this);
 }
 
 void EmotionExtension::Listen()
 {
-    m_router = MessageRouter::GetInstance();
-    if (m_router)
-        m_router->AddListener(&EmotionExtension::OnMessage, this);
+    MessageRouter* router = SimulationQuery::Messages();
+    m_router = router ? router->GetHandle() : Util::WeakHandle<MessageRouter>();
+    if (router)
+        router->AddListener(&EmotionExtension::OnMessage, this);
 }
 
 void EmotionExtension::LoadParams(LuaTable& table)

@@ -10,8 +10,8 @@
 // Carried by each of the hero's three objects (its presence marks a hero). It plays the change
 // effect on the step after its hero became current, tells scripts whether the change is
 // recent, plays the walker's trip sound, and turns scare messages near the current hero into
-// fear. Extensions made for objects listen to the message router from their Clone until they
-// are destroyed; the registry's prototype does not listen.
+// fear. Extensions made for objects listen to the current level's message router from their
+// Clone until they are destroyed; the registry's prototype does not listen.
 class EmotionExtension final : public ObjectExtension<ET_Emotion>
 {
 public:
@@ -52,6 +52,7 @@ private:
     std::string m_name;
     bool m_changed = false;
     Fixed m_recentTime;
-    // The router this extension listens to (null: none), so that it leaves only that one.
-    MessageRouter* m_router = nullptr;
+    // The router this extension listens to, if any, so that it leaves only that one, and only
+    // while it lives.
+    Util::WeakHandle<MessageRouter> m_router;
 };

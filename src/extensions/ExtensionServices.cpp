@@ -1,6 +1,8 @@
-// Effects, sounds and achievements of the gameplay extensions, through the game's services.
+// Effects, sounds and achievements of the gameplay extensions, through the current level's
+// services and the game's achievement hook.
 #include "extensions/ExtensionServices.h"
 
+#include "extensions/SimulationView.h"
 #include "fxengine/FXManager.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
@@ -26,7 +28,7 @@ void Notify(Request kind, const char* name, const Vector2& at)
 FXHandle SpawnEffect(const char* name, const Vector2& at)
 {
     Notify(Request::Effect, name, at);
-    FXManager* effects = FXManager::GetInstance();
+    FXManager* effects = SimulationQuery::Effects();
     return effects && name ? effects->TrySpawnEffect(name, nullptr, &at) : FXHandle();
 }
 
@@ -42,7 +44,7 @@ void PlaySound(const char* event, const Vector2F& at)
 {
     const Vector2 position = at.ToFloats();
     Notify(Request::Sound, event, position);
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance(); sound && event)
+    if (SoundInterpreter* sound = SimulationQuery::Sound(); sound && event)
         sound->PlayPatch(event, 0, 0.0f, &position);
 }
 

@@ -12,10 +12,11 @@ class Object;
 
 namespace ExtensionServices
 {
-// Each request goes to the real service: effects to the effect manager (a missing or broken
-// effect file is logged and gives an empty handle), sounds to the sound interpreter, and
+// Each request goes to the real service: effects to the effect manager of the current level (a
+// missing or broken effect file is logged and gives an empty handle), sounds to its sound
+// service, both as the level's owner handed them to it (SimulationQuery::Effects, Sound), and
 // achievements to the game through the Object library's achievement hook. Without the service
-// a request does nothing.
+// (no current level, or a level handed none) a request does nothing.
 
 // A free-standing effect (no owner) at a point in world units.
 FXHandle SpawnEffect(const char* name, const Vector2& at);

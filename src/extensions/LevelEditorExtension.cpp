@@ -157,7 +157,7 @@ void LevelEditorExtension::ShowXMark(bool show)
         m_cross.Stop(false);
         return;
     }
-    FXManager* effects = FXManager::GetInstance();
+    FXManager* effects = SimulationQuery::Effects();
     if (m_cross.IsValid() || !effects || !GetOwner())
         return;
     const Vector2 position = ToFloat(GetOwner()->GetPosition());
@@ -178,7 +178,7 @@ void LevelEditorExtension::ShowMoveGhost(bool show, const Vector2F& position,
     const Vector2 at = ToFloat(position);
     if (m_ghost.IsValid())
         m_ghost.SetEffectPosition(at);
-    else if (FXManager* effects = FXManager::GetInstance())
+    else if (FXManager* effects = SimulationQuery::Effects())
     {
         m_ghost = effects->TrySpawnEffect("world/move_ghost", nullptr, &at);
         // The ghost shows the object's own picture: a platform's image, else the frame its
@@ -382,7 +382,7 @@ void LevelEditorExtension::UpdateHighlight()
     // effect file's type follows the owner); it takes its tint and layer while it runs.
     if (!m_highlight.IsValid())
     {
-        if (FXManager* effects = FXManager::GetInstance())
+        if (FXManager* effects = SimulationQuery::Effects())
         {
             const Vector2 position = ToFloat(owner->GetPosition());
             m_highlight = effects->TrySpawnEffect("world/item_highlight", owner, &position);

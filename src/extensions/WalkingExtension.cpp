@@ -233,7 +233,7 @@ void WalkingExtension::SpawnDebris()
         if (shape.GetMask() && PointInMaskBounds(*shape.GetMask(), shape.position, m_live.probeEnd))
             return;
     }
-    FXManager* effects = FXManager::GetInstance();
+    FXManager* effects = SimulationQuery::Effects();
     if (!effects)
         return;
     Object& owner = *GetOwner();

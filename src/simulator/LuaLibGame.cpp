@@ -5,6 +5,7 @@
 
 #include "animation/Animation.h"
 #include "extensions/CollisionReport.h"
+#include "extensions/SimulationView.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectHandle.h"
@@ -533,10 +534,11 @@ void CompleteHub(lua_State* L)
 }
 
 // ---- Sound ----
+// Through the sound service the current level was handed (none: silent).
 
 SoundHandle CreateSound(const char* event, bool flag, float volume, const Vector2F& position)
 {
-    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    SoundInterpreter* sound = SimulationQuery::Sound();
     if (!sound || !event)
         return {};
     const Vector2 at = position.ToFloats();
@@ -545,13 +547,13 @@ SoundHandle CreateSound(const char* event, bool flag, float volume, const Vector
 
 void PlaySharedPatch(const char* event)
 {
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance(); sound && event)
+    if (SoundInterpreter* sound = SimulationQuery::Sound(); sound && event)
         sound->PlaySharedPatch(event);
 }
 
 void StopSharedPatch(const char* event)
 {
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance(); sound && event)
+    if (SoundInterpreter* sound = SimulationQuery::Sound(); sound && event)
         sound->StopSharedPatch(event);
 }
 

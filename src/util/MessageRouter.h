@@ -4,6 +4,7 @@
 
 #include "math/Fixed.h"
 #include "util/Singleton.h"
+#include "util/WeakHandle.h"
 
 #include <deque>
 #include <memory>
@@ -81,6 +82,8 @@ public:
 
     size_t GetQueuedCount() const { return m_queue.size(); }
     size_t GetListenerCount() const;
+    // A handle that knows when this router has ended (a listener leaves only a live router).
+    Util::WeakHandle<MessageRouter> GetHandle() { return {this, m_life}; }
 
 private:
     void Retire(std::unique_ptr<Listener>& listener);
@@ -89,4 +92,5 @@ private:
     std::vector<std::unique_ptr<Listener>> m_listeners; // null slots: removed during dispatch
     std::vector<std::unique_ptr<Listener>> m_retired;   // freed when dispatch ends
     int m_dispatchDepth = 0;
+    Util::LifeToken m_life;
 };

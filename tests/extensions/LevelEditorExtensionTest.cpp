@@ -16,6 +16,7 @@
 #include "object/Object.h"
 #include "scenes/ExtensionScene.h"
 #include "script/LuaTable.h"
+#include "support/TestLevel.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -30,15 +31,21 @@ protected:
     void SetUp() override
     {
         ExtensionFixture::SetUp();
+        m_level.emplace();
         WriteBlueprint("placed", R"(ObjectData = { Extensions = { LevelEditorExtension = {
             locked = true, rotate_divisions = 8, hover_rotate_extent = 10, hover_rotate_speed = 4,
             max_slide_speed = 0, min_slide_speed = 10 } } })");
     }
     void TearDown() override
     {
+        m_level.reset();
         LevelEditorServices::Get() = LevelEditorServices();
         ExtensionFixture::TearDown();
     }
+
+    // The editor's marks (the selection's glow, the cross, the move ghost) are effects of the
+    // level they are shown over, the World's in the game: here the test's, current meanwhile.
+    std::optional<TestSupport::LevelScope> m_level;
 };
 
 TEST_F(LevelEditorExtensionTest, ParametersSavedKeysAndLoadWithoutTheTable)
