@@ -5,11 +5,14 @@
 #include "extensions/EmotionExtension.h"
 #include "extensions/EmotionManager.h"
 #include "extensions/PhysicsExtension.h"
+#include "fxengine/FXManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "scenes/ExtensionScene.h"
 #include "script/LuaTable.h"
+#include "simulator/LevelServices.h"
+#include "support/TestLevel.h"
 #include "util/MessageRouter.h"
 
 #include <cstdint>
@@ -301,6 +304,50 @@ TEST_F(EmotionTest, ScareMessagesWithinTheRadius)
     EXPECT_EQ(MessageRouter::GetInstance()->GetListenerCount(), 0u)
         << "the heroes' extensions stopped listening";
     MessageRouter::Destroy();
+}
+
+// A hero's change effect and cry go to the services of the level it plays in, as the level's
+// owner handed them, and it listens for scares on that level's router: with a level made over
+// another (a test's inside the World's) the later one's, and the one beneath's again once the
+// later one has ended. The process-wide services get none of it.
+TEST_F(EmotionTest, RequestsGoToTheServicesOfTheLevelTheHeroPlaysIn)
+{
+    struct Services
+    {
+        FXManager effects{nullptr};
+        RecordingSound sound;
+        MessageRouter router;
+        LevelServices Handed()
+        {
+            return LevelServices{.messages = &router, .effects = &effects, .sound = &sound};
+        }
+    } beneath, above;
+    const TestSupport::LevelScope lower(beneath.Handed());
+    // A hero of the current level that has just changed, at its next update.
+    const auto changed = [this](const char* blueprint)
+    {
+        Object* hero = Create(blueprint);
+        Emotion(hero).OnEmotionChanged();
+        Emotion(hero).Update(Fixed(1) / Fixed(30));
+    };
+    {
+        const TestSupport::LevelScope upper(above.Handed());
+        changed("mood_happy");
+        EXPECT_EQ(above.effects.GetLiveEffects().size(), 1u) << "the change effect";
+        EXPECT_EQ(above.sound.events, std::vector<std::string>{"vrik2/Vrk/General/happy"});
+        EXPECT_EQ(above.router.GetListenerCount(), 1u) << "the hero hears the scares";
+        EXPECT_TRUE(beneath.effects.GetLiveEffects().empty());
+        EXPECT_TRUE(beneath.sound.events.empty());
+        EXPECT_EQ(beneath.router.GetListenerCount(), 0u);
+    }
+    changed("mood_scared");
+    EXPECT_EQ(beneath.effects.GetLiveEffects().size(), 1u);
+    EXPECT_EQ(beneath.sound.events, std::vector<std::string>{"vrik2/Vrk/General/happy"});
+    EXPECT_EQ(beneath.router.GetListenerCount(), 1u);
+    EXPECT_EQ(above.sound.events.size(), 1u) << "nothing more for the level that ended";
+    EXPECT_TRUE(FXManager::GetInstance()->GetLiveEffects().empty());
+    EXPECT_TRUE(m_sound->events.empty());
+    EXPECT_EQ(m_requests.effects.size(), 2u) << "the observer sees every request";
 }
 
 // A level restart brings back the start emotion with empty accumulators and shows only its

@@ -4,14 +4,23 @@
 #include "simulator/RunningLevel.h"
 
 #include "extensions/SimulationView.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "object/GuidPool.h"
 #include "object/LevelRunning.h"
 #include "object/LuaLibObject.h"
+#include "shell/ReplayRunner.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/KeySource.h"
+#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "sound/LuaLibSound.h"
 #include "sound/SoundInterpreter.h"
+#include "support/ScreenTestSupport.h"
 #include "support/SimulatorTestSupport.h"
 #include "util/MessageRouter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -107,4 +116,76 @@ TEST_F(SimulatorFixture, ALevelHandsOutMessagesThroughTheRouterItWasGiven)
     EXPECT_EQ(heard.count, 1) << "the fixture's level, given the router, hands the message out";
     Sim().StopSimulation();
     router.RemoveListener(&Heard::On, &heard);
+}
+
+namespace
+{
+// A keyboard with every key held, pressed once more at each look.
+struct EveryKeyHeld : KeySource
+{
+    bool IsKeyDown(int) const override { return true; }
+    uint32_t GetKeyPressCount(int) const override { return ++presses; }
+    mutable uint32_t presses = 0;
+};
+} // namespace
+
+// Effects, sounds and the keyboard are seen and heard, never part of the step: a replay played in
+// a level handed none of them ends in the same state as in a level handed all three. The
+// objects' effects and sounds go to the services of their level: the second shows and plays them,
+// the first stays silent though the process has a sound service of its own. (Effects an object's
+// script makes through the "FX" library still go to the process's effect manager.)
+TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameState)
+{
+    InstallLuaLibGame();
+    RegisterLuaLibSound();
+    // The effect files' library, and the process's effect manager beside the level's.
+    InstallLuaLibFX();
+    ASSERT_TRUE(InitFXEngine(nullptr));
+    const struct EndEffects
+    {
+        ~EndEffects() { FXManager::Destroy(); }
+    } endEffects;
+    auto recording = std::make_unique<ScreenTest::RecordingSound>();
+    const ScreenTest::RecordingSound& processSound = *recording;
+    const SoundInterpreterScope lent(std::move(recording));
+    FXManager effects(nullptr);
+    ScreenTest::RecordingSound sound;
+    EveryKeyHeld keys;
+    struct Run
+    {
+        uint64_t hash = 0;
+        size_t mostEffects = 0;
+    };
+    const auto play = [&effects](const LevelServices& services)
+    {
+        GuidPool::ResetAll();
+        const TestSupport::LevelScope level(services);
+        Simulator& simulator = level.GetSimulator();
+        const Filepath::Path file(
+            TestSupport::SourcePath("tests/soundlevel/data/fan_treat_emotion.vrk"));
+        ReplayLevel kept;
+        InputRecorder recorder;
+        EXPECT_TRUE(LoadLevelForReplay(file, simulator, &kept));
+        EXPECT_TRUE(LoadReplayFile(file, recorder));
+        Run run;
+        const auto look = [&](uint32_t)
+        { run.mostEffects = std::max(run.mostEffects, effects.GetLiveEffects().size()); };
+        run.hash = PlayReplay(simulator, recorder, &kept, look).hash;
+        simulator.Clear();
+        return run;
+    };
+    const LevelServices plain{.messages = MessageRouter::GetInstance()};
+    const Run silent = play(plain);
+    EXPECT_TRUE(processSound.played.empty() && processSound.started.empty()) << "no sound played";
+    LevelServices handed = plain;
+    handed.effects = &effects;
+    handed.sound = &sound;
+    handed.keys = &keys;
+    const Run heard = play(handed);
+    EXPECT_EQ(silent.mostEffects, 0u);
+    EXPECT_GT(heard.mostEffects, 0u) << "the eaten treat's and the hero's change effects";
+    EXPECT_FALSE(sound.played.empty()) << "the run's sounds";
+    EXPECT_TRUE(processSound.played.empty() && processSound.started.empty())
+        << "only the level's services are asked";
+    EXPECT_EQ(silent.hash, heard.hash);
 }
