@@ -16,6 +16,7 @@
 class Model;
 class ObjectBlueprint;
 class ObjectExtensionBase;
+class ObjectStore;
 class PhysicsWorld;
 class Sprite;
 using SpritePtr = std::shared_ptr<Sprite>;
@@ -34,9 +35,9 @@ enum ObjectFlag : uint8_t
     OF_SkipExtensionUpdates = 1 << 3,
 };
 
-// Objects are made, cloned and deleted by the ObjectManager only; everything else refers to
-// them by GUID or ObjectHandle. Main thread only. Every call into the object's script or its
-// extensions runs inside its ObjectRandomScope.
+// Objects are made and cloned by the ObjectManager into a store (ObjectStore) that owns and
+// deletes them; everything else refers to them by GUID or ObjectHandle. Main thread only. Every
+// call into the object's script or its extensions runs inside its ObjectRandomScope.
 class Object
 {
 public:
@@ -150,6 +151,8 @@ public:
     void SetDrawRotation(float radians) { m_drawRotation = radians; }
     void SetDrawScaleFactor(float factor) { m_drawScaleFactor = factor; }
     int GetID() const { return m_guid; }
+    // The store that owns the object (null once it is removed).
+    ObjectStore* GetStore() const { return m_store; }
     bool IsDead() const { return m_dead; }
     Fixed GetAge() const { return m_age; }
     uint32_t GetSeed() const { return m_seed; }
@@ -206,6 +209,8 @@ public:
     uint64_t GetSerial() const { return m_serial; }
 
 private:
+    friend class ObjectStore;
+
     void AddExtensions(LuaTable& table);
     // Takes the extension into its slot (replacing any earlier one); null when its type names
     // no slot (the extension is dropped).
@@ -254,4 +259,5 @@ private:
     Util::WeakHandle<PhysicsWorld> m_world;
     uint64_t m_serial;
     Util::LifeToken m_life;
+    ObjectStore* m_store = nullptr;
 };

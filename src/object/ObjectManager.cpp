@@ -5,7 +5,6 @@
 #include "object/GuidPool.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "object/ObjectRandomScope.h"
 #include "script/LuaTable.h"
 #include "util/HashString.h"
 #include "util/Log.h"
@@ -43,28 +42,11 @@ ObjectManager::ObjectManager() = default;
 
 ObjectManager::~ObjectManager()
 {
-    for (Object* object : m_objects)
+    // Leftovers are deleted by the store, so their GUIDs go back to the pool and nothing leaks.
+    for (Object* object : m_loose.GetObjects())
         Warning("%s was not deleted!", object->GetName().c_str());
-    if (!m_objects.empty())
+    if (!m_loose.GetObjects().empty())
         Warning("Not all objects were deleted!");
-    // Leftovers are deleted too, so their GUIDs go back to the pool and nothing leaks.
-    std::vector<std::unique_ptr<Object>> leftovers;
-    leftovers.swap(m_owned);
-    m_objects.clear();
-    for (std::unique_ptr<Object>& object : leftovers)
-    {
-        GuidPool::Release(object->GetID());
-        object.reset();
-    }
-    // Before the blueprints they name go.
-    m_pendingDeletes.clear();
-}
-
-Object* ObjectManager::Adopt(std::unique_ptr<Object> object)
-{
-    m_objects.push_back(object.get());
-    m_owned.push_back(std::move(object));
-    return m_objects.back();
 }
 
 ObjectBlueprint* ObjectManager::GetOrCreateBlueprint(const std::string& name, bool& created)
@@ -87,9 +69,9 @@ const ObjectBlueprint* ObjectManager::FindBlueprint(const std::string& name) con
     return it == m_blueprints.end() ? nullptr : it->second.get();
 }
 
-Object* ObjectManager::CreateObject(const char* name)
+Object* ObjectManager::CreateObject(const char* name, ObjectStore& into)
 {
-    DeletePending();
+    into.DeletePending();
     const std::string text = name ? name : "";
     if (!IsSafeBlueprintName(text))
     {
@@ -116,12 +98,12 @@ Object* ObjectManager::CreateObject(const char* name)
         script.GetString("help_text_tip", &blueprint->helpTextTip);
     }
     guid.Keep();
-    return Adopt(std::move(object));
+    return into.Adopt(std::move(object));
 }
 
-Object* ObjectManager::CloneObject(const Object& source)
+Object* ObjectManager::CloneObject(const Object& source, ObjectStore& into)
 {
-    DeletePending();
+    into.DeletePending();
     GuidClaim guid(GuidPool::TakeHead());
     if (guid.Get() == 0)
         return nullptr;
@@ -132,7 +114,7 @@ Object* ObjectManager::CloneObject(const Object& source)
         return nullptr;
     }
     guid.Keep();
-    Object* object = Adopt(std::move(made));
+    Object* object = into.Adopt(std::move(made));
     object->SetFacing(source.GetRawFacing());
     object->ForcePosition(source.GetPosition());
     object->SetFlipped(source.GetFlipped());
@@ -143,52 +125,14 @@ void ObjectManager::RemoveObject(Object* object)
 {
     if (!object)
         return;
-    auto it = std::find(m_objects.begin(), m_objects.end(), object);
-    if (it == m_objects.end())
+    ObjectStore* owner = ObjectStore::OwnerOf(object);
+    if (!owner)
     {
         // Not dereferenced: it may be a pointer to an object removed before.
         Warning("RemoveObject: the object is not managed here (removed twice?)");
         return;
     }
-    const auto index = it - m_objects.begin();
-    std::unique_ptr<Object> owned = std::move(m_owned[static_cast<size_t>(index)]);
-    m_owned.erase(m_owned.begin() + index);
-    m_objects.erase(it);
-    GuidPool::Release(object->GetID());
-    object->Destroy(false);
-    if (ObjectRandomScope::GetDepth(object) > 0)
-    {
-        // Its own script or extension is running further up the stack: deleting it now would
-        // close a Lua state that is executing. It is deleted once that call has returned.
-        m_pendingDeletes.push_back(std::move(owned));
-        return;
-    }
-    owned.reset();
-    DeletePending();
-}
-
-void ObjectManager::DeletePending()
-{
-    for (size_t i = 0; i < m_pendingDeletes.size();)
-    {
-        if (ObjectRandomScope::GetDepth(m_pendingDeletes[i].get()) > 0)
-        {
-            ++i;
-            continue;
-        }
-        // Taken out first: deleting an object may run code that removes others.
-        std::unique_ptr<Object> object = std::move(m_pendingDeletes[i]);
-        m_pendingDeletes.erase(m_pendingDeletes.begin() + static_cast<std::ptrdiff_t>(i));
-        object.reset();
-    }
-}
-
-Object* ObjectManager::FindObjectByGUID(int guid) const
-{
-    for (Object* object : m_objects)
-        if (object->GetID() == guid)
-            return object;
-    return nullptr;
+    owner->Remove(object);
 }
 
 bool ObjectManager::LoadDrawingOrder(const char* path)

@@ -1,6 +1,7 @@
-// The object manager: owns every game object, its blueprints and the drawing order.
+// The object manager: the blueprints, the drawing order and the making of objects.
 #pragma once
 
+#include "object/ObjectStore.h"
 #include "util/Singleton.h"
 
 #include <memory>
@@ -11,8 +12,10 @@
 class Object;
 class ObjectBlueprint;
 
-// Objects are created from blueprint scripts "DATA:Objects/<name>.lua" and owned here until
-// RemoveObject. Main thread only.
+// Objects are created from blueprint scripts "DATA:Objects/<name>.lua" into a store that owns
+// them: a running level's for the level's objects, or the manager's own for objects of no level
+// (the interface's pictures, the toolbar's shown items, tests' loose objects). GUIDs come from
+// the one pool (GuidPool). Main thread only.
 class ObjectManager : public Singleton<ObjectManager>
 {
 public:
@@ -23,22 +26,24 @@ public:
     // A new object of the named blueprint with the lowest free GUID, its script run and its
     // extensions made; OnInit is the caller's business. Null, with a warning and no GUID kept,
     // when the name is not a safe blueprint name, the script fails or no GUID is left.
-    Object* CreateObject(const char* name);
+    // Made into the given store, whose removed objects still pending are deleted first.
+    Object* CreateObject(const char* name, ObjectStore& into);
+    // The same into the manager's own store.
+    Object* CreateObject(const char* name) { return CreateObject(name, m_loose); }
     // The int is accepted for callers that pass one; it has no effect.
     Object* CreateObject(const char* name, int) { return CreateObject(name); }
     // A copy with a new GUID: same blueprint, script run again, cloned extensions, position,
     // facing and flip. Null when no GUID is left or the script fails.
-    Object* CloneObject(const Object& source);
-    // Removes the object from the manager, releases its GUID and deletes it. Null is ignored;
-    // an object the manager does not own is left alone. An object whose own script or
-    // extension is running (it is inside its random scope) is deleted once that call returns,
-    // at the next create, clone, remove or DeletePending.
+    Object* CloneObject(const Object& source, ObjectStore& into);
+    Object* CloneObject(const Object& source) { return CloneObject(source, m_loose); }
+    // Removes the object from the store that owns it (ObjectStore::Remove). Null is ignored; an
+    // object no store owns is left alone with a warning.
     void RemoveObject(Object* object);
-    // Deletes removed objects whose calls have returned.
-    void DeletePending();
-    // The live object with that GUID, or null.
-    Object* FindObjectByGUID(int guid) const;
-    const std::vector<Object*>& GetObjects() const { return m_objects; }
+    // The manager's own store: objects of no level.
+    ObjectStore& GetLooseObjects() { return m_loose; }
+    void DeletePending() { m_loose.DeletePending(); }
+    Object* FindObjectByGUID(int guid) const { return m_loose.FindByGUID(guid); }
+    const std::vector<Object*>& GetObjects() const { return m_loose.GetObjects(); }
 
     // The blueprint record for a name, or null when none was made yet.
     const ObjectBlueprint* FindBlueprint(const std::string& name) const;
@@ -61,14 +66,9 @@ private:
     ObjectManager();
     ObjectBlueprint* GetOrCreateBlueprint(const std::string& name, bool& created);
 
-    // Takes a new object in, last in the order of m_objects.
-    Object* Adopt(std::unique_ptr<Object> object);
-
-    // The live objects in creation order, and the same objects owned, index for index.
-    std::vector<Object*> m_objects;
-    std::vector<std::unique_ptr<Object>> m_owned;
-    std::vector<std::unique_ptr<Object>> m_pendingDeletes;
     std::unordered_map<std::string, std::unique_ptr<ObjectBlueprint>> m_blueprints;
     std::unordered_map<std::string, int> m_drawingOrder;
     std::unordered_map<int, int> m_drawingOrderByHash;
+    // Declared last: its objects go before the blueprints they name.
+    ObjectStore m_loose;
 };
