@@ -173,7 +173,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
         if (!editor || editor->IsLocked() || object == hero || editor->IsMainCharacter())
             continue;
         if (editor && editor->IsHintable() && manager)
-            if (Object* ghost = manager->CloneObject(*object))
+            if (Object* ghost = manager->CloneObject(*object, simulator.GetObjectStore()))
             {
                 if (Model* body = ghost->GetModel())
                     body->DisablePhysics();

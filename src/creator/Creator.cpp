@@ -56,6 +56,7 @@ public:
         return m_creator.GetProgress().IsItemUnlocked(blueprint);
     }
     void ShowMessage(const char* text) override { m_creator.m_screen.ShowMessage(text); }
+    ObjectStore* LevelStore() override { return &m_creator.GetSimulator().GetObjectStore(); }
     void GiveOut(Object* clone, const Vector2F& from) override
     {
         m_creator.AddObjectFromToolbar(clone, from);

@@ -475,7 +475,7 @@ void LevelEditor::MakeHeroes()
     Object* heroes[3] = {};
     for (int i = 0; i < 3; ++i)
     {
-        heroes[i] = manager->CreateObject(kHeroBlueprints[i], 5000);
+        heroes[i] = manager->CreateObject(kHeroBlueprints[i], GetSimulator().GetObjectStore());
         if (!heroes[i])
         {
             Warning("LevelEditor: cannot make the hero %s\n", kHeroBlueprints[i]);

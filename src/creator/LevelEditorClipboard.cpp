@@ -99,7 +99,8 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
         for (int id : links.AttachedIds(*clone))
             links.RemoveAttached(*clone, id);
     };
-    Object* clone = manager->CloneObject(*object);
+    ObjectStore& level = GetSimulator().GetObjectStore();
+    Object* clone = manager->CloneObject(*object, level);
     if (!clone)
         return;
     clones.push_back(clone);
@@ -107,8 +108,8 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
     prepare(clone);
     if (const int holderId = links.AttachedTo(*object); holderId != 0)
     {
-        if (Object* holder = manager->FindObjectByGUID(holderId))
-            if (Object* holderClone = manager->CloneObject(*holder))
+        if (Object* holder = level.FindByGUID(holderId))
+            if (Object* holderClone = manager->CloneObject(*holder, level))
             {
                 clones.push_back(holderClone);
                 CopyShape(*holder, *holderClone);

@@ -369,7 +369,10 @@ bool EmotionManager::Load(LuaTable& table)
             }
             if (blueprint.size() > MaxBlueprintLength)
                 blueprint.resize(MaxBlueprintLength);
-            Object* hero = manager ? manager->CreateObject(blueprint.c_str()) : nullptr;
+            Object* hero =
+                manager ? manager->CreateObject(blueprint.c_str(),
+                                                m_store ? *m_store : manager->GetLooseObjects())
+                        : nullptr;
             if (!hero)
             {
                 failure = "a hero that cannot be made: ";

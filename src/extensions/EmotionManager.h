@@ -10,6 +10,7 @@
 
 class LuaTable;
 class Object;
+class ObjectStore;
 
 // Emotion ids, shared with scripts, the editor and saved levels.
 enum EmotionId : int
@@ -40,8 +41,8 @@ public:
 // takes over the old one's place, facing, motion, walking and physics state.
 //
 // The Simulator owns one manager (SetSimulator tells it where to report changes) and keeps
-// it for as long as the level lives. The heroes are the object manager's objects, made by the
-// level loader (AddObject) or by Load, and removed by DestroyObjects; the manager holds them
+// it for as long as the level lives. The heroes are the level's objects, made into its store by
+// the level loader (AddObject) or by Load, and removed by DestroyObjects; the manager holds them
 // through handles, so a hero removed elsewhere is simply gone. Main thread only.
 class EmotionManager
 {
@@ -49,7 +50,8 @@ public:
     // An accumulator above this (strictly) changes the hero.
     static constexpr uint32_t DefaultThreshold = 1000;
 
-    EmotionManager() = default;
+    // Load makes the heroes into `store` (the level's; null: the object manager's own).
+    explicit EmotionManager(ObjectStore* store = nullptr) : m_store(store) {}
     ~EmotionManager();
     EmotionManager(const EmotionManager&) = delete;
     EmotionManager& operator=(const EmotionManager&) = delete;
@@ -137,6 +139,7 @@ private:
     uint32_t m_threshold = DefaultThreshold;
     uint32_t m_accumulators[EMOTION_Count] = {};
     ObjectHandle m_heroes[EMOTION_Count];
+    ObjectStore* m_store;
     IHeroReplacer* m_simulator = nullptr;
     FXHandle m_buildUp;
     std::string m_refusal;

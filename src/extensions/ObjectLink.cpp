@@ -2,7 +2,7 @@
 #include "extensions/ObjectLink.h"
 
 #include "object/Object.h"
-#include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 
 void ObjectLink::Set(const Object* object)
 {
@@ -14,8 +14,7 @@ Object* ObjectLink::Get() const
 {
     if (m_guid == 0)
         return nullptr;
-    const ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object = manager ? manager->FindObjectByGUID(m_guid) : nullptr;
+    Object* object = ObjectStore::FindLiveByGUID(m_guid);
     return object && object->GetSerial() == m_serial ? object : nullptr;
 }
 

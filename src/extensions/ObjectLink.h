@@ -6,9 +6,9 @@
 class Object;
 
 // Keeps the other object's GUID and checks it on every use: Get() looks the GUID up among the
-// object manager's live objects and answers null when none has it, or when the GUID now
-// belongs to an object made after the linked one was deleted (the object's serial number,
-// never reused, tells them apart). No pointer to the other object is kept.
+// live objects of every store (ObjectStore::FindLiveByGUID) and answers null when none has it,
+// or when the GUID now belongs to an object made after the linked one was deleted (the object's
+// serial number, never reused, tells them apart). No pointer to the other object is kept.
 class ObjectLink
 {
 public:

@@ -22,7 +22,7 @@ namespace
 // object's blueprint could be edited) is a fixed part of its level: it is locked, so the
 // Builder leaves it in place instead of handing it to the player. Every level the editor saves
 // carries the state, and its lock, of each object.
-Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry)
+Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectStore* into)
 {
     if (!entry.isTable || !table.PushTable(entry.index))
     {
@@ -31,7 +31,8 @@ Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry)
     }
     ObjectManager* manager = ObjectManager::GetInstance();
     Object* object = manager && !entry.blueprint.empty()
-                         ? manager->CreateObject(entry.blueprint.c_str())
+                         ? manager->CreateObject(entry.blueprint.c_str(),
+                                                 into ? *into : manager->GetLooseObjects())
                          : nullptr;
     if (object && !object->Load(table))
     {
@@ -76,7 +77,7 @@ bool BuildLevel(LevelDescription& level, LevelSink& sink)
     }
     for (const LevelObjectEntry& entry : level.objects)
     {
-        if (Object* object = LoadObject(table, entry))
+        if (Object* object = LoadObject(table, entry, sink.GetObjectStore()))
         {
             if (Model* body = object->GetModel())
                 body->EnablePhysics();

@@ -13,12 +13,16 @@
 
 class LuaTable;
 class Object;
+class ObjectStore;
 
-// Receives a level while it is read. Objects stay owned by the ObjectManager.
+// Receives a level while it is read. Its objects are made into the sink's store.
 class LevelSink
 {
 public:
     virtual ~LevelSink() = default;
+    // Where the level's objects are made (the running level's store); null: the object
+    // manager's own store.
+    virtual ObjectStore* GetObjectStore() { return nullptr; }
     // Right after the version check, with the "Level" table current in `level`.
     virtual void OnLevelProperties(const LevelProperties& properties, LuaTable& level) = 0;
     // After the properties, with "Level" current: the emotion manager's "EmotionManager".
@@ -35,10 +39,10 @@ public:
 };
 
 // Builds the described level into the sink: properties, heroes, then an object for every entry
-// of "Objects" by ascending index (made by the object manager from its blueprint and loaded
-// from its entry). A broken object is skipped with "Failed to load object in level: %s". False
-// when the level breaks a cap ("Level refused: %s", and the sink's OnRefused), "Properties" or
-// "Objects" is missing or the sink refuses the level.
+// of "Objects" by ascending index (made by the object manager from its blueprint into the sink's
+// store and loaded from its entry). A broken object is skipped with "Failed to load object in
+// level: %s". False when the level breaks a cap ("Level refused: %s", and the sink's OnRefused),
+// "Properties" or "Objects" is missing or the sink refuses the level.
 [[nodiscard]] bool BuildLevel(LevelDescription& level, LevelSink& sink);
 
 // The whole load: ReadLevelFileText, ParseLevelDescription, BuildLevel. This is how a headless

@@ -3,8 +3,9 @@
 
 #include "extensions/WalkingExtension.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "simulator/SimulatorObjectKinds.h"
+#include "util/Log.h"
 
 #include <algorithm>
 
@@ -53,8 +54,11 @@ void LevelObjects::Delete(Object* object)
     if (it != m_watched.end())
         object->DisconnectDestroyedSignal(it->second);
     Forget(object);
-    if (ObjectManager* manager = ObjectManager::GetInstance())
-        manager->RemoveObject(object);
+    // The lists watch their objects, so this one is alive and knows its store.
+    if (ObjectStore* owner = object->GetStore())
+        owner->Remove(object);
+    else
+        Warning("LevelObjects::Delete: %s is owned by no store", object->GetName().c_str());
 }
 
 void LevelObjects::TearDown(bool keepLevel)

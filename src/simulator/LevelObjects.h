@@ -1,4 +1,4 @@
-// The running level's object lists. Objects are owned by the object manager; the lists borrow
+// The running level's object lists. Objects are owned by the level's store; the lists borrow
 // them. Every object that enters a list is watched: when anyone deletes it, it leaves every
 // list (a walk in progress over a list goes on with the entry after it), so no list keeps a
 // dangling entry.
@@ -61,7 +61,7 @@ public:
     size_t ForgetCount() const { return m_forgets; }
     // Takes the object out of every list and the countdowns.
     void Forget(Object* object);
-    // Forgets the object and deletes it through the object manager.
+    // Forgets the object and deletes it through the store that owns it.
     void Delete(Object* object);
 
     // Calls f on each object of the list (one of the lists above) in order. An object that

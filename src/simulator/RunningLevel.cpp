@@ -1,9 +1,11 @@
-// The running level's physics world, Simulator and the answers it gives while current.
+// The running level's physics world, object store, Simulator and the answers it gives while
+// current.
 #include "simulator/RunningLevel.h"
 
 #include "extensions/SimulationView.h"
 #include "math/Vector2.h"
 #include "object/Object.h"
+#include "object/ObjectStore.h"
 #include "physics/PhysicsWorld.h"
 #include "simulator/Simulator.h"
 
@@ -24,8 +26,8 @@ RunningLevel* g_current = nullptr;
 } // namespace
 
 RunningLevel::RunningLevel(const LevelServices& services)
-    : m_physics(std::make_unique<PhysicsWorld>()),
-      m_simulator(std::make_unique<Simulator>(*m_physics, services)), m_below(g_current)
+    : m_physics(std::make_unique<PhysicsWorld>()), m_objects(std::make_unique<ObjectStore>()),
+      m_simulator(std::make_unique<Simulator>(*m_physics, *m_objects, services)), m_below(g_current)
 {
     MakeCurrent();
     g_current = this;
@@ -47,6 +49,7 @@ RunningLevel::~RunningLevel()
             above->m_previous = std::move(m_previous);
         }
         m_simulator.reset();
+        m_objects.reset();
         m_physics.reset();
         return;
     }
@@ -60,6 +63,7 @@ RunningLevel::~RunningLevel()
         SetSimulationView(m_previous.view);
     SetSoundHeroLocator(m_previous.heroLocator);
     g_current = m_below;
+    m_objects.reset();
     m_physics.reset();
 }
 

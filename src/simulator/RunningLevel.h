@@ -1,7 +1,8 @@
 // The running level: the one Simulator of a game, a headless run or a test with its physics
-// world, held for the owner's life. The World owns the game's (made by the module "Simulator"
-// after the World and gone before it); the replay and preview runners own theirs, tests and
-// benches theirs (TestSupport::LevelScope). Everything else is handed the level it works on.
+// world and the store that owns its objects, held for the owner's life. The World owns the game's
+// (made by the module "Simulator" after the World and gone before it); the replay and preview
+// runners own theirs, tests and benches theirs (TestSupport::LevelScope). Everything else is handed
+// the level it works on.
 //
 // While it lives the level is the current one: it answers the process-wide questions of the
 // lower libraries (the simulation view and whether a level runs, the sound's hero, the object
@@ -17,28 +18,33 @@
 #include <memory>
 
 class ISimulationView;
+class ObjectStore;
 class PhysicsWorld;
 class Simulator;
 
 class RunningLevel
 {
 public:
-    // Makes the level's physics world and its Simulator over it and the services, and makes the
-    // level current.
+    // Makes the level's physics world, its object store and its Simulator over them and the
+    // services, and makes the level current.
     explicit RunningLevel(const LevelServices& services);
-    // Deletes the Simulator (with everything left in its level) and the physics world; the
-    // previous level answers again.
+    // Deletes the Simulator (with everything left in its level), then the objects still in the
+    // store (their GUIDs go back to the pool), then the physics world; the previous level
+    // answers again.
     ~RunningLevel();
     RunningLevel(const RunningLevel&) = delete;
     RunningLevel& operator=(const RunningLevel&) = delete;
 
     Simulator& GetSimulator() const { return *m_simulator; }
     PhysicsWorld& GetPhysics() const { return *m_physics; }
+    // The store that owns the level's objects.
+    ObjectStore& GetObjects() const { return *m_objects; }
 
 private:
     void MakeCurrent();
 
     std::unique_ptr<PhysicsWorld> m_physics;
+    std::unique_ptr<ObjectStore> m_objects;
     std::unique_ptr<Simulator> m_simulator;
     // What answered before this level, given back at its end.
     struct Previous

@@ -17,6 +17,7 @@
 #include "object/Object.h"
 #include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "physics/Force.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
@@ -52,10 +53,11 @@ void Erase(std::vector<Object*>& list, const Object* object)
 
 } // namespace
 
-Simulator::Simulator(PhysicsWorld& physics, const LevelServices& services)
-    : m_physics(physics), m_services(services), m_baseGravity(Fixed(0), Fixed(500)),
-      m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
-      m_emotions(std::make_unique<EmotionManager>()), m_terrain(PixelCollision::CreateLevelMask())
+Simulator::Simulator(PhysicsWorld& physics, ObjectStore& objects, const LevelServices& services)
+    : m_physics(physics), m_store(objects), m_services(services),
+      m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
+      m_emotions(std::make_unique<EmotionManager>(&objects)),
+      m_terrain(PixelCollision::CreateLevelMask())
 {
     m_emotions->SetSimulator(this);
     m_physics.AddForce(m_gravity.get());
@@ -544,6 +546,8 @@ void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
 void Simulator::JoinLevel(Object& object)
 {
     object.SetPhysicsWorld(&m_physics);
+    if (ObjectStore* owner = object.GetStore(); owner && owner != &m_store)
+        m_store.Adopt(owner->Release(&object));
 }
 
 void Simulator::AddObject(Object* object)
@@ -857,7 +861,9 @@ uint64_t Simulator::ComputeStateHash() const
 Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position)
 {
     ObjectManager* objects = ObjectManager::GetInstance();
-    Object* object = objects ? objects->CreateObject(blueprint) : nullptr;
+    Object* object = objects ? objects->CreateObject(blueprint, level ? level->GetObjectStore()
+                                                                      : objects->GetLooseObjects())
+                             : nullptr;
     if (!object)
         return nullptr;
     if (level)

@@ -30,6 +30,7 @@
 class GravityForce;
 class InputRecorder;
 class Object;
+class ObjectStore;
 class PhysicsWorld;
 class Sprite;
 class WalkingExtension;
@@ -56,9 +57,10 @@ public:
     static constexpr int kMaxHoleRadius = 2048;
     static constexpr int kMaxBlastRadius = 40000;
 
-    // Over the level's physics world and services, which outlive it: the level's gravity acts
-    // through the world and every object that joins the level joins it.
-    Simulator(PhysicsWorld& physics, const LevelServices& services);
+    // Over the level's physics world, object store and services, which outlive it: the level's
+    // gravity acts through the world, every object that joins the level joins the world and is
+    // handed over to the store, and the store deletes what the level deletes.
+    Simulator(PhysicsWorld& physics, ObjectStore& objects, const LevelServices& services);
     ~Simulator() override;
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -100,10 +102,13 @@ public:
     void WakeUpNearbyObjects(Object* object, Fixed margin = Fixed(0));
 
     // ---- Lists ----
-    // The object plays in this level from now on: the level's physics world is its own. Every
+    // The object plays in this level from now on: the level's physics world is its own, and
+    // the level's store owns it (an object made outside the level is handed over). Every
     // object added, and every hero the emotion manager files, joins.
     void JoinLevel(Object& object) override;
     PhysicsWorld& GetPhysics() const { return m_physics; }
+    // The store that owns the level's objects: what is made for the level is made into it.
+    ObjectStore& GetObjectStore() const { return m_store; }
     // Joins the level, and its lists at the next merge (initialised at once while simulating).
     void AddObject(Object* object);
     // Leaves at the next flush.
@@ -353,6 +358,7 @@ private:
                   const Colour& colour, float scale, float repeat, float offset);
 
     PhysicsWorld& m_physics;
+    ObjectStore& m_store;
     LevelServices m_services;
     bool m_winFlag = false;
     Vector2F m_baseGravity;

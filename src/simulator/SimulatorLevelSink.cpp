@@ -16,6 +16,11 @@ SimulatorLevelSink::SimulatorLevelSink(Simulator& simulator, LevelCollectibles* 
 {
 }
 
+ObjectStore* SimulatorLevelSink::GetObjectStore()
+{
+    return &m_simulator.GetObjectStore();
+}
+
 void SimulatorLevelSink::OnLevelProperties(const LevelProperties& properties, LuaTable&)
 {
     // A name the level gives that is refused (or a preset that does not run) is warned, and

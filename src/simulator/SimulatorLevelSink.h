@@ -19,6 +19,8 @@ class SimulatorLevelSink : public LevelSink
 public:
     SimulatorLevelSink(Simulator& simulator, LevelCollectibles* collectibles);
 
+    // The Simulator's store: the level's objects are made into it.
+    ObjectStore* GetObjectStore() override;
     void OnLevelProperties(const LevelProperties& properties, LuaTable& level) override;
     void LoadHeroes(LuaTable& level) override;
     void AddObject(Object* object) override;

@@ -361,7 +361,10 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         return;
     }
     ObjectManager* manager = ObjectManager::GetInstance();
-    Object* clone = manager ? manager->CloneObject(*object) : nullptr;
+    ObjectStore* level = m_host.LevelStore();
+    Object* clone = manager
+                        ? manager->CloneObject(*object, level ? *level : manager->GetLooseObjects())
+                        : nullptr;
     if (!clone)
         return;
     clone->ForcePosition(cursor);

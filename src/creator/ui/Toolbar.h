@@ -16,6 +16,7 @@
 class GUIScreen;
 class LuaTable;
 class Object;
+class ObjectStore;
 class Widget;
 
 // A count shown over a button (the menu button's "MenuButtonBadge"): shown only while it is
@@ -66,6 +67,9 @@ public:
         }
         // A message of the creator screen ("$00323", "$00324").
         virtual void ShowMessage(const char* text) { (void)text; }
+        // Where a clone given out is made: the store of the level it goes into (null: the
+        // object manager's own, until it joins a level).
+        virtual ObjectStore* LevelStore() { return nullptr; }
         // A new object taken from the toolbar at the cursor; `from` is the item's position.
         // Without a host the clone stays in the level where it was made.
         virtual void GiveOut(Object* clone, const Vector2F& from)
