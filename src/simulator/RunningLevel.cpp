@@ -2,11 +2,16 @@
 // current.
 #include "simulator/RunningLevel.h"
 
+#include "extensions/EmotionManager.h"
+#include "extensions/PhysicsExtension.h"
 #include "extensions/SimulationView.h"
 #include "math/Vector2.h"
 #include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "object/ObjectStore.h"
 #include "physics/PhysicsWorld.h"
+#include "simulator/InputRecorder.h"
+#include "simulator/LevelObjects.h"
 #include "simulator/Simulator.h"
 
 namespace
@@ -82,4 +87,72 @@ void RunningLevel::MakeCurrent()
     script.terrain = [&simulator]() -> const PixelCollision*
     { return simulator.GetLevelCollision(); };
     script.objectsInPlay = [&simulator] { return simulator.GetCurrentObjects(); };
+}
+
+Object* RunningLevel::Make(const char* blueprint, const Vector2F& at, bool flipped)
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    Object* object = manager ? manager->CreateObject(blueprint, *m_objects) : nullptr;
+    if (!object)
+        return nullptr;
+    object->SetFlipped(flipped);
+    object->ForcePosition(at);
+    return object;
+}
+
+Object* RunningLevel::Add(const char* blueprint, const Vector2F& at, bool flipped)
+{
+    Object* object = Make(blueprint, at, flipped);
+    if (!object)
+        return nullptr;
+    if (auto* physics = object->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+    m_simulator->AddObject(object);
+    if (!m_simulator->IsSimulating())
+        m_simulator->MergePendingObjects();
+    return object;
+}
+
+Object* RunningLevel::AddHero(const char* blueprint, const Vector2F& at, bool flipped)
+{
+    Object* hero = Make(blueprint, at, flipped);
+    if (!hero)
+        return nullptr;
+    if (!m_simulator->GetEmotions().AddObject(hero))
+    {
+        m_objects->Remove(hero);
+        return nullptr;
+    }
+    // Filed, the angry hero shows its first frame of anger: the shape is that frame's.
+    if (auto* physics = hero->GetExtension<PhysicsExtension>())
+        physics->UpdateCollisionShape();
+    return hero;
+}
+
+void RunningLevel::Remove(Object* object)
+{
+    m_simulator->RemoveObject(object);
+}
+
+void RunningLevel::Start(std::shared_ptr<InputRecorder> input)
+{
+    Simulator& simulator = *m_simulator;
+    Object* current = simulator.GetEmotions().GetCurrentObject();
+    if (current && !simulator.IsPendingAddition(current) &&
+        !LevelObjects::Holds(simulator.GetLevelObjects(), current))
+    {
+        simulator.AddObject(current);
+        simulator.MergePendingObjects();
+    }
+    simulator.StartSimulation(std::move(input));
+}
+
+void RunningLevel::Step()
+{
+    m_simulator->Step();
+}
+
+void RunningLevel::Stop()
+{
+    m_simulator->StopSimulation();
 }

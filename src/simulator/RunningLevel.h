@@ -11,6 +11,7 @@
 // a later one is taken out of the chain: the later one gives back what answered before it).
 #pragma once
 
+#include "math/Vector2F.h"
 #include "object/LuaLibObject.h"
 #include "simulator/LevelServices.h"
 #include "sound/SoundInterpreter.h"
@@ -18,6 +19,8 @@
 #include <memory>
 
 class ISimulationView;
+class InputRecorder;
+class Object;
 class ObjectStore;
 class PhysicsWorld;
 class Simulator;
@@ -35,6 +38,26 @@ public:
     RunningLevel(const RunningLevel&) = delete;
     RunningLevel& operator=(const RunningLevel&) = delete;
 
+    // Setting a level up, as scenes, tests and runners do: an object of the blueprint made into
+    // the level's store at `at` (flipped as asked), its collision shape built from its pose as a
+    // level file's load builds it, in the level's lists at once before a run and from the next
+    // step during one (initialised at once, as the Simulator adds objects). Null, with the
+    // manager's warning, when the blueprint makes none.
+    Object* Add(const char* blueprint, const Vector2F& at, bool flipped = false);
+    // One of the level's heroes, made as Add makes objects and filed with the emotion manager,
+    // which keeps it; the hero of the current emotion joins the lists at the start. Null when
+    // the blueprint makes none or the manager refuses the hero (which is deleted).
+    Object* AddHero(const char* blueprint, const Vector2F& at, bool flipped = false);
+    // Takes the object out of the level and deletes it.
+    void Remove(Object* object);
+    // A run starts, as the Creator's Play starts one: the current hero joins the lists if it
+    // is not there yet; `input` (may be null) queues the player's clicks and keys.
+    void Start(std::shared_ptr<InputRecorder> input);
+    // One fixed step of the run.
+    void Step();
+    // The run ends: what it spawned is deleted, the level's objects go back to their starts.
+    void Stop();
+
     Simulator& GetSimulator() const { return *m_simulator; }
     PhysicsWorld& GetPhysics() const { return *m_physics; }
     // The store that owns the level's objects.
@@ -42,6 +65,8 @@ public:
 
 private:
     void MakeCurrent();
+    // An object of the blueprint made into the store and placed, with its shape built.
+    Object* Make(const char* blueprint, const Vector2F& at, bool flipped);
 
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<ObjectStore> m_objects;

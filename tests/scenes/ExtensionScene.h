@@ -1,20 +1,20 @@
 // Reference level of the extension tests and benchmarks: objects from blueprints in a running
-// level of the scene's own (TestSupport::LevelScope), started and stepped by the game's own
-// Simulator. The scene adds what the Creator and the World would: the input recorder that files
-// the keys held, and a game state that names the hub and counts the long hero-dead countdowns.
+// level of the scene's own (TestSupport::LevelScope), set up, started and stepped through the
+// running level's own API. The scene adds what the Creator and the World would: the input recorder
+// that files the keys held, and a game state that names the hub and counts the long hero-dead
+// countdowns.
 #pragma once
 
 #include "extensions/EmotionManager.h"
 #include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PixelCollision.h"
 #include "progress/GameUtil.h"
 #include "simulator/InputRecorder.h"
-#include "simulator/LevelObjects.h"
+#include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "support/TestLevel.h"
 #include "util/Random.h"
@@ -42,17 +42,10 @@ public:
     // it joins at the next step and is initialised at once, as the Simulator adds objects.
     Object* Add(const char* blueprint, const Vector2F& position, bool flipped = false)
     {
-        Object* object = Place(blueprint, position, flipped);
-        if (!object)
-            return nullptr;
-        BuildShape(*object);
-        Sim().AddObject(object);
-        if (!Sim().IsSimulating())
-            Sim().MergePendingObjects();
-        return object;
+        return Level().Add(blueprint, position, flipped);
     }
     // Takes the object out of the level and deletes it.
-    void Remove(Object* object) { Sim().RemoveObject(object); }
+    void Remove(Object* object) { Level().Remove(object); }
 
     // Gravity before the start, or a script's change of it during the run.
     void SetGravity(const Vector2F& gravity) { Sim().SetGravity(gravity); }
@@ -74,17 +67,7 @@ public:
     // level at the start. Null when the blueprint fails or the manager refuses the hero.
     Object* AddHero(const char* blueprint, const Vector2F& position, bool flipped = false)
     {
-        Object* hero = Place(blueprint, position, flipped);
-        if (!hero)
-            return nullptr;
-        if (!Emotions().AddObject(hero))
-        {
-            ObjectManager::GetInstance()->RemoveObject(hero);
-            return nullptr;
-        }
-        // Filed, the angry hero shows its first frame of anger: the shape is that frame's.
-        BuildShape(*hero);
-        return hero;
+        return Level().AddHero(blueprint, position, flipped);
     }
     EmotionManager& Emotions() { return Sim().GetEmotions(); }
     // A key held (or let go) from the next step on, as the recorder hands it to a step.
@@ -93,22 +76,12 @@ public:
 
     // The simulation start, as the Creator's Play: the current hero joins the level as a
     // level file puts it there, and the Simulator starts the run.
-    void Start()
-    {
-        Object* current = Emotions().GetCurrentObject();
-        if (current && !Sim().IsPendingAddition(current) &&
-            !LevelObjects::Holds(Sim().GetLevelObjects(), current))
-        {
-            Sim().AddObject(current);
-            Sim().MergePendingObjects();
-        }
-        Sim().StartSimulation(m_recorder);
-    }
+    void Start() { Level().Start(m_recorder); }
     // One step of the game's, as the Creator opens it.
     void Step()
     {
         m_recorder->NextFrame();
-        Sim().Step();
+        Level().Step();
         ++m_steps;
     }
     void Run(int steps)
@@ -123,6 +96,7 @@ public:
     const std::vector<Object*>& Active() const { return Sim().GetActiveObjects(); }
     Object* GetHero() const { return Sim().GetHero(); }
     Simulator& Sim() const { return m_level.GetSimulator(); }
+    RunningLevel& Level() const { return m_level.Get(); }
 
     // FNV-1a over every active object's particles (positions and previous positions, raw).
     uint64_t Hash() const
@@ -146,22 +120,6 @@ public:
     }
 
 private:
-    // An object of the blueprint at the position, facing as asked.
-    static Object* Place(const char* blueprint, const Vector2F& position, bool flipped)
-    {
-        Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
-        if (!object)
-            return nullptr;
-        object->SetFlipped(flipped);
-        object->ForcePosition(position);
-        return object;
-    }
-    static void BuildShape(Object& object)
-    {
-        if (auto* physics = object.GetExtension<PhysicsExtension>())
-            physics->UpdateCollisionShape();
-    }
-
     // The deterministic generator's state, given back when the scene has gone.
     struct SavedSeed
     {

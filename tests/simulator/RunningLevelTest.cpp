@@ -1,6 +1,6 @@
-// The running level as the current one: levels nest, and the one that answers the process-wide
-// questions (the simulation view and the running state, the sound's hero, the object scripts'
-// terrain and objects in play) is the latest still alive.
+// The running level: the objects it owns, and the level as the current one: levels nest, and the
+// one that answers the process-wide questions (the simulation view and the running state, the
+// sound's hero, the object scripts' terrain and objects in play) is the latest still alive.
 #include "simulator/RunningLevel.h"
 
 #include "extensions/SimulationView.h"
@@ -9,6 +9,9 @@
 #include "object/GuidPool.h"
 #include "object/LevelRunning.h"
 #include "object/LuaLibObject.h"
+#include "object/Object.h"
+#include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/KeySource.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -188,4 +192,53 @@ TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameS
     EXPECT_TRUE(processSound.played.empty() && processSound.started.empty())
         << "only the level's services are asked";
     EXPECT_EQ(silent.hash, heard.hash);
+}
+
+// The level owns its objects: what it makes and what joins it from outside (handed over with its
+// GUID, as the toolbar's clone is), until it removes them or ends, which deletes what is left and
+// gives the GUIDs back.
+TEST_F(SimulatorFixture, ALevelOwnsWhatJoinsItAndItsEndDeletesWhatIsLeft)
+{
+    WriteBlueprint("marker", "ObjectData = {}\n");
+    ObjectManager& manager = *ObjectManager::GetInstance();
+    const size_t looseBefore = manager.GetObjects().size();
+    const int freeBefore = GuidPool::CountFree();
+    auto level = std::make_unique<RunningLevel>(LevelServices{});
+    ObjectStore& store = level->GetObjects();
+
+    Object* made = level->Add("marker", Vector2F(Fixed(100), Fixed(100)));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(&store, made->GetStore());
+    EXPECT_EQ(std::vector<Object*>{made}, level->GetSimulator().GetLevelObjects());
+
+    Object* joined = manager.CreateObject("marker");
+    ASSERT_NE(nullptr, joined);
+    const int joinedGuid = joined->GetID();
+    level->GetSimulator().AddObject(joined);
+    level->GetSimulator().MergePendingObjects();
+    EXPECT_EQ(&store, joined->GetStore()) << "handed over to the level";
+    EXPECT_EQ(joinedGuid, joined->GetID()) << "with its GUID";
+    EXPECT_EQ(looseBefore, manager.GetObjects().size());
+
+    level->Start(std::make_shared<InputRecorder>());
+    Object* spawned =
+        CreateObjectInLevel(&level->GetSimulator(), "marker", Vector2F(Fixed(200), Fixed(100)));
+    ASSERT_NE(nullptr, spawned);
+    EXPECT_EQ(&store, spawned->GetStore());
+    level->Step();
+    const ObjectHandle spawnedHandle = spawned->GetHandle();
+    level->Stop();
+    EXPECT_EQ(nullptr, spawnedHandle.Get()) << "the run's end deletes what it spawned";
+
+    const int madeGuid = made->GetID();
+    level->Remove(made);
+    EXPECT_TRUE(GuidPool::IsFree(madeGuid));
+    EXPECT_EQ(std::vector<Object*>{joined}, store.GetObjects());
+
+    const ObjectHandle joinedHandle = joined->GetHandle();
+    level.reset();
+    EXPECT_EQ(nullptr, joinedHandle.Get());
+    EXPECT_TRUE(GuidPool::IsFree(joinedGuid));
+    EXPECT_EQ(freeBefore, GuidPool::CountFree());
+    EXPECT_EQ(looseBefore, manager.GetObjects().size());
 }
