@@ -369,10 +369,9 @@ bool EmotionManager::Load(LuaTable& table)
             }
             if (blueprint.size() > MaxBlueprintLength)
                 blueprint.resize(MaxBlueprintLength);
-            Object* hero =
-                manager ? manager->CreateObject(blueprint.c_str(),
-                                                m_store ? *m_store : manager->GetLooseObjects())
-                        : nullptr;
+            Object* hero = manager
+                               ? manager->CreateObject(blueprint.c_str(), manager->StoreOr(m_store))
+                               : nullptr;
             if (!hero)
             {
                 failure = "a hero that cannot be made: ";

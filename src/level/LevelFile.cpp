@@ -31,8 +31,7 @@ Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectStore* 
     }
     ObjectManager* manager = ObjectManager::GetInstance();
     Object* object = manager && !entry.blueprint.empty()
-                         ? manager->CreateObject(entry.blueprint.c_str(),
-                                                 into ? *into : manager->GetLooseObjects())
+                         ? manager->CreateObject(entry.blueprint.c_str(), manager->StoreOr(into))
                          : nullptr;
     if (object && !object->Load(table))
     {

@@ -41,6 +41,8 @@ public:
     void RemoveObject(Object* object);
     // The manager's own store: objects of no level.
     ObjectStore& GetLooseObjects() { return m_loose; }
+    // The given store, or the manager's own one for null.
+    ObjectStore& StoreOr(ObjectStore* store) { return store ? *store : m_loose; }
     void DeletePending() { m_loose.DeletePending(); }
     Object* FindObjectByGUID(int guid) const { return m_loose.FindByGUID(guid); }
     const std::vector<Object*>& GetObjects() const { return m_loose.GetObjects(); }

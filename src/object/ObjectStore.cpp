@@ -48,14 +48,11 @@ Object* ObjectStore::Adopt(std::unique_ptr<Object> object)
     return m_objects.back();
 }
 
-std::unique_ptr<Object> ObjectStore::Release(Object* object)
+std::unique_ptr<Object> ObjectStore::TakeOut(Object* object)
 {
     auto it = std::find(m_objects.begin(), m_objects.end(), object);
     if (it == m_objects.end())
-    {
-        Warning("ObjectStore::Release: the object is not owned here");
         return nullptr;
-    }
     const auto index = it - m_objects.begin();
     std::unique_ptr<Object> owned = std::move(m_owned[static_cast<size_t>(index)]);
     m_owned.erase(m_owned.begin() + index);
@@ -64,22 +61,25 @@ std::unique_ptr<Object> ObjectStore::Release(Object* object)
     return owned;
 }
 
+std::unique_ptr<Object> ObjectStore::Release(Object* object)
+{
+    std::unique_ptr<Object> owned = TakeOut(object);
+    if (!owned)
+        Warning("ObjectStore::Release: the object is not owned here");
+    return owned;
+}
+
 void ObjectStore::Remove(Object* object)
 {
     if (!object)
         return;
-    auto it = std::find(m_objects.begin(), m_objects.end(), object);
-    if (it == m_objects.end())
+    std::unique_ptr<Object> owned = TakeOut(object);
+    if (!owned)
     {
         // Not dereferenced: it may be a pointer to an object removed before.
         Warning("RemoveObject: the object is not managed here (removed twice?)");
         return;
     }
-    const auto index = it - m_objects.begin();
-    std::unique_ptr<Object> owned = std::move(m_owned[static_cast<size_t>(index)]);
-    m_owned.erase(m_owned.begin() + index);
-    m_objects.erase(it);
-    owned->m_store = nullptr;
     GuidPool::Release(object->GetID());
     object->Destroy(false);
     if (ObjectRandomScope::GetDepth(object) > 0)

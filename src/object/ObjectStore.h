@@ -47,6 +47,9 @@ public:
     const std::vector<Object*>& GetObjects() const { return m_objects; }
 
 private:
+    // Takes the object out of the lists, owned; null when this store does not own it.
+    std::unique_ptr<Object> TakeOut(Object* object);
+
     // The live stores, newest first (few: the manager's and the running levels').
     ObjectStore* m_next = nullptr;
     // The live objects in creation order, and the same objects owned, index for index.

@@ -361,10 +361,8 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         return;
     }
     ObjectManager* manager = ObjectManager::GetInstance();
-    ObjectStore* level = m_host.LevelStore();
-    Object* clone = manager
-                        ? manager->CloneObject(*object, level ? *level : manager->GetLooseObjects())
-                        : nullptr;
+    Object* clone =
+        manager ? manager->CloneObject(*object, manager->StoreOr(m_host.LevelStore())) : nullptr;
     if (!clone)
         return;
     clone->ForcePosition(cursor);
