@@ -30,7 +30,8 @@ std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable)
 
 Object* PutInLevel(const char* blueprint, int x, int y, int square)
 {
-    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    Simulator& level = *LevelSimulator();
+    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint, level.GetObjectStore());
     if (!object)
     {
         ADD_FAILURE() << "no object of " << blueprint;
@@ -46,8 +47,8 @@ Object* PutInLevel(const char* blueprint, int x, int y, int square)
                 collision.GetMask()->Put(col, row, true);
     }
     object->ForcePosition(Vector2F(Fixed(x), Fixed(y)));
-    LevelSimulator()->AddObject(object);
-    LevelSimulator()->MergePendingObjects();
+    level.AddObject(object);
+    level.MergePendingObjects();
     return object;
 }
 

@@ -44,7 +44,7 @@ private:
 // A level file's entry for one object of a blueprint, at (x, 100), with the id `index` (and its
 // place in the level's "Objects"), hintable or not.
 std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable = false);
-// An object of the blueprint put into the test's level (LevelSimulator) at (x, y), its mask a
+// An object of the blueprint made into the test's level (LevelSimulator) at (x, y), its mask a
 // solid square of `square` units round its place when given (0: the blueprint's own); null, and a
 // failure of the test, when it cannot be made.
 Object* PutInLevel(const char* blueprint, int x, int y, int square = 0);
