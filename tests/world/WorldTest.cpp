@@ -948,6 +948,8 @@ TEST_F(WorldTest, LeavingAPackForgetsTheEffectFilesReadFromIt)
     EXPECT_EQ(effects.GetLiveCount(), 0u); // the loading screen stops every effect
     EXPECT_EQ(effects.GetCachedCount(), 0u);
 
+    // The World's level borrows the effects: it ends before them.
+    World::Destroy();
     FXManager::Destroy();
     LuaLibManager::Destroy();
 }
