@@ -38,8 +38,8 @@ public:
     Widget* AddItemWidget(std::unique_ptr<Widget> widget, int index);
     // A text item in the list's font and colours, named after its text.
     Widget* AddTextItem(const std::string& text, int index);
-    // An item showing a game object (taken over, see ObjectExt::SetObject), scaled to fit the
-    // item size.
+    // An item showing a game object (its maker keeps it, see ObjectExt::SetObject), scaled to
+    // fit the item size.
     Widget* AddObjectItem(Object* object, int index);
     void RemoveItem(int index);
     void Clear();

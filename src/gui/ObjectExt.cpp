@@ -8,6 +8,7 @@
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectRandomScope.h"
+#include "object/ObjectStore.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
@@ -34,6 +35,8 @@ Anim::Animation* CurrentAnimation(const Anim::MotionModel* model)
 }
 } // namespace
 
+ObjectExt::ObjectExt(Widget* owner) : WidgetExtTempl(owner) {}
+
 ObjectExt::~ObjectExt()
 {
     m_motionFinished.DisconnectAll();
@@ -47,27 +50,34 @@ bool ObjectExt::Load(LuaTable& table)
     std::string name;
     if (table.GetRawString("object", &name))
     {
-        ObjectManager* manager = ObjectManager::GetInstance();
-        Object* object = manager ? manager->CreateObject(name.c_str(), 0) : nullptr;
-        if (!object)
+        if (const Object* object = MakeObject(name.c_str()))
+            m_owner->SetSize(object->GetWidth().ToFloat(), object->GetHeight().ToFloat());
+        else
             Warning("ObjectExt '%s': the object '%s' could not be made.",
                     m_owner->GetName().c_str(), name.c_str());
-        else
-        {
-            Object::SetGUIDAfter(object, kFirstGuid);
-            SetObject(object);
-            m_owner->SetSize(object->GetWidth().ToFloat(), object->GetHeight().ToFloat());
-        }
     }
     table.GetFloat("alpha", &m_alpha);
     return true;
 }
 
+Object* ObjectExt::MakeObject(const char* blueprint)
+{
+    ObjectManager* manager = ObjectManager::GetInstance();
+    if (manager && !m_made)
+        m_made = std::make_unique<ObjectStore>();
+    // Made before the previous one goes: it takes the GUID after the one still shown.
+    Object* object = manager ? manager->CreateObject(blueprint, *m_made) : nullptr;
+    if (object)
+        Object::SetGUIDAfter(object, kFirstGuid);
+    SetObject(object);
+    return object;
+}
+
 void ObjectExt::SetObject(Object* object)
 {
-    if (Object* previous = m_object.Get(); previous && previous != object)
-        if (ObjectManager* manager = ObjectManager::GetInstance())
-            manager->RemoveObject(previous);
+    if (Object* previous = m_object.Get(); previous && previous != object && m_made)
+        if (m_made->Owns(previous))
+            m_made->Remove(previous);
     m_object = object ? object->GetHandle() : ObjectHandle();
     if (!object)
         return;

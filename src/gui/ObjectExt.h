@@ -8,9 +8,11 @@
 #include "util/Signal.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Object;
+class ObjectStore;
 
 class ObjectExt : public WidgetExtTempl<WET_Object>
 {
@@ -18,8 +20,8 @@ public:
     // Interface objects take GUIDs from here up, apart from the level's.
     static constexpr int kFirstGuid = 10000;
 
-    explicit ObjectExt(Widget* owner) : WidgetExtTempl(owner) {}
-    // Removes the shown object through the object manager.
+    explicit ObjectExt(Widget* owner);
+    // The object this widget made goes with it; one shown for its maker stays.
     ~ObjectExt() override;
 
     // Hover and click motions; never takes an event.
@@ -33,8 +35,13 @@ public:
     void Update(float dt) override;
     void GrowBounds() override;
 
-    // Shows an object of the object manager (the previous one is removed): physics off,
-    // update switch off, its blueprint's shown looks added (Object::AddShownLooks).
+    // Makes an object of the blueprint for this widget alone, with a GUID from kFirstGuid up,
+    // and shows it (SetObject); the widget owns it until it is replaced or the widget goes.
+    // Null, with the widget showing nothing, when it cannot be made.
+    Object* MakeObject(const char* blueprint);
+    // Shows an object (null: none): physics off, update switch off, its blueprint's shown looks
+    // added (Object::AddShownLooks). One made by MakeObject before is removed; one made
+    // elsewhere (a toolbar's item) stays its maker's, and the widget forgets it if it goes.
     void SetObject(Object* object);
     Object* GetObject() const { return m_object.Get(); }
     // A one-shot callback for the end of the shown object's current animation.
@@ -55,6 +62,8 @@ public:
 private:
     bool m_hitRegion = true;
     ObjectHandle m_object;
+    // What MakeObject made (made at the first call: most widgets show another's object).
+    std::unique_ptr<ObjectStore> m_made;
     bool m_mouseEvents = true;
     float m_alpha = 1.0f;
     Util::Signal<const char*> m_motionFinished;

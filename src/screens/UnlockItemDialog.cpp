@@ -9,7 +9,6 @@
 #include "gui/TextExt.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "object/ObjectManager.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
 
@@ -74,18 +73,14 @@ void UnlockItemDialog::SetItems(const std::vector<std::string>& blueprints)
     LuaTable& table = m_screen->GetLuaTable();
     if (!parent || !table.PushTable("UnlockItemTemplate"))
         return;
-    ObjectManager* objects = ObjectManager::GetInstance();
     for (const std::string& blueprint : blueprints)
     {
         auto item = std::make_unique<Widget>(group);
         if (!item->Load(table))
             continue;
         ObjectExt* ext = item->GetExt<ObjectExt>();
-        Object* object = objects && ext ? objects->CreateObject(blueprint.c_str(), 5000) : nullptr;
-        if (object)
+        if (const Object* object = ext ? ext->MakeObject(blueprint.c_str()) : nullptr)
         {
-            Object::SetGUIDAfter(object, ObjectExt::kFirstGuid);
-            ext->SetObject(object);
             ext->SetDefaultMotion("outline");
             // Its name beneath the picture, which alone does not say what the item is.
             if (const ParentExt* parts = item->GetExt<ParentExt>())

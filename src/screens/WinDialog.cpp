@@ -8,8 +8,6 @@
 #include "gui/ModalExt.h"
 #include "gui/ObjectExt.h"
 #include "gui/TextExt.h"
-#include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
 #include "screens/ScreenHelpers.h"
@@ -672,12 +670,9 @@ void WinDialog::ShowNextItem(const MenuUnlockable& u)
     if (!ext || item == m_progressItemShown)
         return;
     m_progressItemShown = item;
-    ObjectManager* objects = ObjectManager::GetInstance();
-    Object* object = objects && !item.empty() ? objects->CreateObject(item.c_str(), 5000) : nullptr;
-    if (object)
-        Object::SetGUIDAfter(object, ObjectExt::kFirstGuid);
-    ext->SetObject(object);
-    if (object)
+    if (item.empty())
+        ext->SetObject(nullptr);
+    else if (ext->MakeObject(item.c_str()))
         ext->SetDefaultMotion("toolbar");
 }
 

@@ -13,6 +13,7 @@
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "script/LuaLibManager.h"
 
 #include <gtest/gtest.h>
@@ -152,10 +153,33 @@ TEST_F(ObjectExtTest, TheObjectFollowsTheWidgetAndGoesWithIt)
     e->Update(0.0f);
     EXPECT_EQ(e->GetObject()->GetPosition(), Vector2F(40, 60));
     const int id = e->GetObject()->GetID();
-    ASSERT_NE(ObjectManager::GetInstance()->FindObjectByGUID(id), nullptr);
+    ASSERT_NE(ObjectStore::FindLiveByGUID(id), nullptr);
     widgets.clear();
-    ObjectManager::GetInstance()->DeletePending();
-    EXPECT_EQ(ObjectManager::GetInstance()->FindObjectByGUID(id), nullptr);
+    EXPECT_EQ(ObjectStore::FindLiveByGUID(id), nullptr);
+    EXPECT_TRUE(GuidPool::IsFree(id));
+}
+
+TEST_F(ObjectExtTest, AMadeObjectGoesWhenReplacedAndAShownOneStaysWithItsMaker)
+{
+    ObjectExt* e = Gadget();
+    const int first = e->GetObject()->GetID();
+    // The next one is made while the first still holds its GUID, then the first goes.
+    Object* second = e->MakeObject("gadget");
+    ASSERT_NE(second, nullptr);
+    const int secondId = second->GetID();
+    EXPECT_EQ(secondId, first + 1);
+    EXPECT_TRUE(GuidPool::IsFree(first));
+    ObjectStore maker;
+    Object* shown = ObjectManager::GetInstance()->CreateObject("gadget", maker);
+    ASSERT_NE(shown, nullptr);
+    e->SetObject(shown);
+    EXPECT_EQ(ObjectStore::FindLiveByGUID(secondId), nullptr);
+    widgets.clear();
+    EXPECT_TRUE(maker.Owns(shown));
+    // A blueprint that cannot be made leaves the widget showing nothing.
+    ObjectExt* f = Gadget();
+    EXPECT_EQ(f->MakeObject("no_such_blueprint"), nullptr);
+    EXPECT_EQ(f->GetObject(), nullptr);
 }
 
 class WaitingButtonTest : public ObjectExtTest
@@ -236,7 +260,8 @@ TEST_F(ObjectExtTest, ListItemsShowObjectsScaledToFit)
                    " listbox_ext = { horizontal = true, item_width = 8, item_height = 32,"
                    " drag_items_vector = { 0, -50 } } }"));
     ListBoxExt* list = widgets.back()->GetExt<ListBoxExt>();
-    Object* object = ObjectManager::GetInstance()->CreateObject("gadget");
+    ObjectStore maker;
+    Object* object = ObjectManager::GetInstance()->CreateObject("gadget", maker);
     ASSERT_NE(object, nullptr);
     Widget* item = list->AddObjectItem(object, -1);
     ASSERT_NE(item, nullptr);
