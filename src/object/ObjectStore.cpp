@@ -93,6 +93,12 @@ void ObjectStore::Remove(Object* object)
     DeletePending();
 }
 
+void ObjectStore::Clear()
+{
+    while (!m_objects.empty())
+        Remove(m_objects.front());
+}
+
 void ObjectStore::DeletePending()
 {
     for (size_t i = 0; i < m_pendingDeletes.size();)

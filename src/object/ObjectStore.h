@@ -30,6 +30,8 @@ public:
     // running (it is inside its random scope) is deleted once that call returns, at the next
     // remove or DeletePending (the object manager calls it before each create and clone).
     void Remove(Object* object);
+    // Removes every object, oldest first, as Remove does.
+    void Clear();
     // Deletes removed objects whose calls have returned.
     void DeletePending();
 

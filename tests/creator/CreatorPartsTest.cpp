@@ -207,6 +207,31 @@ TEST_F(ToolbarTest, BuilderReturnsIntoTheNearestEmptySlotFromTheLeft)
     EXPECT_EQ(m_toolbar->GetItem(4)->blueprint, "gem");
 }
 
+// The toolbar owns its items' objects: none is left in the object manager's store, Clear and the
+// toolbar's end take them and their GUIDs, and a clone given out stays where it was made.
+TEST_F(ToolbarTest, TheItemsObjectsAreTheToolbarsAndGoWithIt)
+{
+    const int freeBefore = GuidPool::CountFree();
+    m_toolbar->AddItem("box", -1);
+    m_toolbar->AddItem("ball", -1);
+    const ObjectHandle box = m_toolbar->GetItemObject(0)->GetHandle();
+    EXPECT_TRUE(ObjectManager::GetInstance()->GetObjects().empty());
+    m_toolbar->Clear();
+    EXPECT_EQ(nullptr, box.Get());
+    EXPECT_EQ(freeBefore, GuidPool::CountFree());
+
+    m_toolbar->AddItem("box", -1);
+    const ObjectHandle again = m_toolbar->GetItemObject(0)->GetHandle();
+    m_toolbar->ClickItem(0, Vector2F(Fixed(10), Fixed(10)));
+    ASSERT_EQ(m_host.given.size(), 1u);
+    Object* clone = m_host.given.front();
+    m_toolbar.reset();
+    EXPECT_EQ(nullptr, again.Get());
+    EXPECT_EQ(&ObjectManager::GetInstance()->GetLooseObjects(), clone->GetStore());
+    ObjectManager::GetInstance()->RemoveObject(clone);
+    EXPECT_EQ(freeBefore, GuidPool::CountFree());
+}
+
 // A blueprint whose looks are kept apart from its motions lends them to its toolbar item (and
 // only to it): the item shows "toolbar" while available and "outline" once taken.
 TEST_F(ToolbarTest, ItemsWearTheLooksTheirBlueprintLends)

@@ -98,6 +98,27 @@ TEST_F(ObjectStoreTest, AStoresEndDeletesItsObjectsAndReleasesTheirGuids)
     EXPECT_EQ(nullptr, ObjectStore::OwnerOf(kept));
 }
 
+TEST_F(ObjectStoreTest, ClearRemovesEveryObjectAndTheStoreTakesNewOnes)
+{
+    const int freeBefore = GuidPool::CountFree();
+    ObjectStore shown;
+    Object* first = Manager().CreateObject("crate", shown);
+    ASSERT_NE(nullptr, first);
+    const ObjectHandle firstHandle = first->GetHandle();
+    const ObjectHandle pendingHandle = Manager().CloneObject(*first, shown)->GetHandle();
+    {
+        ObjectRandomScope running(pendingHandle.Get());
+        shown.Clear();
+        EXPECT_TRUE(shown.GetObjects().empty());
+        EXPECT_EQ(freeBefore, GuidPool::CountFree());
+        EXPECT_EQ(nullptr, firstHandle.Get());
+        EXPECT_NE(nullptr, pendingHandle.Get()) << "not deleted while its own call runs";
+    }
+    Object* next = Manager().CreateObject("crate", shown);
+    EXPECT_EQ(nullptr, pendingHandle.Get());
+    EXPECT_EQ(&shown, next->GetStore());
+}
+
 TEST_F(ObjectStoreTest, RemoveGoesToTheStoreThatOwnsTheObject)
 {
     ObjectStore level;

@@ -236,7 +236,7 @@ void Toolbar::AddItem(const char* blueprint, int index)
             if (item.blueprint == blueprint)
                 return;
     ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object = manager ? manager->CreateObject(blueprint) : nullptr;
+    Object* object = manager ? manager->CreateObject(blueprint, m_shown) : nullptr;
     if (!object)
         return;
     Object::SetGUIDAfter(object, kToolbarGuid);
@@ -254,7 +254,7 @@ void Toolbar::AddItem(const char* blueprint, int index)
                                                                           : m_items.begin() + index;
     const size_t position = static_cast<size_t>(at - m_items.begin());
     m_items.insert(at, item);
-    // The list item shows the object; the toolbar keeps its handle and removes it at Clear.
+    // The list item shows the object; the toolbar owns it.
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
     {
         // The whole slot takes the click, however thin the item's picture.
@@ -275,10 +275,7 @@ void Toolbar::AddItem(const char* blueprint, int index)
 
 void Toolbar::Clear()
 {
-    ObjectManager* manager = ObjectManager::GetInstance();
-    for (Item& item : m_items)
-        if (Object* object = item.object.Get(); object && manager)
-            manager->RemoveObject(object);
+    m_shown.Clear();
     m_items.clear();
     if (ListBoxExt* list = m_list.FindBoundExt<ListBoxExt>())
         list->Clear();

@@ -7,6 +7,7 @@
 #include "gui/ProxyWidget.h"
 #include "math/Vector2F.h"
 #include "object/ObjectHandle.h"
+#include "object/ObjectStore.h"
 #include "util/Signal.h"
 
 #include <cstddef>
@@ -16,7 +17,6 @@
 class GUIScreen;
 class LuaTable;
 class Object;
-class ObjectStore;
 class Widget;
 
 // A count shown over a button (the menu button's "MenuButtonBadge"): shown only while it is
@@ -155,6 +155,9 @@ private:
     void RefreshListItem(size_t index);
     void RefreshScrollBar();
 
+    // The items' objects, made for the toolbar alone (a clone given out is made into the
+    // level's store): they go at Clear and with the toolbar.
+    ObjectStore m_shown;
     std::vector<Item> m_items;
     Host m_neutralHost;
     Host& m_host;
