@@ -9,6 +9,7 @@
 #include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "script/LuaTable.h"
 #include "simulator/Simulator.h"
 
@@ -203,13 +204,12 @@ void PreloadResources(Creator& creator)
         const std::string name = preload.NameOf(hash);
         if (manager && !name.empty())
         {
-            // A blueprint that fails to build is skipped.
-            if (Object* temporary = manager->CreateObject(name.c_str()))
-            {
+            // A blueprint that fails to build is skipped; one that builds goes with its
+            // scratch store (its GUID back before the next is taken).
+            ObjectStore scratch;
+            if (Object* temporary = manager->CreateObject(name.c_str(), scratch))
                 if (Anim::MotionModel* model = temporary->GetMotionModel())
                     model->ReloadSprites(nullptr);
-                manager->RemoveObject(temporary);
-            }
         }
         if (const CreatorPreload::Entry* entry = preload.Find(hash))
             for (const std::string& animation : entry->animations)
