@@ -13,9 +13,12 @@ class Object;
 class ObjectBlueprint;
 
 // Objects are created from blueprint scripts "DATA:Objects/<name>.lua" into a store that owns
-// them: a running level's for the level's objects, or the manager's own for objects of no level
-// (the interface's pictures, the toolbar's shown items, tests' loose objects). GUIDs come from
-// the one pool (GuidPool). Main thread only.
+// them: a running level's for the level's objects; a maker's own for the interface's (an object
+// widget's picture, the toolbar's items, the creator preload's temporaries), so they go with
+// their maker; the manager's own for objects that belong to no one: tests' loose objects, and
+// objects made with no level to go into (a level read by a sink without a store, a script's
+// object or a toolbar clone with no level). GUIDs come from the one pool (GuidPool). Main
+// thread only.
 class ObjectManager : public Singleton<ObjectManager>
 {
 public:
@@ -30,8 +33,6 @@ public:
     Object* CreateObject(const char* name, ObjectStore& into);
     // The same into the manager's own store.
     Object* CreateObject(const char* name) { return CreateObject(name, m_loose); }
-    // The int is accepted for callers that pass one; it has no effect.
-    Object* CreateObject(const char* name, int) { return CreateObject(name); }
     // A copy with a new GUID: same blueprint, script run again, cloned extensions, position,
     // facing and flip. Null when no GUID is left or the script fails.
     Object* CloneObject(const Object& source, ObjectStore& into);
