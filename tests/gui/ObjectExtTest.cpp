@@ -159,7 +159,7 @@ TEST_F(ObjectExtTest, TheObjectFollowsTheWidgetAndGoesWithIt)
     EXPECT_TRUE(GuidPool::IsFree(id));
 }
 
-TEST_F(ObjectExtTest, AMadeObjectGoesWhenReplacedAndAShownOneStaysWithItsMaker)
+TEST_F(ObjectExtTest, AMadeObjectGoesWithTheWidgetAndAShownOrHandedOneStaysWithItsOwner)
 {
     ObjectExt* e = Gadget();
     const int first = e->GetObject()->GetID();
@@ -174,8 +174,13 @@ TEST_F(ObjectExtTest, AMadeObjectGoesWhenReplacedAndAShownOneStaysWithItsMaker)
     ASSERT_NE(shown, nullptr);
     e->SetObject(shown);
     EXPECT_EQ(ObjectStore::FindLiveByGUID(secondId), nullptr);
+    // One a widget made and then handed over (as into a level) is its new store's.
+    Object* given = Gadget()->GetObject();
+    ObjectStore level;
+    level.Adopt(given->GetStore()->Release(given));
     widgets.clear();
     EXPECT_TRUE(maker.Owns(shown));
+    EXPECT_TRUE(level.Owns(given));
     // A blueprint that cannot be made leaves the widget showing nothing.
     ObjectExt* f = Gadget();
     EXPECT_EQ(f->MakeObject("no_such_blueprint"), nullptr);
