@@ -1,4 +1,5 @@
-// An owner of objects: the running level's, and the object manager's for objects of no level.
+// An owner of objects: the running level's, an interface maker's (an object widget, the toolbar)
+// and the object manager's for objects that belong to no one.
 #pragma once
 
 #include <memory>
@@ -52,7 +53,8 @@ private:
     // Takes the object out of the lists, owned; null when this store does not own it.
     std::unique_ptr<Object> TakeOut(Object* object);
 
-    // The live stores, newest first (few: the manager's and the running levels').
+    // The live stores, newest first (few: the manager's, the running levels', the interface
+    // makers').
     ObjectStore* m_next = nullptr;
     // The live objects in creation order, and the same objects owned, index for index.
     std::vector<Object*> m_objects;
