@@ -2,6 +2,7 @@
 #include "fxengine/LuaLibFX.h"
 
 #include "fxengine/FXManager.h"
+#include "fxengine/LevelEffects.h"
 #include "object/LuaLibObjectBridge.h"
 #include "script/Bind.h"
 #include "script/LuaLibManager.h"
@@ -9,11 +10,19 @@
 
 namespace
 {
-// Effect files and scripts spawn free effects at a fixed-point position; with effects
-// switched off (no manager) the handle is empty.
+// The effect manager a script's effect goes to now: the current level's (null when the level
+// was handed none), else, with no level current, the process's (null while effects are off).
+FXManager* ScriptEffects()
+{
+    const LevelEffects* level = GetLevelEffects();
+    return level ? level->effects : FXManager::GetInstance();
+}
+
+// Effect files and scripts spawn free effects at a fixed-point position; with no effect
+// manager to go to the handle is empty.
 FXHandle SpawnFreeEffect(const char* name, const Vector2F& position)
 {
-    FXManager* manager = FXManager::GetInstance();
+    FXManager* manager = ScriptEffects();
     if (!manager)
         return FXHandle();
     const Vector2 at = position.ToFloats();
@@ -138,7 +147,7 @@ public:
 // Object:CreateEffect(name): an effect attached to the object.
 void CreateObjectEffect(lua_State* L, Object* object, const char* name)
 {
-    FXManager* manager = FXManager::GetInstance();
+    FXManager* manager = ScriptEffects();
     FXHandle handle = manager ? manager->SpawnEffect(name, object, nullptr) : FXHandle();
     Script::Push(L, std::move(handle));
 }

@@ -27,4 +27,6 @@ private:
 
 // Creates the library, places it in slot 6 of the script-library registry and lets the
 // Object library's "CreateEffect" start effects. Needs the registry; does nothing without it.
+// The library's effects go to the current running level's effects (LevelEffects.h), or to the
+// process's effect manager while no level is current.
 void InstallLuaLibFX();

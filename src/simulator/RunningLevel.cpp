@@ -32,7 +32,8 @@ RunningLevel* g_current = nullptr;
 
 RunningLevel::RunningLevel(const LevelServices& services)
     : m_physics(std::make_unique<PhysicsWorld>()), m_objects(std::make_unique<ObjectStore>()),
-      m_simulator(std::make_unique<Simulator>(*m_physics, *m_objects, services)), m_below(g_current)
+      m_simulator(std::make_unique<Simulator>(*m_physics, *m_objects, services)),
+      m_scriptEffects{services.effects}, m_below(g_current)
 {
     MakeCurrent();
     g_current = this;
@@ -58,8 +59,8 @@ RunningLevel::~RunningLevel()
         m_physics.reset();
         return;
     }
-    // The objects' scripts no longer cast over the level while it empties; the view and the
-    // hero stay the level's until its Simulator is gone.
+    // The objects' scripts no longer cast over the level while it empties; the view, the hero
+    // and the effects its scripts make stay the level's until its Simulator is gone.
     ObjectScriptHooks& script = GetObjectScriptHooks();
     script.terrain = std::move(m_previous.terrain);
     script.objectsInPlay = std::move(m_previous.objectsInPlay);
@@ -67,6 +68,7 @@ RunningLevel::~RunningLevel()
     if (GetSimulationView() == self)
         SetSimulationView(m_previous.view);
     SetSoundHeroLocator(m_previous.heroLocator);
+    SetLevelEffects(m_previous.scriptEffects);
     g_current = m_below;
     m_objects.reset();
     m_physics.reset();
@@ -79,6 +81,9 @@ void RunningLevel::MakeCurrent()
     // Sounds placed in the level fall off with their distance from the hero.
     m_previous.heroLocator = GetSoundHeroLocator();
     SetSoundHeroLocator(&LocateHeroForSound);
+    // The effects its objects' scripts make are the level's.
+    m_previous.scriptEffects = GetLevelEffects();
+    SetLevelEffects(&m_scriptEffects);
     // Object scripts cast over the level's terrain and the objects in play.
     ObjectScriptHooks& script = GetObjectScriptHooks();
     m_previous.terrain = std::move(script.terrain);

@@ -6,11 +6,13 @@
 //
 // While it lives the level is the current one: it answers the process-wide questions of the
 // lower libraries (the simulation view and whether a level runs, the sound's hero, the object
-// scripts' terrain and objects in play). A level made while another lives is current until it
-// ends, and then the one before it answers again, so levels nest as scopes (one that ends under
-// a later one is taken out of the chain: the later one gives back what answered before it).
+// scripts' terrain and objects in play, the effects their "FX" library makes). A level made while
+// another lives is current until it ends, and then the one before it answers again, so levels nest
+// as scopes (one that ends under a later one is taken out of the chain: the later one gives back
+// what answered before it).
 #pragma once
 
+#include "fxengine/LevelEffects.h"
 #include "math/Vector2F.h"
 #include "object/LuaLibObject.h"
 #include "simulator/LevelServices.h"
@@ -71,10 +73,13 @@ private:
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<ObjectStore> m_objects;
     std::unique_ptr<Simulator> m_simulator;
+    // The effects its objects' scripts make go to (its services' effects).
+    LevelEffects m_scriptEffects;
     // What answered before this level, given back at its end.
     struct Previous
     {
         ISimulationView* view = nullptr;
+        const LevelEffects* scriptEffects = nullptr;
         HeroLocator heroLocator = nullptr;
         decltype(ObjectScriptHooks::terrain) terrain;
         decltype(ObjectScriptHooks::objectsInPlay) objectsInPlay;

@@ -4,7 +4,9 @@
 #include "simulator/RunningLevel.h"
 
 #include "extensions/SimulationView.h"
+#include "fxengine/FXBase.h"
 #include "fxengine/FXManager.h"
+#include "fxengine/LevelEffects.h"
 #include "fxengine/LuaLibFX.h"
 #include "object/GuidPool.h"
 #include "object/LevelRunning.h"
@@ -135,9 +137,10 @@ struct EveryKeyHeld : KeySource
 
 // Effects, sounds and the keyboard are seen and heard, never part of the step: a replay played in
 // a level handed none of them ends in the same state as in a level handed all three. The
-// objects' effects and sounds go to the services of their level: the second shows and plays them,
-// the first stays silent though the process has a sound service of its own. (Effects an object's
-// script makes through the "FX" library still go to the process's effect manager.)
+// objects' effects and sounds go to the services of their level, and so do the effects their
+// scripts make through the "FX" library (the fan's updraft, a free effect at the fan): the second
+// level shows and plays them, the first shows nothing and stays silent, though the process has an
+// effect manager and a sound service of its own.
 TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameState)
 {
     InstallLuaLibGame();
@@ -155,12 +158,15 @@ TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameS
     FXManager effects(nullptr);
     ScreenTest::RecordingSound sound;
     EveryKeyHeld keys;
+    const FXManager& processEffects = *FXManager::GetInstance();
     struct Run
     {
         uint64_t hash = 0;
         size_t mostEffects = 0;
+        size_t mostUpdrafts = 0; // the effects at the fan, its script's
+        size_t mostProcessEffects = 0;
     };
-    const auto play = [&effects](const LevelServices& services)
+    const auto play = [&effects, &processEffects](const LevelServices& services)
     {
         GuidPool::ResetAll();
         const TestSupport::LevelScope level(services);
@@ -171,9 +177,27 @@ TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameS
         InputRecorder recorder;
         EXPECT_TRUE(LoadLevelForReplay(file, simulator, &kept));
         EXPECT_TRUE(LoadReplayFile(file, recorder));
+        const auto& objects = simulator.GetLevelObjects();
+        const auto fan = std::find_if(objects.begin(), objects.end(),
+                                      [](const Object* o) { return o->GetName() == "fan"; });
+        EXPECT_NE(fan, objects.end()) << "the level has a fan";
+        const Vector2 fanAt = fan != objects.end() ? (*fan)->GetPosition().ToFloats() : Vector2();
         Run run;
         const auto look = [&](uint32_t)
-        { run.mostEffects = std::max(run.mostEffects, effects.GetLiveEffects().size()); };
+        {
+            const auto& live = effects.GetLiveEffects();
+            const auto atFan = [&fanAt](const auto& effect)
+            {
+                return !effect->GetOwner() && effect->GetPosition().x == fanAt.x &&
+                       effect->GetPosition().y == fanAt.y;
+            };
+            run.mostEffects = std::max(run.mostEffects, live.size());
+            run.mostUpdrafts =
+                std::max(run.mostUpdrafts,
+                         static_cast<size_t>(std::count_if(live.begin(), live.end(), atFan)));
+            run.mostProcessEffects =
+                std::max(run.mostProcessEffects, processEffects.GetLiveEffects().size());
+        };
         run.hash = PlayReplay(simulator, recorder, &kept, look).hash;
         simulator.Clear();
         return run;
@@ -187,11 +211,61 @@ TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameS
     handed.keys = &keys;
     const Run heard = play(handed);
     EXPECT_EQ(silent.mostEffects, 0u);
-    EXPECT_GT(heard.mostEffects, 0u) << "the eaten treat's and the hero's change effects";
+    EXPECT_EQ(silent.mostProcessEffects, 0u) << "the fan's script shows nothing either";
+    EXPECT_GT(heard.mostEffects, heard.mostUpdrafts)
+        << "the eaten treat's and the hero's change effects";
+    EXPECT_GT(heard.mostUpdrafts, 0u) << "the fan's updrafts";
+    EXPECT_EQ(heard.mostProcessEffects, 0u) << "only the level's effects are asked";
     EXPECT_FALSE(sound.played.empty()) << "the run's sounds";
     EXPECT_TRUE(processSound.played.empty() && processSound.started.empty())
         << "only the level's services are asked";
     EXPECT_EQ(silent.hash, heard.hash);
+}
+
+// The effects an object's script makes through the "FX" library go to the effects of the latest
+// live level, as its owner handed them: with two levels made over the fixture's, the later one's
+// even once the earlier one has ended under it, then the fixture's (which was handed none, so
+// none), never the process's effect manager.
+TEST_F(SimulatorFixture, AScriptsEffectsGoToTheEffectsOfTheLatestLiveLevel)
+{
+    InstallLuaLibFX();
+    ASSERT_TRUE(InitFXEngine(nullptr));
+    const struct EndEffects
+    {
+        ~EndEffects() { FXManager::Destroy(); }
+    } endEffects;
+    WriteBlueprint("puffer",
+                   "ObjectData = {}\n"
+                   "function Puff() FX_SpawnEffect(\"world/updraft\", this:GetPosition()) end\n"
+                   "function Follow() this:CreateEffect(\"world/updraft\") end\n");
+    Object* puffer = ObjectManager::GetInstance()->CreateObject("puffer");
+    ASSERT_NE(nullptr, puffer);
+    const auto puff = [puffer]
+    {
+        EXPECT_TRUE(puffer->CallScriptFunction("Puff"));
+        EXPECT_TRUE(puffer->CallScriptFunction("Follow"));
+    };
+    const LevelEffects* fixtures = GetLevelEffects();
+    ASSERT_NE(nullptr, fixtures) << "the fixture's level is current";
+    FXManager firstEffects(nullptr);
+    FXManager secondEffects(nullptr);
+    auto first = std::make_unique<RunningLevel>(LevelServices{.effects = &firstEffects});
+    puff();
+    EXPECT_EQ(firstEffects.GetLiveCount(), 2u) << "a free effect and one on the object";
+    auto second = std::make_unique<RunningLevel>(LevelServices{.effects = &secondEffects});
+    puff();
+    EXPECT_EQ(secondEffects.GetLiveCount(), 2u);
+    EXPECT_EQ(firstEffects.GetLiveCount(), 2u);
+    first.reset();
+    puff();
+    EXPECT_EQ(secondEffects.GetLiveCount(), 4u) << "the later level's, the earlier one gone";
+    second.reset();
+    puff();
+    EXPECT_EQ(secondEffects.GetLiveCount() + firstEffects.GetLiveCount(), 0u)
+        << "each level's effects ended with it";
+    EXPECT_EQ(fixtures, GetLevelEffects());
+    EXPECT_EQ(FXManager::GetInstance()->GetLiveCount(), 0u) << "the fixture's level shows none";
+    ObjectManager::GetInstance()->RemoveObject(puffer);
 }
 
 // The level owns its objects: what it makes and what joins it from outside (handed over with its
