@@ -93,8 +93,8 @@ end
         InstallGameplayExtensions();
         InitializeRegisterExtensionsModule();
         MessageRouter::Create();
-        level =
-            std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance()});
+        level = std::make_unique<RunningLevel>(LevelServices{
+            .blueprints = ObjectManager::GetInstance(), .messages = MessageRouter::GetInstance()});
     }
     ~Services()
     {

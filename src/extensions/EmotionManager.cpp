@@ -10,6 +10,7 @@
 #include "extensions/WalkingExtension.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
+#include "object/ObjectStore.h"
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "util/Log.h"
@@ -290,11 +291,11 @@ void EmotionManager::EnableObjects()
 
 void EmotionManager::DestroyObjects()
 {
-    ObjectManager* manager = ObjectManager::GetInstance();
     for (ObjectHandle& hero : m_heroes)
     {
-        if (Object* object = hero.Get(); object && manager)
-            manager->RemoveObject(object);
+        if (Object* object = hero.Get())
+            if (ObjectStore* owner = ObjectStore::OwnerOf(object))
+                owner->Remove(object);
         hero.Reset();
     }
 }
@@ -341,7 +342,7 @@ bool EmotionManager::Load(LuaTable& table)
         table.PopTable();
         return Refuse("its \"EmotionManager\" has no \"Objects\" table", nullptr);
     }
-    ObjectManager* manager = ObjectManager::GetInstance();
+    ObjectManager* manager = m_blueprints;
     const char* failure = nullptr;
     std::string detail;
     // Counted before any hero is made: the table's order of entries is not defined, so a

@@ -10,6 +10,7 @@
 
 class LuaTable;
 class Object;
+class ObjectManager;
 class ObjectStore;
 
 // Emotion ids, shared with scripts, the editor and saved levels.
@@ -50,8 +51,12 @@ public:
     // An accumulator above this (strictly) changes the hero.
     static constexpr uint32_t DefaultThreshold = 1000;
 
-    // Load makes the heroes into `store` (the level's; null: the object manager's own).
-    explicit EmotionManager(ObjectStore* store = nullptr) : m_store(store) {}
+    // Load makes the heroes from `blueprints` (the level's; null: none are made) into `store`
+    // (the level's; null: the blueprints' own).
+    explicit EmotionManager(ObjectManager* blueprints, ObjectStore* store = nullptr)
+        : m_blueprints(blueprints), m_store(store)
+    {
+    }
     ~EmotionManager();
     EmotionManager(const EmotionManager&) = delete;
     EmotionManager& operator=(const EmotionManager&) = delete;
@@ -111,7 +116,7 @@ public:
     void SaveStartState();
     // World start: each hero's OnInit (with forces), then its script garbage collected.
     void EnableObjects();
-    // Removes every hero from the object manager.
+    // Removes every hero from the store that owns it.
     void DestroyObjects();
 
     // Writes "EmotionManager" = { Objects = { HappyVrik, ScaredVrik, AngryVrik }, emotionenum }
@@ -139,6 +144,7 @@ private:
     uint32_t m_threshold = DefaultThreshold;
     uint32_t m_accumulators[EMOTION_Count] = {};
     ObjectHandle m_heroes[EMOTION_Count];
+    ObjectManager* m_blueprints;
     ObjectStore* m_store;
     IHeroReplacer* m_simulator = nullptr;
     FXHandle m_buildUp;

@@ -105,4 +105,9 @@ MessageRouter* Messages()
 {
     return g_view ? g_view->GetMessages() : nullptr;
 }
+
+ObjectManager* Blueprints()
+{
+    return g_view ? g_view->GetBlueprints() : nullptr;
+}
 } // namespace SimulationQuery

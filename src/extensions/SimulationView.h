@@ -10,6 +10,7 @@ class EmotionManager;
 class FXManager;
 class MessageRouter;
 class Object;
+class ObjectManager;
 class PixelCollision;
 class SoundInterpreter;
 
@@ -63,10 +64,12 @@ public:
         return false;
     }
     // The services the level was handed by its owner, which its objects' effects, sounds and
-    // world events go to; null where the level has none (nothing is shown, played or heard).
+    // world events go to, and the blueprints its objects are made from and drawn in the order
+    // of; null where the level has none (nothing is shown, played, heard, made or sorted).
     virtual FXManager* GetEffects() const { return nullptr; }
     virtual SoundInterpreter* GetSound() const { return nullptr; }
     virtual MessageRouter* GetMessages() const { return nullptr; }
+    virtual ObjectManager* GetBlueprints() const { return nullptr; }
 };
 
 // Installs the view and its running answer (null removes both). The caller keeps it alive
@@ -93,4 +96,5 @@ bool IsKeyDown(int key);
 FXManager* Effects();
 SoundInterpreter* Sound();
 MessageRouter* Messages();
+ObjectManager* Blueprints();
 } // namespace SimulationQuery

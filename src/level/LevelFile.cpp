@@ -22,20 +22,20 @@ namespace
 // object's blueprint could be edited) is a fixed part of its level: it is locked, so the
 // Builder leaves it in place instead of handing it to the player. Every level the editor saves
 // carries the state, and its lock, of each object.
-Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectStore* into)
+Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectManager& blueprints,
+                   ObjectStore* into)
 {
     if (!entry.isTable || !table.PushTable(entry.index))
     {
         Warning("Failed to load object in level: %s", "");
         return nullptr;
     }
-    ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object = manager && !entry.blueprint.empty()
-                         ? manager->CreateObject(entry.blueprint.c_str(), manager->StoreOr(into))
-                         : nullptr;
+    Object* object = !entry.blueprint.empty() ? blueprints.CreateObject(entry.blueprint.c_str(),
+                                                                        blueprints.StoreOr(into))
+                                              : nullptr;
     if (object && !object->Load(table))
     {
-        manager->RemoveObject(object);
+        blueprints.RemoveObject(object);
         object = nullptr;
     }
     if (object && !entry.hasEditorState)
@@ -47,6 +47,11 @@ Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectStore* 
     return object;
 }
 } // namespace
+
+ObjectManager* LevelSink::GetBlueprints()
+{
+    return ObjectManager::GetInstance();
+}
 
 bool BuildLevel(LevelDescription& level, LevelSink& sink)
 {
@@ -74,16 +79,18 @@ bool BuildLevel(LevelDescription& level, LevelSink& sink)
         table.PopTable();
         return false;
     }
-    for (const LevelObjectEntry& entry : level.objects)
-    {
-        if (Object* object = LoadObject(table, entry, sink.GetObjectStore()))
+    // Without blueprints (the sink has warned) the level has none of its objects.
+    if (ObjectManager* blueprints = sink.GetBlueprints())
+        for (const LevelObjectEntry& entry : level.objects)
         {
-            if (Model* body = object->GetModel())
-                body->EnablePhysics();
-            sink.AddObject(object);
+            if (Object* object = LoadObject(table, entry, *blueprints, sink.GetObjectStore()))
+            {
+                if (Model* body = object->GetModel())
+                    body->EnablePhysics();
+                sink.AddObject(object);
+            }
+            gfx::TickLoadingScreen();
         }
-        gfx::TickLoadingScreen();
-    }
     table.PopTable();
     const bool finished = sink.FinishLevel(table);
     table.PopTable();

@@ -13,6 +13,7 @@
 
 class LuaTable;
 class Object;
+class ObjectManager;
 class ObjectStore;
 
 // Receives a level while it is read. Its objects are made into the sink's store.
@@ -23,6 +24,9 @@ public:
     // Where the level's objects are made (the running level's store); null: the object
     // manager's own store.
     virtual ObjectStore* GetObjectStore() { return nullptr; }
+    // The blueprints the level's objects are made from (the running level's); null: none is
+    // made. By default the object manager's.
+    virtual ObjectManager* GetBlueprints();
     // Right after the version check, with the "Level" table current in `level`.
     virtual void OnLevelProperties(const LevelProperties& properties, LuaTable& level) = 0;
     // After the properties, with "Level" current: the emotion manager's "EmotionManager".

@@ -3,6 +3,7 @@
 
 #include "graphicsengine/GraphicsEngine.h"
 #include "level/LevelFile.h"
+#include "object/ObjectManager.h"
 #include "shell/ModuleRegistry.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/LevelRenderer.h"
@@ -76,7 +77,8 @@ int RunPreviewCommand(const std::string& folder)
     // The preview module table makes no effect engine, sound or keyboard: the level shows, plays
     // and reads none of them.
     std::optional<RunningLevel> running(std::in_place,
-                                        LevelServices{.messages = MessageRouter::GetInstance()});
+                                        LevelServices{.blueprints = ObjectManager::GetInstance(),
+                                                      .messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");

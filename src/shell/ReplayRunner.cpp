@@ -3,6 +3,7 @@
 
 #include "level/LevelFile.h"
 #include "object/GuidPool.h"
+#include "object/ObjectManager.h"
 #include "script/LuaTable.h"
 #include "shell/ModuleRegistry.h"
 #include "simulator/InputRecorder.h"
@@ -162,7 +163,8 @@ int RunReplayCommand(const std::vector<ReplayPair>& pairs)
     // The headless module table makes no effect engine, sound or keyboard: the level shows, plays
     // and reads none of them.
     std::optional<RunningLevel> running(std::in_place,
-                                        LevelServices{.messages = MessageRouter::GetInstance()});
+                                        LevelServices{.blueprints = ObjectManager::GetInstance(),
+                                                      .messages = MessageRouter::GetInstance()});
     if (RepoBrowser* repo = RepoBrowser::GetInstance())
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");

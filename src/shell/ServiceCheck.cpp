@@ -101,10 +101,12 @@ std::vector<std::string> FindNeutralServices()
     need(world && world->GetSimulator(), "module Simulator");
     need(VrikGameService::GetInstance() != nullptr, "module Game Service");
 
-    // What the World's level was handed: the modules' services its objects' effects, sounds
-    // and world events go to, and the keyboard its hot keys read.
+    // What the World's level was handed: the modules' services its objects are made from and
+    // their effects, sounds and world events go to, and the keyboard its hot keys read.
     const Simulator* level = world ? world->GetSimulator() : nullptr;
     const LevelServices handed = level ? level->GetServices() : LevelServices();
+    need(handed.blueprints && handed.blueprints == ObjectManager::GetInstance(),
+         "level blueprints");
     need(handed.messages && handed.messages == MessageRouter::GetInstance(), "level messages");
     need(handed.effects && handed.effects == FXManager::GetInstance(), "level effects");
     need(handed.sound && handed.sound == SoundInterpreter::GetInstance(), "level sound");

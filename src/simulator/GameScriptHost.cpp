@@ -27,12 +27,17 @@ const std::vector<Object*>& GameScriptHost::GetSpawnedObjects() const
     return none;
 }
 
+const ObjectManager* GameScriptHost::GetBlueprints() const
+{
+    return SimulationQuery::Blueprints();
+}
+
 std::unique_ptr<AreaScene> GameScriptHost::MakeAreaScene()
 {
     if (!HasSimulator())
         return nullptr;
-    return std::make_unique<ObjectAreaScene>(GetGravity(), GetCurrentObjects(),
-                                             GetSpawnedObjects());
+    return std::make_unique<ObjectAreaScene>(GetGravity(), GetCurrentObjects(), GetSpawnedObjects(),
+                                             GetBlueprints());
 }
 
 namespace GameScript

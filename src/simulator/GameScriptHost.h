@@ -18,6 +18,7 @@ class AreaScene;
 class AreaBody;
 class LevelManager;
 class Object;
+class ObjectManager;
 
 class GameScriptHost
 {
@@ -102,6 +103,10 @@ public:
     virtual const std::vector<Object*>& GetCurrentObjects() const;
     // The objects added while the simulation runs.
     virtual const std::vector<Object*>& GetSpawnedObjects() const;
+    // The blueprints of those objects, whose drawing order the calls on a blueprint's objects
+    // and the area effects go by; null: every object draws alike. By default the installed
+    // simulation view's.
+    virtual const ObjectManager* GetBlueprints() const;
     // The current and spawned objects as the area effects see them, for one effect; null
     // without a Simulator.
     virtual std::unique_ptr<AreaScene> MakeAreaScene();

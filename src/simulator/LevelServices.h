@@ -6,10 +6,15 @@
 class FXManager;
 class KeySource;
 class MessageRouter;
+class ObjectManager;
 class SoundInterpreter;
 
 struct LevelServices
 {
+    // The blueprints the level's objects, spawns and heroes are made from, and the drawing order
+    // its lists are sorted by (the object manager). Null: the level makes no objects (with one
+    // warning) and sorts nothing by drawing order.
+    ObjectManager* blueprints = nullptr;
     // The world events the objects post (a sound, a scare), handed to their listeners once a
     // step. Null: nothing is handed out.
     MessageRouter* messages = nullptr;

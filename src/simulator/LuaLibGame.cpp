@@ -52,10 +52,11 @@ uint32_t BlueprintHashOf(const Object& object)
     return blueprint ? static_cast<uint32_t>(blueprint->nameHash) : 0u;
 }
 
+// The drawing order of the blueprint among the host's (0 without them).
 int DrawingOrderOf(uint32_t hash)
 {
-    const ObjectManager* manager = ObjectManager::GetInstance();
-    return manager ? manager->GetDrawingOrder(static_cast<int>(hash)) : 0;
+    const ObjectManager* blueprints = Host().GetBlueprints();
+    return blueprints ? blueprints->GetDrawingOrder(static_cast<int>(hash)) : 0;
 }
 
 bool HasCreator()

@@ -152,8 +152,9 @@ Fixed ObjectAreaBody::GetCounteractCoefficient() const
 }
 
 ObjectAreaScene::ObjectAreaScene(Vector2F gravity, const std::vector<Object*>& current,
-                                 const std::vector<Object*>& spawned)
-    : m_gravity(gravity)
+                                 const std::vector<Object*>& spawned,
+                                 const ObjectManager* blueprints)
+    : m_gravity(gravity), m_blueprints(blueprints)
 {
     m_current = Wrap(current);
     m_spawned = Wrap(spawned);
@@ -175,6 +176,5 @@ std::vector<AreaBody*> ObjectAreaScene::Wrap(const std::vector<Object*>& objects
 
 int ObjectAreaScene::GetDrawingOrder(uint32_t blueprintHash) const
 {
-    const ObjectManager* manager = ObjectManager::GetInstance();
-    return manager ? manager->GetDrawingOrder(static_cast<int>(blueprintHash)) : 0;
+    return m_blueprints ? m_blueprints->GetDrawingOrder(static_cast<int>(blueprintHash)) : 0;
 }

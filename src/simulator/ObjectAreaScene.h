@@ -8,6 +8,7 @@
 #include <vector>
 
 class Object;
+class ObjectManager;
 
 // One object as the area effects see it; borrowed for the length of one effect.
 class ObjectAreaBody : public AreaBody
@@ -46,12 +47,13 @@ private:
 };
 
 // The current list of the installed simulation view and a list of spawned objects, wrapped for
-// the effects at every call; gravity and spawned objects come from the caller.
+// the effects at every call; gravity, spawned objects and the blueprints whose drawing order the
+// effects ask (null: every object draws at 0) come from the caller.
 class ObjectAreaScene : public AreaScene
 {
 public:
     ObjectAreaScene(Vector2F gravity, const std::vector<Object*>& current,
-                    const std::vector<Object*>& spawned);
+                    const std::vector<Object*>& spawned, const ObjectManager* blueprints);
 
     const std::vector<AreaBody*>& GetCurrentList() override { return m_current; }
     const std::vector<AreaBody*>& GetSpawnedList() override { return m_spawned; }
@@ -62,6 +64,7 @@ private:
     std::vector<AreaBody*> Wrap(const std::vector<Object*>& objects);
 
     Vector2F m_gravity;
+    const ObjectManager* m_blueprints;
     std::vector<std::unique_ptr<ObjectAreaBody>> m_bodies;
     std::vector<AreaBody*> m_current;
     std::vector<AreaBody*> m_spawned;

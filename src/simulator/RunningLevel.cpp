@@ -96,8 +96,8 @@ void RunningLevel::MakeCurrent()
 
 Object* RunningLevel::Make(const char* blueprint, const Vector2F& at, bool flipped)
 {
-    ObjectManager* manager = ObjectManager::GetInstance();
-    Object* object = manager ? manager->CreateObject(blueprint, *m_objects) : nullptr;
+    ObjectManager* blueprints = m_simulator->GetBlueprintsToMake();
+    Object* object = blueprints ? blueprints->CreateObject(blueprint, *m_objects) : nullptr;
     if (!object)
         return nullptr;
     object->SetFlipped(flipped);

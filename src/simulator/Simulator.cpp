@@ -56,7 +56,7 @@ void Erase(std::vector<Object*>& list, const Object* object)
 Simulator::Simulator(PhysicsWorld& physics, ObjectStore& objects, const LevelServices& services)
     : m_physics(physics), m_store(objects), m_services(services),
       m_baseGravity(Fixed(0), Fixed(500)), m_gravity(std::make_unique<GravityForce>(m_baseGravity)),
-      m_emotions(std::make_unique<EmotionManager>(&objects)),
+      m_emotions(std::make_unique<EmotionManager>(services.blueprints, &objects)),
       m_terrain(PixelCollision::CreateLevelMask())
 {
     m_emotions->SetSimulator(this);
@@ -587,22 +587,28 @@ void Simulator::SortObjects()
         SortLevelObjects();
         return;
     }
-    ObjectManager* manager = ObjectManager::GetInstance();
-    if (!manager)
-        return;
-    manager->SortByDrawingOrder(m_objects.active.begin(), m_objects.active.end());
+    if (const ObjectManager* blueprints = m_services.blueprints)
+        blueprints->SortByDrawingOrder(m_objects.active.begin(), m_objects.active.end());
 }
 
 void Simulator::SortLevelObjects()
 {
-    ObjectManager* manager = ObjectManager::GetInstance();
     auto first = std::find_if(m_objects.level.begin(), m_objects.level.end(),
                               [](const Object* o) { return !IsPlainPlatform(o); });
     auto decor = std::stable_partition(first, m_objects.level.end(),
                                        [](const Object* o) { return !IsDecor(o); });
-    if (!manager)
-        return;
-    manager->SortByDrawingOrder(first, decor);
+    if (const ObjectManager* blueprints = m_services.blueprints)
+        blueprints->SortByDrawingOrder(first, decor);
+}
+
+ObjectManager* Simulator::GetBlueprintsToMake()
+{
+    if (!m_services.blueprints && !m_warnedNoBlueprints)
+    {
+        m_warnedNoBlueprints = true;
+        Warning("The level was handed no blueprints: it makes no objects");
+    }
+    return m_services.blueprints;
 }
 
 void Simulator::SortPlatformsFirst()
@@ -860,10 +866,11 @@ uint64_t Simulator::ComputeStateHash() const
 
 Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position)
 {
-    ObjectManager* objects = ObjectManager::GetInstance();
-    Object* object = objects ? objects->CreateObject(blueprint, level ? level->GetObjectStore()
-                                                                      : objects->GetLooseObjects())
-                             : nullptr;
+    // Without a level the object is of none: the process's manager makes it into its own store.
+    ObjectManager* blueprints = level ? level->GetBlueprintsToMake() : ObjectManager::GetInstance();
+    ObjectStore* into = level ? &level->GetObjectStore() : nullptr;
+    Object* object =
+        blueprints ? blueprints->CreateObject(blueprint, blueprints->StoreOr(into)) : nullptr;
     if (!object)
         return nullptr;
     if (level)

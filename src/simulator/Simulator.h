@@ -271,7 +271,11 @@ public:
     FXManager* GetEffects() const override { return m_services.effects; }
     SoundInterpreter* GetSound() const override { return m_services.sound; }
     MessageRouter* GetMessages() const override { return m_services.messages; }
+    ObjectManager* GetBlueprints() const override { return m_services.blueprints; }
     const LevelServices& GetServices() const { return m_services; }
+    // The blueprints to make one of the level's objects with: null, warned of once a level,
+    // when the level was handed none.
+    ObjectManager* GetBlueprintsToMake();
 
     // ---- Heroes ----
     // The level's three heroes; the level loader files them here (EmotionManager::AddObject).
@@ -360,6 +364,7 @@ private:
     PhysicsWorld& m_physics;
     ObjectStore& m_store;
     LevelServices m_services;
+    bool m_warnedNoBlueprints = false;
     bool m_winFlag = false;
     Vector2F m_baseGravity;
     std::unique_ptr<GravityForce> m_gravity;

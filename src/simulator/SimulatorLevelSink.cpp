@@ -21,6 +21,11 @@ ObjectStore* SimulatorLevelSink::GetObjectStore()
     return &m_simulator.GetObjectStore();
 }
 
+ObjectManager* SimulatorLevelSink::GetBlueprints()
+{
+    return m_simulator.GetBlueprintsToMake();
+}
+
 void SimulatorLevelSink::OnLevelProperties(const LevelProperties& properties, LuaTable&)
 {
     // A name the level gives that is refused (or a preset that does not run) is warned, and

@@ -21,6 +21,8 @@ public:
 
     // The Simulator's store: the level's objects are made into it.
     ObjectStore* GetObjectStore() override;
+    // The Simulator's blueprints: a level handed none makes none of its objects.
+    ObjectManager* GetBlueprints() override;
     void OnLevelProperties(const LevelProperties& properties, LuaTable& level) override;
     void LoadHeroes(LuaTable& level) override;
     void AddObject(Object* object) override;

@@ -152,3 +152,9 @@ const std::vector<Object*>& SimulatorScriptHost::GetSpawnedObjects() const
     const Simulator* simulator = GetSimulator();
     return simulator ? simulator->GetSpawnedObjects() : NoObjects();
 }
+
+const ObjectManager* SimulatorScriptHost::GetBlueprints() const
+{
+    const Simulator* simulator = GetSimulator();
+    return simulator ? simulator->GetBlueprints() : nullptr;
+}

@@ -42,6 +42,7 @@ public:
     Object* GetObjectByID(unsigned id) const override;
     const std::vector<Object*>& GetCurrentObjects() const override;
     const std::vector<Object*>& GetSpawnedObjects() const override;
+    const ObjectManager* GetBlueprints() const override;
 
 protected:
     virtual Simulator* GetSimulator() const { return m_simulator; }

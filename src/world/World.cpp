@@ -15,6 +15,7 @@
 #include "gui/MessageBoxDialog.h"
 #include "math/Vector2F.h"
 #include "object/Object.h"
+#include "object/ObjectManager.h"
 #include "platform/StoreClient.h"
 #include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
@@ -654,10 +655,12 @@ bool World::CreateRunningLevel()
         return true;
     if (const InputManager* input = InputManager::GetInstance())
         m_keys = std::make_unique<InputKeys>(*input);
-    m_level = std::make_unique<RunningLevel>(LevelServices{.messages = MessageRouter::GetInstance(),
-                                                           .effects = FXManager::GetInstance(),
-                                                           .sound = SoundInterpreter::GetInstance(),
-                                                           .keys = m_keys.get()});
+    m_level =
+        std::make_unique<RunningLevel>(LevelServices{.blueprints = ObjectManager::GetInstance(),
+                                                     .messages = MessageRouter::GetInstance(),
+                                                     .effects = FXManager::GetInstance(),
+                                                     .sound = SoundInterpreter::GetInstance(),
+                                                     .keys = m_keys.get()});
     return true;
 }
 

@@ -195,7 +195,7 @@ protected:
         }
         table.PopTable();
         // The hero: the emotion manager's three objects, read as the level reader reads them.
-        EmotionManager heroes;
+        EmotionManager heroes(ObjectManager::GetInstance());
         contents.heroes = heroes.Load(table) && heroes.HasAllHeroes();
         heroes.DestroyObjects();
         // The next level starts from an empty object list, as the level reader's does.

@@ -46,7 +46,7 @@ struct ShippedLevelSink : LevelSink
         for (Object* object : objects)
             ObjectManager::GetInstance()->RemoveObject(object);
     }
-    EmotionManager heroes;
+    EmotionManager heroes{ObjectManager::GetInstance()};
     bool heroesFiled = false;
     std::vector<Object*> objects;
 };

@@ -27,6 +27,7 @@ public:
     bool HasSimulator() const override { return true; }
     bool IsSimulating() const override { return true; }
     const std::vector<Object*>& GetCurrentObjects() const override { return objects; }
+    const ObjectManager* GetBlueprints() const override { return ObjectManager::GetInstance(); }
     void AddEmotion(unsigned emotion, unsigned amount) override
     {
         calls.push_back("emotion " + std::to_string(emotion) + " " + std::to_string(amount));

@@ -23,6 +23,7 @@
 #include "sound/SoundInterpreter.h"
 #include "support/ScreenTestSupport.h"
 #include "support/SimulatorTestSupport.h"
+#include "support/TestSupport.h"
 #include "util/MessageRouter.h"
 
 #include <algorithm>
@@ -202,7 +203,8 @@ TEST_F(SimulatorFixture, ALevelHandedNoEffectsSoundOrKeysPlaysSilentlyToTheSameS
         simulator.Clear();
         return run;
     };
-    const LevelServices plain{.messages = MessageRouter::GetInstance()};
+    const LevelServices plain{.blueprints = ObjectManager::GetInstance(),
+                              .messages = MessageRouter::GetInstance()};
     const Run silent = play(plain);
     EXPECT_TRUE(processSound.played.empty() && processSound.started.empty()) << "no sound played";
     LevelServices handed = plain;
@@ -268,6 +270,30 @@ TEST_F(SimulatorFixture, AScriptsEffectsGoToTheEffectsOfTheLatestLiveLevel)
     ObjectManager::GetInstance()->RemoveObject(puffer);
 }
 
+// A level handed no blueprints makes none of its objects and says so once: nothing placed,
+// spawned or read from a level file, no hero, and nothing made into the object manager's own
+// store instead.
+TEST_F(SimulatorFixture, ALevelHandedNoBlueprintsMakesNoObjectsAndSaysSoOnce)
+{
+    WriteBlueprint("marker", "ObjectData = {}\n");
+    const ObjectManager& manager = *ObjectManager::GetInstance();
+    const size_t looseBefore = manager.GetObjects().size();
+    const TestSupport::LogCapture log;
+    RunningLevel level(LevelServices{});
+    const Vector2F at(Fixed(100), Fixed(100));
+    EXPECT_EQ(nullptr, level.Add("marker", at));
+    EXPECT_EQ(nullptr, level.AddHero("marker", at));
+    EXPECT_EQ(nullptr, CreateObjectInLevel(&level.GetSimulator(), "marker", at));
+    const Filepath::Path file(
+        TestSupport::SourcePath("tests/soundlevel/data/fan_treat_emotion.vrk"));
+    ReplayLevel kept;
+    EXPECT_FALSE(LoadLevelForReplay(file, level.GetSimulator(), &kept)) << "a level without heroes";
+    EXPECT_TRUE(level.GetObjects().GetObjects().empty());
+    EXPECT_TRUE(level.GetSimulator().GetLevelObjects().empty());
+    EXPECT_EQ(looseBefore, manager.GetObjects().size());
+    EXPECT_EQ(1, log.Count("handed no blueprints"));
+}
+
 // The level owns its objects: what it makes and what joins it from outside (handed over with its
 // GUID, as the toolbar's clone is), until it removes them or ends, which deletes what is left and
 // gives the GUIDs back.
@@ -277,7 +303,7 @@ TEST_F(SimulatorFixture, ALevelOwnsWhatJoinsItAndItsEndDeletesWhatIsLeft)
     ObjectManager& manager = *ObjectManager::GetInstance();
     const size_t looseBefore = manager.GetObjects().size();
     const int freeBefore = GuidPool::CountFree();
-    auto level = std::make_unique<RunningLevel>(LevelServices{});
+    auto level = std::make_unique<RunningLevel>(LevelServices{.blueprints = &manager});
     ObjectStore& store = level->GetObjects();
 
     Object* made = level->Add("marker", Vector2F(Fixed(100), Fixed(100)));

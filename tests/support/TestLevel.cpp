@@ -3,6 +3,7 @@
 
 #include "fxengine/FXManager.h"
 #include "gui/InputManager.h"
+#include "object/ObjectManager.h"
 #include "simulator/KeySource.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
@@ -27,7 +28,8 @@ std::unique_ptr<KeySource> LiveKeys()
 
 LevelScope::LevelScope() : m_keys(LiveKeys())
 {
-    m_borrowed = LevelServices{.messages = MessageRouter::GetInstance(),
+    m_borrowed = LevelServices{.blueprints = ObjectManager::GetInstance(),
+                               .messages = MessageRouter::GetInstance(),
                                .effects = FXManager::GetInstance(),
                                .sound = SoundInterpreter::GetInstance(),
                                .keys = m_keys.get()};
@@ -46,7 +48,8 @@ LevelScope::~LevelScope()
 {
     // A fixture that ended a service before the level it lent it to would have the level's end
     // reach a dead service: told here, where the test can still be named, instead.
-    if ((m_borrowed.messages && m_borrowed.messages != MessageRouter::GetInstance()) ||
+    if ((m_borrowed.blueprints && m_borrowed.blueprints != ObjectManager::GetInstance()) ||
+        (m_borrowed.messages && m_borrowed.messages != MessageRouter::GetInstance()) ||
         (m_borrowed.effects && m_borrowed.effects != FXManager::GetInstance()) ||
         (m_borrowed.sound && m_borrowed.sound != SoundInterpreter::GetInstance()))
     {

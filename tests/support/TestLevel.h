@@ -21,9 +21,10 @@ class LevelScope
 {
 public:
     // Over the services the fixture made before it, as the game's modules hand them to the
-    // World's level: the message router, the effect manager, the sound service and the input
-    // manager's keys (each null where the fixture made none). A service made after the scope
-    // is not the level's: a fixture makes it first, or hands it in below.
+    // World's level: the object manager's blueprints, the message router, the effect manager,
+    // the sound service and the input manager's keys (each null where the fixture made none). A
+    // service made after the scope is not the level's: a fixture makes it first, or hands it in
+    // below.
     LevelScope();
     // Over the services given (they outlive the scope).
     explicit LevelScope(const LevelServices& services);
