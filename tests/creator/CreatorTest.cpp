@@ -32,6 +32,7 @@
 
 namespace
 {
+using TestSupport::LevelText;
 using TestSupport::LogCapture;
 using TestSupport::ObjectEntry;
 using TestSupport::ObjectNames;
@@ -204,10 +205,9 @@ TEST_F(CreatorTest, SequenceIdsWrapAfterTheLargestId)
 TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
 {
     WriteFile("cloud/custom levels/puzzle.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
-                  ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
-                  ObjectEntry(5, "ball", 50) + "} }");
+              LevelText(ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
+                        ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
+                        ObjectEntry(5, "ball", 50)));
     Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
@@ -230,12 +230,8 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
 // file gives no whole place.
 TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
 {
-    WriteFile("cloud/custom levels/hints.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "hintable", 30, true) + "} }");
-    WriteFile("cloud/custom levels/plain.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "crate", 30) + "} }");
+    WriteFile("cloud/custom levels/hints.vrk", LevelText(ObjectEntry(1, "hintable", 30, true)));
+    WriteFile("cloud/custom levels/plain.vrk", LevelText(ObjectEntry(1, "crate", 30)));
     std::filesystem::create_directories(m_dir + "data/gui");
     const struct
     {
@@ -310,9 +306,8 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
 
 TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
 {
-    WriteFile("levels/game/l1.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                        ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60) +
-                                        "} }");
+    WriteFile("levels/game/l1.vrk",
+              LevelText(ObjectEntry(1, "crate", 50) + ObjectEntry(2, "ball", 60)));
     struct Recorder : CreatorProgress
     {
         std::string completed;
@@ -350,9 +345,7 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
 
 TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
 {
-    WriteFile("cloud/custom levels/sel.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "crate", 50) + "} }");
+    WriteFile("cloud/custom levels/sel.vrk", LevelText(ObjectEntry(1, "crate", 50)));
     LevelEditor editor(TestSupport::LevelContext());
     ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
     Object* crate = TestSupport::LevelSimulator()->GetCurrentObjects()[0];

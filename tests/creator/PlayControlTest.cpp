@@ -18,6 +18,7 @@
 
 namespace
 {
+using TestSupport::LevelText;
 using TestSupport::LogCapture;
 using TestSupport::ObjectEntry;
 
@@ -60,8 +61,7 @@ protected:
 TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 {
     WriteFile("cloud/custom levels/run.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70) + "} }");
+              LevelText(ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70)));
     Builder builder(true, TestSupport::LevelContext());
     {
         LogCapture log;
@@ -89,9 +89,7 @@ TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 
 TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
 {
-    WriteFile("cloud/custom levels/die.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "hero", 70) + "} }");
+    WriteFile("cloud/custom levels/die.vrk", LevelText(ObjectEntry(1, "hero", 70)));
     const struct
     {
         const char* name;
@@ -142,9 +140,7 @@ TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
 TEST_F(PlayControlTest, DeathCountdownFollowsTheSimulatorsHero)
 {
     // A hero the level does not mark as its main character: the Simulator files it.
-    WriteFile("cloud/custom levels/plain.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "locked", 70) + "} }");
+    WriteFile("cloud/custom levels/plain.vrk", LevelText(ObjectEntry(1, "locked", 70)));
     Builder builder(true, TestSupport::LevelContext());
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
     EXPECT_EQ(builder.GetCurrentHero(), nullptr);
@@ -168,8 +164,7 @@ TEST_F(PlayControlTest, DeathCountdownFollowsTheSimulatorsHero)
 
 TEST_F(PlayControlTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 {
-    WriteFile("levels/game/hub.vrk", "Level = { Version = 1000, Properties = {}, Objects = {" +
-                                         ObjectEntry(1, "crate", 50) + "} }");
+    WriteFile("levels/game/hub.vrk", LevelText(ObjectEntry(1, "crate", 50)));
     m_game.listed = true;
     Builder builder(false, TestSupport::LevelContext());
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
@@ -186,9 +181,7 @@ TEST_F(PlayControlTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 // the stop button has paused the run on its way out, nothing opens.
 TEST_F(PlayControlTest, AMinimisedWindowOpensTheMenuOverARunningLevelOnly)
 {
-    WriteFile("cloud/custom levels/run.vrk",
-              "Level = { Version = 1000, Properties = {}, Objects = {" +
-                  ObjectEntry(1, "hero", 70) + "} }");
+    WriteFile("cloud/custom levels/run.vrk", LevelText(ObjectEntry(1, "hero", 70)));
     const struct
     {
         const char* name;

@@ -28,6 +28,11 @@ std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable)
            " } } } },";
 }
 
+std::string LevelText(const std::string& entries)
+{
+    return "Level = { Version = 1000, Properties = {}, Objects = {" + entries + "} }";
+}
+
 Object* PutInLevel(const char* blueprint, int x, int y, int square)
 {
     Simulator& level = *LevelSimulator();

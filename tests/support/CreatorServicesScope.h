@@ -44,6 +44,8 @@ private:
 // A level file's entry for one object of a blueprint, at (x, 100), with the id `index` (and its
 // place in the level's "Objects"), hintable or not.
 std::string ObjectEntry(int index, const char* blueprint, int x, bool hintable = false);
+// A level file's text with those entries (ObjectEntry's, joined) as its "Objects".
+std::string LevelText(const std::string& entries);
 // An object of the blueprint made into the test's level (LevelSimulator) at (x, y), its mask a
 // solid square of `square` units round its place when given (0: the blueprint's own); null, and a
 // failure of the test, when it cannot be made.
