@@ -234,6 +234,7 @@ public:
                 continue;
             Util::ListingBudget left = budget;
             left.maxEntries = budget.maxEntries - std::min(entries, budget.maxEntries);
+            left.maxKept = left.maxEntries;
             const Util::FolderListing listing = Util::ListFolderAt(dir.Get(), left);
             entries += listing.names.size();
             stopped = listing.stopped;

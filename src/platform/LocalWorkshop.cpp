@@ -5,6 +5,7 @@
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/BoundedRead.h"
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -259,14 +260,25 @@ StoreCall LocalWorkshop::FileShare(const std::string& cloudName,
 std::vector<PublishedFileId> LocalWorkshop::ListItemIds() const
 {
     std::vector<PublishedFileId> ids;
-    std::error_code error;
-    size_t seen = 0;
-    for (auto it = fs::directory_iterator(fs::path(m_folder) / "items", error);
-         !error && it != fs::directory_iterator() && seen < 10 * kMaxListedItems;
-         it.increment(error), ++seen)
+    // By the names of the item folders alone, within a listing's budget: others fill this
+    // folder.
+    Util::FileDescriptor folder(Util::OpenDiskFolder(m_folder + "/items", false));
+    if (!folder.IsOpen())
+        return ids;
+    Util::ListingBudget budget;
+    budget.maxEntries = budget.maxKept = 10 * kMaxListedItems;
+    auto itemName = [](const char* name, unsigned char, void*)
     {
         uint64_t id = 0;
-        if (ParseDecimal(it->path().filename().string(), UINT64_MAX, &id) && id != 0)
+        return ParseDecimal(name, UINT64_MAX, &id) && id != 0;
+    };
+    const Util::FolderListing listing = Util::ListFolderAt(folder.Get(), budget, itemName, nullptr);
+    if (!listing.complete)
+        Warning("Store: the listing of the workshop folder stopped (%s)", listing.stopped.c_str());
+    for (const std::string& name : listing.names)
+    {
+        uint64_t id = 0;
+        if (ParseDecimal(name, UINT64_MAX, &id))
             ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());

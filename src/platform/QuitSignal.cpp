@@ -3,6 +3,7 @@
 
 #include "platform/CrashHandler.h"
 #include "util/ExitStatus.h"
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 
 #include <SDL2/SDL.h>
@@ -61,6 +62,8 @@ void QuitSignal::Install()
     g_installed = 1;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+    // A listing of a folder others can fill stops for a quit request too.
+    Util::SetListingInterrupt(&QuitSignal::Received);
 }
 
 void QuitSignal::StartupEnded()

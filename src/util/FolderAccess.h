@@ -4,6 +4,7 @@
 #pragma once
 
 #include "util/BoundedRead.h"
+#include "util/InputLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +80,10 @@ int CreateFileAt(int folder, const std::string& name);
 struct ListingBudget
 {
     // Entries read from the folder, whatever their names.
-    size_t maxEntries = 100'000;
-    // Entries kept.
-    size_t maxKept = 10'000;
+    size_t maxEntries = 1'000'000;
+    // Entries kept: as many as a folder's index lists (a level folder's listing becomes its
+    // tiles).
+    size_t maxKept = Limits::kMaxIndexEntries;
     // Wall-clock seconds.
     double maxSeconds = 0.5;
 };
