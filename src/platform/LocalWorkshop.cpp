@@ -373,9 +373,24 @@ std::optional<PublishedFileDetails> LocalWorkshop::ParseItem(PublishedFileId id,
     table.GetRawString("filename", &item.fileName);
     item.title.resize(std::min(item.title.size(), kMaxTitle));
     item.description.resize(std::min(item.description.size(), kMaxDescription));
+    // The content an item names is a file of the content folder by that name: anything else
+    // ("../../etc/passwd") names nothing this store gives out, and the item is refused.
     std::string text;
     item.file = table.GetRawString("file", &text) ? ParseHex(text) : 0;
-    item.preview = table.GetRawString("preview", &text) ? ParseHex(text) : 0;
+    if (item.file == 0)
+    {
+        *refusal = "its level file is not a content of the workshop";
+        return std::nullopt;
+    }
+    if (table.GetRawString("preview", &text))
+    {
+        item.preview = ParseHex(text);
+        if (item.preview == 0 && text != Hex(0))
+        {
+            *refusal = "its preview is not a content of the workshop";
+            return std::nullopt;
+        }
+    }
     item.fileSize = static_cast<int32_t>(GetDecimal(table, "filesize", kMaxContentSize));
     item.previewFileSize = static_cast<int32_t>(GetDecimal(table, "previewsize", kMaxContentSize));
     item.timeCreated = static_cast<uint32_t>(GetDecimal(table, "created", UINT32_MAX));

@@ -1059,6 +1059,14 @@ void LevelMapDialog::OnWorkshopLinkClicked(Widget* button)
 void LevelMapDialog::OnPublishClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
+    // A level this game would refuse to open is not offered to the workshop: the player is
+    // told why at once, before anything is looked up or sent.
+    std::string reason;
+    if (!VrikWorkshop::CheckLevel(GetSelectedLevel(), &reason))
+    {
+        m_screen->ShowMessage(PublishRefusalText(reason).c_str());
+        return;
+    }
     StartFindSubmission();
 }
 

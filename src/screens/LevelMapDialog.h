@@ -150,6 +150,8 @@ private:
     void SaveIndex(CustomLevelLibrary& library);
     // Shows `text` once the message box in view has closed, after what waits already.
     void TellLater(const std::string& text);
+    // "This level cannot be published: <reason>."
+    static std::string PublishRefusalText(const std::string& reason);
     void RestoreListState(Widget* item);
     void RememberListState(const std::string& name);
     void ReleaseThumbnails();
