@@ -23,7 +23,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Entries a listing reads between two looks at the clock and the quit request.
 constexpr size_t kEntriesPerCheck = 1024;
 
-std::atomic<bool (*)()> g_listingInterrupt{nullptr};
+std::atomic<ListingInterruptHook> g_listingInterrupt{nullptr};
 
 } // namespace
 
@@ -365,14 +365,14 @@ FolderListing ListFolderAt(int folder, const ListingBudget& budget, ListingFilte
     return listing;
 }
 
-void SetListingInterrupt(bool (*interrupted)())
+void SetListingInterrupt(ListingInterruptHook interrupted)
 {
     g_listingInterrupt.store(interrupted);
 }
 
 bool IsListingInterrupted()
 {
-    bool (*interrupted)() = g_listingInterrupt.load();
+    const ListingInterruptHook interrupted = g_listingInterrupt.load();
     return interrupted && interrupted();
 }
 } // namespace Util

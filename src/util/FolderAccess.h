@@ -102,6 +102,7 @@ using ListingFilter = bool (*)(const char* name, unsigned char type, void* conte
 FolderListing ListFolderAt(int folder, const ListingBudget& budget, ListingFilter keep = nullptr,
                            void* context = nullptr);
 // Asked while a listing runs; true stops it (a quit request). Null: never.
-void SetListingInterrupt(bool (*interrupted)());
+using ListingInterruptHook = bool (*)();
+void SetListingInterrupt(ListingInterruptHook interrupted);
 bool IsListingInterrupted();
 } // namespace Util
