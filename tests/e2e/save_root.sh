@@ -11,6 +11,8 @@
 #   custom levels: the editor's level map lists its levels at once (the time is printed), with a
 #   few tiles for the files that are no levels and a message counting the rest, and a SIGTERM
 #   while it lists ends the game cleanly (the time is printed) with the profile kept.
+# - a read-only save folder whose lock file names an earlier run: a second start names the copy
+#   that runs.
 # The game's peak memory stays under 400 MB in the wide-folder runs. Screenshots of the editor's
 # map go into the work folder.
 # Usage: save_root.sh <vrik2> <work folder>
@@ -96,10 +98,62 @@ for kind in link dangling empty-folder full-folder pipe socket; do
     grep -q "The save folder's lock: vrik2.lock was" "$log" || fail "$kind: nothing logged"
 done
 
+# ---- A read-only save folder: a refused second start names the running copy ----
+# The lock file cannot be written there, so it still holds the number an earlier run left; the
+# refusal names the process that holds the lock. Run in a mount namespace of its own, where the
+# save folder is mounted read-only (skipped where namespaces cannot be made).
+fresh read-only
+echo 4194000 > "$root/vrik2.lock"
+cat > "$work/read_only.sh" <<'SH'
+root="$1" exe="$2" work="$3"
+mount --bind "$root" "$root" && mount -o remount,ro,bind "$root" || exit 77
+"$exe" > "$work/ro-first.out" 2> "$work/ro-first.err" &
+first=$!
+for _ in $(seq 1 300); do
+    grep -q 'World: entered' "$work/ro-first.err" && break
+    sleep 0.2
+done
+"$exe" > "$work/ro-second.out" 2> "$work/ro-second.err" &
+second=$!
+for _ in $(seq 1 100); do
+    grep -q 'Another copy' "$work/ro-second.err" && break
+    sleep 0.1
+done
+kill "$second" "$first" 2>/dev/null
+wait "$second" "$first" 2>/dev/null
+echo "$first" > "$work/ro-first.pid"
+SH
+if unshare -m true 2>/dev/null; then
+    unshare -m bash "$work/read_only.sh" "$root" "$exe" "$work"
+    ro=$?
+    if [ "$ro" -eq 77 ]; then
+        echo "read-only: skipped (no read-only mount here)"
+    else
+        grep -q 'World: entered' "$work/ro-first.err" || fail "the first copy did not start"
+        grep -q "Another copy of Vrik2 is already running (process $(cat "$work/ro-first.pid"))" \
+            "$work/ro-second.err" || fail "read-only: $(head -n 3 "$work/ro-second.err")"
+        grep -q 'process 4194000' "$work/ro-second.err" && fail "the stale number was named"
+    fi
+else
+    echo "read-only: skipped (no mount namespace here)"
+fi
+
 # ---- Wide folders in the cloud: the editor's map lists at once, SIGTERM ends it ----
 fresh wide
+# The same map on the same machine with nothing in the way, for comparison.
+editor_map() {
+    main_menu
+    # The pointer rests where the last run left it, which sends no motion: it moves away first.
+    move 300 300
+    clicked=$(date +%s%N)
+    click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
+    # The tile is pale (or dimmed under the message that counts files that are no levels).
+    wait_for "new level tile" 100 300 20 10 'r > 150 && g > 140 && r > b'
+    listed_ms=$((($(date +%s%N) - clicked) / 1000000))
+}
 start_game wide-first
-main_menu
+editor_map
+echo "wide: with nothing in the way the editor's level map listed after $listed_ms ms"
 stop_game
 profile=$(find "$root" -name profile.prf | head -n 1)
 [ -n "$profile" ] || fail "no profile to keep"
@@ -117,11 +171,8 @@ for i in range(20000):
     os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o644))
 PY
 start_game wide
-main_menu
-clicked=$(date +%s%N)
-click_for_log "editor level map" 512 390 'World: entered the puzzle map' 1
-wait_for "new level tile" 100 300 20 10 'r > 220 && g > 210 && b > 190'
-echo "wide: the editor's level map listed after $((($(date +%s%N) - clicked) / 1000000)) ms, peak $(($(peak_kb) / 1024)) MB"
+editor_map
+echo "wide: the editor's level map listed after $listed_ms ms, peak $(($(peak_kb) / 1024)) MB"
 [ "$(peak_kb)" -lt 409600 ] || fail "peak memory $(peak_kb) kB"
 # A few of the files that are no levels have tiles; a message counts the rest.
 wait_for "the count of files not shown" 330 230 20 10 'r > 220 && g > 210 && b > 180'
