@@ -19,10 +19,12 @@
 #include "physics/Model.h"
 #include "play/CreatorByHand.h"
 #include "progress/GameUtil.h"
+#include "simulator/Simulator.h"
 #include "support/ScreenTestSupport.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -45,28 +47,57 @@ protected:
         const Vector2F to(at.x + Fixed(int(dx) + 2), at.y + Fixed(int(dy) + 2));
         return object.GetModel()->IsBoxSolid(from, to);
     }
-    // Every button of the ring on show lies on the screen, between the buttons along the top
-    // and the toolbar, and the ring stands round objects that are in the level.
+    // The ring on show is the ring widget's own: its buttons on its circle round its centre at
+    // equal steps from the right, going round clockwise, each wholly where it can be seen and
+    // clicked (on the screen, below the buttons along the top, above the toolbar); its centre is
+    // the selection's mean position unless that moved it in (by no more than keeps its buttons
+    // there).
     void ExpectRingInPlace(const std::string& where)
     {
         SCOPED_TRACE(where);
+        const std::vector<std::string> names = RingButtons();
+        ASSERT_FALSE(names.empty());
         float top = 0.0f;
         for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
             top = std::max(top, box.high.y);
         ASSERT_GT(top, 50.0f);
-        for (const std::string& name : RingButtons())
+        const float floor = Current()->GetToolbarEdge();
+        const Widget* ring = Gui().FindWidget("RadialMenu");
+        const Vector2 centre = ring->GetScreenPosition();
+        const std::vector<Object*>& selection = Current()->GetSelection();
+        ASSERT_FALSE(selection.empty());
+        Vector2F sum;
+        for (const Object* object : selection)
+            sum += object->GetPosition();
+        const Vector2 mean = (sum / Fixed(int(selection.size()))).ToFloats();
+        for (size_t i = 0; i < names.size(); ++i)
         {
-            const std::optional<Rect> r = ScreenTest::AnimationRect(Gui().FindWidget(name));
-            ASSERT_TRUE(r.has_value()) << name;
-            EXPECT_TRUE(r->left >= 0.0f && r->right <= 1024.0f && r->top >= top &&
-                        r->bottom <= Creator::kBottomGroupTop + Creator::kToolbarDropOffset)
-                << name << " at " << ScreenTest::Describe(*r) << ", the top row down to " << top;
+            const Widget* button = Gui().FindWidget(names[i]);
+            const float angle = 6.2831853f * float(i) / float(names.size());
+            const Vector2 want(kRingRadius * std::cos(angle), kRingRadius * std::sin(angle));
+            EXPECT_NEAR(button->GetPosition().x, want.x, 0.01f) << names[i];
+            EXPECT_NEAR(button->GetPosition().y, want.y, 0.01f) << names[i];
+            const std::optional<Rect> r = ScreenTest::AnimationRect(button);
+            ASSERT_TRUE(r.has_value()) << names[i];
+            EXPECT_TRUE(r->left >= -0.5f && r->right <= 1024.5f && r->top >= top - 0.5f &&
+                        r->bottom <= floor + 0.5f)
+                << names[i] << " at " << ScreenTest::Describe(*r) << ", the top row down to " << top
+                << ", the toolbar from " << floor;
+            EXPECT_EQ(Gui().GetWidgetAt(button->GetScreenPosition()), button)
+                << names[i] << " takes no click at its place";
         }
-        if (RingButtons().empty())
-            return;
-        for (Object* object : Current()->GetSelection())
-            EXPECT_FALSE(Current()->IsAnyObjectOverToolbar({object})) << object->GetName();
+        // Moved in only where a button would leave that part of the screen, just far enough.
+        const float reach = kRingRadius + kButtonHalf;
+        const auto inward = [reach](float at, float first, float last) {
+            return at - reach < first  ? first + reach - at
+                   : at + reach > last ? last - reach - at
+                                       : 0.0f;
+        };
+        EXPECT_LE(std::fabs(centre.x - mean.x), std::fabs(inward(mean.x, 0.0f, 1024.0f)) + 0.5f);
+        EXPECT_LE(std::fabs(centre.y - mean.y), std::fabs(inward(mean.y, top, floor)) + 0.5f);
     }
+    static constexpr float kRingRadius = 80.0f; // the ring widget's radius in builder_screen.lua
+    static constexpr float kButtonHalf = 24.0f; // a ring button's half side
 };
 
 // A slope, a cliff and a ground piece are what their pictures are: their ring offers no picture
