@@ -276,11 +276,11 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     EXPECT_EQ(builder->GetToolbar().CountAvailable(), 1u) << "it is back in its slot";
 }
 
-// Nothing is dropped over the buttons along the top nor, in the editor, partly off the screen
-// (the ground pieces may run on past an edge): such a drop is shown refused while it is dragged
-// there and the object goes back to the last place it could lie; its ring stays on the screen,
-// below the top row. In the Builder the same holds for the level's own pieces.
-TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
+// Nothing is dropped over the buttons along the top: such a drop is shown refused while it is
+// dragged there and the object goes back to the last place it could lie. In the editor an item may
+// lie partly off the screen, as long as some of it stays inside the screen's inner area (20 from
+// each edge); its ring stays on the screen. In the Builder the same holds for the top row.
+TEST_F(EditorByHand, NothingLandsOnTheTopBarAndTheEditorLetsAnItemLiePartlyOffTheScreen)
 {
     if (!StartGame() || !OpenEditor("Edges"))
         return;
@@ -293,42 +293,50 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
                 return true;
         return false;
     };
-    struct Drop
+    const auto dragThere = [this](Object& object, const Vector2& from, const Vector2& at)
     {
-        const char* what;
-        const char* blueprint;
-        Vector2 from;
-        Vector2 at;
-    };
-    const Drop drops[] = {
-        {"a box under Slow and Normal", "box", {300.0f, 400.0f}, {300.0f, 40.0f}},
-        {"a box under Save", "box", {500.0f, 400.0f}, {434.0f, 100.0f}},
-        {"a box half off the right edge", "box", {700.0f, 400.0f}, {1018.0f, 400.0f}},
-        {"a box half off the left edge", "box", {300.0f, 550.0f}, {4.0f, 300.0f}}};
-    for (const Drop& drop : drops)
-    {
-        SCOPED_TRACE(drop.what);
-        Object* object = Lay(drop.blueprint, drop.from);
-        ASSERT_NE(object, nullptr);
-        game->MoveTo(object->GetPosition().ToFloats());
+        game->MoveTo(object.GetPosition().ToFloats());
         game->Pass();
         game->Press();
         game->Pass();
         for (int i = 1; i <= 8; ++i)
         {
-            game->MoveTo(drop.from + (drop.at - drop.from) * (float(i) / 8.0f));
+            game->MoveTo(from + (at - from) * (float(i) / 8.0f));
             game->Pass();
         }
-        EXPECT_EQ(object->GetBlockedMark(), 1) << "shown refused while it is there";
-        Shot(std::string("refused_") + drop.blueprint + "_" + std::to_string(int(drop.at.x)));
+    };
+    struct Drop
+    {
+        const char* what;
+        Vector2 from;
+        Vector2 at;
+        bool lands; // where it was let go
+    };
+    const Drop drops[] = {
+        {"a box under Slow and Normal", {300.0f, 400.0f}, {300.0f, 40.0f}, false},
+        {"a box under Save", {500.0f, 400.0f}, {434.0f, 100.0f}, false},
+        {"a box half off the right edge", {700.0f, 400.0f}, {1018.0f, 400.0f}, true},
+        {"a box half off the left edge", {300.0f, 550.0f}, {10.0f, 300.0f}, true},
+        {"a box wholly in the right edge's strip", {600.0f, 500.0f}, {1022.0f, 500.0f}, false}};
+    for (const Drop& drop : drops)
+    {
+        SCOPED_TRACE(drop.what);
+        Object* object = Lay("box", drop.from);
+        ASSERT_NE(object, nullptr);
+        const Vector2 start = object->GetPosition().ToFloats();
+        dragThere(*object, drop.from, drop.at);
+        EXPECT_EQ(object->GetBlockedMark(), drop.lands ? 0 : 1) << "shown refused while there";
+        Shot(std::string(drop.lands ? "lies_" : "refused_") + "box_" +
+             std::to_string(int(drop.at.x)));
         game->Release();
         Rest();
         EXPECT_FALSE(overTopBar(*object));
         const Vector2 at = object->GetPosition().ToFloats();
-        const float w = object->GetWidth().ToFloat() / 2.0f,
-                    h = object->GetHeight().ToFloat() / 2.0f;
-        EXPECT_TRUE(at.x - w >= 0.0f && at.x + w <= 1024.0f && at.y - h >= 0.0f)
-            << "it lies at " << at.x << ", " << at.y;
+        if (drop.lands)
+            EXPECT_EQ(at, drop.at) << "it lies at " << at.x << ", " << at.y;
+        else
+            EXPECT_NE(at, drop.at) << "it lies where it was refused";
+        EXPECT_NE(at, start) << "it went back where it began";
         ASSERT_TRUE(Ring(*object));
         ExpectRingInPlace(drop.what);
     }
