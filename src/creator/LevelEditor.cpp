@@ -646,12 +646,3 @@ bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory, bool 
     GetScreen().ShowMessage(text && *text ? text : "The level could not be saved.");
     return false;
 }
-
-int LevelEditor::CountCollectibles() const
-{
-    int count = 0;
-    for (Object* object : CurrentObjects())
-        if (object->GetExtension<CollectibleExtension>())
-            ++count;
-    return count;
-}
