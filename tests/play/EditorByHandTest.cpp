@@ -359,6 +359,217 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarAndTheEditorLetsAnItemLiePartlyOffTh
     EXPECT_FALSE(overTopBar(*piece));
 }
 
+// Two items selected with the rectangle: the ring stands on their mean position, its buttons on
+// the ring widget's circle (turn and copy, the editor's buttons for several items).
+TEST_F(EditorByHand, TheRingOfTwoItemsStandsOnTheirMeanPosition)
+{
+    if (!StartGame() || !OpenEditor("TwoItems"))
+        return;
+    Object* first = Lay("box", {420.0f, 300.0f});
+    Object* second = Lay("box", {580.0f, 380.0f});
+    ASSERT_TRUE(first && second);
+    game->Drag({340.0f, 230.0f}, {660.0f, 450.0f});
+    Rest(30);
+    ASSERT_EQ(Current()->GetSelection().size(), 2u) << "the rectangle took both";
+    ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60));
+    Rest(30);
+    const std::vector<std::string> ring = RingButtons();
+    EXPECT_TRUE(Has(ring, "RadialRotateButton"));
+    EXPECT_TRUE(Has(ring, "RadialCopyButton"));
+    EXPECT_EQ(Gui().FindWidget("RadialMenu")->GetScreenPosition(), Vector2(500.0f, 340.0f));
+    ExpectRingInPlace("two boxes");
+    Shot("ring_two_items");
+    // A nudge takes the ring along with the selection.
+    game->Tap(SDL_SCANCODE_RIGHT);
+    Rest(5);
+    EXPECT_EQ(Gui().FindWidget("RadialMenu")->GetScreenPosition(), Vector2(501.0f, 340.0f));
+}
+
+// The ring round an item at the screen's edge, near the buttons along the top or near the toolbar
+// would put buttons where no click reaches them: past the edge, or under the toolbar and the top
+// row, which are drawn over it and take the clicks there. It moves in just far enough that every
+// button lies where it can be seen and clicked. An item left over the toolbar (Shift held at its
+// drop keeps it in the level) keeps its ring, in view too.
+TEST_F(EditorByHand, TheRingStaysInViewAtTheEdgesTheTopRowAndTheToolbar)
+{
+    if (!StartGame() || !OpenEditor("RingEdges"))
+        return;
+    struct Place
+    {
+        const char* what;
+        Vector2 from;
+        Vector2 at;
+    };
+    const Place places[] = {{"the right edge", {700.0f, 300.0f}, {1000.0f, 300.0f}},
+                            {"the left edge", {300.0f, 400.0f}, {40.0f, 400.0f}},
+                            {"the top edge", {590.0f, 300.0f}, {590.0f, 28.0f}},
+                            {"above the toolbar", {500.0f, 400.0f}, {500.0f, 640.0f}}};
+    for (const Place& place : places)
+    {
+        SCOPED_TRACE(place.what);
+        Object* box = Lay("box", place.from);
+        ASSERT_NE(box, nullptr);
+        game->Drag(place.from, place.at);
+        Rest();
+        ASSERT_EQ(box->GetPosition().ToFloats(), place.at);
+        ASSERT_TRUE(Ring(*box));
+        // Round the box itself some button would take no click at its place.
+        Widget* ring = Gui().FindWidget("RadialMenu");
+        const Vector2 moved = ring->GetPosition();
+        ring->SetPosition(place.at);
+        bool covered = false;
+        for (const std::string& name : RingButtons())
+        {
+            const Widget* button = Gui().FindWidget(name);
+            const Vector2 c = button->GetScreenPosition();
+            covered = covered || c.x < 0.0f || c.x >= 1024.0f || c.y < 0.0f || c.y >= 768.0f ||
+                      Gui().GetWidgetAt(c) != button;
+        }
+        EXPECT_TRUE(covered) << "every button takes its click round the box itself";
+        ring->SetPosition(moved);
+        ExpectRingInPlace(place.what);
+        Shot(std::string("ring_at_") + std::to_string(int(place.at.x)) + "_" +
+             std::to_string(int(place.at.y)));
+    }
+    Object* box = Lay("box", {500.0f, 400.0f});
+    ASSERT_NE(box, nullptr);
+    game->KeyDown(SDL_SCANCODE_LSHIFT);
+    game->Drag({500.0f, 400.0f}, {500.0f, 700.0f});
+    game->KeyUp(SDL_SCANCODE_LSHIFT);
+    Rest();
+    ASSERT_EQ(box->GetPosition().ToFloats(), Vector2(500.0f, 700.0f))
+        << "it stayed over the toolbar";
+    ASSERT_TRUE(Current()->IsAnyObjectOverToolbar({box}));
+    ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60))
+        << "no ring over the toolbar";
+    Rest(30);
+    ExpectRingInPlace("over the toolbar");
+    Shot("ring_over_the_toolbar");
+}
+
+// Escape is the menu button's key while building, whatever is selected: it opens the in-game
+// menu and leaves the selection as it was; Escape again closes the menu, and the ring is back.
+TEST_F(EditorByHand, EscapeWithASelectionOpensTheMenuAndKeepsTheSelection)
+{
+    if (!StartGame() || !OpenEditor("Escape"))
+        return;
+    Object* box = Lay("box", {500.0f, 300.0f});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Ring(*box));
+    game->Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(game->RunUntil([this] { return Gui().HasOpenModal(); }, 60)) << "no menu";
+    Rest(kSlidePasses);
+    EXPECT_EQ(Current()->GetScreen().openModal, "GameMenuDialog");
+    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    Shot("escape_menu_over_a_selection");
+    game->Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(game->RunUntil([this] { return !Gui().HasOpenModal(); }, 120));
+    Rest(30);
+    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    EXPECT_FALSE(RingButtons().empty()) << "the ring went with the menu";
+}
+
+// A ledge and a ramp that overlap change places in the drawing order by the ring's buttons: bring
+// forward puts the ledge in front of the ramp, send backward behind it, the right clicks send the
+// ramp to the back or the front; undo takes each back, and the level keeps the order it was saved
+// with.
+TEST_F(EditorByHand, TheDrawingOrderButtonsWorkBetweenALedgeAndARamp)
+{
+    if (!StartGame() || !OpenEditor("order"))
+        return;
+    Object* ledge = Lay("platform", {500.0f, 400.0f});
+    Object* ramp = Lay("terrain_ramp20", {600.0f, 380.0f});
+    ASSERT_TRUE(ledge && ramp);
+    ASSERT_TRUE(ledge->GetModel() && ramp->GetModel());
+    ASSERT_TRUE(ModelsOverlap(*ledge->GetModel(), *ramp->GetModel())) << "they overlap";
+    const Vector2 onLedge(430.0f, 400.0f), onRamp(680.0f, 400.0f);
+    Simulator& level = *game->GetWorld().GetSimulator();
+    const auto inFront = [&level](Object* a, Object* b)
+    { return level.GetObjectIndex(a) > level.GetObjectIndex(b); };
+    ASSERT_TRUE(inFront(ramp, ledge)) << "the ramp laid last is drawn over the ledge";
+    const auto press = [this](const Vector2& on, const char* button, int which)
+    {
+        game->Click(on);
+        ASSERT_TRUE(game->RunUntil([&] { return Shown(button).has_value(); }, 60)) << button;
+        Rest(30);
+        game->Click(*Shown(button), which);
+        Rest(10);
+    };
+    const size_t steps = Editor()->GetHistory().Size();
+    press(onLedge, "RadialBringForwardButton", SDL_BUTTON_LEFT);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "bring forward: the ledge over the ramp";
+    Shot("order_ledge_in_front");
+    press(onLedge, "RadialSendBackwardButton", SDL_BUTTON_LEFT);
+    EXPECT_TRUE(inFront(ramp, ledge)) << "send backward: the ledge behind the ramp";
+    press(onRamp, "RadialSendBackwardButton", SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "the ramp to the back";
+    press(onRamp, "RadialBringForwardButton", SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(inFront(ramp, ledge)) << "the ramp to the front";
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps + 4) << "each is a step of the history";
+    ClickButton("UndoButton");
+    Rest(10);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "undo took the ramp back behind";
+    Shot("order_ramp_behind");
+
+    // Saved and opened again, the ledge is still in front.
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
+    Rest(10);
+    game->GetWorld().RequestLevelEditor(Filepath::Path("order", "order.vrk"));
+    ASSERT_TRUE(game->Settle());
+    ASSERT_NE(Editor(), nullptr);
+    Gui().CloseAllModals();
+    Rest();
+    Object* ledgeAgain = Newest("platform");
+    Object* rampAgain = Newest("terrain_ramp20");
+    ASSERT_TRUE(ledgeAgain && rampAgain);
+    EXPECT_TRUE(inFront(ledgeAgain, rampAgain)) << "the saved level lost the order";
+}
+
+// A terrain piece lands where it is let go, a few pixels off flush with its neighbour or not:
+// nothing pulls it level (the arrow keys nudge it there a pixel at a time).
+TEST_F(EditorByHand, ATerrainPieceLandsWhereItIsLetGo)
+{
+    if (!StartGame() || !OpenEditor("Flush"))
+        return;
+    Object* first = Lay("terrain_floor", {300.0f, 560.0f});
+    ASSERT_NE(first, nullptr);
+    // Beside it, its top 4 below the first one's.
+    Object* second = Lay("terrain_floor", {700.0f, 564.0f});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetPosition().ToFloats(), Vector2(700.0f, 564.0f));
+    // Dragged to 4 above.
+    game->Drag({700.0f, 564.0f}, {700.0f, 556.0f});
+    Rest();
+    EXPECT_EQ(second->GetPosition().ToFloats(), Vector2(700.0f, 556.0f));
+    EXPECT_EQ(first->GetPosition().ToFloats(), Vector2(300.0f, 560.0f));
+}
+
+// A copy takes what is selected, the goal and the treats too, even past the three treats the
+// toolbar gives out: selected with the rectangle, copied with Control+C, dropped by a click.
+TEST_F(EditorByHand, ACopyTakesTheGoalAndTheTreats)
+{
+    if (!StartGame() || !OpenEditor("Copies"))
+        return;
+    ASSERT_NE(Lay("treat_collectible", {480.0f, 300.0f}), nullptr);
+    ASSERT_NE(Lay("treat_collectible", {560.0f, 300.0f}), nullptr);
+    ASSERT_NE(Lay("goal", {700.0f, 300.0f}), nullptr);
+    game->Drag({420.0f, 220.0f}, {800.0f, 380.0f});
+    Rest(10);
+    ASSERT_EQ(Current()->GetSelection().size(), 3u) << "the rectangle took the three";
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_C);
+    Rest(5);
+    ASSERT_NE(Current()->GetCurrentAction(), nullptr) << "nothing hangs on the cursor";
+    EXPECT_EQ(Current()->GetCurrentAction()->GetObjects().size(), 3u);
+    game->MoveTo({760.0f, 540.0f});
+    Rest(5);
+    game->Click({760.0f, 540.0f});
+    Rest();
+    EXPECT_EQ(Count("goal"), 2u);
+    EXPECT_EQ(Count("treat_collectible"), 4u);
+    EXPECT_EQ(Current()->GetCurrentAction(), nullptr);
+    Shot("copy_goal_and_treats");
+}
+
 // The toolbar's Ground item lays a stretch of ground as wide as the level where it is let go.
 TEST_F(EditorByHand, TheGroundItemIsPlaced)
 {
