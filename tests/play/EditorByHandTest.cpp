@@ -293,18 +293,6 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarAndTheEditorLetsAnItemLiePartlyOffTh
                 return true;
         return false;
     };
-    const auto dragThere = [this](Object& object, const Vector2& from, const Vector2& at)
-    {
-        game->MoveTo(object.GetPosition().ToFloats());
-        game->Pass();
-        game->Press();
-        game->Pass();
-        for (int i = 1; i <= 8; ++i)
-        {
-            game->MoveTo(from + (at - from) * (float(i) / 8.0f));
-            game->Pass();
-        }
-    };
     struct Drop
     {
         const char* what;
@@ -324,7 +312,7 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarAndTheEditorLetsAnItemLiePartlyOffTh
         Object* object = Lay("box", drop.from);
         ASSERT_NE(object, nullptr);
         const Vector2 start = object->GetPosition().ToFloats();
-        dragThere(*object, drop.from, drop.at);
+        HoldAndMove(start, drop.at, 8);
         EXPECT_EQ(object->GetBlockedMark(), drop.lands ? 0 : 1) << "shown refused while there";
         Shot(std::string(drop.lands ? "lies_" : "refused_") + "box_" +
              std::to_string(int(drop.at.x)));

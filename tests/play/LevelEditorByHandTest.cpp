@@ -314,16 +314,7 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     Object* hero = Editor()->GetCurrentHero();
     ASSERT_NE(hero, nullptr);
     const Vector2 start = hero->GetPosition().ToFloats();
-    const Vector2 toolbar(500.0f, 728.0f);
-    game->MoveTo(start);
-    game->Pass();
-    game->Press();
-    game->Pass();
-    for (int i = 1; i <= 20; ++i)
-    {
-        game->MoveTo(start + (toolbar - start) * (float(i) / 20.0f));
-        game->Pass();
-    }
+    HoldAndMove(start, Vector2(500.0f, 728.0f), 20);
     EXPECT_NE(hero->GetBlockedMark(), 0) << "the hero over the toolbar is not refused";
     game->Release();
     game->Pass();

@@ -182,7 +182,9 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachO
             // Round the object, moved in only near an edge, the top row or the toolbar.
             EXPECT_LE(std::fabs(centre.x - at.x), 104.0f);
             if (at.x > 104.0f && at.x < 920.0f && at.y > topBar + 104.0f && at.y < floor - 104.0f)
+            {
                 EXPECT_EQ(centre, at);
+            }
             std::vector<std::pair<Vector2, Vector2>> shown;
             for (const char* name : buttons)
             {
