@@ -4,6 +4,7 @@
 #include "platform/CrashHandler.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
+#include "util/Timer.h"
 
 #include <SDL2/SDL.h>
 #include <csignal>
@@ -16,6 +17,11 @@ namespace
 volatile std::sig_atomic_t g_installed = 0;
 volatile std::sig_atomic_t g_starting = 0;
 volatile std::sig_atomic_t g_received = 0;
+bool g_requested = false;
+// Requested's looks into SDL's queue: the clock is read once in this many calls.
+constexpr unsigned kCallsPerClockRead = 256;
+unsigned g_calls = 0;
+double g_lastLook = 0.0;
 
 // Async-signal-safe: only the crash handler's line writer and _exit.
 void OnQuitSignal(int sig)
@@ -71,6 +77,25 @@ void QuitSignal::StartupEnded()
 bool QuitSignal::Received()
 {
     return g_received != 0;
+}
+
+void QuitSignal::Request()
+{
+    g_requested = true;
+}
+
+bool QuitSignal::Requested()
+{
+    if (g_received || g_requested)
+        return true;
+    if (++g_calls % kCallsPerClockRead != 0)
+        return false;
+    const double now = GetTimeSeconds();
+    if (now - g_lastLook < kCloseLookSeconds)
+        return false;
+    g_lastLook = now;
+    g_requested = CloseWaiting();
+    return g_requested;
 }
 
 void QuitSignal::CheckDuringStartup(const char* step)
