@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctype.h>
 #include <lua.hpp>
 
 namespace
@@ -137,45 +138,34 @@ const char* ClassEnd(Matcher& m, const char* p)
     return p + 1;
 }
 
+int IsZero(int c)
+{
+    return c == 0;
+}
+
+// The classes "%a" to "%z" by their letter; the upper-case letter is the complement.
+struct ClassTest
+{
+    char letter;
+    int (*test)(int);
+};
+constexpr ClassTest kClassTests[] = {
+    {'a', ::isalpha}, {'c', ::iscntrl}, {'d', ::isdigit}, {'l', ::islower},  {'p', ::ispunct},
+    {'s', ::isspace}, {'u', ::isupper}, {'w', ::isalnum}, {'x', ::isxdigit}, {'z', IsZero}};
+
+// Whether `c` is in the class "%" `cl`; any other character after "%" stands for itself.
 bool MatchClass(int c, int cl)
 {
-    bool result;
-    switch (std::tolower(cl))
+    const int letter = std::tolower(cl);
+    for (const ClassTest& entry : kClassTests)
     {
-    case 'a':
-        result = std::isalpha(c);
-        break;
-    case 'c':
-        result = std::iscntrl(c);
-        break;
-    case 'd':
-        result = std::isdigit(c);
-        break;
-    case 'l':
-        result = std::islower(c);
-        break;
-    case 'p':
-        result = std::ispunct(c);
-        break;
-    case 's':
-        result = std::isspace(c);
-        break;
-    case 'u':
-        result = std::isupper(c);
-        break;
-    case 'w':
-        result = std::isalnum(c);
-        break;
-    case 'x':
-        result = std::isxdigit(c);
-        break;
-    case 'z':
-        result = c == 0;
-        break;
-    default:
-        return cl == c;
+        if (entry.letter == letter)
+        {
+            const bool in = entry.test(c) != 0;
+            return std::isupper(cl) ? !in : in;
+        }
     }
-    return std::isupper(cl) ? !result : result;
+    return cl == c;
 }
 
 // Whether `c` is in the set from `p` (its "[") to `last` (its "]").
@@ -475,6 +465,28 @@ void Finish(Matcher& m)
         RaiseStop(m);
 }
 
+// The first match of `p` from `at` on (only at `at` when anchored), with `at` moved to its
+// start; null when there is none. Raises what stops the match.
+const char* Search(Matcher& m, const char*& at, const char* p, bool anchored)
+{
+    for (;; ++at)
+    {
+        m.level = 0;
+        const char* e = MatchHere(m, at, p);
+        if (m.stopped)
+            RaiseStop(m);
+        if (e)
+        {
+            Finish(m);
+            return e;
+        }
+        if (anchored || at >= m.end)
+            break;
+    }
+    Finish(m);
+    return nullptr;
+}
+
 // Refuses a pattern the matcher would recurse on too deep.
 void RefuseDeep(lua_State* L, const char* pattern, size_t length)
 {
@@ -550,25 +562,17 @@ int FindOrMatch(lua_State* L, bool find)
     if (anchored)
         ++p;
     const char* at = s + start;
-    do
+    const char* e = Search(m, at, p, anchored);
+    if (!e)
     {
-        m.level = 0;
-        const char* e = MatchHere(m, at, p);
-        if (m.stopped)
-            return RaiseStop(m);
-        if (e)
-        {
-            Finish(m);
-            if (!find)
-                return PushCaptures(m, at, e);
-            lua_pushinteger(L, at - s + 1);
-            lua_pushinteger(L, e - s);
-            return PushCaptures(m, nullptr, nullptr) + 2;
-        }
-    } while (at++ < m.end && !anchored);
-    Finish(m);
-    lua_pushnil(L);
-    return 1;
+        lua_pushnil(L);
+        return 1;
+    }
+    if (!find)
+        return PushCaptures(m, at, e);
+    lua_pushinteger(L, at - s + 1);
+    lua_pushinteger(L, e - s);
+    return PushCaptures(m, nullptr, nullptr) + 2;
 }
 
 int Find(lua_State* L)
@@ -587,25 +591,19 @@ int GmatchNext(lua_State* L)
     size_t length = 0;
     const char* s = lua_tolstring(L, lua_upvalueindex(1), &length);
     const char* p = lua_tostring(L, lua_upvalueindex(2));
+    const lua_Integer start = lua_tointeger(L, lua_upvalueindex(3));
+    if (start > static_cast<lua_Integer>(length))
+        return 0;
     Matcher m;
     Begin(m, L, s, length);
-    for (const char* at = s + lua_tointeger(L, lua_upvalueindex(3)); at <= m.end; ++at)
-    {
-        m.level = 0;
-        const char* e = MatchHere(m, at, p);
-        if (m.stopped)
-            return RaiseStop(m);
-        if (e)
-        {
-            Finish(m);
-            // An empty match moves on by one at least.
-            lua_pushinteger(L, e - s + (e == at ? 1 : 0));
-            lua_replace(L, lua_upvalueindex(3));
-            return PushCaptures(m, at, e);
-        }
-    }
-    Finish(m);
-    return 0;
+    const char* at = s + start;
+    const char* e = Search(m, at, p, false);
+    if (!e)
+        return 0;
+    // An empty match moves on by one at least.
+    lua_pushinteger(L, e - s + (e == at ? 1 : 0));
+    lua_replace(L, lua_upvalueindex(3));
+    return PushCaptures(m, at, e);
 }
 
 int Gmatch(lua_State* L)

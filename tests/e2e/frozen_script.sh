@@ -34,13 +34,7 @@ profile_whole() {
 # Starts the game (run tag $1) and opens the first level of the first hub.
 open_level() {
     start_game "$1"
-    wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
-    click_for_pixels "first hub button" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
-    click 422 178
-    wait_log "first hub's level map" 'World: entered the puzzle map' 1
-    wait_still 100 250 824 300
-    click 182 360
-    wait_log "the level" 'World: entered the creator' 1
+    open_first_level
 }
 
 # Waits up to 5 s for the game to end after $1 and checks it ended cleanly.
