@@ -65,6 +65,8 @@ void QuitSignal::Install()
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     g_starting = 1;
     g_installed = 1;
+    // A game that starts has no quit asked of it yet (a process may run more than one).
+    g_requested = false;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
 }

@@ -16,7 +16,8 @@ void Install();
 void StartupEnded();
 // True once a quit signal came (after StartupEnded). Any thread.
 bool Received();
-// The frame loop took up a quit (a signal, the window's close): from now on Requested says so.
+// The frame loop took up a quit (a signal, the window's close): from now on Requested says so,
+// until Install starts a game again.
 void Request();
 // For the interrupt check of a script's run, asked every hundred instructions or so: true once
 // a quit signal came or a quit was requested, or when a close of the window waits in SDL's
