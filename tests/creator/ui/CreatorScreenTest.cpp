@@ -1,12 +1,14 @@
 // The Builder on its real screen files: the widgets it binds, the toolbar as a list of live
 // objects, a drag from the toolbar into the level, play and stop by their buttons, the menu
 // on Escape, the win dialog after a story win and the hover over clickables while playing.
+#include "animation/Animation.h"
 #include "creator/Builder.h"
 #include "creator/CreatorProgress.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/ui/GameMenuDialog.h"
 #include "creator/ui/PartFixture.h"
 #include "extensions/ExtensionSetup.h"
+#include "gui/AnimExt.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ParentExt.h"
@@ -23,6 +25,8 @@
 #include "simulator/Simulator.h"
 #include "support/ScreenTestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -177,9 +181,39 @@ TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
     Builder builder(true, TestSupport::LevelContext());
     Use(builder);
     Tick(1.0f / 60.0f, 3);
-    ClickWidget(Find(builder, "SpeedFastButton"));
-    EXPECT_TRUE(builder.GetScreen().IsVisible("SpeedFastButtonActive"));
-    EXPECT_FALSE(builder.GetScreen().IsVisible("SpeedSlowButtonActive"));
+    // The chosen speed's button shows its active picture, the others theirs at rest.
+    const auto look = [&](const char* button)
+    {
+        const AnimExt* anim = Find(builder, button)->GetExt<AnimExt>();
+        const Anim::Animation* shown = anim ? anim->GetAnimation() : nullptr;
+        std::string path = shown ? shown->GetPath() : "(none)";
+        std::transform(path.begin(), path.end(), path.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        return path.substr(path.rfind('/') + 1);
+    };
+    struct Case
+    {
+        const char* clicked;
+        const char* slow;
+        const char* medium;
+        const char* fast;
+    };
+    const Case cases[] = {
+        {"SpeedFastButton", "button_speed_slow.anim", "button_speed_medium.anim",
+         "button_speed_fast_active.anim"},
+        {"SpeedSlowButton", "button_speed_slow_active.anim", "button_speed_medium.anim",
+         "button_speed_fast.anim"},
+        {"SpeedMediumButton", "button_speed_slow.anim", "button_speed_medium_active.anim",
+         "button_speed_fast.anim"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clicked);
+        ClickWidget(Find(builder, c.clicked));
+        EXPECT_EQ(look("SpeedSlowButton"), c.slow);
+        EXPECT_EQ(look("SpeedMediumButton"), c.medium);
+        EXPECT_EQ(look("SpeedFastButton"), c.fast);
+    }
 
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(builder.GetScreen().HasOpenModal());
