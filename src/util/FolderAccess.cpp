@@ -107,21 +107,23 @@ int OpenTemporaryAt(int folder, const std::string& name, int flags)
                     flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
-bool WriteEverything(int fd, const uint8_t* data, size_t size)
+} // namespace
+
+bool WriteEverything(int fd, const void* data, size_t size)
 {
+    const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0)
     {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
+        bytes += n;
         size -= static_cast<size_t>(n);
     }
     return true;
 }
-} // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
@@ -278,7 +280,7 @@ bool WriteFileAt(int folder, const std::string& name, const void* data, size_t s
     const int fd = OpenTemporaryAt(folder, name, O_WRONLY);
     if (fd < 0)
         return false;
-    bool ok = WriteEverything(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+    bool ok = WriteEverything(fd, data, size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     const std::string temporary = name + kTemporaryFileSuffix;
     if (ok)

@@ -61,6 +61,10 @@ int OpenDiskFolder(const std::string& path, bool create, ReadRefusal* refusal = 
 int OpenParentFolder(const std::string& path, bool create, std::string* name,
                      ReadRefusal* refusal = nullptr);
 
+// Writes all `size` bytes to the descriptor (again after an interruption); false when it
+// cannot.
+[[nodiscard]] bool WriteEverything(int fd, const void* data, size_t size);
+
 // The end of the names of the temporaries written below (util/AtomicFile.h names them).
 constexpr const char* kTemporaryFileSuffix = ".vrik-tmp";
 

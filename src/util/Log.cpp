@@ -318,28 +318,13 @@ void ReleaseEarlyLogLines()
 
 namespace
 {
-bool WriteAll(int fd, const char* text, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // One log line appended to the file, with a line end when the text has none.
 bool AppendLine(int fd, const char* text)
 {
     const size_t length = std::strlen(text);
-    if (!WriteAll(fd, text, length))
+    if (!Util::WriteEverything(fd, text, length))
         return false;
-    return (length > 0 && text[length - 1] == '\n') || WriteAll(fd, "\n", 1);
+    return (length > 0 && text[length - 1] == '\n') || Util::WriteEverything(fd, "\n", 1);
 }
 } // namespace
 

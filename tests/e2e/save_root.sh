@@ -106,19 +106,15 @@ fresh read-only
 echo 4194000 > "$root/vrik2.lock"
 cat > "$work/read_only.sh" <<'SH'
 root="$1" exe="$2" work="$3"
+# Waits (up to 60 s) for a line matching the pattern $2 in the file $1.
+wait_line() { for _ in $(seq 1 600); do grep -q "$2" "$1" && return; sleep 0.1; done; }
 mount --bind "$root" "$root" && mount -o remount,ro,bind "$root" || exit 77
 "$exe" > "$work/ro-first.out" 2> "$work/ro-first.err" &
 first=$!
-for _ in $(seq 1 300); do
-    grep -q 'World: entered' "$work/ro-first.err" && break
-    sleep 0.2
-done
+wait_line "$work/ro-first.err" 'World: entered'
 "$exe" > "$work/ro-second.out" 2> "$work/ro-second.err" &
 second=$!
-for _ in $(seq 1 100); do
-    grep -q 'Another copy' "$work/ro-second.err" && break
-    sleep 0.1
-done
+wait_line "$work/ro-second.err" 'Another copy'
 kill "$second" "$first" 2>/dev/null
 wait "$second" "$first" 2>/dev/null
 echo "$first" > "$work/ro-first.pid"
