@@ -425,14 +425,15 @@ private:
     void RefuseStats(const std::string& reason)
     {
         Warning("Store: statistics file stats.lua refused: %s", reason.c_str());
-        const fs::path from = m_folder / "stats.lua";
+        // Inside the store's folder (in the save root, reached without a link out of it), and
+        // never over a file already there.
+        Util::FileDescriptor folder(Util::OpenDiskFolder(m_folder.string(), false));
         std::string kept;
-        for (int i = 0; i < 10 && kept.empty(); ++i)
+        for (int i = 0; i < 10 && kept.empty() && folder.IsOpen(); ++i)
         {
-            const fs::path to = m_folder / ("stats.lua.refused" + (i ? std::to_string(i) : ""));
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(to, ec)) && ::rename(from.c_str(), to.c_str()) == 0)
-                kept = to.filename().string();
+            const std::string to = "stats.lua.refused" + (i ? std::to_string(i) : "");
+            if (Util::RenameNoReplaceAt(folder.Get(), "stats.lua", folder.Get(), to))
+                kept = to;
         }
         if (kept.empty())
             Warning("Store: stats.lua could not be kept aside");

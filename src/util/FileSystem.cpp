@@ -66,27 +66,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     Util::FileDescriptor toFolder(Util::OpenParentFolder(to, false, &toName));
     if (!fromFolder.IsOpen() || !toFolder.IsOpen())
         return false;
-    const int a = fromFolder.Get(), b = toFolder.Get();
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(a, fromName.c_str(), b, toName.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    // A file system without the no-replace rename: a hard link fails on an existing name.
-    struct stat st;
-    if (::fstatat(a, fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode))
-    {
-        if (::linkat(a, fromName.c_str(), b, toName.c_str(), 0) != 0)
-            return false;
-        ::unlinkat(a, fromName.c_str(), 0);
-        return true;
-    }
-    if (::fstatat(b, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return false;
-    return ::renameat(a, fromName.c_str(), b, toName.c_str()) == 0;
+    return Util::RenameNoReplaceAt(fromFolder.Get(), fromName, toFolder.Get(), toName);
 }
 
 bool MatchesPattern(const char* name, unsigned char, void* pattern)

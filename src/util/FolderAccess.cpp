@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -310,6 +311,31 @@ int CreateFileAt(int folder, const std::string& name)
 bool RemoveFileAt(int folder, const std::string& name)
 {
     return IsPlainName(name) && ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+bool RenameNoReplaceAt(int fromFolder, const std::string& fromName, int toFolder,
+                       const std::string& toName)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without the no-replace rename: a hard link fails on an existing name.
+    struct stat st;
+    if (::fstatat(fromFolder, fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+    {
+        if (::linkat(fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) != 0)
+            return false;
+        ::unlinkat(fromFolder, fromName.c_str(), 0);
+        return true;
+    }
+    if (::fstatat(toFolder, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return false;
+    return ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
 }
 
 FolderListing ListFolderAt(int folder, const ListingBudget& budget, ListingFilter keep,

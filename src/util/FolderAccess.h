@@ -78,6 +78,10 @@ constexpr const char* kTemporaryFileSuffix = ".vrik-tmp";
 int CreateFileAt(int folder, const std::string& name);
 // Removes `name` from the folder when it is not a folder (a link goes, not what it points to).
 [[nodiscard]] bool RemoveFileAt(int folder, const std::string& name);
+// Moves `fromName` in one folder to `toName` in another (or the same), never replacing what
+// already stands at `toName`. False when it cannot (errno set).
+[[nodiscard]] bool RenameNoReplaceAt(int fromFolder, const std::string& fromName, int toFolder,
+                                     const std::string& toName);
 
 // How far a listing of a folder others can fill may go. It stops at the first bound met and
 // says which (a later listing starts again from the top).

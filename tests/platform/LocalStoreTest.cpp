@@ -56,6 +56,23 @@ TEST(LocalStore, ListingAFolderReadsThatFolderAloneWithinItsBudget)
                              "quitting)"));
 }
 
+// A refused statistics file is kept aside under a name nothing holds yet: a link already standing
+// at the first name is neither replaced nor written through.
+TEST(LocalStore, ARefusedStatisticsFileIsKeptAsideBesideWhatIsThere)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-refused");
+    std::filesystem::create_directories(dir + "store");
+    TestSupport::WriteFileBytes(dir + "outside.txt", "keep me");
+    std::filesystem::create_symlink(dir + "outside.txt", dir + "store/stats.lua.refused");
+    TestSupport::WriteFileBytes(dir + "store/stats.lua", "Stats = {");
+    TestSupport::LogCapture log;
+    auto store = CreateLocalStore(dir + "store");
+    EXPECT_TRUE(log.Contains("stats.lua kept as stats.lua.refused1"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "outside.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "store/stats.lua.refused"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "store/stats.lua.refused1"), "Stats = {");
+}
+
 TEST(LocalStore, RefusesNamesOutsideTheCloudFolder)
 {
     const std::string dir = TestSupport::MakeScratchDir("localstore-escape");
