@@ -51,6 +51,16 @@ protected:
     {
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
+    // Presses on a toolbar item and moves into the level to `to` in ten steps; the button stays
+    // down.
+    static void PressAndDrag(Builder& builder, const Vector2& item, const Vector2& to)
+    {
+        Send(builder, IET_Motion, item.x, item.y);
+        Send(builder, IET_ButtonDown, item.x, item.y);
+        for (int i = 1; i <= 10; ++i)
+            Send(builder, IET_Motion, item.x + (to.x - item.x) * i / 10.0f,
+                 item.y + (to.y - item.y) * i / 10.0f);
+    }
     // Plays a level of the game's folder on the Builder's screen and wins it: the updates run
     // until the win dialog opens (a story win waits a moment first).
     void Win(Builder& builder, const std::string& file)
@@ -142,12 +152,8 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
 
     // Press on the item, move into the level, release: the box is placed there and its slot
     // shows as taken.
-    Send(builder, IET_Motion, item.x, item.y);
-    Send(builder, IET_ButtonDown, item.x, item.y);
+    PressAndDrag(builder, item, Vector2(400.0f, 300.0f));
     ASSERT_NE(builder.GetCurrentAction(), nullptr) << "the press gave out a box";
-    for (int i = 1; i <= 10; ++i)
-        Send(builder, IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
-             item.y + (300.0f - item.y) * i / 10.0f);
     Send(builder, IET_ButtonUp, 400.0f, 300.0f);
     EXPECT_EQ(builder.GetCurrentAction(), nullptr);
     simulator->MergePendingObjects();
@@ -198,11 +204,7 @@ TEST_F(CreatorScreenTest, AnObjectWithoutTheEditorExtensionBecomesAnItemThatIsPl
     ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
     Tick(1.0f / 60.0f, 30);
     const Vector2 item = CentreOf(list->GetItem(0));
-    Send(builder, IET_Motion, item.x, item.y);
-    Send(builder, IET_ButtonDown, item.x, item.y);
-    for (int i = 1; i <= 10; ++i)
-        Send(builder, IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
-             item.y + (300.0f - item.y) * i / 10.0f);
+    PressAndDrag(builder, item, Vector2(400.0f, 300.0f));
     Send(builder, IET_ButtonUp, 400.0f, 300.0f);
     simulator->MergePendingObjects();
     const std::vector<Object*> level = simulator->GetCurrentObjects();
