@@ -417,7 +417,11 @@ TEST_F(SoundInterpreterTest, MusicVolumeAppliesFromItsNextChangeAndIsKeptOnlyWit
 // A sound event is started first, then given the volume of its figure, then its pitch.
 TEST(SoundBackendOrder, AnEventStartsThenTakesItsVolumeThenItsPitch)
 {
-    SetDebugOutputEnabled(false);
+    struct QuietLog
+    {
+        QuietLog() { SetDebugOutputEnabled(false); }
+        ~QuietLog() { SetDebugOutputEnabled(true); }
+    } quiet;
     std::vector<std::string> calls;
     SoundInterpreter sound(std::make_unique<CallLogOutput>(&calls), ProjectFiles());
     sound.SetPitchMode(1);
@@ -434,7 +438,6 @@ TEST(SoundBackendOrder, AnEventStartsThenTakesItsVolumeThenItsPitch)
     EXPECT_EQ(after, (std::vector<std::string>{"play", "gain " + std::to_string(0.1f),
                                                "pitch " + std::to_string(2.0f)}))
         << testing::PrintToString(calls);
-    SetDebugOutputEnabled(true);
 }
 
 TEST_F(SoundInterpreterTest, TooManyVoicesEndTheOldestEffectNeverTheMusic)
