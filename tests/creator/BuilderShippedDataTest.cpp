@@ -173,6 +173,16 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
             ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
+            // The level's file leaves its heroes unlocked, yet the hero stays in the level: a
+            // hero in the toolbar would leave a level no run can win.
+            Object* hero = builder.GetCurrentHero();
+            ASSERT_NE(hero, nullptr);
+            EXPECT_FALSE(hero->GetExtension<LevelEditorExtension>()->IsLocked());
+            const std::vector<Object*>& objects = builder.GetSimulator().GetCurrentObjects();
+            EXPECT_NE(std::find(objects.begin(), objects.end(), hero), objects.end());
+            for (size_t i = 0; i < builder.GetToolbar().GetItemCount(); ++i)
+                EXPECT_NE(builder.GetToolbar().GetItem(i)->blueprint.rfind("vrik_", 0), 0u)
+                    << builder.GetToolbar().GetItem(i)->blueprint;
             target = [&builder](const InputEvent& e)
             {
                 builder.HandleInput(e);

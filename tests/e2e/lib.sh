@@ -4,6 +4,10 @@
 # The window probe and the closer are found on the PATH unless VRIK_WINDOW_PROBE and
 # VRIK_CLOSE_WINDOW name them.
 probe="${VRIK_WINDOW_PROBE:-window_probe}"
+# The game window's title (kGameWindowTitle, src/graphicsengine/GraphicsEngine.h): a search for
+# the window by its name looks for it.
+game_title='Vrik Snorbles'
+
 close_window="${VRIK_CLOSE_WINDOW:-close_window}"
 pid=""
 W=""
