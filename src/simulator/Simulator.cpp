@@ -197,10 +197,10 @@ void Simulator::Step()
                  if (auto* physics = object->GetExtension<PhysicsExtension>())
                      physics->SetCollisionsEnabled(false);
              }
-             // One incremental collector step on every eleventh step (a full collection of
-             // every state cost a sixth of the step); scripts cannot see when it runs.
+             // Each script state is collected on every eleventh step, the objects spread over
+             // the eleven phases by GUID; scripts cannot see when it runs.
              else if ((static_cast<uint32_t>(object->GetID()) + m_stepCounter) % 11 == 0)
-                 object->StepScriptGarbage();
+                 object->CollectScriptGarbage(false);
          });
     ApplyExplosions();
     SwitchClickablePlatforms();
