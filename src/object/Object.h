@@ -245,7 +245,7 @@ private:
     // Where the script's Update call starts reading, noted when the script is loaded.
     LuaTable::CallBlocks m_updateCall;
     // The script state's bytes after its last collection; 0 before the first.
-    size_t m_scriptBytesAfterCycle = 0;
+    size_t m_scriptBytesAfterCollection = 0;
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;
