@@ -871,9 +871,9 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     EXPECT_EQ(Problems(log.lines), "");
 }
 
-// In the Builder a level's own pieces stay where they are: pressing a locked treat or goal
-// answers with the lock effect and "vrik2/GUI/click_no", pressing a locked platform of any kind
-// (a trapdoor, terrain) does nothing at all.
+// In the Builder a level's own pieces stay where they are: pressing a locked treat, goal or
+// trapdoor (a board, no platform) answers with the lock effect and "vrik2/GUI/click_no",
+// pressing a locked platform (terrain) does nothing at all.
 TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
 {
     Builder builder(false, TestSupport::LevelContext());
@@ -885,7 +885,7 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
     {
         const char* blueprint;
         bool refusedAloud;
-    } cases[] = {{"trapdoor", false}, {"treat", true}, {"goal", true}};
+    } cases[] = {{"terrain_floor", false}, {"trapdoor", true}, {"treat", true}, {"goal", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.blueprint);
