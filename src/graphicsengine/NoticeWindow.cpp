@@ -310,9 +310,10 @@ bool ShowNoticeWindow(const std::string& title, const std::string& text, const s
         return false;
     const Layout layout = LayOut(font, text);
     Picture picture = Draw(font, layout);
+    // Above other windows: the copy that is running may fill the screen.
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         layout.width, layout.height, SDL_WINDOW_SHOWN);
+                         layout.width, layout.height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window)
     {
         Warning("Notice: no window (%s)", SDL_GetError());
