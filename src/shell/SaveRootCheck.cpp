@@ -24,8 +24,7 @@ namespace
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text.c_str(), nullptr) != 0 &&
         !gfx::ShowNoticeWindow(title, text))
-        std::fprintf(stderr, "vrik2: (no message box could be shown: %s)
-", SDL_GetError());
+        std::fprintf(stderr, "vrik2: (no message box could be shown: %s)\n", SDL_GetError());
     SDL_Quit();
     _exit(status);
 }

@@ -128,6 +128,14 @@ TEST(SaveRootLockTest, WhateverIsInTheLockFilesPlaceOneCopyHoldsTheSaveRoot)
              close(fd);
          },
          true},
+        // (root opens it all the same, with nothing to say)
+        {"file no one may open",
+         [](const std::string& lock, const std::string&)
+         {
+             TestSupport::WriteFileBytes(lock, "4194000\n");
+             ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -143,7 +151,8 @@ TEST(SaveRootLockTest, WhateverIsInTheLockFilesPlaceOneCopyHoldsTheSaveRoot)
         SaveRootLock lock;
         ASSERT_EQ(lock.Acquire(root), SaveRootLock::Result::Held) << c.name;
         EXPECT_EQ(fs::is_regular_file(fs::symlink_status(lockFile)), c.replaced) << c.name;
-        EXPECT_NE(lock.GetReason(), "") << c.name << ": the log says what was in the way";
+        if (geteuid() != 0 || std::strcmp(c.name, "file no one may open") != 0)
+            EXPECT_NE(lock.GetReason(), "") << c.name << ": the log says what was in the way";
         EXPECT_EQ(fs::exists(outside) ? TestSupport::ReadFileBytes(outside) : "(none)",
                   outsideBefore)
             << c.name << ": nothing made or changed through the lock file";
