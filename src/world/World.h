@@ -108,8 +108,8 @@ public:
     // Seconds between simulation ticks for the current speed and simulation state: 1/60 while
     // nothing is simulated, else 1/15, 1/37.5, 1/60 and 1/3 for speeds 0 to 3 (1/37.5 for any
     // other speed).
-    double GetSimulationPeriod() const;
-    static double SimulationPeriod(bool simulating, int speed);
+    float GetSimulationPeriod() const;
+    static float SimulationPeriod(bool simulating, int speed);
     float GetRenderFraction() const { return m_renderFraction; }
 
     // ---- Loading screen ----

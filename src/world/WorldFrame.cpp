@@ -186,8 +186,8 @@ double World::GetRestSeconds() const
         {
             const double since = static_cast<double>(m_scheduler->Now() - m_lastAttempt) /
                                  static_cast<double>(m_scheduler->GetTicksPerSecond());
-            return std::clamp(m_scheduler->GetPeriod(FS::kUITimer) - since, 0.0,
-                              m_scheduler->GetPeriod(FS::kUITimer));
+            const double period = m_scheduler->GetPeriod(FS::kUITimer);
+            return std::clamp(period - since, 0.0, period);
         }
         return 0.0;
     }
@@ -197,7 +197,7 @@ double World::GetRestSeconds() const
 
 void World::OnScreenTimer()
 {
-    const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
+    const float dt = m_scheduler->GetPeriod(FrameScheduler::kScreenTimer);
     if (m_viewer)
         m_viewer->Update(dt);
     else if (m_state == kMainMenu && m_mainMenu)
@@ -208,7 +208,7 @@ void World::OnScreenTimer()
 
 void World::OnUITimer()
 {
-    const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kUITimer));
+    const float dt = m_scheduler->GetPeriod(FrameScheduler::kUITimer);
     if (m_state == kCreator && m_creator)
         m_creator->UpdateGUI(dt);
     if (FXManager* effects = FXManager::GetInstance())
