@@ -86,8 +86,9 @@ public:
     int GetPendingTransition() const { return m_pending; }
     bool IsCreatorSwitchPending() const { return m_switchCreator; }
     // Seconds the main loop may rest before an update has work to do (0: update now): the next
-    // due timer, the loading animation's next tick while a loading screen waits for its dance,
-    // at once while a transition has work to run. Events end a rest early.
+    // due timer (the simulation timer only in the Creator, where it has work), the loading
+    // animation's next tick while a loading screen waits for its dance, at once while a
+    // transition has work to run. Events end a rest early.
     double GetRestSeconds() const;
     bool IsInMainMenu() const { return m_state == kMainMenu; }
     bool IsInCreator() const { return m_state == kCreator; }

@@ -191,6 +191,10 @@ double World::GetRestSeconds() const
         }
         return 0.0;
     }
+    // Outside the Creator the simulation tick only notes that nothing runs: it is left for the
+    // next frame's update rather than waking the loop between frames on its own 60 Hz grid.
+    if (m_state != kCreator)
+        return m_scheduler->SecondsUntilFirstDue({FS::kUITimer, FS::kScreenTimer, FS::kStatsTimer});
     return m_scheduler->SecondsUntilFirstDue(
         {FS::kUITimer, FS::kSimulationTimer, FS::kScreenTimer, FS::kStatsTimer});
 }

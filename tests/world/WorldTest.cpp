@@ -1171,6 +1171,11 @@ TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
     const double idle = world->GetRestSeconds();
     EXPECT_GT(idle, 0.0);
     EXPECT_LE(idle, kFramePeriod + 1e-9);
+    // Nothing simulates here: the simulation timer's 60 Hz grid wakes nothing between frames.
+    // Right after the first frame (1/62 s, 16,129,031 ns) its step (1/60 s, 16,666,667 ns) is
+    // due first; the rest lasts to the next frame all the same.
+    Step(16129031);
+    EXPECT_NEAR(world->GetRestSeconds(), 16129031e-9, 1e-12);
     // A request is worked on at once.
     world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
     EXPECT_DOUBLE_EQ(world->GetRestSeconds(), 0.0);
