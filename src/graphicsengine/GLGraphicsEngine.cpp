@@ -32,10 +32,10 @@ constexpr int64_t kRectanglePixels = 32 * 32;
 // copying this many pixels more (presented rectangles are merged while that is cheaper).
 constexpr int64_t kPresentPixels = 256 * 256;
 
-// The end-to-end tests find the game's window by this title.
+// The end-to-end tests find the game's window by this title (tests/e2e/lib.sh).
 std::string& WindowTitle()
 {
-    static std::string title = "Vrik2";
+    static std::string title = kGameWindowTitle;
     return title;
 }
 
