@@ -4,7 +4,6 @@
 #include "graphicsengine/ByteReader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -213,101 +212,6 @@ void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, 
         mesh.SetTranslucent(std::move(translucent));
 }
 
-namespace
-{
-using Point = std::pair<float, float>;
-
-float Cross(const Point& o, const Point& p, const Point& q)
-{
-    return (p.first - o.first) * (q.second - o.second) -
-           (p.second - o.second) * (q.first - o.first);
-}
-
-// Fewer corners for a convex hull, which only grows: an edge goes when its two neighbours,
-// drawn on past it, meet within the picture and add at most a few texels; its corners become
-// the one where they meet. Each corner less is a triangle less for the rasteriser to set up,
-// and a seam less along which it shades blocks of pixels twice.
-void SimplifyHull(std::vector<Point>& hull, float width, float height)
-{
-    constexpr float kMostAddedTexels = 16.0f;
-    while (hull.size() > 3)
-    {
-        const size_t n = hull.size();
-        size_t best = n;
-        float bestAdded = kMostAddedTexels;
-        Point bestCorner;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const Point& a = hull[(i + n - 1) % n];
-            const Point& b = hull[i];
-            const Point& c = hull[(i + 1) % n];
-            const Point& d = hull[(i + 2) % n];
-            // a + t (b - a) = d + s (c - d), beyond b and beyond c.
-            const Point u{b.first - a.first, b.second - a.second};
-            const Point v{c.first - d.first, c.second - d.second};
-            const float denominator = u.first * v.second - u.second * v.first;
-            if (std::fabs(denominator) < 1e-6f)
-                continue;
-            const Point da{d.first - a.first, d.second - a.second};
-            const float t = (da.first * v.second - da.second * v.first) / denominator;
-            const float s = (da.first * u.second - da.second * u.first) / denominator;
-            if (!(t > 1.0f && s > 1.0f))
-                continue;
-            const Point corner{a.first + t * u.first, a.second + t * u.second};
-            if (corner.first < 0.0f || corner.first > width || corner.second < 0.0f ||
-                corner.second > height)
-                continue;
-            const float added = std::fabs(Cross(b, c, corner)) * 0.5f;
-            if (added <= bestAdded)
-            {
-                best = i;
-                bestAdded = added;
-                bestCorner = corner;
-            }
-        }
-        if (best == n)
-            return;
-        hull[best] = bestCorner;
-        hull.erase(hull.begin() + std::ptrdiff_t((best + 1) % n));
-    }
-}
-
-// Triangles across a convex polygon, not a fan from its first corner: a software rasteriser
-// shades each block of pixels once for every triangle that touches it, and a fan's long
-// slivers all run the length of a long part, touching its blocks many times over. Both sides
-// are walked from the leftmost corner at once, the one whose next corner lies further left
-// moving on, to the rightmost; the triangles keep the polygon's turning order.
-std::vector<Point> TriangulateAcross(std::vector<Point> polygon)
-{
-    std::vector<Point> out;
-    const size_t n = polygon.size();
-    if (n < 3)
-        return out;
-    size_t left = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (polygon[i].first < polygon[left].first)
-            left = i;
-    std::rotate(polygon.begin(), polygon.begin() + std::ptrdiff_t(left), polygon.end());
-    size_t right = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (polygon[i].first > polygon[right].first)
-            right = i;
-    if (right == 0)
-        return out; // no width: nothing to draw
-    out.insert(out.end(), {polygon[0], polygon[1], polygon[n - 1]});
-    size_t a = 1, b = n - 1;
-    while (a < right || b > right)
-    {
-        const bool moveA =
-            b == right || (a < right && polygon[a + 1].first <= polygon[b - 1].first);
-        const size_t next = moveA ? a + 1 : b - 1;
-        out.insert(out.end(), {polygon[a], polygon[next], polygon[b]});
-        (moveA ? a : b) = next;
-    }
-    return out;
-}
-} // namespace
-
 std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int height, float halfWidth,
                                         float halfHeight)
 {
@@ -328,8 +232,7 @@ std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int heig
             }
     const float sx = 2.0f * halfWidth / float(width), sy = 2.0f * halfHeight / float(height);
     // The picture's parts between clear columns, each drawn as the convex hull of its showing
-    // texels grown by a texel each way (with fewer corners, a few texels more), in triangles
-    // across it.
+    // texels grown by a texel each way.
     for (int x0 = 0; x0 < width;)
     {
         if (!column[size_t(x0)])
@@ -361,29 +264,35 @@ std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int heig
         // Andrew's monotone chain.
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
+        auto cross = [](const std::pair<float, float>& o, const std::pair<float, float>& p,
+                        const std::pair<float, float>& q)
+        {
+            return (p.first - o.first) * (q.second - o.second) -
+                   (p.second - o.second) * (q.first - o.first);
+        };
         std::vector<std::pair<float, float>> hull(points.size() * 2);
         size_t k = 0;
         for (size_t i = 0; i < points.size(); ++i)
         {
-            while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
                 --k;
             hull[k++] = points[i];
         }
         for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;)
         {
-            while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
                 --k;
             hull[k++] = points[i];
         }
         hull.resize(k > 0 ? k - 1 : 0);
-        SimplifyHull(hull, float(width), float(height));
         auto vertex = [&](const std::pair<float, float>& p)
         {
             return MeshVertex{p.first * sx - halfWidth, p.second * sy - halfHeight,
                               p.first / float(width), p.second / float(height)};
         };
-        for (const std::pair<float, float>& p : TriangulateAcross(hull))
-            out.push_back(vertex(p));
+        for (size_t i = 1; i + 1 < hull.size(); ++i)
+            for (const auto& p : {hull[0], hull[i], hull[i + 1]})
+                out.push_back(vertex(p));
         x0 = x1;
     }
     return out;

@@ -52,10 +52,8 @@ void BuildTrimmedMesh(const uint8_t* rgba, int width, int height, int cellSize, 
 // 0), for a mostly clear picture drawn turned or scaled: the picture's parts between fully
 // clear columns, each as the convex hull of its showing texels grown by a texel each way (a
 // filtered sample reaches one texel), so every pixel the whole quad would change is still
-// drawn. The hull loses corners where that adds only a few clear texels within the picture,
-// and is cut into triangles across it (a software rasteriser shades a block of pixels for each
-// triangle touching it). Positions span the whole-texture quad, halfWidth and halfHeight either
-// side of the centre; empty when no texel shows.
+// drawn. Positions span the whole-texture quad, halfWidth and halfHeight either side of the
+// centre; empty when no texel shows.
 std::vector<MeshVertex> BuildShapedMesh(const uint8_t* rgba, int width, int height, float halfWidth,
                                         float halfHeight);
 // The hit mask of a whole picture (alpha 113 and above solid).

@@ -50,30 +50,24 @@ MainMenu::MainMenu()
     BindButtonCallback(&m_screen, "ExitButton", [this](Widget*) { Exit(); });
     ReadRotation("GroundRotationParams", m_groundRotation);
     ReadRotation("LightRotationParams", m_lightRotation);
-    FitPicturesToWhatShows();
+    FitLightToItsBeams();
 }
 
-void MainMenu::FitPicturesToWhatShows()
+void MainMenu::FitLightToItsBeams()
 {
-    // The beams are long and thin and clear at their ends and middle, and the cake's frames
-    // hold a small cake in a tall clear picture (it hops within it): their quads, turned or
-    // not, would cover several times the pixels they change, every frame they move.
-    auto fit = [](const SpritePtr& sprite)
+    // The beams are long and thin and clear at their ends and middle: their quads, turned,
+    // would cover several times the pixels they light, every frame the wheel turns.
+    ParentExt* parent = m_light.FindBoundExt<ParentExt>();
+    if (!parent)
+        return;
+    for (const std::unique_ptr<Widget>& child : parent->GetChildren())
     {
+        const AnimExt* anim = child->GetExt<AnimExt>();
+        const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+        const SpritePtr sprite = animation ? animation->GetCurrentSprite() : nullptr;
         if (sprite && sprite->GetTexture())
             sprite->GetTexture()->FitMeshToPicture();
-    };
-    if (ParentExt* parent = m_light.FindBoundExt<ParentExt>())
-        for (const std::unique_ptr<Widget>& child : parent->GetChildren())
-        {
-            const AnimExt* anim = child->GetExt<AnimExt>();
-            if (const Anim::Animation* animation = anim ? anim->GetAnimation() : nullptr)
-                fit(animation->GetCurrentSprite());
-        }
-    if (const AnimExt* cake = m_cake.FindBoundExt<AnimExt>())
-        if (const Anim::Animation* animation = cake->GetAnimation())
-            for (const SpritePtr& frame : animation->GetFrames())
-                fit(frame);
+    }
 }
 
 MainMenu::~MainMenu() = default;

@@ -74,9 +74,8 @@ private:
     void RunAction(int action);
     void Exit();
     void ReadRotation(const char* table, RotationParams& out);
-    // The wheel of light's pictures and the cake's frames drawn over only the texels that
-    // show.
-    void FitPicturesToWhatShows();
+    // The wheel of light's pictures drawn over only their beams' texels.
+    void FitLightToItsBeams();
 
     GUIScreen m_screen;
     ProxyWidget m_ground;

@@ -2,13 +2,10 @@
 #include "GfxTestSupport.h"
 #include "graphicsengine/ByteReader.h"
 #include "graphicsengine/GraphicsEngine.h"
-#include "graphicsengine/ImageWriter.h"
 #include "graphicsengine/TextureManager.h"
 
-#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <set>
 
 namespace
 {
@@ -189,102 +186,6 @@ TEST(Texture, OpaquePicturesAndRegionsAreDrawnWithoutBlending)
     // An image not read into memory (no pixels) keeps the translucent quad.
     Texture empty(std::make_shared<Image>(), false);
     EXPECT_TRUE(empty.GetMesh()->Translucent());
-}
-
-// A mostly clear picture drawn turned (two soft beams either side of a clear middle, as the
-// title screen's light) is drawn over few triangles that lie across each beam: they cover every
-// texel a filtered sample of a showing texel reaches, do not overlap, stay within the picture,
-// and, drawn turned, touch few more 4 x 4 blocks of pixels than their shape does (a software
-// rasteriser shades a block once for every triangle touching it).
-TEST(Texture, ShapedMeshesCoverWhatShowsInFewTrianglesAcrossIt)
-{
-    const int w = 300, h = 40;
-    gfx::RgbaPicture beams = Solid(w, h, 0, 0, 0, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const float along = std::fabs(x + 0.5f - w * 0.5f) / (w * 0.5f);
-            const float half = 19.0f * (1.0f - 0.7f * along);
-            if (along > 0.12f && along < 0.92f && std::fabs(y + 0.5f - h * 0.5f) < half)
-                SetPixel(beams, x, y, 255, 250, 200, uint8_t(1 + 60 * (1.0f - along)));
-        }
-    const std::vector<MeshVertex> mesh =
-        gfx::BuildShapedMesh(beams.pixels.data(), w, h, float(w / 2), float(h / 2));
-    ASSERT_EQ(mesh.size() % 3, 0u);
-    EXPECT_LE(mesh.size() / 3, 8u) << "a few triangles for each beam";
-    // In texel units, as the texture coordinates name them.
-    auto inside = [&](float x, float y, size_t t)
-    {
-        const MeshVertex* v = &mesh[t * 3];
-        float sign = 0.0f;
-        for (int e = 0; e < 3; ++e)
-        {
-            const MeshVertex &p = v[e], &q = v[(e + 1) % 3];
-            const float cross = (q.u - p.u) * w * (y - p.v * h) - (q.v - p.v) * h * (x - p.u * w);
-            if (std::fabs(cross) < 1e-3f)
-                continue;
-            if (sign == 0.0f)
-                sign = cross;
-            else if ((cross > 0.0f) != (sign > 0.0f))
-                return false;
-        }
-        return true;
-    };
-    for (const MeshVertex& v : mesh)
-    {
-        EXPECT_GE(v.u, 0.0f);
-        EXPECT_LE(v.u, 1.0f);
-        EXPECT_GE(v.v, 0.0f);
-        EXPECT_LE(v.v, 1.0f);
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            // Where a sample reaches this texel (within a texel of its centre), the mesh is drawn.
-            const bool shows = beams.pixels[(size_t(y) * w + x) * 4 + 3] != 0;
-            for (float dy : {-0.99f, 0.0f, 0.99f})
-                for (float dx : {-0.99f, 0.0f, 0.99f})
-                {
-                    const float px = x + 0.5f + dx, py = y + 0.5f + dy;
-                    if (px < 0 || py < 0 || px > w || py > h)
-                        continue;
-                    int covering = 0;
-                    for (size_t t = 0; t < mesh.size() / 3; ++t)
-                        covering += inside(px, py, t);
-                    if (shows)
-                    {
-                        EXPECT_GE(covering, 1) << "texel " << x << "," << y;
-                    }
-                }
-            // Off every edge (the corners lie on whole and half texels): one triangle at most.
-            const float px = x + 0.513f, py = y + 0.529f;
-            int covering = 0;
-            for (size_t t = 0; t < mesh.size() / 3; ++t)
-                covering += inside(px, py, t);
-            EXPECT_LE(covering, 1) << "overlapping triangles at " << px << "," << py;
-        }
-    // Turned by a third of a right angle and drawn at one pixel a texel: the blocks each
-    // triangle touches, summed, against the blocks any of them touches.
-    const float c = std::cos(0.52f), s = std::sin(0.52f);
-    std::set<std::pair<int, int>> any;
-    size_t summed = 0;
-    for (size_t t = 0; t < mesh.size() / 3; ++t)
-    {
-        std::set<std::pair<int, int>> blocks;
-        for (int y = -200; y < 200; ++y)
-            for (int x = -200; x < 200; ++x)
-            {
-                // The pixel's centre, turned back into the picture.
-                const float px = x + 0.5f, py = y + 0.5f;
-                const float tx = c * px + s * py + w * 0.5f, ty = -s * px + c * py + h * 0.5f;
-                if (tx < 0 || ty < 0 || tx > w || ty > h || !inside(tx, ty, t))
-                    continue;
-                blocks.insert({x >> 2, y >> 2});
-            }
-        summed += blocks.size();
-        any.insert(blocks.begin(), blocks.end());
-    }
-    EXPECT_LE(summed, any.size() * 5 / 4) << "slivers would touch each block many times";
 }
 
 TEST(Texture, ContainerWrittenByTheToolsReadsBack)

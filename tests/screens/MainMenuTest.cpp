@@ -177,9 +177,8 @@ TEST_F(MainMenuTest, TheLightTurnsAroundTheTitle)
 }
 
 // Each slice of the wheel of light holds the two beams that lie on its line, and is drawn over
-// its beams' texels only, not its whole turned quad; each frame of the cake's hop is drawn over
-// the cake, not the tall clear picture it hops in.
-TEST_F(MainMenuTest, TheLightsSlicesAndTheCakesFramesAreDrawnOverWhatShows)
+// its beams' texels only, not its whole turned quad.
+TEST_F(MainMenuTest, TheLightsSlicesAreDrawnOverTheirBeamsOnly)
 {
     Widget* light = Find("MainMenuLight");
     ASSERT_NE(light, nullptr);
@@ -197,25 +196,6 @@ TEST_F(MainMenuTest, TheLightsSlicesAndTheCakesFramesAreDrawnOverWhatShows)
         const TextureMeshPtr mesh = sprite->GetTexture()->GetMesh();
         ASSERT_TRUE(mesh && mesh->Translucent());
         EXPECT_GT(mesh->Translucent()->Count(), 6) << "fitted to the beams, not the quad";
-    }
-    Widget* cake = Find("Cake");
-    ASSERT_NE(cake, nullptr);
-    const AnimExt* hop = cake->GetExt<AnimExt>();
-    ASSERT_TRUE(hop && hop->GetAnimation());
-    ASSERT_EQ(hop->GetAnimation()->GetFrames().size(), 40u);
-    for (const SpritePtr& frame : hop->GetAnimation()->GetFrames())
-    {
-        ASSERT_TRUE(frame && frame->GetTexture());
-        const TextureMeshPtr mesh = frame->GetTexture()->GetMesh();
-        ASSERT_TRUE(mesh && mesh->Translucent());
-        // The quad's two triangles cover the whole picture; the fitted ones a small part.
-        double covered = 0.0;
-        const std::vector<MeshVertex>& v = mesh->Translucent()->vertices;
-        for (size_t i = 0; i + 2 < v.size(); i += 3)
-            covered += std::fabs((v[i + 1].u - v[i].u) * (v[i + 2].v - v[i].v) -
-                                 (v[i + 1].v - v[i].v) * (v[i + 2].u - v[i].u)) /
-                       2.0;
-        EXPECT_LT(covered, 0.4) << "the cake's frame is drawn over the cake";
     }
 }
 
