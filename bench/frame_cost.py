@@ -272,6 +272,16 @@ def print_table(results):
               f"{drawn} {pixels} {per_frame_ratio(r, 'LÖVE at 62 fps'):14.2f}")
 
 
+def stop_all(args, work, programs, xvfb):
+    """Every program started and the private Xvfb stopped; the work folder told when kept."""
+    if args.keep:
+        print(f"logs in {work}", file=sys.stderr)
+    for program in programs:
+        program.stop()
+    xvfb.terminate()
+    xvfb.wait()
+
+
 def menu_rounds(args):
     """The two hello-worlds and the idle main menu (of each game: --game, then --compare),
     one after the other, args.runs times; each round's table, then the medians of the menus'
@@ -305,12 +315,7 @@ def menu_rounds(args):
                 ratios[(menu, love)].append(results[menu]["process_ms"] /
                                             results[love]["process_ms"])
     finally:
-        if args.keep:
-            print(f"logs in {work}", file=sys.stderr)
-        for program in programs:
-            program.stop()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_all(args, work, programs, xvfb)
     for (menu, love), values in ratios.items():
         values.sort()
         print(f"{menu} x {love} per frame: median {values[len(values) // 2]:.2f} of "
@@ -427,12 +432,7 @@ def main():
             print(f"frame_cost: the window as it was is in {shot}", file=sys.stderr)
         raise
     finally:
-        if args.keep:
-            print(f"logs in {work}", file=sys.stderr)
-        for program in programs:
-            program.stop()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_all(args, work, programs, xvfb)
 
     print_table(results)
     print(f"level open: loading screen after {opens['loading screen']:.3f} s, "
