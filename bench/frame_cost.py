@@ -230,6 +230,100 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
+def measure_love(name, main_lua, work, env, xvfb, args, programs):
+    """One hello-world, started, measured and stopped."""
+    love_dir = tempfile.mkdtemp(prefix="love.", dir=work)
+    with open(os.path.join(love_dir, "conf.lua"), "w") as f:
+        f.write(LOVE_CONF)
+    with open(os.path.join(love_dir, "main.lua"), "w") as f:
+        f.write(main_lua)
+    love = Program("love", ["love", love_dir], love_dir + ".log", env)
+    programs.append(love)
+    love.wait_for(FRAMES_LINE.pattern)
+    time.sleep(args.settle)
+    result = measure(love, args.seconds, xvfb.pid)
+    love.stop()
+    return result
+
+
+def start_game(args, work, env, programs, executable=None):
+    executable = os.path.abspath(executable or args.game)
+    game = Program("vrik2", [executable, "-framestats", "-nometrics"],
+                   os.path.join(work, f"game{len(programs)}.log"), env,
+                   cwd=os.path.dirname(executable))
+    programs.append(game)
+    return game
+
+
+def print_table(results):
+    def per_frame_ratio(r, reference):
+        ms = results[reference]["process_ms"]
+        return r["process_ms"] / ms if ms > 0 else 0
+
+    print(f"{'scene':<20} {'fps':>6} {'CPU ms/frame':>13} {'main ms/frame':>14} "
+          f"{'process %':>10} {'main %':>7} {'X server %':>11} {'x LÖVE/frame':>13} "
+          f"{'drawn %':>8} {'pixels/part':>12} {'x LÖVE 62 fps':>14}")
+    for name, r in results.items():
+        ratio = per_frame_ratio(r, "LÖVE hello-world")
+        drawn = f"{r['drawn_pct']:8.1f}" if r["drawn_pct"] is not None else f"{'-':>8}"
+        pixels = f"{r['part_pixels']:12.0f}" if r["part_pixels"] is not None else f"{'-':>12}"
+        print(f"{name:<20} {r['fps']:6.1f} {r['process_ms']:13.2f} {r['main_ms']:14.2f} "
+              f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f} "
+              f"{drawn} {pixels} {per_frame_ratio(r, 'LÖVE at 62 fps'):14.2f}")
+
+
+def stop_all(args, work, programs, xvfb):
+    """Every program started and the private Xvfb stopped; the work folder told when kept."""
+    if args.keep:
+        print(f"logs in {work}", file=sys.stderr)
+    for program in programs:
+        program.stop()
+    xvfb.terminate()
+    xvfb.wait()
+
+
+def menu_rounds(args):
+    """The two hello-worlds and the idle main menu (of each game: --game, then --compare),
+    one after the other, args.runs times; each round's table, then the medians of the menus'
+    ratios over the rounds."""
+    work = tempfile.mkdtemp(prefix="frame_cost.")
+    xvfb, display = start_xvfb()
+    use_display(display)
+    env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=os.path.join(work, "xdg"),
+               ALSOFT_DRIVERS="null")
+    programs = []
+    games = [("main menu (idle)", args.game)]
+    if args.compare:
+        games.append(("compared menu", args.compare))
+    ratios = {(menu, love): [] for menu, _ in games
+              for love in ("LÖVE hello-world", "LÖVE at 62 fps")}
+    try:
+        for run in range(max(1, args.runs)):
+            results = {}
+            for name, main_lua in (("LÖVE hello-world", LOVE_MAIN), ("LÖVE at 62 fps", LOVE_PACED)):
+                results[name] = measure_love(name, main_lua, work, env, xvfb, args, programs)
+            for menu, executable in games:
+                game = start_game(args, work, env, programs, executable)
+                find_window(game)
+                game.wait_for(r"screen 0 first drawn")
+                time.sleep(args.settle)
+                results[menu] = measure(game, args.seconds, xvfb.pid)
+                game.stop()
+            print(f"round {run + 1}")
+            print_table(results)
+            for menu, love in ratios:
+                ratios[(menu, love)].append(results[menu]["process_ms"] /
+                                            results[love]["process_ms"])
+    finally:
+        stop_all(args, work, programs, xvfb)
+    for (menu, love), values in ratios.items():
+        values.sort()
+        print(f"{menu} x {love} per frame: median {values[len(values) // 2]:.2f} of "
+              f"{len(values)} rounds (" + ", ".join(f"{v:.2f}" for v in values) + ")")
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="the vrik2 executable")
@@ -237,7 +331,17 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each measurement")
     parser.add_argument("--settle", type=float, default=2.0, help="wait before each measurement")
     parser.add_argument("--keep", action="store_true", help="keep the work folder (logs)")
+    parser.add_argument("--menu-only", action="store_true",
+                        help="only the hello-worlds and the idle main menu, --runs times")
+    parser.add_argument("--runs", type=int, default=1,
+                        help="with --menu-only: rounds of them all, one after the other; the "
+                             "medians of the rounds are printed last")
+    parser.add_argument("--compare", help="with --menu-only: another vrik2 executable whose "
+                        "idle main menu is measured in the same rounds")
     args = parser.parse_args()
+    if args.menu_only:
+        menu_rounds(args)
+        return
 
     work = tempfile.mkdtemp(prefix="frame_cost.")
     xvfb, display = start_xvfb()
@@ -251,23 +355,9 @@ def main():
     programs = []
     try:
         for name, main_lua in (("LÖVE hello-world", LOVE_MAIN), ("LÖVE at 62 fps", LOVE_PACED)):
-            love_dir = os.path.join(work, "love" if main_lua is LOVE_MAIN else "love_paced")
-            os.makedirs(love_dir)
-            with open(os.path.join(love_dir, "conf.lua"), "w") as f:
-                f.write(LOVE_CONF)
-            with open(os.path.join(love_dir, "main.lua"), "w") as f:
-                f.write(main_lua)
-            love = Program("love", ["love", love_dir], love_dir + ".log", env)
-            programs.append(love)
-            love.wait_for(FRAMES_LINE.pattern)
-            time.sleep(args.settle)
-            results[name] = measure(love, args.seconds, xvfb.pid)
-            love.stop()
+            results[name] = measure_love(name, main_lua, work, env, xvfb, args, programs)
 
-        game = Program("vrik2", [os.path.abspath(args.game), "-framestats", "-nometrics"],
-                       os.path.join(work, "game.log"), env,
-                       cwd=os.path.dirname(os.path.abspath(args.game)))
-        programs.append(game)
+        game = start_game(args, work, env, programs)
         window = find_window(game)
         game.wait_for(r"screen 0 first drawn")
         time.sleep(args.settle)
@@ -342,27 +432,9 @@ def main():
             print(f"frame_cost: the window as it was is in {shot}", file=sys.stderr)
         raise
     finally:
-        if args.keep:
-            print(f"logs in {work}", file=sys.stderr)
-        for program in programs:
-            program.stop()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_all(args, work, programs, xvfb)
 
-    def per_frame_ratio(r, reference):
-        ms = results[reference]["process_ms"]
-        return r["process_ms"] / ms if ms > 0 else 0
-
-    print(f"{'scene':<20} {'fps':>6} {'CPU ms/frame':>13} {'main ms/frame':>14} "
-          f"{'process %':>10} {'main %':>7} {'X server %':>11} {'x LÖVE/frame':>13} "
-          f"{'drawn %':>8} {'pixels/part':>12} {'x LÖVE 62 fps':>14}")
-    for name, r in results.items():
-        ratio = per_frame_ratio(r, "LÖVE hello-world")
-        drawn = f"{r['drawn_pct']:8.1f}" if r["drawn_pct"] is not None else f"{'-':>8}"
-        pixels = f"{r['part_pixels']:12.0f}" if r["part_pixels"] is not None else f"{'-':>12}"
-        print(f"{name:<20} {r['fps']:6.1f} {r['process_ms']:13.2f} {r['main_ms']:14.2f} "
-              f"{r['process_pct']:10.1f} {r['main_pct']:7.1f} {r['x_pct']:11.1f} {ratio:13.2f} "
-              f"{drawn} {pixels} {per_frame_ratio(r, 'LÖVE at 62 fps'):14.2f}")
+    print_table(results)
     print(f"level open: loading screen after {opens['loading screen']:.3f} s, "
           f"Builder's first frame after {opens['Builder']:.3f} s (from the click)")
     if steps:

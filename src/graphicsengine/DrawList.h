@@ -69,13 +69,15 @@ class DrawList
 {
 public:
     void Clear();
-    // Copies the vertices in; the command's `first` is set. Keeps the image alive while the
-    // list is.
+    // Copies the vertices in; the command's `first` is set (a multiple of its stride). Keeps
+    // the image alive while the list is.
     void Add(DrawCommand command, const void* vertices, const ImagePtr& image);
     size_t Size() const { return m_commands.size(); }
     bool IsEmpty() const { return m_commands.empty(); }
     const DrawCommand& operator[](size_t i) const { return m_commands[i]; }
     const uint8_t* Vertices(const DrawCommand& c) const { return m_bytes.data() + c.first; }
+    // Every command's vertices, each at its `first`.
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
     // The same commands with the same vertices, in the same order.
     bool SameAs(const DrawList& other) const;
     bool SameCommand(size_t i, const DrawList& other, size_t j) const;
@@ -83,21 +85,29 @@ public:
     // by a pixel each way and kept within its viewport; the whole framebuffer for a clear.
     PixelRect Bounds(size_t i, const PixelRect& framebuffer) const;
     // Whether command i may touch a pixel of the rectangle, given its Bounds: tested triangle
-    // by triangle (scratch holds the positions), so a long turned sprite whose box crosses the
-    // rectangle but whose triangles do not is left out.
-    bool Touches(size_t i, const PixelRect& rect, const PixelRect& bounds,
-                 std::vector<float>& scratch) const;
+    // by triangle, so a long turned sprite whose box crosses the rectangle but whose triangles
+    // do not is left out.
+    bool Touches(size_t i, const PixelRect& rect, const PixelRect& bounds) const;
     // Its viewport within the framebuffer (the framebuffer for a clear).
     PixelRect Viewport(size_t i, const PixelRect& framebuffer) const;
-    // Its vertices' window positions (x, y pairs, pixels, GL's way up); false when one cannot
-    // be placed (behind the eye, not a number).
-    bool WindowPositions(size_t i, std::vector<float>& out) const;
+    // Its vertices' window positions (x, y pairs, pixels, GL's way up), worked out once per
+    // list: null when one cannot be placed (behind the eye, not a number), else `count` floats.
+    const float* WindowPositions(size_t i, size_t* count) const;
     void Swap(DrawList& other);
 
 private:
+    // Works the positions out into m_positions from m_positionStart[i]; false when they
+    // cannot be placed.
+    bool PlaceVertices(size_t i) const;
+
     std::vector<DrawCommand> m_commands;
     std::vector<uint8_t> m_bytes;
     std::vector<ImagePtr> m_images; // alive while a list may still draw them
+    // Each command's window positions once asked for: where they start in m_positions
+    // (kNotPlaced: not yet, kUnplaceable: they cannot be).
+    static constexpr int64_t kNotPlaced = -1, kUnplaceable = -2;
+    mutable std::vector<int64_t> m_positionStart;
+    mutable std::vector<float> m_positions;
 };
 
 // The framebuffer in tiles of kTile pixels, each marked when a draw may touch it.
@@ -111,29 +121,39 @@ public:
     void MarkCommand(const DrawList& list, size_t i);
     void MarkRect(const PixelRect& rect);
     bool Any() const { return m_any; }
+    // Whether every tile the command's triangles may touch is marked: drawn whole, it changes
+    // no pixel outside the marked tiles.
+    bool Covers(const DrawList& list, size_t i);
     // Rectangles holding every marked tile, none overlapping, at most maxRects: tiles close
-    // enough to share a pass over the commands are merged.
-    std::vector<PixelRect> Rectangles(size_t maxRects) const;
+    // enough to share a rectangle are merged, while a rectangle less saves more than the
+    // pixels added (a rectangle costs about as much as passPixels pixels).
+    std::vector<PixelRect> Rectangles(size_t maxRects, int64_t passPixels) const;
 
 private:
-    void MarkTriangle(const float* a, const float* b, const float* c, const PixelRect& clip);
+    // Marks the tiles the triangle may touch; with onlyTest, marks none and returns false at
+    // the first unmarked tile it may touch. True otherwise.
+    bool MarkTriangle(const float* a, const float* b, const float* c, const PixelRect& clip,
+                      bool onlyTest = false);
+    // The same over the command's triangles (the whole viewport for a clear, or where its
+    // vertices cannot be placed).
+    bool MarkTriangles(const DrawList& list, size_t i, bool onlyTest);
 
     PixelRect m_framebuffer;
     int m_columns = 0, m_rows = 0;
     std::vector<uint8_t> m_tiles;
-    std::vector<float> m_positions;
     bool m_any = false;
 };
 
-// Merges rectangles that overlap, then nearby ones while a pass saved is worth the pixels
-// added, and always down to maxRects.
-void MergeRectangles(std::vector<PixelRect>& rects, size_t maxRects);
+// Merges rectangles that overlap, then nearby ones while what a rectangle less saves, as many
+// pixels as passPixels, is worth the pixels added, and always down to maxRects.
+void MergeRectangles(std::vector<PixelRect>& rects, size_t maxRects, int64_t passPixels);
 
 // The regions of the framebuffer where the pictures drawn by `before` and by `after` may
-// differ, at most maxRects of them, none overlapping: outside them every pixel is touched by
-// the same commands in the same order in both. Empty when the lists are the same.
-// commonPrefix, when given, receives how many commands both lists begin with alike.
+// differ, at most maxRects of them, none overlapping (merged as Rectangles does): outside them
+// every pixel is touched by the same commands in the same order in both. Empty when the lists
+// are the same. commonPrefix, when given, receives how many commands both lists begin with
+// alike.
 std::vector<PixelRect> FindDamage(const DrawList& before, const DrawList& after,
-                                  const PixelRect& framebuffer, size_t maxRects,
+                                  const PixelRect& framebuffer, size_t maxRects, int64_t passPixels,
                                   size_t* commonPrefix = nullptr);
 } // namespace gfx

@@ -57,6 +57,48 @@ void GLGraphicsEngine::Submit(gfx::DrawCommand& command, const void* vertices, M
 void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const void* vertices,
                                int count, MeshList* own, GLuint texture)
 {
+    if (!Prepare(c, image, texture, count))
+        return;
+    if (own)
+        own->BindOrCreate();
+    else
+        Stream(vertices, size_t(count) * size_t(c.stride));
+    SetVertexLayout(c.kind, c.stride);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    EndVertexLayout();
+}
+
+void GLGraphicsEngine::ExecuteStreamed(const gfx::DrawCommand& c, int count)
+{
+    if (!Prepare(c, c.image, 0, c.stride > 0 ? count : 0))
+        return;
+    // The frame's vertices are in the stream buffer as the list holds them: the layout stays
+    // set while the draws' kind stays the same, and each draw names its first vertex.
+    if (m_streamLayout.kind != c.kind || m_streamLayout.stride != c.stride)
+    {
+        SetVertexLayout(c.kind, c.stride);
+        m_streamLayout = {c.kind, c.stride};
+    }
+    glDrawArrays(GL_TRIANGLES, GLint(c.first / size_t(c.stride)), count);
+}
+
+void GLGraphicsEngine::BeginStreamedFrame(const gfx::DrawList& list)
+{
+    const std::vector<uint8_t>& bytes = list.Bytes();
+    Stream(bytes.data(), bytes.size());
+    m_streamLayout = {};
+}
+
+void GLGraphicsEngine::EndStreamedFrame()
+{
+    if (m_streamLayout.stride != 0)
+        EndVertexLayout();
+    m_streamLayout = {};
+    glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GLGraphicsEngine::Prepare(const gfx::DrawCommand& c, Image* image, GLuint texture, int count)
+{
     StateManager::SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
     StateManager::SetColourMask(c.colourMask & 1, c.colourMask & 2, c.colourMask & 4,
                                 c.colourMask & 8);
@@ -68,10 +110,10 @@ void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const vo
         CheckGLError(nullptr, GFX_TAG);
         StateManager::SetClearColour(c.values[0], c.values[1], c.values[2], c.values[3]);
         glClear(GL_COLOR_BUFFER_BIT);
-        return;
+        return false;
     }
     if (count <= 0 || !c.program)
-        return;
+        return false;
     const ShaderProgram& program = *c.program;
     StateManager::UseProgram(program.program);
     if (c.kind != gfx::DrawCommand::kPrimitives)
@@ -96,40 +138,60 @@ void GLGraphicsEngine::Execute(const gfx::DrawCommand& c, Image* image, const vo
             SetTU_Texture(texture);
         }
     }
-    if (own)
-        own->BindOrCreate();
-    else
-        Stream(vertices, size_t(count) * size_t(c.stride));
-    // The attributes of each kind's vertex layout: position, then texture coordinates and
-    // colour as the kind has them.
-    struct Attribute
-    {
-        GLuint index;
-        GLint size;
-        GLenum type;
-        GLboolean normalised;
-        uintptr_t offset;
-    };
-    static const Attribute kPosition{kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0};
-    static const Attribute kTexcoord{kAttribTexcoord, 2, GL_FLOAT, GL_FALSE, 8};
-    static const Attribute kMeshLayout[] = {kPosition, kTexcoord};
-    static const Attribute kTextLayout[] = {
-        kPosition, kTexcoord, {kAttribColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}};
-    static const Attribute kFlatLayout[] = {kPosition,
-                                            {kAttribFlatColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 8}};
-    const Attribute* layout = c.kind == gfx::DrawCommand::kMesh   ? kMeshLayout
-                              : c.kind == gfx::DrawCommand::kText ? kTextLayout
-                                                                  : kFlatLayout;
-    const size_t attributes = c.kind == gfx::DrawCommand::kText ? 3 : 2;
-    for (size_t a = 0; a < attributes; ++a)
-    {
+    return true;
+}
+
+namespace
+{
+// The attributes of each kind's vertex layout: position, then texture coordinates and colour
+// as the kind has them.
+struct Attribute
+{
+    GLuint index;
+    GLint size;
+    GLenum type;
+    GLboolean normalised;
+    uintptr_t offset;
+};
+constexpr Attribute kPosition{kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0};
+constexpr Attribute kTexcoord{kAttribTexcoord, 2, GL_FLOAT, GL_FALSE, 8};
+constexpr Attribute kMeshLayout[] = {kPosition, kTexcoord};
+constexpr Attribute kTextLayout[] = {
+    kPosition, kTexcoord, {kAttribColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}};
+constexpr Attribute kFlatLayout[] = {kPosition,
+                                     {kAttribFlatColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 8}};
+
+// The attribute indices a kind uses, as bits.
+unsigned LayoutMask(gfx::DrawCommand::Kind kind)
+{
+    return kind == gfx::DrawCommand::kText ? 7u : 3u;
+}
+} // namespace
+
+void GLGraphicsEngine::SetVertexLayout(gfx::DrawCommand::Kind kind, int stride)
+{
+    const Attribute* layout = kind == gfx::DrawCommand::kMesh   ? kMeshLayout
+                              : kind == gfx::DrawCommand::kText ? kTextLayout
+                                                                : kFlatLayout;
+    const unsigned used = LayoutMask(kind);
+    for (size_t a = 0; a < (kind == gfx::DrawCommand::kText ? 3u : 2u); ++a)
         glfn::VertexAttribPointer(layout[a].index, layout[a].size, layout[a].type,
-                                  layout[a].normalised, c.stride, GFX_OFFSET(layout[a].offset));
-        glfn::EnableVertexAttribArray(layout[a].index);
+                                  layout[a].normalised, stride, GFX_OFFSET(layout[a].offset));
+    for (GLuint index = 0; index < 3; ++index)
+    {
+        const bool want = (used >> index) & 1u;
+        if (want != bool((m_enabledAttributes >> index) & 1u))
+            want ? glfn::EnableVertexAttribArray(index) : glfn::DisableVertexAttribArray(index);
     }
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    for (size_t a = 0; a < attributes; ++a)
-        glfn::DisableVertexAttribArray(layout[a].index);
+    m_enabledAttributes = used;
+}
+
+void GLGraphicsEngine::EndVertexLayout()
+{
+    for (GLuint index = 0; index < 3; ++index)
+        if ((m_enabledAttributes >> index) & 1u)
+            glfn::DisableVertexAttribArray(index);
+    m_enabledAttributes = 0;
     glfn::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -24,6 +24,14 @@
 
 namespace
 {
+// A rectangle of a frame drawn in part costs about as much as drawing this many pixels more
+// (a copy of the base, and a draw of each command reaching out of it and into it): nearby
+// rectangles are merged while that is cheaper.
+constexpr int64_t kRectanglePixels = 32 * 32;
+// A copy of a part of the back buffer to the window costs about as much as the X server's
+// copying this many pixels more (presented rectangles are merged while that is cheaper).
+constexpr int64_t kPresentPixels = 256 * 256;
+
 // The end-to-end tests find the game's window by this title (tests/e2e/lib.sh).
 std::string& WindowTitle()
 {
@@ -414,12 +422,13 @@ void GLGraphicsEngine::RenderFrame()
         }
         else
         {
-            // A handful of rectangles: each is drawn as a pass of its own over the commands.
+            // A handful of rectangles: each is a copy of the base, and a draw of every command
+            // that reaches out of them and into it.
             constexpr size_t kMaxDamageRects = 24;
             size_t prefix = 0;
             const std::vector<gfx::PixelRect> damage =
                 gfx::FindDamage(m_shown, m_recorded, {0, 0, m_targetWidth, m_targetHeight},
-                                kMaxDamageRects, &prefix);
+                                kMaxDamageRects, kRectanglePixels, &prefix);
             if (damage.empty())
             {
                 ++m_frameCounts.skipped;
@@ -592,47 +601,71 @@ void GLGraphicsEngine::Replay(const std::vector<gfx::PixelRect>& rects)
 {
     const gfx::PixelRect whole{0, 0, m_targetWidth, m_targetHeight};
     const size_t n = m_recorded.Size();
-    std::vector<gfx::PixelRect> bounds;
-    if (!rects.empty())
-    {
-        bounds.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            bounds[i] = m_recorded.Bounds(i, whole);
-    }
     glfn::BindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
-    const std::vector<gfx::PixelRect> passes = rects.empty() ? std::vector{whole} : rects;
-    const size_t first = rects.empty() ? 0 : std::min(m_baseLength, n);
-    std::vector<float> positions;
-    if (first > 0)
-        CopyBase(passes);
-    for (const gfx::PixelRect& pass : passes)
+    // Commands of one state in a row have their vertices side by side: one draw.
+    auto run = [&](size_t i, const std::function<bool(size_t)>& joins)
     {
-        auto touches = [&](size_t i)
-        { return rects.empty() || m_recorded.Touches(i, pass, bounds[i], positions); };
-        if (!rects.empty())
+        const gfx::DrawCommand& c = m_recorded[i];
+        int count = c.count;
+        size_t next = i + 1;
+        if (c.kind != gfx::DrawCommand::kClear)
+            for (; next < n && m_recorded[next].SameStateAs(c) && joins(next); ++next)
+                count += m_recorded[next].count;
+        ExecuteStreamed(c, count);
+        return next;
+    };
+    if (rects.empty())
+    {
+        BeginStreamedFrame(m_recorded);
+        for (size_t i = 0; i < n;)
+            i = run(i, [](size_t) { return true; });
+        EndStreamedFrame();
+        glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    // The rectangles start as the base and every later command is drawn over them in order.
+    // A command that, drawn whole, changes nothing outside them is drawn once, unclipped; one
+    // that reaches out of them is drawn clipped to each rectangle it touches.
+    const size_t first = std::min(m_baseLength, n);
+    if (first > 0)
+        CopyBase(rects);
+    BeginStreamedFrame(m_recorded);
+    m_region.Reset(whole);
+    for (const gfx::PixelRect& r : rects)
+        m_region.MarkRect(r);
+    std::vector<const gfx::PixelRect*> touched;
+    auto touch = [&](size_t i)
+    {
+        touched.clear();
+        const gfx::PixelRect bounds = m_recorded.Bounds(i, whole);
+        for (const gfx::PixelRect& r : rects)
+            if (m_recorded.Touches(i, r, bounds))
+                touched.push_back(&r);
+        return !touched.empty();
+    };
+    for (size_t i = first; i < n;)
+    {
+        if (!touch(i))
         {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(pass.x0, pass.y0, pass.x1 - pass.x0, pass.y1 - pass.y0);
+            ++i;
+            continue;
         }
-        for (size_t i = first; i < n;)
+        if (m_region.Covers(m_recorded, i))
         {
-            if (!touches(i))
-            {
-                ++i;
-                continue;
-            }
-            // Commands of one state in a row have their vertices side by side: one draw.
-            const gfx::DrawCommand& c = m_recorded[i];
-            int count = c.count;
-            size_t next = i + 1;
-            if (c.kind != gfx::DrawCommand::kClear)
-                for (; next < n && touches(next) && m_recorded[next].SameStateAs(c); ++next)
-                    count += m_recorded[next].count;
-            Execute(c, c.image, m_recorded.Vertices(c), count, nullptr);
-            i = next;
+            i = run(i, [&](size_t k) { return m_region.Covers(m_recorded, k); });
+            continue;
+        }
+        const gfx::DrawCommand& c = m_recorded[i];
+        glEnable(GL_SCISSOR_TEST);
+        for (const gfx::PixelRect* r : touched)
+        {
+            glScissor(r->x0, r->y0, r->x1 - r->x0, r->y1 - r->y0);
+            ExecuteStreamed(c, c.count);
         }
         glDisable(GL_SCISSOR_TEST);
+        ++i;
     }
+    EndStreamedFrame();
     glfn::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -641,7 +674,12 @@ void GLGraphicsEngine::PresentTarget(const std::vector<gfx::PixelRect>& damage)
     const std::vector<gfx::PixelRect> whole{{0, 0, m_targetWidth, m_targetHeight}};
     if (m_drawToWindow)
     {
-        m_subBuffer.Copy(damage.empty() ? whole : damage);
+        // The back buffer holds the whole frame on show, so a rectangle may take in pixels
+        // around the drawn ones: each copy is a round trip to the X server, which costs more
+        // than its copying a few pixels more.
+        std::vector<gfx::PixelRect> shown = damage.empty() ? whole : damage;
+        gfx::MergeRectangles(shown, shown.size(), kPresentPixels);
+        m_subBuffer.Copy(shown);
         return;
     }
     StateManager::SetColourMask(true, true, true, true);

@@ -118,6 +118,16 @@ private:
     // Without an image the command samples `texture` (none: 0).
     void Execute(const gfx::DrawCommand& command, Image* image, const void* vertices, int count,
                  MeshList* own, GLuint texture = 0);
+    // A recorded frame's draws: its vertices go to the stream buffer once
+    // (BeginStreamedFrame), and each command draws `count` of them from its own first.
+    void BeginStreamedFrame(const gfx::DrawList& list);
+    void ExecuteStreamed(const gfx::DrawCommand& command, int count);
+    void EndStreamedFrame();
+    // Sets the command's state (a clear clears): true when it then draws `count` vertices.
+    bool Prepare(const gfx::DrawCommand& command, Image* image, GLuint texture, int count);
+    // The kind's attributes from the bound vertex buffer, and only those enabled.
+    void SetVertexLayout(gfx::DrawCommand::Kind kind, int stride);
+    void EndVertexLayout();
     // The retained frame: the off-screen picture of the window, made or remade at the window's
     // size; false (frames are drawn straight to the window) where it cannot be made.
     bool EnsureTarget();
@@ -191,4 +201,11 @@ private:
     int m_longerPrefixFrames = 0; // frames in a row that began alike past the base
     FrameCounts m_frameCounts;
     gfx::SubBufferPresent m_subBuffer;
+    gfx::DamageGrid m_region;         // the rectangles a frame is drawn in, as tiles
+    unsigned m_enabledAttributes = 0; // vertex attribute arrays enabled, as bits
+    struct StreamLayout
+    {
+        gfx::DrawCommand::Kind kind = gfx::DrawCommand::kClear;
+        int stride = 0;
+    } m_streamLayout; // the layout the streamed frame's draws have set
 };

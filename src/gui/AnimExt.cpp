@@ -161,17 +161,9 @@ void AnimExt::Update(float dt)
         t = dt / 30.0f * m_customFps;
     if (m_animation && !m_doNotAnimate)
     {
-        if (m_held)
-        {
-            m_heldTime += t;
-        }
-        else
-        {
-            if (m_animation->IsFinished())
-                m_animation->Restart();
-            m_animation->Update(Fixed(t + m_heldTime));
-            m_heldTime = 0.0f;
-        }
+        if (m_animation->IsFinished())
+            m_animation->Restart();
+        m_animation->Update(Fixed(t));
     }
     if (m_pulseSpeed != 0.0f)
     {

@@ -47,10 +47,6 @@ public:
     // Nothing for an index past the last frame.
     void SetCurrentFrame(unsigned index);
     unsigned GetFrameCount() const;
-    // While held, the animation's time is gathered but its frame stays; released, it catches up,
-    // a frame an update. A screen holds an ambient animation between the ticks its other
-    // animations change on, so their changes come in the same frames.
-    void SetHeld(bool held) { m_held = held; }
     // True when rectangle hits are enough; else the current frame's mask must have a bit at the
     // point (unscaled about the widget's position). A zero scale hits nothing.
     bool HitTest(const Vector2& point) const;
@@ -66,8 +62,6 @@ private:
     float m_alpha = 1.0f;
     float m_customFps = 0.0f;
     bool m_doNotAnimate = false;
-    bool m_held = false;
-    float m_heldTime = 0.0f;
     bool m_blend = false;
     float m_pulseScale = 0.0f;
     float m_pulseSpeed = 0.0f;

@@ -137,15 +137,13 @@ void MainMenu::Exit()
     }
 }
 
-void MainMenu::StepRotation(RotationParams& p, ProxyWidget& group, bool turnSlices)
+void MainMenu::StepRotation(RotationParams& p, ProxyWidget& group)
 {
     p.angle += p.rotate_delta;
     if (p.rotate_delta > 0.0f && p.angle >= p.slice_angle)
         p.angle -= p.slice_angle;
     else if (p.rotate_delta <= 0.0f && p.angle <= -p.slice_angle)
         p.angle += p.slice_angle;
-    if (!turnSlices)
-        return;
     ParentExt* parent = group.FindBoundExt<ParentExt>();
     if (!parent)
         return;
@@ -170,29 +168,20 @@ void MainMenu::Update(float dt)
         RunAction(action);
     }
     StepRotation(m_groundRotation, m_ground);
-    // The light is faint and soft and turns slowly: a tick moves its beams' visible ends
-    // (within about 250 pixels of the middle) by under a pixel, so turning them every second
-    // tick, 31 times a second, shows the same wheel. The cake's hop (12 pictures a second)
-    // moves on in the same ticks, a tick late at most, and its rope with it, so every second
-    // frame has nothing new to draw.
-    const bool turn = m_lightTicks == 0;
-    StepRotation(m_lightRotation, m_light, turn);
-    m_lightTicks = (m_lightTicks + 1) % kLightTurnTicks;
+    StepRotation(m_lightRotation, m_light);
     AnimExt* rope = m_rope.FindBoundExt<AnimExt>();
     AnimExt* cake = m_cake.FindBoundExt<AnimExt>();
-    if (cake)
-        cake->SetHeld(!turn);
-    m_screen.Update(dt);
     if (rope && cake)
     {
-        // Placed after the cake has moved on, so the two are drawn from one picture: at the row
-        // of the cake's frame, leaning as the row says. The rope's picture is drawn about its
-        // middle, where its cord ends and meets the cake.
+        // At the row of the cake's frame, leaning as the row says; the screen's update then
+        // moves the cake on. The rope's picture is drawn about its middle, where its cord ends
+        // and meets the cake.
         const RopeRow row = GetRopeRow(cake->GetCurrentFrame());
         const float angle = row.degrees * kDegreesToRadians;
         m_rope.GetWidget()->SetPosition(Vector2(row.x, row.y));
         rope->SetFacing(Vector2(std::cos(angle), std::sin(angle)));
     }
+    m_screen.Update(dt);
     SoundInterpreter* sound = SoundInterpreter::GetInstance();
     if (sound && sound->GetMusicVolume() < -300)
         sound->SetMusicVolume(sound->GetMusicVolume() + 50);

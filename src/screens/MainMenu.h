@@ -65,13 +65,9 @@ public:
     OptionsDialog& GetOptions() { return m_options; }
     CreditsDialog& GetCredits() { return m_credits; }
 
-    // Advances a wheel one tick and, with turnSlices, turns the k-th child of the group to
-    // angle + offset + k * slice (children without an animation keep their place in the count
-    // but turn not).
-    static void StepRotation(RotationParams& params, ProxyWidget& group, bool turnSlices = true);
-    // The wheel of light's slices are turned to its angle on every kLightTurnTicks-th tick (its
-    // angle still moves every tick): see Update.
-    static constexpr int kLightTurnTicks = 2;
+    // Advances a wheel one tick and turns the k-th child of the group to angle + offset +
+    // k * slice (children without an animation keep their place in the count but turn not).
+    static void StepRotation(RotationParams& params, ProxyWidget& group);
 
 private:
     void StartAction(int action);
@@ -91,7 +87,6 @@ private:
     RotationParams m_groundRotation;
     RotationParams m_lightRotation;
     int m_pendingAction = kNone;
-    int m_lightTicks = 0;
     std::string m_notice;
     uint64_t m_serial;
 };

@@ -35,7 +35,7 @@ void FrameScheduler::SetClock(FrameClock clock)
     m_presentedBefore = false;
 }
 
-void FrameScheduler::SetTimer(int index, double periodSeconds, Callback callback)
+void FrameScheduler::SetTimer(int index, float periodSeconds, Callback callback)
 {
     if (!IsValid(index))
         return;
@@ -43,20 +43,21 @@ void FrameScheduler::SetTimer(int index, double periodSeconds, Callback callback
     m_timers[index].callback = std::move(callback);
 }
 
-void FrameScheduler::SetPeriod(int index, double periodSeconds)
+void FrameScheduler::SetPeriod(int index, float periodSeconds)
 {
     if (IsValid(index))
         m_timers[index].period = periodSeconds;
 }
 
-double FrameScheduler::GetPeriod(int index) const
+float FrameScheduler::GetPeriod(int index) const
 {
-    return IsValid(index) ? m_timers[index].period : 0.0;
+    return IsValid(index) ? m_timers[index].period : 0.0f;
 }
 
-uint64_t FrameScheduler::TicksPerStep(double periodSeconds) const
+uint64_t FrameScheduler::TicksPerStep(float periodSeconds) const
 {
-    const double ticks = periodSeconds * static_cast<double>(m_clock.ticksPerSecond);
+    const double ticks =
+        static_cast<double>(periodSeconds) * static_cast<double>(m_clock.ticksPerSecond);
     // Below one tick, and NaN, would divide by zero; a step of one tick fires on every pass.
     if (!(ticks >= 1.0))
         return 1;

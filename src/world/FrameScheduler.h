@@ -36,9 +36,11 @@ public:
     // Every timer starts at the clock's current value, with no period and no callback.
     explicit FrameScheduler(FrameClock clock = FrameClock::System());
 
-    void SetTimer(int index, double periodSeconds, Callback callback);
-    void SetPeriod(int index, double periodSeconds);
-    double GetPeriod(int index) const;
+    // A period is a float number of seconds, as the World's table gives it (1/62 s is
+    // 0.016129032); the steps are counted from it converted to double.
+    void SetTimer(int index, float periodSeconds, Callback callback);
+    void SetPeriod(int index, float periodSeconds);
+    float GetPeriod(int index) const;
 
     // The whole periods elapsed since the timer's start; the start advances by exactly those
     // periods, so the timer stays on its own grid. A period shorter than one tick (also 0,
@@ -78,10 +80,10 @@ private:
     {
         int64_t start = 0;
         double fraction = 0.0;
-        double period = 0.0;
+        float period = 0.0f;
         Callback callback;
     };
-    uint64_t TicksPerStep(double periodSeconds) const;
+    uint64_t TicksPerStep(float periodSeconds) const;
     bool IsValid(int index) const { return index >= 0 && index < kTimerCount; }
 
     FrameClock m_clock;

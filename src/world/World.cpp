@@ -44,13 +44,14 @@
 
 namespace
 {
-// Periods of the scheduler's timers, in seconds. The simulation timer's period follows the
-// game speed (GetSimulationPeriod); 1/30 s is only its value before the first update.
-constexpr double kScreenPeriod = 1.0 / 62.0;
-constexpr double kUIPeriod = 1.0 / 62.0;
-constexpr double kFirstSimulationPeriod = 1.0 / 30.0;
-constexpr double kStatsPeriod = 1.0;
-constexpr double kLoadingAnimPeriod = 4.0 / 15.0;
+// Periods of the scheduler's timers, in seconds, as floats. The simulation timer's period
+// follows the game speed (GetSimulationPeriod); 1/30 s is only its value before the first
+// update.
+constexpr float kScreenPeriod = 1.0f / 62.0f;
+constexpr float kUIPeriod = 1.0f / 62.0f;
+constexpr float kFirstSimulationPeriod = 1.0f / 30.0f;
+constexpr float kStatsPeriod = 1.0f;
+constexpr float kLoadingAnimPeriod = 4.0f / 15.0f;
 // "This level cannot be opened:", followed by the reason.
 const char* const kTextLevelRefused = "$01404";
 const char* const kTextLevelStopped = "$01413";
@@ -965,27 +966,25 @@ void World::SetGameSpeed(int speed)
     Printf("Game speed is now %lu\n", static_cast<unsigned long>(speed));
 }
 
-double World::GetSimulationPeriod() const
+float World::GetSimulationPeriod() const
 {
     const Simulator* simulator = GetSimulator();
     return SimulationPeriod(simulator && simulator->IsSimulating(), m_gameSpeed);
 }
 
-// Exact periods rather than their nearest floats, so that N seconds give exactly N times the
-// rate in steps.
-double World::SimulationPeriod(bool simulating, int speed)
+float World::SimulationPeriod(bool simulating, int speed)
 {
     if (!simulating)
-        return 1.0 / 60.0;
+        return 1.0f / 60.0f;
     switch (speed)
     {
     case 0:
-        return 1.0 / 15.0;
+        return 1.0f / 15.0f;
     case 2:
-        return 1.0 / 60.0;
+        return 1.0f / 60.0f;
     case 3:
-        return 1.0 / 3.0;
+        return 1.0f / 3.0f;
     default:
-        return 1.0 / 37.5;
+        return 1.0f / 37.5f;
     }
 }

@@ -86,8 +86,9 @@ public:
     int GetPendingTransition() const { return m_pending; }
     bool IsCreatorSwitchPending() const { return m_switchCreator; }
     // Seconds the main loop may rest before an update has work to do (0: update now): the next
-    // due timer, the loading animation's next tick while a loading screen waits for its dance,
-    // at once while a transition has work to run. Events end a rest early.
+    // due timer (the simulation timer only in the Creator, where it has work), the loading
+    // animation's next tick while a loading screen waits for its dance, at once while a
+    // transition has work to run. Events end a rest early.
     double GetRestSeconds() const;
     bool IsInMainMenu() const { return m_state == kMainMenu; }
     bool IsInCreator() const { return m_state == kCreator; }
@@ -108,8 +109,8 @@ public:
     // Seconds between simulation ticks for the current speed and simulation state: 1/60 while
     // nothing is simulated, else 1/15, 1/37.5, 1/60 and 1/3 for speeds 0 to 3 (1/37.5 for any
     // other speed).
-    double GetSimulationPeriod() const;
-    static double SimulationPeriod(bool simulating, int speed);
+    float GetSimulationPeriod() const;
+    static float SimulationPeriod(bool simulating, int speed);
     float GetRenderFraction() const { return m_renderFraction; }
 
     // ---- Loading screen ----

@@ -186,18 +186,22 @@ double World::GetRestSeconds() const
         {
             const double since = static_cast<double>(m_scheduler->Now() - m_lastAttempt) /
                                  static_cast<double>(m_scheduler->GetTicksPerSecond());
-            return std::clamp(m_scheduler->GetPeriod(FS::kUITimer) - since, 0.0,
-                              m_scheduler->GetPeriod(FS::kUITimer));
+            const double period = m_scheduler->GetPeriod(FS::kUITimer);
+            return std::clamp(period - since, 0.0, period);
         }
         return 0.0;
     }
+    // Outside the Creator the simulation tick only notes that nothing runs: it is left for the
+    // next frame's update rather than waking the loop between frames on its own 60 Hz grid.
+    if (m_state != kCreator)
+        return m_scheduler->SecondsUntilFirstDue({FS::kUITimer, FS::kScreenTimer, FS::kStatsTimer});
     return m_scheduler->SecondsUntilFirstDue(
         {FS::kUITimer, FS::kSimulationTimer, FS::kScreenTimer, FS::kStatsTimer});
 }
 
 void World::OnScreenTimer()
 {
-    const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kScreenTimer));
+    const float dt = m_scheduler->GetPeriod(FrameScheduler::kScreenTimer);
     if (m_viewer)
         m_viewer->Update(dt);
     else if (m_state == kMainMenu && m_mainMenu)
@@ -208,7 +212,7 @@ void World::OnScreenTimer()
 
 void World::OnUITimer()
 {
-    const float dt = static_cast<float>(m_scheduler->GetPeriod(FrameScheduler::kUITimer));
+    const float dt = m_scheduler->GetPeriod(FrameScheduler::kUITimer);
     if (m_state == kCreator && m_creator)
         m_creator->UpdateGUI(dt);
     if (FXManager* effects = FXManager::GetInstance())

@@ -131,7 +131,7 @@ TEST(DrawListTest, ListsDifferInAnythingThatChangesThePicture)
         k.change(c);
         AddQuad(changed, 10, 10, 50, 50, c);
         EXPECT_FALSE(base.SameAs(changed));
-        EXPECT_FALSE(gfx::FindDamage(base, changed, kWindow, 6).empty());
+        EXPECT_FALSE(gfx::FindDamage(base, changed, kWindow, 6, 4096).empty());
     }
     // A vertex moved.
     EXPECT_FALSE(base.SameAs(Scene({{10, 10, 50, 51}})));
@@ -141,7 +141,7 @@ TEST(DrawListTest, DamageCoversWhatChangedAndLittleElse)
 {
     const DrawList before = Scene({{10, 10, 50, 50}, {500, 300, 520, 320}, {900, 700, 950, 750}});
     DrawList probe = Scene({{10, 10, 50, 50}, {500, 300, 520, 320}, {900, 700, 950, 750}});
-    EXPECT_TRUE(gfx::FindDamage(before, probe, kWindow, 6).empty()) << "nothing changed";
+    EXPECT_TRUE(gfx::FindDamage(before, probe, kWindow, 6, 4096).empty()) << "nothing changed";
 
     struct Case
     {
@@ -165,7 +165,7 @@ TEST(DrawListTest, DamageCoversWhatChangedAndLittleElse)
     {
         SCOPED_TRACE(k.what);
         const DrawList after = Scene(k.after);
-        const std::vector<PixelRect> damage = gfx::FindDamage(before, after, kWindow, 6);
+        const std::vector<PixelRect> damage = gfx::FindDamage(before, after, kWindow, 6, 4096);
         ASSERT_FALSE(damage.empty());
         DrawList places;
         for (const std::vector<float>& q : k.changed)
@@ -188,7 +188,7 @@ TEST(DrawListTest, ManyScatteredChangesMergeIntoAFewRectangles)
         after.push_back({x + 3, y, x + 13, y + 10});
     }
     const DrawList a = Scene(before), b = Scene(after);
-    const std::vector<PixelRect> damage = gfx::FindDamage(a, b, kWindow, 4);
+    const std::vector<PixelRect> damage = gfx::FindDamage(a, b, kWindow, 4, 4096);
     EXPECT_LE(damage.size(), 4u);
     for (size_t i = 2; i < b.Size(); ++i)
     {
@@ -208,7 +208,6 @@ TEST(DrawListTest, ATurnedSpriteTouchesOnlyWhatItsTrianglesCover)
     gfx::ToGL(Matrix4x3::CreateRotation(-0.6435f), c.model); // atan(768 / 1024)
     AddQuad(list, 0, -10, 1280, 10, c);
     const PixelRect bounds = list.Bounds(0, kWindow);
-    std::vector<float> scratch;
     const struct
     {
         PixelRect rect;
@@ -220,9 +219,96 @@ TEST(DrawListTest, ATurnedSpriteTouchesOnlyWhatItsTrianglesCover)
         {{0, 0, 1000, 600}, true},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(list.Touches(0, k.rect, bounds, scratch), k.touched)
-            << k.rect.x0 << "," << k.rect.y0;
-    EXPECT_FALSE(list.Touches(0, {0, 0, 50, 50}, PixelRect{}, scratch)) << "outside its box";
+        EXPECT_EQ(list.Touches(0, k.rect, bounds), k.touched) << k.rect.x0 << "," << k.rect.y0;
+    EXPECT_FALSE(list.Touches(0, {0, 0, 50, 50}, PixelRect{})) << "outside its box";
+}
+
+// The tiles a draw may touch hold every pixel its triangles draw (a pixel is drawn when its
+// centre lies in a triangle), thin turned slivers and tiny triangles as well as large ones, and
+// not much else; a grid that holds them covers the draw, one that lacks a tile does not.
+TEST(DrawListTest, TheTilesOfADrawHoldEveryPixelItDraws)
+{
+    const struct
+    {
+        const char* what;
+        float angle;
+        std::vector<MeshVertex> triangles; // virtual units
+    } cases[] = {
+        {"a large triangle", 0.0f, {{100, 100, 0, 0}, {700, 150, 1, 0}, {300, 600, 0, 1}}},
+        {"a thin sliver, turned", 0.37f, {{200, 300, 0, 0}, {900, 310, 1, 0}, {205, 306, 0, 1}}},
+        {"a small one", 1.1f, {{512.3f, 384.6f, 0, 0}, {519.1f, 386.2f, 1, 0}, {513, 391, 0, 1}}},
+        {"a fan of slivers",
+         -0.8f,
+         {{400, 400, 0, 0},
+          {800, 420, 1, 0},
+          {790, 440, 1, 1},
+          {400, 400, 0, 0},
+          {790, 440, 1, 1},
+          {760, 470, 0, 1},
+          {400, 400, 0, 0},
+          {760, 470, 0, 1},
+          {700, 520, 0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        DrawCommand command = Command();
+        // Turned about the screen's middle.
+        std::vector<MeshVertex> centred = c.triangles;
+        for (MeshVertex& v : centred)
+        {
+            v.x -= 512.0f;
+            v.y -= 384.0f;
+        }
+        Matrix4x3 model = Matrix4x3::CreateRotation(c.angle);
+        gfx::Multiply(model, gfx::Translation(512.0f, 384.0f));
+        gfx::ToGL(model, command.model);
+        command.count = int(centred.size());
+        list.Add(command, centred.data(), nullptr);
+        gfx::DamageGrid grid;
+        grid.Reset(kWindow);
+        grid.MarkCommand(list, 0);
+        EXPECT_TRUE(grid.Covers(list, 0));
+        const std::vector<PixelRect> tiles = grid.Rectangles(1000, 0);
+
+        size_t count = 0;
+        const float* p = list.WindowPositions(0, &count);
+        ASSERT_NE(p, nullptr);
+        int64_t drawn = 0;
+        for (int y = kWindow.y0; y < kWindow.y1; ++y)
+            for (int x = 100; x < 900; ++x) // the viewport
+            {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                bool inside = false;
+                for (size_t k = 0; k + 5 < count && !inside; k += 6)
+                {
+                    auto edge = [&](size_t a, size_t b) {
+                        return (p[b] - p[a]) * (py - p[a + 1]) -
+                               (p[b + 1] - p[a + 1]) * (px - p[a]);
+                    };
+                    const float e0 = edge(k, k + 2), e1 = edge(k + 2, k + 4), e2 = edge(k + 4, k);
+                    inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+                }
+                if (!inside)
+                    continue;
+                ++drawn;
+                EXPECT_TRUE(Covered(tiles, {x, y, x + 1, y + 1}))
+                    << "pixel " << x << "," << y << " outside the tiles";
+            }
+        // Little else: a band of tiles along the edges at most.
+        const PixelRect box = list.Bounds(0, kWindow);
+        EXPECT_LE(TotalArea(tiles), drawn + 80 * int64_t(box.x1 - box.x0 + box.y1 - box.y0) + 1024)
+            << drawn << " pixels drawn";
+
+        // A grid lacking some of the tiles does not cover the draw.
+        ASSERT_GT(drawn, 0);
+        gfx::DamageGrid fewer;
+        fewer.Reset(kWindow);
+        for (size_t k = 1; k < tiles.size(); ++k)
+            fewer.MarkRect(tiles[k]);
+        EXPECT_FALSE(fewer.Covers(list, 0));
+    }
 }
 
 // Parts of frames are presented on their own only where every pixel costs the processor (or no

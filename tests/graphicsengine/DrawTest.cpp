@@ -724,6 +724,9 @@ TEST_F(DrawTest, FramesAreDrawnOnlyWhereTheyChange)
             Engine().DrawRect({0, 490}, {1024, 530}, Colour(90, 140, 60, 255));
             Engine().DrawRect({100, 100}, {300, 200}, rect);
             Engine().DrawSprite({x, 500}, *green, 0.3f, {0, 0}, 1.0f, false, gfx::White());
+            // A translucent band over the sprite that reaches far out of where it changes:
+            // drawn only within the changed rectangles, never blended twice outside them.
+            Engine().DrawRect({0, 470}, {1024, 520}, Colour(250, 250, 250, 90));
         };
     };
     struct Step

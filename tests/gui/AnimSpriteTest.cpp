@@ -62,33 +62,6 @@ TEST_F(AnimTest, CustomFrameRateScalesTime)
     }
 }
 
-// A held animation keeps its frame while its time gathers; released, it catches up with one
-// never held (a frame an update) and then goes in step with it.
-TEST_F(AnimTest, AHeldAnimationCatchesUpWhenReleased)
-{
-    const char* lua = "{ name = 'A', anim_ext = { animation = 'frames.anim', custom_fps = 15 } }";
-    AnimExt* held = Anim(lua);
-    AnimExt* free = Anim(lua);
-    held->SetHeld(true);
-    for (int i = 0; i < 3; ++i)
-    {
-        held->Update(1.0f / 30.0f);
-        free->Update(1.0f / 30.0f);
-    }
-    EXPECT_EQ(held->GetCurrentFrame(), 0);
-    ASSERT_EQ(free->GetCurrentFrame(), 1);
-    held->SetHeld(false);
-    held->Update(1.0f / 30.0f);
-    free->Update(1.0f / 30.0f);
-    EXPECT_EQ(held->GetCurrentFrame(), 1) << "one frame an update";
-    for (int i = 0; i < 10; ++i)
-    {
-        held->Update(1.0f / 30.0f);
-        free->Update(1.0f / 30.0f);
-        EXPECT_EQ(held->GetCurrentFrame(), free->GetCurrentFrame()) << "update " << i;
-    }
-}
-
 TEST_F(AnimTest, PulseGrowsAndShrinksAndTheHitRegionFollows)
 {
     AnimExt* a = Anim("{ name = 'A', anim_ext = { animation = 'frames.anim', do_not_animate = true,"

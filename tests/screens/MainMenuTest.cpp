@@ -199,69 +199,74 @@ TEST_F(MainMenuTest, TheLightsSlicesAreDrawnOverTheirBeamsOnly)
     }
 }
 
-// The light's angle moves every tick; its slices are turned to it every second tick (the faint
-// beams then move about a pixel at a time, and every second frame has nothing new to draw).
-TEST_F(MainMenuTest, TheLightsSlicesTurnEverySecondTickToTheWheelsAngle)
+// Both wheels turn on every tick: each slice k of a wheel faces the wheel's angle + offset +
+// k * slice after each tick.
+TEST_F(MainMenuTest, BothWheelsTurnTheirSlicesEveryTick)
 {
-    Widget* light = Find("MainMenuLight");
-    ASSERT_NE(light, nullptr);
-    const ParentExt* parent = light->GetExt<ParentExt>();
-    ASSERT_TRUE(parent && !parent->GetChildren().empty());
-    const AnimExt* first = parent->GetChildren().front()->GetExt<AnimExt>();
-    ASSERT_NE(first, nullptr);
-    const MainMenu::RotationParams& wheel = menu->GetLightRotation();
-    int turns = 0;
-    for (int i = 0; i < 8 * MainMenu::kLightTurnTicks; ++i)
+    struct Wheel
     {
-        const float angle = wheel.angle;
-        const Vector2 facing = first->GetFacing();
-        Tick(1.0f / 62.0f);
-        EXPECT_NE(wheel.angle, angle) << "the angle moves every tick";
-        if (first->GetFacing().x == facing.x && first->GetFacing().y == facing.y)
-            continue;
-        ++turns;
-        const float a = wheel.angle + wheel.rotate_offset;
-        EXPECT_NEAR(first->GetFacing().x, std::cos(a), 1e-5f);
-        EXPECT_NEAR(first->GetFacing().y, std::sin(a), 1e-5f);
+        const char* name;
+        const MainMenu::RotationParams& params;
+    };
+    const Wheel wheels[] = {{"MainMenuLight", menu->GetLightRotation()},
+                            {"Ground", menu->GetGroundRotation()}};
+    for (const Wheel& w : wheels)
+    {
+        SCOPED_TRACE(w.name);
+        Widget* group = Find(w.name);
+        ASSERT_NE(group, nullptr);
+        const ParentExt* parent = group->GetExt<ParentExt>();
+        ASSERT_TRUE(parent && parent->GetChildren().size() >= 4u);
+        const AnimExt* first = parent->GetChildren().front()->GetExt<AnimExt>();
+        ASSERT_NE(first, nullptr);
+        for (int i = 0; i < 8; ++i)
+        {
+            const float angle = w.params.angle;
+            const Vector2 facing = first->GetFacing();
+            Tick(1.0f / 62.0f);
+            EXPECT_NE(w.params.angle, angle) << "tick " << i;
+            EXPECT_FALSE(first->GetFacing().x == facing.x && first->GetFacing().y == facing.y)
+                << "the slices turned in tick " << i;
+            int k = 0;
+            for (const std::unique_ptr<Widget>& slice : parent->GetChildren())
+            {
+                const float a =
+                    w.params.angle + w.params.rotate_offset + float(k++) * w.params.slice_angle;
+                const AnimExt* anim = slice->GetExt<AnimExt>();
+                ASSERT_NE(anim, nullptr);
+                EXPECT_NEAR(anim->GetFacing().x, std::cos(a), 1e-5f) << "tick " << i;
+                EXPECT_NEAR(anim->GetFacing().y, std::sin(a), 1e-5f) << "tick " << i;
+            }
+        }
     }
-    EXPECT_EQ(turns, 8);
 }
 
-// The rope is placed from the picture of the cake that is drawn with it, and the cake moves on
-// only in the ticks the wheel of light turns, so the title screen's changes come in every second
-// frame and the frames between have nothing new to draw.
-TEST_F(MainMenuTest, TheRopeFollowsTheCakesHopInTheLightsTicks)
+// The rope is placed from the cake's frame before the screen's update moves the cake on, and
+// the cake hops at its own pace (twelve pictures a second), whatever tick that falls on.
+TEST_F(MainMenuTest, TheRopeIsPlacedFromTheCakesFrameBeforeTheScreensUpdate)
 {
     Widget* rope = Find("Rope");
     Widget* cake = Find("Cake");
-    Widget* light = Find("MainMenuLight");
     ASSERT_NE(rope, nullptr) << "the title screen has a rope";
     ASSERT_NE(cake, nullptr);
-    ASSERT_NE(light, nullptr);
     const AnimExt* ropeAnim = rope->GetExt<AnimExt>();
     const AnimExt* cakeAnim = cake->GetExt<AnimExt>();
-    const ParentExt* slices = light->GetExt<ParentExt>();
     ASSERT_NE(ropeAnim, nullptr);
     ASSERT_NE(cakeAnim, nullptr);
-    ASSERT_TRUE(slices && !slices->GetChildren().empty());
-    const AnimExt* slice = slices->GetChildren().front()->GetExt<AnimExt>();
-    ASSERT_NE(slice, nullptr);
     EXPECT_EQ(rope->GetParent(), cake) << "placed from the cake";
     std::set<float> heights;
-    int hops = 0;
+    int hops = 0, hopsInOddTicks = 0, hopsInEvenTicks = 0;
     for (int i = 0; i < 124; ++i)
     {
         const int frame = cakeAnim->GetCurrentFrame();
-        const Vector2 facing = slice->GetFacing();
         Tick(1.0f / 62.0f);
-        const bool turned = slice->GetFacing().x != facing.x || slice->GetFacing().y != facing.y;
         if (cakeAnim->GetCurrentFrame() != frame)
         {
             ++hops;
-            EXPECT_TRUE(turned) << "the cake moved on at tick " << i << " without the light";
+            ++(i % 2 ? hopsInOddTicks : hopsInEvenTicks);
         }
-        // The rope stands on the row of the cake's picture now shown, leaning as it says.
-        const MainMenu::RopeRow row = MainMenu::GetRopeRow(cakeAnim->GetCurrentFrame());
+        // The rope stands on the row of the cake's picture before the tick, leaning as it says.
+        const MainMenu::RopeRow row = MainMenu::GetRopeRow(frame);
         const float angle = row.degrees * 3.14159265f / 180.0f;
         EXPECT_FLOAT_EQ(rope->GetPosition().x, row.x) << "tick " << i;
         EXPECT_FLOAT_EQ(rope->GetPosition().y, row.y) << "tick " << i;
@@ -269,9 +274,11 @@ TEST_F(MainMenuTest, TheRopeFollowsTheCakesHopInTheLightsTicks)
         EXPECT_NEAR(ropeAnim->GetFacing().y, std::sin(angle), 1e-6f) << "tick " << i;
         heights.insert(rope->GetPosition().y);
     }
-    // Twelve pictures a second, each shown for a whole number of the light's ticks.
-    EXPECT_GE(hops, 18);
+    // Twelve pictures a second, in odd ticks and even ones alike: nothing holds the cake.
+    EXPECT_GE(hops, 22);
     EXPECT_LE(hops, 26);
+    EXPECT_GT(hopsInOddTicks, 5);
+    EXPECT_GT(hopsInEvenTicks, 5);
     EXPECT_GT(heights.size(), 3u) << "the rope moves with the hop";
     // The rope's picture is drawn to stand there: it is drawn centred on its place and turned
     // about it, so the cord lies in the picture's upper half and ends at its middle, where it

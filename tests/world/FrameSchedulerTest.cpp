@@ -12,6 +12,9 @@
 namespace
 {
 constexpr int64_t kTicksPerSecond = 1000000000; // nanoseconds, as the game's counter
+// A period that a float holds exactly (1/64 s), and its ticks.
+constexpr float kPeriod = 1.0f / 64.0f;
+constexpr int64_t P = 15625000;
 
 struct ManualClock
 {
@@ -29,6 +32,8 @@ struct ManualClock
     }
 };
 
+// A period is a float, a few nanoseconds longer than the fraction it stands for (1/60 s is
+// 0.016666668 s): ten seconds and a millisecond give each speed's steps.
 TEST(FrameScheduler, TenSecondsAtEachSpeedGiveTheStepsOfThatSpeed)
 {
     const struct
@@ -51,7 +56,7 @@ TEST(FrameScheduler, TenSecondsAtEachSpeedGiveTheStepsOfThatSpeed)
             int steps = 0;
             scheduler.SetTimer(FrameScheduler::kSimulationTimer,
                                World::SimulationPeriod(c.simulating, c.speed), [&] { ++steps; });
-            const int64_t end = clock.now + 10 * kTicksPerSecond;
+            const int64_t end = clock.now + 10 * kTicksPerSecond + kTicksPerSecond / 1000;
             int pass = 0;
             while (clock.now < end)
             {
@@ -65,13 +70,45 @@ TEST(FrameScheduler, TenSecondsAtEachSpeedGiveTheStepsOfThatSpeed)
     }
 }
 
+// A step lasts its float period in ticks, cut to a whole tick: at the fast speed 16,666,667
+// nanoseconds (0.016666668 s), not the 16,666,666 of a sixtieth of a second.
+TEST(FrameScheduler, AStepLastsItsFloatPeriodCutToWholeTicks)
+{
+    const struct
+    {
+        bool simulating;
+        int speed;
+        int64_t ticks;
+    } cases[] = {
+        {true, 0, 66666670},  {true, 1, 26666667},  {true, 2, 16666667},
+        {true, 3, 333333343}, {false, 1, 16666667},
+    };
+    for (const auto& c : cases)
+    {
+        ManualClock clock;
+        FrameScheduler scheduler(clock.Clock());
+        scheduler.SetTimer(FrameScheduler::kSimulationTimer,
+                           World::SimulationPeriod(c.simulating, c.speed), nullptr);
+        const int64_t start = clock.now;
+        clock.now = start + c.ticks - 1;
+        EXPECT_FALSE(scheduler.Fire(FrameScheduler::kSimulationTimer)) << c.speed;
+        clock.now = start + c.ticks;
+        EXPECT_TRUE(scheduler.Fire(FrameScheduler::kSimulationTimer)) << c.speed;
+    }
+    // The interface's 1/62 s is 0.016129032 s: 16,129,031 ticks.
+    ManualClock clock;
+    FrameScheduler scheduler(clock.Clock());
+    scheduler.SetTimer(FrameScheduler::kUITimer, 1.0f / 62.0f, nullptr);
+    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), 16129031);
+}
+
 TEST(FrameScheduler, ALongPauseGivesOneTickPerTimerAndKeepsTheGrid)
 {
     ManualClock clock;
     FrameScheduler scheduler(clock.Clock());
     int counts[FrameScheduler::kTimerCount] = {};
-    const double periods[FrameScheduler::kTimerCount] = {1.0 / 62, 1.0 / 62, 1.0 / 37.5, 1.0,
-                                                         4.0 / 15};
+    const float periods[FrameScheduler::kTimerCount] = {1.0f / 62, 1.0f / 62, 1.0f / 37.5f, 1.0f,
+                                                        4.0f / 15};
     for (int i = 0; i < FrameScheduler::kTimerCount; ++i)
         scheduler.SetTimer(i, periods[i], [&counts, i] { ++counts[i]; });
     const int64_t start = clock.now;
@@ -97,23 +134,23 @@ TEST(FrameScheduler, AnUpdateOfThreePeriodsPresentsOneFrameAndTheNextIsOnTheGrid
     ManualClock clock;
     FrameScheduler scheduler(clock.Clock());
     int frames = 0;
-    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, [&] { ++frames; });
+    scheduler.SetTimer(FrameScheduler::kUITimer, kPeriod, [&] { ++frames; });
     const int64_t start = clock.now;
-    clock.now = start + 35000000; // 3.5 periods
+    clock.now = start + 3 * P + P / 2; // 3.5 periods
     EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
     EXPECT_EQ(frames, 1);
     EXPECT_NEAR(scheduler.GetFraction(FrameScheduler::kUITimer), 0.5, 1e-9);
-    clock.now = start + 39999999;
+    clock.now = start + 4 * P - 1;
     EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
-    clock.now = start + 40000000;
+    clock.now = start + 4 * P;
     EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
     EXPECT_EQ(frames, 2);
 }
 
 TEST(FrameScheduler, PeriodsBelowOneTickNeverDivideByZeroNorFlood)
 {
-    for (double period : {0.0, 1e-12, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity()})
+    for (float period : {0.0f, 1e-12f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity()})
     {
         ManualClock clock;
         FrameScheduler scheduler(clock.Clock());
@@ -136,15 +173,15 @@ TEST(FrameScheduler, AClockGoingBackRestartsTheTimerWithoutSteps)
     ManualClock clock;
     FrameScheduler scheduler(clock.Clock());
     int fired = 0;
-    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, [&] { ++fired; });
+    scheduler.SetTimer(FrameScheduler::kUITimer, kPeriod, [&] { ++fired; });
     clock.now -= 3 * kTicksPerSecond;
     EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 0u);
     EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
     EXPECT_DOUBLE_EQ(scheduler.GetFraction(FrameScheduler::kUITimer), 0.0);
     // From the new start the timer runs as before: one step per period.
-    clock.now += 10000000;
+    clock.now += P;
     EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 1u);
-    clock.now += 25000000;
+    clock.now += 2 * P + P / 2;
     EXPECT_EQ(scheduler.ConsumeSteps(FrameScheduler::kUITimer), 2u);
     EXPECT_EQ(fired, 0);
 }
@@ -153,10 +190,10 @@ TEST(FrameScheduler, ResetRestartsFromNowAndHistoryKeepsThirtyFrames)
 {
     ManualClock clock;
     FrameScheduler scheduler(clock.Clock());
-    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, nullptr);
-    clock.now += 15000000;
+    scheduler.SetTimer(FrameScheduler::kUITimer, kPeriod, nullptr);
+    clock.now += P + P / 2;
     scheduler.Reset(FrameScheduler::kUITimer);
-    clock.now += 9999999;
+    clock.now += P - 1;
     EXPECT_FALSE(scheduler.Fire(FrameScheduler::kUITimer));
     clock.now += 1;
     EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer)); // no callback is fine
@@ -169,22 +206,24 @@ TEST(FrameScheduler, ResetRestartsFromNowAndHistoryKeepsThirtyFrames)
     ASSERT_EQ(scheduler.GetFrameTimes().size(), 30u);
     EXPECT_FLOAT_EQ(scheduler.GetFrameTimes().back(), 0.02f);
 }
+
 TEST(FrameScheduler, TimeUntilTheNextDueTimer)
 {
     ManualClock clock;
     FrameScheduler scheduler(clock.Clock());
-    scheduler.SetTimer(FrameScheduler::kUITimer, 0.01, nullptr);
-    scheduler.SetTimer(FrameScheduler::kSimulationTimer, 0.025, nullptr);
+    scheduler.SetTimer(FrameScheduler::kUITimer, kPeriod, nullptr);
+    scheduler.SetTimer(FrameScheduler::kSimulationTimer, 2.5f * kPeriod, nullptr);
     const int64_t start = clock.now;
+    const double seconds = 1.0 / double(kTicksPerSecond);
     const struct
     {
         int64_t at;   // ticks after the start
         int64_t ui;   // ticks until the interface timer is due
         double first; // seconds until the first of both is due
     } cases[] = {
-        {0, 10000000, 0.010}, {4000000, 6000000, 0.006},
-        {9999999, 1, 1e-9},   {10000000, 0, 0.0}, // due now
-        {13000000, 0, 0.0},                       // overdue: still due, never negative
+        {0, P, kPeriod},     {P / 4, P - P / 4, (P - P / 4) * seconds},
+        {P - 1, 1, seconds}, {P, 0, 0.0}, // due now
+        {P + P / 4, 0, 0.0},              // overdue: still due, never negative
     };
     for (const auto& c : cases)
     {
@@ -195,22 +234,23 @@ TEST(FrameScheduler, TimeUntilTheNextDueTimer)
                     c.first, 1e-12)
             << c.at;
     }
-    // Fired late, the timer stays on its grid: the next step is due at 20 ms, not 23.
+    // Fired late, the timer stays on its grid: the next step is due at two periods, not at
+    // two and a quarter.
     EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
-    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), 7000000);
-    // The simulation timer is now the first: due at 25 ms.
-    clock.now = start + 21000000;
+    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), P - P / 4);
+    // The simulation timer is now the first: due at two and a half periods.
+    clock.now = start + 2 * P + P / 10;
     EXPECT_NEAR(scheduler.SecondsUntilFirstDue(
                     {FrameScheduler::kUITimer, FrameScheduler::kSimulationTimer}),
                 0.0, 1e-12);
-    clock.now = start + 20000000;
+    clock.now = start + 2 * P;
     EXPECT_TRUE(scheduler.Fire(FrameScheduler::kUITimer));
     EXPECT_NEAR(scheduler.SecondsUntilFirstDue(
                     {FrameScheduler::kUITimer, FrameScheduler::kSimulationTimer}),
-                0.005, 1e-12);
+                (P / 2) * seconds, 1e-12);
     // A clock gone back: ConsumeSteps restarts the timer, so a whole period is to wait.
     clock.now = start - kTicksPerSecond;
-    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), 10000000);
+    EXPECT_EQ(scheduler.TicksUntilDue(FrameScheduler::kUITimer), P);
     // Unknown timers are passed over; none at all is due now.
     EXPECT_EQ(scheduler.TicksUntilDue(-1), 0);
     EXPECT_DOUBLE_EQ(scheduler.SecondsUntilFirstDue({}), 0.0);
@@ -230,8 +270,8 @@ TEST(FrameScheduler, ALoopThatRestsUntilTheNextDueTimerKeepsEveryStep)
         scheduler.SetTimer(FrameScheduler::kUITimer, 1.0f / 62.0f, [&] { ++frames; });
         scheduler.SetTimer(FrameScheduler::kSimulationTimer,
                            World::SimulationPeriod(c.first, c.second), [&] { ++steps; });
-        scheduler.SetTimer(FrameScheduler::kStatsTimer, 1.0, nullptr);
-        const int64_t end = clock.now + 10 * kTicksPerSecond;
+        scheduler.SetTimer(FrameScheduler::kStatsTimer, 1.0f, nullptr);
+        const int64_t end = clock.now + 10 * kTicksPerSecond + kTicksPerSecond / 1000;
         while (clock.now < end)
         {
             const double rest = scheduler.SecondsUntilFirstDue({FrameScheduler::kUITimer,

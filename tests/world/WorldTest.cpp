@@ -58,6 +58,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -929,10 +930,38 @@ TEST_F(WorldTest, GameSpeedSetsThePitchAndTheSimulationPeriod)
     EXPECT_EQ(modes, (std::vector<int>{1, 2, 2, 0, 0}));
     EXPECT_EQ(log.Count("Game speed is now"), 6);
     EXPECT_TRUE(log.Contains("Game speed is now 9"));
-    EXPECT_DOUBLE_EQ(World::SimulationPeriod(true, 9), 1.0 / 37.5);
+    EXPECT_EQ(World::SimulationPeriod(true, 9), 1.0f / 37.5f);
     // With nothing simulated the Creator ticks 60 times a second whatever the speed.
     world->SetGameSpeed(3);
-    EXPECT_DOUBLE_EQ(world->GetSimulationPeriod(), 1.0 / 60.0);
+    EXPECT_EQ(world->GetSimulationPeriod(), 1.0f / 60.0f);
+}
+
+// The scheduler's periods are floats, the nearest floats to the fractions they stand for.
+TEST_F(WorldTest, TheTimersRunAtTheirPeriodsAsFloats)
+{
+    static_assert(std::is_same_v<decltype(world->GetScheduler().GetPeriod(0)), float>);
+    static_assert(std::is_same_v<decltype(World::SimulationPeriod(true, 1)), float>);
+    const FrameScheduler& s = world->GetScheduler();
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kScreenTimer), 0.016129032f);
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kUITimer), 0.016129032f);
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kSimulationTimer), 0.033333335f);
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kStatsTimer), 1.0f);
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kLoadingAnimTimer), 0.26666668f);
+    // An update sets the simulation timer's period from the game speed: nothing is simulated
+    // here, so the Creator's 60 ticks a second.
+    Step();
+    EXPECT_EQ(s.GetPeriod(FrameScheduler::kSimulationTimer), 0.016666668f);
+    const struct
+    {
+        int speed;
+        float period;
+    } speeds[] = {{0, 0.06666667f},
+                  {1, 0.026666667f},
+                  {2, 0.016666668f},
+                  {3, 0.33333334f},
+                  {7, 0.026666667f}};
+    for (const auto& c : speeds)
+        EXPECT_EQ(World::SimulationPeriod(true, c.speed), c.period) << c.speed;
 }
 
 TEST_F(WorldTest, TheMenuMusicStartsWhenTheMainMenuIsEntered)
@@ -1173,6 +1202,11 @@ TEST_F(WorldTest, TheLoopRestsUntilTheWorldHasWorkDue)
     const double idle = world->GetRestSeconds();
     EXPECT_GT(idle, 0.0);
     EXPECT_LE(idle, kFramePeriod + 1e-9);
+    // Nothing simulates here: the simulation timer's 60 Hz grid wakes nothing between frames.
+    // Right after the first frame (1/62 s, 16,129,031 ns) its step (1/60 s, 16,666,667 ns) is
+    // due first; the rest lasts to the next frame all the same.
+    Step(16129031);
+    EXPECT_NEAR(world->GetRestSeconds(), 16129031e-9, 1e-12);
     // A request is worked on at once.
     world->RequestLevel(Filepath::Path("Level 1", "level1.vrk"), GameUtil::LD_Game);
     EXPECT_DOUBLE_EQ(world->GetRestSeconds(), 0.0);
