@@ -1,5 +1,6 @@
 // The reference scene settles and gives bit-identical states run after run and build after build.
 #include "physics/MaskQueries.h"
+#include "scenes/PlainScene.h"
 #include "scenes/TerrainScene.h"
 
 #include <cstdio>
@@ -37,6 +38,33 @@ TEST(PhysicsScene, CrowdedSceneKeepsItsPinnedHash)
     } cases[] = {{100, 0x10b6b49b97c32b58ull}, {300, 0x089fe8b78047d087ull}};
     for (const auto& c : cases)
         EXPECT_EQ(RunScene(c.bodies, 300), c.hash) << c.bodies << " bodies";
+}
+
+TEST(PhysicsScene, PlainSceneKeepsItsPinnedHashAndEveryBody)
+{
+    // The benchmark's other ground: a floor, walls, a ramp and a filled corner. After 300 steps
+    // every body stands between the walls, above the ground and below the terrain's top (none
+    // was walked up a wall out of a corner).
+    const struct
+    {
+        int bodies;
+        uint64_t hash;
+    } cases[] = {{100, 0x288bccee1f65e723ull}, {300, 0x69b6371ee1559feaull}};
+    for (const auto& c : cases)
+    {
+        scenes::TerrainScene scene(c.bodies, scenes::Plain());
+        for (int i = 0; i < 300; ++i)
+            scene.Step();
+        EXPECT_EQ(scene.Hash(), c.hash) << c.bodies << " bodies";
+        for (const auto& body : scene.Bodies())
+        {
+            const Vector2F p = body->GetPosition();
+            ASSERT_GE(p.x, Fixed(0)) << c.bodies << " bodies";
+            ASSERT_LT(p.x, Fixed(1024)) << c.bodies << " bodies";
+            EXPECT_LT(p.y, Fixed(scenes::PlainGroundTop(p.x.ToInt()))) << c.bodies << " bodies";
+            EXPECT_GT(p.y, Fixed(-200)) << c.bodies << " bodies";
+        }
+    }
 }
 
 TEST(PhysicsScene, TwoRunsGiveIdenticalRawState)
