@@ -23,10 +23,10 @@
 // turn going round, and times each engine's share: all see the same drift. At the end one line per
 // scene, body count and Box2D mode gives the paired runs' medians of the time per step and of the
 // ratio, for scripts to read, the fair pair (continuous_off) first (one line, folded here):
-//   physics_ratio scene=plain bodies=300 box2d=continuous_off ours_us_per_step=412.0
-//       box2d_us_per_step=800.5 ratio=0.515 runs=5 ours_kept=300 box2d_kept=300
-//       ours_deep_pairs=12 box2d_deep_pairs=0 ours_nn_median=15.1 box2d_nn_median=15.9
-//       ours_top=522.4 box2d_top=520.1
+//   physics_ratio scene=plain bodies=300 box2d=continuous_off ours_us_per_step=804.9
+//       box2d_us_per_step=408.8 ratio=1.964 runs=5 ours_kept=300 box2d_kept=300
+//       ours_deep_pairs=192 box2d_deep_pairs=0 ours_nn_median=4.9 box2d_nn_median=15.8
+//       ours_top=548.1 box2d_top=453.3
 // A ratio below 1 means our step is the faster one. The separate cases show each engine alone.
 #include "scenes/PlainScene.h"
 #include "scenes/TerrainScene.h"
