@@ -6,7 +6,9 @@
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "fxengine/FXManager.h"
+#include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"
 #include "screens/ScreenFlow.h"
@@ -51,7 +53,7 @@ float PlatformAllowance(const Object& object)
     return 0.0f;
 }
 
-// Platforms of every kind (locked terrain, trapdoors, emotion platforms) carry a platform
+// Platforms of every kind (locked terrain, ledges, emotion platforms) carry a platform
 // extension, whatever their blueprint is called.
 bool IsPlatform(const Object& object)
 {
@@ -107,7 +109,9 @@ void Creator::OnInputEvent(const InputEvent& event)
     {
         const int key = event.button;
         const int speed = Game().GetRunSpeed().value_or(1);
-        if (key == kKeyEscape && m_screen.IsVisible("MenuButton"))
+        // Escape is the menu button's key, whatever is selected.
+        const Widget* menu = m_screen.GetGUI().FindWidget("MenuButton");
+        if (key == kKeyEscape && m_screen.IsVisible("MenuButton") && !(menu && menu->IsDisabled()))
         {
             m_screen.Reset(false);
             m_screen.OpenCreatorMenu();
@@ -329,6 +333,7 @@ void Creator::NudgeSelection(int dx, int dy)
             MergeNudge(*nudge, *previous))
             m_history.PopNewest();
         RecordAction(std::move(nudge));
+        m_ring.MoveBy(Vector2(static_cast<float>(dx), static_cast<float>(dy)));
         return;
     }
     for (Object* object : m_selection)

@@ -203,34 +203,34 @@ void LevelEditor::OnSelectionChanged()
 void LevelEditor::ShowRadialItems()
 {
     const std::vector<Object*>& selection = GetSelection();
-    CreatorScreen& screen = GetScreen();
+    SelectionRing& ring = GetRing();
     if (selection.size() == 1)
     {
         Object* object = selection.front();
         const bool hero = IsHero(object);
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        screen.SetVisible("RadialEmotionButton", hero);
+        ring.ShowButton("RadialEmotionButton", hero);
         RefreshFlagAnimations();
         const bool lockable = !(editor && editor->IsLockedByBlueprint());
-        screen.SetVisible("RadialLockButton", lockable);
-        screen.SetVisible("RadialSetHintableButton", lockable);
-        screen.SetVisible("RadialCopyButton", !hero);
+        ring.ShowButton("RadialLockButton", lockable);
+        ring.ShowButton("RadialSetHintableButton", lockable);
+        ring.ShowButton("RadialCopyButton", !hero);
         auto* platform = object->GetExtension<PlatformExtension>();
         const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
                            platform->GetCustomBaseImage().empty();
         // The picture dialog offers ledges; a piece whose picture is its own shape (a slope,
-        // a cliff, a trapdoor) would lose that shape to one, so only a ledge takes another.
+        // a cliff) would lose that shape to one, so only a ledge takes another.
         const bool ledge =
             plain && HashString(object->GetName().c_str()) == HashString(Toolbar::kPlatform);
-        screen.SetVisible("RadialPlatformPropertiesButton", ledge);
-        screen.SetVisible("RadialSendBackwardButton", plain);
-        screen.SetVisible("RadialBringForwardButton", plain);
+        ring.ShowButton("RadialPlatformPropertiesButton", ledge);
+        ring.ShowButton("RadialSendBackwardButton", plain);
+        ring.ShowButton("RadialBringForwardButton", plain);
         return;
     }
     if (selection.size() > 1)
     {
         const bool withHero = std::any_of(selection.begin(), selection.end(), IsHero);
-        screen.SetVisible("RadialCopyButton", !withHero);
+        ring.ShowButton("RadialCopyButton", !withHero);
     }
 }
 
@@ -645,13 +645,4 @@ bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory, bool 
     const char* text = strings ? strings->Resolve("$02050") : nullptr;
     GetScreen().ShowMessage(text && *text ? text : "The level could not be saved.");
     return false;
-}
-
-int LevelEditor::CountCollectibles() const
-{
-    int count = 0;
-    for (Object* object : CurrentObjects())
-        if (object->GetExtension<CollectibleExtension>())
-            ++count;
-    return count;
 }

@@ -135,9 +135,6 @@ public:
         m_dialogs = dialogs ? dialogs : m_dialogSet.get();
     }
 
-    // The collectible limit of a level built in the editor.
-    static constexpr int kMaxCollectibles = 3;
-
 private:
     void MakeHeroes();
     void ShowHelpUnlessSeen();
@@ -148,19 +145,15 @@ private:
     // The hint and lock buttons show the first selected object's flags.
     void RefreshFlagAnimations();
     void UpdateSelectionRect();
-    // Collectibles in the level now.
-    int CountCollectibles() const;
     // The platform part of a list of fresh clones: its leading platforms.
     static size_t SplitPlatformClones(const std::vector<Object*>& clones);
     // Clones an object (with its holder when it is attached) into the list.
     void CloneInto(Object* object, std::vector<Object*>& clones);
     // Clones `objects` into `clones` in order: its first `split` (the platforms) always, the rest
-    // unless `leaveOut` (asked once per object, in order, just before its clone) says so, and
-    // collectibles only while the editor's collectible limit has room; a collectible left out
-    // for the limit is told to the player once. The number of platform clones (the leading ones).
-    size_t CloneUnderLimit(const std::vector<Object*>& objects, size_t split,
-                           const std::function<bool(Object*)>& leaveOut,
-                           std::vector<Object*>& clones);
+    // unless `leaveOut` (asked once per object, in order, just before its clone) says so. The
+    // number of platform clones (the leading ones).
+    size_t CloneList(const std::vector<Object*>& objects, size_t split,
+                     const std::function<bool(Object*)>& leaveOut, std::vector<Object*>& clones);
     // The copy of a list of level objects hangs under the cursor.
     void CopyObjects(const std::vector<Object*>& sources);
     // The editor's keys with Control held (copy, paste, select all, save); true when taken.

@@ -4,7 +4,6 @@
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
-#include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
@@ -13,7 +12,6 @@
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
 #include "simulator/Simulator.h"
-#include "util/StringPool.h"
 
 #include <algorithm>
 #include <climits>
@@ -174,7 +172,7 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
         return;
     std::vector<Object*> clones;
     const bool several = selection.size() >= 2;
-    const size_t platformClones = CloneUnderLimit(
+    const size_t platformClones = CloneList(
         selection, SplitPlatforms(selection),
         [this, several](Object* object) {
             return IsHeroObject(GetLinks(), object) ||
@@ -194,30 +192,15 @@ void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
     BeginAction(std::move(copy));
 }
 
-size_t LevelEditor::CloneUnderLimit(const std::vector<Object*>& objects, size_t split,
-                                    const std::function<bool(Object*)>& leaveOut,
-                                    std::vector<Object*>& clones)
+size_t LevelEditor::CloneList(const std::vector<Object*>& objects, size_t split,
+                              const std::function<bool(Object*)>& leaveOut,
+                              std::vector<Object*>& clones)
 {
-    // A level has one goal: a copy leaves it out. The collectible limit holds for copies too:
-    // a set that would go over it is refused whole, with the message, rather than placed
-    // without some of its parts.
-    const auto copied = [&leaveOut](Object* object)
-    { return !leaveOut(object) && object->GetName() != "goal"; };
-    int wanted = 0;
-    for (size_t i = split; i < objects.size(); ++i)
-        if (copied(objects[i]) && objects[i]->GetExtension<CollectibleExtension>())
-            ++wanted;
-    if (wanted > kMaxCollectibles - CountCollectibles())
-    {
-        if (const StringPool* strings = StringPool::GetInstance())
-            GetScreen().ShowMessage(strings->Resolve("$00323"));
-        return 0;
-    }
     for (size_t i = 0; i < split; ++i)
         CloneInto(objects[i], clones);
     const size_t platformClones = clones.size();
     for (size_t i = split; i < objects.size(); ++i)
-        if (copied(objects[i]))
+        if (!leaveOut(objects[i]))
             CloneInto(objects[i], clones);
     return platformClones;
 }
@@ -243,7 +226,7 @@ void LevelEditor::PasteItems()
     std::vector<Object*> pasted;
     // The dragged copies are already in the level, so they count against the limit.
     const bool several = dragged.size() >= 2;
-    const size_t platformClones = CloneUnderLimit(
+    const size_t platformClones = CloneList(
         dragged, split,
         [this, several](Object* object)
         {

@@ -4,7 +4,10 @@
 #include "creator/CreatorMode.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/LevelEditorExtension.h"
+#include "gui/AnimExt.h"
+#include "gui/GUIScreen.h"
 #include "gui/ModalDialog.h"
+#include "gui/Widget.h"
 #include "object/Object.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/InputRecorder.h"
@@ -18,6 +21,13 @@
 namespace
 {
 const char* const kSpeedButtons[] = {"SpeedSlowButton", "SpeedMediumButton", "SpeedFastButton"};
+// Each speed button's look, by speed: at rest, and while its speed is the game's.
+const char* const kSpeedLooks[] = {"GUI/in_game/button_speed_slow.anim",
+                                   "GUI/in_game/button_speed_medium.anim",
+                                   "GUI/in_game/button_speed_fast.anim"};
+const char* const kSpeedActiveLooks[] = {"GUI/in_game/button_speed_slow_active.anim",
+                                         "GUI/in_game/button_speed_medium_active.anim",
+                                         "GUI/in_game/button_speed_fast_active.anim"};
 
 void SetMusicMode(int mode)
 {
@@ -129,8 +139,11 @@ void PlayControl::OnTestButton()
 void PlayControl::SetGameSpeed(int speed)
 {
     m_host.Game().SetRunSpeed(speed);
+    // The chosen speed's button shows its active look, the others theirs at rest.
     for (int i = 0; i < 3; ++i)
-        m_screen.SetVisible(std::string(kSpeedButtons[i]) + "Active", i == speed);
+        if (Widget* widget = m_screen.GetGUI().FindWidget(kSpeedButtons[i]))
+            if (AnimExt* anim = widget->GetExt<AnimExt>())
+                anim->SetAnimation(i == speed ? kSpeedActiveLooks[i] : kSpeedLooks[i]);
 }
 
 void PlayControl::OnWindowMinimized()

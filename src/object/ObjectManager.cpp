@@ -153,7 +153,11 @@ bool ObjectManager::LoadDrawingOrder(const char* path)
             {
                 if (name.size() > 255)
                     name.resize(255);
-                ++index;
+                // An entry "with_previous" draws alike with the named entry before it: the
+                // level keeps the order the author gave such objects among themselves.
+                bool withPrevious = false;
+                if (!table.GetBool("with_previous", &withPrevious) || !withPrevious || index == 0)
+                    ++index;
                 m_drawingOrder[name] = index;
                 m_drawingOrderByHash[HashBlueprintName(name.c_str())] = index;
             }

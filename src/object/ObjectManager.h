@@ -52,7 +52,8 @@ public:
     const ObjectBlueprint* FindBlueprint(const std::string& name) const;
 
     // Reads the table "DrawingOrder" of the script: entries with a text field "name" get the
-    // indices 1, 2, ... in order. False when the file cannot be run.
+    // indices 1, 2, ... in order; an entry with "with_previous" set takes the index of the named
+    // entry before it (objects of the two draw alike). False when the file cannot be run.
     [[nodiscard]] bool LoadDrawingOrder(const char* path);
     bool HasDrawingOrder(const char* name) const;
     // The drawing index of a blueprint name (0 when it has none).

@@ -59,8 +59,8 @@ constexpr uint32_t kThumbnailHeight = 142;
 
 // "Refused", before a refused level file's name and the reason.
 constexpr const char* kTextRefused = "$01406";
-// Why a level cannot be renamed so.
-constexpr const char* kTextNameTaken = "$1678";
+// The question before a level is deleted; "%s" stands for the level's name.
+constexpr const char* kTextDeleteLevel = "$00316";
 // A level file or the folder's index that could not be written or deleted.
 constexpr const char* kTextIndexNotSaved = "$01407";
 constexpr const char* kTextNotRenamed = "$01408";
@@ -943,7 +943,6 @@ void LevelMapDialog::OnNewClicked(Widget* button)
     ScrollIntoView(button, false);
     m_selected = FileListEntry();
     m_saveAs.SetText(u"");
-    m_saveAs.SetNameCheck(nullptr);
     m_saveAs.Show();
 }
 
@@ -951,9 +950,6 @@ void LevelMapDialog::OnRenameClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
     m_saveAs.SetText(ShownName(m_directoryKind, level, nullptr));
-    // Another level's name would leave two tiles that read alike.
-    m_saveAs.SetNameCheck([this, self = level.name](const std::u16string& name)
-                          { return IsNameShownByAnother(name, self) ? kTextNameTaken : nullptr; });
     m_saveAs.Show();
 }
 
@@ -970,29 +966,17 @@ std::u16string LevelMapDialog::ShownName(int kind, const FileListEntry& level,
     return display;
 }
 
-bool LevelMapDialog::IsNameShownByAnother(const std::u16string& name, const std::string& self) const
-{
-    // Letters of either case read as one name.
-    const auto fold = [](std::u16string text)
-    {
-        for (char16_t& c : text)
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c - u'A' + u'a');
-        return text;
-    };
-    const std::u16string wanted = fold(name);
-    return std::any_of(m_files.begin(), m_files.end(),
-                       [&](const FileListEntry& file)
-                       {
-                           return file.name != self && !m_refusedText.count(file.name) &&
-                                  fold(ShownName(m_directoryKind, file, nullptr)) == wanted;
-                       });
-}
-
 void LevelMapDialog::OnDeleteClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
-    m_screen->ShowMessageWithCallback(ResolveText("$00316").c_str(),
+    // The question names the level as its tile does ("%s" in the text; after it without one).
+    std::string question = ResolveText(kTextDeleteLevel);
+    const std::string name = gfx::Utf16ToUtf8(ShownName(m_directoryKind, level, nullptr));
+    if (const size_t at = question.find("%s"); at != std::string::npos)
+        question.replace(at, 2, name);
+    else
+        question += "\n" + name;
+    m_screen->ShowMessageWithCallback(question.c_str(),
                                       [this](int result) { OnDeleteConfirmed(result); });
 }
 

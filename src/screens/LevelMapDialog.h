@@ -133,8 +133,6 @@ private:
     // the record's title, or the file name.
     std::u16string ShownName(int kind, const FileListEntry& level,
                              const MenuHubLevel* record) const;
-    // Whether a level of the list other than `self` shows `name` (letter case aside).
-    bool IsNameShownByAnother(const std::u16string& name, const std::string& self) const;
     // Gives the selected level the new name: in its file, in the index and as its file name,
     // then lists the levels again. A file that cannot take the name keeps its old one, and the
     // player is told.

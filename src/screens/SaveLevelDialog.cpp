@@ -47,7 +47,7 @@ void SaveLevelDialog::Accept()
         return;
     text->TrimTrailingSpaces();
     const std::u16string name = text->GetText();
-    const char* refusal = name.empty() ? kTextNoName : m_check ? m_check(name) : nullptr;
+    const char* refusal = name.empty() ? kTextNoName : nullptr;
     SetRefusal(refusal);
     if (!refusal)
         Close(0);

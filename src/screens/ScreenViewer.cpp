@@ -14,30 +14,6 @@
 
 #include <string>
 
-namespace
-{
-// UTF-16 back to UTF-8 for the status line.
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size();)
-    {
-        const char32_t c = gfx::NextCodePoint(text, i);
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-        else if (c < 0x10000)
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
-                out += char(0x80 | (c & 0x3F));
-        else
-            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)),
-                out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-} // namespace
-
 ScreenViewer::ScreenViewer() : m_screen(SoundInterpreter::GetInstance()) {}
 
 std::unique_ptr<ScreenViewer> ScreenViewer::Create(const std::string& name)
@@ -96,7 +72,8 @@ void ScreenViewer::BindDemo()
                        [this](Widget*)
                        {
                            const TextExt* edit = m_edit.FindBoundExt<TextExt>();
-                           const std::string typed = edit ? ToUtf8(edit->GetText()) : std::string();
+                           const std::string typed =
+                               edit ? gfx::Utf16ToUtf8(edit->GetText()) : std::string();
                            m_screen.ShowMessage(("You typed: " + typed).c_str());
                        });
     BindButtonCallback(screen, "DemoLampButton",

@@ -505,28 +505,30 @@ TEST_F(LevelEditorTest, CopyAndPasteEdges)
     editor.CopySelection();
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
-    // The collectible limit holds for copies and pastes.
+    // Copies and pastes take the collectibles too, past the toolbar's three: two gems copied
+    // and pasted make four more.
     editor.ClearSelection();
     Object* gem = Make("gem", 400, 300);
-    Make("gem", 500, 300);
+    Object* other = Make("gem", 500, 300);
     editor.SelectObject(gem);
+    editor.SelectObject(other);
     Send(editor, IET_Motion, 600, 400);
     editor.CopySelection();
     ASSERT_NE(editor.GetCurrentAction(), nullptr);
-    EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 1u) << "the third gem";
-    Send(editor, IET_Motion, 660, 400);
+    EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+    Send(editor, IET_Motion, 660, 200);
     editor.PasteItems();
     int gems = 0;
     for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         gems += object->GetExtension<CollectibleExtension>() ? 1 : 0;
-    EXPECT_EQ(gems, LevelEditor::kMaxCollectibles);
-    EXPECT_EQ(editor.GetHistory().Size(), 0u) << "an empty paste records nothing";
+    EXPECT_EQ(gems, 6);
+    EXPECT_EQ(editor.GetHistory().Size(), 1u) << "the paste is recorded";
 }
 
-// A set that would take the level over the collectible limit is refused whole, with the
-// message, and a copy never brings a second goal; Escape or a right click lets go of a copy on
-// the cursor without leaving anything behind.
-TEST_F(LevelEditorTest, ACopyOverTheLimitIsRefusedWholeAndACopyCanBeLetGo)
+// A copy takes every object of the selection but the hero: the goal and the treats come along
+// (nothing is refused for the collectibles it brings); Escape or a right click lets go of a copy
+// on the cursor without leaving anything behind.
+TEST_F(LevelEditorTest, ACopyTakesTheGoalAndEveryTreatAndCanBeLetGo)
 {
     Blueprint("goal", "", "PhysicsExtension = {},");
     LevelEditor editor(TestSupport::LevelContext());
@@ -537,13 +539,6 @@ TEST_F(LevelEditorTest, ACopyOverTheLimitIsRefusedWholeAndACopyCanBeLetGo)
     Object* crate = Make("crate", 600, 300);
     Object* goal = Make("goal", 700, 300);
     const size_t before = TestSupport::LevelSimulator()->GetCurrentObjects().size();
-    for (Object* object : {first, second, crate, goal})
-        editor.SelectObject(object);
-    Send(editor, IET_Motion, 300, 400);
-    editor.CopySelection();
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "two gems more than the level can hold";
-    EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before);
-    editor.GetScreen().CloseAllModals();
 
     struct Case
     {
@@ -555,13 +550,16 @@ TEST_F(LevelEditorTest, ACopyOverTheLimitIsRefusedWholeAndACopyCanBeLetGo)
     {
         SCOPED_TRACE(c.how);
         editor.ClearSelection();
-        editor.SelectObject(crate);
-        editor.SelectObject(goal);
+        for (Object* object : {first, second, crate, goal})
+            editor.SelectObject(object);
         Send(editor, IET_Motion, 300, 400);
         editor.CopySelection();
         ASSERT_NE(editor.GetCurrentAction(), nullptr);
-        ASSERT_EQ(editor.GetCurrentAction()->GetObjects().size(), 1u) << "the goal stays alone";
-        EXPECT_EQ(editor.GetCurrentAction()->GetObjects()[0]->GetName(), "crate");
+        std::vector<std::string> copied;
+        for (const Object* object : editor.GetCurrentAction()->GetObjects())
+            copied.push_back(object->GetName());
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(copied, (std::vector<std::string>{"crate", "gem", "gem", "goal"}));
         Send(editor, c.type, 300, 400, c.button);
         EXPECT_EQ(editor.GetCurrentAction(), nullptr);
         TestSupport::LevelSimulator()->MergePendingObjects();

@@ -152,7 +152,9 @@ protected:
         // The box wraps its text: a line break stands for the space it replaced.
         std::string shown = ScreenTest::Utf8(text->GetExt<TextExt>()->GetText());
         std::replace(shown.begin(), shown.end(), '\n', ' ');
-        const std::string wanted = ScreenTest::Utf8(gfx::Utf8ToUtf16(ResolveText(id)));
+        // A text that names something ("%s") is compared up to the name.
+        std::string wanted = ScreenTest::Utf8(gfx::Utf8ToUtf16(ResolveText(id)));
+        wanted = wanted.substr(0, wanted.find("%s"));
         return shown.compare(0, wanted.size(), wanted) == 0;
     }
     // The message box's text, for failures.

@@ -77,30 +77,31 @@ wait_still 60 700 900 60
 drag 895 728 300 300
 wait_still 280 280 40 40
 shot treat_added
-# The platform's radial menu: a click selects it and round icon buttons ring it close, each
-# apart from the others (rotate above it, copy to the upper right; the forest ledge is 160
-# wide, and the ring follows its outline).
+# The platform's radial menu: a click selects it and the ring widget lays its seven buttons on a
+# circle of 80 round it, clockwise from the right (rotate, copy, lock, hint, picture, forward,
+# backward: rotate at its right end, copy below right).
 click 500 420
-wait_for "the rotate icon" 492 369 16 16 'b > r + 10'
-wait_for "the copy icon" 580 369 16 16 'g > r + 10'
-wait_still 420 320 280 200
+wait_for "the rotate icon" 572 412 16 16 'b > r + 10'
+wait_for "the copy icon" 542 474 16 16 'g > r + 10'
+wait_still 400 315 210 215
 shot radial_menu
 # A drag from the copy button takes a copy along and places it where it is let go.
-drag 588 377 760 560
+drag 550 482 760 560
 wait_for "the copied platform" 700 555 100 8 'r > g && g > b && r < 200'
 shot copied
-# A drag from the rotate button of the platform, selected again, turns it upright.
+# A drag from the rotate button of the platform, selected again, a quarter turn round it,
+# turns it upright.
 click 500 420
-wait_for "the rotate icon again" 492 369 16 16 'b > r + 10'
-wait_still 420 320 280 200
-drag 500 377 543 420
-wait_for "the platform upright" 495 470 8 40 'r > g && g > b && r < 200'
+wait_for "the rotate icon again" 572 412 16 16 'b > r + 10'
+wait_still 400 315 210 215
+drag 580 420 500 500
+wait_for "the platform upright" 495 375 8 40 'r > g && g > b && r < 200'
 wait_for "no platform left of the upright one" 420 412 40 16 'g > r + 20'
 shot rotated
-# Its lock button (right of the upright platform, below its middle) locks it: the padlock
+# Its lock button (below the upright platform's middle, a little left) locks it: the padlock
 # turns gold, and the platform stays in the level when it is played instead of going into the
 # toolbar.
-click_for_pixels "the gold padlock" 555 445 547 441 16 12 'r > b + 60'
+click_for_pixels "the gold padlock" 482 498 474 494 16 12 'r > b + 60'
 shot locked
 # A second treat, taken back by the Undo button.
 drag 895 728 380 300

@@ -162,6 +162,19 @@ std::vector<std::string> CreatorByHand::RingButtons() const
     return names;
 }
 
+void CreatorByHand::HoldAndMove(const Vector2& from, const Vector2& to, int steps)
+{
+    game->MoveTo(from);
+    game->Pass();
+    game->Press();
+    game->Pass();
+    for (int i = 1; i <= steps; ++i)
+    {
+        game->MoveTo(from + (to - from) * (float(i) / float(steps)));
+        game->Pass();
+    }
+}
+
 void CreatorByHand::DragOutOfTheWindow(const Vector2& from, const Vector2& via, const Vector2& out)
 {
     game->MoveTo(from);

@@ -40,6 +40,8 @@ protected:
     bool Ring(Object& object);
     // The ring's buttons on show, by name.
     std::vector<std::string> RingButtons() const;
+    // Presses at `from` and moves the hand to `to` in `steps` passes, the button still held.
+    void HoldAndMove(const Vector2& from, const Vector2& to, int steps);
     // Presses at `from`, drags by `via` to `out`, off the screen, lets go there and leaves
     // the window.
     void DragOutOfTheWindow(const Vector2& from, const Vector2& via, const Vector2& out);

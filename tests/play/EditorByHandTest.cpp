@@ -19,10 +19,12 @@
 #include "physics/Model.h"
 #include "play/CreatorByHand.h"
 #include "progress/GameUtil.h"
+#include "simulator/Simulator.h"
 #include "support/ScreenTestSupport.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -45,28 +47,57 @@ protected:
         const Vector2F to(at.x + Fixed(int(dx) + 2), at.y + Fixed(int(dy) + 2));
         return object.GetModel()->IsBoxSolid(from, to);
     }
-    // Every button of the ring on show lies on the screen, between the buttons along the top
-    // and the toolbar, and the ring stands round objects that are in the level.
+    // The ring on show is the ring widget's own: its buttons on its circle round its centre at
+    // equal steps from the right, going round clockwise, each wholly where it can be seen and
+    // clicked (on the screen, below the buttons along the top, above the toolbar); its centre is
+    // the selection's mean position unless that moved it in (by no more than keeps its buttons
+    // there).
     void ExpectRingInPlace(const std::string& where)
     {
         SCOPED_TRACE(where);
+        const std::vector<std::string> names = RingButtons();
+        ASSERT_FALSE(names.empty());
         float top = 0.0f;
         for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
             top = std::max(top, box.high.y);
         ASSERT_GT(top, 50.0f);
-        for (const std::string& name : RingButtons())
+        const float floor = Current()->GetToolbarEdge();
+        const Widget* ring = Gui().FindWidget("RadialMenu");
+        const Vector2 centre = ring->GetScreenPosition();
+        const std::vector<Object*>& selection = Current()->GetSelection();
+        ASSERT_FALSE(selection.empty());
+        Vector2F sum;
+        for (const Object* object : selection)
+            sum += object->GetPosition();
+        const Vector2 mean = (sum / Fixed(int(selection.size()))).ToFloats();
+        for (size_t i = 0; i < names.size(); ++i)
         {
-            const std::optional<Rect> r = ScreenTest::AnimationRect(Gui().FindWidget(name));
-            ASSERT_TRUE(r.has_value()) << name;
-            EXPECT_TRUE(r->left >= 0.0f && r->right <= 1024.0f && r->top >= top &&
-                        r->bottom <= Creator::kBottomGroupTop + Creator::kToolbarDropOffset)
-                << name << " at " << ScreenTest::Describe(*r) << ", the top row down to " << top;
+            const Widget* button = Gui().FindWidget(names[i]);
+            const float angle = 6.2831853f * float(i) / float(names.size());
+            const Vector2 want(kRingRadius * std::cos(angle), kRingRadius * std::sin(angle));
+            EXPECT_NEAR(button->GetPosition().x, want.x, 0.01f) << names[i];
+            EXPECT_NEAR(button->GetPosition().y, want.y, 0.01f) << names[i];
+            const std::optional<Rect> r = ScreenTest::AnimationRect(button);
+            ASSERT_TRUE(r.has_value()) << names[i];
+            EXPECT_TRUE(r->left >= -0.5f && r->right <= 1024.5f && r->top >= top - 0.5f &&
+                        r->bottom <= floor + 0.5f)
+                << names[i] << " at " << ScreenTest::Describe(*r) << ", the top row down to " << top
+                << ", the toolbar from " << floor;
+            EXPECT_EQ(Gui().GetWidgetAt(button->GetScreenPosition()), button)
+                << names[i] << " takes no click at its place";
         }
-        if (RingButtons().empty())
-            return;
-        for (Object* object : Current()->GetSelection())
-            EXPECT_FALSE(Current()->IsAnyObjectOverToolbar({object})) << object->GetName();
+        // Moved in only where a button would leave that part of the screen, just far enough.
+        const float reach = kRingRadius + kButtonHalf;
+        const auto inward = [reach](float at, float first, float last) {
+            return at - reach < first  ? first + reach - at
+                   : at + reach > last ? last - reach - at
+                                       : 0.0f;
+        };
+        EXPECT_LE(std::fabs(centre.x - mean.x), std::fabs(inward(mean.x, 0.0f, 1024.0f)) + 0.5f);
+        EXPECT_LE(std::fabs(centre.y - mean.y), std::fabs(inward(mean.y, top, floor)) + 0.5f);
     }
+    static constexpr float kRingRadius = 80.0f; // the ring widget's radius in builder_screen.lua
+    static constexpr float kButtonHalf = 24.0f; // a ring button's half side
 };
 
 // A slope, a cliff and a ground piece are what their pictures are: their ring offers no picture
@@ -245,11 +276,11 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     EXPECT_EQ(builder->GetToolbar().CountAvailable(), 1u) << "it is back in its slot";
 }
 
-// Nothing is dropped over the buttons along the top nor, in the editor, partly off the screen
-// (the ground pieces may run on past an edge): such a drop is shown refused while it is dragged
-// there and the object goes back to the last place it could lie; its ring stays on the screen,
-// below the top row. In the Builder the same holds for the level's own pieces.
-TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
+// Nothing is dropped over the buttons along the top: such a drop is shown refused while it is
+// dragged there and the object goes back to the last place it could lie. In the editor an item may
+// lie partly off the screen, as long as some of it stays inside the screen's inner area (20 from
+// each edge); its ring stays on the screen. In the Builder the same holds for the top row.
+TEST_F(EditorByHand, NothingLandsOnTheTopBarAndTheEditorLetsAnItemLiePartlyOffTheScreen)
 {
     if (!StartGame() || !OpenEditor("Edges"))
         return;
@@ -265,39 +296,35 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
     struct Drop
     {
         const char* what;
-        const char* blueprint;
         Vector2 from;
         Vector2 at;
+        bool lands; // where it was let go
     };
     const Drop drops[] = {
-        {"a box under Slow and Normal", "box", {300.0f, 400.0f}, {300.0f, 40.0f}},
-        {"a box under Save", "box", {500.0f, 400.0f}, {434.0f, 100.0f}},
-        {"a box half off the right edge", "box", {700.0f, 400.0f}, {1018.0f, 400.0f}},
-        {"a box half off the left edge", "box", {300.0f, 550.0f}, {4.0f, 300.0f}}};
+        {"a box under Slow and Normal", {300.0f, 400.0f}, {300.0f, 40.0f}, false},
+        {"a box under Save", {500.0f, 400.0f}, {434.0f, 100.0f}, false},
+        {"a box half off the right edge", {700.0f, 400.0f}, {1018.0f, 400.0f}, true},
+        {"a box half off the left edge", {300.0f, 550.0f}, {10.0f, 300.0f}, true},
+        {"a box wholly in the right edge's strip", {600.0f, 500.0f}, {1022.0f, 500.0f}, false}};
     for (const Drop& drop : drops)
     {
         SCOPED_TRACE(drop.what);
-        Object* object = Lay(drop.blueprint, drop.from);
+        Object* object = Lay("box", drop.from);
         ASSERT_NE(object, nullptr);
-        game->MoveTo(object->GetPosition().ToFloats());
-        game->Pass();
-        game->Press();
-        game->Pass();
-        for (int i = 1; i <= 8; ++i)
-        {
-            game->MoveTo(drop.from + (drop.at - drop.from) * (float(i) / 8.0f));
-            game->Pass();
-        }
-        EXPECT_EQ(object->GetBlockedMark(), 1) << "shown refused while it is there";
-        Shot(std::string("refused_") + drop.blueprint + "_" + std::to_string(int(drop.at.x)));
+        const Vector2 start = object->GetPosition().ToFloats();
+        HoldAndMove(start, drop.at, 8);
+        EXPECT_EQ(object->GetBlockedMark(), drop.lands ? 0 : 1) << "shown refused while there";
+        Shot(std::string(drop.lands ? "lies_" : "refused_") + "box_" +
+             std::to_string(int(drop.at.x)));
         game->Release();
         Rest();
         EXPECT_FALSE(overTopBar(*object));
         const Vector2 at = object->GetPosition().ToFloats();
-        const float w = object->GetWidth().ToFloat() / 2.0f,
-                    h = object->GetHeight().ToFloat() / 2.0f;
-        EXPECT_TRUE(at.x - w >= 0.0f && at.x + w <= 1024.0f && at.y - h >= 0.0f)
-            << "it lies at " << at.x << ", " << at.y;
+        if (drop.lands)
+            EXPECT_EQ(at, drop.at) << "it lies at " << at.x << ", " << at.y;
+        else
+            EXPECT_NE(at, drop.at) << "it lies where it was refused";
+        EXPECT_NE(at, start) << "it went back where it began";
         ASSERT_TRUE(Ring(*object));
         ExpectRingInPlace(drop.what);
     }
@@ -318,6 +345,217 @@ TEST_F(EditorByHand, NothingLandsOnTheTopBarOrPartlyOffTheScreen)
     Object* piece = Lay("terrain_floor", {300.0f, 40.0f});
     ASSERT_NE(piece, nullptr) << "it slides back to where it could lie";
     EXPECT_FALSE(overTopBar(*piece));
+}
+
+// Two items selected with the rectangle: the ring stands on their mean position, its buttons on
+// the ring widget's circle (turn and copy, the editor's buttons for several items).
+TEST_F(EditorByHand, TheRingOfTwoItemsStandsOnTheirMeanPosition)
+{
+    if (!StartGame() || !OpenEditor("TwoItems"))
+        return;
+    Object* first = Lay("box", {420.0f, 300.0f});
+    Object* second = Lay("box", {580.0f, 380.0f});
+    ASSERT_TRUE(first && second);
+    game->Drag({340.0f, 230.0f}, {660.0f, 450.0f});
+    Rest(30);
+    ASSERT_EQ(Current()->GetSelection().size(), 2u) << "the rectangle took both";
+    ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60));
+    Rest(30);
+    const std::vector<std::string> ring = RingButtons();
+    EXPECT_TRUE(Has(ring, "RadialRotateButton"));
+    EXPECT_TRUE(Has(ring, "RadialCopyButton"));
+    EXPECT_EQ(Gui().FindWidget("RadialMenu")->GetScreenPosition(), Vector2(500.0f, 340.0f));
+    ExpectRingInPlace("two boxes");
+    Shot("ring_two_items");
+    // A nudge takes the ring along with the selection.
+    game->Tap(SDL_SCANCODE_RIGHT);
+    Rest(5);
+    EXPECT_EQ(Gui().FindWidget("RadialMenu")->GetScreenPosition(), Vector2(501.0f, 340.0f));
+}
+
+// The ring round an item at the screen's edge, near the buttons along the top or near the toolbar
+// would put buttons where no click reaches them: past the edge, or under the toolbar and the top
+// row, which are drawn over it and take the clicks there. It moves in just far enough that every
+// button lies where it can be seen and clicked. An item left over the toolbar (Shift held at its
+// drop keeps it in the level) keeps its ring, in view too.
+TEST_F(EditorByHand, TheRingStaysInViewAtTheEdgesTheTopRowAndTheToolbar)
+{
+    if (!StartGame() || !OpenEditor("RingEdges"))
+        return;
+    struct Place
+    {
+        const char* what;
+        Vector2 from;
+        Vector2 at;
+    };
+    const Place places[] = {{"the right edge", {700.0f, 300.0f}, {1000.0f, 300.0f}},
+                            {"the left edge", {300.0f, 400.0f}, {40.0f, 400.0f}},
+                            {"the top edge", {590.0f, 300.0f}, {590.0f, 28.0f}},
+                            {"above the toolbar", {500.0f, 400.0f}, {500.0f, 640.0f}}};
+    for (const Place& place : places)
+    {
+        SCOPED_TRACE(place.what);
+        Object* box = Lay("box", place.from);
+        ASSERT_NE(box, nullptr);
+        game->Drag(place.from, place.at);
+        Rest();
+        ASSERT_EQ(box->GetPosition().ToFloats(), place.at);
+        ASSERT_TRUE(Ring(*box));
+        // Round the box itself some button would take no click at its place.
+        Widget* ring = Gui().FindWidget("RadialMenu");
+        const Vector2 moved = ring->GetPosition();
+        ring->SetPosition(place.at);
+        bool covered = false;
+        for (const std::string& name : RingButtons())
+        {
+            const Widget* button = Gui().FindWidget(name);
+            const Vector2 c = button->GetScreenPosition();
+            covered = covered || c.x < 0.0f || c.x >= 1024.0f || c.y < 0.0f || c.y >= 768.0f ||
+                      Gui().GetWidgetAt(c) != button;
+        }
+        EXPECT_TRUE(covered) << "every button takes its click round the box itself";
+        ring->SetPosition(moved);
+        ExpectRingInPlace(place.what);
+        Shot(std::string("ring_at_") + std::to_string(int(place.at.x)) + "_" +
+             std::to_string(int(place.at.y)));
+    }
+    Object* box = Lay("box", {500.0f, 400.0f});
+    ASSERT_NE(box, nullptr);
+    game->KeyDown(SDL_SCANCODE_LSHIFT);
+    game->Drag({500.0f, 400.0f}, {500.0f, 700.0f});
+    game->KeyUp(SDL_SCANCODE_LSHIFT);
+    Rest();
+    ASSERT_EQ(box->GetPosition().ToFloats(), Vector2(500.0f, 700.0f))
+        << "it stayed over the toolbar";
+    ASSERT_TRUE(Current()->IsAnyObjectOverToolbar({box}));
+    ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60))
+        << "no ring over the toolbar";
+    Rest(30);
+    ExpectRingInPlace("over the toolbar");
+    Shot("ring_over_the_toolbar");
+}
+
+// Escape is the menu button's key while building, whatever is selected: it opens the in-game
+// menu and leaves the selection as it was; Escape again closes the menu, and the ring is back.
+TEST_F(EditorByHand, EscapeWithASelectionOpensTheMenuAndKeepsTheSelection)
+{
+    if (!StartGame() || !OpenEditor("Escape"))
+        return;
+    Object* box = Lay("box", {500.0f, 300.0f});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Ring(*box));
+    game->Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(game->RunUntil([this] { return Gui().HasOpenModal(); }, 60)) << "no menu";
+    Rest(kSlidePasses);
+    EXPECT_EQ(Current()->GetScreen().openModal, "GameMenuDialog");
+    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    Shot("escape_menu_over_a_selection");
+    game->Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(game->RunUntil([this] { return !Gui().HasOpenModal(); }, 120));
+    Rest(30);
+    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    EXPECT_FALSE(RingButtons().empty()) << "the ring went with the menu";
+}
+
+// A ledge and a ramp that overlap change places in the drawing order by the ring's buttons: bring
+// forward puts the ledge in front of the ramp, send backward behind it, the right clicks send the
+// ramp to the back or the front; undo takes each back, and the level keeps the order it was saved
+// with.
+TEST_F(EditorByHand, TheDrawingOrderButtonsWorkBetweenALedgeAndARamp)
+{
+    if (!StartGame() || !OpenEditor("order"))
+        return;
+    Object* ledge = Lay("platform", {500.0f, 400.0f});
+    Object* ramp = Lay("terrain_ramp20", {600.0f, 380.0f});
+    ASSERT_TRUE(ledge && ramp);
+    ASSERT_TRUE(ledge->GetModel() && ramp->GetModel());
+    ASSERT_TRUE(ModelsOverlap(*ledge->GetModel(), *ramp->GetModel())) << "they overlap";
+    const Vector2 onLedge(430.0f, 400.0f), onRamp(680.0f, 400.0f);
+    Simulator& level = *game->GetWorld().GetSimulator();
+    const auto inFront = [&level](Object* a, Object* b)
+    { return level.GetObjectIndex(a) > level.GetObjectIndex(b); };
+    ASSERT_TRUE(inFront(ramp, ledge)) << "the ramp laid last is drawn over the ledge";
+    const auto press = [this](const Vector2& on, const char* button, int which)
+    {
+        game->Click(on);
+        ASSERT_TRUE(game->RunUntil([&] { return Shown(button).has_value(); }, 60)) << button;
+        Rest(30);
+        game->Click(*Shown(button), which);
+        Rest(10);
+    };
+    const size_t steps = Editor()->GetHistory().Size();
+    press(onLedge, "RadialBringForwardButton", SDL_BUTTON_LEFT);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "bring forward: the ledge over the ramp";
+    Shot("order_ledge_in_front");
+    press(onLedge, "RadialSendBackwardButton", SDL_BUTTON_LEFT);
+    EXPECT_TRUE(inFront(ramp, ledge)) << "send backward: the ledge behind the ramp";
+    press(onRamp, "RadialSendBackwardButton", SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "the ramp to the back";
+    press(onRamp, "RadialBringForwardButton", SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(inFront(ramp, ledge)) << "the ramp to the front";
+    EXPECT_EQ(Editor()->GetHistory().Size(), steps + 4) << "each is a step of the history";
+    ClickButton("UndoButton");
+    Rest(10);
+    EXPECT_TRUE(inFront(ledge, ramp)) << "undo took the ramp back behind";
+    Shot("order_ramp_behind");
+
+    // Saved and opened again, the ledge is still in front.
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_S);
+    Rest(10);
+    game->GetWorld().RequestLevelEditor(Filepath::Path("order", "order.vrk"));
+    ASSERT_TRUE(game->Settle());
+    ASSERT_NE(Editor(), nullptr);
+    Gui().CloseAllModals();
+    Rest();
+    Object* ledgeAgain = Newest("platform");
+    Object* rampAgain = Newest("terrain_ramp20");
+    ASSERT_TRUE(ledgeAgain && rampAgain);
+    EXPECT_TRUE(inFront(ledgeAgain, rampAgain)) << "the saved level lost the order";
+}
+
+// A terrain piece lands where it is let go, a few pixels off flush with its neighbour or not:
+// nothing pulls it level (the arrow keys nudge it there a pixel at a time).
+TEST_F(EditorByHand, ATerrainPieceLandsWhereItIsLetGo)
+{
+    if (!StartGame() || !OpenEditor("Flush"))
+        return;
+    Object* first = Lay("terrain_floor", {300.0f, 560.0f});
+    ASSERT_NE(first, nullptr);
+    // Beside it, its top 4 below the first one's.
+    Object* second = Lay("terrain_floor", {700.0f, 564.0f});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetPosition().ToFloats(), Vector2(700.0f, 564.0f));
+    // Dragged to 4 above.
+    game->Drag({700.0f, 564.0f}, {700.0f, 556.0f});
+    Rest();
+    EXPECT_EQ(second->GetPosition().ToFloats(), Vector2(700.0f, 556.0f));
+    EXPECT_EQ(first->GetPosition().ToFloats(), Vector2(300.0f, 560.0f));
+}
+
+// A copy takes what is selected, the goal and the treats too, even past the three treats the
+// toolbar gives out: selected with the rectangle, copied with Control+C, dropped by a click.
+TEST_F(EditorByHand, ACopyTakesTheGoalAndTheTreats)
+{
+    if (!StartGame() || !OpenEditor("Copies"))
+        return;
+    ASSERT_NE(Lay("treat_collectible", {480.0f, 300.0f}), nullptr);
+    ASSERT_NE(Lay("treat_collectible", {560.0f, 300.0f}), nullptr);
+    ASSERT_NE(Lay("goal", {700.0f, 300.0f}), nullptr);
+    game->Drag({420.0f, 220.0f}, {800.0f, 380.0f});
+    Rest(10);
+    ASSERT_EQ(Current()->GetSelection().size(), 3u) << "the rectangle took the three";
+    game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_C);
+    Rest(5);
+    ASSERT_NE(Current()->GetCurrentAction(), nullptr) << "nothing hangs on the cursor";
+    EXPECT_EQ(Current()->GetCurrentAction()->GetObjects().size(), 3u);
+    game->MoveTo({760.0f, 540.0f});
+    Rest(5);
+    game->Click({760.0f, 540.0f});
+    Rest();
+    EXPECT_EQ(Count("goal"), 2u);
+    EXPECT_EQ(Count("treat_collectible"), 4u);
+    EXPECT_EQ(Current()->GetCurrentAction(), nullptr);
+    Shot("copy_goal_and_treats");
 }
 
 // The toolbar's Ground item lays a stretch of ground as wide as the level where it is let go.

@@ -20,6 +20,7 @@
 #include "screens/ScreenHelpers.h"
 #include "simulator/Simulator.h"
 #include "support/GameTestPlayer.h"
+#include "support/ScreenTestSupport.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 
@@ -313,16 +314,7 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     Object* hero = Editor()->GetCurrentHero();
     ASSERT_NE(hero, nullptr);
     const Vector2 start = hero->GetPosition().ToFloats();
-    const Vector2 toolbar(500.0f, 728.0f);
-    game->MoveTo(start);
-    game->Pass();
-    game->Press();
-    game->Pass();
-    for (int i = 1; i <= 20; ++i)
-    {
-        game->MoveTo(start + (toolbar - start) * (float(i) / 20.0f));
-        game->Pass();
-    }
+    HoldAndMove(start, Vector2(500.0f, 728.0f), 20);
     EXPECT_NE(hero->GetBlockedMark(), 0) << "the hero over the toolbar is not refused";
     game->Release();
     game->Pass();
@@ -700,6 +692,19 @@ TEST_F(LevelEditorByHand, TheLevelPropertiesShowTheirNamesAndTheAmbience)
     ClickButton("LevelPropertiesAmbientButton");
     ASSERT_TRUE(game->RunUntil([&] { return !ListLabels().empty(); }, kPasses));
     Rest(kSlidePasses);
+    Shot("editor_ambience_list");
+    // The list stands clear of the editor's second row of buttons.
+    const std::optional<ScreenTest::Rect> panel =
+        ScreenTest::PictureRect(Gui().FindWidget("ImageSelectDialog"));
+    ASSERT_TRUE(panel.has_value());
+    for (const char* name : {"PropertiesButton", "HelpButton", "SaveButton", "SelectAllButton",
+                             "CopyButton", "PasteButton", "UndoButton"})
+    {
+        const std::optional<ScreenTest::Rect> button =
+            ScreenTest::AnimationRect(Gui().FindWidget(name));
+        ASSERT_TRUE(button.has_value()) << name;
+        EXPECT_GE(panel->top, button->bottom) << name << " under the list";
+    }
     const std::vector<std::string> presets = ListLabels();
     EXPECT_NE(std::find(presets.begin(), presets.end(), "Drifting Clouds"), presets.end());
     ClickButton("clouds_drift");

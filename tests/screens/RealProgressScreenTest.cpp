@@ -425,27 +425,16 @@ TEST_F(RenameOnTheMapTest, AClickOnTheNameAndEnterRenameTheLevelItsFileAndItsInd
     EXPECT_EQ(levelFlow.requests[0], "level up_the_hill|up_the_hill.vrk 0");
 }
 
-TEST_F(RenameOnTheMapTest, NoNameOrAnotherLevelsNameIsRefusedAndEscapeLeavesTheLevelAsItWas)
+TEST_F(RenameOnTheMapTest, NoNameIsRefusedAndEscapeLeavesTheLevelAsItWas)
 {
-    struct Case
+    for (const char* typed : {"", "   "})
     {
-        const char* typed;
-        const char* why; // the text id the box shows
-    };
-    const Case cases[] = {
-        {"", "$1677"},
-        {"   ", "$1677"},
-        {"Second", "$1678"},
-        {"SECOND", "$1678"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.typed);
-        TypeNewName("first", c.typed);
+        SCOPED_TRACE(typed);
+        TypeNewName("first", typed);
         Key(SDL_SCANCODE_RETURN);
         Settle();
-        EXPECT_TRUE(Map().GetSaveAs().IsOpen()) << "the name box closed on a name it refuses";
-        EXPECT_EQ(Map().GetSaveAs().GetRefusal(), gfx::Utf8ToUtf16(ResolveText(c.why)));
+        EXPECT_TRUE(Map().GetSaveAs().IsOpen()) << "the name box closed on no name";
+        EXPECT_EQ(Map().GetSaveAs().GetRefusal(), gfx::Utf8ToUtf16(ResolveText("$1677")));
         Key(SDL_SCANCODE_ESCAPE);
         Settle();
         EXPECT_FALSE(Map().GetSaveAs().IsOpen()) << "Escape leaves the name box open";
@@ -469,6 +458,34 @@ TEST_F(RenameOnTheMapTest, NoNameOrAnotherLevelsNameIsRefusedAndEscapeLeavesTheL
     EXPECT_FALSE(Map().GetSaveAs().IsOpen());
     EXPECT_EQ(ShownName("first"), u"FIRST");
     EXPECT_EQ(IndexedName("first"), L"FIRST");
+}
+
+// The name another tile shows is a name like any other: both tiles show it, and the renamed
+// level's file takes the next free suffix ("_1", "_2", ...) after the name's file name; a new
+// level of that name takes the next one.
+TEST_F(RenameOnTheMapTest, AnotherLevelsNameIsTakenAndItsFileGetsASuffix)
+{
+    TypeNewName("first", "Second");
+    Key(SDL_SCANCODE_RETURN);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen()) << "the name box refused another level's name";
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "first.vrk"));
+    ASSERT_TRUE(std::filesystem::exists(Folder() + "second_1.vrk"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "second.vrk")) << "the other level is kept";
+    EXPECT_EQ(NameInFile("second_1"), L"Second");
+    EXPECT_EQ(IndexedName("second_1"), L"Second");
+    EXPECT_EQ(ShownName("second_1"), u"Second");
+    EXPECT_EQ(ShownName("second"), u"second");
+
+    ClickWidget(FindNamedChild(Find("LevelMapNewItem"), "NewButton"));
+    Settle();
+    ASSERT_TRUE(Map().GetSaveAs().IsOpen());
+    Type("SECOND");
+    Key(SDL_SCANCODE_RETURN);
+    Settle();
+    EXPECT_FALSE(Map().GetSaveAs().IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "second_2.vrk"));
+    EXPECT_EQ(ShownName("second_2"), u"SECOND");
 }
 
 // A rename the disk does not take (here a directory stands where the file's temporary goes) is
@@ -522,7 +539,7 @@ TEST_F(RenameOnTheMapTest, ALevelThatCannotBeDeletedKeepsItsTileAndIsTold)
     ClickWidget(FindNamedChild(Map().FindLevelItem("first"), "DeleteButton"));
     Settle();
     ASSERT_TRUE(map->GetScreen().HasOpenModal()) << "the delete is not asked first";
-    EXPECT_EQ(told(), ResolveText("$00316"));
+    EXPECT_NE(told().find("first"), std::string::npos) << "the question names no level";
     const std::string file = Folder() + "first.vrk";
     std::filesystem::remove(file);
     std::filesystem::create_directories(file + "/held");

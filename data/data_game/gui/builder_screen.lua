@@ -10,7 +10,7 @@ include("DATA:gui/widget_kit.lua")
 local ink, light = WidgetKit.ink, WidgetKit.light
 local button = WidgetKit.buttonMaker(WidgetKit.clickSounds)
 
--- A small button (speed, radial menu).
+-- A small button (the editor's select all, copy and paste).
 local function small(name, x, y, label)
     return button(name, x, y, label, {
         width = 96, height = 40, hit_top_left = { -48, -20 }, hit_bottom_right = { 48, 20 },
@@ -18,9 +18,13 @@ local function small(name, x, y, label)
     })
 end
 
-local function pip(name, x, y)
-    return { name = name, position = { x, y }, width = 12, height = 12, visible = false,
-             sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 1.5, 1.5 } } }
+-- A speed button: its own picture (64 x 32, drawn at 96 x 48), which the Creator swaps for the
+-- active one while its speed is the game's.
+local function speed(name, x, label, look)
+    return button(name, x, 40, label, {
+        width = 96, height = 48, hit_top_left = { -48, -24 }, hit_bottom_right = { 48, 24 },
+        anim_ext = { animation = "gui/in_game/button_speed_" .. look .. ".anim", additional_scale = 1.5 },
+    })
 end
 
 -- A button of the ring round a selection: a round 48 x 48 icon, its name shown as a tooltip
@@ -104,12 +108,9 @@ widgets = {
     button("MenuButton", 94, 40, "$1952"),
     { name = "MenuButtonBadge", position = { 160, 22 }, width = 20, height = 20, visible = false,
       text_ext = { font = "default", text = "0", style = "centre centy", colour = light } },
-    small("SpeedSlowButton", 250, 40, "$1954"),
-    small("SpeedMediumButton", 350, 40, "$1955"),
-    small("SpeedFastButton", 450, 40, "$1956"),
-    pip("SpeedSlowButtonActive", 250, 68),
-    pip("SpeedMediumButtonActive", 350, 68),
-    pip("SpeedFastButtonActive", 450, 68),
+    speed("SpeedSlowButton", 250, "$1954", "slow"),
+    speed("SpeedMediumButton", 350, "$1955", "medium"),
+    speed("SpeedFastButton", 450, "$1956", "fast"),
     -- The ring round a selected item: flip and turn while playing (the drawing-order buttons
     -- belong to the editor, which shows them on platforms).
     radialMenu({

@@ -130,20 +130,22 @@ local editorWidgets = {
         button("LevelPropertiesAmbientButton", 0, 20, "$2056"),
         button("LevelPropertiesReturnButton", 0, 110, "$2057"),
     }),
-    dialog("ImageSelectDialog", 420, 560, {
+    -- The picture and ambience list stands below the editor's second row of buttons (it ends
+    -- at 124) and above the toolbar's bar.
+    dialog("ImageSelectDialog", 420, 500, {
         { name = "ImageSelectListBoxMaskTop", position = { 0, -215 }, width = 380, height = 30,
           hit_top_left = { -190, -15 }, hit_bottom_right = { 190, 15 } },
-        { name = "ImageSelectListBoxMaskBottom", position = { 0, 175 }, width = 380, height = 30,
+        { name = "ImageSelectListBoxMaskBottom", position = { 0, 145 }, width = 380, height = 30,
           hit_top_left = { -190, -15 }, hit_bottom_right = { 190, 15 } },
         {
-            name = "ImageSelectListBox", position = { -190, -200 }, width = 380, height = 370,
+            name = "ImageSelectListBox", position = { -190, -200 }, width = 380, height = 340,
             parent_ext = { children = {} },
             listbox_ext = { item_offset = { 190, 18 }, item_repeat_offset = 6, font = "default", colour = ink,
                             hover_colour = { r = 180, g = 60, b = 20 }, selected_colour = { r = 200, g = 40, b = 10 } },
         },
-        button("AcceptImageSelectButton", -100, 235, "$2058"),
-        button("CancelImageSelectButton", 100, 235, "$2059"),
-    }),
+        button("AcceptImageSelectButton", -100, 205, "$2058"),
+        button("CancelImageSelectButton", 100, 205, "$2059"),
+    }, { position = { 512, 410 } }),
     dialog("PlatformPropertiesDialog", 620, 420, {
         label("PlatformPropertiesTitle", 0, -180, "$2060", "title"),
         {

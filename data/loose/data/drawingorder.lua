@@ -1,15 +1,18 @@
--- The order object types are drawn in, back to front.
+-- The order object types are drawn in, back to front. An entry "with_previous" draws alike
+-- with the one before it: the terrain pieces (ground, ledges, floors, ramps, walls, cliffs) keep
+-- the order the level gives them among themselves, which the editor's bring forward and send
+-- backward change.
 DrawingOrder = {
     { name = "goal" },
     { name = "terrain" },
     { name = "terrain_ground" },
-    { name = "platform" },
-    { name = "terrain_floor" },
-    { name = "terrain_ramp20" },
-    { name = "terrain_ramp44" },
-    { name = "terrain_ramp46" },
-    { name = "terrain_wall" },
-    { name = "terrain_cliff" },
+    { name = "platform", with_previous = true },
+    { name = "terrain_floor", with_previous = true },
+    { name = "terrain_ramp20", with_previous = true },
+    { name = "terrain_ramp44", with_previous = true },
+    { name = "terrain_ramp46", with_previous = true },
+    { name = "terrain_wall", with_previous = true },
+    { name = "terrain_cliff", with_previous = true },
     { name = "emotion_platform" },
     { name = "whale" },
     { name = "holder_point" },

@@ -5,10 +5,8 @@
 #include "creator/edit/CreatorLinks.h"
 #include "creator/edit/EditSession.h"
 #include "creator/edit/ItemStock.h"
-#include "creator/edit/TerrainSnap.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
-#include "extensions/PlatformExtension.h"
 #include "math/FixedMath.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -90,16 +88,14 @@ bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& object
         if (!object)
             continue;
         const Model* model = object->GetModel();
-        // A piece of ground may run on past the screen's edges; anything else stays wholly
-        // on the screen (in the Builder, the ground pieces too).
-        const bool mayReachOut =
-            kind != CreatorKind::kBuilder && object->GetExtension<PlatformExtension>();
-        if (!mayReachOut)
+        // While playing an object lies wholly on the screen and not on a button; in the editor
+        // it may run on past the screen's edges as long as some of it lies inside the inner
+        // area, where it can be picked up again.
+        if (kind == CreatorKind::kBuilder)
+        {
             for (const Band& band : OutsideBands())
                 if (model && model->IsBoxSolid(band.from, band.to))
                     return true;
-        if (kind == CreatorKind::kBuilder)
-        {
             if (session->GetLinks().IsOnButton(object->GetPosition().ToFloats()))
                 return true;
         }
@@ -328,18 +324,6 @@ void MoveAction::Update()
     if (m_objects.size() == 1 && links.IsAttachable(*m_objects[0]) &&
         ((m_session && m_session->IsEditor()) || links.MustBeAttached(*m_objects[0])))
         ApplyAttachment(delta);
-    // A dragged terrain piece a few units off flush with a neighbour lands flush (a nudge
-    // moves exactly as asked).
-    if (!m_nudge && m_objects.size() == 1)
-        if (const Simulator* simulator = LevelSimulator())
-            if (const Vector2F snap =
-                    terrainsnap::ShiftFor(*m_objects[0], simulator->GetCurrentObjects());
-                snap != Vector2F())
-            {
-                MoveObjects(snap);
-                m_offset += snap;
-                delta += snap;
-            }
     const bool blocked = CheckPlacement();
     if (!blocked || wasBlocked)
         return;

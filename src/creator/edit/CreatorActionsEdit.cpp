@@ -8,6 +8,7 @@
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
+#include "extensions/PlatformExtension.h"
 #include "fxengine/FXManager.h"
 #include "math/FixedConstants.h"
 #include "math/FixedMath.h"
@@ -43,6 +44,18 @@ Fixed SignedAngle(const Vector2F& from, const Vector2F& to)
 bool IsPlatformObject(const Object* object)
 {
     return object && object->GetName() == "platform";
+}
+
+// A piece of the level's terrain: a ledge ("platform"), or a static platform of another kind
+// (ground, floor, ramp, wall, cliff); not one that follows the hero's emotion, answers clicks
+// or is decoration.
+bool IsTerrainPiece(const Object* object)
+{
+    if (IsPlatformObject(object))
+        return true;
+    const auto* platform = object ? object->GetExtension<PlatformExtension>() : nullptr;
+    return platform && !platform->IsDecor() && !object->GetExtension(ET_EmotionPlatform) &&
+           !object->GetExtension(ET_Clickable);
 }
 
 bool Overlap(const Object* a, const Object* b)
@@ -330,9 +343,36 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(EditSession* session,
         return;
     const std::vector<Object*> list = simulator->GetCurrentObjects();
     const int count = static_cast<int>(list.size());
-    const bool platform = IsPlatformObject(m_object);
     const int old = m_oldIndex;
     int index = old;
+    if (IsTerrainPiece(m_object))
+    {
+        // A terrain piece changes places with terrain pieces alone (the level draws them in
+        // the order it keeps among them, whatever kind each is): one step goes to the nearest
+        // piece it overlaps that way, else to the next piece; the back and the front are the
+        // first and the last piece. With no piece that way nothing changes.
+        int next = -1, overlapping = -1, end = -1;
+        const int step = (kind == 1 || kind == 0) ? 1 : -1;
+        for (int i = old + step; i >= 0 && i < count; i += step)
+        {
+            if (!IsTerrainPiece(list[i]))
+                continue;
+            end = i;
+            if (next < 0)
+                next = i;
+            if (overlapping < 0 && Overlap(m_object, list[i]))
+                overlapping = i;
+        }
+        if (kind > 3)
+            return;
+        if (kind == 0 || kind == 2)
+            index = end >= 0 ? end : old;
+        else
+            index = overlapping >= 0 ? overlapping : next >= 0 ? next : old;
+        if (index != old)
+            simulator->SetObjectIndex(m_object, static_cast<unsigned>(index));
+        return;
+    }
     switch (kind)
     {
     case 0:
@@ -340,17 +380,6 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(EditSession* session,
         break;
     case 1:
         index = old + 1;
-        if (platform)
-            for (int i = old + 1; i < count; ++i)
-            {
-                if (!IsPlatformObject(list[i]))
-                    break;
-                if (Overlap(m_object, list[i]))
-                {
-                    index = i;
-                    break;
-                }
-            }
         break;
     case 2:
         index = 0;
@@ -359,39 +388,18 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(EditSession* session,
         if (old == 0)
             return;
         index = old - 1;
-        if (platform && old - 1 != 0)
-            for (int i = old - 1; i >= 0; --i)
-            {
-                if (IsPlatformObject(list[i]))
-                {
-                    if (Overlap(m_object, list[i]))
-                    {
-                        index = i;
-                        break;
-                    }
-                    continue;
-                }
-                index = 0;
-                for (int j = i - 1; i > 0 && j >= 0; --j)
-                    if (IsPlatformObject(list[j]))
-                    {
-                        index = j + 1;
-                        break;
-                    }
-                break;
-            }
         break;
     default:
         return;
     }
-    // Platforms are drawn first: every kind keeps the object inside its own block.
+    // The terrain is drawn first: any other object stays out of the level's leading run of
+    // platforms.
     const int platforms =
         static_cast<int>(std::count_if(list.begin(), list.end(), IsPlatformObject));
     const bool blockIntact = std::all_of(list.begin(), list.begin() + platforms, IsPlatformObject);
     if (blockIntact)
-        index = platform ? std::clamp(index, 0, std::max(platforms - 1, 0))
-                         : std::clamp(index, platforms, count - 1);
-    simulator->SetObjectIndex(m_object, index);
+        index = std::clamp(index, platforms, count - 1);
+    simulator->SetObjectIndex(m_object, static_cast<unsigned>(std::min(index, count - 1)));
 }
 
 bool ChangeDrawOrderAction::Undo()

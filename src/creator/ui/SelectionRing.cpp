@@ -1,4 +1,4 @@
-// The selection's ring of buttons: its commands, when it shows, and where its buttons go.
+// The selection's ring of buttons: its commands, when it shows and where it stands.
 #include "creator/ui/SelectionRing.h"
 
 #include "creator/edit/CreatorAction.h"
@@ -6,7 +6,6 @@
 #include "creator/edit/CreatorLinks.h"
 #include "creator/edit/EditSession.h"
 #include "creator/ui/CreatorScreen.h"
-#include "creator/ui/LevelEditorRadial.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "gui/AnimExt.h"
@@ -20,12 +19,6 @@
 #include <cmath>
 #include <functional>
 #include <utility>
-
-namespace
-{
-// px: an object without a picture still takes this much room under the ring.
-constexpr float kMinObjectSize = 16.0f;
-} // namespace
 
 SelectionRing::SelectionRing(CreatorScreen& screen, EditSession& session, Host& host)
     : m_screen(screen), m_session(session), m_host(host)
@@ -103,13 +96,21 @@ void SelectionRing::ShowFlipState(const Object* object)
             anim->SetFlipped(object && !object->GetFlipped());
 }
 
+void SelectionRing::ShowButton(const std::string& name, bool visible)
+{
+    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
+    RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr;
+    Widget* button = m_screen.GetGUI().FindWidget(name);
+    if (ring && button)
+        ring->SetItemVisible(button, visible);
+    else
+        m_screen.SetVisible(name, visible);
+}
+
 void SelectionRing::Update()
 {
     const std::vector<Object*>& selection = m_host.GetSelection();
-    // A selection over the toolbar is on its way into it (or hidden under it): no ring floats
-    // over the toolbar for it.
-    if (selection.empty() || m_session.GetCurrentAction() ||
-        m_session.IsAnyObjectOverToolbar(selection))
+    if (selection.empty() || m_session.GetCurrentAction())
     {
         if (m_visible)
         {
@@ -122,79 +123,87 @@ void SelectionRing::Update()
     if (!m_dirty && m_visible)
         return;
     m_dirty = false;
+    // The centre is the selected objects' mean position, summed and divided in level units.
+    Vector2F sum;
+    for (const Object* object : selection)
+        sum += object->GetPosition();
+    const Vector2F centre = sum / Fixed(static_cast<int>(selection.size()));
     for (Object* object : selection)
         if (auto* editor = object->GetExtension<LevelEditorExtension>();
             editor && editor->IsSliding())
             return;
     m_visible = true;
     m_screen.SetVisible("RadialMenu", true);
-    // Every item hides; the ones that apply to the selection show: flip and turn here, the
-    // mode's own after them (none in play mode).
     Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
+    if (menu)
+        menu->SetPosition(centre.ToFloats());
+    // Every button hides; the ones that apply to the selection show, each closing the ring up
+    // round the buttons on show: flip and turn here, the mode's own after them (none in play
+    // mode).
     if (RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr)
         ring->SetAllItemsVisible(false);
     if (selection.size() == 1)
     {
         Object* object = selection.front();
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        m_screen.SetVisible("RadialFlipButton", object->GetExtension<FlippableExtension>());
+        ShowButton("RadialFlipButton", object->GetExtension<FlippableExtension>());
         ShowFlipState(object);
-        m_screen.SetVisible("RadialRotateButton",
-                            editor && editor->CanRotate() &&
-                                !(!m_session.IsEditor() && editor->IsRotateableOnlyInEditor()));
+        ShowButton("RadialRotateButton",
+                   editor && editor->CanRotate() &&
+                       !(!m_session.IsEditor() && editor->IsRotateableOnlyInEditor()));
     }
     else
-        m_screen.SetVisible("RadialRotateButton", true);
+        ShowButton("RadialRotateButton", true);
     m_host.ShowModeButtons();
-    Arrange();
+    KeepInView();
     // A level script may still move the ring.
     if (selection.size() == 1)
         m_host.OnRingShown(*selection.front());
 }
 
-void SelectionRing::Arrange()
+void SelectionRing::MoveBy(const Vector2& offset)
 {
-    const std::vector<Object*>& selection = m_host.GetSelection();
     Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
-    if (!menu || selection.empty())
+    if (!menu || !m_visible)
         return;
-    // The selection's box on screen; a turned object counts with the box round its picture.
-    Vector2 low(1e9f, 1e9f), high(-1e9f, -1e9f);
-    for (const Object* object : selection)
-    {
-        const Vector2 at = object->GetPosition().ToFloats();
-        const float w = std::max(object->GetWidth().ToFloat(), kMinObjectSize);
-        const float h = std::max(object->GetHeight().ToFloat(), kMinObjectSize);
-        const Vector2F facing = object->GetRawFacing();
-        float c = std::fabs(facing.x.ToFloat()), sn = std::fabs(facing.y.ToFloat());
-        const float length = std::hypot(c, sn);
-        if (length > 0.0f)
-            c /= length, sn /= length;
-        else
-            c = 1.0f, sn = 0.0f;
-        const float ex = 0.5f * (c * w + sn * h), ey = 0.5f * (sn * w + c * h);
-        low = Vector2(std::min(low.x, at.x - ex), std::min(low.y, at.y - ey));
-        high = Vector2(std::max(high.x, at.x + ex), std::max(high.y, at.y + ey));
-    }
-    const Vector2 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
-    menu->SetPosition(centre);
-    RadialExt* ring = menu->GetExt<RadialExt>();
+    menu->SetPosition(menu->GetPosition() + offset);
+    KeepInView();
+}
+
+void SelectionRing::KeepInView()
+{
+    Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
+    const RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr;
     if (!ring)
         return;
-    // The ring restarts its pop, then the shown buttons go on rings round the selection, apart,
-    // below the buttons along the top and above the toolbar.
-    ring->Layout();
-    std::vector<Widget*> shown;
+    const Vector2 at = menu->GetPosition();
+    Vector2 low(at), high(at);
+    bool any = false;
     for (size_t i = 0; i < ring->GetItemCount(); ++i)
-        if (Widget* item = ring->GetItem(i); item && !item->IsHidden())
-            shown.push_back(item);
+        if (const Widget* button = ring->GetItem(i); button && !button->IsHidden())
+        {
+            const Vector2 centre = at + button->GetPosition();
+            const Vector2 half(button->GetWidth() * 0.5f, button->GetHeight() * 0.5f);
+            low = any ? Vector2(std::min(low.x, centre.x - half.x),
+                                std::min(low.y, centre.y - half.y))
+                      : centre - half;
+            high = any ? Vector2(std::max(high.x, centre.x + half.x),
+                                 std::max(high.y, centre.y + half.y))
+                       : centre + half;
+            any = true;
+        }
+    if (!any)
+        return;
+    // The part of the screen where a button can be seen and clicked: below the buttons along
+    // the top (drawn over the ring, and taking the clicks there) and above the toolbar.
     float top = 0.0f;
     for (const CreatorLinks::Box& box : m_session.GetLinks().ButtonsAlongTop())
         top = std::max(top, box.high.y);
     const Vector2 size = m_screen.GetSize();
     const float floor = std::min(size.y, m_session.GetToolbarEdge());
-    const std::vector<Vector2> places =
-        RadialLayout::Place(low, high, shown.size(), Vector2(0.0f, top), Vector2(size.x, floor));
-    for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
-        shown[i]->SetPosition(Vector2(places[i].x - centre.x, places[i].y - centre.y));
+    const auto inward = [](float from, float to, float first, float last) {
+        return from < first ? first - from : to > last ? last - to : 0.0f;
+    };
+    menu->SetPosition(
+        at + Vector2(inward(low.x, high.x, 0.0f, size.x), inward(low.y, high.y, top, floor)));
 }

@@ -1,10 +1,13 @@
-// The selection's ring of buttons (the screen's "RadialMenu"): round the selected objects while
-// building, with the buttons that apply to them (flip, turn and drawing order here, the mode's
-// own after them), placed clear of the selection, of each other, of the buttons along the top
-// and of the toolbar. Its buttons start their actions on the selection.
+// The selection's ring of buttons (the screen's "RadialMenu", a ring widget): centred on the
+// selected objects' mean position while building, with the buttons that apply to them (flip and
+// turn here, the mode's own after them) laid out by the ring widget itself. Its buttons start
+// their actions on the selection.
 #pragma once
 
+#include "math/Vector2.h"
+
 #include <memory>
+#include <string>
 #include <vector>
 
 class CreatorAction;
@@ -41,7 +44,7 @@ public:
     SelectionRing& operator=(const SelectionRing&) = delete;
 
     // Shows the ring round the selection (built anew when the selection changed), or hides it
-    // when nothing is selected, an action is in progress or the selection is over the toolbar.
+    // when nothing is selected or an action is in progress.
     void Update();
     // The selection changed: the next Update builds the ring anew.
     void MarkDirty() { m_dirty = true; }
@@ -51,13 +54,17 @@ public:
     bool IsShown() const { return m_visible; }
     // The flip button's picture for the object (mirrored while it is not flipped).
     void ShowFlipState(const Object* object);
+    // Shows or hides one of the ring's buttons; the ring lays its shown buttons out again.
+    void ShowButton(const std::string& name, bool visible);
+    // The selection was nudged: the ring goes with it (px).
+    void MoveBy(const Vector2& offset);
 
 private:
     void BindCommands();
-    // Puts the ring on the selection's centre and its shown buttons on rings round the
-    // selection, none over another or the selection, all between the buttons along the top
-    // and the toolbar.
-    void Arrange();
+    // A ring whose buttons would reach past the screen's edges, under the toolbar or under the
+    // buttons along the top (round an object near them) moves in just far enough that each of
+    // its buttons can be seen and clicked.
+    void KeepInView();
 
     CreatorScreen& m_screen;
     EditSession& m_session;

@@ -262,40 +262,25 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
 }
 
-TEST_F(CreatorActionsTest, ADraggedPieceNearlyFlushWithItsNeighbourLandsFlush)
+// A dragged piece lands where it is let go, a few units off flush with a neighbour or not: the
+// drag follows the cursor and nothing else moves it.
+TEST_F(CreatorActionsTest, ADraggedPieceLandsWhereItIsLetGo)
 {
-    // Two planks 20 across; the dragged one beside the level's, a few units off its top.
     Builder builder(true, TestSupport::LevelContext());
     Object* ground = Make("plank", 300, 300, 20);
     Object* plank = Make("plank", 500, 100, 20);
-    Object* crate = Make("crate", 500, 200, 20);
-    struct Case
+    for (int cursorY : {304, 296, 283, 268})
     {
-        Object* object;
-        int cursorY;
-        int landsY;
-        const char* why;
-    };
-    const Case cases[] = {
-        {plank, 304, 300, "4 low beside it: up level"},
-        {plank, 296, 300, "4 high: down level"},
-        {plank, 268, 268, "12 above resting on it is meant: it stays"},
-        {plank, 283, 280, "its foot 3 below the neighbour's top: up to meet it"},
-        {crate, 304, 304, "not terrain: no snap"},
-    };
-    for (const Case& c : cases)
-    {
-        const Vector2F start = c.object == plank ? At(500, 100) : At(500, 200);
-        c.object->ForcePosition(start);
-        MoveCursor(builder, start.x.ToInt(), start.y.ToInt());
-        builder.BeginAction(MakeMoveAction(&builder, {c.object}));
-        MoveCursor(builder, 320, c.cursorY);
+        SCOPED_TRACE(cursorY);
+        plank->ForcePosition(At(500, 100));
+        MoveCursor(builder, 500, 100);
+        builder.BeginAction(MakeMoveAction(&builder, {plank}));
+        MoveCursor(builder, 320, cursorY);
         builder.GetCurrentAction()->Update();
-        EXPECT_EQ(c.object->GetPosition(), At(320, c.landsY)) << c.why;
+        EXPECT_EQ(plank->GetPosition(), At(320, cursorY));
         builder.FinishCurrentAction();
         Settle(builder);
-        EXPECT_EQ(c.object->GetPosition(), At(320, c.landsY)) << c.why << ": dropped there";
-        c.object->ForcePosition(start);
+        EXPECT_EQ(plank->GetPosition(), At(320, cursorY)) << "dropped there";
     }
     EXPECT_EQ(ground->GetPosition(), At(300, 300));
 }

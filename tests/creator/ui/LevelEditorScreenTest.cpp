@@ -8,6 +8,7 @@
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/edit/CreatorLinks.h"
 #include "creator/ui/PartFixture.h"
 #include "extensions/ExtensionSetup.h"
 #include "extensions/LevelEditorExtension.h"
@@ -135,9 +136,10 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 }
 
 // The radial menu of a selected platform and of a treat, in the middle and near each edge of
-// the screen: the shown buttons' rectangles lie on screen above the toolbar, apart from each
-// other and from the selected object's picture.
-TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSelection)
+// the screen: the ring stands on the object, its shown buttons on the ring widget's circle, apart
+// from each other and wholly where they can be clicked: on the screen, below the buttons along
+// the top and above the toolbar (the ring moves in near them).
+TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachOther)
 {
     LevelEditor editor(TestSupport::LevelContext());
     Use(editor);
@@ -155,14 +157,12 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                                    "RadialBringForwardButton",
                                    "RadialSendBackwardButton"};
     const Vector2 places[] = {{512, 340}, {30, 340}, {994, 340}, {512, 30},
-                              {512, 660}, {40, 40},  {984, 650}};
-    // The lowest edge of the buttons along the top (Menu, Play, the speeds, Save, Paste...).
+                              {512, 740}, {40, 40},  {984, 730}};
     float topBar = 0.0f;
-    for (const char* name : {"MenuButton", "SpeedSlowButton", "PlayButton", "PropertiesButton",
-                             "SaveButton", "SelectAllButton", "CopyButton", "PasteButton"})
-        if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
-            topBar = std::max(topBar, button->GetScreenPosition().y + button->GetHeight() / 2.0f);
+    for (const CreatorLinks::Box& box : editor.GetLinks().ButtonsAlongTop())
+        topBar = std::max(topBar, box.high.y);
     ASSERT_GT(topBar, 100.0f);
+    const float floor = editor.GetToolbarEdge();
     // A platform and a small item the player may be handed (the treats and the goal are locked
     // by their blueprints and show fewer buttons).
     for (const char* blueprint : {"platform", "treat_happy"})
@@ -178,8 +178,13 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             editor.SelectObject(object);
             editor.GetRing().Update();
             ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
-            const float w = object->GetWidth().ToFloat() * 0.5f;
-            const float h = object->GetHeight().ToFloat() * 0.5f;
+            const Vector2 centre = gui.FindWidget("RadialMenu")->GetScreenPosition();
+            // Round the object, moved in only near an edge, the top row or the toolbar.
+            EXPECT_LE(std::fabs(centre.x - at.x), 104.0f);
+            if (at.x > 104.0f && at.x < 920.0f && at.y > topBar + 104.0f && at.y < floor - 104.0f)
+            {
+                EXPECT_EQ(centre, at);
+            }
             std::vector<std::pair<Vector2, Vector2>> shown;
             for (const char* name : buttons)
             {
@@ -188,12 +193,11 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
                 if (button->IsHidden())
                     continue;
                 const Vector2 c = button->GetScreenPosition();
+                EXPECT_NEAR(std::hypot(c.x - centre.x, c.y - centre.y), 80.0f, 0.01f) << name;
                 const Vector2 a(c.x - 24.0f, c.y - 24.0f), b(c.x + 24.0f, c.y + 24.0f);
-                EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= 1024.0f && b.y <= 688.0f)
-                    << name << " off screen at " << c.x << ", " << c.y;
-                EXPECT_GE(a.y, topBar) << name << " over the buttons along the top";
-                EXPECT_FALSE(a.x < at.x + w && at.x - w < b.x && a.y < at.y + h && at.y - h < b.y)
-                    << name << " covers the selection";
+                EXPECT_TRUE(a.x >= -0.01f && a.y >= topBar - 0.01f && b.x <= 1024.01f &&
+                            b.y <= floor + 0.01f)
+                    << name << " out of view at " << c.x << ", " << c.y;
                 for (const auto& [oa, ob] : shown)
                     EXPECT_FALSE(a.x < ob.x && oa.x < b.x && a.y < ob.y && oa.y < b.y)
                         << name << " overlaps another button";
@@ -205,14 +209,6 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsNeitherOverlapNorCoverTheSele
             Send(editor, IET_Motion, at.x, at.y);
             Tick(1.0f / 60.0f, 2);
             EXPECT_EQ(editor.GetTooltip().GetTarget(), nullptr);
-        }
-    // Everything selected at once: the buttons still keep off the top row.
-    editor.SelectAll();
-    editor.GetRing().Update();
-    for (const char* name : buttons)
-        if (const Widget* button = gui.FindWidget(name); button && !button->IsHidden())
-        {
-            EXPECT_GE(button->GetScreenPosition().y - 24.0f, topBar) << "select all: " << name;
         }
 }
 
@@ -243,15 +239,19 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     Send(editor, IET_ButtonDown, at.x, at.y);
     ASSERT_NE(editor.GetCurrentAction(), nullptr);
     EXPECT_STREQ(editor.GetCurrentAction()->GetName(), "Rotate");
-    // A quarter turn round the platform, from above it to its right.
+    // A quarter turn round the platform, from the button on.
+    const float start = std::atan2(at.y - 400.0f, at.x - 500.0f);
+    const float radius = std::hypot(at.x - 500.0f, at.y - 400.0f);
+    ASSERT_GT(radius, 20.0f) << "the button stands on the platform's centre";
+    Vector2 hand = at;
     for (int i = 1; i <= 10; ++i)
     {
-        const float angle = 1.5707963f * float(i) / 10.0f;
-        Send(editor, IET_Motion, 500.0f + (400.0f - at.y) * std::sin(angle),
-             400.0f - (400.0f - at.y) * std::cos(angle));
+        const float angle = start + 1.5707963f * float(i) / 10.0f;
+        hand = Vector2(500.0f + radius * std::cos(angle), 400.0f + radius * std::sin(angle));
+        Send(editor, IET_Motion, hand.x, hand.y);
         editor.Update();
     }
-    Send(editor, IET_ButtonUp, 500.0f + (400.0f - at.y), 400.0f);
+    Send(editor, IET_ButtonUp, hand.x, hand.y);
     EXPECT_EQ(editor.GetCurrentAction(), nullptr);
     EXPECT_EQ(editor.GetHistory().Size(), undo + 1);
     EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";

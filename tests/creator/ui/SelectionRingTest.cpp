@@ -1,7 +1,8 @@
 // The selection's ring on the level editor's screen, with a stand-in for what it asks of the
 // Creator (the selection, the commands it starts, the mode's buttons, the level script): it
-// shows round a selection and tells the level script when it comes and goes, keeps away from
-// the toolbar, and its buttons start their actions only when one may begin.
+// shows round a selection and tells the level script when it comes and goes, stands on the
+// selection's mean position with the ring widget's layout, and its buttons start their actions
+// only when one may begin.
 #include "creator/ui/SelectionRing.h"
 
 #include "creator/LevelEditor.h"
@@ -10,9 +11,11 @@
 #include "creator/ui/PartFixture.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
+#include "gui/ParentExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -116,10 +119,39 @@ TEST_F(SelectionRingTest, ItComesRoundTheSelectionAndGoesTellingTheLevelScript)
     EXPECT_FALSE(editor->GetScreen().IsVisible("RadialMenu"));
     EXPECT_EQ(host.events.back(), "OnHideRadial");
 
-    // A selection at the toolbar's line is on its way into it: no ring.
+    // A selection over the toolbar keeps its ring.
     platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor->GetToolbarEdge()) + 4)));
     host.Select(*ring, {platform});
-    EXPECT_FALSE(ring->IsShown());
+    EXPECT_TRUE(ring->IsShown());
+}
+
+// The ring stands on the selection's mean position (in level units, summed and divided), its
+// shown buttons laid out by the ring widget: on its circle at equal steps from the right.
+TEST_F(SelectionRingTest, ItStandsOnTheMeanPositionWithTheRingWidgetsLayout)
+{
+    Object* first = Add("platform", 401, 300);
+    Object* second = Add("platform", 600, 420);
+    Object* third = Add("platform", 500, 301);
+    ASSERT_TRUE(first && second && third);
+    host.Select(*ring, {first, second, third});
+    ASSERT_TRUE(ring->IsShown());
+    const Widget* menu = editor->GetScreen().GetGUI().FindWidget("RadialMenu");
+    ASSERT_NE(menu, nullptr);
+    const Vector2F mean =
+        (first->GetPosition() + second->GetPosition() + third->GetPosition()) / Fixed(3);
+    EXPECT_EQ(menu->GetPosition(), mean.ToFloats());
+    std::vector<const Widget*> shown;
+    for (const auto& child : menu->GetExt<ParentExt>()->GetChildren())
+        if (!child->IsHidden())
+            shown.push_back(child.get());
+    ASSERT_FALSE(shown.empty());
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const float angle = 6.28318530717958647692f * float(i) / float(shown.size());
+        EXPECT_EQ(shown[i]->GetPosition(),
+                  Vector2(80.0f * std::cos(angle), 80.0f * std::sin(angle)))
+            << shown[i]->GetName();
+    }
 }
 
 TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
