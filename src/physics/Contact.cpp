@@ -211,7 +211,11 @@ bool FindContact(const PixelCollision& a, const PixelCollision& b, CollisionResp
         const bool bothOrNone = IsZero(moveA) == IsZero(moveB);
         const Vector2F stepA = (!IsZero(moveA) || bothOrNone) ? -(n * physics::Half) : Vector2F();
         const Vector2F stepB = (!IsZero(moveB) || bothOrNone) ? n * physics::Half : Vector2F();
-        for (int i = 0; i < MaxSeparationSteps && pair.Share(testA, testB); ++i)
+        // The shapes as they stand were found sharing a cell first thing (the test of the
+        // previous placement since is the one the tester remembers).
+        const bool asTheyStand = testA == a.position && testB == b.position;
+        for (int i = 0;
+             i < MaxSeparationSteps && ((i == 0 && asTheyStand) || pair.Share(testA, testB)); ++i)
             testA = testA + stepA, testB = testB + stepB;
     }
     const Vector2F normal = FinalNormal(n, relative, relativeLength);
@@ -232,9 +236,10 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
     if (!MasksOverlapBounds(*ms, *mm, s.position, m.position))
         return false;
     PairTester pair(*ms, *mm);
-    int best = pair.Count(s.position, m.position);
-    if (best <= 0)
+    const int first = pair.Count(s.position, m.position);
+    if (first <= 0)
         return false;
+    int best = first;
     const Vector2F move = m.position - m.previousPosition;
     Vector2F test = m.position, hit = test, freePos;
     bool haveFree = false;
@@ -289,7 +294,8 @@ bool FindContactWithStatic(const PixelCollision& s, const PixelCollision& m,
     {
         test = hit;
         const Vector2F step = n * physics::Half;
-        int count = pair.Count(s.position, test);
+        // Where the shape stands its count was taken first thing (and is the best so far).
+        int count = test == m.position ? first : pair.Count(s.position, test);
         for (int i = 0; i < MaxSeparationSteps && count > 0; ++i)
         {
             const Vector2F next = test + step;

@@ -160,10 +160,19 @@ Vector2F Model::GetFacing() const
     const Vector2F d = GetFacingParticle().GetPosition() - GetPositionParticle().GetPosition();
     if (!(d == m_facingFrom))
     {
-        m_facing = UnitOrX(d);
+        const Fixed length = fixed_math::sqrt(LengthSqr(d));
+        m_facing = length.IsNonZero()
+                       ? Vector2F(Fixed::Divide(d.x, length), Fixed::Divide(d.y, length))
+                       : Vector2F(1, 0);
         m_facingFrom = d;
+        m_facingLength = length;
     }
     return m_facing;
+}
+
+Fixed Model::FacingLength(const Vector2F& d) const
+{
+    return d == m_facingFrom ? m_facingLength : fixed_math::sqrt(LengthSqr(d));
 }
 
 Vector2F Model::GetLastFacing() const
@@ -308,7 +317,7 @@ void Model::HandleCollision(const CollisionResponse& r)
 {
     Vector2F d;
     if (MoveByResponse(r, d))
-        TurnByResponse(r, d, fixed_math::sqrt(LengthSqr(d)));
+        TurnByResponse(r, d, FacingLength(d));
 }
 
 void Model::HandleCollisionPair(Model& a, const CollisionResponse& ra, Model& b,
@@ -328,14 +337,17 @@ void Model::HandleCollisionPair(Model& a, const CollisionResponse& ra, Model& b,
     if (turnA && turnB)
     {
         Fixed lengthA, lengthB;
-        fixed_math::sqrt_pair(LengthSqr(da), LengthSqr(db), lengthA, lengthB);
+        if (da == a.m_facingFrom || db == b.m_facingFrom)
+            lengthA = a.FacingLength(da), lengthB = b.FacingLength(db);
+        else
+            fixed_math::sqrt_pair(LengthSqr(da), LengthSqr(db), lengthA, lengthB);
         a.TurnByResponse(ra, da, lengthA);
         b.TurnByResponse(rb, db, lengthB);
     }
     else if (turnA)
-        a.TurnByResponse(ra, da, fixed_math::sqrt(LengthSqr(da)));
+        a.TurnByResponse(ra, da, a.FacingLength(da));
     else if (turnB)
-        b.TurnByResponse(rb, db, fixed_math::sqrt(LengthSqr(db)));
+        b.TurnByResponse(rb, db, b.FacingLength(db));
 }
 
 bool Model::MoveByResponse(const CollisionResponse& r, Vector2F& d)

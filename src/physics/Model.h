@@ -142,6 +142,8 @@ private:
     };
 
     void MoveCollisionToPositionParticle();
+    // The length of the facing particle's offset d: the one GetFacing took when d is its offset.
+    Fixed FacingLength(const Vector2F& d) const;
     // HandleCollision in two parts: the wake, move and velocity, true when a turn follows (with
     // d the facing vector); then the turn, given d's length.
     bool MoveByResponse(const CollisionResponse& response, Vector2F& d);
@@ -167,10 +169,12 @@ private:
     State m_state;
     // Lets contacts notice this body's deletion.
     Util::LifeToken m_life;
-    // The last facing worked out and the particle offset it came from: the facing is read
-    // several times a step, mostly while the particles stand still.
+    // The last facing worked out, the particle offset it came from and that offset's length:
+    // the facing is read several times a step, mostly while the particles stand still, and a
+    // collision's turn needs the length of the same offset (a move takes both particles along).
     mutable Vector2F m_facingFrom;
     mutable Vector2F m_facing = Vector2F(1, 0);
+    mutable Fixed m_facingLength;
 };
 
 // Whether the closed rectangles of the two bodies' masks overlap; whether they share a cell.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -268,4 +269,44 @@ TEST(Model, PairOfResponsesEqualsTheTwoOneByOne)
             EXPECT_EQ(pair[k]->IsPhysicsEnabled(), one[k]->IsPhysicsEnabled());
         }
     }
+}
+
+TEST(Model, TurnsAlikeWhetherTheFacingWasReadBefore)
+{
+    // A collision's turn takes the length of the facing offset from the last facing read when
+    // the offset is the one read. Bodies read before (both, one or none, the move between taking
+    // both particles along) turn exactly as bodies never read.
+    const auto make = [](Vector2F at, Vector2F facingOffset)
+    {
+        auto body = AwakeBody(at);
+        body->GetFacingParticle().SetPosition(at + facingOffset);
+        return body;
+    };
+    const Vector2F offsets[2] = {Vector2F(Fixed(9.5), Fixed(3.25)),
+                                 Vector2F(Fixed(-2.75), Fixed(9.875))};
+    const CollisionResponse ra{Fixed(0.3), Vector2F(Fixed(9.75), Fixed(20.0)), Vector2F(0, -1),
+                               Vector2F(Fixed(0.5), Fixed(-1.25))};
+    const CollisionResponse rb{Fixed(-0.2), Vector2F(Fixed(18.5), Fixed(21.5)), Vector2F(0, -1),
+                               Vector2F(Fixed(-0.75), Fixed(0.25))};
+    std::vector<Vector2F> never;
+    for (int read = 0; read < 4; ++read)
+        for (bool paired : {false, true})
+        {
+            auto a = make(Vector2F(Fixed(10.25), Fixed(20.5)), offsets[0]);
+            auto b = make(Vector2F(Fixed(17.75), Fixed(21.125)), offsets[1]);
+            if (read & 1)
+                a->GetFacing();
+            if (read & 2)
+                b->GetFacing();
+            if (paired)
+                Model::HandleCollisionPair(*a, ra, *b, rb);
+            else
+                a->HandleCollision(ra), b->HandleCollision(rb);
+            const std::vector<Vector2F> facings = {a->GetFacingParticle().GetPosition(),
+                                                   b->GetFacingParticle().GetPosition()};
+            if (never.empty())
+                never = facings;
+            EXPECT_EQ(facings, never) << "read " << read << (paired ? ", paired" : ", one by one");
+            EXPECT_FALSE(facings[0] == Vector2F(Fixed(10.25), Fixed(20.5)) + offsets[0]);
+        }
 }

@@ -1,5 +1,6 @@
 // The reference scene settles and gives bit-identical states run after run and build after build.
 #include "physics/MaskQueries.h"
+#include "scenes/PlainScene.h"
 #include "scenes/TerrainScene.h"
 
 #include <cstdio>
@@ -14,9 +15,10 @@ constexpr uint64_t GoldenHash = 0x03f58878c9d16867ull;
 constexpr int GoldenBodies = 40;
 constexpr int GoldenSteps = 750;
 
-uint64_t RunScene(int bodies, int steps, int* atRest = nullptr)
+uint64_t RunScene(int bodies, int steps, int* atRest = nullptr,
+                  const scenes::Ground& ground = scenes::Bowl())
 {
-    scenes::TerrainScene scene(bodies);
+    scenes::TerrainScene scene(bodies, ground);
     for (int i = 0; i < steps; ++i)
         scene.Step();
     if (atRest)
@@ -28,15 +30,44 @@ uint64_t RunScene(int bodies, int steps, int* atRest = nullptr)
 TEST(PhysicsScene, CrowdedSceneKeepsItsPinnedHash)
 {
     // 100 bodies piled two or three deep never settle completely; 300 pile up against the ledge
-    // and keep each other moving (the benchmark's scenes). The hash after 300 steps pins every
-    // contact, separation and wake decision along the way.
+    // and keep each other moving (the benchmark's scenes), on the bowl and on the plain ground.
+    // The hash after 300 steps pins every contact, separation and wake decision along the way.
     const struct
     {
+        const scenes::Ground& ground;
         int bodies;
         uint64_t hash;
-    } cases[] = {{100, 0x10b6b49b97c32b58ull}, {300, 0x089fe8b78047d087ull}};
+    } cases[] = {{scenes::Bowl(), 100, 0x10b6b49b97c32b58ull},
+                 {scenes::Bowl(), 300, 0x089fe8b78047d087ull},
+                 {scenes::Plain(), 100, 0x288bccee1f65e723ull},
+                 {scenes::Plain(), 300, 0x69b6371ee1559feaull}};
     for (const auto& c : cases)
-        EXPECT_EQ(RunScene(c.bodies, 300), c.hash) << c.bodies << " bodies";
+        EXPECT_EQ(RunScene(c.bodies, 300, nullptr, c.ground), c.hash)
+            << c.ground.name << ", " << c.bodies << " bodies";
+}
+
+TEST(PhysicsScene, PlainGroundKeepsEveryBodyOutOfItsCorners)
+{
+    // The plain ground's filled corner: once 500 bodies are down (none higher than the ramp's
+    // top, y 440) no step lifts one above y 400, as the contact search's way out of a
+    // floor-and-wall corner would walk it up the wall (without the fill one goes at step 201); at
+    // the end each stands between the walls and above the ground.
+    scenes::TerrainScene scene(500, scenes::Plain());
+    for (int step = 0; step < 300; ++step)
+    {
+        scene.Step();
+        if (step < 100)
+            continue;
+        for (const auto& body : scene.Bodies())
+            ASSERT_GT(body->GetPosition().y, Fixed(400)) << "step " << step;
+    }
+    for (const auto& body : scene.Bodies())
+    {
+        const Vector2F p = body->GetPosition();
+        ASSERT_GE(p.x, Fixed(0));
+        ASSERT_LT(p.x, Fixed(1024));
+        EXPECT_LT(p.y, Fixed(scenes::PlainGroundTop(p.x.ToInt())));
+    }
 }
 
 TEST(PhysicsScene, TwoRunsGiveIdenticalRawState)

@@ -1,6 +1,8 @@
-// Reference scene shared by the physics tests and benchmarks: round bodies dropped into a
-// terrain bowl, stepped the way the game's simulation steps them (the physics world's step, the
-// bodies' shapes, the physics library's collision sweep), until they come to rest.
+// Reference scene shared by the physics tests and benchmarks: round bodies dropped onto a
+// ground, stepped the way the game's simulation steps them (the physics world's step, the
+// bodies' shapes, the physics library's collision sweep), until they come to rest. The ground is
+// the terrain bowl below unless a scene is handed another (scenes/PlainScene.h: a floor, two walls
+// and a ramp).
 #pragma once
 
 #include "physics/BodySweep.h"
@@ -62,6 +64,49 @@ inline void BuildTerrain(PixelCollision& terrain)
     }
 }
 
+// A corner of a convex piece of solid ground, in world units (y grows downward).
+struct GroundPoint
+{
+    int x;
+    int y;
+};
+using GroundPiece = std::vector<GroundPoint>;
+
+// What bodies fall on: how the terrain mask is filled; the surface's height at each column
+// between the walls (a body whose centre lies lower, or outside the walls at 0 and 1024, has left
+// the scene); the same solid as convex pieces down to the mask's bottom, for an engine that takes
+// polygons; and the bodies' restitution and frictions.
+struct Ground
+{
+    const char* name;
+    void (*build)(PixelCollision& terrain);
+    int (*top)(int x);
+    std::vector<GroundPiece> pieces;
+    Fixed restitution, staticFriction, kineticFriction;
+};
+
+// The bowl: the ground above, as it steps in twos on its slopes, and the same slopes as straight
+// pieces that reach a body's width under the flat ground beside them (where two pieces only met,
+// a circle that sank past their seam without a continuous pass was pushed out sideways and fell
+// through); its walls stand from y 0 down.
+inline const Ground& Bowl()
+{
+    static const Ground bowl{"terrain",
+                             BuildTerrain,
+                             GroundTop,
+                             {{{-50, 0}, {0, 0}, {0, 818}, {-50, 818}},
+                              {{0, 500}, {200, 600}, {216, 600}, {216, 818}, {0, 818}},
+                              {{200, 600}, {600, 600}, {600, 818}, {200, 818}},
+                              {{600, 560}, {616, 560}, {616, 818}, {600, 818}},
+                              {{616, 600}, {824, 600}, {824, 818}, {616, 818}},
+                              {{808, 600}, {824, 600}, {1024, 500}, {1024, 818}, {808, 818}},
+                              {{1024, 0}, {1074, 0}, {1074, 818}, {1024, 818}}},
+                             Fixed(0.25),
+                             Fixed(0.5),
+                             Fixed(0.3)};
+    return bowl;
+}
+
 class TerrainScene
 {
 public:
@@ -77,19 +122,22 @@ public:
         return positions;
     }
 
-    explicit TerrainScene(int bodyCount) : TerrainScene(GridPositions(bodyCount)) {}
+    explicit TerrainScene(int bodyCount, const Ground& ground = Bowl())
+        : TerrainScene(GridPositions(bodyCount), ground)
+    {
+    }
 
     // The scene seeds and draws from the deterministic generator over a physics world of its
     // own; its end puts back the generator.
-    explicit TerrainScene(const std::vector<Vector2F>& positions)
-        : m_gravity(Vector2F(0, 500)), m_savedMode(Random::GetMode())
+    explicit TerrainScene(const std::vector<Vector2F>& positions, const Ground& ground = Bowl())
+        : m_ground(ground), m_gravity(Vector2F(0, 500)), m_savedMode(Random::GetMode())
     {
         {
             RandomModeScope deterministic(true);
             m_savedState = Random::GetSeed("");
         }
         m_terrain = PixelCollision::CreateLevelMask();
-        BuildTerrain(*m_terrain);
+        ground.build(*m_terrain);
         FillCircleMask(m_source, BodyRadius);
         m_world.AddForce(&m_gravity);
         m_gravity.SetAppliedGravity(m_gravity.GetGravity());
@@ -99,9 +147,9 @@ public:
         {
             const Vector2F at = positions[i];
             auto body = std::make_unique<Model>(static_cast<int>(i) + 1, at);
-            body->SetRestitution(Fixed(0.25));
-            body->SetStaticFriction(Fixed(0.5));
-            body->SetKineticFriction(Fixed(0.3));
+            body->SetRestitution(ground.restitution);
+            body->SetStaticFriction(ground.staticFriction);
+            body->SetKineticFriction(ground.kineticFriction);
             body->ForcePosition(at);
             body->EnablePhysics();
             m_world.AddConstraint(&body->GetConstraint());
@@ -182,6 +230,7 @@ public:
     }
     const std::vector<std::unique_ptr<Model>>& Bodies() const { return m_bodies; }
     const PixelCollision& Terrain() const { return *m_terrain; }
+    const Ground& GetGround() const { return m_ground; }
     int Steps() const { return m_steps; }
 
 private:
@@ -195,6 +244,7 @@ private:
         m_sweep.Run(*m_terrain, StepLength, rules);
     }
 
+    const Ground& m_ground;
     GravityForce m_gravity;
     PhysicsWorld m_world;
     std::unique_ptr<PixelCollision> m_terrain;
