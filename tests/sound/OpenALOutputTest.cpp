@@ -3,6 +3,7 @@
 #include "sound/AudioOutput.h"
 #include "sound/SoundDecoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -88,9 +89,11 @@ TEST(OpenALOutput, VoicesPlayPauseAndEndOnTheNullDriver)
 
 // A voice started on the loopback device sounds from the first frame rendered after it, goes
 // on only as frames are rendered, however long the caller takes, and ends with its buffer.
+// Silence is what the library's dither leaves of 16-bit zeros: a step or two.
 TEST(OpenALOutput, ALoopbackVoicePlaysOnlyAsFramesAreRendered)
 {
     const int rate = 22050;
+    const auto heard = [](int16_t sample) { return std::abs(int(sample)) > 2; };
     std::unique_ptr<Sound::RenderedAudioOutput> output = Sound::OpenOpenALLoopbackOutput(rate);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->GetRate(), rate);
@@ -100,7 +103,7 @@ TEST(OpenALOutput, ALoopbackVoicePlaysOnlyAsFramesAreRendered)
     ASSERT_NE(voice, 0u);
     std::vector<int16_t> rendered;
     output->Render(100, rendered);
-    EXPECT_EQ(rendered, std::vector<int16_t>(200, 0)) << "nothing plays yet";
+    EXPECT_TRUE(std::none_of(rendered.begin(), rendered.end(), heard)) << "nothing plays yet";
 
     output->Play(voice);
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // longer than the tone
@@ -108,14 +111,15 @@ TEST(OpenALOutput, ALoopbackVoicePlaysOnlyAsFramesAreRendered)
     const size_t frames = tone.GetFrameCount();
     output->Render(frames / 2, rendered);
     EXPECT_FALSE(output->IsStopped(voice));
-    EXPECT_NE(rendered[200], 0) << "the tone starts on the first frame after Play";
+    EXPECT_GT(std::abs(int(rendered[200])), 1000)
+        << "the tone starts on the first frame after Play";
     output->Render(frames, rendered);
     EXPECT_TRUE(output->IsStopped(voice));
     ASSERT_EQ(rendered.size(), 2 * (100 + frames / 2 + frames));
     // Its frames, give or take the resampler's few, then silence.
     size_t last = 0;
     for (size_t i = 0; i < rendered.size(); ++i)
-        if (rendered[i] != 0)
+        if (heard(rendered[i]))
             last = i / 2;
     EXPECT_NEAR(double(last), double(100 + frames), 8.0);
     output->DestroyVoice(voice);
