@@ -112,6 +112,11 @@ if(VRIK_SANITIZE)
 else()
     set(VRIK_WHOLE_TEST_TIMEOUT 900)
 endif()
+# How long a test program may take to list its tests: CTest asks each before the run starts
+# (DISCOVERY_MODE PRE_TEST), and one that does not answer in time ends the whole run before any
+# test ran. GoogleTest's module gives 5 seconds; a sanitizer tree's programs starting on two busy
+# cores took longer. The bound only keeps a hung program from holding the run.
+set(VRIK_TEST_DISCOVERY_TIMEOUT 300)
 
 # vrik_test(<folder> [DEPS target...])
 # One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder> and its subfolders
@@ -131,6 +136,7 @@ function(vrik_test folder)
     vrik_test_definitions(${name}_tests)
     vrik_precompile(${name}_tests ALWAYS <gtest/gtest.h> <gmock/gmock.h>)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT ${VRIK_TEST_DISCOVERY_TIMEOUT}
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle)
     set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT ${VRIK_WHOLE_TEST_TIMEOUT}

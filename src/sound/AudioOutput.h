@@ -1,12 +1,14 @@
 // The audio output under the sound event system: sample buffers and the voices that play them.
 // The real output is OpenAL Soft; the silent output plays nothing and keeps each voice's state
-// for tests and for machines without an audio device.
+// for tests and for machines without an audio device; OpenAL Soft's loopback device mixes into
+// memory, at the pace its caller asks.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Sound
 {
@@ -85,7 +87,23 @@ private:
     uint32_t m_nextId = 1;
 };
 
+// An output that plays nothing by itself: Render mixes the next frames of every playing voice
+// into memory, so time passes for the voices only as frames are rendered. A caller that renders
+// one step's worth after each step hears each sound start where its step put it, however fast
+// the machine runs (tests listen to the game this way).
+class RenderedAudioOutput : public AudioOutput
+{
+public:
+    // Frames per second of what Render gives.
+    virtual int GetRate() const = 0;
+    // Appends `frames` interleaved stereo frames, 16-bit.
+    virtual void Render(size_t frames, std::vector<int16_t>& out) = 0;
+};
+
 // Opens the default device of OpenAL Soft (its driver chosen by its own configuration, such
 // as ALSOFT_DRIVERS); null, with a warning, when no device or context can be had.
 std::unique_ptr<AudioOutput> OpenOpenALOutput();
+// OpenAL Soft's mixer on its loopback device, rendering at `rate`; null, with a warning, when
+// the library has no loopback device or refuses the rate.
+std::unique_ptr<RenderedAudioOutput> OpenOpenALLoopbackOutput(int rate);
 } // namespace Sound

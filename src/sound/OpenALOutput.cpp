@@ -1,10 +1,12 @@
-// The audio output on OpenAL Soft: one buffer per decoded sound, one source per voice.
+// The audio output on OpenAL Soft: one buffer per decoded sound, one source per voice, on the
+// default device or on a loopback device that mixes when asked.
 #include "sound/AudioOutput.h"
 #include "sound/SoundDecoder.h"
 #include "util/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <climits>
 
 namespace Sound
@@ -23,19 +25,21 @@ bool CheckAL(int site)
     return false;
 }
 
-class OpenALOutput : public AudioOutput
+// The voices on a device's context, for either kind of output.
+template <class Output> class OpenALVoices : public Output
 {
 public:
-    OpenALOutput(ALCdevice* device, ALCcontext* context) : m_device(device), m_context(context) {}
+    using typename Output::BufferId;
+    using typename Output::VoiceId;
 
-    ~OpenALOutput() override
+    OpenALVoices(ALCdevice* device, ALCcontext* context) : m_device(device), m_context(context) {}
+
+    ~OpenALVoices() override
     {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_context);
         alcCloseDevice(m_device);
     }
-
-    const char* GetName() const override { return "OpenAL Soft"; }
 
     BufferId CreateBuffer(const SoundSamples& samples) override
     {
@@ -133,10 +137,52 @@ public:
         return state == AL_STOPPED || state == AL_INITIAL;
     }
 
-private:
+protected:
     ALCdevice* m_device;
     ALCcontext* m_context;
 };
+
+class OpenALOutput final : public OpenALVoices<AudioOutput>
+{
+public:
+    using OpenALVoices::OpenALVoices;
+    const char* GetName() const override { return "OpenAL Soft"; }
+};
+
+class OpenALLoopbackOutput final : public OpenALVoices<RenderedAudioOutput>
+{
+public:
+    OpenALLoopbackOutput(ALCdevice* device, ALCcontext* context, int rate,
+                         LPALCRENDERSAMPLESSOFT render)
+        : OpenALVoices(device, context), m_rate(rate), m_render(render)
+    {
+    }
+    const char* GetName() const override { return "OpenAL Soft loopback"; }
+    int GetRate() const override { return m_rate; }
+    void Render(size_t frames, std::vector<int16_t>& out) override
+    {
+        const size_t at = out.size();
+        out.resize(at + frames * 2);
+        m_render(m_device, out.data() + at, static_cast<ALCsizei>(frames));
+    }
+
+private:
+    int m_rate;
+    LPALCRENDERSAMPLESSOFT m_render;
+};
+
+// A context made current on the device; null (device closed, warning logged) when none can be.
+ALCcontext* MakeCurrentContext(ALCdevice* device, const ALCint* attributes)
+{
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (context && alcMakeContextCurrent(context) == ALC_TRUE)
+        return context;
+    Warning("Sound: the audio device gave no context; playing silently");
+    if (context)
+        alcDestroyContext(context);
+    alcCloseDevice(device);
+    return nullptr;
+}
 } // namespace
 
 std::unique_ptr<AudioOutput> OpenOpenALOutput()
@@ -147,17 +193,54 @@ std::unique_ptr<AudioOutput> OpenOpenALOutput()
         Warning("Sound: no audio device could be opened; playing silently");
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context || alcMakeContextCurrent(context) != ALC_TRUE)
-    {
-        Warning("Sound: the audio device gave no context; playing silently");
-        if (context)
-            alcDestroyContext(context);
-        alcCloseDevice(device);
+    ALCcontext* context = MakeCurrentContext(device, nullptr);
+    if (!context)
         return nullptr;
-    }
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     Printf("Sound: playing through %s\n", name ? name : "OpenAL");
     return std::make_unique<OpenALOutput>(device, context);
+}
+
+std::unique_ptr<RenderedAudioOutput> OpenOpenALLoopbackOutput(int rate)
+{
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE)
+    {
+        Warning("Sound: OpenAL has no loopback device");
+        return nullptr;
+    }
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    const auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* device = open && supported && render ? open(nullptr) : nullptr;
+    if (!device)
+    {
+        Warning("Sound: no loopback device could be opened");
+        return nullptr;
+    }
+    if (supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT) != ALC_TRUE)
+    {
+        Warning("Sound: the loopback device cannot render %d Hz", rate);
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    // Plain stereo whatever the local configuration asks of real devices: no head-related
+    // filtering, and no limiter (it holds the mix back by its look-ahead and bends loud parts).
+    // What is rendered is the mix as the game sets it.
+    // clang-format off
+    const ALCint attributes[] = {
+        ALC_FREQUENCY, rate,
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+        ALC_HRTF_SOFT, ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        0};
+    // clang-format on
+    ALCcontext* context = MakeCurrentContext(device, attributes);
+    if (!context)
+        return nullptr;
+    return std::make_unique<OpenALLoopbackOutput>(device, context, rate, render);
 }
 } // namespace Sound

@@ -18,12 +18,10 @@
 
 namespace SoundTest
 {
-// A WAV file of `seconds` of a sine tone, 16-bit PCM.
-inline std::vector<uint8_t> MakeToneWav(double seconds, int rate = 22050, int channels = 1,
-                                        double hz = 440.0, double amplitude = 0.5)
+// A WAV file of 16-bit PCM frames, `channels` samples each.
+inline std::vector<uint8_t> MakeWav(const std::vector<int16_t>& pcm, int rate, int channels)
 {
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    const uint32_t bytes = frames * channels * 2;
+    const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
     std::vector<uint8_t> out;
     auto put = [&](uint32_t v, int n)
     {
@@ -48,13 +46,25 @@ inline std::vector<uint8_t> MakeToneWav(double seconds, int rate = 22050, int ch
     put(16, 2);
     tag("data");
     put(bytes, 4);
+    for (int16_t s : pcm)
+        put(static_cast<uint16_t>(s), 2);
+    return out;
+}
+
+// A WAV file of `seconds` of a sine tone, 16-bit PCM.
+inline std::vector<uint8_t> MakeToneWav(double seconds, int rate = 22050, int channels = 1,
+                                        double hz = 440.0, double amplitude = 0.5)
+{
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::vector<int16_t> pcm;
+    pcm.reserve(size_t(frames) * channels);
     for (uint32_t i = 0; i < frames; ++i)
     {
         const double s = amplitude * std::sin(2 * 3.14159265358979 * hz * i / rate);
         for (int c = 0; c < channels; ++c)
-            put(static_cast<uint16_t>(static_cast<int16_t>(s * 32767)), 2);
+            pcm.push_back(static_cast<int16_t>(s * 32767));
     }
-    return out;
+    return MakeWav(pcm, rate, channels);
 }
 
 // Files by exact path; counts reads and releases.

@@ -1,9 +1,10 @@
-// A level played with real sound: OpenAL Soft's wave driver writes what the game plays to a
-// file while the level runs in real time, and each sound the run starts (the fan's hum, a treat
-// eaten, the hero turning scared, balls bouncing near and far from the hero) is found in the
-// file where its step put it, by matching the sound's own samples against the file. A bounce
-// far from the hero is there, and quieter than the same bounce beside it. A separate program,
-// as the driver is chosen once per process when the library starts.
+// A level played with real sound: OpenAL Soft's mixer renders what the game plays, one step's
+// worth of samples after each step (its loopback device), so the recording keeps the run's own
+// time at any machine speed. Each sound the run starts (the fan's hum, a treat eaten, the hero
+// turning scared, balls bouncing near and far from the hero) is found in the recording where
+// its step put it, by matching the sound's own samples against it. A bounce far from the hero
+// is there, and quieter than the same bounce beside it. The recording is written to the scratch
+// folder as a WAV file to listen to.
 #include "../sound/SoundTestSupport.h"
 #include "object/Object.h"
 #include "shell/ReplayRunner.h"
@@ -12,6 +13,7 @@
 #include "simulator/Simulator.h"
 #include "sound/AudioOutput.h"
 #include "sound/LuaLibSound.h"
+#include "sound/SoundBackend.h"
 #include "sound/SoundDecoder.h"
 #include "sound/SoundInterpreter.h"
 #include "support/SimulatorTestSupport.h"
@@ -19,7 +21,7 @@
 #include "util/CommandLine.h"
 #include "util/Log.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,22 +29,23 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
-#include <thread>
 
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kStepSeconds = 1.0 / 60.0;
+constexpr int kStepsPerSecond = 60;
+constexpr double kStepSeconds = 1.0 / kStepsPerSecond;
+constexpr int kRate = 44100;
+static_assert(kRate % kStepsPerSecond == 0, "each step renders whole frames");
 
 // One sound the run started, as the verbose log tells it.
 struct Played
 {
     std::string event;
     float volume = 0.0f;
-    uint32_t step = 0;
-    double seconds = 0.0; // since the output opened
+    uint32_t step = 0; // the steps done before the one that started it
+    // Where it starts in the recording: the step's samples follow those of the steps before.
+    double GetSeconds() const { return step * kStepSeconds; }
 };
 
 // Collects the "Sound: <event> at volume <v>" lines of the verbose log.
@@ -61,7 +64,6 @@ public:
         p.event = line.substr(head.size(), at - head.size());
         p.volume = std::strtof(line.c_str() + at + mid.size(), nullptr);
         p.step = step;
-        p.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         played.push_back(p);
         return true;
     }
@@ -70,7 +72,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return played;
     }
-    Clock::time_point start = Clock::now();
     uint32_t step = 0;
 
 private:
@@ -201,8 +202,7 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
 {
     const fs::path samples = fs::path(VRIK_BINARY_DIR) / "game" / "data" / "sound";
     ASSERT_TRUE(fs::exists(samples / "events.lua")) << "build the game data first";
-    const SoundTest::WaveDriverScope driver(TestSupport::MakeScratchDir("soundlevel"));
-    const std::string& wave = driver.GetWaveFile();
+    const std::string wave = TestSupport::MakeScratchDir("soundlevel") + "recording.wav";
     {
         char program[] = "soundlevel", verbose[] = "-verbose";
         char* argv[] = {program, verbose};
@@ -211,12 +211,20 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
 
     PlayedSounds log;
     std::vector<Played> played;
+    std::vector<int16_t> rendered;
     {
-        auto output = Sound::OpenOpenALOutput();
+        auto output = Sound::OpenOpenALLoopbackOutput(kRate);
         ASSERT_NE(output, nullptr);
-        log.start = Clock::now();
+        Sound::RenderedAudioOutput& mixer = *output;
         SoundInterpreterScope sound(
             std::make_unique<SoundInterpreter>(std::move(output), GameSoundFiles()));
+        Sound::SoundEventSystem& events = *sound.Get()->GetBackend().GetEventSystem();
+        // Fades and layer mixes move by a step's time, and the mixer renders the step's samples.
+        const auto step = [&]
+        {
+            events.Advance(kStepSeconds);
+            mixer.Render(kRate / kStepsPerSecond, rendered);
+        };
         RegisterOutputHandler(&log);
         // A level over that sound service (the fixture's was made before it, silent).
         TestSupport::LevelScope heard;
@@ -228,26 +236,22 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
             TestSupport::SourcePath("tests/soundlevel/data/fan_treat_emotion.vrk"));
         ASSERT_TRUE(LoadLevelForReplay(level, simulator, &kept));
         ASSERT_TRUE(LoadReplayFile(level, recorder));
-        // The run keeps to real time, as the driver writes in real time.
-        const Clock::time_point begin = Clock::now();
         PlayReplay(simulator, recorder, &kept,
                    [&](uint32_t steps)
                    {
-                       sound.Get()->Update();
+                       step();
                        log.step = steps;
-                       std::this_thread::sleep_until(
-                           begin + std::chrono::microseconds(int64_t(steps * kStepSeconds * 1e6)));
                    });
         simulator.Clear();
-        // Let the last sounds play out before the device closes.
-        for (int i = 0; i < 50; ++i)
-        {
-            sound.Get()->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // The last sounds play out.
+        for (int i = 0; i < kStepsPerSecond; ++i)
+            step();
         UnregisterOutputHandler(&log);
         played = log.Get();
     }
+    const std::vector<uint8_t> recorded = SoundTest::MakeWav(rendered, kRate, 2);
+    std::ofstream(wave, std::ios::binary)
+        .write(reinterpret_cast<const char*>(recorded.data()), std::streamsize(recorded.size()));
 
     // What the run played, by event (the first start of each) and the bounces.
     std::map<std::string, Played> first;
@@ -277,7 +281,8 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
                             {
                                 return o.event != "vrik2/Items/Fan/loop" &&
                                        (o.step != p.step || o.event != p.event) &&
-                                       o.seconds > p.seconds - 0.5 && o.seconds < p.seconds + 0.25;
+                                       o.step + kStepsPerSecond / 2 > p.step &&
+                                       o.step < p.step + kStepsPerSecond / 4;
                             });
     };
     const auto nearBounce =
@@ -290,21 +295,18 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
     ASSERT_NE(farBounce, bounces.end()) << "no bounce far from the hero";
     EXPECT_GT(farBounce->volume, 0.0f);
 
-    const Mono recording = Decode(SoundTest::ReadBytes(wave), wave);
+    const Mono recording = Decode(recorded, wave);
     ASSERT_GT(recording.rate, 0);
     ASSERT_GT(recording.samples.size(), size_t(recording.rate) * 5) << "the recording is short";
     const auto soundOf = [&](const char* file)
     { return Resample(Decode(SoundTest::ReadBytes(samples / file), file), recording.rate); };
-    // The mixer runs a little behind the clock, by the same time for every sound: the fan's
-    // hum, the run's first sound and alone then, gives that latency; each sound is then
-    // searched for within 40 ms of its place.
-    const Played& hum = first.at("vrik2/Items/Fan/loop");
-    const Match humMatch =
-        FindSound(recording, soundOf("items/fan_loop.wav"), hum.seconds - 0.1, hum.seconds + 0.5);
-    EXPECT_GT(humMatch.correlation, 0.5) << "the fan's hum is not in " << wave;
-    const double latency = humMatch.seconds - hum.seconds;
+    // Each sound starts with the samples of the step that started it: it is searched for
+    // there, give or take the mixer's resampling (a few samples).
     const auto find = [&](const Played& p, const std::vector<float>& sound)
-    { return FindSound(recording, sound, p.seconds + latency - 0.04, p.seconds + latency + 0.04); };
+    { return FindSound(recording, sound, p.GetSeconds() - 0.001, p.GetSeconds() + 0.001); };
+    const Played& hum = first.at("vrik2/Items/Fan/loop");
+    EXPECT_GT(find(hum, soundOf("items/fan_loop.wav")).correlation, 0.5)
+        << "the fan's hum at step " << hum.step << " is not in " << wave;
 
     const struct
     {
@@ -318,8 +320,8 @@ TEST_F(SoundLevelTest, EverySoundOfTheRunIsInTheRecordingAndFarOnesAreQuieter)
     {
         const Played& p = first.at(h.event);
         const Match m = find(p, soundOf(h.file));
-        EXPECT_GT(m.correlation, 0.5)
-            << h.event << " at step " << p.step << " (" << p.seconds << " s) is not in " << wave;
+        EXPECT_GT(m.correlation, 0.5) << h.event << " at step " << p.step << " (" << p.GetSeconds()
+                                      << " s) is not in " << wave;
         EXPECT_GT(m.gain, 0.05) << h.event;
     }
 

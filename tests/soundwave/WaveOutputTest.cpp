@@ -48,12 +48,17 @@ TEST(WaveOutput, AnEventPlayedThroughTheInterpreterReachesTheFile)
             });
         SoundInterpreter sound(std::move(output), std::move(files));
         sound.PlayPatch("vrik2/GUI/tone", 0, 0.0f, nullptr);
-        // The driver writes in real time; let the tone play out.
-        for (int i = 0; i < 60; ++i)
+        // The driver's thread mixes and writes in real time, as fast as the machine lets it:
+        // the tone has been written once the mixer has played it to its end (the device, closed
+        // after, writes what it mixed). The bound only keeps a broken driver from hanging.
+        const Sound::SoundEventSystem& events = *sound.GetBackend().GetEventSystem();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (events.GetLiveEventCount() > 0 && std::chrono::steady_clock::now() < giveUp)
         {
             sound.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        ASSERT_EQ(events.GetLiveEventCount(), 0u) << "the tone never played to its end";
     }
 
     const double peak = PeakOfWaveFile(wave);
