@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <lua.hpp>
 #include <string>
 #include <unordered_set>
@@ -48,9 +49,10 @@ Script::RunBudget::State* GetBudget(lua_State* L)
 struct Script::RunBudget::State
 {
     uint64_t left = 0;
-    double deadline = 0; // in GetThreadProcessorSeconds()
-    // What the deadline stands for: the time guard, or the end of the run's share.
-    RunFault deadlineFault = RunFault::Time;
+    double deadline = 0; // the time guard, in GetThreadProcessorSeconds()
+    // The end of the run's share of the game's time, on the clock (GetTimeSeconds); none
+    // without a share.
+    double shareDeadline = std::numeric_limits<double>::infinity();
     uint32_t charges = 0;
     uint32_t chargesPerClockRead = kChargesPerClockRead;
     size_t ceiling = static_cast<size_t>(-1);
@@ -131,8 +133,12 @@ RunFault Spend(lua_State* L, Script::RunBudget::State* budget, uint64_t cost)
         return RunFault::Interrupted;
     const bool readClock = cost > static_cast<uint64_t>(kHookInterval) ||
                            ++budget->charges % budget->chargesPerClockRead == 0;
-    if (readClock && GetThreadProcessorSeconds() >= budget->deadline)
-        return budget->deadlineFault;
+    if (!readClock)
+        return RunFault::None;
+    if (GetThreadProcessorSeconds() >= budget->deadline)
+        return RunFault::Time;
+    if (GetTimeSeconds() >= budget->shareDeadline)
+        return RunFault::Share;
     return RunFault::None;
 }
 
@@ -334,28 +340,29 @@ RunBudget::RunBudget(lua_State* L, const RunLimits& limits) : m_state(L)
         return;
     m_budget = new State;
     m_budget->left = limits.maxInstructions;
-    double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
-    const double processor = GetThreadProcessorSeconds();
+    const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
+    double shortest = seconds;
     if (limits.share)
     {
         // The time gone by since the last run earned the script its share of it back.
         RunShare& share = *limits.share;
         m_share = &share;
         m_startClock = GetTimeSeconds();
-        m_startProcessor = processor;
         if (share.lastEnd >= 0)
             share.excess = std::max(
                 0.0, share.excess - share.fraction * std::max(0.0, m_startClock - share.lastEnd));
-        const double allowed = std::max(0.0, share.maxExcess - share.excess);
-        if (allowed < seconds)
+        // A run's time goes over the share at (1 - fraction) of the clock's pace.
+        if (share.fraction < 1.0)
         {
-            seconds = allowed;
-            m_budget->deadlineFault = RunFault::Share;
+            const double allowed = std::max(0.0, share.maxExcess - share.excess) /
+                                   (1.0 - std::max(0.0, share.fraction));
+            m_budget->shareDeadline = m_startClock + allowed;
+            shortest = std::min(shortest, allowed);
         }
     }
-    m_budget->deadline = processor + seconds;
-    m_budget->chargesPerClockRead = static_cast<uint32_t>(
-        std::clamp(seconds * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
+    m_budget->deadline = GetThreadProcessorSeconds() + seconds;
+    m_budget->chargesPerClockRead = static_cast<uint32_t>(std::clamp(
+        shortest * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
     m_budget->ceiling = limits.memoryCeiling;
     m_budget->interrupted = limits.interrupted;
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
@@ -386,11 +393,11 @@ RunBudget::~RunBudget()
     lua_rawset(m_state, LUA_REGISTRYINDEX);
     if (m_share)
     {
-        // The run's processor time against its share of the time it took.
+        // The whole run is over the share but for the share of its own time.
         const double now = GetTimeSeconds();
-        const double used = GetThreadProcessorSeconds() - m_startProcessor;
-        m_share->excess = std::max(0.0, m_share->excess + used -
-                                            m_share->fraction * std::max(0.0, now - m_startClock));
+        const double took = std::max(0.0, now - m_startClock);
+        m_share->excess =
+            std::max(0.0, m_share->excess + (1.0 - std::min(1.0, m_share->fraction)) * took);
         m_share->lastEnd = now;
     }
     m_fault = m_budget->fault;

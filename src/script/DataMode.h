@@ -74,9 +74,11 @@ constexpr size_t kShortErrorLength = 160;
 std::string ShortErrorText(const std::string& error, const std::string& chunkName);
 
 // What the runs of one script together may take of the game's time, frame after frame (a level
-// script's functions are called on every frame): their processor time may run ahead of
-// `fraction` of the time gone by on the clock by at most `maxExcess` seconds. A run that would go
-// further ends (RunFault::Share). Kept by the runs themselves; a new script starts a new one.
+// script's functions are called on every frame): the time they take on the clock may run ahead
+// of `fraction` of all the time gone by by at most `maxExcess` seconds. A run that would go
+// further ends (RunFault::Share). Both are clock times, so a busy machine, which slows the runs
+// and the rest of the game alike, does not change the share. Kept by the runs themselves; a new
+// script starts a new one.
 struct RunShare
 {
     double fraction = 0.25;
@@ -131,8 +133,7 @@ private:
     size_t m_savedLimit = 0;
     uint64_t m_refusalsBefore = 0;
     RunShare* m_share = nullptr;
-    double m_startClock = 0;     // GetTimeSeconds at the start, with a share
-    double m_startProcessor = 0; // GetThreadProcessorSeconds at the start, with a share
+    double m_startClock = 0; // GetTimeSeconds at the start, with a share
 };
 
 // For library functions of a bounded state that do long work in C (the counted matcher): the

@@ -179,8 +179,8 @@ TEST_F(BoundedTable, AQuitRequestEndsTheRunningCall)
 // than its share of the time is stopped; one within its share never is.
 TEST_F(BoundedTable, RunsThatTakeMoreThanTheirShareAreStopped)
 {
-    // The runs take processor time only, so a share of nothing is passed on any machine, and
-    // the whole of the time never is, in twice as many runs.
+    // A share of nothing is passed on any machine, and the whole of the time never is, in twice
+    // as many runs.
     const auto runUntilStopped = [this](double fraction, int most)
     {
         Script::RunShare share;
