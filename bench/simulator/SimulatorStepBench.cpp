@@ -3,28 +3,23 @@
 // shelves and the game's terrain pieces, with 50 to 3000 objects, each with its script and
 // extensions: heroes, rollers, jumpers (whose scripts draw random numbers) and crates. Every
 // count starts all its objects in the world and keeps them there (the counter "live"). Prints steps
-// per second. The services are gone, and their scratch folder removed, before main returns: statics
-// the level's objects use are destroyed at exit, before a static would be.
-#include "animation/LuaLibAnimation.h"
-#include "extensions/ExtensionSetup.h"
+// per second. The level is made as a test makes one: handed what its step needs (the kit's
+// blueprints and message router), with nothing process-wide set up for it. The kit and the level
+// are gone, and their scratch folder removed, before main returns: statics the level's objects use
+// are destroyed at exit, before a static would be.
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "extensions/PositionExtension.h"
-#include "graphicsengine/SpriteManager.h"
-#include "graphicsengine/TextureManager.h"
-#include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
-#include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsConstants.h"
-#include "script/LuaLibManager.h"
+#include "scenes/LevelKit.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "util/Filepath.h"
 #include "util/Heap.h"
 #include "util/Log.h"
-#include "util/MessageRouter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -81,36 +77,21 @@ end
         }
         Filepath::RegisterAlias("DATA", dir);
         GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibAnimation();
-        InstallLuaLibObject();
-        TextureManager::Create();
-        SpriteManager::Create();
-        ObjectManager::Create();
-        if (!ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"))
+        kit.emplace();
+        if (!kit->IsOrdered())
             std::abort();
-        ExtensionRegistry::Create();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        MessageRouter::Create();
-        level = std::make_unique<RunningLevel>(LevelServices{
-            .blueprints = ObjectManager::GetInstance(), .messages = MessageRouter::GetInstance()});
+        level = std::make_unique<RunningLevel>(kit->Services());
     }
     ~Services()
     {
         level->GetSimulator().Clear();
         level.reset();
-        MessageRouter::Destroy();
-        ExtensionRegistry::Destroy();
-        UninstallGameplayExtensions();
-        ObjectManager::Destroy();
-        SpriteManager::Destroy();
-        TextureManager::Destroy();
-        LuaLibManager::Destroy();
+        kit.reset();
         std::filesystem::remove_all(dir);
     }
     std::string dir;
-    // The bench's level, as the game's running level.
+    // What the level is handed, and the bench's level, as the game's running level.
+    std::optional<scenes::LevelKit> kit;
     std::unique_ptr<RunningLevel> level;
 };
 
@@ -128,7 +109,7 @@ Simulator& Level()
 
 Object* Add(const char* blueprint, int x, int y)
 {
-    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    Object* object = SharedServices()->kit->Blueprints().CreateObject(blueprint);
     object->ForcePosition(Vector2F(x, y));
     if (auto* physics = object->GetExtension<PhysicsExtension>())
         physics->UpdateCollisionShape();

@@ -27,6 +27,8 @@ class WorldScreenFlow;
 class WorldServices;
 class ScreenViewer;
 class WorldTour;
+class WorldState;
+struct WorldEngine;
 namespace Anim
 {
 class Animation;
@@ -180,6 +182,10 @@ public:
     WorldServices& GetServices() { return *m_services; }
 
 private:
+    // The engine's services, as the World's services hand them.
+    WorldEngine Engine() const;
+    void SendView(const char* screen, const std::string& area) const;
+    void StopAllEffects() const;
     friend class Singleton<World>;
     World(std::unique_ptr<WorldServices> services, FrameClock clock);
     ~World();
@@ -265,7 +271,7 @@ private:
     void GiveUp();
     // The message for a level the Creator refused to open (or stopped while it was played),
     // and the way back to the map.
-    static std::string RefusalText(const std::string& reason, bool whilePlayed = false);
+    std::string RefusalText(const std::string& reason, bool whilePlayed = false) const;
     void RefuseLevel(const Filepath::Path& level, bool whilePlayed = false);
 
     void OnScreenTimer();
@@ -308,7 +314,7 @@ private:
     std::unique_ptr<WorldServices> m_services;
     std::unique_ptr<FrameScheduler> m_scheduler;
     WorldProgress m_progress;
-    std::unique_ptr<GameUtil::IGameState> m_gameState;
+    std::unique_ptr<WorldState> m_gameState;
     std::unique_ptr<WorldScreenFlow> m_flow;
     std::unique_ptr<WorldTour> m_tour;
     // A screen file shown on its own in place of the game's screens ("-screen <name>").
@@ -344,5 +350,6 @@ private:
     std::string m_failedPack;
 };
 
-// Module "World": makes the World over the engine's services and clock. World::Destroy ends it.
-bool InitWorldModule();
+// The module "World": the World over the engine's services given (the module tables' own) and
+// the clock of the process.
+bool InitWorldModule(std::unique_ptr<WorldServices> services);

@@ -140,8 +140,6 @@ public:
     bool IsCurrentLevelFirst() const override { return false; }
     // As the game's: a player's level is shown by the name its library holds.
     std::wstring GetLevelDisplayName(int kind, const char* fileName) const override;
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
     CustomLevelLibrary* GetLevelLibrary(int kind) override;
     std::string hub = "Forest";
     LevelManager* levels = nullptr;

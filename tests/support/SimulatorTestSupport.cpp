@@ -112,14 +112,13 @@ void ScriptHostFixture::SetUp()
     SimulatorFixture::SetUp();
     InstallLuaLibGame();
     InstallLuaLibExtensions();
-    m_previousHost = GameScript::GetInstalledHost();
     m_host = std::make_unique<SimulatorScriptHost>(m_simulator, Tray());
-    GameScript::SetHost(m_host.get());
+    m_simulator->SetScriptHost(m_host.get());
 }
 
 void ScriptHostFixture::TearDown()
 {
-    GameScript::SetHost(m_previousHost);
+    m_simulator->SetScriptHost(nullptr);
     m_host.reset();
     SimulatorFixture::TearDown();
 }

@@ -45,8 +45,8 @@ protected:
 };
 
 // The same, with object scripts that reach the game as the headless runner's do: the "Game"
-// and "Extensions" script libraries, and the runner's script host over the Simulator installed
-// for the test (collecting into the tray Tray() gives, none by default).
+// and "Extensions" script libraries, and the runner's script host over the Simulator handed to
+// the level for the test (collecting into the tray Tray() gives, none by default).
 class ScriptHostFixture : public SimulatorFixture
 {
 protected:
@@ -57,7 +57,6 @@ protected:
     virtual LevelCollectibles* Tray() { return nullptr; }
 
     std::unique_ptr<SimulatorScriptHost> m_host;
-    GameScriptHost* m_previousHost = nullptr;
 };
 
 // The common data's level "first_steps" and its golden replay, as the game ships them.
