@@ -157,4 +157,14 @@ void CloseTestWindow()
     SetDisplaySettingsStore(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+AchievementRecorder::AchievementRecorder() : m_previous(GetObjectScriptHooks().unlockAchievement)
+{
+    GetObjectScriptHooks().unlockAchievement = [this](const char* name)
+    { unlocked.push_back(name); };
+}
+
+AchievementRecorder::~AchievementRecorder()
+{
+    GetObjectScriptHooks().unlockAchievement = m_previous;
+}
 } // namespace SimulatorTest

@@ -7,10 +7,12 @@
 #include "support/AliasFixture.h"
 #include "support/TestLevel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameScriptHost;
 class LevelCollectibles;
@@ -57,6 +59,22 @@ protected:
     virtual LevelCollectibles* Tray() { return nullptr; }
 
     std::unique_ptr<SimulatorScriptHost> m_host;
+};
+
+// Records the achievements the objects' scripts unlock (the Object library's hook) while it
+// lives, and puts the hook it found back at its end.
+class AchievementRecorder
+{
+public:
+    AchievementRecorder();
+    ~AchievementRecorder();
+    AchievementRecorder(const AchievementRecorder&) = delete;
+    AchievementRecorder& operator=(const AchievementRecorder&) = delete;
+
+    std::vector<std::string> unlocked;
+
+private:
+    std::function<void(const char*)> m_previous;
 };
 
 // The common data's level "first_steps" and its golden replay, as the game ships them.
