@@ -219,7 +219,7 @@ void LevelEditor::ShowRadialItems()
         const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
                            platform->GetCustomBaseImage().empty();
         // The picture dialog offers ledges; a piece whose picture is its own shape (a slope,
-        // a cliff, a trapdoor) would lose that shape to one, so only a ledge takes another.
+        // a cliff) would lose that shape to one, so only a ledge takes another.
         const bool ledge =
             plain && HashString(object->GetName().c_str()) == HashString(Toolbar::kPlatform);
         ring.ShowButton("RadialPlatformPropertiesButton", ledge);
