@@ -83,7 +83,7 @@ void GuiFixture::SetUp()
     v.windowHeight = v.viewportHeight = 768;
     InputManager::Create(v);
     input = InputManager::GetInstance();
-    auto sound = std::make_unique<RecordingSound>(kProject);
+    auto sound = std::make_unique<RecordingSound>(kProject, 0.1);
     recording = sound.get();
     soundScope = std::make_unique<SoundInterpreterScope>(std::move(sound));
     screen = std::make_unique<GUIScreen>(recording);

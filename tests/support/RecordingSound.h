@@ -14,10 +14,17 @@
 
 namespace TestSupport
 {
+// The one event the game's screens play.
+inline constexpr const char* kClickProject = R"(
+Project = { name = "vrik2", events = {
+    { path = "vrik2/GUI/click", files = { "tone.wav" } },
+} }
+)";
+
 class RecordingSound : public SoundInterpreter
 {
 public:
-    explicit RecordingSound(const char* project, double toneSeconds = 0.1)
+    explicit RecordingSound(const char* project = kClickProject, double toneSeconds = 0.05)
         : SoundInterpreter(
               std::make_unique<Sound::SilentAudioOutput>(),
               std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{

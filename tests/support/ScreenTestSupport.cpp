@@ -27,12 +27,6 @@ namespace ScreenTest
 {
 namespace
 {
-// The one event the screens play.
-const char* const kProject = R"(
-Project = { name = "vrik2", events = {
-    { path = "vrik2/GUI/click", files = { "tone.wav" } },
-} }
-)";
 // Links every file under `from` into the same place under `to`, making the folders.
 void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to)
 {
@@ -91,7 +85,7 @@ void ScreenFixture::SetUpScreens(const std::string& dataArchive)
     v.windowHeight = v.viewportHeight = 768;
     InputManager::Create(v);
     input = InputManager::GetInstance();
-    auto recording = std::make_unique<RecordingSound>(kProject, 0.05);
+    auto recording = std::make_unique<RecordingSound>();
     sound = recording.get();
     soundScope = std::make_unique<SoundInterpreterScope>(std::move(recording));
     SetScreenFlow(&flow);
