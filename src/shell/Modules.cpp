@@ -71,6 +71,18 @@ template <class T> bool Drop(T* ModuleServices::*field, bool (*destroy)())
     return destroy();
 }
 
+// The start and stop of a row whose service is made by its class's Create without arguments
+// and ended by its Destroy, kept in the table's field meanwhile.
+template <class T, T* ModuleServices::*field> bool StartKept()
+{
+    return Keep(field, T::Create());
+}
+
+template <class T, T* ModuleServices::*field> bool StopKept()
+{
+    return Drop(field, &T::Destroy);
+}
+
 // ---- Core modules ----
 
 // APPDATA and CLOUD name the save root, then the entries of alias.lua, then LOG.
@@ -217,66 +229,19 @@ bool FinalizeWebClientModule()
     return true;
 }
 
-// The rows of the services made by their class's Create and ended by its Destroy, kept in the
-// table meanwhile.
-bool StartStringPool()
-{
-    return Keep(&ModuleServices::strings, StringPool::Create());
-}
-
-bool StopStringPool()
-{
-    return Drop(&ModuleServices::strings, &StringPool::Destroy);
-}
-
-bool StartScriptCache()
-{
-    return Keep(&ModuleServices::scriptCache, LuaObjectManager::Create());
-}
-
-bool StopScriptCache()
-{
-    return Drop(&ModuleServices::scriptCache, &LuaObjectManager::Destroy);
-}
-
-bool StartLibraries()
-{
-    return Keep(&ModuleServices::libraries, LuaLibManager::Create());
-}
-
-bool StopLibraries()
-{
-    return Drop(&ModuleServices::libraries, &LuaLibManager::Destroy);
-}
-
-bool StartRepository()
-{
-    return Keep(&ModuleServices::repository, RepoBrowser::Create());
-}
-
-bool StopRepository()
-{
-    return Drop(&ModuleServices::repository, &RepoBrowser::Destroy);
-}
-
-bool StartMessages()
-{
-    return Keep(&ModuleServices::messages, MessageRouter::Create());
-}
-
-bool StopMessages()
-{
-    return Drop(&ModuleServices::messages, &MessageRouter::Destroy);
-}
-
 const ModuleEntry kCoreModules[] = {
-    {"StringPool", StartStringPool, StopStringPool},
-    {"Lua Object Manager", StartScriptCache, StopScriptCache},
-    {"Lua Lib Manager", StartLibraries, StopLibraries},
+    {"StringPool", StartKept<StringPool, &ModuleServices::strings>,
+     StopKept<StringPool, &ModuleServices::strings>},
+    {"Lua Object Manager", StartKept<LuaObjectManager, &ModuleServices::scriptCache>,
+     StopKept<LuaObjectManager, &ModuleServices::scriptCache>},
+    {"Lua Lib Manager", StartKept<LuaLibManager, &ModuleServices::libraries>,
+     StopKept<LuaLibManager, &ModuleServices::libraries>},
     {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-    {"RepoBrowser", StartRepository, StopRepository},
+    {"RepoBrowser", StartKept<RepoBrowser, &ModuleServices::repository>,
+     StopKept<RepoBrowser, &ModuleServices::repository>},
     {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
-    {"Messaging System", StartMessages, StopMessages},
+    {"Messaging System", StartKept<MessageRouter, &ModuleServices::messages>,
+     StopKept<MessageRouter, &ModuleServices::messages>},
     {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
     {"Metrics System", InitializeMetricsSystemModule, FinalizeMetricsSystemModule},
     {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
@@ -383,16 +348,6 @@ bool FinalizeObjectManagerModule()
     return Drop(&ModuleServices::objects, &ObjectManager::Destroy);
 }
 
-bool InitializeExtensionRegistryModule()
-{
-    return Keep(&ModuleServices::extensions, ExtensionRegistry::Create());
-}
-
-bool FinalizeExtensionRegistryModule()
-{
-    return Drop(&ModuleServices::extensions, &ExtensionRegistry::Destroy);
-}
-
 // The gameplay extensions replace the registry's placeholders with their real classes.
 bool InitializeRegisterExtensions()
 {
@@ -490,8 +445,8 @@ const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-    {"Object Extension Manager", InitializeExtensionRegistryModule,
-     FinalizeExtensionRegistryModule},
+    {"Object Extension Manager", StartKept<ExtensionRegistry, &ModuleServices::extensions>,
+     StopKept<ExtensionRegistry, &ModuleServices::extensions>},
     {"Register Extensions", InitializeRegisterExtensions, nullptr},
     {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
     {"Sound Interpreter", InitializeSoundInterpreterModule, FinalizeSoundInterpreterModule},
@@ -524,15 +479,19 @@ bool DestroyImageManagersModule()
 std::vector<ModuleEntry> LevelModules(bool window)
 {
     std::vector<ModuleEntry> modules = {
-        {"Lua Object Manager", StartScriptCache, StopScriptCache},
-        {"Lua Lib Manager", StartLibraries, StopLibraries},
+        {"Lua Object Manager", StartKept<LuaObjectManager, &ModuleServices::scriptCache>,
+         StopKept<LuaObjectManager, &ModuleServices::scriptCache>},
+        {"Lua Lib Manager", StartKept<LuaLibManager, &ModuleServices::libraries>,
+         StopKept<LuaLibManager, &ModuleServices::libraries>},
         {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-        {"RepoBrowser", StartRepository, StopRepository},
+        {"RepoBrowser", StartKept<RepoBrowser, &ModuleServices::repository>,
+         StopKept<RepoBrowser, &ModuleServices::repository>},
     };
     if (window)
         modules.push_back(
             {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule});
-    modules.push_back({"Messaging System", StartMessages, StopMessages});
+    modules.push_back({"Messaging System", StartKept<MessageRouter, &ModuleServices::messages>,
+                       StopKept<MessageRouter, &ModuleServices::messages>});
     modules.push_back({"Lua Game Lib", InitializeLuaGameLibModule, Succeed});
     if (!window)
         modules.push_back(
@@ -541,8 +500,8 @@ std::vector<ModuleEntry> LevelModules(bool window)
         modules.end(),
         {
             {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-            {"Object Extension Manager", InitializeExtensionRegistryModule,
-             FinalizeExtensionRegistryModule},
+            {"Object Extension Manager", StartKept<ExtensionRegistry, &ModuleServices::extensions>,
+             StopKept<ExtensionRegistry, &ModuleServices::extensions>},
             {"Register Extensions", InitializeRegisterExtensions, nullptr},
             {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
             {nullptr, nullptr, nullptr},
