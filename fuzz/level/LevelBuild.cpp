@@ -28,6 +28,7 @@ struct Sink : LevelSink
 {
     void OnLevelProperties(const LevelProperties&, LuaTable&) override {}
     void AddObject(Object* object) override { objects.push_back(object); }
+    ObjectManager* GetBlueprints() override { return ObjectManager::GetInstance(); }
     std::vector<Object*> objects;
 };
 

@@ -121,9 +121,14 @@ bool Animation::IsHighResolution()
 
 Animation::Animation() = default;
 
-Animation::Animation(const std::string& path, int playback, bool keepNames)
+Animation::Animation(const std::string& path, int playback, bool keepNames, SpriteManager* sprites)
 {
-    Load(path, playback, keepNames);
+    Load(path, playback, keepNames, sprites);
+}
+
+SpriteManager* Animation::Sprites() const
+{
+    return m_sprites ? m_sprites : SpriteManager::GetInstance();
 }
 
 Animation::Animation(const Animation& source)
@@ -193,13 +198,16 @@ void Animation::CopyFrom(const Animation& source)
     m_path = source.m_path;
     m_playback = source.m_playback;
     m_framesReplaced = source.m_framesReplaced;
+    m_sprites = source.m_sprites;
     Register();
     ResetPlayState();
 }
 
-void Animation::Load(const std::string& rawPath, int playback, bool keepNames)
+void Animation::Load(const std::string& rawPath, int playback, bool keepNames,
+                     SpriteManager* sprites)
 {
     Unregister();
+    m_sprites = sprites;
     m_frames.clear();
     m_frameNames.clear();
     m_path.clear();
@@ -218,13 +226,14 @@ void Animation::Load(const std::string& rawPath, int playback, bool keepNames)
     if (const Animation* loaded = FindLoaded(path))
     {
         CopyFrom(*loaded);
+        m_sprites = sprites;
         SetPlayback(playback);
         return;
     }
     if (Filepath::GetExtension(path) == ".png")
     {
-        if (SpriteManager* sprites = SpriteManager::GetInstance())
-            if (SpritePtr sprite = sprites->GetSpriteWithOrigin(path, 0, 0))
+        if (SpriteManager* frames = Sprites())
+            if (SpritePtr sprite = frames->GetSpriteWithOrigin(path, 0, 0))
             {
                 m_frames.push_back(sprite);
                 if (keepNames)
@@ -305,7 +314,7 @@ bool Animation::ReadAnimFile(const uint8_t* data, size_t size, bool keepNames)
         }
         records.push_back(record);
     }
-    SpriteManager* sprites = SpriteManager::GetInstance();
+    SpriteManager* sprites = Sprites();
     for (const AnimRecord& record : records)
     {
         const std::string name = "DATA:" + record.name;
@@ -414,8 +423,8 @@ void Animation::ReadVersion2(ZipArchive& zip, LuaTable& table, bool keepNames)
         Warning("Frames not found in animation %s! Unable to load.", m_path.c_str());
         return;
     }
-    TextureManager* textures = TextureManager::GetInstance();
-    SpriteManager* sprites = SpriteManager::GetInstance();
+    SpriteManager* sprites = Sprites();
+    TextureManager* textures = sprites ? sprites->GetTextures() : nullptr;
     std::set<std::string> members;
     if (zip.GoToFirstFile())
         while (zip.GoToNextFile())
@@ -558,8 +567,8 @@ void Animation::ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames)
         ReportErrorf("Incorrectly formatted Version 3 anim %s frame count is 0?", m_path.c_str());
         return;
     }
-    TextureManager* textures = TextureManager::GetInstance();
-    SpriteManager* sprites = SpriteManager::GetInstance();
+    SpriteManager* sprites = Sprites();
+    TextureManager* textures = sprites ? sprites->GetTextures() : nullptr;
     if (!textures || !sprites)
         return;
     std::map<std::string, ImagePtr> images;
@@ -835,7 +844,7 @@ void Animation::Clear()
     UnloadSprites();
     m_frames.clear();
     m_framesReplaced = false;
-    if (SpriteManager* sprites = SpriteManager::GetInstance())
+    if (SpriteManager* sprites = Sprites())
         for (const std::string& name : m_frameNames)
             sprites->ReleaseSprite(name);
     m_frameNames.clear();

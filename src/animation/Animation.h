@@ -13,6 +13,7 @@
 #include <vector>
 
 class LuaTable;
+class SpriteManager;
 class ZipArchive;
 
 namespace Anim
@@ -49,8 +50,10 @@ public:
     static constexpr uint64_t kMaxDescriptionSize = 4u << 20;
 
     Animation();
-    // Loads `path` with the playback mode; keepNames records the frame names for Clear.
-    explicit Animation(const std::string& path, int playback = kForward, bool keepNames = false);
+    // Loads `path` with the playback mode; keepNames records the frame names for Clear. The
+    // frames come from the sprites given (null: the process's sprite manager).
+    explicit Animation(const std::string& path, int playback = kForward, bool keepNames = false,
+                       SpriteManager* sprites = nullptr);
     // Shares the source's frames (CopyFrom); distortions are not copied.
     Animation(const Animation& source);
     Animation& operator=(const Animation&) = delete;
@@ -58,10 +61,11 @@ public:
 
     std::unique_ptr<Animation> Clone() const;
 
-    // Loads from a path: ".png" image, "ANIM" frame list or zip frame set. A path already
-    // loaded by a live animation shares its frames. Problems are logged; the animation is then
-    // left with fewer or no frames.
-    void Load(const std::string& path, int playback = kForward, bool keepNames = false);
+    // Loads from a path: ".png" image, "ANIM" frame list or zip frame set, its frames from the
+    // sprites given (null: the process's). A path already loaded by a live animation shares its
+    // frames. Problems are logged; the animation is then left with fewer or no frames.
+    void Load(const std::string& path, int playback = kForward, bool keepNames = false,
+              SpriteManager* sprites = nullptr);
     // The same for file bytes already in memory (tests, tools, fuzzing); the path names the
     // animation and prefixes its zip member names. No registry lookup or entry.
     void LoadFromBytes(const std::string& path, const void* data, size_t size, int playback,
@@ -135,6 +139,8 @@ private:
     void ReadZip(const uint8_t* data, size_t size, bool keepNames);
     void ReadVersion2(ZipArchive& zip, LuaTable& table, bool keepNames);
     void ReadVersion3(ZipArchive& zip, LuaTable& table, bool keepNames);
+    // Where the frames come from: the sprites handed to the load, else the process's.
+    SpriteManager* Sprites() const;
 
     std::vector<SpritePtr> m_frames;
     std::vector<std::string> m_frameNames;
@@ -151,6 +157,7 @@ private:
     bool m_registered = false;
     // A frame was replaced: the frames differ from the file's and are never lent to a new load.
     bool m_framesReplaced = false;
+    SpriteManager* m_sprites = nullptr;
     Util::LifeToken m_life;
 };
 } // namespace Anim

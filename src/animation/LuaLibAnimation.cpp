@@ -103,8 +103,13 @@ void PushMotionModel(lua_State* L, MotionModel* model)
 }
 } // namespace Anim
 
+void InstallLuaLibAnimation(LuaLibManager& libraries)
+{
+    libraries.SetLibrary(std::make_unique<Anim::LuaLibAnimation>(), LuaLibManager::kAnimation);
+}
+
 void InstallLuaLibAnimation()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<Anim::LuaLibAnimation>(), LuaLibManager::kAnimation);
+        InstallLuaLibAnimation(*manager);
 }

@@ -1,6 +1,7 @@
 // The script library "Animation": the classes Animation, Motion and MotionModel for scripts.
 #pragma once
 
+class LuaLibManager;
 struct lua_State;
 
 namespace Anim
@@ -21,3 +22,5 @@ void PushMotionModel(lua_State* L, MotionModel* model);
 // Creates the library and places it in slot 0 of the script-library registry (which also puts
 // slot 0 on the default library list). Needs the registry; does nothing without it.
 void InstallLuaLibAnimation();
+// The same into the given library manager (a bench's or a test's own).
+void InstallLuaLibAnimation(LuaLibManager& libraries);

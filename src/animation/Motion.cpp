@@ -81,7 +81,7 @@ void Motion::AddAnimation(const char* name, const char* path, int minFreq, int m
     }
     auto entry = std::make_unique<AnimationEntry>();
     entry->name = name;
-    entry->animation = std::make_unique<Animation>(path, playback, false);
+    entry->animation = std::make_unique<Animation>(path, playback, false, m_sprites);
     entry->minFreq = lo;
     entry->maxFreq = hi;
     entry->counter = 0;

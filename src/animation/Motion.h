@@ -35,7 +35,8 @@ public:
         int savedCounter = 0;
     };
 
-    Motion() = default;
+    // Its animations' frames come from the sprites given (null: the process's).
+    explicit Motion(SpriteManager* sprites = nullptr) : m_sprites(sprites) {}
     Motion(const Motion&) = delete;
     Motion& operator=(const Motion&) = delete;
 
@@ -84,6 +85,7 @@ private:
     bool m_finished = false;
     AnimationEntry* m_savedCurrent = nullptr;
     bool m_savedFinished = false;
+    SpriteManager* m_sprites;
     Util::LifeToken m_life;
 };
 

@@ -39,7 +39,7 @@ void MotionModel::Load(LuaTable& table)
 void MotionModel::AddMotion(const char* name, LuaTable* table)
 {
     const std::string key = name ? name : "";
-    auto motion = std::make_unique<Motion>();
+    auto motion = std::make_unique<Motion>(m_sprites);
     if (table)
         motion->Load(*table);
     auto& slot = m_motions[key];

@@ -25,7 +25,8 @@ public:
         std::string name;
     };
 
-    MotionModel() = default;
+    // Its motions' frames come from the sprites given (null: the process's).
+    explicit MotionModel(SpriteManager* sprites = nullptr) : m_sprites(sprites) {}
     MotionModel(const MotionModel&) = delete;
     MotionModel& operator=(const MotionModel&) = delete;
 
@@ -73,6 +74,7 @@ private:
     std::string m_defaultMotionName;
     bool m_finishedThisUpdate = false;
     bool m_savedFinished = false;
+    SpriteManager* m_sprites;
     Util::LifeToken m_life;
 };
 } // namespace Anim

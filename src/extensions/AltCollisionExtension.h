@@ -15,19 +15,13 @@ class Animation;
 // Replaces the object's collision shape by the frames of one animation of its motion
 // "alt_collision" while the shown animation stays the same. The alternative is kept by its
 // name, not by a pointer into the motion model, so it survives a reload of the motions.
-class AltCollisionExtension final : public ObjectExtension<ET_AltCollision>
+class AltCollisionExtension final : public MarkerExtension<AltCollisionExtension, ET_AltCollision>
 {
 public:
-    explicit AltCollisionExtension(Object* owner) : ObjectExtension(owner) {}
-    AltCollisionExtension(const AltCollisionExtension& other) = default;
+    explicit AltCollisionExtension(Object* owner) : MarkerExtension(owner) {}
 
-    void LoadParams(LuaTable&) override {}
     // A clone starts without an alternative collision.
     std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
-    void Update(Fixed) override {}
-    bool DoesNotNeedUpdate() const override { return true; }
-    void Save(LuaTable&) override {}
-    void Load(LuaTable&) override {}
     void Reset() override { m_current = m_start; }
     void SaveStartState() override { m_start = m_current; }
 

@@ -24,7 +24,6 @@
 #include "extensions/WalkingExtension.h"
 #include "object/ExtensionRegistry.h"
 #include "object/ExtensionType.h"
-#include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectExtension.h"
 #include "object/ObjectHooks.h"
@@ -64,27 +63,24 @@ bool HitTestUsesBody(const Object& object)
     const auto* alt = object.GetExtension<AltCollisionExtension>();
     return !alt || !alt->HasCollisionImage();
 }
-} // namespace
 
-void InstallGameplayExtensions()
+// What this library's classes answer the objects and the Object library.
+ObjectHooks GameplayHooks()
 {
-    for (int i = 0; i < ExtensionClassCount; ++i)
-        SetExtensionFactory(ExtensionClasses[i].name, kFactories[i]);
-
-    GetObjectHooks().hitTestUsesBody = &HitTestUsesBody;
-    ObjectScriptHooks& script = GetObjectScriptHooks();
-    script.setCollisionsEnabled = [](Object* object, bool on)
+    ObjectHooks hooks;
+    hooks.hitTestUsesBody = &HitTestUsesBody;
+    hooks.setCollisionsEnabled = [](Object* object, bool on)
     {
         if (auto* physics = object->GetExtension<PhysicsExtension>())
             physics->SetCollisionsEnabled(on);
     };
-    script.isCollisionEnabled = [](Object* object)
+    hooks.isCollisionEnabled = [](Object* object)
     {
         const auto* physics = object->GetExtension<PhysicsExtension>();
         return physics && physics->IsCollisionEnabled();
     };
-    script.pushCollisionReports = &PushCollisionReports;
-    script.setAltCollision = [](Object* object, const std::string& name)
+    hooks.pushCollisionReports = &PushCollisionReports;
+    hooks.setAltCollision = [](Object* object, const std::string& name)
     {
         if (auto* alt = object->GetExtension<AltCollisionExtension>())
         {
@@ -96,19 +92,27 @@ void InstallGameplayExtensions()
         if (auto* physics = object->GetExtension<PhysicsExtension>())
             physics->UpdateCollisionShape();
     };
-    script.canCollide = [](Object* other, Object* self)
+    hooks.canCollide = [](Object* other, Object* self)
     { return CollisionFilter::CanCollide(other, self); };
+    return hooks;
+}
+} // namespace
+
+void InstallGameplayExtensions()
+{
+    for (int i = 0; i < ExtensionClassCount; ++i)
+        SetExtensionFactory(ExtensionClasses[i].name, kFactories[i]);
+    SetExtensionHooks(GameplayHooks());
+}
+
+void RegisterGameplayExtensions(ExtensionRegistry& registry)
+{
+    RegisterExtensionClasses(registry, kFactories, GameplayHooks());
 }
 
 void UninstallGameplayExtensions()
 {
     for (const ExtensionClassInfo& info : ExtensionClasses)
         SetExtensionFactory(info.name, nullptr);
-    GetObjectHooks().hitTestUsesBody = nullptr;
-    ObjectScriptHooks& script = GetObjectScriptHooks();
-    script.setCollisionsEnabled = nullptr;
-    script.isCollisionEnabled = nullptr;
-    script.pushCollisionReports = nullptr;
-    script.setAltCollision = nullptr;
-    script.canCollide = nullptr;
+    SetExtensionHooks(ObjectHooks());
 }

@@ -4,13 +4,6 @@
 #include "extensions/PhysicsExtension.h"
 #include "object/Object.h"
 
-std::unique_ptr<ObjectExtensionBase> FlippableExtension::Clone(Object* newOwner) const
-{
-    auto copy = std::make_unique<FlippableExtension>(*this);
-    copy->SetOwner(newOwner);
-    return copy;
-}
-
 void FlippableExtension::Flip()
 {
     Object* owner = GetOwner();

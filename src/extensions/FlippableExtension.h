@@ -4,21 +4,11 @@
 #include "object/ExtensionType.h"
 #include "object/ObjectExtension.h"
 
-#include <memory>
-
 // Its Flip is what the flip action of the level-building code calls.
-class FlippableExtension final : public ObjectExtension<ET_Flippable>
+class FlippableExtension final : public MarkerExtension<FlippableExtension, ET_Flippable>
 {
 public:
-    explicit FlippableExtension(Object* owner) : ObjectExtension(owner) {}
-    FlippableExtension(const FlippableExtension& other) = default;
-
-    void LoadParams(LuaTable&) override {}
-    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override;
-    void Update(Fixed) override {}
-    bool DoesNotNeedUpdate() const override { return true; }
-    void Save(LuaTable&) override {}
-    void Load(LuaTable&) override {}
+    explicit FlippableExtension(Object* owner) : MarkerExtension(owner) {}
 
     // Toggles the owner's flipped flag and rebuilds its collision shape.
     void Flip();

@@ -153,10 +153,15 @@ public:
 };
 } // namespace
 
+void InstallLuaLibExtensions(LuaLibManager& libraries)
+{
+    libraries.SetLibrary(std::make_unique<LuaLibExtensions>(), LuaLibManager::kExtensions);
+}
+
 void InstallLuaLibExtensions()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<LuaLibExtensions>(), LuaLibManager::kExtensions);
+        InstallLuaLibExtensions(*manager);
 }
 
 void PushCollisionReports(lua_State* L, Object* object)

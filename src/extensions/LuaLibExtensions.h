@@ -2,6 +2,7 @@
 // Object library's extension getters, with their methods and class-scope constants.
 #pragma once
 
+class LuaLibManager;
 class Object;
 struct lua_State;
 
@@ -9,6 +10,8 @@ struct lua_State;
 // of the seven, so it registers after the others in every new state). Needs the registry;
 // does nothing without it.
 void InstallLuaLibExtensions();
+// The same into the given library manager (a bench's or a test's own).
+void InstallLuaLibExtensions(LuaLibManager& libraries);
 
 // Marks the object's physics collision reports read and pushes a generic-for iterator over a
 // copy of the kept ones (as "CollisionReport" values); an empty iterator without the extension.

@@ -30,10 +30,9 @@ bool IsDecorName(const std::string& path)
 }
 
 // A centred whole-texture sprite of the picture (origin at the integer halves of its size).
-SpritePtr CentredSprite(const std::string& path)
+SpritePtr CentredSprite(const std::string& path, SpriteManager* sprites)
 {
-    TextureManager* textures = TextureManager::GetInstance();
-    SpriteManager* sprites = SpriteManager::GetInstance();
+    TextureManager* textures = sprites ? sprites->GetTextures() : nullptr;
     if (!textures || !sprites)
         return nullptr;
     const TexturePtr texture = textures->GetTexture(path);
@@ -156,7 +155,9 @@ void PlatformExtension::RefreshImage()
     Object* owner = GetOwner();
     if (!owner || m_baseImage.empty())
         return;
-    m_image = CentredSprite(m_baseImage);
+    // From the sprites the object was made with.
+    SpriteManager* sprites = owner->GetServices().Sprites();
+    m_image = CentredSprite(m_baseImage, sprites);
     Anim::MotionModel* model = owner->GetMotionModel();
     Anim::Motion* motion = model ? model->GetDefaultMotion() : nullptr;
     Anim::Animation* animation = motion ? motion->GetCurrentAnim() : nullptr;
@@ -169,6 +170,6 @@ void PlatformExtension::RefreshImage()
     RepoBrowser* repository = RepoBrowser::GetInstance();
     const Filepath::Path zonePath(hitZone);
     const bool hasZone = repository ? repository->Exists(zonePath) : Filepath::FileExists(zonePath);
-    m_hitZone = hasZone ? CentredSprite(hitZone) : nullptr;
+    m_hitZone = hasZone ? CentredSprite(hitZone, sprites) : nullptr;
     owner->SetCustomImage(m_hitZone.get());
 }

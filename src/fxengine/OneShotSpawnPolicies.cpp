@@ -118,28 +118,36 @@ const FXParticle& RingTemplates::Pick() const
     return *m_templates[static_cast<size_t>(index)].Get();
 }
 
+void RingBlock::Read(LuaTable& table, const std::function<void(LuaTable&)>& more)
+{
+    if (!table.PushTable("Explosion"))
+        return;
+    table.GetFloat("count", &count);
+    table.GetFloat("range", &range);
+    table.GetFloat("scale_speed", &scaleSpeed);
+    table.GetFloat("min_angular_velocity", &minAngularVelocity);
+    table.GetFloat("max_angular_velocity", &maxAngularVelocity);
+    table.GetColour("modulate_begin", &modulateBegin.r, &modulateBegin.g, &modulateBegin.b,
+                    &modulateBegin.a);
+    table.GetColour("modulate_delta", &modulateDelta.r, &modulateDelta.g, &modulateDelta.b,
+                    &modulateDelta.a);
+    more(table);
+    table.PopTable();
+}
+
 // ---- Explosion ----
 
 void ExplosionSpawnPolicy::Load(LuaTable& table)
 {
     m_templates.Load(table);
-    if (table.PushTable("Explosion"))
-    {
-        table.GetFloat("count", &m_count);
-        table.GetFloat("range", &m_range);
-        table.GetFloat("speed", &m_speed);
-        table.GetFloat("acceleration", &m_acceleration);
-        table.GetFloat("min_speed", &m_minSpeed);
-        table.GetFloat("scale_speed", &m_scaleSpeed);
-        table.GetFloat("scale", &m_scale);
-        table.GetFloat("min_angular_velocity", &m_minAngularVelocity);
-        table.GetFloat("max_angular_velocity", &m_maxAngularVelocity);
-        table.GetColour("modulate_begin", &m_modulateBegin.r, &m_modulateBegin.g,
-                        &m_modulateBegin.b, &m_modulateBegin.a);
-        table.GetColour("modulate_delta", &m_modulateDelta.r, &m_modulateDelta.g,
-                        &m_modulateDelta.b, &m_modulateDelta.a);
-        table.PopTable();
-    }
+    m_ring.Read(table,
+                [this](LuaTable& block)
+                {
+                    block.GetFloat("speed", &m_speed);
+                    block.GetFloat("acceleration", &m_acceleration);
+                    block.GetFloat("min_speed", &m_minSpeed);
+                    block.GetFloat("scale", &m_scale);
+                });
     m_pending = true;
 }
 
@@ -148,16 +156,16 @@ void ExplosionSpawnPolicy::Spawn(float, ParticleList& particles, const Vector2& 
 {
     if (m_pending)
     {
-        PlaceRing(m_count, m_range, emission, m_templates, particles,
+        PlaceRing(m_ring.count, m_ring.range, emission, m_templates, particles,
                   [this](FXParticle& particle, const Vector2&)
                   {
-                      particle.SetModulate(m_modulateBegin);
+                      particle.SetModulate(m_ring.modulateBegin);
                       const float k = m_scale + (FX::Rand01() - 0.5f);
                       const Vector2& s = particle.GetScale();
                       particle.SetScale(Vector2(s.x * k, s.y * k));
                       particle.ResetHistory();
                       particle.SetAngularVelocity(
-                          RandomBetween(m_minAngularVelocity, m_maxAngularVelocity));
+                          RandomBetween(m_ring.minAngularVelocity, m_ring.maxAngularVelocity));
                   });
         m_pending = false;
     }
@@ -166,8 +174,8 @@ void ExplosionSpawnPolicy::Spawn(float, ParticleList& particles, const Vector2& 
         const Vector2 p = particle->GetPosition();
         particle->SetPosition(p + Outward(p, emission) * m_speed);
         const Vector2& s = particle->GetScale();
-        particle->SetScale(Vector2(s.x * m_scaleSpeed, s.y * m_scaleSpeed));
-        Darken(*particle, m_modulateDelta);
+        particle->SetScale(Vector2(s.x * m_ring.scaleSpeed, s.y * m_ring.scaleSpeed));
+        Darken(*particle, m_ring.modulateDelta);
     }
     if (m_speed > m_minSpeed)
         m_speed -= m_acceleration;
@@ -180,26 +188,17 @@ void ExplosionSpawnPolicy::Spawn(float, ParticleList& particles, const Vector2& 
 void FountainSpawnPolicy::Load(LuaTable& table)
 {
     m_templates.Load(table);
-    if (table.PushTable("Explosion"))
-    {
-        table.GetFloat("count", &m_count);
-        table.GetFloat("range", &m_range);
-        table.GetFloat("min_speed", &m_minSpeed);
-        table.GetFloat("max_speed", &m_maxSpeed);
-        table.GetFloat2("gravity", &m_gravity.x, &m_gravity.y);
-        table.GetFloat2("initial_impulse", &m_initialImpulse.x, &m_initialImpulse.y);
-        table.GetFloat("friction", &m_friction);
-        table.GetFloat("scale_speed", &m_scaleSpeed);
-        table.GetFloat("min_scale", &m_minScale);
-        table.GetFloat("max_scale", &m_maxScale);
-        table.GetFloat("min_angular_velocity", &m_minAngularVelocity);
-        table.GetFloat("max_angular_velocity", &m_maxAngularVelocity);
-        table.GetColour("modulate_begin", &m_modulateBegin.r, &m_modulateBegin.g,
-                        &m_modulateBegin.b, &m_modulateBegin.a);
-        table.GetColour("modulate_delta", &m_modulateDelta.r, &m_modulateDelta.g,
-                        &m_modulateDelta.b, &m_modulateDelta.a);
-        table.PopTable();
-    }
+    m_ring.Read(table,
+                [this](LuaTable& block)
+                {
+                    block.GetFloat("min_speed", &m_minSpeed);
+                    block.GetFloat("max_speed", &m_maxSpeed);
+                    block.GetFloat2("gravity", &m_gravity.x, &m_gravity.y);
+                    block.GetFloat2("initial_impulse", &m_initialImpulse.x, &m_initialImpulse.y);
+                    block.GetFloat("friction", &m_friction);
+                    block.GetFloat("min_scale", &m_minScale);
+                    block.GetFloat("max_scale", &m_maxScale);
+                });
     m_pending = true;
 }
 
@@ -208,19 +207,19 @@ void FountainSpawnPolicy::Spawn(float dt, ParticleList& particles, const Vector2
 {
     if (m_pending)
     {
-        PlaceRing(m_count, m_range, emission, m_templates, particles,
+        PlaceRing(m_ring.count, m_ring.range, emission, m_templates, particles,
                   [this, &emission](FXParticle& particle, const Vector2& p)
                   {
                       particle.PickRandomFrame();
                       const Vector2 d = Outward(p, emission);
                       const float speed = RandomBetween(m_minSpeed, m_maxSpeed);
                       particle.SetVelocity(d * speed + m_initialImpulse);
-                      particle.SetModulate(m_modulateBegin);
+                      particle.SetModulate(m_ring.modulateBegin);
                       const float k = RandomBetween(m_minScale, m_maxScale);
                       particle.SetScale(Vector2(k, k));
                       particle.ResetHistory();
                       particle.SetAngularVelocity(
-                          RandomBetween(m_minAngularVelocity, m_maxAngularVelocity));
+                          RandomBetween(m_ring.minAngularVelocity, m_ring.maxAngularVelocity));
                   });
         m_pending = false;
     }
@@ -233,8 +232,8 @@ void FountainSpawnPolicy::Spawn(float dt, ParticleList& particles, const Vector2
         v += m_gravity * dt;
         particle->SetVelocity(v);
         const Vector2& s = particle->GetScale();
-        particle->SetScale(Vector2(s.x * m_scaleSpeed, s.y * m_scaleSpeed));
-        Darken(*particle, m_modulateDelta);
+        particle->SetScale(Vector2(s.x * m_ring.scaleSpeed, s.y * m_ring.scaleSpeed));
+        Darken(*particle, m_ring.modulateDelta);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "math/Colour.h"
 #include "math/Vector2.h"
 
+#include <functional>
 #include <vector>
 
 class FXBase;
@@ -33,6 +34,22 @@ private:
     std::vector<ParticleTemplate> m_templates;
 };
 
+// The "Explosion" block of Explosion and Fountain: the ring's size and how its particles spin,
+// shrink and darken.
+struct RingBlock
+{
+    float count = 30.0f;
+    float range = 15.0f;
+    float scaleSpeed = 0.99f;
+    float minAngularVelocity = 3.0f;
+    float maxAngularVelocity = 3.0f;
+    Colour modulateBegin{255, 255, 0, 255};
+    Colour modulateDelta{5, 10, 0, 255};
+    // Reads the fields from the current table's "Explosion" and, while it is current, lets
+    // `more` read the policy's own; nothing is read without the block.
+    void Read(LuaTable& table, const std::function<void(LuaTable&)>& more);
+};
+
 class ExplosionSpawnPolicy
 {
 public:
@@ -47,17 +64,11 @@ public:
 
 private:
     bool m_pending = true;
-    float m_count = 30.0f;
-    float m_range = 15.0f;
+    RingBlock m_ring;
     float m_speed = 2.0f;
     float m_acceleration = 0.5f;
     float m_minSpeed = 0.3f;
-    float m_scaleSpeed = 0.99f;
     float m_scale = 0.35f;
-    float m_minAngularVelocity = 3.0f;
-    float m_maxAngularVelocity = 3.0f;
-    Colour m_modulateBegin{255, 255, 0, 255};
-    Colour m_modulateDelta{5, 10, 0, 255};
     RingTemplates m_templates;
 };
 
@@ -73,20 +84,14 @@ public:
 
 private:
     bool m_pending = true;
-    float m_count = 30.0f;
-    float m_range = 15.0f;
+    RingBlock m_ring;
     float m_minSpeed = 2.0f;
     float m_maxSpeed = 2.0f;
     Vector2 m_gravity{0.0f, 0.0f};
     Vector2 m_initialImpulse{0.0f, 0.0f};
     float m_friction = 50.0f;
-    float m_scaleSpeed = 0.99f;
     float m_minScale = 0.35f;
     float m_maxScale = 0.35f;
-    float m_minAngularVelocity = 3.0f;
-    float m_maxAngularVelocity = 3.0f;
-    Colour m_modulateBegin{255, 255, 0, 255};
-    Colour m_modulateDelta{5, 10, 0, 255};
     RingTemplates m_templates;
 };
 

@@ -2,6 +2,7 @@
 // presentation of frames, thumbnails and the draw operations; and the functions that make it.
 #pragma once
 
+#include "graphicsengine/Camera.h"
 #include "graphicsengine/CollisionBitmap.h"
 #include "graphicsengine/RenderMath.h"
 #include "graphicsengine/TextureMesh.h"
@@ -68,7 +69,7 @@ struct PrimitiveVertex
 // window with an OpenGL 2.1 context); CreateGraphicsEngine makes it and GetInstance serves it.
 // Positions and sizes are in virtual screen units unless they say otherwise; every call is for
 // the main thread.
-class IGraphicsEngine : public Singleton<IGraphicsEngine>
+class IGraphicsEngine : public Singleton<IGraphicsEngine>, public Camera
 {
 public:
     // Null before the module "Graphics Engine" started and after it stopped.
@@ -112,8 +113,8 @@ public:
     void GetProjectionMatrix(Matrix4x3& out) const { out = GetProjection(); }
     virtual const Matrix4x3& GetProjection() const = 0;
     // Added to every sprite, mesh and text draw (not to primitives).
-    virtual void SetCameraOffset(const Vector2& offset) = 0;
-    virtual const Vector2& GetCameraOffset() const = 0;
+    void SetCameraOffset(const Vector2& offset) override = 0;
+    const Vector2& GetCameraOffset() const override = 0;
     // Renders the callback once and writes a raw "VRIK" thumbnail (107,376 bytes) to *file.
     // False, drawing nothing, for a null file.
     virtual bool CaptureThumbnail(const std::function<void()>& callback,

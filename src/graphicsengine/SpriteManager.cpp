@@ -15,6 +15,11 @@ std::string SpriteManager::KeyText(uint32_t pathHash, const std::array<int32_t, 
     return text;
 }
 
+TextureManager* SpriteManager::GetTextures() const
+{
+    return m_textures ? m_textures : TextureManager::GetInstance();
+}
+
 SpritePtr SpriteManager::Cache(const Key& key, SpritePtr sprite)
 {
     sprite->SetKey(static_cast<int32_t>(gfx::HashString(KeyText(key.pathHash, key.values))));
@@ -29,7 +34,7 @@ SpritePtr SpriteManager::GetSprite(const std::string& path)
     if (it != m_sprites.end())
         return it->second;
     auto sprite = std::make_shared<Sprite>();
-    TextureManager* textures = TextureManager::GetInstance();
+    TextureManager* textures = GetTextures();
     sprite->SetTexture(textures ? textures->GetTexture(path) : nullptr, nullptr);
     return Cache(key, sprite);
 }
@@ -41,7 +46,7 @@ SpritePtr SpriteManager::GetSpriteWithOrigin(const std::string& path, int x, int
     if (it != m_sprites.end())
         return it->second;
     auto sprite = std::make_shared<Sprite>();
-    TextureManager* textures = TextureManager::GetInstance();
+    TextureManager* textures = GetTextures();
     sprite->SetTextureWithOrigin(textures ? textures->GetTexture(path) : nullptr, x, y);
     return Cache(key, sprite);
 }
@@ -85,7 +90,7 @@ SpritePtr SpriteManager::GetAtlasSprite(const std::string& path, const std::vect
     auto it = m_sprites.find(key);
     if (it != m_sprites.end())
         return it->second;
-    TextureManager* textures = TextureManager::GetInstance();
+    TextureManager* textures = GetTextures();
     if (!textures)
         return nullptr;
     ImagePtr image = textures->FindImage(path);
@@ -113,7 +118,7 @@ void SpriteManager::ReleaseSprite(const std::string& path)
         return;
     it->second->Unload();
     m_sprites.erase(it);
-    if (TextureManager* textures = TextureManager::GetInstance())
+    if (TextureManager* textures = GetTextures())
     {
         textures->RemoveTexture(path);
         textures->RemoveImage(path);
@@ -125,7 +130,7 @@ bool SpriteManager::ReloadSprite(const std::string& path)
 {
     const Key key{gfx::PathHash(path), {}};
     auto it = m_sprites.find(key);
-    TextureManager* textures = TextureManager::GetInstance();
+    TextureManager* textures = GetTextures();
     if (it == m_sprites.end() || !textures)
         return false;
     textures->RemoveTexture(path);
@@ -141,6 +146,6 @@ void SpriteManager::PurgeUnshared()
     gfx::TickLoadingScreen();
     for (auto it = m_sprites.begin(); it != m_sprites.end();)
         it = it->second.use_count() == 1 ? m_sprites.erase(it) : std::next(it);
-    if (TextureManager* textures = TextureManager::GetInstance())
+    if (TextureManager* textures = GetTextures())
         textures->PurgeUnsharedTextures();
 }

@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+class TextureManager;
+
+// Over the texture manager its sprites' textures come from (null: the process's).
 class SpriteManager : public Singleton<SpriteManager>
 {
 public:
+    explicit SpriteManager(TextureManager* textures = nullptr) : m_textures(textures) {}
+    // The textures its sprites are made of (null when there are none).
+    TextureManager* GetTextures() const;
+
     // The whole-texture sprite of a path (loaded on first use).
     SpritePtr GetSprite(const std::string& path);
     // The whole-texture sprite with draw offset (x, y) on creation; a sprite already cached for
@@ -43,9 +50,6 @@ public:
     static std::string KeyText(uint32_t pathHash, const std::array<int32_t, 10>& values);
 
 private:
-    friend class Singleton<SpriteManager>;
-    SpriteManager() = default;
-
     struct Key
     {
         uint32_t pathHash;
@@ -59,4 +63,5 @@ private:
 
     // Keyed by the exact numbers, so two frames never share an entry by a hash collision.
     std::map<Key, SpritePtr> m_sprites;
+    TextureManager* m_textures;
 };

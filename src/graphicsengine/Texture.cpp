@@ -105,7 +105,8 @@ void Texture::BuildHitMask(int left, int top, int width, int height)
     }
 }
 
-std::shared_ptr<Texture> Texture::FromContainer(const void* data, size_t size)
+std::shared_ptr<Texture> Texture::FromContainer(const void* data, size_t size,
+                                                TextureManager* images)
 {
     const gfx::ByteReader r(data, size);
     int32_t imageOffset, imageSize, meshOffset, meshSize, maskOffset, maskSize;
@@ -145,7 +146,7 @@ std::shared_ptr<Texture> Texture::FromContainer(const void* data, size_t size)
         }
         const std::string file(reinterpret_cast<const char*>(name),
                                static_cast<const uint8_t*>(end) - name);
-        if (TextureManager* manager = TextureManager::GetInstance())
+        if (TextureManager* manager = images ? images : TextureManager::GetInstance())
             texture->m_image = manager->GetImage("DATA:" + file);
         if (!texture->m_image)
         {

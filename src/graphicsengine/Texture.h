@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class TextureManager;
 class Texture
 {
 public:
@@ -19,8 +20,10 @@ public:
     Texture(const ImagePtr& image, int left, int right, int bottom, int top, float x, float y);
 
     // The "QOXT" container reader. Null, with a warning, when a header value does not fit
-    // the bytes or the embedded image does not decode; the container's bytes are not kept.
-    static std::shared_ptr<Texture> FromContainer(const void* data, size_t size);
+    // the bytes or the embedded image does not decode; the container's bytes are not kept. An
+    // image it names is taken from `images` (null: the process's texture manager).
+    static std::shared_ptr<Texture> FromContainer(const void* data, size_t size,
+                                                  TextureManager* images = nullptr);
 
     // Keeps the image resident (not evictable), uploads it, then lets the repository drop
     // the loose-file copy of the texture's file.

@@ -39,7 +39,7 @@ TexturePtr TextureManager::LoadTexture(const std::string& path, bool containersO
         texture = std::make_shared<Texture>(image, false);
     else if (found && (!containersOnlyByMagic ||
                        gfx::ByteReader(bytes.data(), bytes.size()).HasMagic("QOXT")))
-        texture = Texture::FromContainer(bytes.data(), bytes.size());
+        texture = Texture::FromContainer(bytes.data(), bytes.size(), this);
     if (!texture)
     {
         if (containersOnlyByMagic)
@@ -92,7 +92,7 @@ TexturePtr TextureManager::CreateTextureFromMemory(const std::string& path, cons
     if (ImagePtr image = AddImageFromMemory(data, size, path))
         texture = std::make_shared<Texture>(image, highResolution);
     else
-        texture = Texture::FromContainer(data, size);
+        texture = Texture::FromContainer(data, size, this);
     if (!texture)
         return nullptr;
     texture->SetName(gfx::GetFileSource().toSystemPath(gfx::NormalisePath(path)));

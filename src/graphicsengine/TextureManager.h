@@ -17,6 +17,12 @@ class TextureManager : public Singleton<TextureManager>
 {
 public:
     using Progress = std::function<void()>;
+    // The game's is made by its graphics module; a bench or a test may make its own and hand
+    // it to a SpriteManager.
+    TextureManager() = default;
+    ~TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
     static constexpr const char* kDefaultPath = "DATA:Images/default.png";
 
     // The cached texture, else loaded from the file: an image, else a "QOXT" container. A
@@ -62,9 +68,6 @@ public:
     size_t GetImageCount() const { return m_images.size(); }
 
 private:
-    friend class Singleton<TextureManager>;
-    TextureManager() = default;
-    ~TextureManager();
     TexturePtr LoadTexture(const std::string& path, bool containersOnlyByMagic);
 
     using SubKey = std::array<int64_t, 8>;

@@ -115,6 +115,16 @@ void ButtonExt::SetDragVector(const Vector2& v)
 
 void ButtonExt::ActivateLeft()
 {
+    Fire(m_click);
+}
+
+void ButtonExt::ActivateRight()
+{
+    Fire(m_rightClick);
+}
+
+void ButtonExt::Fire(const Callback& button)
+{
     // A deferred activation of a widget disabled or hidden meanwhile ends here, and the button
     // takes presses again.
     if (m_owner->HasFlag(WF_Disabled | WF_Hidden))
@@ -125,25 +135,8 @@ void ButtonExt::ActivateLeft()
     if (m_autofocusing)
         if (GUIScreen* screen = GetScreen())
             screen->PushCapture(m_owner);
-    if (Callback callback = m_click)
-        callback(m_owner);
-    m_clickDownTimer = m_clickDownTime;
-    m_activationPending = false;
-    m_clicked = true;
-    m_clickUpTimer = m_clickUpTime;
-}
-
-void ButtonExt::ActivateRight()
-{
-    if (m_owner->HasFlag(WF_Disabled | WF_Hidden))
-    {
-        m_activationPending = false;
-        return;
-    }
-    if (m_autofocusing)
-        if (GUIScreen* screen = GetScreen())
-            screen->PushCapture(m_owner);
-    if (Callback callback = m_rightClick)
+    // A copy: the callback may replace the button's own.
+    if (Callback callback = button)
         callback(m_owner);
     m_clickDownTimer = m_clickDownTime;
     m_activationPending = false;

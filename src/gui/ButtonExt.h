@@ -58,6 +58,8 @@ public:
 private:
     bool OnFlickEvent(const UIEvent& event);
     bool Activate(int button);
+    // Runs that button's callback and starts the click animation (ActivateLeft, ActivateRight).
+    void Fire(const Callback& button);
     void PlaySound(int index);
 
     Util::WeakHandle<Widget> m_heldModal; // the dialog on top that holds the click's spring-back

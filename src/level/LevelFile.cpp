@@ -48,11 +48,6 @@ Object* LoadObject(LuaTable& table, const LevelObjectEntry& entry, ObjectManager
 }
 } // namespace
 
-ObjectManager* LevelSink::GetBlueprints()
-{
-    return ObjectManager::GetInstance();
-}
-
 bool BuildLevel(LevelDescription& level, LevelSink& sink)
 {
     if (!level.data)

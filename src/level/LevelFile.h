@@ -25,8 +25,8 @@ public:
     // manager's own store.
     virtual ObjectStore* GetObjectStore() { return nullptr; }
     // The blueprints the level's objects are made from (the running level's); null: none is
-    // made. By default the object manager's.
-    virtual ObjectManager* GetBlueprints();
+    // made.
+    virtual ObjectManager* GetBlueprints() = 0;
     // Right after the version check, with the "Level" table current in `level`.
     virtual void OnLevelProperties(const LevelProperties& properties, LuaTable& level) = 0;
     // After the properties, with "Level" current: the emotion manager's "EmotionManager".

@@ -10,6 +10,11 @@
 namespace
 {
 ExtensionFactory s_factories[ExtensionClassCount] = {};
+ObjectHooks& InstalledHooks()
+{
+    static ObjectHooks hooks;
+    return hooks;
+}
 } // namespace
 
 ExtensionRegistry::ExtensionRegistry() = default;
@@ -80,14 +85,31 @@ bool InitializeRegisterExtensionsModule()
     ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
     if (!registry)
         return false;
+    RegisterExtensionClasses(*registry);
+    return true;
+}
+
+void SetExtensionHooks(ObjectHooks hooks)
+{
+    InstalledHooks() = std::move(hooks);
+}
+
+void RegisterExtensionClasses(ExtensionRegistry& registry)
+{
+    RegisterExtensionClasses(registry, s_factories, InstalledHooks());
+}
+
+void RegisterExtensionClasses(ExtensionRegistry& registry, const ExtensionFactory* factories,
+                              const ObjectHooks& hooks)
+{
+    registry.SetHooks(hooks);
     for (int i = 0; i < ExtensionClassCount; ++i)
     {
         const ExtensionClassInfo& info = ExtensionClasses[i];
         std::unique_ptr<ObjectExtensionBase> prototype =
-            s_factories[i] ? s_factories[i]()
-                           : std::make_unique<PlaceholderExtension>(nullptr, info.type,
-                                                                    info.doesNotNeedUpdate);
-        registry->Register(info.name, std::move(prototype));
+            factories[i] ? factories[i]()
+                         : std::make_unique<PlaceholderExtension>(nullptr, info.type,
+                                                                  info.doesNotNeedUpdate);
+        registry.Register(info.name, std::move(prototype));
     }
-    return true;
 }

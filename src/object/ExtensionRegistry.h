@@ -1,6 +1,7 @@
 // The extension registry: one configured prototype per extension class, cloned per object.
 #pragma once
 
+#include "object/ObjectHooks.h"
 #include "util/Singleton.h"
 
 #include <memory>
@@ -41,8 +42,13 @@ public:
     const ObjectExtensionBase* FindPrototype(const std::string& name) const;
     size_t GetCount() const { return m_prototypes.size(); }
 
+    // What its classes answer the objects and the Object library (set as they register).
+    const ObjectHooks& GetHooks() const { return m_hooks; }
+    void SetHooks(ObjectHooks hooks) { m_hooks = std::move(hooks); }
+
 private:
     std::unordered_map<std::string, std::unique_ptr<ObjectExtensionBase>> m_prototypes;
+    ObjectHooks m_hooks;
 };
 
 // Init of the module "Register Extensions": registers the extension class of every kind
@@ -50,7 +56,15 @@ private:
 // prototype, any other a placeholder with the class's type id. Needs the registry; false
 // without it.
 bool InitializeRegisterExtensionsModule();
+// The same into the given registry (a bench's or a test's own), with the factories given
+// (index for index with ExtensionClasses) and their classes' hooks; without factories, the
+// installed ones and hooks.
+void RegisterExtensionClasses(ExtensionRegistry& registry);
+void RegisterExtensionClasses(ExtensionRegistry& registry, const ExtensionFactory* factories,
+                              const ObjectHooks& hooks);
 
 // Lets the library that implements an extension class supply its prototype factory; call
 // before the module "Register Extensions" runs. False for a name that is not an extension.
 bool SetExtensionFactory(const char* name, ExtensionFactory factory);
+// The hooks the installed classes answer with, given to the registry they register into.
+void SetExtensionHooks(ObjectHooks hooks);

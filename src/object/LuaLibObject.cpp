@@ -2,11 +2,11 @@
 #include "object/LuaLibObject.h"
 
 #include "animation/MotionModel.h"
+#include "object/ExtensionRegistry.h"
 #include "object/LuaLibObjectDetail.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectExtension.h"
-#include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
 #include "physics/MaskQueries.h"
 #include "physics/Model.h"
@@ -22,6 +22,14 @@
 
 namespace
 {
+// What the object's extension classes answer (the registry it was made with; none: neutral).
+const ObjectHooks& ClassHooks(const Object& object)
+{
+    static const ObjectHooks none;
+    const ExtensionRegistry* classes = object.GetServices().extensions;
+    return classes ? classes->GetHooks() : none;
+}
+
 class LuaLibObject : public LuaLib<LuaLibObject>
 {
 public:
@@ -92,8 +100,9 @@ void EnablePhysics(Object& object, bool on)
 
 void EnableCollisions(Object& object, bool on)
 {
-    if (object.GetExtension(ET_Physics) && GetObjectScriptHooks().setCollisionsEnabled)
-        GetObjectScriptHooks().setCollisionsEnabled(&object, on);
+    const ObjectHooks& hooks = ClassHooks(object);
+    if (object.GetExtension(ET_Physics) && hooks.setCollisionsEnabled)
+        hooks.setCollisionsEnabled(&object, on);
 }
 
 void WakeUpPhysics(Object& object)
@@ -127,8 +136,8 @@ void SetAltCollision(Object& object, const char* name)
         Warning("No AltCollisionExtension! Ignoring...");
         return;
     }
-    if (GetObjectScriptHooks().setAltCollision)
-        GetObjectScriptHooks().setAltCollision(&object, name);
+    if (const ObjectHooks& hooks = ClassHooks(object); hooks.setAltCollision)
+        hooks.setAltCollision(&object, name);
 }
 
 int EmptyIterator(lua_State*)
@@ -143,8 +152,8 @@ Script::Pushed GetCollisionReports(Object& object, lua_State* L)
         Warning("Object %s has no physics extension", object.GetName().c_str());
         throw Script::ArgumentError("Error calling Object:GetCollisionReports");
     }
-    if (GetObjectScriptHooks().pushCollisionReports)
-        GetObjectScriptHooks().pushCollisionReports(L, &object);
+    if (const ObjectHooks& hooks = ClassHooks(object); hooks.pushCollisionReports)
+        hooks.pushCollisionReports(L, &object);
     else
         lua_pushcfunction(L, EmptyIterator);
     return {};
@@ -158,7 +167,7 @@ bool IsPhysicsEnabled(const Object& object)
 
 bool IsCollisionEnabled(Object& object)
 {
-    const ObjectScriptHooks& hooks = GetObjectScriptHooks();
+    const ObjectHooks& hooks = ClassHooks(object);
     return object.GetExtension(ET_Physics) && hooks.isCollisionEnabled &&
            hooks.isCollisionEnabled(&object);
 }
@@ -169,6 +178,7 @@ void ResolveEjection(Object& self, Object& ejector, const Vector2F& start, const
                      const Vector2F& offset)
 {
     const ObjectScriptHooks& hooks = GetObjectScriptHooks();
+    const ObjectHooks& classes = ClassHooks(self);
 
     static const int32_t whale = static_cast<int32_t>(HashString("whale"));
     static const int32_t yakky = static_cast<int32_t>(HashString("yakky"));
@@ -193,17 +203,14 @@ void ResolveEjection(Object& self, Object& ejector, const Vector2F& start, const
             hit = true;
         }
     }
-    std::vector<Object*> objects;
-    if (hooks.objectsInPlay)
-        objects = hooks.objectsInPlay();
-    else if (ObjectManager* manager = ObjectManager::GetInstance())
-        objects = manager->GetObjects();
+    const std::vector<Object*> objects =
+        hooks.objectsInPlay ? hooks.objectsInPlay() : std::vector<Object*>();
     for (Object* other : objects)
     {
         if (!other || other == &ejector || other == &self || !other->IsVisible() ||
             other->GetExtension(ET_Platform))
             continue;
-        if (hooks.canCollide && !hooks.canCollide(other, &self))
+        if (classes.canCollide && !classes.canCollide(other, &self))
             continue;
         if (MaskCastRay(other->GetModel()->GetCollision(), p0, p1, point, false))
         {
@@ -289,10 +296,15 @@ ObjectScriptHooks& GetObjectScriptHooks()
     return hooks;
 }
 
+void InstallLuaLibObject(LuaLibManager& libraries)
+{
+    libraries.SetLibrary(std::make_unique<LuaLibObject>(), LuaLibManager::kObject);
+}
+
 void InstallLuaLibObject()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<LuaLibObject>(), LuaLibManager::kObject);
+        InstallLuaLibObject(*manager);
 }
 
 void PushScriptObject(lua_State* L, Object* object)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class LuaLibManager;
 struct lua_State;
 class Object;
 class ObjectExtensionBase;
@@ -12,6 +13,8 @@ class PixelCollision;
 
 // Creates the library and places it in its slot of the library registry. Needs the registry.
 void InstallLuaLibObject();
+// The same into the given library manager (a bench's or a test's own).
+void InstallLuaLibObject(LuaLibManager& libraries);
 
 // Pushes a checked reference to the object (nil for null). A script holding it after the
 // object is deleted gets a script error from every method but IsValid.
@@ -21,8 +24,9 @@ Object* ToScriptObject(lua_State* L, int index);
 // True for a reference made by PushScriptObject, live or not.
 bool IsScriptObject(lua_State* L, int index);
 
-// What the Object library needs from the layers above it. The extensions library, the effects
-// and the game flow install these; an empty hook gives the neutral answer noted beside it.
+// What the Object library needs from the layers above it besides the extension classes (those
+// an object's registry answers, ObjectHooks): the effects and the game flow install these; an
+// empty hook gives the neutral answer noted beside it.
 struct ObjectScriptHooks
 {
     // Pushes one script value for an extension. Empty: the extension as its bound class
@@ -31,20 +35,10 @@ struct ObjectScriptHooks
     std::function<void(lua_State*, ObjectExtensionBase*)> pushExtension;
     // Spawns an effect owned by the object and pushes its handle. Empty: nil.
     std::function<void(lua_State*, Object*, const char*)> createEffect;
-    // PhysicsExtension operations, called only when the object has one. Empty: nothing,
-    // collisions reported off, no reports.
-    std::function<void(Object*, bool)> setCollisionsEnabled;
-    std::function<bool(Object*)> isCollisionEnabled;
-    // Marks the reports read and pushes an iterator function over them (one value).
-    std::function<void(lua_State*, Object*)> pushCollisionReports;
-    // AltCollisionExtension set (non-empty name) or clear (empty), then the shape update.
-    std::function<void(Object*, const std::string&)> setAltCollision;
-    // The level terrain and the objects in play, for ResolveEjection. Empty: no terrain and
-    // the object manager's objects.
+    // The level terrain and the objects in play, for ResolveEjection. Empty: no terrain and no
+    // objects (no level is current).
     std::function<const PixelCollision*()> terrain;
     std::function<std::vector<Object*>()> objectsInPlay;
-    // Whether `self` can collide with `other`. Empty: any two different objects can.
-    std::function<bool(Object* other, Object* self)> canCollide;
     // Unlocks one achievement with progress 1 of 1. Empty: nothing.
     std::function<void(const char*)> unlockAchievement;
 };

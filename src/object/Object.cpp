@@ -12,7 +12,6 @@
 #include "object/LevelRunning.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectExtension.h"
-#include "object/ObjectHooks.h"
 #include "object/ObjectRandomScope.h"
 #include "object/ObjectScript.h"
 #include "physics/BitMask.h"
@@ -55,18 +54,13 @@ const std::string& EmptyName()
 }
 } // namespace
 
-ObjectHooks& GetObjectHooks()
-{
-    static ObjectHooks hooks;
-    return hooks;
-}
-
-Object::Object(int guid)
+Object::Object(int guid, const ObjectServices& services)
     : m_facing(Fixed(1), Fixed(0)), m_seed(static_cast<uint32_t>(guid) + SeedOffset),
       m_scale(Fixed(1), Fixed(1)), m_body(std::make_unique<Model>(guid, Vector2F())),
-      m_script(std::make_unique<LuaTable>()), m_guid(guid), m_serial(NextSerial())
+      m_services(services), m_script(std::make_unique<LuaTable>()), m_guid(guid),
+      m_serial(NextSerial())
 {
-    ObjectScript::CreateState(*m_script);
+    ObjectScript::CreateState(*m_script, m_services.libraries);
 }
 
 Object::~Object()
@@ -98,7 +92,7 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     gfx::TickLoadingScreen();
     ObjectRandomScope scope(this);
 
-    ObjectScript::CreateState(*m_script);
+    ObjectScript::CreateState(*m_script, m_services.libraries);
     // What was noted of the closed state's Update call is gone with it.
     m_updateCall = {};
     m_scriptBytesAfterCollection = 0;
@@ -129,7 +123,7 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
         m_flags |= OF_SkipExtensionUpdates;
 
     // A clone runs InitScript again: the new model replaces any earlier one.
-    m_motionModel = std::make_unique<Anim::MotionModel>();
+    m_motionModel = std::make_unique<Anim::MotionModel>(m_services.sprites);
     m_motionModel->Load(*m_script);
     m_backdrop.reset();
     m_backdropPath.clear();
@@ -172,7 +166,7 @@ ObjectExtensionBase* Object::SetExtension(std::unique_ptr<ObjectExtensionBase> e
 
 void Object::AddExtensions(LuaTable& table)
 {
-    ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
+    const ExtensionRegistry* registry = m_services.extensions;
     if (!table.PushTable("Extensions"))
         return;
     bool physicsSetApart = false;
@@ -572,7 +566,8 @@ SpritePtr Object::GetBackdropFrame()
         return SpritePtr();
     // A path that does not load leaves an animation without frames, tried once.
     if (!m_backdrop)
-        m_backdrop = std::make_unique<Anim::Animation>(m_backdropPath);
+        m_backdrop = std::make_unique<Anim::Animation>(m_backdropPath, Anim::Animation::kForward,
+                                                       false, m_services.sprites);
     return m_backdrop->GetCurrentSprite();
 }
 
@@ -607,9 +602,9 @@ bool Object::ContainsPoint(const Vector2F& point, Fixed radius) const
         return false;
     // The physics extension keeps the body's mask matched to the frame and facing, unless its
     // collisions are off or an alternative collision image stands in for the frame.
-    const ObjectHooks& hooks = GetObjectHooks();
+    const ObjectHooks* hooks = m_services.extensions ? &m_services.extensions->GetHooks() : nullptr;
     if (!m_customImage && m_extensions[ET_Physics] &&
-        (!hooks.hitTestUsesBody || hooks.hitTestUsesBody(*this)))
+        (!hooks || !hooks->hitTestUsesBody || hooks->hitTestUsesBody(*this)))
         return m_body->IsCircleSolid(point, radius);
 
     SpritePtr frame;

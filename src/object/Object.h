@@ -5,6 +5,7 @@
 #include "math/Vector2F.h"
 #include "object/ExtensionType.h"
 #include "object/ObjectHandle.h"
+#include "object/ObjectServices.h"
 #include "script/LuaTable.h"
 
 #include <cstdint>
@@ -41,8 +42,10 @@ enum ObjectFlag : uint8_t
 class Object
 {
 public:
-    // Builds the fields and the body (a Model for the GUID at (0, 0)) and a fresh Lua state.
-    explicit Object(int guid);
+    // Builds the fields and the body (a Model for the GUID at (0, 0)) and a fresh Lua state,
+    // made with the services given (the libraries of its state, the extension classes and the
+    // sprites of its frames).
+    explicit Object(int guid, const ObjectServices& services = ObjectServices::Process());
     ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -163,6 +166,8 @@ public:
 
     Model* GetModel() const { return m_body.get(); }
     LuaTable& GetScript() const { return *m_script; }
+    // What the object was made with.
+    const ObjectServices& GetServices() const { return m_services; }
     // Null when the object lacks the extension; type is the slot (0 .. 29).
     ObjectExtensionBase* GetExtension(int type) const;
     template <class T> T* GetExtension() const { return static_cast<T*>(GetExtension(T::TypeId)); }
@@ -241,6 +246,7 @@ private:
     std::string m_backdropPath;
     std::unique_ptr<Anim::Animation> m_backdrop;
     const Sprite* m_customImage = nullptr;
+    ObjectServices m_services;
     std::unique_ptr<LuaTable> m_script;
     // Where the script's Update call starts reading, noted when the script is loaded.
     LuaTable::CallBlocks m_updateCall;

@@ -62,3 +62,23 @@ public:
     explicit ObjectExtension(Object* owner) : ObjectExtensionBase(owner) {}
     int GetType() const override { return N; }
 };
+
+// An extension that marks its object, and answers when asked, without doing anything itself:
+// no parameters, no update, nothing saved; its clone is a copy (Self is the class).
+template <class Self, int N> class MarkerExtension : public ObjectExtension<N>
+{
+public:
+    explicit MarkerExtension(Object* owner) : ObjectExtension<N>(owner) {}
+
+    void LoadParams(LuaTable&) override {}
+    std::unique_ptr<ObjectExtensionBase> Clone(Object* newOwner) const override
+    {
+        auto copy = std::make_unique<Self>(static_cast<const Self&>(*this));
+        copy->SetOwner(newOwner);
+        return copy;
+    }
+    void Update(Fixed) override {}
+    bool DoesNotNeedUpdate() const override { return true; }
+    void Save(LuaTable&) override {}
+    void Load(LuaTable&) override {}
+};

@@ -40,6 +40,8 @@ private:
 
 ObjectManager::ObjectManager() = default;
 
+ObjectManager::ObjectManager(const ObjectServices& services) : m_handed(services) {}
+
 ObjectManager::~ObjectManager()
 {
     // Leftovers are deleted by the store, so their GUIDs go back to the pool and nothing leaks.
@@ -84,7 +86,7 @@ Object* ObjectManager::CreateObject(const char* name, ObjectStore& into)
     GuidClaim guid(GuidPool::TakeHead());
     if (guid.Get() == 0)
         return nullptr;
-    auto object = std::make_unique<Object>(guid.Get());
+    auto object = std::make_unique<Object>(guid.Get(), GetServices());
     if (!object->InitScript(blueprint, true))
     {
         Warning("error loading file");
@@ -107,7 +109,7 @@ Object* ObjectManager::CloneObject(const Object& source, ObjectStore& into)
     GuidClaim guid(GuidPool::TakeHead());
     if (guid.Get() == 0)
         return nullptr;
-    auto made = std::make_unique<Object>(guid.Get());
+    auto made = std::make_unique<Object>(guid.Get(), source.GetServices());
     if (!made->CopyFrom(source))
     {
         Warning("error loading file");

@@ -1,10 +1,12 @@
 // The object manager: the blueprints, the drawing order and the making of objects.
 #pragma once
 
+#include "object/ObjectServices.h"
 #include "object/ObjectStore.h"
 #include "util/Singleton.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,9 +24,17 @@ class ObjectBlueprint;
 class ObjectManager : public Singleton<ObjectManager>
 {
 public:
-    // Null before the module "Object Manager" starts and after it stops.
-
+    // Objects made with the process's services as they stand when each is made (the game's
+    // module "Object Manager", which starts before the extension classes are registered).
+    ObjectManager();
+    // Objects made with the services given (a bench's or a test's own), which outlive it.
+    explicit ObjectManager(const ObjectServices& services);
     ~ObjectManager();
+    ObjectManager(const ObjectManager&) = delete;
+    ObjectManager& operator=(const ObjectManager&) = delete;
+
+    // What the next object is made with.
+    ObjectServices GetServices() const { return m_handed ? *m_handed : ObjectServices::Process(); }
 
     // A new object of the named blueprint with the lowest free GUID, its script run and its
     // extensions made; OnInit is the caller's business. Null, with a warning and no GUID kept,
@@ -66,10 +76,9 @@ public:
                             std::vector<Object*>::iterator last) const;
 
 private:
-    friend class Singleton<ObjectManager>;
-    ObjectManager();
     ObjectBlueprint* GetOrCreateBlueprint(const std::string& name, bool& created);
 
+    std::optional<ObjectServices> m_handed;
     std::unordered_map<std::string, std::unique_ptr<ObjectBlueprint>> m_blueprints;
     std::unordered_map<std::string, int> m_drawingOrder;
     std::unordered_map<int, int> m_drawingOrderByHash;

@@ -1,4 +1,4 @@
-// Opening object and extension-default states with the default script libraries.
+// Opening object states with the default list of their script libraries.
 #include "object/ObjectScript.h"
 
 #include "script/LuaLibManager.h"
@@ -8,15 +8,18 @@
 
 namespace ObjectScript
 {
-void CreateState(LuaTable& table)
+void CreateState(LuaTable& table, const LuaLibManager* libraries)
 {
-    table.CreateState(LuaLibManager::GetDefaultLibraries());
+    if (libraries)
+        table.CreateState(*libraries, libraries->GetDefaultList());
+    else
+        table.CreateState();
     Script::OfferInclude(table.GetState());
 }
 
-bool LoadFile(LuaTable& table, const std::string& aliasPath)
+bool LoadFile(LuaTable& table, const std::string& aliasPath, const LuaLibManager* libraries)
 {
-    CreateState(table);
+    CreateState(table, libraries);
     return RunFile(table, aliasPath);
 }
 

@@ -4,15 +4,18 @@
 #include <cstddef>
 #include <string>
 
+class LuaLibManager;
 class LuaTable;
 class Object;
 
 namespace ObjectScript
 {
-// Closes any state of the table and opens a new one with the default script libraries.
-void CreateState(LuaTable& table);
+// Closes any state of the table and opens a new one with the default list of the libraries
+// given (null: none).
+void CreateState(LuaTable& table, const LuaLibManager* libraries);
 // CreateState, then runs the file at the aliased path. False (logged) when it cannot be run.
-[[nodiscard]] bool LoadFile(LuaTable& table, const std::string& aliasPath);
+[[nodiscard]] bool LoadFile(LuaTable& table, const std::string& aliasPath,
+                            const LuaLibManager* libraries);
 // Runs the file in the table's current state. False (logged) when it cannot be run.
 [[nodiscard]] bool RunFile(LuaTable& table, const std::string& aliasPath);
 // Makes the global `this` of the table's state a checked reference to the object.

@@ -3,6 +3,7 @@
 
 #include "level/LevelDescription.h"
 #include "object/BlueprintName.h"
+#include "progress/CollectiblesTable.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
 #include "util/BoundedRead.h"
@@ -213,21 +214,7 @@ bool CustomLevelLibrary::Save()
         if (!entry.name.empty())
             table.SetWideString("name", CapName(entry.name).c_str());
         if (!entry.collectibles.empty())
-        {
-            table.NewTable("Collectibles");
-            table.PushTable("Collectibles");
-            int c = 1;
-            for (const CustomLevelCollectible& collectible : entry.collectibles)
-            {
-                table.NewTable(c);
-                table.PushTable(c);
-                ++c;
-                table.SetBool("collected", collectible.collected);
-                table.SetString("blueprint", collectible.blueprint.c_str());
-                table.PopTable();
-            }
-            table.PopTable();
-        }
+            WriteCollectiblesTable(table, entry.collectibles);
         if (entry.isNew)
         {
             table.SetBool("new", true);

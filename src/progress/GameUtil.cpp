@@ -96,18 +96,6 @@ std::wstring GetLevelDisplayName(int kind, const char* fileName)
     return g_state && fileName ? g_state->GetLevelDisplayName(kind, fileName) : std::wstring();
 }
 
-void SetHeroDeadDelayShort()
-{
-    if (g_state)
-        g_state->CheckHeroAliveShort();
-}
-
-void SetHeroDeadDelayLong()
-{
-    if (g_state)
-        g_state->CheckHeroAliveLong();
-}
-
 bool IsZipFile(const Filepath::Path& path)
 {
     if (!Filepath::FileExists(path))

@@ -45,9 +45,6 @@ public:
     // The wide display name of a custom level in the library of that folder kind; empty when
     // there is no library or entry.
     virtual std::wstring GetLevelDisplayName(int kind, const char* fileName) const = 0;
-    // The Creator's hero-death countdowns (2 and 30 frames); nothing without a Creator.
-    virtual void CheckHeroAliveShort() = 0;
-    virtual void CheckHeroAliveLong() = 0;
     // The level manager's library of a folder kind (0 custom levels, 4 workshop); null when
     // the kind has none.
     virtual CustomLevelLibrary* GetLevelLibrary(int /*kind*/) { return nullptr; }
@@ -69,8 +66,6 @@ bool IsFirstLevel();
 bool IsHubLevel();
 std::wstring GetLevelDisplayName(int kind, const char* fileName);
 CustomLevelLibrary* GetLevelLibrary(int kind);
-void SetHeroDeadDelayShort();
-void SetHeroDeadDelayLong();
 
 // True when the file exists and begins with the bytes "PK", 3, 4.
 bool IsZipFile(const Filepath::Path& path);

@@ -1,4 +1,5 @@
 // Level manager: saving and loading the player profile.
+#include "progress/CollectiblesTable.h"
 #include "progress/LevelManager.h"
 #include "progress/ProfileContainer.h"
 #include "progress/ProfileGuard.h"
@@ -192,19 +193,7 @@ void LevelManager::SaveHubs(LuaTable& table)
                     const uint32_t index = static_cast<uint32_t>(j - 1);
                     table.SetUnsigned("level_index", &index);
                     table.SetBool("complete", level.complete);
-                    table.NewTable("Collectibles");
-                    table.PushTable("Collectibles");
-                    int k = 1;
-                    for (const CollectibleRecord& record : level.collectibles)
-                    {
-                        table.NewTable(k);
-                        table.PushTable(k);
-                        ++k;
-                        table.SetBool("collected", record.collected);
-                        table.SetString("blueprint", record.blueprint.c_str());
-                        table.PopTable();
-                    }
-                    table.PopTable();
+                    WriteCollectiblesTable(table, level.collectibles);
                     table.PopTable();
                 }
                 ++j;

@@ -4,22 +4,6 @@
 #include "script/LuaTable.h"
 #include "util/Log.h"
 
-namespace
-{
-std::vector<unsigned>& DefaultList()
-{
-    static std::vector<unsigned> list;
-    return list;
-}
-} // namespace
-
-bool LuaLibManager::Destroy()
-{
-    Singleton::Destroy();
-    DefaultList().clear();
-    return true;
-}
-
 void LuaLibManager::SetLibrary(std::unique_ptr<LuaLibBase> library, unsigned slot)
 {
     if (slot >= kSlotCount)
@@ -31,7 +15,7 @@ void LuaLibManager::SetLibrary(std::unique_ptr<LuaLibBase> library, unsigned slo
     const bool filled = library != nullptr;
     m_slots[slot] = std::move(library);
     if (wasEmpty && filled)
-        DefaultList().push_back(slot);
+        m_defaultList.push_back(slot);
 }
 
 LuaLibBase* LuaLibManager::GetLibrary(unsigned slot) const
@@ -39,7 +23,7 @@ LuaLibBase* LuaLibManager::GetLibrary(unsigned slot) const
     return slot < kSlotCount ? m_slots[slot].get() : nullptr;
 }
 
-void LuaLibManager::OpenLibraries(LuaTable& table, const std::vector<unsigned>& slots)
+void LuaLibManager::OpenLibraries(LuaTable& table, const std::vector<unsigned>& slots) const
 {
     if (!table.GetState())
         return;
@@ -57,5 +41,7 @@ void LuaLibManager::OpenLibraries(LuaTable& table, const std::vector<unsigned>& 
 
 const std::vector<unsigned>& LuaLibManager::GetDefaultLibraries()
 {
-    return DefaultList();
+    static const std::vector<unsigned> none;
+    const LuaLibManager* libraries = GetInstance();
+    return libraries ? libraries->m_defaultList : none;
 }

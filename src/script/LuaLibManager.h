@@ -37,9 +37,11 @@ public:
         kSlotCount = 7,
     };
 
-    // Module finalize of "Lua Lib Manager" (Create is its init): frees every library and
-    // empties the default list.
-    static bool Destroy();
+    // The game's is made by the module "Lua Lib Manager"; a bench or a test may make its own
+    // and hand it to what opens states with it (an object manager's ObjectServices).
+    LuaLibManager() = default;
+    LuaLibManager(const LuaLibManager&) = delete;
+    LuaLibManager& operator=(const LuaLibManager&) = delete;
 
     // Takes ownership of the library, stores it in the slot (replacing and freeing one there)
     // and appends the slot to the default list the first time the slot is filled.
@@ -47,15 +49,16 @@ public:
     LuaLibBase* GetLibrary(unsigned slot) const;
     // Opens the bridge in the table's state, then registers each listed library in list
     // order. An empty or unknown slot is skipped with a warning.
-    void OpenLibraries(LuaTable& table, const std::vector<unsigned>& slots);
+    void OpenLibraries(LuaTable& table, const std::vector<unsigned>& slots) const;
 
     // The order in which libraries were placed; what every loader passes as its library list.
+    const std::vector<unsigned>& GetDefaultList() const { return m_defaultList; }
+    // The process manager's list (empty without one).
     static const std::vector<unsigned>& GetDefaultLibraries();
 
 private:
-    friend class Singleton<LuaLibManager>;
-    LuaLibManager() = default;
     std::unique_ptr<LuaLibBase> m_slots[kSlotCount];
+    std::vector<unsigned> m_defaultList;
 };
 
 // Creates the Performance library and places it in its slot.

@@ -115,6 +115,21 @@ void LuaTable::AdoptState(lua_State* L)
 
 void LuaTable::CreateState(const std::vector<unsigned>& libs)
 {
+    OpenState(LuaLibManager::GetInstance(), libs);
+}
+
+void LuaTable::CreateState(const LuaLibManager& libraries, const std::vector<unsigned>& libs)
+{
+    OpenState(&libraries, libs);
+}
+
+void LuaTable::CreateState()
+{
+    OpenState(nullptr, {});
+}
+
+void LuaTable::OpenState(const LuaLibManager* libraries, const std::vector<unsigned>& libs)
+{
     lua_State* L = Script::NewState();
     if (L)
     {
@@ -123,8 +138,8 @@ void LuaTable::CreateState(const std::vector<unsigned>& libs)
         lua_gc(L, LUA_GCSTOP, 0);
         Script::PrepareScriptState(L);
         AdoptState(L);
-        if (LuaLibManager* manager = LuaLibManager::GetInstance())
-            manager->OpenLibraries(*this, libs);
+        if (libraries)
+            libraries->OpenLibraries(*this, libs);
         if (m_shared->limits)
             BoundState();
         lua_gc(L, LUA_GCRESTART, 0);
@@ -1047,31 +1062,29 @@ bool LuaTable::CallFunction(const char* name)
 
 bool LuaTable::CallFunction(const char* name, const char* text)
 {
-    if (!HasFunction(name))
-        return false;
-    lua_State* L = GetState();
-    PushCall(L, name);
-    lua_pushstring(L, text ? text : "");
-    return CallPrepared(name, 1);
+    return CallWithArgument(name, text ? text : "", 0.0);
 }
 
 bool LuaTable::CallFunction(const char* name, unsigned value)
 {
-    if (!HasFunction(name))
-        return false;
-    lua_State* L = GetState();
-    PushCall(L, name);
-    lua_pushnumber(L, value);
-    return CallPrepared(name, 1);
+    return CallWithArgument(name, nullptr, value);
 }
 
 bool LuaTable::CallFunction(const char* name, float value)
+{
+    return CallWithArgument(name, nullptr, value);
+}
+
+bool LuaTable::CallWithArgument(const char* name, const char* text, double number)
 {
     if (!HasFunction(name))
         return false;
     lua_State* L = GetState();
     PushCall(L, name);
-    lua_pushnumber(L, value);
+    if (text)
+        lua_pushstring(L, text);
+    else
+        lua_pushnumber(L, number);
     return CallPrepared(name, 1);
 }
 

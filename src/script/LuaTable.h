@@ -23,6 +23,7 @@ struct lua_State;
 // names the integer index atoi(key); any other key is a string key. Setters use string keys.
 //
 // Copies share the state; the last copy closes it.
+class LuaLibManager;
 class LuaTable
 {
 public:
@@ -46,8 +47,13 @@ public:
     lua_State* GetState() const { return m_shared ? m_shared->state : nullptr; }
 
     // ---- States and files ----
-    // Closes a held state, then opens a new script state with the listed libraries.
+    // Closes a held state, then opens a new script state with the listed libraries of the
+    // process's library manager (none without one).
     void CreateState(const std::vector<unsigned>& libs);
+    // The same with the listed libraries of the given manager.
+    void CreateState(const LuaLibManager& libraries, const std::vector<unsigned>& libs);
+    // The same with no library.
+    void CreateState();
     // New script state with the libraries, then RunFile. Game scripts only; outside data
     // files go through LoadDataFile.
     [[nodiscard]] bool LoadFile(const Filepath::Path& path, const std::vector<unsigned>& libs);
@@ -152,6 +158,7 @@ public:
     bool HasFunction(const char* name);
     // Calls a global function with no arguments; a script error is logged and gives false.
     bool CallFunction(const char* name);
+    // The same with one argument (null text: ""); false when there is no such function.
     bool CallFunction(const char* name, const char* text);
     bool CallFunction(const char* name, unsigned value);
     bool CallFunction(const char* name, float value);
@@ -233,12 +240,17 @@ private:
     void Release();
     void ResetCursor();
     void AdoptState(lua_State* L);
+    // A new state with the listed libraries of the manager (none for null).
+    void OpenState(const LuaLibManager* libraries, const std::vector<unsigned>& libs);
     // Index of the current table, or 0 when the current slot is not a table.
     int CurrentTable() const;
     // Pushes the value of a getter key; false (nothing pushed) when there is no current table.
     bool PushValue(const char* key);
     bool PushNumber(const char* key, double* out);
     bool CallPrepared(const char* name, int argumentCount);
+    // A call of a function of the state with one argument: the text, or the number without one.
+    // False, with nothing called, when there is no such function.
+    bool CallWithArgument(const char* name, const char* text, double number);
     // RunFile under the run limits: the text read and run here with the error handler.
     [[nodiscard]] bool RunBoundedFile(const Filepath::Path& path);
     // Makes the held state ready for bounded runs.

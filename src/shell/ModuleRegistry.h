@@ -1,6 +1,8 @@
 // Ordered tables of named modules that start and stop the engine's services.
 #pragma once
 
+struct ModuleServices;
+
 struct ModuleEntry
 {
     const char* name; // null ends a table
@@ -25,13 +27,14 @@ void InitializeModuleGroup(ModuleGroup& group);
 // Finalizes the initialised rows backward; rows without a finalizer are passed silently.
 void FinalizeModuleGroup(ModuleGroup& group);
 
-void InitializeCoreModules();
-void InitializeGameModules();
+// Each start answers the tables' references (ModuleServices): what its caller is handed.
+const ModuleServices& InitializeCoreModules();
+const ModuleServices& InitializeGameModules();
 // The game table, then the core table, each in reverse order.
 void FinalizeAllModules();
 // The services to run a level with no window, sound or network (the replay runner).
-void InitializeHeadlessModules();
+const ModuleServices& InitializeHeadlessModules();
 void FinalizeHeadlessModules();
 // The headless services with the graphics engine's window (the level preview renderer).
-void InitializePreviewModules();
+const ModuleServices& InitializePreviewModules();
 void FinalizePreviewModules();

@@ -22,9 +22,11 @@
 #include "script/LuaHost.h"
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
+#include "shell/EngineWorldServices.h"
 #include "shell/LogFallback.h"
 #include "shell/LogPruning.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/ModuleServices.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "sound/LuaLibSound.h"
@@ -51,14 +53,43 @@ bool Succeed()
     return true;
 }
 
+// The tables' references: each service as its module started it.
+ModuleServices g_services;
+
+// A module's start that made its service with its class's Create: the table keeps the
+// reference, taken once as the service starts.
+template <class T> bool Keep(T* ModuleServices::*field, bool created)
+{
+    g_services.*field = created ? T::GetInstance() : nullptr;
+    return created;
+}
+
+// A module's stop: the reference goes first, then the service.
+template <class T> bool Drop(T* ModuleServices::*field, bool (*destroy)())
+{
+    g_services.*field = nullptr;
+    return destroy();
+}
+
+// The start and stop of a row whose service is made by its class's Create without arguments
+// and ended by its Destroy, kept in the table's field meanwhile.
+template <class T, T* ModuleServices::*field> bool StartKept()
+{
+    return Keep(field, T::Create());
+}
+
+template <class T, T* ModuleServices::*field> bool StopKept()
+{
+    return Drop(field, &T::Destroy);
+}
+
 // ---- Core modules ----
 
 // APPDATA and CLOUD name the save root, then the entries of alias.lua, then LOG.
 bool InitializeFilepathAliasesModule()
 {
-    const std::string root = PersistentStorage::GetInstance()
-                                 ? PersistentStorage::GetInstance()->GetSaveRoot()
-                                 : GetSaveRoot();
+    const PersistentStorage* storage = PersistentStorage::GetInstance();
+    const std::string root = storage ? storage->GetSaveRoot() : GetSaveRoot();
     return Filepath::InitializeAliasTable(root);
 }
 
@@ -115,13 +146,13 @@ bool FinalizeFiledumpModule()
 
 void SendScriptErrorMetric(const std::string& text)
 {
-    if (Metrics* metrics = Metrics::GetInstance())
+    if (Metrics* metrics = g_services.metrics)
         metrics->SendRawMetrics(text);
 }
 
 bool InitializeMetricsSystemModule()
 {
-    if (!CreateMetricsInstance())
+    if (!Keep(&ModuleServices::metrics, CreateMetricsInstance()))
         return false;
     Script::SetScriptErrorMetricHook(&SendScriptErrorMetric);
     return true;
@@ -130,7 +161,7 @@ bool InitializeMetricsSystemModule()
 bool FinalizeMetricsSystemModule()
 {
     Script::SetScriptErrorMetricHook(nullptr);
-    return DestroyMetricsInstance();
+    return Drop(&ModuleServices::metrics, &DestroyMetricsInstance);
 }
 
 // The script libraries take their slots in this order: Game (4), Animation (0), FX (6),
@@ -138,19 +169,20 @@ bool FinalizeMetricsSystemModule()
 // built yet leave their slot empty.
 bool InitializeLuaGameLibModule()
 {
-    PlaceLuaLibGame();
-    InstallLuaLibAnimation();
+    LuaLibManager& libraries = *g_services.libraries;
+    PlaceLuaLibGame(libraries);
+    InstallLuaLibAnimation(libraries);
     InstallLuaLibFX();
-    RegisterLuaLibSound();
+    RegisterLuaLibSound(libraries);
     CreateLuaLibPerformance();
-    InstallLuaLibObject();
-    InstallLuaLibExtensions();
+    InstallLuaLibObject(libraries);
+    InstallLuaLibExtensions(libraries);
     return true;
 }
 
 bool IsCloudDisabledSetting()
 {
-    GlobalSettings* settings = GlobalSettings::GetInstance();
+    const GlobalSettings* settings = g_services.settings;
     return settings && settings->IsCloudDisabled();
 }
 
@@ -163,12 +195,12 @@ bool InitializeGlobalSettingsModule()
         width = mode.w;
         height = mode.h;
     }
-    if (!GlobalSettings::Create(width, height))
+    if (!Keep(&ModuleServices::settings, GlobalSettings::Create(width, height)))
         return false;
     PersistentStorage::SetCloudDisabledQuery(&IsCloudDisabledSetting);
-    GlobalSettings* settings = GlobalSettings::GetInstance();
+    GlobalSettings* settings = g_services.settings;
     // Usage metrics start off; the player's choice in the settings may turn them on.
-    if (Metrics* metrics = Metrics::GetInstance())
+    if (Metrics* metrics = g_services.metrics)
         metrics->ApplySettings(*settings);
     if (!settings->workshop_folder.empty())
     {
@@ -186,7 +218,7 @@ bool InitializeGlobalSettingsModule()
 bool FinalizeGlobalSettingsModule()
 {
     PersistentStorage::SetCloudDisabledQuery(nullptr);
-    return GlobalSettings::Destroy();
+    return Drop(&ModuleServices::settings, &GlobalSettings::Destroy);
 }
 
 bool InitializeWebClientModule()
@@ -201,13 +233,18 @@ bool FinalizeWebClientModule()
 }
 
 const ModuleEntry kCoreModules[] = {
-    {"StringPool", StringPool::Create, StringPool::Destroy},
-    {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
-    {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+    {"StringPool", StartKept<StringPool, &ModuleServices::strings>,
+     StopKept<StringPool, &ModuleServices::strings>},
+    {"Lua Object Manager", StartKept<LuaObjectManager, &ModuleServices::scriptCache>,
+     StopKept<LuaObjectManager, &ModuleServices::scriptCache>},
+    {"Lua Lib Manager", StartKept<LuaLibManager, &ModuleServices::libraries>,
+     StopKept<LuaLibManager, &ModuleServices::libraries>},
     {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-    {"RepoBrowser", RepoBrowser::Create, RepoBrowser::Destroy},
+    {"RepoBrowser", StartKept<RepoBrowser, &ModuleServices::repository>,
+     StopKept<RepoBrowser, &ModuleServices::repository>},
     {"Filedump", InitializeFiledumpModule, FinalizeFiledumpModule},
-    {"Messaging System", MessageRouter::Create, MessageRouter::Destroy},
+    {"Messaging System", StartKept<MessageRouter, &ModuleServices::messages>,
+     StopKept<MessageRouter, &ModuleServices::messages>},
     {"Web Client", InitializeWebClientModule, FinalizeWebClientModule},
     {"Metrics System", InitializeMetricsSystemModule, FinalizeMetricsSystemModule},
     {"StringPoolLoad", InitializeStringPoolLoadModule, nullptr},
@@ -221,7 +258,7 @@ const ModuleEntry kCoreModules[] = {
 DisplaySettings LoadDisplaySettings()
 {
     DisplaySettings display;
-    if (GlobalSettings* settings = GlobalSettings::GetInstance())
+    if (const GlobalSettings* settings = g_services.settings)
     {
         display.windowed = settings->windowed;
         display.screenX = settings->screen_x;
@@ -234,7 +271,7 @@ DisplaySettings LoadDisplaySettings()
 
 void SaveDisplaySettings(const DisplaySettings& display)
 {
-    GlobalSettings* settings = GlobalSettings::GetInstance();
+    GlobalSettings* settings = g_services.settings;
     if (!settings)
         return;
     settings->windowed = display.windowed;
@@ -262,28 +299,29 @@ bool InitializeGraphicsEngineModule()
     const DisplaySettings display = LoadDisplaySettings();
     CreateGraphicsEngine(display.screenWidth, display.screenHeight, false,
                          haveIcon ? &icon : nullptr, haveCursor ? &cursor : nullptr);
-    if (!IsGraphicsEngineCreated())
+    if (!Keep(&ModuleServices::graphics, IsGraphicsEngineCreated()))
         return false;
-    SpriteManager::Create();
-    return true;
+    return Keep(&ModuleServices::sprites, SpriteManager::Create());
 }
 
 bool FinalizeGraphicsEngineModule()
 {
-    SpriteManager::Destroy();
+    Drop(&ModuleServices::sprites, &SpriteManager::Destroy);
+    g_services.graphics = nullptr;
     DestroyGraphicsEngine();
     return true;
 }
 
 bool InitializeInputManagerModule()
 {
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
-    InputManager::Create(graphics->GetViewportRecord());
+    IGraphicsEngine* graphics = g_services.graphics;
+    if (!Keep(&ModuleServices::input, InputManager::Create(graphics->GetViewportRecord())))
+        return false;
     // Each resize hands the input manager the new mapping to the virtual screen.
     graphics->SetViewportListener(
         [](const ViewportRecord& record)
         {
-            if (InputManager* input = InputManager::GetInstance())
+            if (InputManager* input = g_services.input)
                 input->SetViewport(record);
         });
     return true;
@@ -291,18 +329,18 @@ bool InitializeInputManagerModule()
 
 bool FinalizeInputManagerModule()
 {
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+    if (IGraphicsEngine* graphics = g_services.graphics)
         graphics->SetViewportListener(nullptr);
-    InputManager::Destroy();
-    return true;
+    return Drop(&ModuleServices::input, &InputManager::Destroy);
 }
 
 bool InitializeObjectManagerModule()
 {
-    ObjectManager::Create();
+    if (!Keep(&ModuleServices::objects, ObjectManager::Create()))
+        return false;
     // The drawing order is the game's own data (GameDataFilesTest reads it); the data reader
     // logs why one does not read.
-    if (!ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"))
+    if (!g_services.objects->LoadDrawingOrder("DATA:DrawingOrder.lua"))
         Warning("The drawing order could not be read: objects draw and update in the order "
                 "they were made");
     return true;
@@ -310,8 +348,7 @@ bool InitializeObjectManagerModule()
 
 bool FinalizeObjectManagerModule()
 {
-    ObjectManager::Destroy();
-    return true;
+    return Drop(&ModuleServices::objects, &ObjectManager::Destroy);
 }
 
 // The gameplay extensions replace the registry's placeholders with their real classes.
@@ -336,17 +373,40 @@ bool FinalizePhysicsModule()
 
 bool InitializeSoundInterpreterModule()
 {
-    if (!SoundInterpreter::Create())
+    if (!Keep(&ModuleServices::sound, SoundInterpreter::Create()))
         return false;
-    GlobalSettings* settings = GlobalSettings::GetInstance();
-    SoundInterpreter::GetInstance()->SetSoundEnabled(settings ? settings->sound : true);
-    SoundInterpreter::GetInstance()->SetMusicEnabled(settings ? settings->music : true);
+    const GlobalSettings* settings = g_services.settings;
+    SoundInterpreter* sound = g_services.sound;
+    sound->SetSoundEnabled(settings ? settings->sound : true);
+    sound->SetMusicEnabled(settings ? settings->music : true);
+    // Placed sounds are heard in the game's world.
+    sound->SetHeardBy(g_services.messages);
     return true;
+}
+
+bool FinalizeSoundInterpreterModule()
+{
+    return Drop(&ModuleServices::sound, &SoundInterpreter::Destroy);
 }
 
 bool InitializeFXEngineModule()
 {
-    return InitFXEngine(SoundInterpreter::GetInstance());
+    return Keep(&ModuleServices::effects, InitFXEngine(g_services.sound));
+}
+
+bool FinalizeFXEngineModule()
+{
+    return Drop(&ModuleServices::effects, &FXManager::Destroy);
+}
+
+bool InitializeWorldModule()
+{
+    return Keep(&ModuleServices::world, InitWorldModule(CreateEngineWorldServices(g_services)));
+}
+
+bool FinalizeWorldModule()
+{
+    return Drop(&ModuleServices::world, &World::Destroy);
 }
 
 // The World's running level: its physics world, its Simulator and the hooks through which the
@@ -354,13 +414,13 @@ bool InitializeFXEngineModule()
 // after the World, gone before it.
 bool InitializeSimulatorModule()
 {
-    World* world = World::GetInstance();
+    World* world = g_services.world;
     return world && world->CreateRunningLevel();
 }
 
 bool FinalizeSimulatorModule()
 {
-    if (World* world = World::GetInstance())
+    if (World* world = g_services.world)
         world->DestroyRunningLevel();
     return true;
 }
@@ -369,10 +429,10 @@ bool FinalizeSimulatorModule()
 // game service while it exists.
 bool InitializeGameServiceModule()
 {
-    const bool created = CreateVrikGameService();
+    const bool created = Keep(&ModuleServices::gameService, CreateVrikGameService());
     GetObjectScriptHooks().unlockAchievement = [](const char* name)
     {
-        if (VrikGameService* service = VrikGameService::GetInstance(); service && name)
+        if (VrikGameService* service = g_services.gameService; service && name)
             service->UnlockAchievements({{name, 1, 1}});
     };
     return created;
@@ -381,19 +441,20 @@ bool InitializeGameServiceModule()
 bool FinalizeGameServiceModule()
 {
     GetObjectScriptHooks().unlockAchievement = nullptr;
-    return DestroyVrikGameService();
+    return Drop(&ModuleServices::gameService, &DestroyVrikGameService);
 }
 
 const ModuleEntry kGameModules[] = {
     {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule},
     {"Input Manager", InitializeInputManagerModule, FinalizeInputManagerModule},
     {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-    {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
+    {"Object Extension Manager", StartKept<ExtensionRegistry, &ModuleServices::extensions>,
+     StopKept<ExtensionRegistry, &ModuleServices::extensions>},
     {"Register Extensions", InitializeRegisterExtensions, nullptr},
     {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
-    {"Sound Interpreter", InitializeSoundInterpreterModule, SoundInterpreter::Destroy},
-    {"FX Engine", InitializeFXEngineModule, FXManager::Destroy},
-    {"World", InitWorldModule, World::Destroy},
+    {"Sound Interpreter", InitializeSoundInterpreterModule, FinalizeSoundInterpreterModule},
+    {"FX Engine", InitializeFXEngineModule, FinalizeFXEngineModule},
+    {"World", InitializeWorldModule, FinalizeWorldModule},
     {"Simulator", InitializeSimulatorModule, FinalizeSimulatorModule},
     {"Game Service", InitializeGameServiceModule, FinalizeGameServiceModule},
     {nullptr, nullptr, nullptr},
@@ -402,13 +463,12 @@ const ModuleEntry kGameModules[] = {
 bool CreateImageManagersModule()
 {
     TextureManager::Create();
-    SpriteManager::Create();
-    return true;
+    return Keep(&ModuleServices::sprites, SpriteManager::Create());
 }
 
 bool DestroyImageManagersModule()
 {
-    SpriteManager::Destroy();
+    Drop(&ModuleServices::sprites, &SpriteManager::Destroy);
     TextureManager::Destroy();
     return true;
 }
@@ -422,15 +482,19 @@ bool DestroyImageManagersModule()
 std::vector<ModuleEntry> LevelModules(bool window)
 {
     std::vector<ModuleEntry> modules = {
-        {"Lua Object Manager", LuaObjectManager::Create, LuaObjectManager::Destroy},
-        {"Lua Lib Manager", LuaLibManager::Create, LuaLibManager::Destroy},
+        {"Lua Object Manager", StartKept<LuaObjectManager, &ModuleServices::scriptCache>,
+         StopKept<LuaObjectManager, &ModuleServices::scriptCache>},
+        {"Lua Lib Manager", StartKept<LuaLibManager, &ModuleServices::libraries>,
+         StopKept<LuaLibManager, &ModuleServices::libraries>},
         {"Filepath Aliases", InitializeFilepathAliasesModule, Filepath::DestroyAliasTable},
-        {"RepoBrowser", RepoBrowser::Create, RepoBrowser::Destroy},
+        {"RepoBrowser", StartKept<RepoBrowser, &ModuleServices::repository>,
+         StopKept<RepoBrowser, &ModuleServices::repository>},
     };
     if (window)
         modules.push_back(
             {"Graphics Engine", InitializeGraphicsEngineModule, FinalizeGraphicsEngineModule});
-    modules.push_back({"Messaging System", MessageRouter::Create, MessageRouter::Destroy});
+    modules.push_back({"Messaging System", StartKept<MessageRouter, &ModuleServices::messages>,
+                       StopKept<MessageRouter, &ModuleServices::messages>});
     modules.push_back({"Lua Game Lib", InitializeLuaGameLibModule, Succeed});
     if (!window)
         modules.push_back(
@@ -439,7 +503,8 @@ std::vector<ModuleEntry> LevelModules(bool window)
         modules.end(),
         {
             {"Object Manager", InitializeObjectManagerModule, FinalizeObjectManagerModule},
-            {"Object Extension Manager", ExtensionRegistry::Create, ExtensionRegistry::Destroy},
+            {"Object Extension Manager", StartKept<ExtensionRegistry, &ModuleServices::extensions>,
+             StopKept<ExtensionRegistry, &ModuleServices::extensions>},
             {"Register Extensions", InitializeRegisterExtensions, nullptr},
             {"Physics", InitializePhysicsModule, FinalizePhysicsModule},
             {nullptr, nullptr, nullptr},
@@ -456,14 +521,16 @@ ModuleGroup g_previewGroup(kPreviewModules.data());
 ModuleGroup g_gameGroup(kGameModules);
 } // namespace
 
-void InitializeCoreModules()
+const ModuleServices& InitializeCoreModules()
 {
     InitializeModuleGroup(g_coreGroup);
+    return g_services;
 }
 
-void InitializeGameModules()
+const ModuleServices& InitializeGameModules()
 {
     InitializeModuleGroup(g_gameGroup);
+    return g_services;
 }
 
 void FinalizeAllModules()
@@ -472,9 +539,10 @@ void FinalizeAllModules()
     FinalizeModuleGroup(g_coreGroup);
 }
 
-void InitializeHeadlessModules()
+const ModuleServices& InitializeHeadlessModules()
 {
     InitializeModuleGroup(g_headlessGroup);
+    return g_services;
 }
 
 void FinalizeHeadlessModules()
@@ -482,9 +550,10 @@ void FinalizeHeadlessModules()
     FinalizeModuleGroup(g_headlessGroup);
 }
 
-void InitializePreviewModules()
+const ModuleServices& InitializePreviewModules()
 {
     InitializeModuleGroup(g_previewGroup);
+    return g_services;
 }
 
 void FinalizePreviewModules()

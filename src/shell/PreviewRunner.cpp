@@ -5,6 +5,7 @@
 #include "level/LevelFile.h"
 #include "object/ObjectManager.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/ModuleServices.h"
 #include "shell/ReplayRunner.h"
 #include "simulator/LevelRenderer.h"
 #include "simulator/RunningLevel.h"
@@ -74,19 +75,18 @@ int RunPreviewCommand(const std::string& folder)
         std::printf("Unable to initialize SDL: %s: the levels keep no preview\n", SDL_GetError());
         return ExitStatus::kDisplayFailed;
     }
-    InitializePreviewModules();
+    const ModuleServices& modules = InitializePreviewModules();
     // The preview module table makes no effect engine, sound or keyboard: the level shows, plays
     // and reads none of them.
-    std::optional<RunningLevel> running(std::in_place,
-                                        LevelServices{.blueprints = ObjectManager::GetInstance(),
-                                                      .messages = MessageRouter::GetInstance()});
-    if (RepoBrowser* repo = RepoBrowser::GetInstance())
+    std::optional<RunningLevel> running(
+        std::in_place, LevelServices{.blueprints = modules.objects, .messages = modules.messages});
+    if (RepoBrowser* repo = modules.repository)
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
     int status = ExitStatus::kSuccess;
     int drawn = 0;
     Simulator& simulator = running->GetSimulator();
-    IGraphicsEngine* engine = IGraphicsEngine::GetInstance();
+    IGraphicsEngine* engine = modules.graphics;
     for (const std::string& file : LevelFilesIn(folder))
     {
         if (engine && RenderPreview(file, simulator, *engine))

@@ -6,6 +6,7 @@
 #include "object/ObjectManager.h"
 #include "script/LuaTable.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/ModuleServices.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
@@ -22,28 +23,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-
-namespace
-{
-// Installs a script host over the Simulator for one run and puts the previous
-// one back.
-class RunHostScope
-{
-public:
-    RunHostScope(Simulator& simulator, LevelCollectibles* collectibles)
-        : m_host(&simulator, collectibles), m_previous(GameScript::GetInstalledHost())
-    {
-        GameScript::SetHost(&m_host);
-    }
-    ~RunHostScope() { GameScript::SetHost(m_previous); }
-    RunHostScope(const RunHostScope&) = delete;
-    RunHostScope& operator=(const RunHostScope&) = delete;
-
-private:
-    SimulatorScriptHost m_host;
-    GameScriptHost* m_previous;
-};
-} // namespace
 
 bool LoadLevelForReplay(const Filepath::Path& path, Simulator& simulator, ReplayLevel* level)
 {
@@ -84,7 +63,10 @@ ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLev
 {
     ReplayResult result;
     CollectibleTally* collectibles = level ? &level->GetCollectibles() : nullptr;
-    RunHostScope host(simulator, collectibles);
+    // The level answers its scripts from itself for the run (the host it was handed comes back
+    // afterwards).
+    SimulatorScriptHost host(&simulator, collectibles);
+    const Simulator::ScriptHostScope handed(simulator, &host);
     if (collectibles)
         collectibles->Reset();
     simulator.StartSimulation(std::shared_ptr<InputRecorder>(&recorder, [](InputRecorder*) {}));
@@ -159,13 +141,12 @@ bool PlayPair(const ReplayPair& pair, Simulator& simulator, ReplayResult& result
 
 int RunReplayCommand(const std::vector<ReplayPair>& pairs)
 {
-    InitializeHeadlessModules();
+    const ModuleServices& modules = InitializeHeadlessModules();
     // The headless module table makes no effect engine, sound or keyboard: the level shows, plays
     // and reads none of them.
-    std::optional<RunningLevel> running(std::in_place,
-                                        LevelServices{.blueprints = ObjectManager::GetInstance(),
-                                                      .messages = MessageRouter::GetInstance()});
-    if (RepoBrowser* repo = RepoBrowser::GetInstance())
+    std::optional<RunningLevel> running(
+        std::in_place, LevelServices{.blueprints = modules.objects, .messages = modules.messages});
+    if (RepoBrowser* repo = modules.repository)
         if (!repo->LoadArchive("ROOT:data_common.zelp"))
             Warning("Failed to load ZELP: %s", "ROOT:data_common.zelp");
     int status = ExitStatus::kSuccess;

@@ -56,8 +56,8 @@ struct ReplayResult
 // Plays the replay on the loaded level: a run from the start, one step per
 // recorded frame, then the state hash, the win flag and the collectibles of the
 // last step; the run is stopped afterwards. The level's scripts reach the
-// Simulator through a script host installed for the run (the one installed
-// before comes back afterwards).
+// Simulator through a script host handed to it for the run (the one it was
+// handed before comes back afterwards).
 // `afterStep`, when given, is called after each step with the steps run so far.
 ReplayResult PlayReplay(Simulator& simulator, InputRecorder& recorder, ReplayLevel* level = nullptr,
                         const std::function<void(uint32_t steps)>& afterStep = {});

@@ -23,6 +23,7 @@
 #include "script/LuaLibManager.h"
 #include "script/LuaObjectManager.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/ModuleServices.h"
 #include "shell/SaveRootCheck.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
@@ -39,7 +40,7 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 
-std::vector<std::string> FindNeutralServices()
+std::vector<std::string> FindNeutralServices(const ModuleServices& modules)
 {
     std::vector<std::string> neutral;
     const auto need = [&neutral](bool real, const char* name)
@@ -48,41 +49,41 @@ std::vector<std::string> FindNeutralServices()
             neutral.emplace_back(name);
     };
 
-    // The hooks through which the Object library reaches effects, physics, the Simulator and
-    // the achievements.
-    const ObjectHooks& hooks = GetObjectHooks();
+    // The hooks through which the Object library reaches effects, the Simulator and the
+    // achievements, and what the registry's extension classes answer the objects.
     need(gfx::HasLoadingScreenTick(), "loading screen tick");
-    need(bool(hooks.hitTestUsesBody), "object hook hitTestUsesBody");
     const ObjectScriptHooks& script = GetObjectScriptHooks();
     need(bool(script.createEffect), "script hook createEffect");
-    need(bool(script.setCollisionsEnabled), "script hook setCollisionsEnabled");
-    need(bool(script.isCollisionEnabled), "script hook isCollisionEnabled");
-    need(bool(script.pushCollisionReports), "script hook pushCollisionReports");
-    need(bool(script.setAltCollision), "script hook setAltCollision");
     need(bool(script.terrain), "script hook terrain");
     need(bool(script.objectsInPlay), "script hook objectsInPlay");
-    need(bool(script.canCollide), "script hook canCollide");
     need(bool(script.unlockAchievement), "script hook unlockAchievement");
+    const ObjectHooks classes = modules.extensions ? modules.extensions->GetHooks() : ObjectHooks();
+    need(bool(classes.hitTestUsesBody), "object hook hitTestUsesBody");
+    need(bool(classes.setCollisionsEnabled), "object hook setCollisionsEnabled");
+    need(bool(classes.isCollisionEnabled), "object hook isCollisionEnabled");
+    need(bool(classes.pushCollisionReports), "object hook pushCollisionReports");
+    need(bool(classes.setAltCollision), "object hook setAltCollision");
+    need(bool(classes.canCollide), "object hook canCollide");
 
     // The module rows' services.
-    need(StringPool::GetInstance() != nullptr, "module StringPool");
-    need(LuaObjectManager::GetInstance() != nullptr, "module Lua Object Manager");
-    LuaLibManager* libraries = LuaLibManager::GetInstance();
+    need(modules.strings != nullptr, "module StringPool");
+    need(modules.scriptCache != nullptr, "module Lua Object Manager");
+    const LuaLibManager* libraries = modules.libraries;
     need(libraries != nullptr, "module Lua Lib Manager");
     if (libraries)
         for (unsigned slot = 0; slot < LuaLibManager::kSlotCount; ++slot)
             if (!libraries->GetLibrary(slot))
                 neutral.push_back("script library slot " + std::to_string(slot));
     need(Filepath::HasAlias("DATA"), "module Filepath Aliases");
-    need(RepoBrowser::GetInstance() != nullptr, "module RepoBrowser");
-    need(MessageRouter::GetInstance() != nullptr, "module Messaging System");
+    need(modules.repository != nullptr, "module RepoBrowser");
+    need(modules.messages != nullptr, "module Messaging System");
     need(GetWebClient() != nullptr, "module Web Client");
-    need(Metrics::GetInstance() != nullptr, "module Metrics System");
-    need(GlobalSettings::GetInstance() != nullptr, "module GlobalSettings");
-    need(IGraphicsEngine::GetInstance() != nullptr, "module Graphics Engine");
-    need(InputManager::GetInstance() != nullptr, "module Input Manager");
-    need(ObjectManager::GetInstance() != nullptr, "module Object Manager");
-    const ExtensionRegistry* registry = ExtensionRegistry::GetInstance();
+    need(modules.metrics != nullptr, "module Metrics System");
+    need(modules.settings != nullptr, "module GlobalSettings");
+    need(modules.graphics != nullptr, "module Graphics Engine");
+    need(modules.input != nullptr, "module Input Manager");
+    need(modules.objects != nullptr, "module Object Manager");
+    const ExtensionRegistry* registry = modules.extensions;
     need(registry != nullptr, "module Object Extension Manager");
     if (registry)
         for (const ExtensionClassInfo& info : ExtensionClasses)
@@ -94,23 +95,25 @@ std::vector<std::string> FindNeutralServices()
     // The physics world is the running level's own, made with it: a level answers as the view
     // (the World's in the game, a runner's or a test's elsewhere) and steps through its world.
     need(GetSimulationView() != nullptr, "module Physics");
-    const World* world = World::GetInstance();
-    need(SoundInterpreter::GetInstance() != nullptr, "module Sound Interpreter");
-    need(FXManager::GetInstance() != nullptr, "module FX Engine");
+    const World* world = modules.world;
+    need(modules.sound != nullptr, "module Sound Interpreter");
+    need(modules.effects != nullptr, "module FX Engine");
     need(world != nullptr, "module World");
     need(world && world->GetSimulator(), "module Simulator");
-    need(VrikGameService::GetInstance() != nullptr, "module Game Service");
+    need(modules.gameService != nullptr, "module Game Service");
 
     // What the World's level was handed: the modules' services its objects are made from and
     // their effects, sounds and world events go to, and the keyboard its hot keys read.
     const Simulator* level = world ? world->GetSimulator() : nullptr;
     const LevelServices handed = level ? level->GetServices() : LevelServices();
-    need(handed.blueprints && handed.blueprints == ObjectManager::GetInstance(),
-         "level blueprints");
-    need(handed.messages && handed.messages == MessageRouter::GetInstance(), "level messages");
-    need(handed.effects && handed.effects == FXManager::GetInstance(), "level effects");
-    need(handed.sound && handed.sound == SoundInterpreter::GetInstance(), "level sound");
+    need(handed.blueprints && handed.blueprints == modules.objects, "level blueprints");
+    need(handed.messages && handed.messages == modules.messages, "level messages");
+    need(handed.effects && handed.effects == modules.effects, "level effects");
+    need(handed.sound && handed.sound == modules.sound, "level sound");
     need(handed.keys != nullptr, "level keys");
+    need(handed.owner != nullptr, "level owner");
+    need(handed.script != nullptr, "level script host");
+    need(handed.camera && handed.camera == modules.graphics, "level camera");
 
     // What the World and its running level install while they live.
     need(GetSimulationView() != nullptr, "simulation view");
@@ -132,13 +135,13 @@ int RunServiceCheckCommand()
     InitializeStore();
     CreatePersistentStorage();
     InitializeCoreModules();
-    InitializeGameModules();
-    const std::vector<std::string> neutral = FindNeutralServices();
+    const ModuleServices& modules = InitializeGameModules();
+    const std::vector<std::string> neutral = FindNeutralServices(modules);
     for (const std::string& name : neutral)
         std::printf("neutral: %s\n", name.c_str());
     std::printf("%zu neutral services\n", neutral.size());
     std::fflush(stdout);
-    if (World* world = World::GetInstance())
+    if (World* world = modules.world)
         world->ResetCreator();
     FinalizeAllModules();
     DeletePersistentStorage();

@@ -11,6 +11,7 @@
 #include "progress/StoreWrappers.h"
 #include "shell/DisplayCheck.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/ModuleServices.h"
 #include "shell/SaveRootCheck.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
@@ -88,17 +89,18 @@ void VrikGame::Initialize()
 
     InitializeCoreModules();
     Printf("=== Vrik2 (%s)- Revision %d ===\n", GetConfigurationName(), GetRevision());
-    InitializeGameModules();
+    m_services = &InitializeGameModules();
 
     Printf("------------------------------ INITIALIZING GAME\n");
-    IGraphicsEngine::GetInstance()->SetRenderCallback(
-        []
+    IGraphicsEngine* graphics = m_services->graphics;
+    const ModuleServices* services = m_services;
+    graphics->SetRenderCallback(
+        [services]
         {
-            if (World* world = World::GetInstance())
+            if (World* world = services->world)
                 world->Render();
         });
-    World::GetInstance()->Start();
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    m_services->world->Start();
     if (SDL_Window* window = graphics->GetWindow())
     {
         int minWidth, minHeight;
@@ -107,7 +109,7 @@ void VrikGame::Initialize()
         m_lastWidth = graphics->GetWindowWidth();
         m_lastHeight = graphics->GetWindowHeight();
     }
-    if (Metrics* metrics = Metrics::GetInstance())
+    if (Metrics* metrics = m_services->metrics)
         metrics->SendView("World", "StartGame");
     Printf("------------------------------ VrikGame::Initialize() Complete\n");
 }
@@ -130,7 +132,7 @@ void VrikGame::HandleQuit()
 void VrikGame::ReleaseInputGrab()
 {
     // Sticky keys need nothing on this platform; only the window grab is let go.
-    InputManager* input = InputManager::GetInstance();
+    InputManager* input = m_services ? m_services->input : nullptr;
     if (input && input->IsGrabEnabled())
     {
         input->SetGrabEnabled(false);
@@ -140,7 +142,7 @@ void VrikGame::ReleaseInputGrab()
 
 void VrikGame::KeepAspect(int width, int height)
 {
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    IGraphicsEngine* graphics = m_services ? m_services->graphics : nullptr;
     if (!graphics || !graphics->IsWindowed() || !graphics->GetWindow())
         return;
     int correctedWidth = width, correctedHeight = height;
@@ -158,7 +160,7 @@ int VrikGame::RestMilliseconds() const
         return 0;
     if (m_minimized)
         return kMinimizedRestMs;
-    const World* world = World::GetInstance();
+    const World* world = m_services ? m_services->world : nullptr;
     double rest = world ? world->GetRestSeconds() : 0.0;
     if (rest > 0.0 && !m_focused)
     {
@@ -179,7 +181,8 @@ void VrikGame::HandleEvent(const SDL_Event& event)
     }
     if (event.type == SDL_WINDOWEVENT)
     {
-        IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+        IGraphicsEngine* graphics = m_services ? m_services->graphics : nullptr;
+        World* world = m_services ? m_services->world : nullptr;
         switch (event.window.event)
         {
         case SDL_WINDOWEVENT_MOVED:
@@ -206,14 +209,14 @@ void VrikGame::HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimized = true;
-            if (World* world = World::GetInstance(); world && world->GetCreator())
+            if (world && world->GetCreator())
                 world->GetCreator()->Play().OnWindowMinimized();
             break;
         case SDL_WINDOWEVENT_RESTORED:
             m_minimized = false;
             if (graphics)
                 graphics->InvalidateFrame();
-            if (InputManager* input = InputManager::GetInstance())
+            if (InputManager* input = m_services ? m_services->input : nullptr)
                 input->ClearState();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -236,7 +239,7 @@ void VrikGame::HandleEvent(const SDL_Event& event)
         return;
     if (!m_minimized)
     {
-        if (InputManager* input = InputManager::GetInstance())
+        if (InputManager* input = m_services ? m_services->input : nullptr)
             input->HandleSDLEvent(&event);
     }
 }
@@ -256,13 +259,13 @@ void VrikGame::Update()
     if (m_minimized)
         return;
 
-    if (InputManager* input = InputManager::GetInstance())
+    if (InputManager* input = m_services->input)
         input->BeginFrame();
-    World* world = World::GetInstance();
+    World* world = m_services->world;
     world->Update();
     if (world->IsQuitRequested())
         HandleQuit();
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    if (SoundInterpreter* sound = m_services->sound)
         sound->Update();
     UpdateWebClient();
     RunStoreCallbacks();
@@ -270,9 +273,10 @@ void VrikGame::Update()
 
 void VrikGame::Shutdown()
 {
-    if (World* world = World::GetInstance())
+    if (World* world = m_services ? m_services->world : nullptr)
         world->ResetCreator();
     FinalizeAllModules();
+    m_services = nullptr;
     DeletePersistentStorage();
     ShutdownStore();
     m_saveRootLock.Release();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct ModuleServices;
 union SDL_Event;
 
 class VrikGame
@@ -42,6 +43,8 @@ private:
     int m_lastHeight = 0;
     // Held from start-up to shutdown: one game per save root.
     SaveRootLock m_saveRootLock;
+    // The module tables' references, from their start to their stop.
+    const ModuleServices* m_services = nullptr;
 };
 
 // Writes message, ": " and SDL's error to stdout, quits SDL and exits with status 1.

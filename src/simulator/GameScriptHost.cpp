@@ -2,19 +2,12 @@
 #include "simulator/GameScriptHost.h"
 
 #include "extensions/SimulationView.h"
-#include "graphicsengine/GraphicsEngine.h"
 #include "simulator/ObjectAreaScene.h"
 
 namespace
 {
 GameScriptHost* s_host = nullptr;
 } // namespace
-
-void GameScriptHost::SetCameraOffset(const Vector2F& offset)
-{
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-        graphics->SetCameraOffset(offset.ToFloats());
-}
 
 const std::vector<Object*>& GameScriptHost::GetCurrentObjects() const
 {
@@ -54,7 +47,12 @@ GameScriptHost* GetInstalledHost()
 
 GameScriptHost& GetHost()
 {
+    return s_host ? *s_host : Neutral();
+}
+
+GameScriptHost& Neutral()
+{
     static GameScriptHost neutral;
-    return s_host ? *s_host : neutral;
+    return neutral;
 }
 } // namespace GameScript

@@ -1,7 +1,7 @@
 // What the game script library reaches of the running game: the World and its Creator, the
-// Simulator and the level manager. The game installs one host while it runs; without one every
-// script function answers as in the main menu with no simulation (neutral values, warnings
-// where the function's guard has one).
+// Simulator and the level manager. The game hands its level one host; without one every script
+// function answers as in the main menu with no simulation (neutral values, warnings where the
+// function's guard has one).
 #pragma once
 
 #include "extensions/CreatorKind.h"
@@ -34,8 +34,6 @@ public:
         return nullptr;
     }
     virtual LevelManager* GetLevelManager() { return nullptr; }
-    // The graphics engine's camera offset, in floats.
-    virtual void SetCameraOffset(const Vector2F& offset);
 
     // ---- Creator ----
     // The Creator in use: none in the main menu and on the puzzle map.
@@ -112,12 +110,16 @@ public:
     virtual std::unique_ptr<AreaScene> MakeAreaScene();
 };
 
+// The "Game" library answers to the current running level's host (what the level was handed,
+// Simulator::GetScriptHost); only while no level is current, to the host installed here.
 namespace GameScript
 {
-// The host in use (not owned); null uninstalls it.
+// The host of scripts run while no level is current (not owned); null uninstalls it.
 void SetHost(GameScriptHost* host);
 // The installed host, null when none is.
 GameScriptHost* GetInstalledHost();
-// The installed host, else a neutral one.
+// The installed host, else the neutral one.
 GameScriptHost& GetHost();
+// The host with every neutral answer.
+GameScriptHost& Neutral();
 } // namespace GameScript

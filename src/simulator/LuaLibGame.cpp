@@ -6,6 +6,7 @@
 #include "animation/Animation.h"
 #include "extensions/CollisionReport.h"
 #include "extensions/SimulationView.h"
+#include "graphicsengine/Camera.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
 #include "object/ObjectHandle.h"
@@ -20,6 +21,8 @@
 #include "script/LuaTable.h"
 #include "simulator/AreaForces.h"
 #include "simulator/GameScriptHost.h"
+#include "simulator/RunningLevel.h"
+#include "simulator/Simulator.h"
 #include "sound/LuaLibSound.h"
 #include "sound/SoundHandle.h"
 #include "sound/SoundInterpreter.h"
@@ -33,8 +36,12 @@
 
 namespace
 {
+// The current level's host, what its owner handed it; while no level is current, the installed
+// one.
 GameScriptHost& Host()
 {
+    if (const RunningLevel* level = RunningLevel::Current())
+        return level->GetSimulator().GetScriptHost();
     return GameScript::GetHost();
 }
 
@@ -203,7 +210,10 @@ Object* GetVrik()
 void SetGFXViewOffset(const Vector2F& offset, const Vector2F& second)
 {
     (void)second.ToFloats(); // converted as the engine always did; not used
-    Host().SetCameraOffset(offset);
+    // The view of the current level, as its owner handed it.
+    if (const RunningLevel* level = RunningLevel::Current())
+        if (Camera* camera = level->GetSimulator().GetServices().camera)
+            camera->SetCameraOffset(offset.ToFloats());
 }
 
 void AddBackgroundImage(const char* name, const Vector2F& position, const Vector2F& velocity,
@@ -663,10 +673,15 @@ public:
 };
 } // namespace
 
+void PlaceLuaLibGame(LuaLibManager& libraries)
+{
+    libraries.SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
+}
+
 void PlaceLuaLibGame()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<LuaLibGame>(), LuaLibManager::kGame);
+        PlaceLuaLibGame(*manager);
 }
 
 void InstallLuaLibGame()

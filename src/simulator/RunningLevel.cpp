@@ -74,6 +74,11 @@ RunningLevel::~RunningLevel()
     m_physics.reset();
 }
 
+RunningLevel* RunningLevel::Current()
+{
+    return g_current;
+}
+
 void RunningLevel::MakeCurrent()
 {
     m_previous.view = GetSimulationView();

@@ -60,6 +60,9 @@ public:
     // The run ends: what it spawned is deleted, the level's objects go back to their starts.
     void Stop();
 
+    // The level that answers now (the newest one still living); null while there is none.
+    static RunningLevel* Current();
+
     Simulator& GetSimulator() const { return *m_simulator; }
     PhysicsWorld& GetPhysics() const { return *m_physics; }
     // The store that owns the level's objects.

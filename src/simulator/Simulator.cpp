@@ -8,23 +8,23 @@
 #include "extensions/PhysicsExtension.h"
 #include "extensions/WalkingExtension.h"
 #include "fxengine/FXManager.h"
-#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/Camera.h"
 #include "graphicsengine/SpriteManager.h"
 #include "gui/InputEvent.h"
 #include "object/ExtensionType.h"
 #include "object/GuidPool.h"
 #include "object/LuaLibObject.h"
 #include "object/Object.h"
-#include "object/ObjectHooks.h"
 #include "object/ObjectManager.h"
 #include "object/ObjectStore.h"
 #include "physics/Force.h"
 #include "physics/Model.h"
 #include "physics/Particle.h"
 #include "physics/PhysicsWorld.h"
-#include "progress/GameUtil.h"
+#include "simulator/GameScriptHost.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/KeySource.h"
+#include "simulator/LevelOwner.h"
 #include "simulator/ObjectPrefetch.h"
 #include "simulator/SimulatorObjectKinds.h"
 #include "sound/SoundInterpreter.h"
@@ -213,15 +213,16 @@ void Simulator::Step()
 void Simulator::RemoveOutOfWorldObjects()
 {
     const Object* hero = GetHero();
+    LevelOwner* owner = m_services.owner;
     Walk(m_objects.active, objectprefetch::kBody,
-         [hero](Object* object)
+         [hero, owner](Object* object)
          {
              const Vector2F& p = object->GetPosition();
              if (p.x >= Fixed(kWorldLeft) && p.x <= Fixed(kWorldRight) && p.y >= Fixed(kWorldTop) &&
                  p.y <= Fixed(kWorldBottom))
                  return;
-             if (object == hero)
-                 GameUtil::SetHeroDeadDelayShort();
+             if (object == hero && owner)
+                 owner->OnHeroLost(LevelOwner::HeroLoss::LeftTheWorld);
              object->Destroy(false);
          });
 }
@@ -280,7 +281,8 @@ void Simulator::TakeQueuedClicks()
 
 void Simulator::SetHeroDeadDelayLong()
 {
-    GameUtil::SetHeroDeadDelayLong();
+    if (LevelOwner* owner = m_services.owner)
+        owner->OnHeroLost(LevelOwner::HeroLoss::Eaten);
 }
 
 bool Simulator::IsKeyDown(int key) const
@@ -368,8 +370,7 @@ int Simulator::GetDeadCountdown(const Object* object) const
 void Simulator::StopSimulation()
 {
     m_terrain->ResetLevelMask();
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-        graphics->SetCameraOffset(Vector2(0, 0));
+    ResetCamera();
     MergePendingObjects();
     FlushPendingRemovals();
     bool redraw =
@@ -412,8 +413,7 @@ void Simulator::SetPaused(bool paused)
 {
     if (paused == m_paused)
         return;
-    if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-        graphics->SetCameraOffset(Vector2(0, 0));
+    ResetCamera();
     m_paused = paused;
     if (!m_simulating)
         return;
@@ -426,8 +426,7 @@ void Simulator::Clear()
     if (m_simulating)
     {
         m_terrain->ResetLevelMask();
-        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
-            graphics->SetCameraOffset(Vector2(0, 0));
+        ResetCamera();
     }
     MergePendingObjects();
     FlushPendingRemovals();
@@ -826,7 +825,18 @@ Object* Simulator::GetHero() const
 
 bool Simulator::IsStoryHub() const
 {
-    return GameUtil::IsStoryHub();
+    return m_services.owner && m_services.owner->IsStoryHub();
+}
+
+GameScriptHost& Simulator::GetScriptHost() const
+{
+    return m_services.script ? *m_services.script : GameScript::Neutral();
+}
+
+void Simulator::ResetCamera() const
+{
+    if (Camera* camera = m_services.camera)
+        camera->SetCameraOffset(Vector2(0, 0));
 }
 
 // ---- State hash ----
@@ -864,15 +874,13 @@ uint64_t Simulator::ComputeStateHash() const
 
 Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position)
 {
-    // Without a level the object is of none: the process's manager makes it into its own store.
-    ObjectManager* blueprints = level ? level->GetBlueprintsToMake() : ObjectManager::GetInstance();
-    ObjectStore* into = level ? &level->GetObjectStore() : nullptr;
+    // Without a level there are no blueprints to make it from.
+    ObjectManager* blueprints = level ? level->GetBlueprintsToMake() : nullptr;
     Object* object =
-        blueprints ? blueprints->CreateObject(blueprint, blueprints->StoreOr(into)) : nullptr;
+        blueprints ? blueprints->CreateObject(blueprint, level->GetObjectStore()) : nullptr;
     if (!object)
         return nullptr;
-    if (level)
-        level->AddObject(object);
+    level->AddObject(object);
     object->ForcePosition(position);
     object->SetUpdate(true);
     return object;

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+class GameScriptHost;
 class GravityForce;
 class InputRecorder;
 class Object;
@@ -260,7 +261,7 @@ public:
     // ISimulationView.
     bool IsStoryHub() const override;
     EmotionManager* GetEmotionManager() const override { return m_emotions.get(); }
-    // A hero eaten during the step: the Creator's long hero-dead countdown (30 updates).
+    // A hero eaten during the step: the owner's long countdown.
     void SetHeroDeadDelayLong() override;
     // The hot keys held during the current step, as the input recorder hands them to the step.
     bool IsKeyDown(int key) const override;
@@ -270,6 +271,28 @@ public:
     MessageRouter* GetMessages() const override { return m_services.messages; }
     ObjectManager* GetBlueprints() const override { return m_services.blueprints; }
     const LevelServices& GetServices() const { return m_services; }
+    // What the "Game" script library answers to while the level is current: the host it was
+    // handed (or is handed for a while, SetScriptHost), else the neutral one.
+    GameScriptHost& GetScriptHost() const;
+    // Hands the level another host (null: the neutral one); the caller keeps it alive while
+    // handed and hands back the one before (ScriptHostScope).
+    void SetScriptHost(GameScriptHost* host) { m_services.script = host; }
+    class ScriptHostScope
+    {
+    public:
+        ScriptHostScope(Simulator& level, GameScriptHost* host)
+            : m_level(level), m_previous(level.m_services.script)
+        {
+            level.SetScriptHost(host);
+        }
+        ~ScriptHostScope() { m_level.SetScriptHost(m_previous); }
+        ScriptHostScope(const ScriptHostScope&) = delete;
+        ScriptHostScope& operator=(const ScriptHostScope&) = delete;
+
+    private:
+        Simulator& m_level;
+        GameScriptHost* m_previous;
+    };
     // The blueprints to make one of the level's objects with: null, warned of once a level,
     // when the level was handed none.
     ObjectManager* GetBlueprintsToMake();
@@ -348,6 +371,8 @@ private:
     // is made afresh only when it cannot take them in place.
     void UpdateLayerTexture();
     bool IsBuilderPicking() const;
+    // The camera back at rest (a stop, a pause, a clear).
+    void ResetCamera() const;
     // Hot keys of the active clickables whose state changed since the last step are filed
     // in the recorder (record mode), then the step takes them back with the clicks. The live
     // keyboard (the level's key source) is read only here.
@@ -427,6 +452,6 @@ private:
     int m_heroGuid = -1;
 };
 
-// An object of `blueprint` made for a level at `position`, awake and in the level's lists (none
-// while no level runs); null when the blueprint makes none.
+// An object of `blueprint` made for the level at `position`, awake and in its lists; null when
+// the blueprint makes none or there is no level (nothing to make it from).
 Object* CreateObjectInLevel(Simulator* level, const char* blueprint, const Vector2F& position);

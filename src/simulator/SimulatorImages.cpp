@@ -4,6 +4,7 @@
 #include "graphicsengine/SpriteManager.h"
 #include "graphicsengine/Texture.h"
 #include "object/BlueprintName.h"
+#include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
 #include "script/LuaTable.h"
 #include "simulator/GameScriptHost.h"
@@ -184,19 +185,13 @@ int Simulator::GetThemeFromName(const char* name)
 
 namespace
 {
-// While a preset runs, the game library's image functions reach the Simulator that runs it,
-// whatever host the game has installed (the headless runner installs its own only for a run).
+// While a preset runs, the game library's image functions reach the Simulator that runs it
+// (the level hands this host to the "Game" library for the preset's run, whatever host it was
+// handed by its owner).
 class PresetScriptHost final : public GameScriptHost
 {
 public:
-    explicit PresetScriptHost(Simulator& simulator)
-        : m_simulator(simulator), m_previous(GameScript::GetInstalledHost())
-    {
-        GameScript::SetHost(this);
-    }
-    ~PresetScriptHost() override { GameScript::SetHost(m_previous); }
-    PresetScriptHost(const PresetScriptHost&) = delete;
-    PresetScriptHost& operator=(const PresetScriptHost&) = delete;
+    explicit PresetScriptHost(Simulator& simulator) : m_simulator(simulator) {}
 
     bool HasSimulator() const override { return true; }
     void AddBackgroundImage(const char* name, const Vector2& position, const Vector2& velocity,
@@ -216,7 +211,6 @@ public:
 
 private:
     Simulator& m_simulator;
-    GameScriptHost* m_previous;
 };
 } // namespace
 
@@ -235,9 +229,13 @@ bool Simulator::SetAmbientPreset(const char* name)
     // A preset is one of the game's own scripts: the name, whoever wrote it into a level, only
     // picks a file of the game's data. It adds the level's moving pictures with the game
     // library's World_AddBackgroundImage and World_AddForegroundImage.
-    const PresetScriptHost host(*this);
+    PresetScriptHost host(*this);
+    const ScriptHostScope handed(*this, &host);
     LuaTable script;
-    if (ObjectScript::LoadFile(script, "DATA:Background/Ambient/Preset/" + preset))
+    // Run with the libraries the level's objects have.
+    const LuaLibManager* libraries =
+        m_services.blueprints ? m_services.blueprints->GetServices().libraries : nullptr;
+    if (ObjectScript::LoadFile(script, "DATA:Background/Ambient/Preset/" + preset, libraries))
         return true;
     Warning("Ambient preset %s could not be run", preset.c_str());
     return false;

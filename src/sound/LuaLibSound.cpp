@@ -21,8 +21,13 @@ public:
 };
 } // namespace
 
+void RegisterLuaLibSound(LuaLibManager& libraries)
+{
+    libraries.SetLibrary(std::make_unique<LuaLibSound>(), LuaLibManager::kSound);
+}
+
 void RegisterLuaLibSound()
 {
     if (LuaLibManager* manager = LuaLibManager::GetInstance())
-        manager->SetLibrary(std::make_unique<LuaLibSound>(), LuaLibManager::kSound);
+        RegisterLuaLibSound(*manager);
 }

@@ -16,9 +16,8 @@ constexpr float kLoudnessExponent = 1.80103f;
 constexpr float kQuietestFigure = 4000.0f;
 
 // Tells the world's listeners that a sound of that loudness happened there.
-void PostSoundMessage(float loudness, const Vector2* position)
+void PostSoundMessage(MessageRouter* router, float loudness, const Vector2* position)
 {
-    MessageRouter* router = MessageRouter::GetInstance();
     if (!router)
         return;
     auto message = std::make_unique<MessageRouter::Message>();
@@ -157,7 +156,7 @@ void SoundInterpreter::PlayPatch(const char* event, int ignored, float loudness,
                                  const Vector2* position)
 {
     if (loudness != 0.0f)
-        PostSoundMessage(loudness, position);
+        PostSoundMessage(m_heardBy, loudness, position);
     m_backend->PlaySound(event, ignored, 0);
 }
 
@@ -166,7 +165,7 @@ SoundHandle SoundInterpreter::CreateSound(const char* event, int ignored, float 
 {
     const uint32_t figure = GetSoundAttenuationFigure(loudness, position);
     if (loudness != 0.0f)
-        PostSoundMessage(loudness, position);
+        PostSoundMessage(m_heardBy, loudness, position);
     return SoundHandle(m_backend->PlaySound(event, ignored, figure));
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class MessageRouter;
+
 namespace Sound
 {
 class AudioOutput;
@@ -98,6 +100,11 @@ public:
     // Outstanding starts of a shared patch (0 when it is not playing).
     int GetSharedPatchCount(const std::string& event) const;
 
+    // Where a sound of non-zero loudness is heard: the world events it posts its sound
+    // message to (the game's message router, which its running level hands out once a step).
+    // Null (the default): no message is posted.
+    void SetHeardBy(MessageRouter* messages) { m_heardBy = messages; }
+
 private:
     struct SharedPatch
     {
@@ -112,6 +119,7 @@ private:
     void StartSharedPatch(const std::string& event, SharedPatch& patch);
 
     std::map<std::string, SharedPatch> m_sharedPatches;
+    MessageRouter* m_heardBy = nullptr;
 };
 
 // The loudness (0..100) of a sound at position as the hero hears it: 100 without a hero,

@@ -9,6 +9,7 @@
 #include "creator/LevelEditor.h"
 #include "creator/ui/CreatorScreen.h"
 #include "fxengine/FXManager.h"
+#include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputManager.h"
@@ -56,18 +57,6 @@ constexpr float kLoadingAnimPeriod = 4.0f / 15.0f;
 const char* const kTextLevelRefused = "$01404";
 const char* const kTextLevelStopped = "$01413";
 
-void SendView(const char* screen, const std::string& area)
-{
-    if (Metrics* metrics = Metrics::GetInstance())
-        metrics->SendView(screen, area);
-}
-
-void StopAllEffects()
-{
-    if (FXManager* effects = FXManager::GetInstance())
-        effects->StopAllEffects();
-}
-
 const char* StateName(int state)
 {
     switch (state)
@@ -86,9 +75,26 @@ const char* StateName(int state)
 
 // ---- Module ----
 
-bool InitWorldModule()
+WorldEngine World::Engine() const
 {
-    World::Create(CreateEngineWorldServices(), FrameClock::System());
+    return m_services->GetEngine();
+}
+
+void World::SendView(const char* screen, const std::string& area) const
+{
+    if (Metrics* metrics = Engine().metrics)
+        metrics->SendView(screen, area);
+}
+
+void World::StopAllEffects() const
+{
+    if (FXManager* effects = Engine().effects)
+        effects->StopAllEffects();
+}
+
+bool InitWorldModule(std::unique_ptr<WorldServices> services)
+{
+    World::Create(std::move(services), FrameClock::System());
     return true;
 }
 
@@ -102,7 +108,7 @@ IScreenFlow* g_previousScreenFlow = nullptr;
 } // namespace
 
 World::World(std::unique_ptr<WorldServices> services, FrameClock clock)
-    : m_services(services ? std::move(services) : CreateEngineWorldServices()),
+    : m_services(std::move(services)),
       m_scheduler(std::make_unique<FrameScheduler>(std::move(clock)))
 {
     FrameScheduler& s = *m_scheduler;
@@ -183,7 +189,7 @@ World::~World()
 
 void World::Start()
 {
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+    if (SoundInterpreter* sound = Engine().sound)
         sound->SetMusicVolume(-300);
     QueueTransition(kToMainMenu);
     m_frameLog = HasOption("framestats");
@@ -535,9 +541,9 @@ void World::OpenEditor(const Filepath::Path& level)
     }
 }
 
-std::string World::RefusalText(const std::string& reason, bool whilePlayed)
+std::string World::RefusalText(const std::string& reason, bool whilePlayed) const
 {
-    const StringPool* pool = StringPool::GetInstance();
+    const StringPool* pool = Engine().strings;
     const char* lead = whilePlayed ? kTextLevelStopped : kTextLevelRefused;
     std::string text = pool ? pool->Resolve(lead) : lead;
     // The reason is shown as it came (a short one: "line 80: unexpected symbol near 'x'"),
@@ -663,14 +669,17 @@ bool World::CreateRunningLevel()
     // The level borrows the services the module tables made.
     if (m_level)
         return true;
-    if (const InputManager* input = InputManager::GetInstance())
+    const WorldEngine engine = Engine();
+    if (const InputManager* input = engine.input)
         m_keys = std::make_unique<InputKeys>(*input);
-    m_level =
-        std::make_unique<RunningLevel>(LevelServices{.blueprints = ObjectManager::GetInstance(),
-                                                     .messages = MessageRouter::GetInstance(),
-                                                     .effects = FXManager::GetInstance(),
-                                                     .sound = SoundInterpreter::GetInstance(),
-                                                     .keys = m_keys.get()});
+    m_level = std::make_unique<RunningLevel>(LevelServices{.blueprints = engine.objects,
+                                                           .messages = engine.messages,
+                                                           .effects = engine.effects,
+                                                           .sound = engine.sound,
+                                                           .keys = m_keys.get(),
+                                                           .owner = m_gameState.get(),
+                                                           .script = m_scriptHost.get(),
+                                                           .camera = engine.graphics});
     return true;
 }
 
@@ -697,7 +706,7 @@ std::string World::TakePlayerNotice()
 {
     std::string detail;
     const std::string notice = m_progress.GetProfileGuard().TakeNotice(&detail);
-    const StringPool* pool = StringPool::GetInstance();
+    const StringPool* pool = Engine().strings;
     if (notice.empty())
     {
         // A store file refused at start-up waits behind the profile's notice.
@@ -737,7 +746,7 @@ void World::ShowPlayerNotice()
     if (!screen)
         return;
     const std::string notice = TakePlayerNotice();
-    const StringPool* pool = StringPool::GetInstance();
+    const StringPool* pool = Engine().strings;
     screen->ShowMessage(pool ? pool->Resolve(notice.c_str()) : notice.c_str());
 }
 
@@ -776,7 +785,7 @@ void World::UnloadPack(const std::string& path)
     m_services->UnloadArchive(path, &World::OnLoadProgress);
     // Effect files are kept as loaded copies; those read from this pack must be read again
     // from whatever replaces it.
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = Engine().effects)
         effects->ClearEffectCache();
 }
 
@@ -960,7 +969,7 @@ void World::SetGameSpeed(int speed)
     {
         // Normal pitch at the normal speed, an octave up when fast, down when slow.
         static const int kPitchModes[4] = {2, 0, 1, 2};
-        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
+        if (SoundInterpreter* sound = Engine().sound)
             sound->SetPitchMode(kPitchModes[speed]);
     }
     Printf("Game speed is now %lu\n", static_cast<unsigned long>(speed));

@@ -27,6 +27,8 @@ class WorldScreenFlow;
 class WorldServices;
 class ScreenViewer;
 class WorldTour;
+class WorldState;
+struct WorldEngine;
 namespace Anim
 {
 class Animation;
@@ -181,6 +183,10 @@ public:
     WorldServices& GetServices() { return *m_services; }
 
 private:
+    // The engine's services, as the World's services hand them.
+    WorldEngine Engine() const;
+    void SendView(const char* screen, const std::string& area) const;
+    void StopAllEffects() const;
     friend class Singleton<World>;
     World(std::unique_ptr<WorldServices> services, FrameClock clock);
     ~World();
@@ -268,7 +274,7 @@ private:
     // with its reason (paths taken out, one line, at most kMaxRefusalLength characters), and
     // the way back to the map.
     static constexpr size_t kMaxRefusalLength = 200;
-    static std::string RefusalText(const std::string& reason, bool whilePlayed = false);
+    std::string RefusalText(const std::string& reason, bool whilePlayed = false) const;
     void RefuseLevel(const Filepath::Path& level, bool whilePlayed = false);
 
     void OnScreenTimer();
@@ -311,7 +317,7 @@ private:
     std::unique_ptr<WorldServices> m_services;
     std::unique_ptr<FrameScheduler> m_scheduler;
     WorldProgress m_progress;
-    std::unique_ptr<GameUtil::IGameState> m_gameState;
+    std::unique_ptr<WorldState> m_gameState;
     std::unique_ptr<WorldScreenFlow> m_flow;
     std::unique_ptr<WorldTour> m_tour;
     // A screen file shown on its own in place of the game's screens ("-screen <name>").
@@ -347,5 +353,6 @@ private:
     std::string m_failedPack;
 };
 
-// Module "World": makes the World over the engine's services and clock. World::Destroy ends it.
-bool InitWorldModule();
+// The module "World": the World over the engine's services given (the module tables' own) and
+// the clock of the process.
+bool InitWorldModule(std::unique_ptr<WorldServices> services);

@@ -58,9 +58,8 @@ const char* const kTextLoading = "$01403";
 const Colour kLoadingColour(251, 166, 24, 255);
 const Colour kWhite(255, 255, 255, 255);
 
-const char* Localize(const char* text)
+const char* Localize(const StringPool* pool, const char* text)
 {
-    StringPool* pool = StringPool::GetInstance();
     return pool ? pool->Resolve(text) : text;
 }
 
@@ -130,13 +129,13 @@ void World::Update()
         m_scheduler->Reset(FrameScheduler::kSimulationTimer);
         m_scheduler->Reset(FrameScheduler::kScreenTimer);
         // Input made while the old screen was being left was meant for it.
-        if (InputManager* input = InputManager::GetInstance())
+        if (InputManager* input = Engine().input)
             input->DiscardQueuedEvents();
     }
     m_scheduler->SetPeriod(FrameScheduler::kSimulationTimer, GetSimulationPeriod());
     ShowPlayerNotice();
 
-    InputManager* input = InputManager::GetInstance();
+    InputManager* input = Engine().input;
     if (input && (m_state == kMainMenu || m_state == kPuzzleMap))
     {
         InputEvent event;
@@ -215,7 +214,7 @@ void World::OnUITimer()
     const float dt = m_scheduler->GetPeriod(FrameScheduler::kUITimer);
     if (m_state == kCreator && m_creator)
         m_creator->UpdateGUI(dt);
-    if (FXManager* effects = FXManager::GetInstance())
+    if (FXManager* effects = Engine().effects)
         effects->UpdateWhilePaused(dt);
     if (Simulator* simulator = GetSimulator())
         simulator->UpdatePlatformsLayer();
@@ -240,7 +239,7 @@ void World::OnSimulationTimer()
         m_creator->Update();
     if (!idle)
     {
-        if (FXManager* effects = FXManager::GetInstance())
+        if (FXManager* effects = Engine().effects)
             effects->Update(kStepSeconds);
         m_renderFraction = 0.0f;
     }
@@ -258,7 +257,7 @@ void World::OnStatsTimer()
         return;
     Printf("Frame statistics: %llu frames presented at %.6f\n",
            static_cast<unsigned long long>(m_framesPresented), GetTimeSeconds());
-    if (const IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+    if (const IGraphicsEngine* graphics = Engine().graphics)
     {
         const IGraphicsEngine::FrameCounts counts = graphics->GetFrameCounts();
         Printf("Frame statistics: %llu frames drawn whole, %llu in part (%llu pixels), %llu not "
@@ -304,7 +303,7 @@ void World::Render()
 {
     if (m_failed)
     {
-        RenderMessage(Localize(kTextDataBroken));
+        RenderMessage(Localize(Engine().strings, kTextDataBroken));
         return;
     }
     if (m_loadingCount > 0)
@@ -314,13 +313,13 @@ void World::Render()
     }
     if (m_viewer)
     {
-        if (IGraphicsEngine* graphics = IGraphicsEngine::GetInstance())
+        if (IGraphicsEngine* graphics = Engine().graphics)
             graphics->DrawRect(Vector2(0.0f, 0.0f), Vector2(1024.0f, 768.0f),
                                Colour(86, 140, 186, 255));
         m_viewer->Render();
         return;
     }
-    FXManager* effects = FXManager::GetInstance();
+    FXManager* effects = Engine().effects;
     switch (m_state)
     {
     case kCreator:
@@ -365,32 +364,33 @@ void World::Render()
 
 void World::RenderMessage(const char* text)
 {
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    IGraphicsEngine* graphics = Engine().graphics;
     if (!graphics)
         return;
     graphics->Clear(kLoadingColour);
-    PrintCentred("title", Localize(kTextGameName), Colour(60, 30, 10, 255), 512.0f, 330.0f);
+    PrintCentred("title", Localize(Engine().strings, kTextGameName), Colour(60, 30, 10, 255),
+                 512.0f, 330.0f);
     PrintCentred("default", text, Colour(60, 30, 10, 255), 512.0f, 400.0f);
 }
 
 void World::RenderLoadingScreen()
 {
-    IGraphicsEngine* graphics = IGraphicsEngine::GetInstance();
+    IGraphicsEngine* graphics = Engine().graphics;
     if (!graphics)
         return;
     if (!HasFrames(m_loadingPicture.get()) || !HasFrames(m_dance.get()))
     {
         // The start-up screen, before the loading media are at hand.
         graphics->Clear(kLoadingColour);
-        SpriteManager* sprites = SpriteManager::GetInstance();
-        RepoBrowser* repo = RepoBrowser::GetInstance();
+        SpriteManager* sprites = Engine().sprites;
+        RepoBrowser* repo = Engine().repository;
         if (sprites && repo && repo->Exists(Filepath::Path(kStartupPicture)))
         {
             if (SpritePtr sprite = sprites->GetSprite(kStartupPicture))
                 sprite->Draw(Vector2(512.0f, 384.0f));
             return;
         }
-        RenderMessage(Localize(kTextLoading));
+        RenderMessage(Localize(Engine().strings, kTextLoading));
         return;
     }
     // While the packs of another art set are being swapped in, nothing is drawn.
@@ -405,7 +405,7 @@ void World::RenderLoadingScreen()
     if (m_tipIndex >= 0)
     {
         const std::string tip = "$0" + std::to_string(kFirstTip + m_tipIndex);
-        PrintCentred("label", Localize(tip.c_str()), kWhite, 512.0f, 537.6f);
+        PrintCentred("label", Localize(Engine().strings, tip.c_str()), kWhite, 512.0f, 537.6f);
     }
 }
 
@@ -428,8 +428,7 @@ void World::BeginLoadingScreen()
         m_danceLoops = 0;
     }
     m_scheduler->Reset(FrameScheduler::kLoadingAnimTimer);
-    if (FXManager* effects = FXManager::GetInstance())
-        effects->StopAllEffects();
+    StopAllEffects();
     Present();
 }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-class WorldGameState : public GameUtil::IGameState
+class WorldGameState final : public WorldState
 {
 public:
     explicit WorldGameState(World& world) : m_world(world) {}
@@ -25,16 +25,18 @@ public:
         const CustomLevelEntry* entry = library ? library->FindEntry(fileName) : nullptr;
         return entry ? entry->name : std::wstring();
     }
-    void CheckHeroAliveShort() override
+    // The level's hero was lost: its Creator counts down, then looks at the hero.
+    void OnHeroLost(HeroLoss loss) override
     {
         if (Creator* creator = m_world.GetCreator())
-            creator->Play().CheckHeroAliveShort();
+        {
+            if (loss == HeroLoss::LeftTheWorld)
+                creator->Play().CheckHeroAliveShort();
+            else
+                creator->Play().CheckHeroAliveLong();
+        }
     }
-    void CheckHeroAliveLong() override
-    {
-        if (Creator* creator = m_world.GetCreator())
-            creator->Play().CheckHeroAliveLong();
-    }
+    bool IsStoryHub() const override { return GameUtil::GetHubType(m_world.GetCurrentHub()) == 0; }
     CustomLevelLibrary* GetLevelLibrary(int kind) override
     {
         return Levels().GetLevelLibrary(kind);
@@ -64,7 +66,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<GameUtil::IGameState> CreateWorldGameState(World& world)
+std::unique_ptr<WorldState> CreateWorldGameState(World& world)
 {
     return std::make_unique<WorldGameState>(world);
 }

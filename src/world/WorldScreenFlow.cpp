@@ -4,6 +4,7 @@
 #include "creator/Creator.h"
 #include "sound/SoundInterpreter.h"
 #include "world/World.h"
+#include "world/WorldServices.h"
 
 void WorldScreenFlow::ShowMainMenu()
 {
@@ -72,7 +73,7 @@ void WorldScreenFlow::RefuseCurrentLevel()
 
 void WorldScreenFlow::PlayStateMusic()
 {
-    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    SoundInterpreter* sound = m_world.GetServices().GetEngine().sound;
     if (!sound)
         return;
     if (m_world.IsInMainMenu())

@@ -1,14 +1,41 @@
 // What the World asks of the engine beneath it when it switches resource packs, resolutions
-// and fonts, and when it presents a frame, and where its Creators come from; tests replace it
-// with a recording fake.
+// and fonts, and when it presents a frame, the engine's services it drives, and where its
+// Creators come from. The shell's module tables implement it over their services
+// (shell/EngineWorldServices); tests replace it with a recording fake.
 #pragma once
 
 #include <memory>
 #include <string>
 
 class Builder;
+class FXManager;
+class IGraphicsEngine;
+class InputManager;
 class LevelEditor;
+class MessageRouter;
+class Metrics;
+class ObjectManager;
+class RepoBrowser;
+class SoundInterpreter;
+class SpriteManager;
+class StringPool;
 struct CreatorContext;
+
+// The engine's services the World drives, as they stand now (each null where there is none).
+struct WorldEngine
+{
+    FXManager* effects = nullptr;
+    SoundInterpreter* sound = nullptr;
+    InputManager* input = nullptr;
+    IGraphicsEngine* graphics = nullptr;
+    SpriteManager* sprites = nullptr;
+    StringPool* strings = nullptr;
+    Metrics* metrics = nullptr;
+    // What the World's running level is handed: its blueprints and world events.
+    ObjectManager* objects = nullptr;
+    MessageRouter* messages = nullptr;
+    RepoBrowser* repository = nullptr;
+};
 
 class WorldServices
 {
@@ -45,13 +72,12 @@ public:
     // "DATA:fonts/fonts.lua") from the packs now loaded.
     virtual void LoadFonts(bool highResolution) = 0;
 
+    // ---- The engine's services the World drives ----
+    virtual WorldEngine GetEngine() = 0;
+
     // ---- The Creators the World drives ----
     // The game's own level editor and Builder (custom: a level of the player's, the workshop
     // or a test run); a test may make subclasses that watch them.
     virtual std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context);
     virtual std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context);
 };
-
-// The services over the repository, the texture and sprite managers, the text printer and
-// the graphics engine; each call does nothing when its service does not exist.
-std::unique_ptr<WorldServices> CreateEngineWorldServices();

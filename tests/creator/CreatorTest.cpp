@@ -43,8 +43,6 @@ public:
     std::string GetCurrentHubName() const override { return hub; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
     bool IsCurrentLevelListed() const override { return false; }
     std::string hub = "Forest";
 };

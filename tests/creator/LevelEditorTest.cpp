@@ -65,8 +65,6 @@ public:
         return entry ? entry->name : std::wstring();
     }
     CustomLevelLibrary* GetLevelLibrary(int) override { return library; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
     bool IsCurrentLevelListed() const override { return false; }
     CustomLevelLibrary* library = nullptr;
 };
@@ -908,8 +906,7 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         // The level's scripts reach the run as the game's would.
         SimulatorScriptHost host(&editor.GetSimulator(), &editor.GetCollectibles());
-        GameScriptHost* previous = GameScript::GetInstalledHost();
-        GameScript::SetHost(&host);
+        const Simulator::ScriptHostScope handed(editor.GetSimulator(), &host);
         editor.Play().StartSimulation();
         for (uint32_t step = 0; step < kSteps && !Sim().IsPaused(); ++step)
         {
@@ -930,7 +927,6 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
         played = Sim().ComputeStateHash();
         frames = editor.Play().GetInputRecorder()->GetFrameCounter();
         editor.Play().StopSimulation();
-        GameScript::SetHost(previous);
         ASSERT_TRUE(won) << "the clicked crate lets the hero through";
         ASSERT_TRUE(editor.Files().SaveLevel("DATA:recorded.vrk", L"Recorded", nullptr));
         editor.Files().ResetLevel();

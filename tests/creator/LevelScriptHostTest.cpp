@@ -96,8 +96,7 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
 {
     InstallLuaLibGame();
     ScriptGameHost host;
-    GameScriptHost* previous = GameScript::GetInstalledHost();
-    GameScript::SetHost(&host);
+    const Simulator::ScriptHostScope handed(*TestSupport::LevelSimulator(), &host);
     WriteFile("levels/game/hinted.vrk", OneObjectLevel("crate", 500));
     // A panel over the middle of the screen that hides itself when clicked.
     WriteFile("levels/game/hinted.lua",
@@ -147,7 +146,6 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
                 << line;
         host.creator = nullptr;
     }
-    GameScript::SetHost(previous);
 }
 
 // A script that fails as a script does (it does not parse, or it stops on an error while it
@@ -248,8 +246,7 @@ TEST_F(LevelScriptHostTest, ALevelScriptCannotGiveAFinalizer)
 {
     InstallLuaLibGame();
     ScriptGameHost host;
-    GameScriptHost* previous = GameScript::GetInstalledHost();
-    GameScript::SetHost(&host);
+    const Simulator::ScriptHostScope handed(*TestSupport::LevelSimulator(), &host);
     const char* const finalizer = "function() World_ShowTutorialWidget('finalizer', true) end";
     // Run as the level opens (the game's libraries are open by then).
     const std::string scripts[] = {
@@ -282,6 +279,5 @@ TEST_F(LevelScriptHostTest, ALevelScriptCannotGiveAFinalizer)
         }
         EXPECT_EQ(host.asked, std::vector<std::string>{"began"});
     }
-    GameScript::SetHost(previous);
 }
 } // namespace

@@ -22,23 +22,24 @@ using TestSupport::LevelText;
 using TestSupport::LogCapture;
 using TestSupport::ObjectEntry;
 
-// The game as the World answers it: the hero's delays go to the Creator in play.
-class PlayGame : public GameUtil::IGameState
+// The game as the World answers it, and as the owner of the level: the hero's loss goes to the
+// Creator in play.
+class PlayGame : public GameUtil::IGameState, public LevelOwner
 {
 public:
     std::string GetCurrentHubName() const override { return "Forest"; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return L""; }
-    void CheckHeroAliveShort() override
+    void OnHeroLost(HeroLoss loss) override
     {
-        if (creator)
+        if (!creator)
+            return;
+        if (loss == HeroLoss::LeftTheWorld)
             creator->Play().CheckHeroAliveShort();
-    }
-    void CheckHeroAliveLong() override
-    {
-        if (creator)
+        else
             creator->Play().CheckHeroAliveLong();
     }
+    bool IsStoryHub() const override { return true; }
     bool IsCurrentLevelListed() const override { return listed; }
     // The Creator in play, as the World holds it; null without one.
     Creator* creator = nullptr;
@@ -90,14 +91,17 @@ TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
 {
     WriteFile("cloud/custom levels/die.vrk", LevelText(ObjectEntry(1, "hero", 70)));
+    // What the level tells its owner (the World) of the hero.
+    static PlayGame* owner = nullptr;
+    owner = &m_game;
     const struct
     {
         const char* name;
         void (*delay)();
         int updates;
     } cases[] = {
-        {"off the level", &GameUtil::SetHeroDeadDelayShort, 2},
-        {"eaten", &GameUtil::SetHeroDeadDelayLong, 30},
+        {"off the level", [] { owner->OnHeroLost(LevelOwner::HeroLoss::LeftTheWorld); }, 2},
+        {"eaten", [] { owner->OnHeroLost(LevelOwner::HeroLoss::Eaten); }, 30},
         // What an eater asks of the running level when it swallows the hero.
         {"eaten by an eater", &SimulationQuery::SetHeroDeadDelayLong, 30},
         {"otherwise", nullptr, 90},

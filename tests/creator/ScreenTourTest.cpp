@@ -26,12 +26,14 @@
 #include "graphicsengine/TextureManager.h"
 #include "gui/AnimExt.h"
 #include "gui/GUIScreen.h"
+#include "gui/InputManager.h"
 #include "gui/ModalExt.h"
 #include "gui/ParentExt.h"
 #include "gui/SpriteExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
 #include "level/LevelFile.h"
+#include "object/ExtensionRegistry.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "progress/GameUtil.h"
@@ -43,7 +45,11 @@
 #include "screens/ScreenHelpers.h"
 #include "screens/UnlockItemDialog.h"
 #include "screens/WinDialog.h"
+#include "script/GlobalSettings.h"
+#include "script/LuaLibManager.h"
+#include "script/LuaObjectManager.h"
 #include "script/LuaTable.h"
+#include "shell/ModuleServices.h"
 #include "shell/ReplayRunner.h"
 #include "shell/ServiceCheck.h"
 #include "simulator/GameScriptHost.h"
@@ -51,10 +57,14 @@
 #include "simulator/LevelRenderer.h"
 #include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorScriptHost.h"
+#include "sound/SoundInterpreter.h"
 #include "support/CreatorServicesScope.h"
 #include "support/TestLevel.h"
 #include "util/HashString.h"
-#include "simulator/SimulatorScriptHost.h"
+#include "util/MessageRouter.h"
+#include "util/RepoBrowser.h"
+#include "util/StringPool.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -162,13 +172,13 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
     // neutral one plays apart from the game's).
     const std::set<std::string> run = {"object hook hitTestUsesBody",
                                        "script hook createEffect",
-                                       "script hook setCollisionsEnabled",
-                                       "script hook isCollisionEnabled",
-                                       "script hook pushCollisionReports",
-                                       "script hook setAltCollision",
+                                       "object hook setCollisionsEnabled",
+                                       "object hook isCollisionEnabled",
+                                       "object hook pushCollisionReports",
+                                       "object hook setAltCollision",
                                        "script hook terrain",
                                        "script hook objectsInPlay",
-                                       "script hook canCollide",
+                                       "object hook canCollide",
                                        "module Messaging System",
                                        "module Object Manager",
                                        "module Object Extension Manager",
@@ -176,7 +186,21 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
                                        "module FX Engine",
                                        "simulation view",
                                        "game state"};
-    for (const std::string& neutral : FindNeutralServices())
+    // The module services as the tour's fixture made them (the game's tables hold the same).
+    ModuleServices modules;
+    modules.strings = StringPool::GetInstance();
+    modules.scriptCache = LuaObjectManager::GetInstance();
+    modules.libraries = LuaLibManager::GetInstance();
+    modules.repository = RepoBrowser::GetInstance();
+    modules.messages = MessageRouter::GetInstance();
+    modules.settings = GlobalSettings::GetInstance();
+    modules.graphics = IGraphicsEngine::GetInstance();
+    modules.input = InputManager::GetInstance();
+    modules.objects = ObjectManager::GetInstance();
+    modules.extensions = ExtensionRegistry::GetInstance();
+    modules.sound = SoundInterpreter::GetInstance();
+    modules.effects = FXManager::GetInstance();
+    for (const std::string& neutral : FindNeutralServices(modules))
         EXPECT_EQ(run.count(neutral), 0u) << "the run's service is neutral: " << neutral;
     // The tour's level stands for the World's running level: the view the objects see is it.
     ASSERT_NE(TestSupport::LevelSimulator(), nullptr);
@@ -379,8 +403,8 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
     {
         state.hub = "Forest";
         Builder builder(false, TestSupport::LevelContext());
-        ASSERT_TRUE(
-            builder.Files().LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"), GameUtil::LD_Game));
+        ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"),
+                                              GameUtil::LD_Game));
         PreloadResources(builder);
         Use(builder);
         GUIScreen& gui = builder.GetScreen().GetGUI();
@@ -464,7 +488,8 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
 TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
 {
     Builder builder(false, TestSupport::LevelContext());
-    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
+    ASSERT_TRUE(
+        builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     PreloadResources(builder);
     Use(builder);
     GUIScreen& gui = builder.GetScreen().GetGUI();

@@ -6,12 +6,11 @@ set -u
 exe="$1"
 work="$2"
 music="${3:-on}"
-. "$(dirname "$0")/lib.sh"
 wav_peak="${VRIK_WAV_PEAK:-wav_peak}"
 
-rm -rf "$work"
-mkdir -p "$work/xdg"
-export XDG_DATA_HOME="$work/xdg"
+. "$(dirname "$0")/lib.sh"
+
+e2e_begin
 if [ "$music" = off ]; then
     mkdir -p "$XDG_DATA_HOME/Brev/Vrik2"
     printf 'GlobalSettings = { music = false }\n' > "$XDG_DATA_HOME/Brev/Vrik2/settings.ini"
@@ -19,34 +18,13 @@ fi
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf"
 export ALSOFT_DRIVERS=wave
-log="$work/stderr.log"
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no DISPLAY: run under xvfb-run" >&2
-    exit 1
-fi
 
 # A new X server starts the pointer in the middle of the screen, where the menu's buttons will
 # be: it goes to the far corner before the game starts, so no hover sound can play (with music
 # off the menu must be silent), and again once the window is there.
 xdotool mousemove 2000 2000
-"$exe" > "$work/stdout.log" 2> "$log" &
-pid=$!
-window=""
-for _ in $(seq 1 300); do
-    window=$(xdotool search --name "^$game_title\$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] || window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    echo "FAIL: no game window appeared" >&2
-    cat "$log" >&2
-    kill "$pid" 2>/dev/null
-    exit 1
-fi
-xdotool mousemove --window "$window" 2000 2000
+start_game ""
+xdotool mousemove --window "$W" 2000 2000
 # The driver writes in real time: once the main menu is up, wait until the file has grown by
 # about a second of sound.
 for _ in $(seq 1 300); do
@@ -61,25 +39,7 @@ for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-for attempt in $(seq 1 20); do
-    "$close_window" "$window" 2>/dev/null
-    for _ in $(seq 1 30); do
-        kill -0 "$pid" 2>/dev/null || break 2
-        sleep 0.1
-    done
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: the game did not end after its window was closed" >&2
-    kill -9 "$pid"
-    exit 1
-fi
-wait "$pid"
-status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status" >&2
-    cat "$log" >&2
-    exit 1
-fi
+stop_game
 if ! grep -q 'Sound: playing through' "$log"; then
     echo "FAIL: the game did not open the wave device" >&2
     cat "$log" >&2

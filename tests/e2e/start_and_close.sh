@@ -6,18 +6,9 @@ exe="$1"
 work="$2"
 . "$(dirname "$0")/lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work/xdg"
-export XDG_DATA_HOME="$work/xdg"
-# The test machine has no sound card: OpenAL Soft's null driver keeps ALSA's own complaints
-# about that off stderr, so the log checked below holds only the game's lines.
-export ALSOFT_DRIVERS=null
-log="$work/stderr.log"
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no DISPLAY: run under xvfb-run" >&2
-    exit 1
-fi
+e2e_begin
+# The test machine has no sound card: OpenAL Soft's null driver (e2e_begin's) keeps ALSA's own
+# complaints about that off stderr, so the log checked below holds only the game's lines.
 
 # Dated logs of twelve earlier runs: the start keeps the last ones (9 and its own), nothing else.
 logs="$XDG_DATA_HOME/Brev/Vrik2/log"
@@ -27,51 +18,10 @@ for run in $(seq 10 21); do
 done
 echo "kept" > "$logs/notes.txt"
 
-"$exe" > "$work/stdout.log" 2> "$log" &
-pid=$!
-
-# Other programs' windows may come and go while we search, which can make one search fail:
-# search again until the game's window shows up.
-window=""
-for _ in $(seq 1 300); do
-    window=$(xdotool search --name "^$game_title\$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    echo "FAIL: no game window appeared" >&2
-    cat "$log" >&2
-    kill "$pid" 2>/dev/null
-    exit 1
-fi
-# Let the first screen come up, then close the window as a user would. A loaded machine may
-# not have the window ready for the first request, so ask again every few seconds.
-for _ in $(seq 1 300); do
-    grep -q 'World: entered' "$log" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-for attempt in $(seq 1 20); do
-    "$close_window" "$window" 2>/dev/null
-    for _ in $(seq 1 30); do
-        kill -0 "$pid" 2>/dev/null || break 2
-        sleep 0.1
-    done
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: the game did not end after its window was closed" >&2
-    tail -n 20 "$log" >&2
-    kill -9 "$pid"
-    exit 1
-fi
-wait "$pid"
-status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status" >&2
-    cat "$log" >&2
-    exit 1
-fi
+# Let the first screen come up, then close the window as a user would.
+start_game ""
+wait_log "the first screen" 'World: entered' 1
+stop_game
 
 expected="$work/expected.txt"
 cat > "$expected" <<'LINES'

@@ -5,7 +5,6 @@
 #include "fxengine/FXManager.h"
 #include "fxengine/FXParticle.h"
 #include "object/LevelRunning.h"
-#include "object/ObjectHooks.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundEventSystem.h"
 #include "sound/SoundInterpreter.h"

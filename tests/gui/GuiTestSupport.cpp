@@ -7,17 +7,16 @@
 #include "graphicsengine/TextureManager.h"
 #include "gui/Widget.h"
 #include "script/LuaTable.h"
-#include "sound/AudioOutput.h"
-#include "sound/SoundTestSupport.h"
+#include "support/SdlInput.h"
 #include "util/Log.h"
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace GuiTest
 {
 namespace
 {
+// The events the toolkit's tests play; "vrik2/GUI/dialog_open" loops until stopped.
 const char* const kProject = R"(
 Project = { name = "vrik2", events = {
     { path = "vrik2/GUI/dialog_open", files = { "tone.wav" }, loop = true },
@@ -27,21 +26,7 @@ Project = { name = "vrik2", events = {
     { path = "click", files = { "tone.wav" } },
 } }
 )";
-
-std::unique_ptr<Sound::SoundFileSource> SoundFiles()
-{
-    return std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
-        {"DATA:sound/events.lua", SoundTest::Text(kProject)},
-        {"DATA:sound/audio.lua", SoundTest::Text("donotpitchshift = {}")},
-        {"DATA:sound/tone.wav", SoundTest::MakeToneWav(0.1)},
-    });
-}
 } // namespace
-
-RecordingSound::RecordingSound()
-    : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), SoundFiles())
-{
-}
 
 bool RecordingExt::OnEvent(const UIEvent& event)
 {
@@ -98,7 +83,7 @@ void GuiFixture::SetUp()
     v.windowHeight = v.viewportHeight = 768;
     InputManager::Create(v);
     input = InputManager::GetInstance();
-    auto sound = std::make_unique<RecordingSound>();
+    auto sound = std::make_unique<RecordingSound>(kProject, 0.1);
     recording = sound.get();
     soundScope = std::make_unique<SoundInterpreterScope>(std::move(sound));
     screen = std::make_unique<GUIScreen>(recording);
@@ -142,29 +127,19 @@ void GuiFixture::Pump()
 
 void GuiFixture::Move(float x, float y)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = int(std::lround(x));
-    e.motion.y = int(std::lround(y));
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlMove(*input, x, y);
     Pump();
 }
 
 void GuiFixture::Press(int button)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = uint8_t(button == 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlButton(*input, button, true);
     Pump();
 }
 
 void GuiFixture::Release(int button)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.button = uint8_t(button == 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlButton(*input, button, false);
     Pump();
 }
 
@@ -177,30 +152,19 @@ void GuiFixture::Click(float x, float y)
 
 void GuiFixture::Key(SDL_Scancode scancode)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    input->HandleSDLEvent(&e);
-    e.type = SDL_KEYUP;
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlKey(*input, scancode);
     Pump();
 }
 
 void GuiFixture::Type(const char* utf8)
 {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlText(*input, utf8);
     Pump();
 }
 
 void GuiFixture::Wheel(int amount)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = amount;
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlWheel(*input, amount);
     Pump();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/WidgetExt.h"
 #include "sound/SoundInterpreter.h"
 #include "support/AliasFixture.h"
+#include "support/RecordingSound.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -20,33 +21,7 @@ namespace GuiTest
 {
 using LogCapture = TestSupport::LogCapture;
 
-// The sound service over the silent output, recording what the toolkit asks of it. Its
-// project knows the events the tests play; "vrik2/GUI/dialog_open" loops until stopped.
-class RecordingSound : public SoundInterpreter
-{
-public:
-    RecordingSound();
-    void PlayPatch(const char* event, int ignored, float loudness, const Vector2* position) override
-    {
-        played.emplace_back(event);
-        SoundInterpreter::PlayPatch(event, ignored, loudness, position);
-    }
-    SoundHandle CreateSound(const char* event, int ignored, float loudness,
-                            const Vector2* position) override
-    {
-        started.emplace_back(event);
-        handles.push_back(SoundInterpreter::CreateSound(event, ignored, loudness, position));
-        return handles.back();
-    }
-    void PauseMusic() override { ++pauses; }
-    void ResumeMusic() override { ++resumes; }
-
-    std::vector<std::string> played;
-    std::vector<std::string> started;
-    std::vector<SoundHandle> handles;
-    int pauses = 0;
-    int resumes = 0;
-};
+using RecordingSound = TestSupport::RecordingSound;
 
 // An extension that records every event its widget receives and takes the ones it is told to.
 // It borrows the radio type, which no widget of the dispatch tests carries.

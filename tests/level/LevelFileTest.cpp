@@ -37,6 +37,7 @@ struct RecordingSink : LevelSink
         }
     }
     void AddObject(Object* object) override { objects.push_back(object); }
+    ObjectManager* GetBlueprints() override { return ObjectManager::GetInstance(); }
     bool FinishLevel(LuaTable& level) override
     {
         toolbarSeen = level.PushTable("ToolbarItems");

@@ -40,6 +40,7 @@ struct ShippedLevelSink : LevelSink
         heroesFiled = heroes.Load(level) && heroes.HasAllHeroes();
     }
     void AddObject(Object* object) override { objects.push_back(object); }
+    ObjectManager* GetBlueprints() override { return ObjectManager::GetInstance(); }
     ~ShippedLevelSink() override
     {
         heroes.DestroyObjects();

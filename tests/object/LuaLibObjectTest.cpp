@@ -8,6 +8,7 @@
 #include "object/ObjectScript.h"
 #include "physics/PixelCollision.h"
 #include "script/Bind.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 
 using namespace ObjectTest;
@@ -121,7 +122,7 @@ TEST_F(LuaLibObjectTest, ValueTypesBehaveAsDefined)
         {"Colour('x', 1, 2)", "error"},
     };
     LuaTable table;
-    ObjectScript::CreateState(table);
+    ObjectScript::CreateState(table, LuaLibManager::GetInstance());
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Eval(table, c.expression)) << c.expression;
 }
@@ -255,7 +256,7 @@ TEST_F(LuaLibObjectTest, ObjectRemovedByItsOwnScriptLivesUntilTheCallReturns)
 TEST_F(LuaLibObjectTest, ConversionsKeepTheirRawBits)
 {
     LuaTable table;
-    ObjectScript::CreateState(table);
+    ObjectScript::CreateState(table, LuaLibManager::GetInstance());
     ASSERT_TRUE(table.RunString("a = fixed_float(0.1)\nb = fixed_float(0) + 0.1\n"
                                 "v = Vector2(1.5, -2)\nw = Vector2(0.1, 0) * 0.1\n"));
     lua_State* L = table.GetState();
@@ -349,9 +350,11 @@ Colour Redder(Colour c)
 TEST_F(LuaLibObjectTest, BridgeFunctionsCrossValueTypes)
 {
     LuaTable table;
-    ObjectScript::CreateState(table);
-    Script::Module(table.GetState()).Def<&HalfOf>("HalfOf").Def<&Swap>("Swap").Def<&Redder>(
-        "Redder");
+    ObjectScript::CreateState(table, LuaLibManager::GetInstance());
+    Script::Module(table.GetState())
+        .Def<&HalfOf>("HalfOf")
+        .Def<&Swap>("Swap")
+        .Def<&Redder>("Redder");
     const struct
     {
         const char* expression;

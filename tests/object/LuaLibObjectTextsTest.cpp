@@ -5,6 +5,7 @@
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
 #include "script/Bind.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 
 #include <lua.hpp>
@@ -78,7 +79,7 @@ TEST_F(LuaLibObjectTextsTest, ScriptsReadTheLibrarysTexts)
     }
     ASSERT_EQ(Run(script, "kept = this"), "");
     LuaTable other;
-    ObjectScript::CreateState(other);
+    ObjectScript::CreateState(other, LuaLibManager::GetInstance());
     ObjectScript::SetGlobalObject(other, "kept", object);
     ObjectManager::GetInstance()->RemoveObject(object);
     EXPECT_EQ(Run(other, "assert(tostring(kept) == 'Object (removed)' and not kept:IsValid())"),
@@ -101,7 +102,7 @@ TEST_F(LuaLibObjectTextsTest, ExtensionGettersGiveWeakObjectsOfBoundClasses)
     Object* object = ObjectManager::GetInstance()->CreateObject("walker");
     ASSERT_NE(nullptr, object);
     LuaTable other;
-    ObjectScript::CreateState(other);
+    ObjectScript::CreateState(other, LuaLibManager::GetInstance());
     for (LuaTable* table : {&object->GetScript(), &other})
     {
         lua_State* L = table->GetState();

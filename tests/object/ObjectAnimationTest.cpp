@@ -14,6 +14,7 @@
 #include "object/ObjectManager.h"
 #include "object/ObjectScript.h"
 #include "physics/Model.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
@@ -396,7 +397,7 @@ TEST_F(ObjectAnimationTest, HandleOfARemovedObjectsModelReportsItIsGone)
     ASSERT_NE(object, nullptr);
     // A handle kept by another state outlives the object.
     LuaTable other;
-    ObjectScript::CreateState(other);
+    ObjectScript::CreateState(other, LuaLibManager::GetInstance());
     lua_State* L = other.GetState();
     Anim::PushMotionModel(L, object->GetMotionModel());
     lua_setglobal(L, "kept");

@@ -19,6 +19,7 @@
 #include "object/ObjectScript.h"
 #include "play/GameSession.h"
 #include "progress/LevelManager.h"
+#include "script/LuaLibManager.h"
 #include "script/LuaTable.h"
 #include "script/ScriptInclude.h"
 #include "shell/ReplayRunner.h"
@@ -132,7 +133,7 @@ bool ReadIncluded(const DataFile& file, bool screen)
 {
     LuaTable table;
     if (!screen)
-        return ObjectScript::LoadFile(table, file.path);
+        return ObjectScript::LoadFile(table, file.path, LuaLibManager::GetInstance());
     table.CreateState({});
     Script::OfferInclude(table.GetState());
     return table.RunFile(Filepath::Path(file.path));

@@ -52,18 +52,13 @@ public:
     {
         return kind == 0 && std::string(name) == "a.vrk" ? L"Level A" : L"";
     }
-    void CheckHeroAliveShort() override { ++shortCalls; }
-    void CheckHeroAliveLong() override { ++longCalls; }
     std::string hub = "Forest";
     bool first = true;
-    int shortCalls = 0;
-    int longCalls = 0;
 };
 
 TEST(GameUtil, HubTestsThroughTheGameState)
 {
     EXPECT_FALSE(GameUtil::IsStoryHub()) << "no game: neutral answers";
-    GameUtil::SetHeroDeadDelayShort();
     FakeGame game;
     GameUtil::SetGameState(&game);
     EXPECT_TRUE(GameUtil::IsStoryHub());
@@ -79,10 +74,6 @@ TEST(GameUtil, HubTestsThroughTheGameState)
     EXPECT_FALSE(GameUtil::IsStoryHub());
     EXPECT_EQ(GameUtil::GetLevelDisplayName(0, "a.vrk"), L"Level A");
     EXPECT_EQ(GameUtil::GetLevelDisplayName(0, nullptr), L"");
-    GameUtil::SetHeroDeadDelayShort();
-    GameUtil::SetHeroDeadDelayLong();
-    EXPECT_EQ(game.shortCalls, 1);
-    EXPECT_EQ(game.longCalls, 1);
     GameUtil::SetGameState(nullptr);
 }
 

@@ -37,18 +37,10 @@ protected:
         SimulatorFixture::SetUp();
         InstallLuaLibGame();
         InstallLuaLibExtensions();
-        m_previousUnlock = GetObjectScriptHooks().unlockAchievement;
-        GetObjectScriptHooks().unlockAchievement = [this](const char* name)
-        { m_reached.push_back(name); };
-    }
-    void TearDown() override
-    {
-        GetObjectScriptHooks().unlockAchievement = m_previousUnlock;
-        SimulatorFixture::TearDown();
     }
 
-    std::function<void(const char*)> m_previousUnlock;
-    std::vector<std::string> m_reached;
+    // The achievements the objects' scripts unlock.
+    SimulatorTest::AchievementRecorder m_reached;
 };
 
 TEST_F(ShippedAchievementsTest, EachInPlayAchievementIsReachedByAShippedSolution)
@@ -56,7 +48,7 @@ TEST_F(ShippedAchievementsTest, EachInPlayAchievementIsReachedByAShippedSolution
     for (const InPlayAchievement& entry : kInPlay)
     {
         SCOPED_TRACE(std::string(entry.name) + " in " + entry.level);
-        m_reached.clear();
+        m_reached.unlocked.clear();
         const Filepath::Path solution(
             TestSupport::SourcePath(std::string("tests/data/solutions/") + entry.level + ".vrk"));
         ReplayLevel level;
@@ -67,7 +59,8 @@ TEST_F(ShippedAchievementsTest, EachInPlayAchievementIsReachedByAShippedSolution
         Sim().Clear();
         EXPECT_TRUE(result.won);
         EXPECT_EQ(3, result.collected);
-        EXPECT_NE(m_reached.end(), std::find(m_reached.begin(), m_reached.end(), entry.name));
+        EXPECT_NE(m_reached.unlocked.end(),
+                  std::find(m_reached.unlocked.begin(), m_reached.unlocked.end(), entry.name));
     }
 }
 } // namespace

@@ -20,8 +20,6 @@ public:
     std::string GetCurrentHubName() const override { return {}; }
     bool IsCurrentLevelFirst() const override { return false; }
     std::wstring GetLevelDisplayName(int, const char*) const override { return {}; }
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
     void CheckAchievements() override
     {
         ++checks;

@@ -1,8 +1,8 @@
 // Reference level of the extension tests and benchmarks: objects from blueprints in a running
 // level of the scene's own (TestSupport::LevelScope), set up, started and stepped through the
 // running level's own API. The scene adds what the Creator and the World would: the input recorder
-// that files the keys held, and a game state that names the hub and counts the long hero-dead
-// countdowns.
+// that files the keys held, and the level's owner, which names the hub and counts the long
+// hero-dead countdowns.
 #pragma once
 
 #include "extensions/EmotionManager.h"
@@ -14,6 +14,7 @@
 #include "physics/PixelCollision.h"
 #include "progress/GameUtil.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/LevelOwner.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "support/TestLevel.h"
@@ -135,24 +136,18 @@ private:
             Random::SetSeed("SET RANDOM SEED scene :", seed);
         }
     };
-    // What the World answers of the running game: the hub, and the Creator's countdowns.
-    struct GameState : GameUtil::IGameState
+    // What the World answers its level: the hub, and the Creator's long countdowns.
+    struct Owner final : LevelOwner
     {
         std::string hub = "LevelEditor";
         int longDelays = 0;
-        GameUtil::IGameState* previous = GameUtil::GetGameState();
-        GameState() { GameUtil::SetGameState(this); }
-        ~GameState() override { GameUtil::SetGameState(previous); }
-        std::string GetCurrentHubName() const override { return hub; }
-        bool IsCurrentLevelFirst() const override { return false; }
-        std::wstring GetLevelDisplayName(int, const char*) const override { return {}; }
-        void CheckHeroAliveShort() override {}
-        void CheckHeroAliveLong() override { ++longDelays; }
+        void OnHeroLost(HeroLoss loss) override { longDelays += loss == HeroLoss::Eaten; }
+        bool IsStoryHub() const override { return GameUtil::GetHubType(hub) == 0; }
     };
 
     SavedSeed m_seed;
-    GameState m_state;
-    TestSupport::LevelScope m_level;
+    Owner m_state;
+    TestSupport::LevelScope m_level{&m_state};
     std::shared_ptr<InputRecorder> m_recorder = std::make_shared<InputRecorder>();
     int m_steps = 0;
 };

@@ -181,20 +181,7 @@ TEST_F(PuzzleMapTest, LevelMapLaysOutRowsOfItemsCentred)
 TEST_F(PuzzleMapTest, StoryTilesShowTheLevelTitleOrTheFileName)
 {
     // The strings of a running game, made here (and removed at the end) when none is in place.
-    struct PoolScope
-    {
-        bool own = StringPool::GetInstance() == nullptr;
-        PoolScope()
-        {
-            if (own)
-                StringPool::Create();
-        }
-        ~PoolScope()
-        {
-            if (own)
-                StringPool::Destroy();
-        }
-    } scope;
+    TestSupport::InstanceScope<StringPool> scope;
     StringPool* pool = StringPool::GetInstance();
     ASSERT_NE(pool, nullptr);
     pool->Set(2899, "Titled Level");

@@ -123,20 +123,7 @@ TEST_F(RealProgressScreenTest, TheHubListShowsEveryStoryHubWithTheSavedCounts)
 {
     // The strings of a running game, made here (and removed at the end) when none is in place:
     // the count says what it counts.
-    struct PoolScope
-    {
-        bool own = StringPool::GetInstance() == nullptr;
-        PoolScope()
-        {
-            if (own)
-                StringPool::Create();
-        }
-        ~PoolScope()
-        {
-            if (own)
-                StringPool::Destroy();
-        }
-    } scope;
+    TestSupport::InstanceScope<StringPool> scope;
     ASSERT_NE(StringPool::GetInstance(), nullptr);
     StringPool::GetInstance()->Set(1741, "Treats");
     map->ShowPuzzleMapDialog();

@@ -60,19 +60,19 @@ protected:
 TEST_F(ReplayRunnerTest, TheSolutionWinsWithEveryTreatAndTheShippedLevelDoesNot)
 {
     GameScriptHost before;
-    GameScript::SetHost(&before);
+    Sim().SetScriptHost(&before);
     const ReplayResult solved = Run(Solution("forest_01"), Solution("forest_01"));
     EXPECT_TRUE(solved.won);
     EXPECT_EQ(3, solved.collected);
     EXPECT_EQ(700u, solved.steps);
-    EXPECT_EQ(GameScript::GetInstalledHost(), &before) << "the run's host leaves with the run";
+    EXPECT_EQ(&Sim().GetScriptHost(), &before) << "the run's host leaves with the run";
 
     const ReplayResult again = Run(Solution("forest_01"), Solution("forest_01"));
     EXPECT_EQ(solved.hash, again.hash) << "a second load plays to the same bits";
 
     const ReplayResult shipped = Run(Shipped("forest_01"), Solution("forest_01"));
     EXPECT_FALSE(shipped.won);
-    GameScript::SetHost(nullptr);
+    Sim().SetScriptHost(nullptr);
 }
 
 // A level saved with its picture keeps its run behind the picture's head: the run is read from

@@ -21,18 +21,6 @@ namespace
 class CartTreatTest : public SimulatorTest::ScriptHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        ScriptHostFixture::SetUp();
-        m_previousUnlock = GetObjectScriptHooks().unlockAchievement;
-        GetObjectScriptHooks().unlockAchievement = [this](const char* name)
-        { m_achievements.push_back(name); };
-    }
-    void TearDown() override
-    {
-        GetObjectScriptHooks().unlockAchievement = m_previousUnlock;
-        ScriptHostFixture::TearDown();
-    }
     LevelCollectibles* Tray() override { return &m_tray; }
 
     // A floor with its top at y 600, a cart resting on it at x and the golden treat in its mouth,
@@ -65,8 +53,8 @@ protected:
     }
 
     CollectibleTally m_tray;
-    std::function<void(const char*)> m_previousUnlock;
-    std::vector<std::string> m_achievements;
+    // The achievements the objects' scripts unlock.
+    SimulatorTest::AchievementRecorder m_achievements;
 };
 
 TEST_F(CartTreatTest, ACartAtTheGoalCollectsItsGoldenTreatOnceARun)
@@ -75,7 +63,7 @@ TEST_F(CartTreatTest, ACartAtTheGoalCollectsItsGoldenTreatOnceARun)
     TestSupport::LogCapture log;
     EXPECT_EQ(1, Run(60));
     EXPECT_TRUE(log.lines.empty()) << "counted once, not once a step: " << log.lines.front();
-    EXPECT_EQ(std::vector<std::string>{"MoveTreatWithCart"}, m_achievements);
+    EXPECT_EQ(std::vector<std::string>{"MoveTreatWithCart"}, m_achievements.unlocked);
     // A new run counts it again.
     EXPECT_EQ(1, Run(60));
     EXPECT_FALSE(cart->GetExtension<HoldingExtension>()->IsHoldingAny())

@@ -44,16 +44,17 @@ protected:
     }
     void TearDown() override
     {
-        GameScript::SetHost(nullptr);
+        Sim().SetScriptHost(nullptr);
         SimulatorFixture::TearDown();
     }
-    void Install(bool installed) { GameScript::SetHost(installed ? &*host : nullptr); }
+    // The level is handed the runner's host, or none (the neutral answers).
+    void Install(bool installed) { Sim().SetScriptHost(installed ? &*host : nullptr); }
 
     CollectibleTally collectibles;
     std::optional<SimulatorScriptHost> host;
 };
 
-TEST_F(ScriptHostTest, ScriptsChangeTheRunningSimulatorOnlyThroughAnInstalledHost)
+TEST_F(ScriptHostTest, ScriptsChangeTheRunningSimulatorOnlyThroughAHandedHost)
 {
     Add("terrain_floor", Vector2F(Fixed(300), Fixed(620)));
     for (const bool installed : {false, true})

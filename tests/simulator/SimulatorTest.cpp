@@ -436,11 +436,11 @@ TEST_F(SimulatorFixture, PictureAndPresetNamesMustBeSafe)
 }
 
 // An ambient preset is a script of the game's data: its calls of the game library add the
-// level's moving pictures to the Simulator that sets it, with no host of the game installed.
+// level's moving pictures to the Simulator that sets it, with no host of the game handed.
 TEST_F(SimulatorFixture, AnAmbientPresetAddsItsPicturesThroughTheGameLibrary)
 {
     InstallLuaLibGame();
-    ASSERT_EQ(GameScript::GetInstalledHost(), nullptr);
+    ASSERT_EQ(&Sim().GetScriptHost(), &GameScript::Neutral());
     WriteData("background/ambient/preset/breeze",
               "World_AddForegroundImage('DATA:images/ball.png', Vector2(0, 620), Vector2(10, 0),"
               " 1, Colour(255, 255, 255, 90), 3, 1400, 0)\n"
@@ -459,7 +459,7 @@ TEST_F(SimulatorFixture, AnAmbientPresetAddsItsPicturesThroughTheGameLibrary)
     EXPECT_FLOAT_EQ(cloud.position[0], 300.0f);
     EXPECT_FLOAT_EQ(cloud.repeat[0], 1800.0f) << "the background's repeat is scaled";
     EXPECT_FLOAT_EQ(cloud.offset[0], 0.25f);
-    EXPECT_EQ(GameScript::GetInstalledHost(), nullptr) << "the preset's host leaves with it";
+    EXPECT_EQ(&Sim().GetScriptHost(), &GameScript::Neutral()) << "the preset's host leaves with it";
 
     // A preset that cannot run, or is not there, sets nothing and says so.
     WriteData("background/ambient/preset/broken", "World_AddBackgroundImage(\n");

@@ -27,14 +27,6 @@ protected:
         SimulatorFixture::SetUp();
         InstallLuaLibGame();
         InstallLuaLibExtensions();
-        m_previousUnlock = GetObjectScriptHooks().unlockAchievement;
-        GetObjectScriptHooks().unlockAchievement = [this](const char* name)
-        { m_achievements.push_back(name); };
-    }
-    void TearDown() override
-    {
-        GetObjectScriptHooks().unlockAchievement = m_previousUnlock;
-        SimulatorFixture::TearDown();
     }
 
     // A floor with its top at y 600, the whale lying on it at x 300 facing right, and a yakky.
@@ -63,8 +55,8 @@ protected:
 
     Object* m_whale = nullptr;
     int m_heldSteps = 0;
-    std::function<void(const char*)> m_previousUnlock;
-    std::vector<std::string> m_achievements;
+    // The achievements the objects' scripts unlock.
+    SimulatorTest::AchievementRecorder m_achievements;
 };
 
 TEST_F(WhaleTest, ItBreathesInAYakkyAheadAndBlowsItFarOn)
@@ -76,7 +68,7 @@ TEST_F(WhaleTest, ItBreathesInAYakkyAheadAndBlowsItFarOn)
     EXPECT_GT(yakky->GetPosition().x, Fixed(650)) << "blown far ahead";
     EXPECT_GT(yakky->GetPosition().y, Fixed(570)) << "and dropped to the floor";
     EXPECT_LT(yakky->GetPosition().y, Fixed(600));
-    EXPECT_EQ(std::vector<std::string>{"InhalePigBarf"}, m_achievements);
+    EXPECT_EQ(std::vector<std::string>{"InhalePigBarf"}, m_achievements.unlocked);
     Sim().StopSimulation();
 }
 
@@ -86,7 +78,7 @@ TEST_F(WhaleTest, AYakkyBehindItStaysPut)
     Run(90);
     EXPECT_EQ(0, m_heldSteps);
     EXPECT_LT(yakky->GetPosition().x, Fixed(240));
-    EXPECT_TRUE(m_achievements.empty());
+    EXPECT_TRUE(m_achievements.unlocked.empty());
     Sim().StopSimulation();
 }
 } // namespace

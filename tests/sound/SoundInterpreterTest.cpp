@@ -177,15 +177,19 @@ TEST_F(SoundInterpreterTest, FarSoundsAreQuieterByTheirFigure)
 
 TEST_F(SoundInterpreterTest, PlacedSoundsPostTheirMessageEvenWhenSoundIsOff)
 {
-    ASSERT_TRUE(MessageRouter::Create());
+    // The world they are heard in is the router the sound service was handed; none: unheard.
+    MessageRouter heard;
     const Vector2 at(12.5f, -3.25f);
+    sound->CreateSound("vrik2/GUI/click", 0, 40.0f, &at);
+    EXPECT_EQ(heard.GetQueuedCount(), 0u) << "not handed a router: nothing is posted";
+    sound->SetHeardBy(&heard);
     sound->CreateSound("vrik2/GUI/click", 0, 0.0f, &at);
-    EXPECT_EQ(MessageRouter::GetInstance()->GetQueuedCount(), 0u);
+    EXPECT_EQ(heard.GetQueuedCount(), 0u);
     sound->SetSoundEnabled(false);
     const SoundHandle handle = sound->CreateSound("vrik2/GUI/click", 0, 40.0f, &at);
     EXPECT_EQ(handle.GetEvent(), nullptr);
     sound->PlayPatch("missing/event", 0, 7.0f, &at);
-    EXPECT_EQ(MessageRouter::GetInstance()->GetQueuedCount(), 2u);
+    EXPECT_EQ(heard.GetQueuedCount(), 2u);
 
     struct Collector : MessageRouter::Listener
     {
@@ -199,15 +203,15 @@ TEST_F(SoundInterpreterTest, PlacedSoundsPostTheirMessageEvenWhenSoundIsOff)
     };
     Collector collector;
     Adapter adapter{&collector};
-    MessageRouter::GetInstance()->AddListener(&Adapter::On, &adapter);
-    MessageRouter::GetInstance()->DispatchMessages();
+    heard.AddListener(&Adapter::On, &adapter);
+    heard.DispatchMessages();
     ASSERT_EQ(collector.seen.size(), 2u);
     EXPECT_EQ(collector.seen[0].type, 1);
     EXPECT_EQ(collector.seen[0].x.GetRaw(), int64_t(12.5 * 4294967296.0));
     EXPECT_EQ(collector.seen[0].y.GetRaw(), int64_t(-3.25 * 4294967296.0));
     EXPECT_EQ(collector.seen[0].value.GetRaw(), int64_t(40) << 32);
     EXPECT_EQ(collector.seen[1].value.GetRaw(), int64_t(7) << 32);
-    MessageRouter::Destroy();
+    sound->SetHeardBy(nullptr);
 }
 
 TEST_F(SoundInterpreterTest, SharedPatchesStartOnceAndStopOnTheLastStop)

@@ -70,7 +70,8 @@ CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game)
 {
 }
 
-CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options options)
+CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options options,
+                                           LevelOwner* owner)
     : m_options(options)
 {
     GuidPool::ResetAll();
@@ -82,7 +83,7 @@ CreatorServicesScope::CreatorServicesScope(GameUtil::IGameState* game, Options o
     InitializeRegisterExtensionsModule();
     if (m_options.simulator)
     {
-        m_level.emplace();
+        m_level.emplace(owner);
         GameUtil::SetGameState(game);
     }
 }

@@ -18,10 +18,10 @@ class IGameState;
 namespace TestSupport
 {
 // While it lives: a fresh GUID pool, the script libraries with the Object library, the object
-// manager, the extension registry with the gameplay extensions, a level (LevelScope), the
-// game state (borrowed; it must outlive the scope). Going, it stops them in reverse and empties
-// the table a Creator fills (Builder progress), so the next test starts clean. A fixture makes it
-// in SetUp, once its DATA: folder is in place, and drops it in TearDown.
+// manager, the extension registry with the gameplay extensions, a level (LevelScope) with its
+// owner, the game state (both borrowed; they must outlive the scope). Going, it stops them in
+// reverse and empties the table a Creator fills (Builder progress), so the next test starts clean.
+// A fixture makes it in SetUp, once its DATA: folder is in place, and drops it in TearDown.
 class CreatorServicesScope
 {
 public:
@@ -31,7 +31,7 @@ public:
     };
 
     explicit CreatorServicesScope(GameUtil::IGameState* game);
-    CreatorServicesScope(GameUtil::IGameState* game, Options options);
+    CreatorServicesScope(GameUtil::IGameState* game, Options options, LevelOwner* owner = nullptr);
     ~CreatorServicesScope();
     CreatorServicesScope(const CreatorServicesScope&) = delete;
     CreatorServicesScope& operator=(const CreatorServicesScope&) = delete;

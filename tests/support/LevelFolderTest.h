@@ -3,6 +3,7 @@
 // and small editor blueprints written on demand. The Creator's part tests stand on it.
 #pragma once
 
+#include "simulator/LevelOwner.h"
 #include "support/CreatorServicesScope.h"
 #include "support/TestSupport.h"
 #include "util/Log.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace TestSupport
@@ -26,7 +28,11 @@ protected:
         SetDebugOutputEnabled(false);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_dir = MakeLevelFolders(m_prefix + name);
-        m_services.emplace(&m_game, CreatorServicesScope::Options{true});
+        // A game that also owns the level (hears of the hero's loss) is handed to it.
+        LevelOwner* owner = nullptr;
+        if constexpr (std::is_base_of_v<LevelOwner, Game>)
+            owner = &m_game;
+        m_services.emplace(&m_game, CreatorServicesScope::Options{true}, owner);
     }
     void TearDown() override
     {

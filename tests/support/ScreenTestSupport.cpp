@@ -14,8 +14,7 @@
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
 #include "script/LuaTable.h"
-#include "sound/AudioOutput.h"
-#include "sound/SoundTestSupport.h"
+#include "support/SdlInput.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 #include "util/StringPool.h"
@@ -28,19 +27,6 @@ namespace ScreenTest
 {
 namespace
 {
-const char* const kProject = R"(
-Project = { name = "vrik2", events = {
-    { path = "vrik2/GUI/click", files = { "tone.wav" } },
-} }
-)";
-std::unique_ptr<Sound::SoundFileSource> SoundFiles()
-{
-    return std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
-        {"DATA:sound/events.lua", SoundTest::Text(kProject)},
-        {"DATA:sound/audio.lua", SoundTest::Text("donotpitchshift = {}")},
-        {"DATA:sound/tone.wav", SoundTest::MakeToneWav(0.05)},
-    });
-}
 // Links every file under `from` into the same place under `to`, making the folders.
 void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to)
 {
@@ -57,11 +43,6 @@ void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to
     }
 }
 } // namespace
-
-RecordingSound::RecordingSound()
-    : SoundInterpreter(std::make_unique<Sound::SilentAudioOutput>(), SoundFiles())
-{
-}
 
 bool FakeProgress::ObtainUnlockable(int amount)
 {
@@ -223,43 +204,23 @@ void ScreenFixture::Pump()
 
 void ScreenFixture::Click(float x, float y)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = int(std::lround(x));
-    e.motion.y = int(std::lround(y));
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlMove(*input, x, y);
     Pump();
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    input->HandleSDLEvent(&down);
+    TestSupport::SdlButton(*input, 1, true);
     Pump();
-    SDL_Event up{};
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.button = SDL_BUTTON_LEFT;
-    input->HandleSDLEvent(&up);
+    TestSupport::SdlButton(*input, 1, false);
     Pump();
 }
 
 void ScreenFixture::Key(SDL_Scancode scancode)
 {
-    for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)})
-    {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        input->HandleSDLEvent(&e);
-    }
+    TestSupport::SdlKey(*input, scancode);
     Pump();
 }
 
 void ScreenFixture::Type(const char* utf8)
 {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
-    input->HandleSDLEvent(&e);
+    TestSupport::SdlText(*input, utf8);
     Pump();
 }
 

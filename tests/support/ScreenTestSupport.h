@@ -9,6 +9,7 @@
 #include "progress/MenuProgress.h"
 #include "screens/ScreenFlow.h"
 #include "sound/SoundInterpreter.h"
+#include "support/RecordingSound.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -38,34 +39,7 @@ inline std::string Utf8(const std::u16string& text)
     return out;
 }
 
-class RecordingSound : public SoundInterpreter
-{
-public:
-    RecordingSound();
-    void PlayPatch(const char* event, int ignored, float loudness, const Vector2* position) override
-    {
-        played.emplace_back(event);
-        SoundInterpreter::PlayPatch(event, ignored, loudness, position);
-    }
-    SoundHandle CreateSound(const char* event, int ignored, float loudness,
-                            const Vector2* position) override
-    {
-        started.emplace_back(event);
-        return SoundInterpreter::CreateSound(event, ignored, loudness, position);
-    }
-    void PlayMusic(const char* track, int) override { music.emplace_back(track); }
-    void PauseMusic() override { ++pauses; }
-    void ResumeMusic() override { ++resumes; }
-    void SetMusicVolume(int millibels) override { volume = millibels; }
-    int GetMusicVolume() override { return volume; }
-
-    std::vector<std::string> played;
-    std::vector<std::string> started;
-    std::vector<std::string> music;
-    int pauses = 0;
-    int resumes = 0;
-    int volume = 0;
-};
+using RecordingSound = TestSupport::RecordingSound;
 
 // The game flow's requests as lines ("puzzle map LevelEditor", "level name|file 0", ...).
 class RecordingFlow : public IScreenFlow
@@ -140,8 +114,6 @@ public:
     bool IsCurrentLevelFirst() const override { return false; }
     // As the game's: a player's level is shown by the name its library holds.
     std::wstring GetLevelDisplayName(int kind, const char* fileName) const override;
-    void CheckHeroAliveShort() override {}
-    void CheckHeroAliveLong() override {}
     CustomLevelLibrary* GetLevelLibrary(int kind) override;
     std::string hub = "Forest";
     LevelManager* levels = nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "simulator/GameScriptHost.h"
+#include "simulator/Simulator.h"
 #include "support/CreatorServicesScope.h"
 #include "support/ScreenTestSupport.h"
 
@@ -35,15 +36,11 @@ using ScreenTest::TextRect;
 std::string TourProblems(const std::vector<std::string>& lines,
                          const std::vector<std::string>& expected = {});
 
-// Installs a game script host while it lives.
+// Hands the test's level (TestSupport::LevelSimulator) a game script host while it lives.
 struct HostScope
 {
-    explicit HostScope(GameScriptHost* host) : previous(GameScript::GetInstalledHost())
-    {
-        GameScript::SetHost(host);
-    }
-    ~HostScope() { GameScript::SetHost(previous); }
-    GameScriptHost* previous;
+    explicit HostScope(GameScriptHost* host) : handed(*TestSupport::LevelSimulator(), host) {}
+    Simulator::ScriptHostScope handed;
 };
 
 class TourFixture : public ScreenTest::ScreenFixture

@@ -112,14 +112,13 @@ void ScriptHostFixture::SetUp()
     SimulatorFixture::SetUp();
     InstallLuaLibGame();
     InstallLuaLibExtensions();
-    m_previousHost = GameScript::GetInstalledHost();
     m_host = std::make_unique<SimulatorScriptHost>(m_simulator, Tray());
-    GameScript::SetHost(m_host.get());
+    m_simulator->SetScriptHost(m_host.get());
 }
 
 void ScriptHostFixture::TearDown()
 {
-    GameScript::SetHost(m_previousHost);
+    m_simulator->SetScriptHost(nullptr);
     m_host.reset();
     SimulatorFixture::TearDown();
 }
@@ -157,5 +156,15 @@ void CloseTestWindow()
     SpriteManager::Create();
     SetDisplaySettingsStore(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+AchievementRecorder::AchievementRecorder() : m_previous(GetObjectScriptHooks().unlockAchievement)
+{
+    GetObjectScriptHooks().unlockAchievement = [this](const char* name)
+    { unlocked.push_back(name); };
+}
+
+AchievementRecorder::~AchievementRecorder()
+{
+    GetObjectScriptHooks().unlockAchievement = m_previous;
 }
 } // namespace SimulatorTest

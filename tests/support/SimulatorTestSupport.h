@@ -7,10 +7,12 @@
 #include "support/AliasFixture.h"
 #include "support/TestLevel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameScriptHost;
 class LevelCollectibles;
@@ -45,8 +47,8 @@ protected:
 };
 
 // The same, with object scripts that reach the game as the headless runner's do: the "Game"
-// and "Extensions" script libraries, and the runner's script host over the Simulator installed
-// for the test (collecting into the tray Tray() gives, none by default).
+// and "Extensions" script libraries, and the runner's script host over the Simulator handed to
+// the level for the test (collecting into the tray Tray() gives, none by default).
 class ScriptHostFixture : public SimulatorFixture
 {
 protected:
@@ -57,7 +59,22 @@ protected:
     virtual LevelCollectibles* Tray() { return nullptr; }
 
     std::unique_ptr<SimulatorScriptHost> m_host;
-    GameScriptHost* m_previousHost = nullptr;
+};
+
+// Records the achievements the objects' scripts unlock (the Object library's hook) while it
+// lives, and puts the hook it found back at its end.
+class AchievementRecorder
+{
+public:
+    AchievementRecorder();
+    ~AchievementRecorder();
+    AchievementRecorder(const AchievementRecorder&) = delete;
+    AchievementRecorder& operator=(const AchievementRecorder&) = delete;
+
+    std::vector<std::string> unlocked;
+
+private:
+    std::function<void(const char*)> m_previous;
 };
 
 // The common data's level "first_steps" and its golden replay, as the game ships them.

@@ -26,13 +26,15 @@ std::unique_ptr<KeySource> LiveKeys()
 }
 } // namespace
 
-LevelScope::LevelScope() : m_keys(LiveKeys())
+LevelScope::LevelScope(LevelOwner* owner, GameScriptHost* script) : m_keys(LiveKeys())
 {
     m_borrowed = LevelServices{.blueprints = ObjectManager::GetInstance(),
                                .messages = MessageRouter::GetInstance(),
                                .effects = FXManager::GetInstance(),
                                .sound = SoundInterpreter::GetInstance(),
-                               .keys = m_keys.get()};
+                               .keys = m_keys.get(),
+                               .owner = owner,
+                               .script = script};
     m_level = std::make_unique<RunningLevel>(m_borrowed);
     m_previous = g_current;
     g_current = m_level.get();

@@ -9,6 +9,8 @@
 class CreatorLinks;
 class CreatorProgress;
 class IScreenFlow;
+class GameScriptHost;
+class LevelOwner;
 class RunningLevel;
 class Simulator;
 struct CreatorContext;
@@ -22,10 +24,11 @@ class LevelScope
 public:
     // Over the services the fixture made before it, as the game's modules hand them to the
     // World's level: the object manager's blueprints, the message router, the effect manager,
-    // the sound service and the input manager's keys (each null where the fixture made none). A
+    // the sound service and the input manager's keys (each null where the fixture made none),
+    // with the owner and the "Game" library's host given (null: none, the neutral answers). A
     // service made after the scope is not the level's: a fixture makes it first, or hands it in
     // below.
-    LevelScope();
+    explicit LevelScope(LevelOwner* owner = nullptr, GameScriptHost* script = nullptr);
     // Over the services given (they outlive the scope).
     explicit LevelScope(const LevelServices& services);
     ~LevelScope();

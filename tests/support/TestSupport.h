@@ -116,4 +116,26 @@ private:
     std::string m_name;
     std::optional<std::string> m_value;
 };
+
+// The process's T (a Singleton) as the test finds it, else one made for the scope and destroyed
+// at its end.
+template <class T> class InstanceScope
+{
+public:
+    InstanceScope()
+    {
+        if (m_own)
+            T::Create();
+    }
+    ~InstanceScope()
+    {
+        if (m_own)
+            T::Destroy();
+    }
+    InstanceScope(const InstanceScope&) = delete;
+    InstanceScope& operator=(const InstanceScope&) = delete;
+
+private:
+    const bool m_own = T::GetInstance() == nullptr;
+};
 } // namespace TestSupport

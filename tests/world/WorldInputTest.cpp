@@ -1,9 +1,37 @@
 // The World takes the queued input every pass, so the queue cannot grow.
 #include "gui/InputManager.h"
 #include "world/World.h"
+#include "world/WorldServices.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+namespace
+{
+// An engine of the input alone: no packs, no window.
+class InputOnly : public WorldServices
+{
+public:
+    explicit InputOnly(InputManager& input) : m_input(input) {}
+    bool IsArchiveLoaded(const std::string&) override { return false; }
+    bool LoadArchive(const std::string&, Progress) override { return false; }
+    void UnloadArchive(const std::string&, Progress) override {}
+    void LoadArchiveAtlases(const std::string&, Progress) override {}
+    void UnloadArchiveAtlases(const std::string&, Progress) override {}
+    void LoadAllAtlases() override {}
+    bool IsEngineHighResolution() override { return false; }
+    void PresentFrame() override {}
+    void ReleaseTextures() override {}
+    void ClearTextures() override {}
+    void ReloadDefaultImage() override {}
+    void RecreateTextPrinter() override {}
+    void LoadFonts(bool) override {}
+    WorldEngine GetEngine() override { return {.input = &m_input}; }
+
+private:
+    InputManager& m_input;
+};
+} // namespace
 
 TEST(WorldInput, QueueStaysEmptyAfterAMouseMove)
 {
@@ -11,8 +39,8 @@ TEST(WorldInput, QueueStaysEmptyAfterAMouseMove)
     v.windowWidth = v.viewportWidth = 1024;
     v.windowHeight = v.viewportHeight = 768;
     InputManager::Create(v);
-    ASSERT_TRUE(InitWorldModule());
     InputManager* input = InputManager::GetInstance();
+    ASSERT_TRUE(InitWorldModule(std::make_unique<InputOnly>(*input)));
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 200;

@@ -12,8 +12,11 @@
 #include "extensions/ClickableExtension.h"
 #include "fxengine/FXManager.h"
 #include "fxengine/LuaLibFX.h"
+#include "graphicsengine/GraphicsEngine.h"
+#include "graphicsengine/SpriteManager.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
+#include "gui/InputManager.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
@@ -45,7 +48,11 @@
 #include "util/Filepath.h"
 #include "util/HashString.h"
 #include "util/Log.h"
+#include "util/MessageRouter.h"
 #include "util/Random.h"
+#include "util/RepoBrowser.h"
+#include "util/StringPool.h"
+#include "web/Metrics.h"
 #include "world/WorldServices.h"
 
 #include <algorithm>
@@ -152,6 +159,20 @@ public:
     void ReloadDefaultImage() override {}
     void RecreateTextPrinter() override { ++m.printerResets; }
     void LoadFonts(bool high) override { m.log.push_back(high ? "fonts hi" : "fonts lo"); }
+    // The services the test has made by now, as the module tables would hold them.
+    WorldEngine GetEngine() override
+    {
+        return {.effects = FXManager::GetInstance(),
+                .sound = SoundInterpreter::GetInstance(),
+                .input = InputManager::GetInstance(),
+                .graphics = IGraphicsEngine::GetInstance(),
+                .sprites = SpriteManager::GetInstance(),
+                .strings = StringPool::GetInstance(),
+                .metrics = Metrics::GetInstance(),
+                .objects = ObjectManager::GetInstance(),
+                .messages = MessageRouter::GetInstance(),
+                .repository = RepoBrowser::GetInstance()};
+    }
     // The game's Creators, watched.
     std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context) override
     {
