@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-class Builder;
-class LevelEditor;
+class Creator;
 struct CreatorContext;
 
 class WorldServices
@@ -46,10 +45,10 @@ public:
     virtual void LoadFonts(bool highResolution) = 0;
 
     // ---- The Creators the World drives ----
-    // The game's own level editor and Builder (custom: a level of the player's, the workshop
-    // or a test run); a test may make subclasses that watch them.
-    virtual std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context);
-    virtual std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context);
+    // A Creator with the game's own level editor or Builder as its mode (custom: a level of
+    // the player's, the workshop or a test run); a test may make one that watches them.
+    virtual std::unique_ptr<Creator> MakeLevelEditor(const CreatorContext& context);
+    virtual std::unique_ptr<Creator> MakeBuilder(bool custom, const CreatorContext& context);
 };
 
 // The services over the repository, the texture and sprite managers, the text printer and
