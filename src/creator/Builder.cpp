@@ -177,9 +177,10 @@ bool Builder::RefreshToolbarItems(LuaTable&)
     for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
-        // Locked objects stay; the hero is never a toolbar item. An object without the
-        // level-editor extension cannot be placed by the player, so it is part of the level.
-        if (!editor || editor->IsLocked() || object == hero || editor->IsMainCharacter())
+        // Locked objects stay, and so does the hero: the game's level files carry no lock for
+        // their heroes, and a hero handed out as a toolbar item would leave a level no run can
+        // win. Every other object, one without the level-editor extension too, is an item.
+        if ((editor && (editor->IsLocked() || editor->IsMainCharacter())) || object == hero)
             continue;
         if (editor && editor->IsHintable() && manager)
             if (Object* ghost = manager->CloneObject(*object, simulator.GetObjectStore()))
@@ -518,12 +519,11 @@ void Builder::RunWinChoice(int choice)
         }
         else
         {
-            // Without the next level's file the hub's map is the way on: a replay of the level
-            // just won would answer Next by going nowhere, with no word why.
-            Warning("Next: the level after %s has no file (%s); back to the map of %s",
-                    m_host.Files().GetLevelName().c_str(), found ? next.GetPath().c_str() : "none",
-                    hub.c_str());
-            game->ShowPuzzleMap(hub.c_str());
+            // Without the next level's file the level just won plays again: its own file is
+            // there, so this asks for nothing that cannot load.
+            Warning("Next: the level after %s has no file (%s); it is played again",
+                    m_host.Files().GetLevelName().c_str(), found ? next.GetPath().c_str() : "none");
+            game->PlayLevel(m_host.Files().GetLevelFile(), GameUtil::LD_Game);
         }
         break;
     }

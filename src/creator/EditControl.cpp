@@ -51,7 +51,7 @@ float PlatformAllowance(const Object& object)
     return 0.0f;
 }
 
-// Platforms of every kind (locked terrain, trapdoors, emotion platforms) carry a platform
+// Platforms of every kind (locked terrain, ledges, emotion platforms) carry a platform
 // extension, whatever their blueprint is called.
 bool IsPlatform(const Object& object)
 {

@@ -309,7 +309,7 @@ std::vector<RingButton> LevelEditor::RingButtons()
                   { return MakeCopy(objects); },
                   .held = true}},
         // The picture dialog offers ledges; a piece whose picture is its own shape (a slope,
-        // a cliff, a trapdoor) would lose that shape to one, so only a ledge takes another.
+        // a cliff) would lose that shape to one, so only a ledge takes another.
         {.widget = "RadialPlatformPropertiesButton",
          .shown = [plain](const Objects& objects)
          { return plain(objects) && IsLedge(objects.front()); },

@@ -25,11 +25,16 @@ bool LevelScriptHost::Load(const std::string& path, std::string* refusal)
     refusal->clear();
     auto screen = std::make_unique<GUIScreen>(SoundInterpreter::GetInstance());
     // A level script is a file of the install folder, not of the game's archives: each run
-    // is bounded like a data file's, and a quit request ends it.
+    // is bounded like a data file's, a quit request (a signal, the window's close) ends it, and
+    // all of them together take no more than their share of the game's time.
+    m_share = Script::RunShare();
+    m_share.fraction = kShareOfTime;
+    m_share.maxExcess = kShareExcessSeconds;
     Script::RunLimits limits;
     limits.memoryCeiling = kMemory;
     limits.memoryHeadroom = kMemory / 4;
-    limits.interrupted = &QuitSignal::Received;
+    limits.interrupted = &QuitSignal::Requested;
+    limits.share = &m_share;
     screen->SetScriptLimits(limits, kMaxWidgets);
     const char* layout = CreatorScreen::ScreenFileExists(kLayout) ? kLayout : nullptr;
     if (!screen->LoadScreen(path.c_str(), layout))

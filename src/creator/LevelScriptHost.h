@@ -3,6 +3,8 @@
 // the Creator's level events, and a run that meets a bound drops it and refuses the level.
 #pragma once
 
+#include "script/DataMode.h"
+
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -32,6 +34,11 @@ public:
     // widgets its screen may make; the shipped scripts use a small part of either.
     static constexpr size_t kMemory = 64u << 20;
     static constexpr size_t kMaxWidgets = 256;
+    // Its share of the game's time, frame after frame: its runs' processor time may run ahead of
+    // this fraction of the time gone by by kShareExcessSeconds at most; past that it is stopped
+    // ("took too long each frame"). A script that takes a moment now and then stays within it.
+    static constexpr double kShareOfTime = 0.25;
+    static constexpr double kShareExcessSeconds = 2.0;
 
     explicit LevelScriptHost(Host& host);
     ~LevelScriptHost();
@@ -89,4 +96,6 @@ private:
     std::set<std::string> m_failed;
     // The script's widgets took the last press, so they own its release.
     bool m_pressed = false;
+    // What the script's runs have taken of the game's time; made anew for each script.
+    Script::RunShare m_share;
 };

@@ -24,10 +24,10 @@
 
 namespace
 {
-// The end-to-end tests find the game's window by this title.
+// The end-to-end tests find the game's window by this title (tests/e2e/lib.sh).
 std::string& WindowTitle()
 {
-    static std::string title = "Vrik2";
+    static std::string title = kGameWindowTitle;
     return title;
 }
 

@@ -222,6 +222,8 @@ class Image;
 // found." and "Incompatible window icon image file."
 [[nodiscard]] bool ReadIconImage(const std::string& path, Image& image, WindowImage& record);
 
+// The game window's title, the one windows get unless told otherwise.
+constexpr const char* kGameWindowTitle = "Vrik Snorbles";
 // The title of windows created from now on (tests give theirs another title than the game's).
 void SetGraphicsWindowTitle(const std::string& title);
 

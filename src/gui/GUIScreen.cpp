@@ -189,9 +189,10 @@ bool GUIScreen::LoadScreen(const char* path, const char* basePath)
     Update(0.0f);
     Update(0.0f);
     m_file = path;
-    // Only a screen laid out with a "MessageBox" gets the box; one without is told so when it
-    // is asked to show a message.
-    if (!m_messageBox && FindWidget("MessageBox"))
+    // The first file loaded makes the screen's message box, bound to its "MessageBox" layout
+    // (the Creator loads its dialogs file first for it); a box without that layout shows nothing
+    // and says so when asked to show a message.
+    if (!m_messageBox)
         m_messageBox = std::make_unique<MessageBoxDialog>(this);
     return true;
 }
@@ -306,16 +307,10 @@ bool GUIScreen::HandleInput(const InputEvent& in)
         return true;
     BusyScope busy(*this);
     const Vector2 point(float(in.x), float(in.y));
-    // The dialogs' buttons take no input while they slide; a press then would be lost on a
-    // button the player sees. A dialog sliding out is gone at once, so the press lands on what
-    // lies under it; one sliding in arrives at once, and the press goes to the button it landed
-    // on.
-    if (in.type == IET_ButtonDown)
-        EndModalSlide(true);
+    // While a dialog slides in or out its children are inactive: a press then reaches none of
+    // its buttons, and nothing outside it.
     Widget* top = GetTopModal();
     Widget* hit = top ? FindWidgetAt(top, point) : FindWidgetAt(m_roots, point);
-    if (in.type == IET_ButtonDown)
-        EndModalSlide(false);
 
     if (hit != m_hover.Get())
     {
@@ -670,14 +665,6 @@ void GUIScreen::ReloadResources()
         root->ReloadResources();
 }
 
-void GUIScreen::EndModalSlide(bool out)
-{
-    Widget* top = GetTopModal();
-    ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
-    if (modal && (out ? modal->IsClosing() : modal->IsOpening()))
-        modal->SkipAnimation();
-}
-
 Widget* GUIScreen::GetTopModal() const
 {
     for (const auto& root : m_roots)
@@ -710,7 +697,7 @@ void GUIScreen::ShowMessage(const char* text)
 {
     if (!text)
         return;
-    if (!m_messageBox)
+    if (!m_messageBox || !m_messageBox->GetProxy().IsBound())
     {
         WarnNoMessageBox(text);
         return;
@@ -724,7 +711,7 @@ void GUIScreen::ShowMessageWithCallback(const char* text, std::function<void(int
 {
     if (!text)
         return;
-    if (!m_messageBox)
+    if (!m_messageBox || !m_messageBox->GetProxy().IsBound())
     {
         WarnNoMessageBox(text);
         return;

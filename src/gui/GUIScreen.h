@@ -125,8 +125,9 @@ public:
     // Closes every open modal at once with Cancel, topmost first.
     void CloseAllModals();
 
-    // The message box with an OK button. A screen whose files laid out no "MessageBox" widget
-    // has no box: it shows nothing and logs a warning with the text.
+    // The message box with an OK button. The first screen file loaded makes the box; when that
+    // file laid out no "MessageBox" widget (or none was loaded) it shows nothing and logs a
+    // warning with the text.
     void ShowMessage(const char* text);
     // The message box with OK and Cancel; the callback runs for this close only (never on a
     // screen without a box, which warns as ShowMessage does).
@@ -178,8 +179,6 @@ private:
     void BuryPendingRemovals();
     void PruneCaptures();
     void DispatchToRoots(int code);
-    // The top dialog's slide out (out) or in ends at once: it is closed, or open.
-    void EndModalSlide(bool out);
     Widget* FindRoot(const std::string& name) const;
     void WarnNoMessageBox(const char* text) const;
 

@@ -140,7 +140,9 @@ bool BuildLevelText(const LevelSaveData& data, std::string* text)
     {
         if (!object)
             continue;
-        // Consecutive numbers: the file's order is the order the level plays in.
+        // Consecutive numbers: the file's order is the order the level plays in. The writer
+        // writes whole-number keys by position, in Lua's `next` order, which is the keys' own
+        // order only while they run 1, 2, 3 ... (keys with gaps may come out shuffled).
         ++index;
         table.NewTable(index);
         table.PushTable(index);

@@ -336,12 +336,6 @@ void CollectGarbage(LuaTable& table)
         lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
-bool StepGarbage(LuaTable& table)
-{
-    lua_State* L = table.GetState();
-    return L && lua_gc(L, LUA_GCSTEP, 0) == 1;
-}
-
 size_t HeapBytes(LuaTable& table)
 {
     lua_State* L = table.GetState();

@@ -101,7 +101,7 @@ bool Object::InitScript(const ObjectBlueprint* blueprint, bool withExtensions)
     ObjectScript::CreateState(*m_script);
     // What was noted of the closed state's Update call is gone with it.
     m_updateCall = {};
-    m_scriptBytesAfterCycle = 0;
+    m_scriptBytesAfterCollection = 0;
     m_blueprint = blueprint;
     ObjectScript::BindThis(*m_script, this);
 
@@ -413,22 +413,14 @@ void Object::CollectScriptGarbage(bool force)
 {
     if (!force && HasFlag(OF_NoScriptUpdate))
         return;
+    // Only the collector frees what a script made, so a state still at the size its last
+    // collection left (unless a table's resize undid an allocation to the byte) has made nothing
+    // since that could be garbage: the regular collection leaves it until it allocates again.
+    if (!force && m_scriptBytesAfterCollection != 0 &&
+        ObjectScript::HeapBytes(*m_script) == m_scriptBytesAfterCollection)
+        return;
     ObjectScript::CollectGarbage(*m_script);
-    m_scriptBytesAfterCycle = ObjectScript::HeapBytes(*m_script);
-}
-
-void Object::StepScriptGarbage()
-{
-    if (HasFlag(OF_NoScriptUpdate))
-        return;
-    // Only the collector frees what a script made, so a state still at the size its last cycle
-    // left (unless a table's resize undid an allocation to the byte) has made nothing since
-    // that could be garbage: it is left until it allocates again.
-    if (m_scriptBytesAfterCycle != 0 &&
-        ObjectScript::HeapBytes(*m_script) == m_scriptBytesAfterCycle)
-        return;
-    m_scriptBytesAfterCycle =
-        ObjectScript::StepGarbage(*m_script) ? ObjectScript::HeapBytes(*m_script) : 0;
+    m_scriptBytesAfterCollection = ObjectScript::HeapBytes(*m_script);
 }
 
 bool Object::CallScriptFunction(const char* name)

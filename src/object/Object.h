@@ -75,12 +75,10 @@ public:
     void Reset();
     // Marks the object dead once: hidden, not updating, physics off, "OnDestroy" run.
     void Destroy(bool callScript);
-    // A full collection of the script state's garbage, when `force` or the script updates.
+    // A full collection of the script state's garbage, when `force` or the script updates. Not
+    // forced, a state that has allocated nothing since its last collection holds no new garbage
+    // and is left alone.
     void CollectScriptGarbage(bool force);
-    // One small step of the script state's incremental collector, when the script updates: the
-    // running level's regular collection, whose work is spread over many steps. A state that
-    // has allocated nothing since its last cycle ended holds no new garbage and is left alone.
-    void StepScriptGarbage();
 
     // Calls a global script function with no arguments; false on error (logged) or when absent.
     bool CallScriptFunction(const char* name);
@@ -246,8 +244,8 @@ private:
     std::unique_ptr<LuaTable> m_script;
     // Where the script's Update call starts reading, noted when the script is loaded.
     LuaTable::CallBlocks m_updateCall;
-    // The script state's bytes when its collector last ended a cycle; 0 while one runs.
-    size_t m_scriptBytesAfterCycle = 0;
+    // The script state's bytes after its last collection; 0 before the first.
+    size_t m_scriptBytesAfterCollection = 0;
     int m_guid;
     const ObjectBlueprint* m_blueprint = nullptr;
     std::vector<std::pair<int, std::function<void()>>> m_destroyedSignal;

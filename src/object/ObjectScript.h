@@ -21,9 +21,6 @@ void BindThis(LuaTable& table, Object* object);
 void SetGlobalObject(LuaTable& table, const char* name, Object* object);
 // A full garbage collection of the table's state.
 void CollectGarbage(LuaTable& table);
-// One basic step of the incremental collector of the table's state (a full cycle takes as many
-// steps as the state holds kilobytes, about). True when the step ended a cycle.
-bool StepGarbage(LuaTable& table);
 // The bytes the table's state holds (0 without a state).
 size_t HeapBytes(LuaTable& table);
 } // namespace ObjectScript

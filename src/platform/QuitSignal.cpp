@@ -4,6 +4,7 @@
 #include "platform/CrashHandler.h"
 #include "util/ExitStatus.h"
 #include "util/Log.h"
+#include "util/Timer.h"
 
 #include <SDL2/SDL.h>
 #include <csignal>
@@ -16,6 +17,11 @@ namespace
 volatile std::sig_atomic_t g_installed = 0;
 volatile std::sig_atomic_t g_starting = 0;
 volatile std::sig_atomic_t g_received = 0;
+bool g_requested = false;
+// Requested's looks into SDL's queue: the clock is read once in this many calls.
+constexpr unsigned kCallsPerClockRead = 256;
+unsigned g_calls = 0;
+double g_lastLook = 0.0;
 
 // Async-signal-safe: only the crash handler's line writer and _exit.
 void OnQuitSignal(int sig)
@@ -59,6 +65,8 @@ void QuitSignal::Install()
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     g_starting = 1;
     g_installed = 1;
+    // A game that starts has no quit asked of it yet (a process may run more than one).
+    g_requested = false;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
 }
@@ -71,6 +79,25 @@ void QuitSignal::StartupEnded()
 bool QuitSignal::Received()
 {
     return g_received != 0;
+}
+
+void QuitSignal::Request()
+{
+    g_requested = true;
+}
+
+bool QuitSignal::Requested()
+{
+    if (g_received || g_requested)
+        return true;
+    if (++g_calls % kCallsPerClockRead != 0)
+        return false;
+    const double now = GetTimeSeconds();
+    if (now - g_lastLook < kCloseLookSeconds)
+        return false;
+    g_lastLook = now;
+    g_requested = CloseWaiting();
+    return g_requested;
 }
 
 void QuitSignal::CheckDuringStartup(const char* step)

@@ -16,6 +16,15 @@ void Install();
 void StartupEnded();
 // True once a quit signal came (after StartupEnded). Any thread.
 bool Received();
+// The frame loop took up a quit (a signal, the window's close): from now on Requested says so,
+// until Install starts a game again.
+void Request();
+// For the interrupt check of a script's run, asked every hundred instructions or so: true once
+// a quit signal came or a quit was requested, or when a close of the window waits in SDL's
+// queue (looked into at most every kCloseLookSeconds; the events are left for the frame loop),
+// so the window's close ends a script that runs long as a signal does. Main thread only.
+bool Requested();
+constexpr double kCloseLookSeconds = 0.1;
 // Between two start-up steps (`step` names the one just done): ends the process when the
 // window was asked to close meanwhile. SDL's queue is only looked into; its events are left
 // for the frame loop. Does nothing unless Install was called and start-up has not ended.

@@ -7,8 +7,6 @@
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
 #include "gui/TextExt.h"
-#include "object/ObjectBlueprint.h"
-#include "object/ObjectManager.h"
 #include "util/StringPool.h"
 
 namespace
@@ -17,14 +15,6 @@ const char* Resolve(const char* id)
 {
     const StringPool* pool = StringPool::GetInstance();
     return pool && id ? pool->Resolve(id) : (id ? id : "");
-}
-
-// The item's name as its blueprint gives it ("$<id>"), or "" for an unknown item.
-std::string ItemHeader(const std::string& blueprint)
-{
-    const ObjectManager* objects = ObjectManager::GetInstance();
-    const ObjectBlueprint* found = objects ? objects->FindBlueprint(blueprint) : nullptr;
-    return found ? found->helpTextHeader : std::string();
 }
 
 void ShowAnimation(ProxyWidget& proxy, const std::string& name)
@@ -37,8 +27,7 @@ void ShowAnimation(ProxyWidget& proxy, const std::string& name)
 NewItemDialog::NewItemDialog(GUIScreen* screen)
     : ModalDialog(screen, "NewItemDialog"), m_title(screen, "NewItemMessageBoxTitle"),
       m_message(screen, "NewItemMessageBox"), m_group(screen, "NewItemMessageGroup"),
-      m_image(screen, "NewItemImage"), m_name(screen, "NewItemName"),
-      m_fxAnchor(screen, "NewItemFX")
+      m_image(screen, "NewItemImage"), m_fxAnchor(screen, "NewItemFX")
 {
     if (Widget* group = m_group.GetBoundWidget())
     {
@@ -60,9 +49,6 @@ void NewItemDialog::SetContent(const char* itemName, const char* titleId, const 
         title->SetText(Resolve(titleId));
     if (TextExt* message = m_message.FindBoundExt<TextExt>())
         message->SetText(Resolve(textId));
-    // The picture alone does not say what the item is: its name goes beneath it.
-    if (TextExt* name = m_name.FindBoundExt<TextExt>())
-        name->SetText(Resolve(ItemHeader(m_itemName).c_str()));
 }
 
 Vector2 NewItemDialog::PanelPosition(float slide) const
@@ -102,7 +88,6 @@ void NewItemDialog::OnShow()
     m_revealTimer = m_revealDelay;
     m_revealPending = true;
     m_closing = false;
-    m_finalPuff = false;
     m_slide = 1.0f;
     StopEffects();
     ShowAnimation(m_image, "world/blank.anim");
@@ -151,10 +136,10 @@ void NewItemDialog::Update(float dt)
                 group->SetPosition(PanelPosition(m_slide));
             return;
         }
-        if (!m_finalPuff)
+        // While the shine still turns behind the picture, the picture leaves in a puff; once
+        // neither shine nor puff runs, the dialog closes.
+        if (m_shineFx.IsValid())
         {
-            // The picture always leaves in a puff, whether or not the shine is still on.
-            m_finalPuff = true;
             m_shineFx.Stop(false);
             m_puffFx.Stop(false);
             ShowAnimation(m_image, "world/blank.anim");

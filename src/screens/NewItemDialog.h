@@ -1,6 +1,7 @@
 // NewItemDialog: presents an item met for the first time in a story level. After a delay the
 // item's picture appears with a flash, a puff and a jingle, its message panel slides up; a
-// click slides the panel away, the picture vanishes in a puff and the dialog closes (0).
+// click slides the panel away, the picture vanishes in a puff (while its shine still turns) and
+// the dialog closes (0).
 #pragma once
 
 #include "fxengine/FXHandle.h"
@@ -16,8 +17,7 @@ public:
     static constexpr float kMusicStopTime = 8.0f;
 
     explicit NewItemDialog(GUIScreen* screen);
-    // The item's animation name ("newitem/<name>.anim"; the blueprint's, whose header names it
-    // under the picture) and the ids of the two texts.
+    // The item's animation name ("newitem/<name>.anim") and the ids of the two texts.
     void SetContent(const char* itemName, const char* titleId, const char* textId);
 
     void OnShow() override;
@@ -41,7 +41,6 @@ private:
     ProxyWidget m_message;
     ProxyWidget m_group;
     ProxyWidget m_image;
-    ProxyWidget m_name;
     ProxyWidget m_fxAnchor;
     FXHandle m_badgeFx;
     FXHandle m_shineFx;
@@ -53,7 +52,6 @@ private:
     float m_revealTimer = 0.0f;
     bool m_revealPending = false;
     bool m_closing = false;
-    bool m_finalPuff = false;
     Vector2 m_shownPos{0.0f, 0.0f};
     Vector2 m_hiddenPos{0.0f, 0.0f};
     float m_slide = 1.0f;

@@ -194,7 +194,7 @@ bool WinDialog::IsMusicEnabled() const
 
 std::string WinDialog::SlotAnimation(int i, const char* suffix) const
 {
-    const std::string name = m_goalOnly ? "goal" : m_collectibles[size_t(i)].blueprint;
+    const std::string name = m_bonusHub ? "goal" : m_collectibles[size_t(i)].blueprint;
     return name + "/" + name + suffix;
 }
 
@@ -210,14 +210,9 @@ void WinDialog::OnShow()
 
     m_collectibles =
         m_host ? m_host->GetCollectibles() : std::vector<IWinDialogHost::Collectible>();
+    // A bonus level is won by its goal: its one slot shows the goal, whatever treats it has.
     m_bonusHub = GameUtil::IsBonusHub();
-    // A bonus level shows the goal it was won by; one with treats shows them, as a story level
-    // does (the map records them, so the dialog must not hide them).
-    m_goalOnly = m_bonusHub && m_collectibles.empty();
-    const int count = m_goalOnly ? 1 : int(m_collectibles.size());
-    const int n = std::min(count, kSlots);
-    if (m_goalOnly)
-        m_collectibles.push_back({"goal", true});
+    const int n = m_bonusHub ? 1 : std::min(int(m_collectibles.size()), int(kSlots));
 
     if (m_host && m_host->IsCampaignBuilder() && GameUtil::IsStoryHub())
     {
@@ -291,7 +286,7 @@ void WinDialog::OnShow()
                 iconWidget->SetPosition(position);
             if (icon)
                 icon->SetFacing(direction);
-            if (!m_goalOnly && m_collectibles[size_t(i)].collected)
+            if (!m_bonusHub && m_collectibles[size_t(i)].collected)
                 ++m_collectedCount;
         }
         else
@@ -315,7 +310,7 @@ void WinDialog::OnShow()
         slot.scaleTimer = 0.0f;
         slot.revealed = false;
     }
-    if (m_goalOnly)
+    if (m_bonusHub)
         m_collectedCount = 1;
     m_skipSoundPlayed = false;
 
@@ -458,9 +453,6 @@ void WinDialog::Update(float dt)
         break;
     case kJingle:
         PlayWinJingle();
-        // A bonus level this win opened is told with the win, so no button's click is spent
-        // on the news: its OK returns to this dialog, whose buttons then act at once.
-        ShowPendingBonusUnlock();
         m_delay = 0.0f;
         m_stage = kIdle;
         break;
@@ -491,7 +483,7 @@ void WinDialog::RevealCollectible(int i)
     SetVisible(slot.outline.GetBoundWidget(), true);
     slot.scaleTimer = m_collectibleScaleTime;
     slot.revealed = true;
-    PlaySound(kStarSounds[m_goalOnly ? 2 : i]);
+    PlaySound(kStarSounds[m_bonusHub ? 2 : i]);
 }
 
 void WinDialog::UpdateCollectibleScales(float dt)
@@ -907,7 +899,7 @@ void WinDialog::Finish(int result)
             if (!starPlayed)
             {
                 starPlayed = true;
-                PlaySound(kStarSounds[m_goalOnly ? 2 : std::clamp(m_collectedCount - 1, 0, 2)]);
+                PlaySound(kStarSounds[m_bonusHub ? 2 : std::clamp(m_collectedCount - 1, 0, 2)]);
                 m_skipSoundPlayed = true;
             }
         }

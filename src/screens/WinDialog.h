@@ -1,8 +1,9 @@
 // WinDialog: the level-complete dialog of the Creator's screen. It pulses the collected
-// collectibles in, counts the credits just earned into the unlockable in progress (story
-// levels), opens a chest and shows the unlock-item dialog for a paid unlockable, announces new
-// bonus levels and plays the jingle. Next (4), Restart (1) and Menu (7) close it; Escape is
-// Restart. Outside the campaign only Restart is offered, in Restart's own place.
+// collectibles in (a bonus level: its goal), counts the credits just earned into the unlockable
+// in progress (story levels), opens a chest and shows the unlock-item dialog for a paid
+// unlockable, and plays the jingle. Next (4), Restart (1) and Menu (7) close it, after the news
+// of a bonus level the win opened; Escape is Restart. Outside the campaign only Restart is
+// offered, in Restart's own place.
 #pragma once
 
 #include "gui/ModalDialog.h"
@@ -142,8 +143,7 @@ private:
     std::unique_ptr<ModalDialog> m_bonusDialog;
     Slot m_slots[kSlots];
     std::vector<IWinDialogHost::Collectible> m_collectibles;
-    bool m_bonusHub = false;
-    bool m_goalOnly = false; // a bonus level without treats: its one slot shows the goal
+    bool m_bonusHub = false; // one slot, the goal's, whatever treats the level has
     int m_collectedCount = 0;
     int m_earnedCredits = 0;
     bool m_unlockActive = false;

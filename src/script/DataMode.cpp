@@ -1,6 +1,7 @@
 // The restricted environment and the instruction and memory limits of data files.
 #include "script/DataMode.h"
 
+#include "script/BoundLibraries.h"
 #include "script/LuaHost.h"
 #include "util/Timer.h"
 
@@ -17,9 +18,6 @@ namespace
 // The hook runs every this many instructions; it also watches the clock, so a chunk whose
 // instructions are slow (long string concatenations) is caught within a few of them.
 constexpr int kHookInterval = 100;
-// Bytes of string arguments a charged library function may process per instruction charged:
-// the string library walks its buffers a byte at a time, slower than an instruction runs.
-constexpr size_t kBytesPerInstruction = 1;
 
 // The time guard counts the processor time of the calling thread (GetThreadProcessorSeconds):
 // the work the chunk makes, not the time other processes take from it on a busy machine, so a
@@ -49,6 +47,8 @@ struct Script::RunBudget::State
 {
     uint64_t left = 0;
     double deadline = 0; // in GetThreadProcessorSeconds()
+    // What the deadline stands for: the time guard, or the end of the run's share.
+    RunFault deadlineFault = RunFault::Time;
     uint32_t charges = 0;
     uint32_t chargesPerClockRead = kChargesPerClockRead;
     size_t ceiling = static_cast<size_t>(-1);
@@ -73,6 +73,7 @@ constexpr FaultText kFaultTexts[] = {
     {RunFault::Memory, "memory limit exceeded", "used too much memory"},
     {RunFault::Pattern, "pattern too complex", "used a pattern too complex to match"},
     {RunFault::Interrupted, "the game is quitting", "was stopped by a quit request"},
+    {RunFault::Share, "share of the game's time exceeded", "took too long each frame"},
 };
 
 const FaultText* FindFaultText(RunFault fault)
@@ -105,17 +106,13 @@ int Exceed(lua_State* L, Script::RunBudget::State* budget, RunFault fault)
     return luaL_error(L, "%s", FaultError(fault));
 }
 
-// Takes `cost` instructions from the running budget; raises the limit errors. Nothing happens
-// outside a bounded run.
-void Charge(lua_State* L, uint64_t cost)
+// Takes `cost` instructions from the budget and looks at the other bounds; the bound met.
+RunFault Spend(lua_State* L, Script::RunBudget::State* budget, uint64_t cost)
 {
-    Script::RunBudget::State* budget = GetBudget(L);
-    if (!budget)
-        return;
     if (budget->fault != RunFault::None)
-        Exceed(L, budget, budget->fault);
+        return budget->fault;
     if (budget->left <= cost)
-        Exceed(L, budget, RunFault::Instructions);
+        return RunFault::Instructions;
     budget->left -= cost;
     // Past the ceiling the garbage goes first (what earlier runs left counts too): only what
     // the state still holds after a full collection ends the run (a run that keeps collecting
@@ -124,79 +121,34 @@ void Charge(lua_State* L, uint64_t cost)
     {
         lua_gc(L, LUA_GCCOLLECT, 0);
         if (Script::GetStateMemory(L)->used > budget->ceiling)
-            Exceed(L, budget, RunFault::Memory);
+            return RunFault::Memory;
     }
     // A flag's read: at every charge, so a quit is taken within a hundred instructions however
     // slow they are.
     if (budget->interrupted && budget->interrupted())
-        Exceed(L, budget, RunFault::Interrupted);
+        return RunFault::Interrupted;
     const bool readClock = cost > static_cast<uint64_t>(kHookInterval) ||
                            ++budget->charges % budget->chargesPerClockRead == 0;
     if (readClock && GetThreadProcessorSeconds() >= budget->deadline)
-        Exceed(L, budget, RunFault::Time);
+        return budget->deadlineFault;
+    return RunFault::None;
+}
+
+// Takes `cost` instructions from the running budget; raises the limit errors. Nothing happens
+// outside a bounded run.
+void Charge(lua_State* L, uint64_t cost)
+{
+    Script::RunBudget::State* budget = GetBudget(L);
+    if (!budget)
+        return;
+    const RunFault fault = Spend(L, budget, cost);
+    if (fault != RunFault::None)
+        Exceed(L, budget, fault);
 }
 
 void CountHook(lua_State* L, lua_Debug*)
 {
     Charge(L, kHookInterval);
-}
-
-// Calls the library function in upvalue 1 after charging the bytes of its string arguments,
-// so a loop over a function that walks a long string in C counts against the budget.
-int ChargedCall(lua_State* L)
-{
-    const int count = lua_gettop(L);
-    size_t bytes = 0;
-    for (int i = 1; i <= count; ++i)
-    {
-        if (lua_type(L, i) == LUA_TSTRING)
-            bytes += lua_objlen(L, i);
-    }
-    Charge(L, 1 + bytes / kBytesPerInstruction);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, count, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-// A pattern function of the string library (upvalue 1) that first refuses a pattern (its
-// second argument) the matcher could not follow without blowing the C stack. A plain find
-// (fourth argument true) matches no pattern.
-int PatternCall(lua_State* L)
-{
-    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    size_t length = 0;
-    const char* pattern = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
-    if (pattern && !plain && Script::PatternDepth(pattern, length) > Script::kMaxPatternDepth)
-        return Exceed(L, GetBudget(L), RunFault::Pattern);
-    return ChargedCall(L);
-}
-
-// string.rep that refuses results beyond the state's memory limit before building them
-// (the library's own loop would run for minutes on an empty string repeated 2^31 times), and
-// charges the bytes it builds.
-int CheckedRep(lua_State* L)
-{
-    size_t length = 0;
-    const char* text = luaL_checklstring(L, 1, &length);
-    const lua_Number count = luaL_checknumber(L, 2);
-    if (!(count >= 1) || length == 0)
-    {
-        lua_pushliteral(L, "");
-        return 1;
-    }
-    Script::StateMemory* memory = Script::GetStateMemory(L);
-    const double total = static_cast<double>(length) * count;
-    if (total > static_cast<double>(memory->limit - memory->used))
-        return luaL_error(L, "string.rep result too large");
-    Charge(L, 1 + static_cast<uint64_t>(total) / kBytesPerInstruction);
-    const size_t times = static_cast<size_t>(count);
-    luaL_Buffer buffer;
-    luaL_buffinit(L, &buffer);
-    for (size_t i = 0; i < times; ++i)
-        luaL_addlstring(&buffer, text, length);
-    luaL_pushresult(&buffer);
-    return 1;
 }
 
 // The globals a data state offers.
@@ -232,22 +184,6 @@ void FilterFields(lua_State* L, std::initializer_list<const char*> names, bool k
     {
         lua_pushnil(L);
         lua_setfield(L, -2, name.c_str());
-    }
-}
-
-// Replaces each listed function of the table on top of the stack by a charged call of it.
-void ChargeFields(lua_State* L, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-    {
-        lua_getfield(L, -1, name);
-        if (!lua_isfunction(L, -1))
-        {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushcclosure(L, ChargedCall, 1);
-        lua_setfield(L, -2, name);
     }
 }
 
@@ -355,8 +291,26 @@ RunBudget::RunBudget(lua_State* L, const RunLimits& limits) : m_state(L)
         return;
     m_budget = new State;
     m_budget->left = limits.maxInstructions;
-    const double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
-    m_budget->deadline = GetThreadProcessorSeconds() + seconds;
+    double seconds = limits.maxSeconds > 0 ? std::min(limits.maxSeconds, 3600.0) : 3600.0;
+    const double processor = GetThreadProcessorSeconds();
+    if (limits.share)
+    {
+        // The time gone by since the last run earned the script its share of it back.
+        RunShare& share = *limits.share;
+        m_share = &share;
+        m_startClock = GetTimeSeconds();
+        m_startProcessor = processor;
+        if (share.lastEnd >= 0)
+            share.excess = std::max(
+                0.0, share.excess - share.fraction * std::max(0.0, m_startClock - share.lastEnd));
+        const double allowed = std::max(0.0, share.maxExcess - share.excess);
+        if (allowed < seconds)
+        {
+            seconds = allowed;
+            m_budget->deadlineFault = RunFault::Share;
+        }
+    }
+    m_budget->deadline = processor + seconds;
     m_budget->chargesPerClockRead = static_cast<uint32_t>(
         std::clamp(seconds * kClockReadsPerSecond, 1.0, static_cast<double>(kChargesPerClockRead)));
     m_budget->ceiling = limits.memoryCeiling;
@@ -387,9 +341,38 @@ RunBudget::~RunBudget()
     lua_pushlightuserdata(m_state, const_cast<char*>(&kBudgetKey));
     lua_pushnil(m_state);
     lua_rawset(m_state, LUA_REGISTRYINDEX);
+    if (m_share)
+    {
+        // The run's processor time against its share of the time it took.
+        const double now = GetTimeSeconds();
+        const double used = GetThreadProcessorSeconds() - m_startProcessor;
+        m_share->excess = std::max(0.0, m_share->excess + used -
+                                            m_share->fraction * std::max(0.0, now - m_startClock));
+        m_share->lastEnd = now;
+    }
     m_fault = m_budget->fault;
     delete m_budget;
     m_budget = nullptr;
+}
+
+RunBudget::State* FindRunBudget(lua_State* L)
+{
+    return L ? GetBudget(L) : nullptr;
+}
+
+RunFault SpendRunBudget(lua_State* L, RunBudget::State* budget, uint64_t cost)
+{
+    return budget ? Spend(L, budget, cost) : RunFault::None;
+}
+
+int RaiseRunFault(lua_State* L, RunFault fault)
+{
+    return Exceed(L, GetBudget(L), fault);
+}
+
+void ChargeRun(lua_State* L, uint64_t cost)
+{
+    Charge(L, cost);
 }
 
 RunFault RunBudget::GetFault() const
@@ -468,32 +451,6 @@ size_t PatternDepth(const char* p, size_t n)
     return depth;
 }
 
-void BoundStringLibrary(lua_State* L)
-{
-    lua_getglobal(L, LUA_STRLIBNAME);
-    if (!lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
-        return;
-    }
-    for (const char* name : {"find", "match", "gmatch", "gsub"})
-    {
-        lua_getfield(L, -1, name);
-        if (!lua_isfunction(L, -1))
-        {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushboolean(L, std::strcmp(name, "find") == 0);
-        lua_pushcclosure(L, PatternCall, 2);
-        lua_setfield(L, -2, name);
-    }
-    ChargeFields(L, {"format", "lower", "upper", "reverse", "sub"});
-    lua_pushcfunction(L, CheckedRep);
-    lua_setfield(L, -2, "rep");
-    lua_pop(L, 1);
-}
-
 lua_State* NewDataState(const DataLimits& limits)
 {
     lua_State* L = NewState(limits.maxMemory);
@@ -517,9 +474,7 @@ lua_State* NewDataState(const DataLimits& limits)
     lua_getglobal(L, "string");
     FilterFields(L, {"byte", "char", "format", "len", "lower", "upper", "rep", "reverse", "sub"},
                  true);
-    ChargeFields(L, {"format", "lower", "upper", "reverse", "sub"});
-    lua_pushcfunction(L, CheckedRep);
-    lua_setfield(L, -2, "rep");
+    ChargeStringFunctions(L);
     lua_pop(L, 1);
 
     // The C library generator is process-wide state a data file has no business touching.

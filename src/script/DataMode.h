@@ -59,11 +59,24 @@ enum class RunFault
     Instructions, // the instruction budget
     Time,         // the processor-time guard
     Memory,       // the memory ceiling
-    Pattern,      // a pattern that would recurse too deep in the matcher
+    Pattern,      // a pattern too deep for the matcher, or one it could not finish in budget
     Interrupted,  // the interrupt (a quit request)
+    Share,        // the share of the game's time (RunShare)
 };
 // For messages to the player: "ran too long", "used too much memory", ...
 const char* DescribeRunFault(RunFault fault);
+
+// What the runs of one script together may take of the game's time, frame after frame (a level
+// script's functions are called on every frame): their processor time may run ahead of
+// `fraction` of the time gone by on the clock by at most `maxExcess` seconds. A run that would go
+// further ends (RunFault::Share). Kept by the runs themselves; a new script starts a new one.
+struct RunShare
+{
+    double fraction = 0.25;
+    double maxExcess = 2.0;
+    double excess = 0.0;   // seconds the runs are ahead of their share
+    double lastEnd = -1.0; // the clock (GetTimeSeconds) at the end of the last run; -1: none yet
+};
 
 // The bounds of one run of script code in a state: a data chunk, or one call into a level
 // script.
@@ -79,8 +92,11 @@ struct RunLimits
     // Lets code called from the script (bound functions) finish its small allocations past the
     // ceiling: they fail, unwinding no frame of theirs, only beyond the headroom.
     size_t memoryHeadroom = 0;
-    // Asked every few thousand instructions; true ends the run (a quit request). Null: never.
+    // Asked at every look at the budget (about every hundred instructions); true ends the run (a
+    // quit request). Null: never.
     bool (*interrupted)() = nullptr;
+    // The share of the game's time this run takes from; null: none. Outlives the run.
+    RunShare* share = nullptr;
 };
 
 // Bounds what runs in a state while it lives, as `limits` say. A bound that is met raises a Lua
@@ -107,21 +123,31 @@ private:
     RunFault m_fault = RunFault::None;
     size_t m_savedLimit = 0;
     uint64_t m_refusalsBefore = 0;
+    RunShare* m_share = nullptr;
+    double m_startClock = 0;     // GetTimeSeconds at the start, with a share
+    double m_startProcessor = 0; // GetThreadProcessorSeconds at the start, with a share
 };
 
-// Patterns that make Lua's matcher recurse deeper than this are refused ("pattern too
-// complex"): it recurses on the C stack once for each capture and each item with a repetition
-// or an optional mark, without a bound of its own in this Lua version.
+// For library functions of a bounded state that do long work in C (the counted matcher): the
+// budget of the run going on in `L`, null outside a bounded run; it lives while that run does.
+RunBudget::State* FindRunBudget(lua_State* L);
+// Takes `cost` instructions from `budget` and looks at the run's other bounds as the hook does
+// (memory, the interrupt, the clock now and then). Raises nothing: the bound met, else None.
+RunFault SpendRunBudget(lua_State* L, RunBudget::State* budget, uint64_t cost);
+// Ends the running code with `fault` as the budget does (a Lua error, raised again at every
+// later check of a bounded run). No C++ object that needs destroying may be alive in between.
+int RaiseRunFault(lua_State* L, RunFault fault);
+// Takes `cost` instructions from the run going on in `L` and raises the bound met, as the hook
+// does; nothing happens outside a bounded run. No C++ object that needs destroying may be alive
+// in the caller's frame.
+void ChargeRun(lua_State* L, uint64_t cost);
+
+// Patterns that make the matcher recurse deeper than this are refused ("pattern too complex"):
+// it recurses on the C stack once for each capture and each item with a repetition or an
+// optional mark.
 constexpr size_t kMaxPatternDepth = 200;
 // How deep the matcher would recurse for `pattern` at most.
 size_t PatternDepth(const char* pattern, size_t length);
-
-// Bounds the string library of a game-script state whose runs go under a RunBudget: find,
-// match, gmatch and gsub refuse patterns past kMaxPatternDepth; rep refuses results beyond the
-// memory ceiling before building them; and those, format, lower, upper, reverse and sub are
-// charged for the bytes of their string arguments. Method calls on strings reach the same
-// functions.
-void BoundStringLibrary(lua_State* L);
 
 // A fresh state for data. Data files need constructors only, so the state offers only
 // functions whose work in C is bounded: from the base library assert, error, type, tostring,

@@ -1,6 +1,7 @@
 // The table cursor: states, loading, cursor moves, getters, setters and script calls.
 #include "script/LuaTable.h"
 
+#include "script/BoundLibraries.h"
 #include "script/LuaHost.h"
 #include "script/LuaInternals.h"
 #include "script/LuaLibManager.h"
@@ -948,7 +949,7 @@ void LuaTable::NoteFault(Script::RunFault fault)
 void LuaTable::BoundState()
 {
     lua_State* L = GetState();
-    Script::BoundStringLibrary(L);
+    Script::BoundGameLibraries(L);
     // Lua makes this text after a failed error handler, outside any protected call: kept in
     // the registry, it is found made and no allocation can fail there under the memory cap.
     static const char kErrorInHandler[] = "error in error handling";

@@ -66,7 +66,7 @@ public:
     void Close();
     // Bounds every later run of script code through this table (RunFile and the calls of
     // script functions) by `limits`, each run with a budget of its own, in the held state and
-    // in each state made from now on, whose string library is bound too (BoundStringLibrary).
+    // in each state made from now on, whose libraries are bound too (BoundGameLibraries).
     // Copies share the bounds.
     void SetRunLimits(const Script::RunLimits& limits);
     // The bound that ended a run since the last call (a script that caught the error counts);

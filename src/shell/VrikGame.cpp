@@ -118,6 +118,8 @@ void VrikGame::HandleQuit()
 {
     ReleaseInputGrab();
     m_quit = true;
+    // A script that runs from here on (the frame that ends, the level's end) is cut short.
+    QuitSignal::Request();
 }
 
 void VrikGame::ReleaseInputGrab()
@@ -218,7 +220,7 @@ void VrikGame::HandleEvent(const SDL_Event& event)
             ReleaseInputGrab();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            m_quit = true;
+            HandleQuit();
             break;
         default:
             break;
@@ -254,7 +256,7 @@ void VrikGame::Update()
     World* world = World::GetInstance();
     world->Update();
     if (world->IsQuitRequested())
-        m_quit = true;
+        HandleQuit();
     if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
         sound->Update();
     UpdateWebClient();

@@ -165,9 +165,10 @@ void LevelRenderer::RenderForegroundObjects(float fraction) const
     {
         if (!object || IsStaticPlatform(object) || !simkind::IsInForeground(object))
             continue;
+        // The goal's effects are drawn where they are, not between their last two steps.
         if (!goalLayerDrawn && HashString(object->GetName().c_str()) == goal)
         {
-            RenderEffects(m_simulator, FXL_Goal, fraction);
+            RenderEffects(m_simulator, FXL_Goal, 1.0f);
             goalLayerDrawn = true;
         }
         Draw(object, fraction);

@@ -144,7 +144,7 @@ void Simulator::StartSimulation(std::shared_ptr<InputRecorder> input)
         {
             if (!IsPlainPlatform(object))
                 m_objects.customPlatforms.push_back(object);
-            if (Has(object, ET_EmotionPlatform) || simkind::IsClickablePlatform(object))
+            if (Has(object, ET_EmotionPlatform))
                 m_objects.active.push_back(object);
             continue;
         }
@@ -197,13 +197,12 @@ void Simulator::Step()
                  if (auto* physics = object->GetExtension<PhysicsExtension>())
                      physics->SetCollisionsEnabled(false);
              }
-             // One incremental collector step on every eleventh step (a full collection of
-             // every state cost a sixth of the step); scripts cannot see when it runs.
+             // Each script state is collected on every eleventh step, the objects spread over
+             // the eleven phases by GUID; scripts cannot see when it runs.
              else if ((static_cast<uint32_t>(object->GetID()) + m_stepCounter) % 11 == 0)
-                 object->StepScriptGarbage();
+                 object->CollectScriptGarbage(false);
          });
     ApplyExplosions();
-    SwitchClickablePlatforms();
     ResolveCollisions(m_stepLength);
     Walk(m_objects.active, objectprefetch::kParticles,
          [](Object* object) { object->CheckAtRest(); });
@@ -513,7 +512,7 @@ void Simulator::SetGravity(const Vector2F& gravity)
     m_gravity->SetGravity(gravity);
 }
 
-void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
+void Simulator::WakeUpNearbyObjects(Object* object)
 {
     if (!object)
         return;
@@ -521,9 +520,8 @@ void Simulator::WakeUpNearbyObjects(Object* object, Fixed margin)
     Vector2F lo, hi;
     if (!body.GetBounds(lo, hi))
         return;
-    const Vector2F pad(margin, margin);
-    lo = body.GetPosition() + lo - pad;
-    hi = body.GetPosition() + hi + pad;
+    lo = body.GetPosition() + lo;
+    hi = body.GetPosition() + hi;
     for (Object* other : GetCurrentObjects())
     {
         if (!other || other == object || !other->IsVisible())

@@ -98,8 +98,8 @@ public:
     Vector2F GetAppliedGravity() const override;
     void SetGravity(const Vector2F& gravity);
     // Wakes every other visible body of the current list, moving or at rest, whose mask box
-    // overlaps (or touches) the object's mask box grown by the margin on every side.
-    void WakeUpNearbyObjects(Object* object, Fixed margin = Fixed(0));
+    // overlaps (or touches) the object's mask box.
+    void WakeUpNearbyObjects(Object* object);
 
     // ---- Lists ----
     // The object plays in this level from now on: the level's physics world is its own, and
@@ -179,9 +179,6 @@ public:
                      const CollisionFilter::CollisionView& viewB, Fixed dt);
     static void DeliverCollisionReport(Object& object, WorldCollisionReport report);
     void BuildTerrainMask();
-    // Takes a clickable platform (a trapdoor) out of the terrain when it has been hidden or its
-    // collisions switched off during the step, or puts it back, and wakes what rests on it.
-    void SwitchClickablePlatforms();
     const PixelCollision* GetLevelCollision() const override { return m_terrain.get(); }
     PixelCollision& GetTerrainMask() { return *m_terrain; }
 
@@ -372,8 +369,6 @@ private:
     std::vector<ScrollingImage> m_foregroundImages;
     std::unique_ptr<EmotionManager> m_emotions;
     std::unique_ptr<PixelCollision> m_terrain;
-    // GUIDs of the clickable platforms in play that are not stamped into the terrain.
-    std::vector<int> m_openPlatforms;
     LevelObjects m_objects;
     bool m_drawLevel = true;
     bool m_simulating = false;

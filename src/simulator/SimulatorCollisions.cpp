@@ -173,7 +173,6 @@ void Simulator::ResolveCollisions(Fixed dt)
 void Simulator::BuildTerrainMask()
 {
     m_terrain->ResetLevelMask();
-    m_openPlatforms.clear();
     for (Object* object : GetCurrentObjects())
     {
         if (!simkind::IsPlatform(object) || simkind::IsDecor(object))
@@ -187,38 +186,9 @@ void Simulator::BuildTerrainMask()
             continue;
         }
         const auto* physics = object->GetExtension<PhysicsExtension>();
-        const bool shut = (!physics || physics->IsCollisionEnabled()) &&
-                          (!simkind::IsClickablePlatform(object) || object->IsVisible());
-        if (shut && object->GetModel()->GetCollision().GetMask())
+        if ((!physics || physics->IsCollisionEnabled()) &&
+            object->GetModel()->GetCollision().GetMask())
             m_terrain->Stamp(object->GetModel()->GetCollision(), true);
-        else if (!shut && simkind::IsClickablePlatform(object))
-            m_openPlatforms.push_back(object->GetID());
-    }
-}
-
-void Simulator::SwitchClickablePlatforms()
-{
-    for (Object* platform : m_objects.active)
-    {
-        if (!simkind::IsClickablePlatform(platform) || simkind::IsDecor(platform))
-            continue;
-        const auto* physics = platform->GetExtension<PhysicsExtension>();
-        const bool shut = platform->IsVisible() && (!physics || physics->IsCollisionEnabled());
-        const auto open =
-            std::find(m_openPlatforms.begin(), m_openPlatforms.end(), platform->GetID());
-        if (shut == (open == m_openPlatforms.end()))
-            continue;
-        if (shut)
-            m_openPlatforms.erase(open);
-        else
-            m_openPlatforms.push_back(platform->GetID());
-        const PixelCollision& shape = platform->GetModel()->GetCollision();
-        if (!shape.GetMask())
-            continue;
-        m_terrain->Stamp(shape, shut);
-        // What rests on it, or lies in it, moves again; walkers find their ground gone (or
-        // back) on their next probe.
-        WakeUpNearbyObjects(platform, Fixed(4));
     }
 }
 

@@ -28,17 +28,10 @@ inline bool IsPlatform(const Object* object)
     return Has(object, ET_Platform);
 }
 
-// A platform the player can click (a trapdoor): like an emotion platform it stays in play, is
-// drawn live, and is part of the terrain only while it is shown with its collisions on.
-inline bool IsClickablePlatform(const Object* object)
-{
-    return IsPlatform(object) && Has(object, ET_Clickable);
-}
-
-// A platform that neither follows the hero's emotion nor answers clicks.
+// A platform that does not follow the hero's emotion: part of the terrain for a whole run.
 inline bool IsStaticPlatform(const Object* object)
 {
-    return IsPlatform(object) && !Has(object, ET_EmotionPlatform) && !Has(object, ET_Clickable);
+    return IsPlatform(object) && !Has(object, ET_EmotionPlatform);
 }
 
 // A platform whose picture makes it a decoration: it collides with nothing and is drawn last.

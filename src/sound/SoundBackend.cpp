@@ -102,10 +102,10 @@ Util::WeakHandle<SoundEvent> SoundBackend::PlaySound(const char* event, int /*ig
         VerboseWarning("PlayPatch couldn't find sound event: %s", event);
         return {};
     }
-    // Volume and pitch are set before the start, so not even the first samples are too loud.
+    // Started first, then given its volume and its pitch, as the event layer is driven.
+    instance->Start();
     instance->SetVolume(volume);
     instance->SetPitch(pitch);
-    instance->Start();
     // With -verbose every sound that starts is logged, with the volume it starts at.
     if (HasOption("verbose"))
         Printf("Sound: %s at volume %.3f\n", event, volume);
@@ -158,8 +158,8 @@ void SoundBackend::StartMusicEvent(const char* track, float parameter)
     const float old = music->GetParameter();
     music->SetParameter(parameter);
     VerboseWarning("SetMusicMode param=%f was %f\n", parameter, old);
-    // A new track plays at the music volume in force, not louder until the next change.
-    music->SetVolume(MillibelsToLinear(m_musicVolume));
+    // A new track starts at its own volume: the remembered one reaches it with the next
+    // SetMusicVolume (the screens raise the music in steps).
     music->Start();
 }
 

@@ -41,8 +41,9 @@ public:
     // Ends every event and drops the project's buffers; the switches stay.
     void Release();
 
-    // Starts a sound event at the volume of the attenuation figure, with the pitch offset unless
-    // its group or path is on the no-pitch list. Null when sound is off or the event is missing.
+    // Starts a sound event, then sets the volume of the attenuation figure, then the pitch offset
+    // unless its group or path is on the no-pitch list. Null when sound is off or the event is
+    // missing.
     Util::WeakHandle<SoundEvent> PlaySound(const char* event, int ignored, uint32_t figure);
     // Ends every event of the category "sound".
     void StopAllSounds();
@@ -59,7 +60,8 @@ public:
     void ResumeMusic();
     // Sets the current music event's parameter: 0 for mode 1, 1 for any other mode.
     void SetMusicMode(int mode);
-    // With music on: remembers the volume and applies it to the current and later tracks.
+    // With music on: remembers the volume and applies it to the current track. A track started
+    // later plays at its own volume until the next call.
     void SetMusicVolume(int millibels);
     int GetMusicVolume() const { return m_musicVolume; }
     const std::string& GetMusicName() const { return m_musicName; }

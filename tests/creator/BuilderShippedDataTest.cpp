@@ -174,6 +174,16 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
             ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
+            // The level's file leaves its heroes unlocked, yet the hero stays in the level: a
+            // hero in the toolbar would leave a level no run can win.
+            Object* hero = builder.GetCurrentHero();
+            ASSERT_NE(hero, nullptr);
+            EXPECT_FALSE(hero->GetExtension<LevelEditorExtension>()->IsLocked());
+            const std::vector<Object*>& objects = builder.GetSimulator().GetCurrentObjects();
+            EXPECT_NE(std::find(objects.begin(), objects.end(), hero), objects.end());
+            for (size_t i = 0; i < builder.GetToolbar().GetItemCount(); ++i)
+                EXPECT_NE(builder.GetToolbar().GetItem(i)->blueprint.rfind("vrik_", 0), 0u)
+                    << builder.GetToolbar().GetItem(i)->blueprint;
             target = [&builder](const InputEvent& e)
             {
                 builder.HandleInput(e);
@@ -862,9 +872,9 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     EXPECT_EQ(Problems(log.lines), "");
 }
 
-// In the Builder a level's own pieces stay where they are: pressing a locked treat or goal
-// answers with the lock effect and "vrik2/GUI/click_no", pressing a locked platform of any kind
-// (a trapdoor, terrain) does nothing at all.
+// In the Builder a level's own pieces stay where they are: pressing a locked treat, goal or
+// trapdoor (a board, no platform) answers with the lock effect and "vrik2/GUI/click_no",
+// pressing a locked platform (terrain) does nothing at all.
 TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
 {
     Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
@@ -876,7 +886,7 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
     {
         const char* blueprint;
         bool refusedAloud;
-    } cases[] = {{"trapdoor", false}, {"treat", true}, {"goal", true}};
+    } cases[] = {{"terrain_floor", false}, {"trapdoor", true}, {"treat", true}, {"goal", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.blueprint);

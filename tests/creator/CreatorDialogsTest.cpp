@@ -1,10 +1,14 @@
 // The dialogs of the Creator's screen on their real layouts: save-as trimming, the in-game
 // menu's pause and leaving, the new item reveal, and the win dialog's stages with a fake level
 // manager.
+#include "animation/Animation.h"
 #include "creator/Builder.h"
 #include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/GameMenuDialog.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
+#include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/TextExt.h"
@@ -12,6 +16,7 @@
 #include "screens/NewItemDialog.h"
 #include "screens/UnlockItemDialog.h"
 #include "screens/WinDialog.h"
+#include "script/LuaLibManager.h"
 #include "simulator/Simulator.h"
 #include "support/ScreenTestSupport.h"
 #include "support/TestLevel.h"
@@ -128,8 +133,63 @@ TEST_F(CreatorDialogsTest, NewItemRevealsAfterItsDelayAndIgnoresEarlyClicks)
     for (int i = 0; i < 10 && dialog.IsOpen(); ++i)
         dialog.Update(0.1f);
     EXPECT_FALSE(dialog.IsOpen());
-    EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "vrik2/GUI/poof"), 1)
-        << "the final puff ran";
+}
+
+// The effects of the game's files, with the script library their files use, for one test.
+struct DialogEffectsScope
+{
+    DialogEffectsScope()
+    {
+        LuaLibManager::Create();
+        InstallLuaLibFX();
+        InitFXEngine(nullptr);
+    }
+    ~DialogEffectsScope()
+    {
+        FXManager::Destroy();
+        LuaLibManager::Destroy();
+    }
+};
+
+// A click sends the panel away; then, while the shine still turns behind the picture, the
+// picture leaves in a puff (with its sound) and the dialog closes once that puff has ended.
+// When the shine has already gone, no puff plays: the dialog closes as soon as no puff runs.
+TEST_F(CreatorDialogsTest, NewItemLeavesInAPuffOnlyWhileItsShineTurns)
+{
+    DialogEffectsScope effects;
+    tick = [this](float dt)
+    {
+        screen->Update(dt);
+        FXManager::GetInstance()->UpdateWhilePaused(dt);
+    };
+    for (const bool shine : {true, false})
+    {
+        SCOPED_TRACE(shine ? "shine turning" : "shine gone");
+        NewItemDialog dialog(screen.get());
+        dialog.SetContent("box", "$1686", "$1684");
+        dialog.Show();
+        for (int i = 0; i < 120 && !(dialog.IsRevealed() && dialog.GetSlide() == 0.0f); ++i)
+            Tick(1.0f / 60.0f);
+        ASSERT_EQ(dialog.GetSlide(), 0.0f);
+        ASSERT_GT(FXManager::GetInstance()->GetLiveCount(), 0u) << "the reveal's effects run";
+        if (!shine)
+            FXManager::GetInstance()->StopAllEffects();
+        sound->played.clear();
+        ClickWidget(Find("NewItemDialog"));
+        ASSERT_TRUE(dialog.IsClosing());
+        int ticks = 0;
+        for (; ticks < 600 && dialog.IsOpen(); ++ticks)
+            Tick(1.0f / 60.0f);
+        EXPECT_FALSE(dialog.IsOpen());
+        EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "vrik2/GUI/poof"),
+                  shine ? 1 : 0);
+        // The panel leaves in a quarter of a second; the puff lasts longer than a second.
+        if (shine)
+            EXPECT_GT(ticks, 60) << "closed before the puff ended";
+        else
+            EXPECT_LE(ticks, 20);
+        EXPECT_EQ(FXManager::GetInstance()->GetLiveCount(), 0u);
+    }
 }
 
 TEST_F(CreatorDialogsTest, NewItemWithoutDelayRevealsAtOnce)
@@ -350,34 +410,49 @@ TEST_F(CreatorDialogsTest, EachVariantLaysItsButtonsOutInThePanel)
     }
 }
 
-// A bonus level with treats shows them, as the map records them; one without shows its goal.
-TEST_F(CreatorDialogsTest, ABonusWinShowsItsTreats)
+// A bonus level is won by its goal: the dialog shows the goal in one slot, in the middle, with
+// the third star's sound, whether the level has treats or not.
+TEST_F(CreatorDialogsTest, ABonusWinShowsItsGoalAlone)
 {
     hubState.hub = "Bonus";
     Host host;
-    host.collectibles = {{"treat", true}, {"treat", true}, {"treat", true}};
     RecordingWinDialog win(screen.get(), "WinDialog", true, &host);
-    win.Show();
-    Tick(1.0f / 60.0f, 200);
-    EXPECT_EQ(win.GetCollectedCount(), 3);
-    for (const char* slot : {"Collectible1", "Collectible2", "Collectible3"})
-        EXPECT_FALSE(Find(slot)->IsHidden()) << slot;
-    win.Close(1);
-    Tick(1.0f / 60.0f, 60);
-    host.collectibles.clear();
-    win.Show();
-    Tick(1.0f / 60.0f, 200);
-    EXPECT_EQ(win.GetCollectedCount(), 1) << "the goal alone";
-    EXPECT_FALSE(Find("Collectible1")->IsHidden());
-    EXPECT_TRUE(Find("Collectible2")->IsHidden());
-    EXPECT_TRUE(Find("Collectible3")->IsHidden());
-    win.Close(1);
+    for (const bool treats : {true, false})
+    {
+        SCOPED_TRACE(treats ? "with treats" : "without treats");
+        host.collectibles.clear();
+        if (treats)
+            host.collectibles = {{"treat", true}, {"treat", true}, {"treat", true}};
+        sound->played.clear();
+        win.Show();
+        Tick(1.0f / 60.0f, 200);
+        EXPECT_EQ(win.GetCollectedCount(), 1) << "the goal alone";
+        EXPECT_FALSE(Find("Collectible1")->IsHidden());
+        EXPECT_TRUE(Find("Collectible2")->IsHidden());
+        EXPECT_TRUE(Find("Collectible3")->IsHidden());
+        EXPECT_EQ(Find("Collectible1")->GetPosition().x, 0.0f) << "in the middle slot's place";
+        const Anim::Animation goal("DATA:animations/goal/goal_win_filled.anim");
+        const AnimExt* icon = Find("Collectible1")->GetExt<AnimExt>();
+        ASSERT_TRUE(icon->GetAnimation() && icon->GetAnimation()->GetCurrentSprite());
+        EXPECT_EQ(icon->GetAnimation()->GetCurrentSprite()->GetTexture(),
+                  goal.GetCurrentSprite()->GetTexture())
+            << "the goal's picture, filled";
+        const std::vector<std::string> stars = {"vrik2/GUI/completeStar_3rd"};
+        std::vector<std::string> played;
+        for (const std::string& name : sound->played)
+            if (name.rfind("vrik2/GUI/completeStar", 0) == 0)
+                played.push_back(name);
+        EXPECT_EQ(played, stars);
+        win.Close(1);
+        Tick(1.0f / 60.0f, 60);
+    }
 }
 
-// A win that opens a bonus level tells it with the win: the news's OK returns to the win dialog
-// and each button then does what it says at once. A button pressed before the reveal ends gets
-// the news first, and still does what it says once the news is read.
-TEST_F(CreatorDialogsTest, TheBonusNewsComesWithTheWinAndSpendsNoClick)
+// A win that opens a bonus level tells it once a button is pressed, never by itself in front of
+// the buttons: the reveal ends with the win dialog on top, the press brings the news, and the
+// news's OK lets the button do what it says. A button pressed before the reveal ends does the
+// same.
+TEST_F(CreatorDialogsTest, TheBonusNewsComesAfterTheButtonWhichThenTakesEffect)
 {
     const struct
     {
@@ -395,16 +470,18 @@ TEST_F(CreatorDialogsTest, TheBonusNewsComesWithTheWinAndSpendsNoClick)
         win.Show();
         Tick(1.0f / 60.0f, 200);
         ASSERT_EQ(win.GetStage(), WinDialog::kIdle) << c.button;
-        EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog")) << c.button;
-        EXPECT_EQ(progress.newBonus, 0) << c.button;
-        ClickWidget(Find("UnlockBonusOk"));
-        Tick(1.0f / 60.0f, 60);
         EXPECT_EQ(screen->GetTopModal(), Find("WinDialog")) << c.button;
+        EXPECT_EQ(progress.newBonus, 1) << c.button << ": not told yet";
         int result = -1;
         win.AddCloseHandler([&](int r) { result = r; }, 0, true);
         ClickWidget(Find(c.button));
+        Tick(1.0f / 60.0f, 60);
+        EXPECT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog")) << c.button;
+        EXPECT_EQ(progress.newBonus, 0) << c.button;
+        EXPECT_EQ(result, -1) << c.button;
+        ClickWidget(Find("UnlockBonusOk"));
         Tick(1.0f / 60.0f, 120);
-        EXPECT_EQ(result, c.result) << c.button << ": one click";
+        EXPECT_EQ(result, c.result) << c.button << ": one click, then the news's OK";
         EXPECT_FALSE(win.IsOpen()) << c.button;
         EXPECT_EQ(screen->GetTopModal(), nullptr) << c.button;
     }
@@ -427,8 +504,8 @@ TEST_F(CreatorDialogsTest, TheBonusNewsComesWithTheWinAndSpendsNoClick)
 
 // The next level plays in the same Builder, so its new-item box opens on the screen the win and
 // the bonus news used. Read news and a Next click leave nothing behind: the box waits for the
-// player's click, whether the news came with the win or Next was pressed before the reveal
-// ended, and whether the box opens as soon as the win closes or a second later.
+// player's click, whether Next was pressed once the reveal had ended or before, and whether the
+// box opens as soon as the win closes or a second later.
 TEST_F(CreatorDialogsTest, AfterTheBonusNewsAndNextTheNewItemWaitsForItsClick)
 {
     const struct
@@ -442,8 +519,9 @@ TEST_F(CreatorDialogsTest, AfterTheBonusNewsAndNextTheNewItemWaitsForItsClick)
     NewItemDialog newItem(screen.get());
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.duringReveal ? "Next during the reveal" : "news read")
-                                        << ", box after " << c.framesToNewItem << " frames");
+        SCOPED_TRACE(testing::Message()
+                     << (c.duringReveal ? "Next during the reveal" : "Next at rest")
+                     << ", box after " << c.framesToNewItem << " frames");
         progress.newBonus = 1;
         win.Show();
         int result = -1;
@@ -460,11 +538,11 @@ TEST_F(CreatorDialogsTest, AfterTheBonusNewsAndNextTheNewItemWaitsForItsClick)
         else
         {
             Tick(1.0f / 60.0f, 200);
-            ASSERT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog"));
-            ClickWidget(Find("UnlockBonusOk"));
-            Tick(1.0f / 60.0f, 60);
             ASSERT_EQ(screen->GetTopModal(), Find("WinDialog"));
             ClickWidget(Find("WinDialogNextButton"));
+            Tick(1.0f / 60.0f, 60);
+            ASSERT_EQ(screen->GetTopModal(), Find("UnlockBonusDialog"));
+            ClickWidget(Find("UnlockBonusOk"));
         }
         for (int i = 0; i < 600 && win.IsOpen(); ++i)
             Tick(1.0f / 60.0f);

@@ -207,23 +207,28 @@ TEST_F(CreatorTest, SequenceIdsWrapAfterTheLargestId)
     CreatorAction::SetNextSequenceId(saved);
 }
 
+// Every object of the level that is not locked becomes a toolbar item, in the level's order,
+// one without the level-editor extension too; the hero, unlocked as the game's level files
+// leave it, stays in the level.
 TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
 {
+    WriteFile("data/objects/plain.lua", "ObjectData = { Extensions = {} }\n");
     WriteFile("cloud/custom levels/puzzle.vrk",
               LevelText(ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
                         ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
-                        ObjectEntry(5, "ball", 50)));
+                        ObjectEntry(5, "ball", 50) + ObjectEntry(6, "plain", 60)));
     Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
     EXPECT_EQ(ObjectNames(TestSupport::LevelSimulator()->GetCurrentObjects()),
               (std::vector<std::string>{"locked", "hero"}));
     Toolbar& toolbar = builder.GetToolbar();
-    ASSERT_EQ(toolbar.GetItemCount(), 3u);
+    ASSERT_EQ(toolbar.GetItemCount(), 4u);
     EXPECT_EQ(toolbar.GetItem(0)->blueprint, "crate");
     EXPECT_EQ(toolbar.GetItem(1)->blueprint, "hintable");
     EXPECT_EQ(toolbar.GetItem(2)->blueprint, "ball");
-    EXPECT_EQ(toolbar.CountAvailable(), 3u);
+    EXPECT_EQ(toolbar.GetItem(3)->blueprint, "plain");
+    EXPECT_EQ(toolbar.CountAvailable(), 4u);
     EXPECT_EQ(builder.ModeAs<Builder>()->GetHintCount(), 1u);
     EXPECT_TRUE(builder.GetScreen().IsVisible("ShowHintablesButton"));
     Object* locked = TestSupport::LevelSimulator()->GetCurrentObjects()[0];

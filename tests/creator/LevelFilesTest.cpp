@@ -82,6 +82,36 @@ TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
     EXPECT_EQ(files.GetFolderKind(), GameUtil::LD_User);
 }
 
+// The level's writer writes whole-number keys by position, in the order Lua's `next` gives
+// them: under the keys 1, 2, 3 ... that order is the keys' own, so the objects written are
+// numbered so. Numbered by their places in the level's list instead, the objects kept beside
+// others left out (hidden here) would be keyed 1, 3, 5 ..., which `next` gives as 1, 11, 7, 3,
+// 9, 5, and the level would come back reordered.
+TEST_F(LevelFilesTest, ObjectsLeftOutOfASaveLeaveTheOthersInTheirOrder)
+{
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    Simulator* simulator = TestSupport::LevelSimulator();
+    std::vector<int> kept;
+    for (int i = 0; i < 12; ++i)
+    {
+        Object* object = ObjectManager::GetInstance()->CreateObject("crate");
+        object->ForcePosition(Vector2F(Fixed(10 * i), Fixed(0)));
+        simulator->AddObject(object);
+        if (i % 2)
+            object->SetVisibility(false);
+        else
+            kept.push_back(10 * i);
+    }
+    simulator->MergePendingObjects();
+    ASSERT_TRUE(editor.Files().SaveLevel("CLOUD:custom levels/sparse.vrk", L"Sparse", nullptr));
+    ASSERT_TRUE(
+        editor.Files().LoadLevel(Filepath::Path("Sparse", "sparse.vrk"), GameUtil::LD_User));
+    std::vector<int> xs;
+    for (const Object* object : simulator->GetCurrentObjects())
+        xs.push_back(object->GetPosition().x.ToInt());
+    EXPECT_EQ(xs, kept);
+}
+
 TEST_F(LevelFilesTest, ALevelThatDoesNotReadIsForgotten)
 {
     WriteFile("cloud/custom levels/old.vrk",

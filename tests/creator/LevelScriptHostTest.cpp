@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,11 +83,14 @@ public:
     CreatorKind GetCreatorKind() const override { return CreatorKind::kBuilder; }
     void ShowTutorialWidget(const char* name, bool visible) override
     {
+        asked.emplace_back(name);
         if (creator)
             creator->Script().ShowWidget(name, visible);
     }
     // The Creator in play; null without one.
     Creator* creator = nullptr;
+    // The widgets asked for, in order.
+    std::vector<std::string> asked;
 };
 
 TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndGoes)
@@ -236,5 +240,49 @@ TEST_F(LevelScriptHostTest, AFunctionThatFailsEveryFrameIsToldOnceAndTheLevelPla
         for (const char* error : errors)
             EXPECT_EQ(log.Count(error), reading) << error;
     }
+}
+// Lua runs a userdata's finalizer with hooks off, when the collector or the state's end gets
+// to it, so one that looped would hold the game past every bound. A level script has no way to
+// give one: newproxy is gone, and a value of the game's (a Vector2) shows it no metatable to add
+// one to. Each script below says how far it came; a finalizer would say so too.
+TEST_F(LevelScriptHostTest, ALevelScriptCannotGiveAFinalizer)
+{
+    InstallLuaLibGame();
+    ScriptGameHost host;
+    GameScriptHost* previous = GameScript::GetInstalledHost();
+    GameScript::SetHost(&host);
+    const char* const finalizer = "function() World_ShowTutorialWidget('finalizer', true) end";
+    // Run as the level opens (the game's libraries are open by then).
+    const std::string scripts[] = {
+        std::string("function OnInit()\n"
+                    "  World_ShowTutorialWidget('began', true)\n"
+                    "  local p = newproxy(true)\n"
+                    "  getmetatable(p).__gc = ") +
+            finalizer + "\n  kept = p\nend\n",
+        std::string("function OnInit()\n"
+                    "  local v = Vector2(1, 2)\n"
+                    "  World_ShowTutorialWidget('began', true)\n"
+                    "  local meta = getmetatable(v)\n"
+                    "  if meta then World_ShowTutorialWidget('metatable', true) end\n"
+                    "  meta.__gc = ") +
+            finalizer + "\n  kept = Vector2(3, 4)\n  v = nil\n  collectgarbage()\nend\n",
+    };
+    WriteFile("levels/game/finalized.vrk", OneObjectLevel("crate", 500));
+    for (const std::string& script : scripts)
+    {
+        SCOPED_TRACE(script);
+        WriteFile("levels/game/finalized.lua", script);
+        host.asked.clear();
+        {
+            Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
+            LogCapture log;
+            ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("finalized", "finalized.vrk"),
+                                                  GameUtil::LD_Game));
+            builder.UpdateGUI(0.5f);
+            // The level is left: its script's state closes.
+        }
+        EXPECT_EQ(host.asked, std::vector<std::string>{"began"});
+    }
+    GameScript::SetHost(previous);
 }
 } // namespace

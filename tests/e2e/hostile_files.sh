@@ -5,8 +5,7 @@
 set -u
 game_dir="$(realpath "$1")"
 work="$(realpath -m "$2")"
-close_window="close_window"
-[ -n "${VRIK_CLOSE_WINDOW:-}" ] && close_window="$VRIK_CLOSE_WINDOW"
+. "$(dirname "$0")/lib.sh"
 if [ -z "${DISPLAY:-}" ]; then
     echo "no DISPLAY: run under xvfb-run" >&2
     exit 1
@@ -49,7 +48,7 @@ run_game() {
     entered_ms=""
     local id=""
     for _ in $(seq 1 300); do
-        id=$(xdotool search --pid "$pid" --name '^Vrik2$' 2>/dev/null | head -n 1)
+        id=$(xdotool search --pid "$pid" --name "^$game_title\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
@@ -348,7 +347,7 @@ expect_logged "Quit signal (SIGTERM) during start-up"
 prepare close-while-reading-profile
 profile_file "$slow_profile"
 start_then "Initializing Module: World"
-"$close_window" "$(xdotool search --pid "$pid" --name '^Vrik2$' 2>/dev/null | head -n 1)"
+"$close_window" "$(xdotool search --pid "$pid" --name "^$game_title\$" 2>/dev/null | head -n 1)"
 expect_end "the window's close"
 expect_logged "The window was closed during start-up"
 [ "$(cat "$save/store/cloud/profiles/profile.prf")" = "$slow_profile" ] ||

@@ -5,10 +5,12 @@
 # goes on, and the game's peak memory stays under 200 MB. Then levels whose own scripts (the
 # "<level>.lua" beside a level of the game's folder) loop, catch the loop's end and loop again,
 # fill the memory, hand the pattern matcher a pattern it would recurse on without end, or build
-# a hundred thousand widgets, at load, as the level starts or on every frame: each is stopped by
-# its bounds, the level refused or closed with the reason shown, and the tour goes on under
-# 400 MB. A quit signal while such a script runs ends the game at once. Screenshots (xwd) are
-# kept in the work folder for a person to look at.
+# a hundred thousand widgets, at load, as the level starts or on every frame, or hand it a
+# pattern that backtracks without end: each is stopped by its bounds, the level refused or closed
+# with the reason shown, and the tour goes on under 400 MB. Scripts that try to give a value a
+# finalizer that loops (Lua would run it with no bound, as the level ends) find no way to: the
+# level plays without them and is left as any other. A quit signal while such a script runs ends
+# the game at once. Screenshots (xwd) are kept in the work folder for a person to look at.
 # Usage: hostile_levels.sh <game folder> <work folder>
 set -u
 game_dir="$(realpath "$1")"
@@ -107,6 +109,13 @@ script script_memory 'local t = {} while true do t[#t + 1] = { 1, 2, 3, 4 } end'
 script script_pattern 'string.find(("a"):rep(10), ("a?"):rep(300000))'
 script script_frame_pattern \
     'function OnUpdateNotPlaying() string.match("aaa", ("a*"):rep(100000)) end'
+script script_backtrack 'string.find(("a"):rep(60), ("a?"):rep(60) .. ("a"):rep(60))'
+script script_frame_backtrack \
+    'function OnUpdateGUI() string.gsub(("a"):rep(150), ("a*"):rep(150) .. "b", "") end'
+script script_proxy_finalizer 'function OnInit()
+    local p = newproxy(true) getmetatable(p).__gc = function() while true do end end kept = p end'
+script script_value_finalizer 'function OnInit()
+    getmetatable(Vector2(1, 2)).__gc = function() while true do end end end'
 script script_widgets \
     'for i = 1, 100000 do widgets[i] = { name = "W" .. i, position = { 1, 1 }, width = 1, height = 1 } end'
 check_tours 409600 "script_loop:refused: its script ran too long" \
@@ -116,7 +125,11 @@ check_tours 409600 "script_loop:refused: its script ran too long" \
     "script_memory:refused: its script used too much memory" \
     "script_pattern:refused: its script used a pattern too complex to match" \
     "script_frame_pattern:stopped: its script used a pattern too complex to match" \
-    "script_widgets:refused: its script builds too many widgets (more than 256)"
+    "script_widgets:refused: its script builds too many widgets (more than 256)" \
+    "script_backtrack:refused: its script used a pattern too complex to match" \
+    "script_frame_backtrack:stopped: its script used a pattern too complex to match" \
+    "script_proxy_finalizer:attempt to call global 'newproxy' (a nil value)" \
+    "script_value_finalizer:attempt to index a nil value"
 
 # A quit signal while a script runs (each frame's call spends seconds copying a megabyte over and
 # over, within its instruction budget) ends the game within a moment, with status 0.

@@ -4,6 +4,10 @@
 # The window probe and the closer are found on the PATH unless VRIK_WINDOW_PROBE and
 # VRIK_CLOSE_WINDOW name them.
 probe="${VRIK_WINDOW_PROBE:-window_probe}"
+# The game window's title (kGameWindowTitle, src/graphicsengine/GraphicsEngine.h): a search for
+# the window by its name looks for it.
+game_title='Vrik Snorbles'
+
 close_window="${VRIK_CLOSE_WINDOW:-close_window}"
 pid=""
 W=""
@@ -248,6 +252,18 @@ stop_game() {
         done
     done
     wait_exit "closing the window did not end the game"
+}
+
+# Opens the first level of the first hub as a player does, from the main menu on: the hub's
+# button, its level map, the level's tile; returns once the level is entered.
+open_first_level() {
+    wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
+    click_for_pixels "first hub button" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
+    click 422 178
+    wait_log "first hub's level map" 'World: entered the puzzle map' 1
+    wait_still 100 250 824 300
+    click 182 360
+    wait_log "first level" 'World: entered the creator' 1
 }
 
 # Every named screenshot exists and is not empty: check_shots name...

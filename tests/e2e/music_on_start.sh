@@ -6,7 +6,7 @@ set -u
 exe="$1"
 work="$2"
 music="${3:-on}"
-close_window="${VRIK_CLOSE_WINDOW:-close_window}"
+. "$(dirname "$0")/lib.sh"
 wav_peak="${VRIK_WAV_PEAK:-wav_peak}"
 
 rm -rf "$work"
@@ -34,7 +34,7 @@ xdotool mousemove 2000 2000
 pid=$!
 window=""
 for _ in $(seq 1 300); do
-    window=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --name "^$game_title\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] || window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || break

@@ -27,13 +27,7 @@ listing() { find "$root" -type f -printf '%P %s %T@\n' | sort; }
 export XDG_DATA_HOME="$work/elsewhere"
 mkdir -p "$XDG_DATA_HOME"
 start_game W
-wait_for "main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
-click_for_pixels "first hub button" 512 320 358 186 12 8 'r > 200 && g > 160 && b < 160'
-click 422 178
-wait_log "first hub's level map" 'World: entered the puzzle map' 1
-wait_still 100 250 824 300
-click 182 360
-wait_log "first level" 'World: entered the creator' 1
+open_first_level
 wait_log "the new item" 'New item: terrain_floor' 1
 wait_for "the new item's picture" 512 240 10 6 'r > 220 && g > 200 && b > 150'
 wait_still 300 150 424 450

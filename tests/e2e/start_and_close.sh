@@ -4,8 +4,7 @@
 set -u
 exe="$1"
 work="$2"
-close_window="close_window"
-[ -n "${VRIK_CLOSE_WINDOW:-}" ] && close_window="$VRIK_CLOSE_WINDOW"
+. "$(dirname "$0")/lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work/xdg"
@@ -35,7 +34,7 @@ pid=$!
 # search again until the game's window shows up.
 window=""
 for _ in $(seq 1 300); do
-    window=$(xdotool search --name '^Vrik2$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --name "^$game_title\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2

@@ -55,7 +55,7 @@ TEST(ShaderPrograms, DesktopContextBuildsEveryProgramWithoutAnError)
         }
         DestroyGraphicsEngine();
     }
-    SetGraphicsWindowTitle("Vrik2");
+    SetGraphicsWindowTitle(kGameWindowTitle);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 } // namespace

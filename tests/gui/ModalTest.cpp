@@ -8,7 +8,6 @@
 #include "gui/ParentExt.h"
 #include "gui/ProxyWidget.h"
 #include "gui/TextExt.h"
-#include "util/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +92,47 @@ TEST_F(ModalTest, OpeningAtSixtyFramesASecond)
         EXPECT_EQ(code, UIE_Reset);
     EXPECT_FALSE(Find("DialogButton")->HasFlag(WF_Inactive));
     EXPECT_EQ(widget->GetPosition().x, 200.0f);
+}
+
+// A press while the dialog slides in or out is taken by none of its buttons (they are inactive
+// until it rests) and leaves the slide running; what lies behind the dialog gets nothing either.
+// Once the dialog rests, the same press clicks the button.
+TEST_F(ModalTest, APressWhileTheDialogSlidesClicksNothing)
+{
+    RecordingExt* behind = Record("Behind");
+    ModalDialog dialog(screen.get(), "Dialog");
+    int clicks = 0;
+    ASSERT_TRUE(BindButtonCallback(screen.get(), "DialogButton", [&](Widget*) { ++clicks; }));
+    const auto pressTheButton = [&]
+    {
+        const Vector2 at = Find("DialogButton")->GetScreenPosition() + Vector2(10.0f, 10.0f);
+        Move(at.x, at.y);
+        Press();
+        Tick(1.0f / 60.0f);
+        Release();
+    };
+    dialog.Show();
+    Tick(1.0f / 60.0f, 6);
+    ASSERT_TRUE(dialog.IsOpening());
+    pressTheButton();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.IsOpening()) << "the slide in goes on";
+    EXPECT_LT(widget->GetPosition().y, 300.0f);
+    Tick(1.0f / 60.0f, 30);
+    ASSERT_EQ(modal->GetState(), ModalExt::MS_Open);
+    pressTheButton();
+    EXPECT_EQ(clicks, 1) << "at rest the button takes the press";
+
+    dialog.Close(ModalExt::MR_OK);
+    Tick(1.0f / 60.0f, 3);
+    ASSERT_TRUE(dialog.IsClosing());
+    pressTheButton();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(dialog.IsClosing()) << "the slide out goes on";
+    Tick(1.0f / 60.0f, 30);
+    EXPECT_FALSE(dialog.IsOpen());
+    for (int code : behind->codes)
+        EXPECT_NE(code, UIE_Press) << "a press reached what lies behind the dialog";
 }
 
 TEST_F(ModalTest, InstantModalIsAtItsPlaceAtOnce)
@@ -479,44 +519,33 @@ TEST_F(MessageBoxTest, AScreenWithoutAFileHasNoMessageBox)
     EXPECT_EQ(empty.GetMessageBox(), nullptr);
 }
 
-// A screen laid out without a "MessageBox" asks for none: loading it stays quiet even with
-// -verbose, and only a message it is asked to show says that it has no box.
-TEST_F(MessageBoxTest, OnlyAScreenLaidOutWithABoxMakesOne)
+// The first file a screen loads makes its message box, whether or not it lays one out. Without
+// the "MessageBox" layout the box shows nothing, and a message it is asked to show is logged with
+// its text; with it, the message opens.
+TEST_F(MessageBoxTest, EveryLoadedScreenMakesItsMessageBox)
 {
     struct Case
     {
         const char* file;
-        bool hasBox;
+        bool laidOut;
     };
     for (const Case c : {Case{"modal", false}, Case{"messagebox", true}})
     {
         SCOPED_TRACE(c.file);
         GUIScreen other(recording);
-        {
-            char program[] = "vrik2", verbose[] = "-verbose";
-            char* argv[] = {program, verbose};
-            ParseCommandLine(2, argv);
-            LogCapture loading;
-            const bool loaded =
-                other.LoadScreen((std::string("DATA:gui/") + c.file + ".lua").c_str());
-            ClearCommandLine();
-            ASSERT_TRUE(loaded);
-            EXPECT_FALSE(loading.Contains("failed to bind"))
-                << ::testing::PrintToString(loading.lines);
-        }
-        EXPECT_EQ(other.GetMessageBox() != nullptr, c.hasBox);
+        ASSERT_TRUE(other.LoadScreen((std::string("DATA:gui/") + c.file + ".lua").c_str()));
+        MessageBoxDialog* made = other.GetMessageBox();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetProxy().IsBound(), c.laidOut);
         LogCapture asking;
         other.ShowMessage("Saved");
         other.ShowMessageWithCallback("Sure?", [](int) {});
         const std::string missing = std::string("GUI: screen 'DATA:gui/") + c.file +
                                     ".lua' has no \"MessageBox\" widget; message not shown: ";
-        EXPECT_EQ(asking.Contains(missing + "Saved"), !c.hasBox);
-        EXPECT_EQ(asking.Contains(missing + "Sure?"), !c.hasBox);
-        if (c.hasBox)
-        {
-            EXPECT_TRUE(other.GetMessageBox()->IsOpening() || other.GetMessageBox()->IsOpen());
-            other.CloseAllModals();
-        }
+        EXPECT_EQ(asking.Contains(missing + "Saved"), !c.laidOut);
+        EXPECT_EQ(asking.Contains(missing + "Sure?"), !c.laidOut);
+        EXPECT_EQ(made->IsOpening() || made->IsOpen(), c.laidOut);
+        other.CloseAllModals();
     }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "object/ObjectScript.h"
 #include "script/LuaTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <lua.hpp>
 
@@ -128,10 +129,11 @@ TEST_F(ObjectLifecycleTest, ScriptUpdateRunsOnlyWhenDefined)
     Remove(silent);
 }
 
-TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedByTheStepsWhenTheScriptMakesIt)
+TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedOnTheRunsScheduleWhenTheScriptMakesIt)
 {
     // Each Update leaves a table behind while `making` holds. The state's own collector is held
-    // off before each update, so only the steps collect.
+    // off before each update, so only the regular collections (every eleventh update, as the
+    // running level makes them) collect.
     WriteBlueprint("litter", "ObjectData = {}\nmaking = true\ncount = 0\n"
                              "function Update()\n"
                              "    count = count + 1\n"
@@ -143,13 +145,18 @@ TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedByTheStepsWhenTheScriptMakes
     object->SetUpdate(true);
     object->CollectScriptGarbage(true);
     const int settled = lua_gc(L, LUA_GCCOUNT, 0);
+    int peak = 0;
     const auto run = [&](int steps)
     {
-        for (int i = 0; i < steps; ++i)
+        for (int i = 1; i <= steps; ++i)
         {
             lua_gc(L, LUA_GCSTOP, 0);
             object->Update(Fixed(1));
-            object->StepScriptGarbage();
+            if (i % 11 == 0)
+            {
+                peak = std::max(peak, lua_gc(L, LUA_GCCOUNT, 0));
+                object->CollectScriptGarbage(false);
+            }
         }
     };
     const auto setMaking = [&](bool making)
@@ -157,20 +164,22 @@ TEST_F(ObjectLifecycleTest, ScriptGarbageIsCollectedByTheStepsWhenTheScriptMakes
         lua_pushboolean(L, making);
         lua_setglobal(L, "making");
     };
-    // Uncollected, 4000 tables would hold over 200 kilobytes.
+    // Uncollected, 4000 tables would hold over 200 kilobytes; eleven updates make under one.
     run(4000);
-    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), settled + 48) << "kilobytes while making garbage";
-    // Quiet, the state ends its cycle and then keeps its size to the byte.
+    EXPECT_LT(peak, settled + 4) << "kilobytes while making garbage";
+    EXPECT_LE(lua_gc(L, LUA_GCCOUNT, 0), settled + 1);
+    // Quiet, the state keeps its size to the byte.
     setMaking(false);
-    run(4000);
+    run(44);
     const size_t quiet = ObjectScript::HeapBytes(object->GetScript());
     run(500);
     EXPECT_EQ(quiet, ObjectScript::HeapBytes(object->GetScript()));
     // Making garbage again after a quiet spell, it is collected again.
     setMaking(true);
+    peak = 0;
     run(4000);
-    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), settled + 48) << "kilobytes after a quiet spell";
-    EXPECT_EQ(12500, GetGlobalInt(object, "count"));
+    EXPECT_LT(peak, settled + 4) << "kilobytes after a quiet spell";
+    EXPECT_EQ(8544, GetGlobalInt(object, "count"));
     Remove(object);
 }
 

@@ -82,6 +82,33 @@ TEST(QuitSignal, InTheFrameLoopTheFirstSignalIsARequestAndTheSecondEndsTheProces
     EXPECT_EQ(TestSupport::ReadFileBytes(log).find("Quit signal"), std::string::npos);
 }
 
+// What a script's run asks (Requested): a quit the frame loop took up, or a signal, until the
+// next game starts in the process.
+TEST(QuitSignal, AScriptRunSeesAQuitTakenUpOrSignalled)
+{
+    const std::string log = TestSupport::MakeScratchDir("quitsignal") + "requested.log";
+    const int status = Child(log,
+                             []
+                             {
+                                 QuitSignal::StartupEnded();
+                                 // The looks into SDL's queue find no window to look at.
+                                 for (int i = 0; i < 1000; ++i)
+                                     if (QuitSignal::Requested())
+                                         _exit(1);
+                                 QuitSignal::Request();
+                                 if (!QuitSignal::Requested())
+                                     _exit(2);
+                                 QuitSignal::Install();
+                                 QuitSignal::StartupEnded();
+                                 if (QuitSignal::Requested())
+                                     _exit(3);
+                                 raise(SIGTERM);
+                                 _exit(QuitSignal::Requested() ? 7 : 4);
+                             });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
 // Without a window (SDL's video not started) or without the handlers, the check between
 // start-up steps finds nothing to do.
 TEST(QuitSignal, TheStartUpCheckWithoutAWindowGoesOn)

@@ -195,8 +195,8 @@ TEST_F(PlayFaults, TheClickedCrateStaysInSight)
     EXPECT_LT(lowest, 688.0) << "the crate fell out of sight";
     EXPECT_GT(result.wonAt, 0u);
 }
-// The trapdoor of Trapdoor Bridge laid on the far ground, the hero falls into the gap and is
-// lost. The dialog that says so takes a key the game gives no meaning (Menu) as it comes up, once
+// The trapdoor of Trapdoor Bridge laid on the far ground (not in it: it is no piece of the
+// ground), the hero falls into the gap and is lost. The dialog that says so takes a key the game gives no meaning (Menu) as it comes up, once
 // it rests, or between the press and the release of a click on its Try again: each time the
 // level comes back as it was before Play, and Play starts a new run.
 TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
@@ -213,7 +213,7 @@ TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
         StartGame("Desert", "desert_12");
         if (IsSkipped() || HasFatalFailure())
             return;
-        Shift(0, 300, 0);
+        Shift(0, 300, -13);
         solution.input.clear();
         style.mayLose = true;
         Play::PlayByHand(*game, solution, style);

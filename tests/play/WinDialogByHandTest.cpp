@@ -84,12 +84,13 @@ protected:
 };
 
 // Map takes the player to the hub's map on the first click, wherever on its picture it lands,
-// even while the news of the item slides away.
+// once the news of the item has gone.
 TEST_F(StoryWinByHand, MapLeavesOnItsFirstClick)
 {
     if (!WinAndReadTheNews())
         return;
     GUIScreen& gui = game->GetBuilder()->GetScreen().GetGUI();
+    ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(gui, "WinDialog"); }, kPasses));
     EXPECT_EQ(ShownButtons(gui), (std::vector<std::string>{kButtons[0], kButtons[1], kButtons[2]}));
     game->Click(EdgeOf(gui, "WinDialogMenuButton"));
     EXPECT_TRUE(game->RunUntil(
@@ -176,13 +177,23 @@ protected:
         ASSERT_TRUE(panel && button);
         EXPECT_TRUE(ScreenTest::Inside(*button, *panel));
     }
-    // Restart on its first click: the run ends and the level is built again. While settling,
-    // the dialog has come down but still sways into place, and its buttons take no input.
+    // Restart on its first click once the dialog rests: the run ends and the level is built
+    // again. While it settles, the dialog has come down but still sways into place: a click
+    // then is taken by no button (they wait for the dialog to rest), and the level stays won.
     void RestartByClick(bool whileSettling)
     {
         Creator* creator = Current();
         const Widget* dialog = Gui().FindWidget("WinDialog");
         const ModalExt* modal = dialog->GetExt<ModalExt>();
+        const auto clickRestart = [&]
+        {
+            // Pressed where the button is drawn in this very frame.
+            game->MoveTo(EdgeOf(Gui(), "WinDialogRestartButton"));
+            game->Press();
+            game->Pass();
+            game->Release();
+            game->Pass();
+        };
         if (whileSettling)
         {
             const float rest = modal->GetTargetPosition().y;
@@ -190,17 +201,13 @@ protected:
                 [&] { return modal->IsOpening() && dialog->GetScreenPosition().y > rest - 12.0f; },
                 kPasses))
                 << "the dialog never swayed into place";
+            clickRestart();
+            game->Passes(kSlidePasses);
+            ASSERT_TRUE(Play::Resting(Gui(), "WinDialog")) << "a click while it settled acted";
+            ASSERT_TRUE(creator->GetSimulator().IsSimulating());
         }
-        else
-        {
-            ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(Gui(), "WinDialog"); }, kPasses));
-        }
-        // Pressed where the button is drawn in this very frame.
-        game->MoveTo(EdgeOf(Gui(), "WinDialogRestartButton"));
-        game->Press();
-        game->Pass();
-        game->Release();
-        game->Pass();
+        ASSERT_TRUE(game->RunUntil([&] { return Play::Resting(Gui(), "WinDialog"); }, kPasses));
+        clickRestart();
         ASSERT_TRUE(game->RunUntil(
             [&] { return !Gui().HasOpenModal() && !creator->GetSimulator().IsSimulating(); },
             kPasses))
@@ -210,7 +217,7 @@ protected:
 };
 
 // A workshop level won offers Restart alone, in the middle (with treats and without), and a
-// click on it restarts at once, even while the dialog still slides in.
+// click on it restarts at once once the dialog rests (not while it still slides in).
 TEST_F(FreeWinByHand, AWorkshopLevelOffersRestartInTheMiddle)
 {
     if (!StartGame())

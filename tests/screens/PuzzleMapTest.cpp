@@ -3,6 +3,8 @@
 #include "screens/PuzzleMap.h"
 
 #include "LocalHttpServer.h"
+#include "animation/Animation.h"
+#include "gui/AnimExt.h"
 #include "gui/ButtonExt.h"
 #include "gui/ListBoxExt.h"
 #include "gui/MessageBoxDialog.h"
@@ -65,14 +67,29 @@ protected:
     std::unique_ptr<PuzzleMap> map;
 };
 
+// Each story hub's entry: its title on its button, and its treats won out of its treats beside
+// a treat's picture (the one a won level's dialog shows for a treat eaten), the same picture
+// whatever the count: it shows what is counted, it is no light that comes on.
 TEST_F(PuzzleMapTest, HubListShowsStoryHubsWithTheirCounts)
 {
+    progress.counts["Desert"] = {9, 9};
     map->ShowPuzzleMapDialog();
     Settle();
     ASSERT_TRUE(map->GetHubList().IsOpen());
     ASSERT_EQ(map->GetHubList().GetHubs().size(), 4u) << "only story hubs";
     TextExt* count = Find("ForestCollectibleText")->GetExt<TextExt>();
     EXPECT_EQ(ScreenTest::Utf8(count->GetText()), "4/9");
+    const Anim::Animation treat("DATA:animations/treat/treat_win_filled.anim");
+    ASSERT_NE(treat.GetCurrentSprite(), nullptr);
+    for (const char* hub : {"Forest", "Desert", "Cave", "Bonus"})
+    {
+        const AnimExt* image = Find(std::string(hub) + "CollectibleImage")->GetExt<AnimExt>();
+        ASSERT_TRUE(image && image->GetAnimation() && image->GetAnimation()->GetCurrentSprite())
+            << hub;
+        EXPECT_EQ(image->GetAnimation()->GetCurrentSprite()->GetTexture(),
+                  treat.GetCurrentSprite()->GetTexture())
+            << hub;
+    }
     EXPECT_EQ(ScreenTest::Utf8(Find("DesertButton")->GetExt<TextExt>()->GetText()), "Title Desert");
     ASSERT_FALSE(sound->music.empty());
     EXPECT_EQ(sound->music.back(), "FEMusic");

@@ -1,6 +1,7 @@
-// Bounded runs of game scripts (a level's own script): the instruction budget, the memory
-// ceiling, the quit request and the pattern matcher's depth, each ending the run it bounds
-// with the fault named, never a hang or a crash, whatever the script catches.
+// Bounded runs of game scripts (a level's own script): the instruction budget (library functions
+// that work long in C charged for their work, the matcher for its steps), the memory ceiling, the
+// quit request, the pattern matcher's depth and the share of the time, each ending the run it
+// bounds with the fault named, never a hang or a crash, whatever the script catches.
 #include "script/DataMode.h"
 #include "script/LuaHost.h"
 #include "script/LuaTable.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -99,6 +101,45 @@ TEST_F(BoundedTable, EachHostileCallEndsWithItsFault)
          RunFault::Pattern},
         {"long calls", "local s = ('x'):rep(2^20) while true do local t = s:upper() end",
          RunFault::Instructions},
+        // Patterns Lua's own matcher backtracks on for seconds to ages.
+        {"backtracking", "string.find(('a'):rep(60), ('a?'):rep(60) .. ('a'):rep(60))",
+         RunFault::Pattern},
+        {"backtracking, short", "string.find(('a'):rep(26), ('a?'):rep(26) .. ('a'):rep(26))",
+         RunFault::Pattern},
+        {"repetitions", "string.match(('a'):rep(200), ('a*'):rep(150) .. 'b')", RunFault::Pattern},
+        {"gsub in a loop",
+         "for i = 1, 1e9 do string.gsub(('a'):rep(40), ('a-'):rep(40) .. 'b', '') end",
+         RunFault::Pattern},
+        {"gmatch", "for w in (('a'):rep(30)):gmatch(('(a*)'):rep(30) .. 'b') do end",
+         RunFault::Pattern},
+        {"balance", "local s = ('('):rep(2^18) s:find('%b()')", RunFault::Pattern},
+        {"plain find", "local s = ('a'):rep(2^20) s:find(('a'):rep(2^19) .. 'b', 1, true)",
+         RunFault::Pattern},
+        {"back reference", "local s = ('a'):rep(2^16) s:find('(a*)%1%1b')", RunFault::Pattern},
+        {"long set", "local s = ('x'):rep(2^16) s:find('[' .. ('%w'):rep(2^14) .. ']*y')",
+         RunFault::Pattern},
+        // Library functions that work long in C on large tables and texts.
+        {"sort", "local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t) end",
+         RunFault::Instructions},
+        {"insert far below", "table.insert({}, -2147483647, 1)", RunFault::Instructions},
+        {"maxn", "local t = {} for i = 1, 1e5 do t[i * 2] = i end while true do table.maxn(t) end",
+         RunFault::Instructions},
+        {"concat",
+         "local t = {} for i = 1, 1e5 do t[i] = 'x' end while true do local s = table.concat(t) "
+         "end",
+         RunFault::Instructions},
+        {"collect",
+         "local t = {} for i = 1, 1e5 do t[i] = {} end while true do collectgarbage() end",
+         RunFault::Instructions},
+        {"compile", "local s = ('x = 1 '):rep(1e5) while true do loadstring(s) end",
+         RunFault::Instructions},
+        {"appending and taking",
+         "local t = {} for i = 1, 1e4 do table.insert(t, i) end "
+         "for i = 1, 1e4 do table.remove(t) end table.sort(t) table.concat(t)",
+         RunFault::None},
+        {"backtracking caught",
+         "pcall(string.find, ('a'):rep(60), ('a?'):rep(60) .. ('a'):rep(60)) while true do end",
+         RunFault::Pattern},
     };
     for (const Case& c : cases)
     {
@@ -127,8 +168,43 @@ TEST_F(BoundedTable, AQuitRequestEndsTheRunningCall)
 {
     quitting = true;
     EXPECT_EQ(Call("while true do end"), RunFault::Interrupted);
+    // Inside the matcher too: the call below runs no hook before the match.
+    EXPECT_EQ(Call("string.find(('a'):rep(60), ('a?'):rep(60) .. ('a'):rep(60))"),
+              RunFault::Interrupted);
     quitting = false;
     EXPECT_EQ(Call("local x = 1"), RunFault::None);
+}
+
+// A script whose every run stays within its own budget but which, run after run, takes more
+// than its share of the time is stopped; one within its share never is.
+TEST_F(BoundedTable, RunsThatTakeMoreThanTheirShareAreStopped)
+{
+    // The runs take processor time only, so a share of nothing is passed on any machine, and
+    // the whole of the time never is, in twice as many runs.
+    const auto runUntilStopped = [this](double fraction, int most)
+    {
+        Script::RunShare share;
+        share.fraction = fraction;
+        share.maxExcess = 0.02;
+        Script::RunLimits limits;
+        limits.maxInstructions = 2'000'000;
+        limits.share = &share;
+        table.SetRunLimits(limits);
+        int runs = 0;
+        RunFault fault = RunFault::None;
+        while (fault == RunFault::None && runs < most)
+        {
+            ++runs;
+            fault = Call("local n = 0 for i = 1, 5e4 do n = n + i end");
+        }
+        EXPECT_LE(share.excess, share.maxExcess + 0.01) << "the run went on past its share";
+        return std::make_pair(fault, runs);
+    };
+    const auto [fault, runs] = runUntilStopped(0.0, 100000);
+    EXPECT_EQ(fault, RunFault::Share);
+    EXPECT_GT(runs, 1) << "a single run is within the share";
+    const auto [fair, fairRuns] = runUntilStopped(1.0, 2 * runs);
+    EXPECT_EQ(fair, RunFault::None) << "stopped after " << fairRuns << " runs";
 }
 
 // A run that calls back into its own state (a script function that leads to another call of

@@ -2,6 +2,9 @@
 // the layer's image, the image drawn as one sprite, holes carved by explosions and the redraw
 // that brings the platforms back when the run stops.
 #include "extensions/LevelEditorExtension.h"
+#include "fxengine/FXConstants.h"
+#include "fxengine/FXManager.h"
+#include "fxengine/LuaLibFX.h"
 #include "graphicsengine/GLFunctions.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/Sprite.h"
@@ -16,8 +19,10 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -335,4 +340,103 @@ TEST_F(SimulatorLayerTest, OnlyTheLayersCellsThatHoldPlatformsAreDrawn)
     EXPECT_TRUE(Lit(shown, 210, 295));
     EXPECT_FALSE(Lit(shown, 300, 330));
     EXPECT_FALSE(Lit(shown, 10, 10));
+}
+
+// Effects between the level's layers: those of the goal's layer are drawn where they are (at
+// fraction 1), just before the first goal, the others between their places of the last two
+// steps; without a goal the goal's layer is not drawn.
+class LevelEffectLayersTest : public SimulatorLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorLayerTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The level draws the effects it was handed: made before it, as the game makes them.
+        InstallLuaLibFX();
+        ASSERT_TRUE(InitFXEngine(nullptr));
+        m_level.reset();
+        m_level.emplace();
+        m_simulator = &m_level->GetSimulator();
+        ASSERT_EQ(FXManager::GetInstance(), Sim().GetEffects());
+        // Effect files are found under lower-case names.
+        for (const char* layer : {"GOAL", "MIDGROUND"})
+            WriteData("effects/test/" + Lower(layer) + ".lua",
+                      std::string("Effect = { FXType = \"Static\", Data = { Particles = { "
+                                  "animation = \"DATA:effects/click.anim\", fade = \"none\", "
+                                  "particle_placement = FXParticle.") +
+                          layer + " } } }\n");
+    }
+    void TearDown() override
+    {
+        if (m_window)
+        {
+            Sim().Clear();
+            m_level.reset();
+            FXManager::Destroy();
+            m_level.emplace();
+            m_simulator = &m_level->GetSimulator();
+        }
+        SimulatorLayerTest::TearDown();
+    }
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // The middle column of the pixels where the frame differs from the bare one, in a band of
+    // rows; -1 when none differ.
+    static float DrawnColumn(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& bare,
+                             int top, int bottom)
+    {
+        int left = kWindowW, right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kWindowW; ++x)
+            {
+                const size_t i = (size_t(kWindowH - 1 - y) * kWindowW + x) * 4;
+                if (!std::equal(&frame[i], &frame[i] + 3, &bare[i]))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return right < 0 ? -1.0f : (left + right) / 2.0f;
+    }
+};
+
+TEST_F(LevelEffectLayersTest, TheGoalsLayerIsDrawnWhereItsEffectsAre)
+{
+    Object* goal = Add("goal", Vector2F(Fixed(800), Fixed(600)));
+    ASSERT_NE(goal, nullptr);
+    FXManager& effects = *FXManager::GetInstance();
+    // The goal's effect moves along the row y 150, the other along y 350, each from x 200 to 600
+    // over the last step.
+    const Vector2 goalStart(200, 150), otherStart(200, 350);
+    FXHandle onGoal = effects.SpawnEffect("test/goal", nullptr, &goalStart);
+    FXHandle other = effects.SpawnEffect("test/midground", nullptr, &otherStart);
+    ASSERT_TRUE(onGoal.IsValid() && other.IsValid());
+    effects.Update(1.0f / 30.0f);
+    onGoal.SetEffectPosition(600, 150);
+    other.SetEffectPosition(600, 350);
+    effects.Update(1.0f / 30.0f);
+
+    onGoal.SetIsHidden(true);
+    other.SetIsHidden(true);
+    const std::vector<uint8_t> bare = Frame(0.0f);
+    onGoal.SetIsHidden(false);
+    other.SetIsHidden(false);
+    const std::vector<uint8_t> atLast = Frame(0.0f), atNow = Frame(1.0f);
+    EXPECT_NEAR(DrawnColumn(atLast, bare, 100, 200), 600.0f, 2.0f) << "at fraction 0";
+    EXPECT_NEAR(DrawnColumn(atNow, bare, 100, 200), 600.0f, 2.0f) << "at fraction 1";
+    EXPECT_NEAR(DrawnColumn(atLast, bare, 300, 400), 200.0f, 2.0f);
+    EXPECT_NEAR(DrawnColumn(atNow, bare, 300, 400), 600.0f, 2.0f);
+
+    // Without a goal in the level its layer is not drawn at all.
+    Sim().RemoveObject(goal);
+    onGoal.SetIsHidden(true);
+    const std::vector<uint8_t> noGoalBare = Frame(0.0f);
+    onGoal.SetIsHidden(false);
+    EXPECT_EQ(DrawnColumn(Frame(0.0f), noGoalBare, 100, 200), -1.0f);
 }

@@ -12,6 +12,7 @@
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "simulator/InputRecorder.h"
+#include "simulator/LuaLibGame.h"
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 
@@ -97,6 +98,8 @@ TEST_F(SimulatorFixture, ClicksReachOnlyClickablesThatUseZoneOne)
 
 TEST_F(SimulatorFixture, HotKeysComeFromTheRecorderAndReplayOnTheSameSteps)
 {
+    // The trapdoor's script reaches the game's library, as in the game.
+    InstallLuaLibGame();
     InstallLuaLibExtensions();
     Object* door = Add("trapdoor", Vector2F(Fixed(300), Fixed(300)));
     ASSERT_NE(nullptr, door);
@@ -140,6 +143,7 @@ TEST_F(SimulatorFixture, HotKeysComeFromTheRecorderAndReplayOnTheSameSteps)
 
 TEST_F(SimulatorFixture, AHotKeyTappedBetweenTwoStepsIsHeldForOneStep)
 {
+    InstallLuaLibGame();
     InstallLuaLibExtensions();
     // The keyboard comes first and the level reads it, as the game's modules make them.
     ViewportRecord viewport;

@@ -1,7 +1,10 @@
-// The trapdoor with the game's own blueprint: shut, it is part of the ground, so the hero walks
-// across it and a body rests on it; opened by a click it leaves the ground and what it carried
-// falls; a new run shuts it again.
+// The trapdoor with the game's own blueprint: shut, it is a board held where it was put, no part
+// of the ground: what falls on it rests on it, and the hero that jumps the gap it fills lands on
+// it and gets to the far side; opened by a click it lets what it held fall; a new run shuts it
+// again. A platform is ground for the whole run, clickable or not: it leaves the objects in play
+// when the run starts, so no click reaches it.
 #include "extensions/LuaLibExtensions.h"
+#include "extensions/WalkingExtension.h"
 #include "object/Object.h"
 #include "physics/Model.h"
 #include "physics/PixelCollision.h"
@@ -10,30 +13,25 @@
 #include "simulator/Simulator.h"
 #include "support/SimulatorTestSupport.h"
 
+#include <algorithm>
 #include <memory>
-
-using SimulatorTest::SimulatorFixture;
 
 namespace
 {
-class TrapdoorTest : public SimulatorFixture
+class TrapdoorTest : public SimulatorTest::ScriptHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        SimulatorFixture::SetUp();
-        InstallLuaLibGame();
-        InstallLuaLibExtensions();
-    }
+    void SetUp() override { ScriptHostFixture::SetUp(); }
 
-    // Two floors with their tops at y 600 and a gap from 350 to 450 that the trapdoor fills.
-    Object* BuildGap()
+    // Two floors with their tops at y 600 and a gap from 350 to 450 that the door (96 x 12)
+    // fills, flush with them.
+    Object* BuildGap(const char* door = "trapdoor")
     {
         Add("terrain_floor", Vector2F(Fixed(150), Fixed(620)));
         Add("terrain_floor", Vector2F(Fixed(650), Fixed(620)));
-        Object* door = Add("trapdoor", Vector2F(Fixed(400), Fixed(606)));
-        EXPECT_NE(nullptr, door);
-        return door;
+        Object* object = Add(door, Vector2F(Fixed(400), Fixed(606)));
+        EXPECT_NE(nullptr, object);
+        return object;
     }
 
     // Runs the steps; clicks the door's middle on the step given (none when negative).
@@ -53,89 +51,99 @@ protected:
                 recorder->RecordEvent(click);
             }
             Sim().Step();
-            m_solidAtDoor = SolidAt(400, 603);
         }
     }
 
-    bool SolidAt(int x, int y)
+    bool GroundAt(int x, int y)
     {
         const PixelCollision& terrain = Sim().GetTerrainMask();
         return terrain.GetMask()->Get(x - terrain.position.x.ToInt(),
                                       y - terrain.position.y.ToInt());
     }
 
-    bool m_solidAtDoor = false;
+    bool InPlay(const Object* object)
+    {
+        const auto& active = Sim().GetActiveObjects();
+        return std::find(active.begin(), active.end(), object) != active.end();
+    }
 };
 
-TEST_F(TrapdoorTest, TheHeroWalksAcrossAShutDoor)
+TEST_F(TrapdoorTest, TheHeroGetsAcrossTheGapAShutDoorFills)
 {
-    BuildGap();
+    Object* door = BuildGap();
     Object* hero = Add("hero", Vector2F(Fixed(200), Fixed(572)));
     ASSERT_NE(nullptr, hero);
     Run(250, -1);
-    EXPECT_TRUE(m_solidAtDoor);
+    EXPECT_TRUE(InPlay(door)) << "a board in play, as any clickable";
+    EXPECT_FALSE(GroundAt(400, 603)) << "the door is no part of the ground";
+    EXPECT_EQ(Vector2F(Fixed(400), Fixed(606)), door->GetPosition()) << "nothing moved the door";
     EXPECT_GT(hero->GetPosition().x, Fixed(520)) << "carried over the gap";
     EXPECT_LT(hero->GetPosition().y, Fixed(580));
     EXPECT_GT(hero->GetPosition().y, Fixed(560));
+    EXPECT_EQ(WES_Walking, hero->GetExtension<WalkingExtension>()->GetState());
+    Sim().StopSimulation();
+
+    // Without the door the same walk ends in the gap.
+    Sim().RemoveObject(door);
+    Run(250, -1);
+    EXPECT_GT(hero->GetPosition().y, Fixed(700)) << "the hero fell";
     Sim().StopSimulation();
 }
 
-TEST_F(TrapdoorTest, AnOpenedDoorDropsWhatItCarriedAndShutsForTheNextRun)
+TEST_F(TrapdoorTest, AnOpenedDoorDropsWhatRestedOnItAndShutsForTheNextRun)
 {
     Object* door = BuildGap();
     // The jumper crate serves as a plain body here: it is never clicked.
-    Object* box = Add("jumper", Vector2F(Fixed(400), Fixed(580)));
+    Object* box = Add("jumper", Vector2F(Fixed(400), Fixed(560)));
     ASSERT_NE(nullptr, box);
     Run(60, -1);
     const Fixed resting = box->GetPosition().y;
-    EXPECT_LT(resting, Fixed(600)) << "the crate rests on the shut door";
+    EXPECT_LT(resting, Fixed(590)) << "the crate rests on the shut door";
+    EXPECT_TRUE(box->GetModel()->IsAtRest());
     Sim().StopSimulation();
 
-    Run(60, 30);
+    Run(90, 30);
     EXPECT_FALSE(door->IsVisible());
-    EXPECT_FALSE(m_solidAtDoor) << "the open door is no ground";
-    EXPECT_GT(box->GetPosition().y, Fixed(640)) << "the crate fell through";
+    EXPECT_GT(box->GetPosition().y, Fixed(640)) << "the crate fell through, woken by the click";
     Sim().StopSimulation();
 
-    Run(2, -1);
+    Run(60, -1);
     EXPECT_TRUE(door->IsVisible());
-    EXPECT_TRUE(m_solidAtDoor) << "a new run starts with the door shut";
+    EXPECT_EQ(resting, box->GetPosition().y) << "a new run starts with the door shut";
     Sim().StopSimulation();
 }
 
-// The door's box is 352..448 by 600..612; crates of 32 rest on the floor beside it with their
-// bottoms a fifth of a pixel above the door's top. Waking by the door reaches what lies within
-// the margin of its box, boxes that only touch included, and nothing further.
-TEST_F(TrapdoorTest, WakingByTheDoorReachesWhatLiesWithinTheMargin)
+// A platform the player can click is ground for the whole run: the start takes it out of play
+// with the other static platforms, so a click finds nothing to open and the hero walks across it.
+TEST_F(TrapdoorTest, AClickablePlatformLeavesPlayAndStaysGround)
 {
-    Object* door = BuildGap();
-    Object* near = Add("jumper", Vector2F(Fixed(466), Fixed(560))); // 2 px right of the door
-    Object* far = Add("jumper", Vector2F(Fixed(476), Fixed(560)));  // 12 px right of it
-    ASSERT_NE(nullptr, near);
-    ASSERT_NE(nullptr, far);
-    Run(200, -1);
-    ASSERT_TRUE(near->GetModel()->IsAtRest());
-    ASSERT_TRUE(far->GetModel()->IsAtRest());
-
-    Sim().WakeUpNearbyObjects(door);
-    EXPECT_TRUE(near->GetModel()->IsAtRest()) << "no margin: the crate sits apart";
-    near->SetVisibility(false);
-    Sim().WakeUpNearbyObjects(door, Fixed(4));
-    EXPECT_TRUE(near->GetModel()->IsAtRest()) << "a hidden crate is left alone";
-    near->SetVisibility(true);
-    Sim().WakeUpNearbyObjects(door, Fixed(4));
-    EXPECT_FALSE(near->GetModel()->IsAtRest());
-    EXPECT_TRUE(far->GetModel()->IsAtRest());
-    // A margin that makes the boxes meet exactly.
-    Vector2F lo, hi, farLo, farHi;
-    ASSERT_TRUE(door->GetModel()->GetBounds(lo, hi));
-    ASSERT_TRUE(far->GetModel()->GetBounds(farLo, farHi));
-    const Fixed gap = far->GetPosition().x + farLo.x - (door->GetPosition().x + hi.x);
-    ASSERT_GT(gap, Fixed(4));
-    Sim().WakeUpNearbyObjects(door, gap - Fixed::FromRaw(1));
-    EXPECT_TRUE(far->GetModel()->IsAtRest());
-    Sim().WakeUpNearbyObjects(door, gap);
-    EXPECT_FALSE(far->GetModel()->IsAtRest()) << "touching boxes count";
+    WriteBlueprint("lid", R"(ObjectData = { DoesNotMove = true, DoesNotAnimate = true,
+        Extensions = { ClickableExtension = { use_zone_one = true },
+            PlatformExtension = { base_image = "DATA:images/trapdoor.png" },
+            PositionExtension = {}, PhysicsExtension = {} },
+        MotionModel = { Motions = { { Name = "shut", Animations = {
+            { Path = "DATA:images/trapdoor.anim", Name = "door", MinFreq = 0, MaxFreq = 0 } } } },
+            DefaultAnimation = "shut" } }
+        clicks = 0
+        function OnClick1()
+            clicks = clicks + 1
+            this:SetVisibility(false)
+            this:EnableCollisions(false)
+        end)");
+    Object* lid = BuildGap("lid");
+    Object* hero = Add("hero", Vector2F(Fixed(200), Fixed(572)));
+    ASSERT_NE(nullptr, hero);
+    Run(250, 40);
+    EXPECT_FALSE(InPlay(lid));
+    const auto& platforms = Sim().GetCustomPlatforms();
+    EXPECT_NE(std::find(platforms.begin(), platforms.end(), lid), platforms.end());
+    int clicks = -1;
+    lid->GetScript().GetInt("clicks", &clicks);
+    EXPECT_EQ(0, clicks) << "no click reaches a platform";
+    EXPECT_TRUE(lid->IsVisible());
+    EXPECT_TRUE(GroundAt(400, 603));
+    EXPECT_GT(hero->GetPosition().x, Fixed(520)) << "walked across";
+    EXPECT_LT(hero->GetPosition().y, Fixed(580));
     Sim().StopSimulation();
 }
 } // namespace

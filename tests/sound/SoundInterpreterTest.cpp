@@ -40,6 +40,44 @@ bool LocateHero(Vector2* position)
     return g_haveHero;
 }
 
+// The project above with its sample files.
+std::unique_ptr<SoundTest::MemoryFiles> ProjectFiles()
+{
+    return std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
+        {"DATA:sound/events.lua", SoundTest::Text(kProject)},
+        {"DATA:sound/audio.lua", SoundTest::Text(kNoPitch)},
+        {"DATA:sound/click.wav", SoundTest::MakeToneWav(0.2)},
+        {"DATA:sound/loop.wav", SoundTest::MakeToneWav(0.5)},
+        {"DATA:sound/a.wav", SoundTest::MakeToneWav(1.0)},
+        {"DATA:sound/b.wav", SoundTest::MakeToneWav(1.0, 22050, 2)},
+    });
+}
+
+// The silent output, writing down each play, gain and pitch a voice is given, in order.
+class CallLogOutput : public SilentAudioOutput
+{
+public:
+    explicit CallLogOutput(std::vector<std::string>* calls) : m_calls(calls) {}
+    void SetGain(VoiceId voice, float gain) override
+    {
+        m_calls->push_back("gain " + std::to_string(gain));
+        SilentAudioOutput::SetGain(voice, gain);
+    }
+    void SetPitch(VoiceId voice, float ratio) override
+    {
+        m_calls->push_back("pitch " + std::to_string(ratio));
+        SilentAudioOutput::SetPitch(voice, ratio);
+    }
+    void Play(VoiceId voice) override
+    {
+        m_calls->push_back("play");
+        SilentAudioOutput::Play(voice);
+    }
+
+private:
+    std::vector<std::string>* m_calls;
+};
+
 class SoundInterpreterTest : public ::testing::Test
 {
 protected:
@@ -48,15 +86,7 @@ protected:
         SetDebugOutputEnabled(false);
         auto output = std::make_unique<SilentAudioOutput>();
         silent = output.get();
-        auto files =
-            std::make_unique<SoundTest::MemoryFiles>(std::map<std::string, std::vector<uint8_t>>{
-                {"DATA:sound/events.lua", SoundTest::Text(kProject)},
-                {"DATA:sound/audio.lua", SoundTest::Text(kNoPitch)},
-                {"DATA:sound/click.wav", SoundTest::MakeToneWav(0.2)},
-                {"DATA:sound/loop.wav", SoundTest::MakeToneWav(0.5)},
-                {"DATA:sound/a.wav", SoundTest::MakeToneWav(1.0)},
-                {"DATA:sound/b.wav", SoundTest::MakeToneWav(1.0, 22050, 2)},
-            });
+        auto files = ProjectFiles();
         memory = files.get();
         sound = std::make_unique<SoundInterpreter>(std::move(output), std::move(files));
         g_haveHero = false;
@@ -365,20 +395,49 @@ TEST_F(SoundInterpreterTest, MusicTracksModesAndSwitch)
     EXPECT_EQ(PlayingVoices(), 0);
 }
 
-TEST_F(SoundInterpreterTest, MusicVolumeAppliesToNewTracksAndIsKeptOnlyWithMusicOn)
+// A new track starts at its own volume; the remembered one reaches it with the next change of
+// the music volume, as the screens raise it step by step.
+TEST_F(SoundInterpreterTest, MusicVolumeAppliesFromItsNextChangeAndIsKeptOnlyWithMusicOn)
 {
     EXPECT_EQ(sound->GetMusicVolume(), 0);
     sound->SetMusicVolume(-300);
     sound->PlayMusic("Other", 0);
     Sound::SoundEvent* track = sound->GetBackend().GetMusicEvent();
     ASSERT_NE(track, nullptr);
-    EXPECT_NEAR(track->GetVolume(), 0.70795f, 1e-4);
+    EXPECT_FLOAT_EQ(track->GetVolume(), 1.0f) << "the remembered volume is not applied at start";
+    EXPECT_EQ(sound->GetMusicVolume(), -300);
     sound->SetMusicVolume(-1500);
     EXPECT_NEAR(track->GetVolume(), 0.17783f, 1e-4);
 
     sound->SetMusicEnabled(false);
     sound->SetMusicVolume(0);
     EXPECT_EQ(sound->GetMusicVolume(), -1500);
+}
+
+// A sound event is started first, then given the volume of its figure, then its pitch.
+TEST(SoundBackendOrder, AnEventStartsThenTakesItsVolumeThenItsPitch)
+{
+    struct QuietLog
+    {
+        QuietLog() { SetDebugOutputEnabled(false); }
+        ~QuietLog() { SetDebugOutputEnabled(true); }
+    } quiet;
+    std::vector<std::string> calls;
+    SoundInterpreter sound(std::make_unique<CallLogOutput>(&calls), ProjectFiles());
+    sound.SetPitchMode(1);
+    calls.clear();
+    const Util::WeakHandle<Sound::SoundEvent> event =
+        sound.GetBackend().PlaySound("vrik2/Items/loop", 0, 2000);
+    ASSERT_NE(event.Get(), nullptr);
+    EXPECT_NEAR(event.Get()->GetVolume(), 0.1f, 1e-6);
+    EXPECT_EQ(event.Get()->GetPitch(), 1.0f);
+    // The start plays the voice at the new instance's own volume and pitch; the figure's volume
+    // and the octave up follow it.
+    const std::vector<std::string> after(std::find(calls.begin(), calls.end(), "play"),
+                                         calls.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"play", "gain " + std::to_string(0.1f),
+                                               "pitch " + std::to_string(2.0f)}))
+        << testing::PrintToString(calls);
 }
 
 TEST_F(SoundInterpreterTest, TooManyVoicesEndTheOldestEffectNeverTheMusic)

@@ -67,11 +67,13 @@ dance troll vrik_angry/knock1
 
 # The win dialog's slots of each collectible (and of the bonus hub's goal): "empty" is the
 # shape's outline, "filled" the collectible itself, "white" its flash as it lands.
-win_slots() { # blueprint size r g b [particle shape]
-    local name="$1" size="$2" folder="$animations/$1"
+win_slots() { # blueprint size r g b [particle shape | badge:picture]
+    local name="$1" size="$2" folder="$animations/$1" shape="${6:-}"
     mkdir -p "$folder"
-    if [ "${6:-}" ]; then
-        "$conv" particle "$6" "$folder/${name}_win_filled.png" "$size" "$size" "$3" "$4" "$5"
+    if [ "${shape#badge:}" != "$shape" ]; then
+        "$conv" badge "${shape#badge:}" "$folder/${name}_win_filled.png" "$size" "$3" "$4" "$5"
+    elif [ "$shape" ]; then
+        "$conv" particle "$shape" "$folder/${name}_win_filled.png" "$size" "$size" "$3" "$4" "$5"
     else
         "$conv" disc "$folder/${name}_win_filled.png" "$size" "$3" "$4" "$5"
     fi
@@ -83,7 +85,9 @@ win_slots() { # blueprint size r g b [particle shape]
 }
 win_slots treat 40 250 110 170
 win_slots treat_collectible 40 255 200 0
-win_slots goal 44 250 200 40 star
+# The goal: the level's own star on a night-blue disc (the star alone is too thin to read at
+# the slot's size).
+win_slots goal 44 60 50 110 badge:$common/images/goal.png
 
 # The same pictures serve the collectibles tray of a run ("toolbar" once collected, "outline"
 # until then) and the level map's tiles ("filled" for a treat won, "empty" for one still to win).

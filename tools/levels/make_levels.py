@@ -27,9 +27,9 @@ and jumping at edges (a jump clears about 60 units).
 Besides terrain the levels use what the hero meets on its walk, each checked with the runner:
 an emotion ledge (solid only while the hero has its emotion; cross it walking right), emotion
 treats (three eaten in a row change the hero), a post or rail with the part that snaps onto it
-(the part turns the hero back; a bare holder does not), a trapdoor (while shut it is ground:
-flush in a gap it carries the hero across, held at the hero's chest it is a gate; a click or the
-left shift key opens it), a cart (it rolls down a slope and turns the hero back; a golden treat
+(the part turns the hero back; a bare holder does not), a trapdoor (while shut it is a board
+held in place, no ground: flush in a gap the hero jumps onto it and gets to the far side, held at
+the hero's chest it is a gate; a click or the left shift key opens it), a cart (it rolls down a slope and turns the hero back; a golden treat
 it scoops up counts once the cart reaches the goal), a jumper crate (in the hero's way until a
 click makes it hop forward), a yakky (a blob the hero turns back from) with the whale that
 breathes it in and blows it far ahead, a bomb (set off by a click or the left control key, it
@@ -161,8 +161,9 @@ def jumper(x, top=G, facing_left=False):
 
 
 def trapdoor(x, top=G):
-    """A trapdoor (96 x 12) lying flush in the ground, its top at `top`: shut, it is ground the
-    hero walks on and things rest on; a gap 100 wide takes it placed by eye."""
+    """A trapdoor (96 x 12) lying flush in the ground, its top at `top`: shut, things rest on it
+    and the hero that jumps the gap lands on it and gets across; a gap 100 wide takes it placed
+    by eye."""
     return ("trapdoor", x, top + 6)
 
 
@@ -388,7 +389,7 @@ LEVELS = [
          pieces=[floor(200), floor(470), floor(920), cliff(695, G + 50), floor(470, G + 40),
                  floor(920, G + 40)], objects=[jumper(560)],
          toolbar=[wall(25)], steps=1300, input=click(450, 560, 584)),
-    # A trapdoor is a ledge while it is shut: placed in the gap, it carries the hero across.
+    # A shut trapdoor placed in the gap: the hero jumps onto it and gets across.
     dict(name="desert_12", title="Trapdoor Bridge", theme="desert",
          hero=(60, 570), goal=on(780), treats=[on(200), on(400), on(620)],
          pieces=[floor(150), floor(650)],

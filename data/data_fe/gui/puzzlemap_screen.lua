@@ -19,8 +19,9 @@ for i, hub in ipairs(Hubs) do
         parent_ext = { children = {
             -- The hub's title on a button that takes clicks on the whole of its picture.
             button(hub .. "Button", -90, 0, hub),
-            { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 24, height = 24,
-              sprite_ext = { sprite = "DATA:animations/gui/pip.png", scale = { 2, 2 } } },
+            -- What the count beside it counts: a treat, as a won level's dialog shows one eaten.
+            { name = hub .. "CollectibleImage", position = { 130, 0 }, width = 40, height = 40,
+              anim_ext = { animation = "treat/treat_win_filled.anim", auto_hitregion = false } },
             { name = hub .. "CollectibleText", position = { 225, 0 }, width = 10, height = 10,
               text_ext = { font = "default", text = "0/0", style = "centre centy dropshadow", colour = light } },
         } },

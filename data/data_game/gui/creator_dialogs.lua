@@ -93,9 +93,6 @@ widgets = {
     dialog("NewItemDialog", 1024, 768, {
         { name = "NewItemImage", position = { 0, -100 }, width = 128, height = 128,
           anim_ext = { animation = "world/blank.anim", auto_hitregion = false } },
-        { name = "NewItemName", position = { 0, -18 }, width = 10, height = 10,
-          text_ext = { font = "title", text = "", style = "centre centy dropshadow",
-                       colour = { r = 255, g = 250, b = 235, alpha = 255 }, dropshadow_distance = 2 } },
         { name = "NewItemFX", position = { 120, -160 }, width = 10, height = 10 },
         {
             name = "NewItemMessageGroup", position = { 0, 175 }, width = 500, height = 176,

@@ -30,6 +30,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -54,6 +55,16 @@ protected:
     Widget* Find(Creator& builder, const char* name)
     {
         return builder.GetScreen().GetGUI().FindWidget(name);
+    }
+    // Presses on a toolbar item and moves into the level to `to` in ten steps; the button stays
+    // down.
+    static void PressAndDrag(Creator& builder, const Vector2& item, const Vector2& to)
+    {
+        Send(builder, IET_Motion, item.x, item.y);
+        Send(builder, IET_ButtonDown, item.x, item.y);
+        for (int i = 1; i <= 10; ++i)
+            Send(builder, IET_Motion, item.x + (to.x - item.x) * i / 10.0f,
+                 item.y + (to.y - item.y) * i / 10.0f);
     }
     // Plays a level of the game's folder on the Builder's screen and wins it: the updates run
     // until the win dialog opens (a story win waits a moment first).
@@ -146,12 +157,8 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
 
     // Press on the item, move into the level, release: the box is placed there and its slot
     // shows as taken.
-    Send(builder, IET_Motion, item.x, item.y);
-    Send(builder, IET_ButtonDown, item.x, item.y);
+    PressAndDrag(builder, item, Vector2(400.0f, 300.0f));
     ASSERT_NE(builder.Edits().GetCurrentAction(), nullptr) << "the press gave out a box";
-    for (int i = 1; i <= 10; ++i)
-        Send(builder, IET_Motion, item.x + (400.0f - item.x) * i / 10.0f,
-             item.y + (300.0f - item.y) * i / 10.0f);
     Send(builder, IET_ButtonUp, 400.0f, 300.0f);
     EXPECT_EQ(builder.Edits().GetCurrentAction(), nullptr);
     simulator->MergePendingObjects();
@@ -175,6 +182,41 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
     EXPECT_TRUE(builder.GetScreen().IsVisible("PlayButton"));
     EXPECT_FALSE(Find(builder, "ConveyerListBox")->IsHidden());
     EXPECT_EQ(simulator->GetCurrentObjects()[1]->GetPosition(), Vector2F(Fixed(400), Fixed(300)));
+}
+
+// An object of the level whose blueprint has no level-editor extension is not locked: the
+// Builder hands it out as a toolbar item, and a drag from the toolbar places it as any item.
+TEST_F(CreatorScreenTest, AnObjectWithoutTheEditorExtensionBecomesAnItemThatIsPlaced)
+{
+    std::ifstream box(TestSupport::SourcePath("data/data_common/objects/box.lua"));
+    std::string text((std::istreambuf_iterator<char>(box)), std::istreambuf_iterator<char>());
+    const std::string extension = "LevelEditorExtension = { rotate_divisions = 0 },";
+    ASSERT_NE(text.find(extension), std::string::npos);
+    text.erase(text.find(extension), extension.size());
+    std::ofstream(scratch + "/data/objects/bare_box.lua", std::ios::binary) << text;
+    std::ofstream(scratch + "/cloud/custom levels/bare.vrk", std::ios::binary)
+        << "Level = { Version = 1000, Properties = {}, Objects = {"
+           "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 500 } }, "
+           "[2] = { blueprint = 'bare_box', Object = { id = 2, posx = 600, posy = 300, "
+           "Extensions = { LevelEditor = { locked = false } } } } } }";
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
+    Use(builder);
+    ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Bare", "bare.vrk"), GameUtil::LD_User));
+    Simulator* simulator = TestSupport::LevelSimulator();
+    ASSERT_EQ(simulator->GetCurrentObjects().size(), 1u) << "the floor stays in the level";
+    ASSERT_EQ(builder.GetToolbar().GetItemCount(), 1u);
+    EXPECT_EQ(builder.GetToolbar().GetItem(0)->blueprint, "bare_box");
+    ListBoxExt* list = Find(builder, "ConveyerListBox")->GetExt<ListBoxExt>();
+    Tick(1.0f / 60.0f, 30);
+    const Vector2 item = CentreOf(list->GetItem(0));
+    PressAndDrag(builder, item, Vector2(400.0f, 300.0f));
+    Send(builder, IET_ButtonUp, 400.0f, 300.0f);
+    simulator->MergePendingObjects();
+    const std::vector<Object*> level = simulator->GetCurrentObjects();
+    ASSERT_EQ(level.size(), 2u);
+    EXPECT_EQ(level[1]->GetName(), "bare_box");
+    EXPECT_EQ(level[1]->GetPosition(), Vector2F(Fixed(400), Fixed(300)));
+    EXPECT_EQ(builder.GetToolbar().CountAvailable(), 0u);
 }
 
 TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
@@ -324,9 +366,9 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
 }
 
 // Next, clicked on the win dialog, fades the screen from the dialog's own dimming and then opens
-// the next level; when the next level has no file the hub's map is shown instead, and the log
-// says why (a replay of the level just won would answer Next by going nowhere).
-TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrBackToTheMap)
+// the next level; when the next level has no file the level just won is played again, and the
+// log says why.
+TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrPlaysTheLevelAgain)
 {
     WriteLevel("levels/game/l1.vrk");
     WriteLevel("levels/game/l2.vrk");
@@ -345,7 +387,7 @@ TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrBackToTheMap)
     {
         const char* nextFile;
         const char* request;
-    } cases[] = {{"l2.vrk", "level L2|l2.vrk 1"}, {"gone.vrk", "puzzle map Forest"}};
+    } cases[] = {{"l2.vrk", "level L2|l2.vrk 1"}, {"gone.vrk", "level L1|l1.vrk 1"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.nextFile);
@@ -375,7 +417,7 @@ TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrBackToTheMap)
             builder.Update();
         }
         EXPECT_EQ(flow.requests, std::vector<std::string>{c.request});
-        EXPECT_EQ(log.Contains("has no file (gone.vrk); back to the map of Forest"),
+        EXPECT_EQ(log.Contains("the level after L1 has no file (gone.vrk); it is played again"),
                   std::string(c.nextFile) == "gone.vrk");
     }
 }
