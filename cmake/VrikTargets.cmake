@@ -104,6 +104,15 @@ function(vrik_library folder)
     vrik_precompile(vrik_${name})
 endfunction()
 
+# How long a whole test program may run in one process before CTest takes it for hung. The
+# sanitizers' unoptimised code runs several times slower: on two busy cores the creator's tests
+# took 690 of the 900 seconds, so there the limit is four times as long.
+if(VRIK_SANITIZE)
+    set(VRIK_WHOLE_TEST_TIMEOUT 3600)
+else()
+    set(VRIK_WHOLE_TEST_TIMEOUT 900)
+endif()
+
 # vrik_test(<folder> [DEPS target...])
 # One GoogleTest executable `<folder>_tests` from every .cpp in tests/<folder> and its subfolders
 # (a folder's rooms, as tests/creator/ui mirrors src/creator/ui). CTest runs each
@@ -124,7 +133,7 @@ function(vrik_test folder)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle)
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT 900
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT ${VRIK_WHOLE_TEST_TIMEOUT}
         ENVIRONMENT "VRIK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     set_property(GLOBAL APPEND PROPERTY VRIK_TEST_TARGETS ${name}_tests)
 endfunction()

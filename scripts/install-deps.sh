@@ -22,15 +22,17 @@ GAME_PACKAGES=(
 )
 # The tests, benchmarks, fuzz targets (clang), the determinism check, the asset tools' font,
 # the local HTTPS server (OpenSSL), an independent CRC (Boost), the physics reference (Box2D),
-# the virtual display and input (Xvfb, xdotool; xwininfo finds a window by its title), the
-# checks of the installed files and the shape check's declaration count (ctags).
+# the virtual display and input (Xvfb, xdotool; xwininfo finds a window by its title) and the X
+# server's core fonts (SDL's message box draws its text with them), the checks of the installed
+# files and the shape check's declaration count (ctags), and the scripts some tests run (Python).
 TEST_PACKAGES=(
   git clang libclang-rt-14-dev
   fonts-dejavu-core
   libssl-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
-  xvfb xauth xdotool x11-apps x11-utils
+  xvfb xauth xdotool x11-apps x11-utils xfonts-base
+  python3
   desktop-file-utils appstream
   universal-ctags
 )

@@ -1,15 +1,14 @@
 // BMFont description reading, text measuring and quad layout.
 #include "graphicsengine/CachedFont.h"
 
+#include "graphicsengine/BitmapFontFile.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextEncoding.h"
 #include "graphicsengine/TextureManager.h"
-#include "graphicsengine/XmlDepth.h"
 #include "util/Log.h"
 
 #include <cmath>
-#include <tinyxml2.h>
 
 CachedFont::CachedFont(const std::string& path, float scale)
 {
@@ -24,85 +23,38 @@ CachedFont::CachedFont(const std::string& path, float scale)
 bool CachedFont::LoadFromMemory(const void* data, size_t size, const std::string& folder,
                                 float scale)
 {
-    const std::string text(static_cast<const char*>(data), size);
-    // The XML parser recurses once per nested element: refuse deep files before it runs.
-    if (!gfx::XmlDepthWithin(text, gfx::kMaxXmlDepth))
-    {
-        Warning("Font description in %s nests deeper than %d elements", folder.c_str(),
-                gfx::kMaxXmlDepth);
+    gfx::BitmapFontFile file;
+    if (!gfx::ParseBitmapFont(data, size, folder, file))
         return false;
-    }
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-    {
-        Warning("Font description in %s is not well-formed XML: %s", folder.c_str(),
-                doc.ErrorStr());
-        return false;
-    }
-    const tinyxml2::XMLElement* font = doc.FirstChildElement("font");
-    if (!font)
-        return false;
-    if (const tinyxml2::XMLElement* common = font->FirstChildElement("common"))
-    {
-        common->QueryFloatAttribute("base", &m_base);
-        common->QueryFloatAttribute("lineHeight", &m_lineHeight);
-        common->QueryFloatAttribute("extraAdvance", &m_extraAdvance);
-    }
-    m_base *= scale;
-    m_lineHeight *= scale;
-    m_extraAdvance *= scale;
-    // Pages first, wherever they stand, so texture coordinates always know the page size.
-    if (const tinyxml2::XMLElement* pages = font->FirstChildElement("pages"))
-        for (const tinyxml2::XMLElement* page = pages->FirstChildElement("page"); page;
-             page = page->NextSiblingElement("page"))
-        {
-            const char* file = page->Attribute("file");
-            TextureManager* textures = TextureManager::GetInstance();
-            if (file && *file && textures)
-                m_page = textures->GetTexture(folder + file);
-        }
+    m_base = file.base * scale;
+    m_lineHeight = file.lineHeight * scale;
+    m_extraAdvance = file.extraAdvance * scale;
+    // The page first, so texture coordinates know its size; of several pages the last is drawn.
+    TextureManager* textures = TextureManager::GetInstance();
+    if (!file.pages.empty() && textures)
+        m_page = textures->GetTexture(folder + file.pages.back());
     const float pageWidth = m_page ? float(m_page->GetWidth()) : 0.0f;
     const float pageHeight = m_page ? float(m_page->GetHeight()) : 0.0f;
-    if (const tinyxml2::XMLElement* chars = font->FirstChildElement("chars"))
-        for (const tinyxml2::XMLElement* c = chars->FirstChildElement("char"); c;
-             c = c->NextSiblingElement("char"))
+    for (const gfx::BitmapFontChar& c : file.chars)
+    {
+        Glyph g;
+        if (pageWidth > 0 && pageHeight > 0)
         {
-            int id = 0;
-            float x = 0, y = 0, w = 0, h = 0, xadvance = 0, xoffset = 0, yoffset = 0;
-            c->QueryIntAttribute("id", &id);
-            c->QueryFloatAttribute("x", &x);
-            c->QueryFloatAttribute("y", &y);
-            c->QueryFloatAttribute("width", &w);
-            c->QueryFloatAttribute("height", &h);
-            c->QueryFloatAttribute("xadvance", &xadvance);
-            c->QueryFloatAttribute("xoffset", &xoffset);
-            c->QueryFloatAttribute("yoffset", &yoffset);
-            Glyph g;
-            if (pageWidth > 0 && pageHeight > 0)
-            {
-                g.leftU = x / pageWidth;
-                g.topV = y / pageHeight;
-                g.rightU = (x + w) / pageWidth;
-                g.bottomV = (y + h) / pageHeight;
-            }
-            g.advance = xadvance * scale + m_extraAdvance;
-            g.xOffset = xoffset * scale;
-            g.yOffset = yoffset * scale;
-            g.width = w * scale;
-            g.height = h * scale;
-            m_glyphs[id] = g;
+            g.leftU = c.x / pageWidth;
+            g.topV = c.y / pageHeight;
+            g.rightU = (c.x + c.width) / pageWidth;
+            g.bottomV = (c.y + c.height) / pageHeight;
         }
-    if (const tinyxml2::XMLElement* kernings = font->FirstChildElement("kernings"))
-        for (const tinyxml2::XMLElement* k = kernings->FirstChildElement("kerning"); k;
-             k = k->NextSiblingElement("kerning"))
-        {
-            int first = 0, second = 0;
-            float amount = 0;
-            k->QueryIntAttribute("first", &first);
-            k->QueryIntAttribute("second", &second);
-            k->QueryFloatAttribute("amount", &amount);
-            m_kerning.emplace(std::make_pair(first, second), std::make_pair(amount * scale, 0.0f));
-        }
+        g.advance = c.xAdvance * scale + m_extraAdvance;
+        g.xOffset = c.xOffset * scale;
+        g.yOffset = c.yOffset * scale;
+        g.width = c.width * scale;
+        g.height = c.height * scale;
+        m_glyphs[c.id] = g;
+    }
+    for (const gfx::BitmapFontKerning& k : file.kernings)
+        m_kerning.emplace(std::make_pair(k.first, k.second),
+                          std::make_pair(k.amount * scale, 0.0f));
     return true;
 }
 

@@ -352,12 +352,12 @@ bool CustomLevelLibrary::ImportLevel(const std::string& key, const std::string& 
     return true;
 }
 
-Script::DataLimits CustomLevelLibrary::ListingLimits(uint64_t fileSize)
+Script::DataLimits CustomLevelLibrary::ListingLimits(uint64_t fileSize, double fileSeconds)
 {
     // A level the editor writes reads in a few milliseconds; the time a file may take grows
     // with its size (50 MB a second), so no real level is refused for it.
     Script::DataLimits limits;
-    limits.maxSeconds = kListingFileSeconds + static_cast<double>(fileSize) * 20e-9;
+    limits.maxSeconds = fileSeconds > 0 ? fileSeconds + static_cast<double>(fileSize) * 20e-9 : 0.0;
     return limits;
 }
 
@@ -419,7 +419,7 @@ bool CustomLevelLibrary::ContinueImport(double sliceSeconds)
     {
         const FileListEntry file = m_waiting.back();
         m_waiting.pop_back();
-        if (m_listingSpent >= kListingSeconds)
+        if (m_budget.total > 0 && m_listingSpent >= m_budget.total)
         {
             m_unread.push_back({file.filename, "reading the list took too long", 0, 0, true});
             continue;
@@ -427,7 +427,8 @@ bool CustomLevelLibrary::ContinueImport(double sliceSeconds)
         Refusal refusal{file.filename, "", 0, 0};
         Stamp(file.filename, &refusal.size, &refusal.modified);
         const double before = GetThreadProcessorSeconds();
-        const bool imported = ImportLevel(file.name, file.filename, ListingLimits(refusal.size));
+        const bool imported =
+            ImportLevel(file.name, file.filename, ListingLimits(refusal.size, m_budget.perFile));
         m_listingSpent += GetThreadProcessorSeconds() - before;
         if (!imported)
         {

@@ -79,8 +79,21 @@ public:
     // is remembered by its stamp and costs nothing until it changes.
     static constexpr double kListingFileSeconds = 0.1;
     static constexpr double kListingSeconds = 2.0;
-    // The data reader's limits for one file of a listing of `fileSize` bytes.
-    static Script::DataLimits ListingLimits(uint64_t fileSize);
+    // The data reader's limits for one file of a listing of `fileSize` bytes, the file given
+    // `fileSeconds` (zero or less: no processor time limit of the listing's own).
+    static Script::DataLimits ListingLimits(uint64_t fileSize,
+                                            double fileSeconds = kListingFileSeconds);
+    // What this library's listings may spend, in processor seconds: all files together and one
+    // file (plus its share per byte). Zero or less: no limit of that kind, so what a file holds
+    // alone decides whether it is listed (the data reader's instruction and memory caps still
+    // stop a file that would run for ever); for readers that must give the same answer however
+    // fast the machine is.
+    struct ListingBudget
+    {
+        double total = kListingSeconds;
+        double perFile = kListingFileSeconds;
+    };
+    void SetListingBudget(const ListingBudget& budget) { m_budget = budget; }
     // Drops the entries whose file is gone and takes what costs nothing (indexed files, files
     // refused before and unchanged); the rest waits for ContinueImport.
     void BeginImport(const std::vector<FileListEntry>& files);
@@ -136,8 +149,9 @@ private:
     std::vector<FileListEntry> m_waiting;     // still to read, the next last
     std::vector<Refusal> m_unread;            // left by the listing's budget
     double m_listingSpent = 0.0;              // processor seconds
-    std::string m_lastRefusal;                // why the last ImportLevel failed
-    std::string m_indexRefusal;               // why Load refused the index; empty when it read
+    ListingBudget m_budget;
+    std::string m_lastRefusal;  // why the last ImportLevel failed
+    std::string m_indexRefusal; // why Load refused the index; empty when it read
     std::map<std::string, CustomLevelEntry> m_entries;
     std::vector<std::string> m_order;
     int m_newCount = 0;

@@ -253,10 +253,14 @@ bool LevelManager::LoadProfile(const char* displayName, const char* fileName)
     if (!loaded || !table.PushTable("Profile"))
     {
         // A file that is there but gave no profile is kept until it has been copied aside.
-        m_guard.SetStatus(Filepath::Exists(path) ? ProfileGuard::Status::Unreadable
-                                                 : ProfileGuard::Status::NotRead,
-                          path);
-        Warning("Failed to load profile: %s!", m_profileFileName.c_str());
+        // No file at all is a new player's first start, nothing gone wrong.
+        const bool present = Filepath::Exists(path);
+        m_guard.SetStatus(
+            present ? ProfileGuard::Status::Unreadable : ProfileGuard::Status::NotRead, path);
+        if (present || Filepath::IsLink(path))
+            Warning("Failed to load profile: %s!", m_profileFileName.c_str());
+        else
+            Printf("No profile %s yet: a new game begins\n", m_profileFileName.c_str());
         return false;
     }
 

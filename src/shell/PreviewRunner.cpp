@@ -67,11 +67,12 @@ bool RenderPreview(const std::string& file, Simulator& simulator, IGraphicsEngin
 
 int RunPreviewCommand(const std::string& folder)
 {
+    // Without a display SDL draws off screen (its offscreen driver), the same pictures; only a
+    // driver that cannot start at all (SDL_VIDEODRIVER naming one) leaves nothing to draw with.
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
-        std::printf("no display to draw level previews on (%s): the levels keep no preview\n",
-                    SDL_GetError());
-        return ExitStatus::kNoDisplay;
+        std::printf("Unable to initialize SDL: %s: the levels keep no preview\n", SDL_GetError());
+        return ExitStatus::kDisplayFailed;
     }
     InitializePreviewModules();
     // The preview module table makes no effect engine, sound or keyboard: the level shows, plays

@@ -1,6 +1,7 @@
 // One copy per save root: the message of a refused second start.
 #include "shell/SaveRootCheck.h"
 
+#include "graphicsengine/NoticeWindow.h"
 #include "platform/SaveRoot.h"
 #include "platform/SaveRootLock.h"
 #include "util/ExitStatus.h"
@@ -31,9 +32,13 @@ void TakeSaveRootOrExit(SaveRootLock& lock)
                              "one running, or close it and start again.";
     std::fprintf(stderr, "vrik2: %s\n", text.c_str());
     std::fflush(stderr);
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vrik2 is already running",
-                                 text.c_str(), nullptr);
+    // SDL's box draws its text with the X server's core fonts; a server without them (a fresh
+    // system, some XWayland set-ups) shows no box, and the game's own window says it instead.
+    const char* title = "Vrik2 is already running";
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text.c_str(), nullptr) != 0 &&
+        !gfx::ShowNoticeWindow(title, text))
+        std::fprintf(stderr, "vrik2: (no message box could be shown: %s)\n", SDL_GetError());
     SDL_Quit();
     _exit(ExitStatus::kSaveRootBusy);
 }

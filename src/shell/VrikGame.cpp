@@ -59,15 +59,20 @@ void VrikGame::Initialize()
     QuitSignal::Install();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         SDLFatal("Unable to initialize SDL");
-    if (const std::string problem = FindDisplayProblem(); !problem.empty())
+    if (const DisplayProblem problem = FindDisplayProblem(); problem.status != 0)
     {
-        std::fprintf(stderr,
-                     "vrik2: %s.\nStart it in a desktop session, or set SDL_VIDEODRIVER=offscreen "
-                     "to run it with no window.\n",
-                     problem.c_str());
+        // A display named but not reached fails as SDL's own start does; none named at all is
+        // a start outside a desktop session.
+        if (problem.status == ExitStatus::kDisplayFailed)
+            std::fprintf(stderr, "Unable to initialize SDL: %s.\n", problem.text.c_str());
+        else
+            std::fprintf(stderr,
+                         "vrik2: %s.\nStart it in a desktop session, or set "
+                         "SDL_VIDEODRIVER=offscreen to run it with no window.\n",
+                         problem.text.c_str());
         std::fflush(stderr);
         SDL_Quit();
-        _exit(ExitStatus::kNoDisplay);
+        _exit(problem.status);
     }
     g_quitRequestEvent = QuitRequest::Register();
     if (g_quitRequestEvent == static_cast<uint32_t>(-1))

@@ -6,15 +6,16 @@ namespace ExitStatus
 {
 // The game ended normally (also after a quit signal); a command did its work.
 constexpr int kSuccess = 0;
-// SDL could not start on the display it was told to use (DISPLAY, WAYLAND_DISPLAY,
-// SDL_VIDEODRIVER), or the connection to the X server was lost while the game ran.
+// SDL could not start on the display it was told to use (DISPLAY or WAYLAND_DISPLAY naming one
+// that cannot be opened, SDL_VIDEODRIVER a driver that cannot start), or the connection to the X
+// server was lost while the game ran.
 constexpr int kDisplayFailed = 1;
 // The command line cannot be acted on (an option without its value), or a command did not do all
 // its work: --replay or --previews could not read or write a level or a run, --checkservices
 // found a service answering neutrally.
 constexpr int kCommandFailed = 2;
-// No display to open a window on (a start from a console or over ssh without X forwarding),
-// also for --previews.
+// No display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set (a start from a
+// console or over ssh without X forwarding). --previews draws without one.
 constexpr int kNoDisplay = 3;
 // A service of the game failed to start; the last "Initializing Module:" line of the log names
 // it.

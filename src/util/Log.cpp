@@ -217,6 +217,12 @@ void ResetRepeatedWarnings(double seconds)
     State().warningWindowSeconds = seconds;
 }
 
+void SetRepeatedWarningWindow(double seconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().warningWindowSeconds = seconds;
+}
+
 void Printf(const char* format, ...)
 {
     char buffer[kLineSize];

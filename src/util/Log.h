@@ -24,8 +24,12 @@ constexpr int kWarningsShown = 20;
 constexpr double kWarningWindowSeconds = 60.0;
 // Logs the counts of warnings not shown so far (a reader calls it when it has finished).
 void FlushRepeatedWarnings();
-// Starts counting afresh, with windows of `seconds` (tests).
+// Starts counting afresh, with windows of `seconds` (tests; an infinite window never ends, so
+// what a test counts does not depend on how long it takes).
 void ResetRepeatedWarnings(double seconds = kWarningWindowSeconds);
+// The window of every kind from now on, what was counted kept (tests: a window that ends at once
+// without waiting for the clock).
+void SetRepeatedWarningWindow(double seconds);
 
 // Where log lines go besides stderr.
 class LogOutputHandler

@@ -2,6 +2,7 @@
 #include "world/WorldTour.h"
 
 #include "progress/GameUtil.h"
+#include "progress/LevelManager.h"
 #include "util/CommandLine.h"
 #include "util/FileSystem.h"
 #include "util/Log.h"
@@ -47,9 +48,15 @@ void WorldTour::Step(World& world)
         world.RequestPuzzleMap(nullptr);
         break;
     case 1:
+    {
+        // As a player goes: into the level's hub on the map, then into the level.
+        const FileListEntry key{m_level.GetAlias(), m_level.GetPath()};
+        if (const char* hub = world.GetProgress().GetLevelManager().FindHubOfLevel(key))
+            world.SetCurrentHub(hub);
         Printf("World tour: to the level %s\n", m_level.GetPath().c_str());
         world.RequestLevel(m_level, GameUtil::LD_Game);
         break;
+    }
     case 2:
         Printf("World tour: to the main menu\n");
         world.RequestMainMenu();

@@ -292,3 +292,80 @@ tour() {
     grep -q '^World: entered the creator$' "$log" || fail "$name: the tour reached no level"
     grep -q '^World tour: complete$' "$log" || fail "$name: the tour did not complete"
 }
+
+# How many rows of a PPM picture hold text: rows with pixels far (in any channel) from the
+# picture's most common colour, its background. Prints "<rows with ink> <width> <height>".
+ink_rows() {
+    python3 - "$1" <<'PY'
+import collections, sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+width, height = int(parts[1]), int(parts[2])
+pixels = parts[4][: width * height * 3]
+background = collections.Counter(pixels[i : i + 3] for i in range(0, len(pixels), 3)).most_common(1)[0][0]
+rows = 0
+for y in range(height):
+    row = pixels[y * width * 3 : (y + 1) * width * 3]
+    ink = sum(1 for i in range(0, len(row), 3)
+              if max(abs(row[i + c] - background[c]) for c in range(3)) > 96)
+    rows += ink > 0
+print(rows, width, height)
+PY
+}
+
+# The files of the save folder $root with their sizes and times, to see that nothing was written;
+# of the logs only the names, as the running copy logs what it does (the pointer passing by).
+save_folder_files() {
+    find "$root" -type f ! -path "$root/log/*" -printf '%P %s %T@\n' | sort
+    find "$root/log" -type f -printf '%P\n' 2>/dev/null | sort
+}
+
+# A second start beside the copy running on the save folder $root (its process $apid) is refused
+# as a player sees it: a window titled "Vrik2 is already running" shows the message with its
+# text drawn (its picture saved as $work/<name>.ppm), the terminal says the same naming the
+# folder, the answer closes the window, and the start ends with status 5 having started no
+# module and written nothing into the save folder; the running copy plays on.
+#   refused_second_start <name> key    answers with Return
+#   refused_second_start <name> ok     clicks the game's own window's OK button (its lower right)
+refused_second_start() {
+    local name="$1" answer="$2" before after box="" bpid bstatus
+    before=$(save_folder_files)
+    "$exe" > "$work/stdout_$name.log" 2> "$work/stderr_$name.log" &
+    bpid=$!
+    for _ in $(seq 1 150); do
+        # The window's title is where xwininfo reads it; xdotool's search misses SDL's box.
+        box=$(xwininfo -root -tree 2>/dev/null |
+            sed -n 's/^ *\(0x[0-9a-f]*\) "Vrik2 is already running".*/\1/p' | head -n 1)
+        [ -n "$box" ] && break
+        kill -0 "$bpid" 2>/dev/null || break
+        sleep 0.2
+    done
+    [ -n "$box" ] || fail "$name: the second start showed no message: $(cat "$work/stderr_$name.log")"
+    sleep 0.5
+    "$probe" "$box" dump "$work/$name.ppm" || fail "$name: no screenshot of the message"
+    # Several lines of text: the message is three lines or more wherever it is drawn.
+    read -r rows width height <<< "$(ink_rows "$work/$name.ppm")"
+    [ "$width" -ge 300 ] && [ "$height" -ge 100 ] && [ "$rows" -ge 30 ] ||
+        fail "$name: the message window shows no text ($rows rows of ink in $width x $height)"
+    grep -q "Another copy of Vrik2 is already running (process $apid) with the save folder" \
+        "$work/stderr_$name.log" || fail "$name: the terminal was not told: $(cat "$work/stderr_$name.log")"
+    grep -qF "$root/" "$work/stderr_$name.log" || fail "$name: the message does not name the save folder"
+    case "$answer" in
+        key) xdotool key --window "$box" Return ;;
+        ok) xdotool mousemove --window "$box" $((width - 60)) $((height - 40)) click 1 ;;
+    esac
+    for _ in $(seq 1 100); do
+        kill -0 "$bpid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$bpid" 2>/dev/null && { kill -9 "$bpid"; fail "$name: the refused start did not end"; }
+    wait "$bpid"
+    bstatus=$?
+    [ "$bstatus" -eq 5 ] || fail "$name: the refused start ended with status $bstatus, not 5"
+    after=$(save_folder_files)
+    [ "$after" = "$before" ] ||
+        fail "$name: the refused start wrote into the save folder: $(diff <(echo "$before") <(echo "$after"))"
+    grep -q "Initializing Module" "$work/stderr_$name.log" && fail "$name: the refused start started its modules"
+    kill -0 "$apid" 2>/dev/null || fail "$name: the running copy ended"
+    echo "ok: $name: the second start was refused with a message on screen"
+}

@@ -20,8 +20,6 @@ profile_of() { find "$1" -name profile.prf | head -n 1; }
 # The profile is a checked container of compiled Lua, so its strings are read: after the first
 # level's win, Next made the second the last one played.
 records_win() { strings "$1" | grep -q -x 'forest_02.vrk'; }
-# The save folder's files with their sizes and times, to see that nothing was written.
-listing() { find "$root" -type f -printf '%P %s %T@\n' | sort; }
 
 # ---- A copy elsewhere wins the first level (as play_through.sh plays it) ----
 export XDG_DATA_HOME="$work/elsewhere"
@@ -62,38 +60,9 @@ alog=$log
 wait_for "A's main menu" 60 700 20 20 'b > r + 40 && b > g + 20'
 [ -f "$root/vrik2.lock" ] || fail "A holds no lock file"
 [ "$(head -n 1 "$root/vrik2.lock")" = "$apid" ] || fail "the lock file does not name A"
-before=$(listing)
 
 # ---- A second start on the same save folder is refused ----
-"$exe" > "$work/stdoutB.log" 2> "$work/stderrB.log" &
-bpid=$!
-box=""
-for _ in $(seq 1 150); do
-    # SDL's message box carries its title where xwininfo reads it, xdotool's search does not.
-    box=$(xwininfo -root -tree 2>/dev/null |
-        sed -n 's/^ *\(0x[0-9a-f]*\) "Vrik2 is already running".*/\1/p' | head -n 1)
-    [ -n "$box" ] && break
-    kill -0 "$bpid" 2>/dev/null || break
-    sleep 0.2
-done
-[ -n "$box" ] || fail "the second start showed no message box"
-sleep 0.5
-"$probe" "$box" dump "$work/second_start.ppm" || fail "no screenshot of the message box"
-grep -q "Another copy of Vrik2 is already running (process $apid) with the save folder" \
-    "$work/stderrB.log" || fail "the terminal was not told: $(cat "$work/stderrB.log")"
-grep -qF "$root/" "$work/stderrB.log" || fail "the message does not name the save folder"
-xdotool key --window "$box" Return
-for _ in $(seq 1 100); do
-    kill -0 "$bpid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$bpid" 2>/dev/null && { kill -9 "$bpid"; fail "the refused start did not end"; }
-wait "$bpid"
-bstatus=$?
-[ "$bstatus" -eq 5 ] || fail "the refused start ended with status $bstatus, not 5"
-[ "$(listing)" = "$before" ] || fail "the refused start wrote into the save folder"
-grep -q "Initializing Module" "$work/stderrB.log" && fail "the refused start started its modules"
-kill -0 "$apid" 2>/dev/null || fail "A ended"
+refused_second_start second_start key
 
 # ---- Newer progress reaches the save folder behind A's back ----
 mine=$(profile_of "$root")

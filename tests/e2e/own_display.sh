@@ -2,6 +2,7 @@
 # Runs a command on an X server of its own, a new Xvfb, so tests that drive a window can run
 # side by side without seeing each other's windows, pointer or keyboard focus.
 # Usage: own_display.sh <command...>
+#   VRIK_XVFB_ARGS  more arguments for the server (a font path: -fp built-ins)
 set -u
 # start_server: starts Xvfb and sets `server` and `number`; fails when the server does not come
 # up or does not take connections.
@@ -10,7 +11,9 @@ start_server() {
     number_file=$(mktemp)
     # -noreset: by default the server resets when its last client leaves, and a connection made
     # during that reset is refused, so the probe below leaving would race the test's first one.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$number_file" 2> /dev/null &
+    # shellcheck disable=SC2086 # the extra arguments are words
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset ${VRIK_XVFB_ARGS:-} \
+        3> "$number_file" 2> /dev/null &
     server=$!
     for _ in $(seq 1 200); do
         [ -s "$number_file" ] && break

@@ -98,8 +98,9 @@ shot bob_playing
 click 930 40
 shot bob_running
 stop_game
-# Nothing went wrong on the way (a new player has no profile yet; the empty level loses Vrik).
-unexpected=$(grep 'Warning' "$log" | grep -v 'Failed to load profile' || true)
+# Nothing went wrong on the way (a new player's missing profile is no warning; the empty level
+# loses Vrik).
+unexpected=$(grep 'Warning' "$log" || true)
 [ -z "$unexpected" ] || fail "warnings in the second player's log: $unexpected"
 
 # ---- Dave: the shared folder filled by others with hostile files ----

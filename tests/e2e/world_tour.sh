@@ -2,7 +2,8 @@
 # Starts the game with the option -worldtour, which leaves each state through the World's
 # requests after a second: main menu, puzzle map, a game level (behind the loading screen) and
 # the main menu again, then quits. Checks the exit status, the order of the log lines and that
-# the level really opened: its script ran and nothing was refused. A tour to a level named by
+# the level really opened: its script ran, nothing was refused and nothing warned (a new player
+# has no profile yet; the tour enters the level's hub first). A tour to a level named by
 # its file name opens it; one to a path is refused, neither logged as entered nor kept as the
 # profile's last played level.
 set -u
@@ -12,6 +13,8 @@ work="$2"
 rm -rf "$work"
 mkdir -p "$work/xdg"
 export XDG_DATA_HOME="$work/xdg"
+# Sound goes nowhere, as in every test, rather than warning of no audio device.
+export ALSOFT_DRIVERS=null
 log="$work/stderr.log"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -66,6 +69,15 @@ if grep -qi 'refused' "$log"; then
     grep -i 'refused' "$log" >&2
     exit 1
 fi
+# A new player's first start warns of nothing: having no profile yet is a note, and the tour goes
+# into the level's hub before the level, as a player does.
+if grep -q '^Warning' "$log"; then
+    echo "FAIL: the first tour logged warnings" >&2
+    grep '^Warning' "$log" >&2
+    exit 1
+fi
+grep -q '^No profile profile.prf yet: a new game begins$' "$log" ||
+    { echo "FAIL: the first start did not say it begins a new game" >&2; exit 1; }
 if ! grep -qE '^Level script: .*forest_01\.lua$' "$log"; then
     echo "FAIL: the tour's level did not open (its script never ran)" >&2
     exit 1

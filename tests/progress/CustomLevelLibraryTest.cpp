@@ -9,6 +9,7 @@
 #include "util/InputLimits.h"
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -45,6 +46,12 @@ protected:
     {
         return Filepath::ListFilesInFolder(folder, ".vrk");
     }
+    // What most of these tests check is what the files hold, not how fast they are read: their
+    // listings spend as much processor time as the files take, so the answer is the same on any
+    // machine. (With the listing's two seconds, a sanitizer build on a busy machine left the last
+    // files of TheIndexAlwaysReadsBackAndKeepsABackup unread.) A file that would run for ever is
+    // still stopped by the data reader's instruction cap.
+    static void WithoutTimeBudget(CustomLevelLibrary& library) { library.SetListingBudget({0, 0}); }
 
     std::string dir;
     Filepath::Path folder;
@@ -291,6 +298,7 @@ TEST_F(CustomLevelLibraryTest, HostileFolderRunsNothing)
     TestSupport::LogCapture log;
     CustomLevelLibrary library;
     ASSERT_TRUE(library.Load(folder));
+    WithoutTimeBudget(library);
     std::vector<FileListEntry> files = Listing();
     library.ImportFolder(files);
 
@@ -329,6 +337,7 @@ TEST_F(CustomLevelLibraryTest, TheIndexAlwaysReadsBackAndKeepsABackup)
     {
         CustomLevelLibrary library;
         ASSERT_TRUE(library.Load(folder));
+        WithoutTimeBudget(library);
         std::vector<FileListEntry> files = Listing();
         library.ImportFolder(files);
         EXPECT_EQ(files.size(), 6u);
@@ -445,6 +454,7 @@ TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)
     TestSupport::LogCapture log;
     CustomLevelLibrary library;
     ASSERT_TRUE(library.Load(folder));
+    WithoutTimeBudget(library);
     for (int visit = 0; visit < 3; ++visit)
     {
         std::vector<FileListEntry> files = Listing();
@@ -469,5 +479,37 @@ TEST_F(CustomLevelLibraryTest, RefusedFilesAreRememberedWithTheirReason)
     ASSERT_NE(library.FindEntry("slow"), nullptr);
     EXPECT_EQ(library.FindEntry("slow")->name, L"Mended");
     EXPECT_EQ(library.GetRefusals().size(), 1u);
+}
+
+// A listing stops where its budget is spent: the files left are listed as not read yet, and the
+// next listing reads on from them. (A budget of a nanosecond is spent by the first file on any
+// machine.)
+TEST_F(CustomLevelLibraryTest, AListingStopsAtItsBudgetAndTheNextReadsOn)
+{
+    for (const wchar_t* name : {L"One", L"Two", L"Three"})
+    {
+        std::string file(name, name + wcslen(name));
+        WriteFileBytes(FilePath(file + ".vrk"), MakeLevelFile(name, {}, false));
+    }
+    TestSupport::LogCapture log;
+    CustomLevelLibrary library;
+    ASSERT_TRUE(library.Load(folder));
+    library.SetListingBudget({1e-9, 0});
+    for (size_t listed = 1; listed <= 3; ++listed)
+    {
+        SCOPED_TRACE(listed);
+        std::vector<FileListEntry> files = Listing();
+        library.ImportFolder(files);
+        EXPECT_EQ(files.size(), listed);
+        EXPECT_EQ(library.GetEntryCount(), listed);
+        const std::vector<CustomLevelLibrary::Refusal> refused = library.GetRefusals();
+        ASSERT_EQ(refused.size(), 3 - listed);
+        for (const CustomLevelLibrary::Refusal& refusal : refused)
+        {
+            EXPECT_TRUE(refusal.unread) << refusal.filename;
+            EXPECT_EQ(refusal.reason, "reading the list took too long") << refusal.filename;
+        }
+    }
+    EXPECT_EQ(log.Count("Failed to import custom level"), 0);
 }
 } // namespace

@@ -488,8 +488,9 @@ TEST_F(LevelManagerTest, ShippedDataReads)
     Filepath::AddAlias("DATA", TestSupport::SourcePath("data/loose/data/").c_str());
     TestSupport::LogCapture log;
     LevelManager& lm = Make();
-    EXPECT_EQ(log.Count("Warning"), 1) << "only the missing profile"; // no profile yet
-    EXPECT_TRUE(log.Contains("Failed to load profile"));
+    // No profile yet: a note, not a warning.
+    EXPECT_EQ(log.Count("Warning"), 0);
+    EXPECT_TRUE(log.Contains("No profile profile.prf yet"));
     int story = 0;
     for (const std::string& name : lm.GetHubOrder())
     {

@@ -551,6 +551,39 @@ std::string ProfileSystemPath(const GameTest::TestPlayer& player)
     return path.IsCloud() ? player.root + "store/cloud/" + path.GetPath() : path.ToSystemPath();
 }
 
+// A new player has no profile yet: the log says so in a plain line, with no warning. A profile
+// that is there but gives none (a broken file, a link to nowhere) is warned.
+TEST_F(ProfileTest, NoProfileYetIsANoteAndABrokenOneAWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& system)> make;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"none yet", [](const std::string&) {}, false},
+        {"broken", [](const std::string& system) { std::ofstream(system) << "Profile = {"; }, true},
+        {"dangling link",
+         [this](const std::string& system)
+         { std::filesystem::create_symlink(root + "nowhere.prf", system); },
+         true},
+    };
+    const std::string system = ProfileSystemPath(*player);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(system);
+        std::filesystem::create_directories(std::filesystem::path(system).parent_path());
+        c.make(system);
+        TestSupport::LogCapture log;
+        Make();
+        EXPECT_EQ(log.Count("Warning") > 0, c.warned);
+        EXPECT_EQ(log.Contains("Failed to load profile: profile.prf!"), c.warned);
+        EXPECT_EQ(log.Contains("No profile profile.prf yet: a new game begins"), !c.warned);
+    }
+}
+
 // Levels that each hold far more records than a level may: the reader keeps each level and
 // the whole profile under their caps, and what is saved reads back. (A profile whose levels
 // share one table of records is refused; see DescribedProfileTest.)

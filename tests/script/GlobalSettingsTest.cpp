@@ -121,6 +121,32 @@ TEST_F(GlobalSettingsTest, SaveAndLoadRoundTrip)
     EXPECT_TRUE(loaded.leveleditor_help_shown);
 }
 
+// The README shows the file's form with an example a player may copy: it reads as it says, and
+// what it leaves out keeps its default.
+TEST_F(GlobalSettingsTest, TheReadmesExampleReadsAsItSays)
+{
+    std::istringstream readme(TestSupport::ReadFileBytes(TestSupport::SourcePath("README.md")));
+    std::string example, line;
+    while (std::getline(readme, line) && line != "    GlobalSettings =")
+        continue;
+    ASSERT_TRUE(readme) << "the README shows no settings.ini";
+    example = line + "\n";
+    while (std::getline(readme, line) && line.rfind("    ", 0) == 0)
+        example += line + "\n";
+    WriteFile(example);
+    TestSupport::LogCapture log;
+    GlobalSettings settings(0, 0, path);
+    EXPECT_EQ(log.Count("Warning"), 0);
+    EXPECT_EQ(settings.screen_width, 1280);
+    EXPECT_EQ(settings.screen_height, 960);
+    EXPECT_TRUE(settings.windowed);
+    EXPECT_FALSE(settings.music);
+    EXPECT_TRUE(settings.sound);
+    EXPECT_FALSE(settings.metrics);
+    EXPECT_EQ(settings.workshop_folder, "shared");
+    EXPECT_EQ(settings.screen_x, GlobalSettings::kUnsetPosition);
+}
+
 TEST_F(GlobalSettingsTest, FailedSaveLeavesTheOldFile)
 {
     if (geteuid() == 0)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,11 @@ class ProcessStateGuard : public testing::EmptyTestEventListener
 {
 public:
     void OnTestSuiteStart(const testing::TestSuite&) override { m_suite = ProcessState::Take(); }
-    // Each test counts its warnings afresh: what an earlier test logged hides none of its own.
+    // Each test counts its warnings afresh: what an earlier test logged hides none of its own;
+    // and in a window that does not end, so its counts do not depend on how long it takes.
     void OnTestStart(const testing::TestInfo&) override
     {
-        ResetRepeatedWarnings();
+        ResetRepeatedWarnings(std::numeric_limits<double>::infinity());
         m_test = ProcessState::Take();
     }
     // Runs before the result printer reports the test, so the failure counts for it.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,10 +34,11 @@ inline constexpr const char* kSlowDataChunk =
 class LogCapture : public LogOutputHandler
 {
 public:
-    // Warnings are counted afresh from here, so the capture sees each kind's first lines.
+    // Warnings are counted afresh from here, so the capture sees each kind's first lines, in a
+    // window that does not end however long the test takes.
     LogCapture()
     {
-        ResetRepeatedWarnings();
+        ResetRepeatedWarnings(std::numeric_limits<double>::infinity());
         RegisterOutputHandler(this);
     }
     ~LogCapture() override { UnregisterOutputHandler(this); }

@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 #include "util/CommandLine.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -165,14 +164,14 @@ TEST_F(LogTest, KindsBeyondTheBoundShareOneCount)
 }
 
 // A kind that comes back after its window logs again, after one line with what the window hid.
+// The window ends when the test says, not when a clock says: a burst of warnings on a busy
+// machine may take longer than any short window.
 TEST_F(LogTest, AKindThatComesBackAfterItsWindowIsShownAgain)
 {
-    ResetRepeatedWarnings(0.05);
     Capture capture;
-    ResetRepeatedWarnings(0.05);
     for (int i = 0; i < kWarningsShown + 3; ++i)
         Warning("Sound %d skipped", i);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SetRepeatedWarningWindow(0);
     Warning("Sound %d skipped", 99);
     ResetRepeatedWarnings();
     ASSERT_EQ(capture.lines.size(), static_cast<size_t>(kWarningsShown) + 2);
