@@ -113,7 +113,8 @@ bool LevelFiles::LoadLevel(const Filepath::Path& level, int directory)
     m_folderKind = directory;
     m_refusal = "it could not be read";
     std::string text;
-    const bool read = Filepath::IsContainedName(level.GetPath()) && ReadLevelFileText(file, &text);
+    const bool read =
+        Filepath::IsContainedName(level.GetPath()) && ReadLevelFileText(file, &text, &m_refusal);
     // A file that does not read leaves nothing of the level in play before it (a reload) behind
     // its refusal, as a refused level leaves nothing of itself.
     if (!read)
@@ -139,7 +140,7 @@ bool LevelFiles::ReadLevel(const std::string& text, const Filepath::Path* file)
     m_refusal = "it could not be read";
     const std::string name = file ? file->ToString() : std::string("level");
     LevelDescription level;
-    if (!ParseLevelDescription(text, name, &level))
+    if (!ParseLevelDescription(text, name, &level, &m_refusal))
         return false;
     Sink sink(*this, file);
     if (!BuildLevel(level, sink))

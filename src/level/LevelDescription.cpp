@@ -4,8 +4,10 @@
 #include "graphicsengine/Thumbnail.h"
 #include "level/LevelFileHead.h"
 #include "level/LevelLimits.h"
+#include "script/DataMode.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
+#include "util/BoundedRead.h"
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
 #include "util/Log.h"
@@ -103,19 +105,42 @@ std::string_view LevelTextOf(const std::vector<uint8_t>& bytes)
                             bytes.size() - layout.textOffset);
 }
 
-bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
+namespace
+{
+// Why a level file that exists or not gave no bytes.
+std::string WhyUnread(const Filepath::Path& file)
+{
+    if (!file.IsCloud())
+    {
+        Util::FileStamp stamp;
+        const Util::ReadRefusal refusal = Util::StampDiskFile(file.ToSystemPath(), &stamp);
+        if (refusal != Util::ReadRefusal::None)
+            return Util::DescribeRefusal(refusal);
+        if (stamp.size > kMaxLevelFileSize)
+            return "it is too large";
+        return "it cannot be read";
+    }
+    uint64_t size = 0;
+    if (!Util::FileSizeOf(file, &size))
+        return "it is missing";
+    return size > kMaxLevelFileSize ? "it is too large" : "it cannot be read";
+}
+
+void SetReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+} // namespace
+
+bool LevelTextFromBytes(const std::vector<uint8_t>& bytes, std::string* text, std::string* reason)
 {
     text->clear();
-    std::vector<uint8_t> bytes;
-    // A cloud file has no system path of its own; its aliased name is what names it.
-    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
-    if (!ReadLevelFileBytes(file, bytes))
+    if (bytes.empty())
     {
-        Warning("Could not load level %s.", where.c_str());
+        SetReason(reason, "it is empty");
         return false;
     }
-    if (bytes.empty())
-        return false;
     if (IsZipImage(bytes))
     {
         ZipArchive zip(bytes.data(), bytes.size());
@@ -127,7 +152,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
             text->assign(entry.begin(), entry.end());
             return true;
         }
-        Warning("Could not load level %s.", where.c_str());
+        SetReason(reason, "its zip package holds no level text");
         return false;
     }
     LevelFileLayout layout = ReadLevelFileLayout(bytes.data(), bytes.size());
@@ -137,7 +162,7 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
         layout.textOffset = 0;
     if (layout.textOffset >= bytes.size())
     {
-        Warning("Could not load level %s.", where.c_str());
+        SetReason(reason, "it holds a picture and no level text");
         return false;
     }
     text->assign(reinterpret_cast<const char*>(bytes.data()) + layout.textOffset,
@@ -145,13 +170,41 @@ bool ReadLevelFileText(const Filepath::Path& file, std::string* text)
     return true;
 }
 
-bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table)
+bool ReadLevelFileText(const Filepath::Path& file, std::string* text, std::string* reason)
 {
-    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str()))
+    text->clear();
+    std::vector<uint8_t> bytes;
+    // A cloud file has no system path of its own; its aliased name is what names it.
+    const std::string where = file.IsCloud() ? file.ToString() : file.ToSystemPath();
+    if (!ReadLevelFileBytes(file, bytes))
+    {
+        SetReason(reason, WhyUnread(file));
+        Warning("Could not load level %s.", where.c_str());
         return false;
+    }
+    std::string why;
+    if (!LevelTextFromBytes(bytes, text, &why))
+    {
+        SetReason(reason, why);
+        if (!bytes.empty())
+            Warning("Could not load level %s. It is refused: %s.", where.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table,
+                    std::string* reason, const Script::DataLimits& limits)
+{
+    if (!table.LoadDataBuffer(text.data(), text.size(), name.c_str(), limits))
+    {
+        SetReason(reason, Script::ShortErrorText(table.GetLastError(), name));
+        return false;
+    }
     if (!table.PushTable("Level"))
     {
         Warning("Cannot load level %s. It defines no Level table!", name.c_str());
+        SetReason(reason, "it defines no Level table");
         return false;
     }
     uint32_t version = 0;
@@ -160,6 +213,10 @@ bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& 
     if (!hasVersion || version != kLevelFileVersion)
     {
         Warning("Cannot load level %s. Wrong version!", name.c_str());
+        SetReason(reason, hasVersion
+                              ? "it is of version " + std::to_string(version) +
+                                    " (the game reads " + std::to_string(kLevelFileVersion) + ")"
+                              : "it gives no version");
         return false;
     }
     return true;
@@ -205,10 +262,42 @@ bool DescribeLevel(std::unique_ptr<LuaTable> data, LevelDescription* level)
 }
 
 bool ParseLevelDescription(const std::string& text, const std::string& name,
-                           LevelDescription* level)
+                           LevelDescription* level, std::string* reason)
 {
     auto data = std::make_unique<LuaTable>();
-    if (!ParseLevelText(text, name, *data))
+    if (!ParseLevelText(text, name, *data, reason))
         return false;
     return DescribeLevel(std::move(data), level);
+}
+
+std::string WhyLevelIsRefused(const LevelDescription& level)
+{
+    if (!level.refusal.empty())
+        return level.refusal;
+    if (!level.hasProperties)
+        return "it has no Properties table";
+    if (!level.hasObjects)
+        return "it has no Objects table";
+    return std::string();
+}
+
+bool CheckLevelFileBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                         const Script::DataLimits& limits, std::string* reason)
+{
+    std::string text, why;
+    auto data = std::make_unique<LuaTable>();
+    LevelDescription level;
+    if (!LevelTextFromBytes(bytes, &text, &why) || !ParseLevelText(text, name, *data, &why, limits))
+    {
+        SetReason(reason, why);
+        return false;
+    }
+    if (!DescribeLevel(std::move(data), &level))
+    {
+        SetReason(reason, "it defines no Level table");
+        return false;
+    }
+    why = WhyLevelIsRefused(level);
+    SetReason(reason, why);
+    return why.empty();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "math/Vector2F.h"
+#include "script/DataMode.h"
 #include "util/Filepath.h"
 
 #include <cstddef>
@@ -85,16 +86,25 @@ struct LevelDescription
 // The level's Lua text inside a level file's bytes (after the preview head, if any).
 std::string_view LevelTextOf(const std::vector<uint8_t>& bytes);
 
-// Reads the bytes of a level file (aliased path, disk or cloud) and gives its Lua text: the
-// first entry of a zip package (at most kMaxZippedLevelSize bytes), else what follows a valid
-// preview head, else the whole file. False, with "Could not load level %s." unless the file is
-// empty, when there is no text.
-[[nodiscard]] bool ReadLevelFileText(const Filepath::Path& file, std::string* text);
+// The Lua text of a level file's bytes: the first entry of a zip package (at most
+// kMaxZippedLevelSize bytes), else what follows a valid preview head, else the whole file.
+// False, with why in `reason` when given ("it is empty"), when there is none.
+[[nodiscard]] bool LevelTextFromBytes(const std::vector<uint8_t>& bytes, std::string* text,
+                                      std::string* reason = nullptr);
+// Reads the bytes of a level file (aliased path, disk or cloud) and gives its Lua text, as
+// LevelTextFromBytes. False, with "Could not load level %s." unless the file is empty, when
+// there is no text; why in `reason` when given ("it is missing", "it is too large", ...).
+[[nodiscard]] bool ReadLevelFileText(const Filepath::Path& file, std::string* text,
+                                     std::string* reason = nullptr);
 
 // Parses level text in the data mode into `table` (a new state) and checks it: a table
-// "Level" with "Version" 1000. `name` names the level in messages. False with a warning.
-[[nodiscard]] bool ParseLevelText(const std::string& text, const std::string& name,
-                                  LuaTable& table);
+// "Level" with "Version" 1000. `name` names the level in messages. False with a warning, and
+// why in `reason` when given, for a person: "line 80: unexpected symbol near 'x'", "line 3:
+// instruction limit exceeded", "it defines no Level table" (Script::ShortErrorText: no chunk
+// name, no path).
+[[nodiscard]] bool ParseLevelText(const std::string& text, const std::string& name, LuaTable& table,
+                                  std::string* reason = nullptr,
+                                  const Script::DataLimits& limits = Script::DataLimits());
 
 // Describes the parsed level in `data` (its table "Level"; the version is not checked here).
 // False when there is no "Level" table. A level over the caps is described by its name,
@@ -103,4 +113,15 @@ bool DescribeLevel(std::unique_ptr<LuaTable> data, LevelDescription* level);
 
 // ParseLevelText, then DescribeLevel: the one way a level to be played or edited is read.
 [[nodiscard]] bool ParseLevelDescription(const std::string& text, const std::string& name,
-                                         LevelDescription* level);
+                                         LevelDescription* level, std::string* reason = nullptr);
+
+// Why a described level is not built (BuildLevel refuses it): over a cap, no "Properties" or
+// no "Objects" table; empty when it is built.
+std::string WhyLevelIsRefused(const LevelDescription& level);
+// Whether a level file's bytes open as opening reads them (the text, the data mode under
+// `limits`, the version, the caps, the tables a level is built from), and why not in `reason`.
+// What this does not try is what only a running level can: making the objects and heroes from
+// their blueprints, and the level's script.
+[[nodiscard]] bool CheckLevelFileBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                       const Script::DataLimits& limits,
+                                       std::string* reason = nullptr);

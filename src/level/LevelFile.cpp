@@ -57,14 +57,12 @@ bool BuildLevel(LevelDescription& level, LevelSink& sink)
 {
     if (!level.data)
         return false;
-    if (!level.refusal.empty())
+    if (const std::string why = WhyLevelIsRefused(level); !why.empty())
     {
-        Warning("Level refused: %s", level.refusal.c_str());
-        sink.OnRefused(level.refusal);
+        Warning("Level refused: %s", why.c_str());
+        sink.OnRefused(why);
         return false;
     }
-    if (!level.hasProperties)
-        return false;
     if (level.oldMusicFormat)
         Warning("Old level format using BuildMusic table. Will load only first song.");
     LuaTable& table = *level.data;
@@ -74,7 +72,7 @@ bool BuildLevel(LevelDescription& level, LevelSink& sink)
     gfx::TickLoadingScreen();
 
     sink.LoadHeroes(table);
-    if (!level.hasObjects || !table.PushTable("Objects"))
+    if (!table.PushTable("Objects"))
     {
         table.PopTable();
         return false;

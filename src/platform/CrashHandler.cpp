@@ -3,17 +3,17 @@
 
 #include "util/Revision.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
 
 namespace
 {
 char g_line[256];
-char g_logPath[1024];
+std::atomic<int> g_logFd{-1};
 // The handler runs here, so a stack overflow, which leaves no room on the thread's own stack,
 // still gets its line written. Static: nothing is allocated once a signal arrives.
 alignas(16) char g_signalStack[64 * 1024];
@@ -29,17 +29,10 @@ void WriteLine(std::initializer_list<const char*> texts)
 {
     for (const char* text : texts)
         WriteText(2, text);
-    if (g_logPath[0])
-    {
-        // Non-blocking: a pipe put in place of the log must not hold the dying process.
-        int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0)
-        {
-            for (const char* text : texts)
-                WriteText(fd, text);
-            ::close(fd);
-        }
-    }
+    const int fd = g_logFd.load();
+    if (fd >= 0)
+        for (const char* text : texts)
+            WriteText(fd, text);
 }
 
 void OnFatalSignal(int sig)
@@ -56,25 +49,12 @@ void OnFatalSignal(int sig)
     ::raise(sig);
 }
 
-void CopyLogPath(const char* logPath)
-{
-    // Written before the handler is needed; a signal arriving mid-copy finds a NUL first.
-    g_logPath[0] = 0;
-    if (!logPath || !logPath[0])
-        return;
-    const size_t length = std::strlen(logPath);
-    if (length >= sizeof g_logPath)
-        return;
-    std::memcpy(g_logPath + 1, logPath + 1, length);
-    g_logPath[0] = logPath[0];
-}
 } // namespace
 
-void InstallCrashHandler(const char* logPath)
+void InstallCrashHandler()
 {
     std::snprintf(g_line, sizeof g_line, "Error:Crash: %s_%s died of ", GetRevisionString(),
                   GetConfigurationName());
-    CopyLogPath(logPath);
 
     stack_t stack{};
     stack.ss_sp = g_signalStack;
@@ -92,9 +72,11 @@ void InstallCrashHandler(const char* logPath)
         sigaction(sig, &action, nullptr);
 }
 
-void SetCrashLogPath(const char* logPath)
+void SetCrashLogFile(int fd)
 {
-    CopyLogPath(logPath);
+    const int old = g_logFd.exchange(fd);
+    if (old >= 0)
+        ::close(old);
 }
 
 void WriteSignalLine(const char* text)

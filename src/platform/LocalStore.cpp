@@ -6,15 +6,20 @@
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/BoundedRead.h"
+#include "util/Filepath.h"
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -161,8 +166,10 @@ public:
             return false;
         }
         const fs::path path = m_cloud / name;
+        // In the save root the writer makes the folders on the way, inside it.
         std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
+        if (!Util::IsInSaveRoot(path.string()))
+            fs::create_directories(path.parent_path(), ec);
         return Util::WriteFileAtomically(path.string(), data, size);
     }
     bool FileRead(const std::string& name, std::vector<uint8_t>& data,
@@ -189,8 +196,12 @@ public:
     }
     bool FileDelete(const std::string& name) override
     {
-        std::error_code ec;
-        return IsSafeCloudName(name) && fs::remove(m_cloud / name, ec);
+        // Inside the cloud's folder: a link is removed, never what it points to.
+        std::string leaf;
+        Util::FileDescriptor folder(
+            IsSafeCloudName(name) ? Util::OpenParentFolder((m_cloud / name).string(), false, &leaf)
+                                  : -1);
+        return folder.IsOpen() && Util::RemoveFileAt(folder.Get(), leaf);
     }
     int64_t GetFileSize(const std::string& name) const override
     {
@@ -204,17 +215,81 @@ public:
     {
         return IsSafeCloudName(name) ? (m_cloud / name).parent_path().string() : std::string();
     }
+    // Every file of the cloud folder, within one listing's budget for the whole walk: only
+    // WIPECLOUD's deletion asks for all of them.
     std::vector<std::string> ListFiles() const override
     {
         std::vector<std::string> names;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m_cloud, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        const Util::ListingBudget budget;
+        std::vector<std::string> folders{""};
+        size_t entries = 0;
+        std::string stopped;
+        while (!folders.empty() && stopped.empty())
         {
-            if (it->is_regular_file(ec) &&
-                !Util::IsTemporaryFileName(it->path().filename().string()))
-                names.push_back(fs::relative(it->path(), m_cloud, ec).generic_string());
+            const std::string folder = folders.back();
+            folders.pop_back();
+            Util::FileDescriptor dir(Util::OpenDiskFolder(
+                folder.empty() ? m_cloud.string() : (m_cloud / folder).string(), false));
+            if (!dir.IsOpen())
+                continue;
+            Util::ListingBudget left = budget;
+            left.maxEntries = budget.maxEntries - std::min(entries, budget.maxEntries);
+            left.maxKept = left.maxEntries;
+            const Util::FolderListing listing = Util::ListFolderAt(dir.Get(), left);
+            entries += listing.names.size();
+            stopped = listing.stopped;
+            for (const std::string& name : listing.names)
+            {
+                const std::string path = folder.empty() ? name : folder + "/" + name;
+                struct stat st;
+                if (::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                if (S_ISDIR(st.st_mode))
+                    folders.push_back(path);
+                else if (S_ISREG(st.st_mode) && !Util::IsTemporaryFileName(name))
+                    names.push_back(path);
+            }
         }
+        if (!stopped.empty())
+            Warning("Store: the listing of the cloud folder stopped (%s)", stopped.c_str());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> ListFolder(const std::string& folder,
+                                        const std::string& extension) const override
+    {
+        std::string inside = folder;
+        while (!inside.empty() && inside.back() == '/')
+            inside.pop_back();
+        if (!inside.empty() && !IsSafeCloudName(inside))
+            return {};
+        Util::ReadRefusal refusal = Util::ReadRefusal::None;
+        Util::FileDescriptor dir(Util::OpenDiskFolder(
+            inside.empty() ? m_cloud.string() : (m_cloud / inside).string(), false, &refusal));
+        if (!dir.IsOpen())
+        {
+            if (refusal != Util::ReadRefusal::Missing)
+                Warning("Store: not listing cloud folder %s: %s", folder.c_str(),
+                        Util::DescribeRefusal(refusal));
+            return {};
+        }
+        auto keep = [](const char* name, unsigned char type, void* context)
+        {
+            return type != DT_DIR &&
+                   Filepath::GetExtension(name) == *static_cast<const std::string*>(context) &&
+                   !Util::IsTemporaryFileName(name);
+        };
+        std::string wanted = extension;
+        const Util::FolderListing listing =
+            Util::ListFolderAt(dir.Get(), Util::ListingBudget(), keep, &wanted);
+        if (!listing.complete)
+            Warning("Store: the listing of cloud folder %s stopped (%s); the files after are not "
+                    "listed",
+                    folder.c_str(), listing.stopped.c_str());
+        std::vector<std::string> names;
+        for (const std::string& name : listing.names)
+            if (IsSafeCloudName(name))
+                names.push_back(inside.empty() ? name : inside + "/" + name);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -350,14 +425,15 @@ private:
     void RefuseStats(const std::string& reason)
     {
         Warning("Store: statistics file stats.lua refused: %s", reason.c_str());
-        const fs::path from = m_folder / "stats.lua";
+        // Inside the store's folder (in the save root, reached without a link out of it), and
+        // never over a file already there.
+        Util::FileDescriptor folder(Util::OpenDiskFolder(m_folder.string(), false));
         std::string kept;
-        for (int i = 0; i < 10 && kept.empty(); ++i)
+        for (int i = 0; i < 10 && kept.empty() && folder.IsOpen(); ++i)
         {
-            const fs::path to = m_folder / ("stats.lua.refused" + (i ? std::to_string(i) : ""));
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(to, ec)) && ::rename(from.c_str(), to.c_str()) == 0)
-                kept = to.filename().string();
+            const std::string to = "stats.lua.refused" + (i ? std::to_string(i) : "");
+            if (Util::RenameNoReplaceAt(folder.Get(), "stats.lua", folder.Get(), to))
+                kept = to;
         }
         if (kept.empty())
             Warning("Store: stats.lua could not be kept aside");

@@ -5,6 +5,7 @@
 #include "script/LuaTable.h"
 #include "util/AtomicFile.h"
 #include "util/BoundedRead.h"
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -259,14 +260,25 @@ StoreCall LocalWorkshop::FileShare(const std::string& cloudName,
 std::vector<PublishedFileId> LocalWorkshop::ListItemIds() const
 {
     std::vector<PublishedFileId> ids;
-    std::error_code error;
-    size_t seen = 0;
-    for (auto it = fs::directory_iterator(fs::path(m_folder) / "items", error);
-         !error && it != fs::directory_iterator() && seen < 10 * kMaxListedItems;
-         it.increment(error), ++seen)
+    // By the names of the item folders alone, within a listing's budget: others fill this
+    // folder.
+    Util::FileDescriptor folder(Util::OpenDiskFolder(m_folder + "/items", false));
+    if (!folder.IsOpen())
+        return ids;
+    Util::ListingBudget budget;
+    budget.maxEntries = budget.maxKept = 10 * kMaxListedItems;
+    auto itemName = [](const char* name, unsigned char, void*)
     {
         uint64_t id = 0;
-        if (ParseDecimal(it->path().filename().string(), UINT64_MAX, &id) && id != 0)
+        return ParseDecimal(name, UINT64_MAX, &id) && id != 0;
+    };
+    const Util::FolderListing listing = Util::ListFolderAt(folder.Get(), budget, itemName, nullptr);
+    if (!listing.complete)
+        Warning("Store: the listing of the workshop folder stopped (%s)", listing.stopped.c_str());
+    for (const std::string& name : listing.names)
+    {
+        uint64_t id = 0;
+        if (ParseDecimal(name, UINT64_MAX, &id))
             ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
@@ -361,9 +373,24 @@ std::optional<PublishedFileDetails> LocalWorkshop::ParseItem(PublishedFileId id,
     table.GetRawString("filename", &item.fileName);
     item.title.resize(std::min(item.title.size(), kMaxTitle));
     item.description.resize(std::min(item.description.size(), kMaxDescription));
+    // The content an item names is a file of the content folder by that name: anything else
+    // ("../../etc/passwd") names nothing this store gives out, and the item is refused.
     std::string text;
     item.file = table.GetRawString("file", &text) ? ParseHex(text) : 0;
-    item.preview = table.GetRawString("preview", &text) ? ParseHex(text) : 0;
+    if (item.file == 0)
+    {
+        *refusal = "its level file is not a content of the workshop";
+        return std::nullopt;
+    }
+    if (table.GetRawString("preview", &text))
+    {
+        item.preview = ParseHex(text);
+        if (item.preview == 0 && text != Hex(0))
+        {
+            *refusal = "its preview is not a content of the workshop";
+            return std::nullopt;
+        }
+    }
     item.fileSize = static_cast<int32_t>(GetDecimal(table, "filesize", kMaxContentSize));
     item.previewFileSize = static_cast<int32_t>(GetDecimal(table, "previewsize", kMaxContentSize));
     item.timeCreated = static_cast<uint32_t>(GetDecimal(table, "created", UINT32_MAX));

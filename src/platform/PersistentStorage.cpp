@@ -193,7 +193,7 @@ void PersistentStorage::CloudListFiles(const std::string& pattern,
         return;
     const std::string folder = Filepath::GetDirectory(pattern);
     const std::string extension = Filepath::GetExtension(pattern);
-    for (const std::string& name : store->ListFiles())
+    for (const std::string& name : store->ListFolder(folder, extension))
     {
         if (Filepath::GetDirectory(name) != folder || Filepath::GetExtension(name) != extension)
             continue;

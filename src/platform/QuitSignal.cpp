@@ -3,6 +3,7 @@
 
 #include "platform/CrashHandler.h"
 #include "util/ExitStatus.h"
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -69,6 +70,8 @@ void QuitSignal::Install()
     g_requested = false;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+    // A listing of a folder others can fill stops for a quit request too.
+    Util::SetListingInterrupt(&QuitSignal::Requested);
 }
 
 void QuitSignal::StartupEnded()

@@ -10,7 +10,8 @@ namespace QuitSignal
 // the session is unsaved yet, and every file the game writes replaces the old one in one
 // step, so none is left half-written. After StartupEnded the first signal is a request the
 // frame loop takes up (Received) when the step it is in ends; a second one ends the process
-// at once, as the signal's default action would.
+// at once, as the signal's default action would. A listing of a folder others can fill
+// (util/FolderAccess.h) stops when Requested says so.
 void Install();
 // The frame loop runs from now on.
 void StartupEnded();

@@ -1,6 +1,8 @@
 // The store client singleton and the neutral store.
 #include "platform/StoreClient.h"
 
+#include "util/Filepath.h"
+
 namespace
 {
 std::unique_ptr<IStoreClient>& Current()
@@ -58,6 +60,16 @@ private:
     std::vector<std::function<void()>> m_pending;
 };
 } // namespace
+
+std::vector<std::string> IStoreClient::ListFolder(const std::string& folder,
+                                                  const std::string& extension) const
+{
+    std::vector<std::string> names;
+    for (const std::string& name : ListFiles())
+        if (Filepath::GetDirectory(name) == folder && Filepath::GetExtension(name) == extension)
+            names.push_back(name);
+    return names;
+}
 
 IStoreClient* GetStoreClient()
 {

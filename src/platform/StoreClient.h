@@ -53,6 +53,11 @@ public:
     virtual int64_t GetFileSize(const std::string& name) const = 0;
     // Every cloud file's name, in name order.
     virtual std::vector<std::string> ListFiles() const = 0;
+    // The cloud files directly in `folder` ("custom levels/"; empty for the top) whose names end
+    // in `extension` (".vrk"), in name order. The local store lists that folder alone, within a
+    // listing's budget (util/FolderAccess.h): others can fill the cloud folder.
+    virtual std::vector<std::string> ListFolder(const std::string& folder,
+                                                const std::string& extension) const;
     // The folder of this machine where the cloud file of that name is kept, for messages;
     // empty when the store keeps it elsewhere.
     virtual std::string FileFolder(const std::string& /*name*/) const { return std::string(); }

@@ -4,6 +4,8 @@
 #include "platform/StoreClient.h"
 #include "util/Log.h"
 
+#include <type_traits>
+
 namespace
 {
 const char* const kNames[] = {"FileShare",
@@ -68,6 +70,10 @@ void StoreWorkshop::Deliver(Operation operation, StoreCall call, const Record* r
     if (m_calls[operation] != call)
         return; // an answer to a call that was replaced
     m_calls[operation] = 0;
+    m_failureReason.clear();
+    if constexpr (std::is_same_v<Record, PublishedFileDetails>)
+        if (record != nullptr && record->result != kStoreOK)
+            m_failureReason = record->refusal;
     // The subscribed-files texts have always been spelled this way in the log.
     const char* name =
         operation == kEnumerateSubscribed ? "EnumrateUserSubscribedFiles" : kNames[operation];

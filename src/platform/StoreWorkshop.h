@@ -47,6 +47,9 @@ public:
     // Drops every pending call; none of their answers will arrive.
     void CancelAll();
     bool HasPendingCall() const;
+    // Why the store refused the item of the last failed details answer (a store that reads
+    // items from files says why it refused one); empty when it gave no reason.
+    const std::string& GetFailureReason() const { return m_failureReason; }
 
 protected:
     virtual void OnFileShareResult(const FileShareResult& result) = 0;
@@ -96,5 +99,6 @@ private:
     IStoreClient* m_store;
     IWorkshopStorage* m_storage;
     StoreCall m_calls[kOperationCount] = {};
+    std::string m_failureReason;
     Util::LifeToken m_life;
 };

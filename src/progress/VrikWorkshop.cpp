@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <map>
 #include <memory>
 
 namespace
@@ -55,33 +56,29 @@ bool WriteWholeFile(const Filepath::Path& path, const std::vector<uint8_t>& byte
 bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
                            std::string* reason)
 {
-    std::string ignored;
-    if (!reason)
-        reason = &ignored;
-    const std::string_view text = LevelTextOf(bytes);
-    *reason = "it is empty";
-    if (text.empty())
-        return false;
-    auto data = std::make_unique<LuaTable>();
-    LevelDescription level;
-    if (!data->LoadDataBuffer(text.data(), text.size(), name.c_str(),
-                              CustomLevelLibrary::ListingLimits(bytes.size())))
+    std::string why;
+    if (CheckLevelFileBytes(bytes, name, CustomLevelLibrary::ListingLimits(bytes.size()), &why))
+        return true;
+    Warning("Workshop: refusing download [%s]: %s", name.c_str(), why.c_str());
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool VrikWorkshop::CheckLevel(const Filepath::Path& level, std::string* reason)
+{
+    std::vector<uint8_t> bytes;
+    Filepath::Path folder;
+    GameUtil::GetLevelDirectory(&folder, GameUtil::LD_User);
+    const std::string& fileName = level.GetPath();
+    if (!Filepath::IsContainedName(fileName) || !ReadLevelFileBytes(folder / fileName, bytes))
     {
-        *reason = data->GetLastError();
+        if (reason)
+            *reason = "it cannot be read";
         return false;
     }
-    *reason = "it holds no level";
-    if (!DescribeLevel(std::move(data), &level))
-        return false;
-    // A download over the caps would be refused when opened; it is not installed at all.
-    if (!level.refusal.empty())
-    {
-        Warning("Workshop: refusing download [%s]: %s", name.c_str(), level.refusal.c_str());
-        *reason = level.refusal;
-        return false;
-    }
-    reason->clear();
-    return true;
+    return CheckLevelFileBytes(bytes, fileName, CustomLevelLibrary::ListingLimits(bytes.size()),
+                               reason);
 }
 
 VrikWorkshop::VrikWorkshop(IStoreClient* store, LibraryLookup libraries, IWorkshopStorage* storage)
@@ -126,6 +123,8 @@ void VrikWorkshop::Start(State state, Completion completion)
         Printf("Workshop: canceled\n-\n");
     Reset();
     m_refusals.clear();
+    m_installedIds.clear();
+    m_publishRefusal.clear();
     m_state = state;
     m_completion = std::move(completion);
 }
@@ -187,6 +186,17 @@ void VrikWorkshop::PublishUpdate(const Filepath::Path& level, PublishedFileId id
 
 void VrikWorkshop::GenerateThumbnail()
 {
+    // What is published is what its subscribers' games will open: a level this game would
+    // refuse to open is not published, nor an update to it.
+    std::string why;
+    if (!CheckLevel(m_levelPath, &why))
+    {
+        Warning("Workshop: not publishing [%s]: %s", m_levelPath.GetPath().c_str(), why.c_str());
+        m_publishRefusal = why;
+        m_resultId = 0;
+        Finish();
+        return;
+    }
     Printf("-\nWorkshop: generating thumbnail\n");
     m_progress = 0.0f;
     std::vector<uint8_t> bytes;
@@ -539,6 +549,8 @@ void VrikWorkshop::OnGetPublishedFileDetailsResult(const PublishedFileDetails& r
         Printf("Workshop: local file [%s%s] is up to date\n", text.c_str(), ".vrk");
     else if (result.file != 0)
         m_downloads.push_back({text, result.file, result.timeUpdated, result.title});
+    else
+        Refuse({text, 0, result.timeUpdated, result.title}, "it names no level file");
     m_candidates.pop_front();
     RequestNextSubscribedDetails();
 }
@@ -576,6 +588,9 @@ void VrikWorkshop::OnGetPublishedFileDetailsFailed(int32_t code)
         UnsubscribePublishedFile(id);
         return;
     }
+    // An item the store refused (its file names no content, say) is told after the sync.
+    if (!GetFailureReason().empty())
+        Refuse({text, 0, 0, std::string()}, GetFailureReason());
     m_candidates.pop_front();
     RequestNextSubscribedDetails();
 }
@@ -725,27 +740,68 @@ void VrikWorkshop::InstallUpdates()
     if ((!m_installed.empty() || m_removedFiles) && library != nullptr)
     {
         Printf("Workshop: installing updates\n");
-        // An updated item is read again from its new file.
+        // An updated item is read again from its new file. What the player had of it (the
+        // treats won, whether it was seen) is kept while its treats are the same ones.
+        std::map<std::string, CustomLevelEntry> before;
         for (const Download& job : m_installed)
+        {
+            if (const CustomLevelEntry* entry = library->FindEntry(job.id))
+                before[job.id] = *entry;
             library->RemoveEntry(job.id);
+        }
         std::vector<FileListEntry> files =
             Filepath::ListFilesInFolder(LevelFolder(GameUtil::LD_Workshop), ".vrk");
         library->ImportFolder(files);
         for (const Download& job : m_installed)
         {
-            if (CustomLevelEntry* entry = library->FindEntry(job.id))
+            CustomLevelEntry* entry = library->FindEntry(job.id);
+            if (!entry)
             {
-                entry->timestamp = job.updated;
-                entry->isNew = true;
+                Warning("Workshop: failed to install [%s%s]", job.id.c_str(), ".vrk");
+                continue;
+            }
+            entry->timestamp = job.updated;
+            entry->isNew = true;
+            m_installedIds.push_back(job.id);
+            auto old = before.find(job.id);
+            if (old == before.end())
+                continue;
+            if (KeepsProgress(old->second, *entry))
+            {
+                entry->collectibles = old->second.collectibles;
+                entry->isNew = old->second.isNew;
+                Printf("Workshop: [%s%s] was updated; the treats won in it are kept\n",
+                       job.id.c_str(), ".vrk");
             }
             else
-                Warning("Workshop: failed to install [%s%s]", job.id.c_str(), ".vrk");
+                Printf("Workshop: [%s%s] was updated with other treats; it starts afresh\n",
+                       job.id.c_str(), ".vrk");
         }
         // The level map lists the downloads next, which writes the index and tells the player
         // when it cannot.
         (void)library->Save();
     }
     Finish();
+}
+
+bool VrikWorkshop::KeepsProgress(const CustomLevelEntry& before, const CustomLevelEntry& after)
+{
+    // The progress on a level is which of its treats were won, recorded by their place in the
+    // level's list and their blueprint; another list would credit treats the level no longer
+    // has, or the wrong ones.
+    if (before.collectibles.size() != after.collectibles.size())
+        return false;
+    for (size_t i = 0; i < before.collectibles.size(); ++i)
+        if (before.collectibles[i].blueprint != after.collectibles[i].blueprint)
+            return false;
+    return true;
+}
+
+std::vector<std::string> VrikWorkshop::TakeInstalled()
+{
+    std::vector<std::string> ids;
+    ids.swap(m_installedIds);
+    return ids;
 }
 
 float VrikWorkshop::GetProgress()

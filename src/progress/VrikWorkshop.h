@@ -12,6 +12,7 @@
 #include <vector>
 
 class CustomLevelLibrary;
+struct CustomLevelEntry;
 
 class VrikWorkshop final : public StoreWorkshop
 {
@@ -55,6 +56,20 @@ public:
     };
     // The refusals of the last sync, once; a new job starts a new list.
     std::vector<Refusal> TakeRefusals();
+    // The items whose level files the last sync wrote (new or updated), once: pictures made
+    // from their old files are stale.
+    std::vector<std::string> TakeInstalled();
+    // Why the last publish or update was refused before anything was sent (the level does not
+    // open, CheckLevel); empty when it was not.
+    const std::string& GetPublishRefusal() const { return m_publishRefusal; }
+
+    // Whether the player's level (a designation as PublishNew takes) opens as opening reads it
+    // (CheckLevelFileBytes under a listing's limits for one file, as the subscribers' games
+    // check a download), and why not.
+    [[nodiscard]] static bool CheckLevel(const Filepath::Path& level, std::string* reason);
+    // Whether a subscriber keeps what they won in a level across an update from `before` to
+    // `after`: only while its treats are the same, in the same order.
+    static bool KeepsProgress(const CustomLevelEntry& before, const CustomLevelEntry& after);
 
 private:
     struct Download
@@ -124,11 +139,13 @@ private:
     bool m_removedFiles = false;
     int m_mismatches = 0;
     std::vector<Refusal> m_refusals;
+    std::vector<std::string> m_installedIds;
+    std::string m_publishRefusal;
 };
 
-// True when a level file's bytes hold a level the game may load: a believable preview head,
-// then Lua text (not compiled bytecode) that runs in the data mode, under a listing's limits for
-// one file (CustomLevelLibrary::ListingLimits), and defines "Level". A level over the caps
-// (CheckLevelLimits) is refused as well. Why not, in `reason` when given.
+// True when a level file's bytes hold a level the game opens, as CheckLevelFileBytes reads them
+// under a listing's limits for one file (CustomLevelLibrary::ListingLimits): its text, the data
+// mode, the version, the caps and the tables a level is built from. Why not, in `reason` when
+// given, for a person ("line 80: unexpected symbol near 'x'").
 [[nodiscard]] bool IsAcceptableLevelFile(const std::vector<uint8_t>& bytes, const std::string& name,
                                          std::string* reason = nullptr);

@@ -67,6 +67,8 @@ constexpr const char* kTextNotRenamed = "$01408";
 constexpr const char* kTextNotDeleted = "$01409";
 // In place of the reason while a level file waits to be read.
 constexpr const char* kTextReading = "$2910";
+// "%d more files ... are not shown."
+constexpr const char* kTextNotShown = "$1414";
 // Why a locked tile does not open: a story level, a bonus level.
 constexpr const char* kTextLevelLocked = "$1742";
 constexpr const char* kTextBonusLocked = "$1743";
@@ -382,9 +384,16 @@ void LevelMapDialog::BuildCustomTiles()
     m_refusedText.clear();
     m_refusedReason.clear();
     m_waitingNames.clear();
+    size_t others = 0, hidden = 0;
     const auto addNamed =
         [&](const std::string& filename, const std::u16string& text, const std::u16string& reason)
     {
+        if (others >= kMaxOtherTiles)
+        {
+            ++hidden;
+            return std::string();
+        }
+        ++others;
         FileListEntry entry;
         Filepath::MakeFileListEntry(Filepath::Path(), filename, "", entry);
         entry.name = Filepath::StripExtension(filename);
@@ -414,6 +423,15 @@ void LevelMapDialog::BuildCustomTiles()
                 addNamed(refusal.filename, gfx::Utf8ToUtf16(ResolveText(kTextRefused)),
                          gfx::Utf8ToUtf16(refusal.filename + ": " +
                                           WithoutFileName(refusal.reason, refusal.filename)));
+    }
+    m_waitingNames.erase(std::string());
+    if (hidden > 0 && !m_importing)
+    {
+        std::string text = ResolveText(kTextNotShown);
+        const size_t at = text.find("%d");
+        if (at != std::string::npos)
+            text.replace(at, 2, std::to_string(hidden));
+        TellLater(text);
     }
     m_files = files;
     for (const FileListEntry& file : m_files)
@@ -1025,6 +1043,14 @@ void LevelMapDialog::OnWorkshopLinkClicked(Widget* button)
 void LevelMapDialog::OnPublishClicked(const FileListEntry& level)
 {
     SelectLevel(level.name, true);
+    // A level this game would refuse to open is not offered to the workshop: the player is
+    // told why at once, before anything is looked up or sent.
+    std::string reason;
+    if (!VrikWorkshop::CheckLevel(GetSelectedLevel(), &reason))
+    {
+        m_screen->ShowMessage(PublishRefusalText(reason).c_str());
+        return;
+    }
     StartFindSubmission();
 }
 

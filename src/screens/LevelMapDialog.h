@@ -50,6 +50,10 @@ public:
     static constexpr double kFirstImportSlice = 0.05;
     static constexpr double kImportSlice = 0.02;
     static constexpr float kImportRelayout = 0.25f;
+    // Files of a level folder that are no levels (refused, or not read yet) get a tile each, up
+    // to this many; the rest are counted in one message once the listing is done. A folder
+    // others filled with junk costs a few tiles, not thousands.
+    static constexpr size_t kMaxOtherTiles = 30;
 
     explicit LevelMapDialog(GUIScreen* screen);
     ~LevelMapDialog() override;
@@ -144,6 +148,8 @@ private:
     void SaveIndex(CustomLevelLibrary& library);
     // Shows `text` once the message box in view has closed, after what waits already.
     void TellLater(const std::string& text);
+    // "This level cannot be published: <reason>."
+    static std::string PublishRefusalText(const std::string& reason);
     void RestoreListState(Widget* item);
     void RememberListState(const std::string& name);
     void ReleaseThumbnails();

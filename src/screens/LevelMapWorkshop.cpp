@@ -1,5 +1,6 @@
 // The level map's workshop steps: find the level's earlier submission, publish or update it,
 // and synchronise the subscribed levels, each shown in the message box with a percentage.
+#include "graphicsengine/SpriteManager.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/MessageBoxDialog.h"
@@ -14,6 +15,8 @@ namespace
 {
 // Before the list of subscribed levels a sync did not install.
 constexpr const char* kTextNotDownloaded = "$2909";
+// "This level cannot be published:", before the reason.
+constexpr const char* kTextNotPublished = "$1415";
 } // namespace
 
 VrikWorkshop& LevelMapDialog::Workshop()
@@ -110,9 +113,22 @@ void LevelMapDialog::StartPublish()
         Workshop().PublishNew(GetSelectedLevel(), done);
 }
 
+std::string LevelMapDialog::PublishRefusalText(const std::string& reason)
+{
+    return ResolveText(kTextNotPublished) + " " + reason + ".";
+}
+
 void LevelMapDialog::OnPublishFinished()
 {
     SetWorkshopStep(WU_Idle);
+    // Refused before anything was sent (the file changed since it was checked): the reason.
+    if (m_workshopId == 0 && m_workshop && !m_workshop->GetPublishRefusal().empty())
+    {
+        const std::string text = PublishRefusalText(m_workshop->GetPublishRefusal());
+        ResetWorkshop();
+        m_screen->ShowMessage(text.c_str());
+        return;
+    }
     if (m_workshopId != 0)
         if (VrikGameService* service = VrikGameService::GetInstance())
             service->UnlockAchievements({{"ShareLevel", 1, 1}});
@@ -151,6 +167,16 @@ void LevelMapDialog::OnSyncFinished()
             m_pendingMessage = ResolveText(kTextNotDownloaded) + told;
     }
     ReleaseThumbnails();
+    // A level the sync wrote anew shows its new picture, not the one kept from its old file.
+    if (m_workshop)
+        if (SpriteManager* sprites = SpriteManager::GetInstance())
+            for (const std::string& id : m_workshop->TakeInstalled())
+            {
+                Filepath::Path file;
+                GameUtil::GetLevelDirectory(&file, GameUtil::LD_Workshop);
+                file += (id + ".vrk").c_str();
+                sprites->ReloadSprite(file.ToString());
+            }
     PopulateCustomLevels(GameUtil::LD_Workshop, true);
     m_screen->Update(0.0f);
     if (MessageBoxDialog* box = m_screen->GetMessageBox())

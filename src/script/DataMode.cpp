@@ -3,9 +3,11 @@
 
 #include "script/BoundLibraries.h"
 #include "script/LuaHost.h"
+#include "util/PathScrub.h"
 #include "util/Timer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <lua.hpp>
@@ -283,6 +285,47 @@ const char* DescribeRunFault(RunFault fault)
 {
     const FaultText* text = FindFaultText(fault);
     return text ? text->description : "";
+}
+
+std::string ShortErrorText(const std::string& error, const std::string& chunkName)
+{
+    std::string text = error;
+    // "<name>: " as the reader puts it first, then Lua's place of the error: "[string
+    // "<name>"]:80:" for a chunk named as text, "<name>:80:" for one named as a file.
+    const std::string named = chunkName + ": ";
+    while (!chunkName.empty() && text.compare(0, named.size(), named) == 0)
+        text.erase(0, named.size());
+    size_t place = std::string::npos;
+    if (text.compare(0, 9, "[string \"") == 0)
+    {
+        const size_t close = text.find("\"]:");
+        if (close != std::string::npos)
+            place = close + 3;
+    }
+    else if (!chunkName.empty() && text.compare(0, chunkName.size() + 1, chunkName + ":") == 0)
+        place = chunkName.size() + 1;
+    if (place != std::string::npos)
+    {
+        size_t digits = place;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        if (digits > place && digits < text.size() && text[digits] == ':')
+        {
+            size_t rest = digits + 1;
+            while (rest < text.size() && text[rest] == ' ')
+                ++rest;
+            text = "line " + text.substr(place, digits - place) + ": " + text.substr(rest);
+        }
+        else
+            text = text.substr(place);
+    }
+    text = Util::WithoutPaths(text);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    if (text.size() > kShortErrorLength)
+        text = text.substr(0, kShortErrorLength - 3) + "...";
+    return text;
 }
 
 RunBudget::RunBudget(lua_State* L, const RunLimits& limits) : m_state(L)

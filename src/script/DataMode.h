@@ -66,6 +66,13 @@ enum class RunFault
 // For messages to the player: "ran too long", "used too much memory", ...
 const char* DescribeRunFault(RunFault fault);
 
+// A chunk's error as a person reads it: what went wrong and on which line ("line 80: unexpected
+// symbol near 'x'", "line 3: instruction limit exceeded", "memory limit exceeded"), without the
+// chunk's name Lua and the reader put before it and without any path of this machine; one line
+// of at most kShortErrorLength characters.
+constexpr size_t kShortErrorLength = 160;
+std::string ShortErrorText(const std::string& error, const std::string& chunkName);
+
 // What the runs of one script together may take of the game's time, frame after frame (a level
 // script's functions are called on every frame): their processor time may run ahead of
 // `fraction` of the time gone by on the clock by at most `maxExcess` seconds. A run that would go

@@ -1,11 +1,17 @@
 // Pruning the dated logs.
 #include "shell/LogPruning.h"
 
+#include "util/FolderAccess.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsDatedLogName(const std::string& name)
 {
@@ -24,26 +30,34 @@ bool IsDatedLogName(const std::string& name)
 
 std::vector<std::string> PruneDatedLogs(const std::string& folder, size_t keep)
 {
-    namespace fs = std::filesystem;
+    // The folder is reached as the log reached it: in the save root, never through a link out
+    // of it. Only this user's regular files with a dated log's name go; a link, a folder or
+    // another's file of that name stays.
+    std::vector<std::string> deleted;
+    Util::FileDescriptor dir(Util::OpenDiskFolder(folder, false));
+    if (!dir.IsOpen())
+        return deleted;
+    auto datedName = [](const char* name, unsigned char type, void*)
+    { return (type == DT_REG || type == DT_UNKNOWN) && IsDatedLogName(name); };
+    const Util::FolderListing listing =
+        Util::ListFolderAt(dir.Get(), Util::ListingBudget(), datedName, nullptr);
     std::vector<std::string> dated;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    for (const std::string& name : listing.names)
     {
-        const std::string name = it->path().filename().string();
-        if (IsDatedLogName(name) && it->is_regular_file(error))
+        struct stat st;
+        if (::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             dated.push_back(name);
     }
-    std::vector<std::string> deleted;
     if (dated.size() <= keep)
         return deleted;
     std::sort(dated.begin(), dated.end());
     for (size_t i = 0; i + keep < dated.size(); ++i)
     {
-        if (fs::remove(fs::path(folder) / dated[i], error))
+        if (Util::RemoveFileAt(dir.Get(), dated[i]))
             deleted.push_back(dated[i]);
         else
-            Warning("Could not delete the old log %s: %s", dated[i].c_str(),
-                    error.message().c_str());
+            Warning("Could not delete the old log %s: %s", dated[i].c_str(), std::strerror(errno));
     }
     return deleted;
 }

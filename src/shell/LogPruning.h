@@ -11,6 +11,8 @@ constexpr size_t kDatedLogsKept = 10;
 // True for a name the Filedump module gives a dated log: game_YYYY_MM_DD_HH_MM_SS.log.
 bool IsDatedLogName(const std::string& name);
 
-// Deletes the oldest dated logs of the folder (a system path) until `keep` remain; their names
-// order them by time. Other files are never touched. Returns the names deleted.
+// Deletes the oldest dated logs of the folder (a system path; in the save root, reached inside
+// it) until `keep` remain; their names order them by time. Only this user's regular files with
+// such a name count: links, folders and other files are never touched. Returns the names
+// deleted.
 std::vector<std::string> PruneDatedLogs(const std::string& folder, size_t keep);

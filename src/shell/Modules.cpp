@@ -66,9 +66,12 @@ std::unique_ptr<FileDump> g_gameLog;
 std::unique_ptr<FileDump> g_datedLog;
 
 // Both files start with the lines logged before they existed; a fatal signal's line goes to
-// game.log from now on. Where the save folder cannot take the log (a folder without write
-// permission, a full disk), this run's game.log goes to the user's private runtime folder, else
-// to stderr alone; a warning says which, so the player is never sent to a log that is not there.
+// game.log from now on. Each is a fresh file renamed into the log folder, which is reached inside
+// the save root: a link in its place, or a log folder that is a link out of the save root, is
+// never written through. Where the save folder cannot take the log (such a link, a folder
+// without write permission, a full disk), this run's game.log goes to the user's private
+// runtime folder, else to stderr alone; a warning says which, so the player is never sent to a
+// log that is not there.
 bool InitializeFiledumpModule()
 {
     g_gameLog = std::make_unique<FileDump>("LOG:game.log", "wt");
@@ -93,18 +96,18 @@ bool InitializeFiledumpModule()
             Warning("The log of this run goes to stderr only: the save folder cannot take it and "
                     "there is no private runtime folder ($XDG_RUNTIME_DIR)");
     }
-    SetCrashLogPath(g_gameLog->IsOpen() ? g_gameLog->GetPath().c_str() : nullptr);
+    SetCrashLogFile(g_gameLog->OpenForAppend());
     ReleaseEarlyLogLines();
     // The dated copies of earlier runs go but for the last few.
-    if (g_datedLog)
-        PruneDatedLogs(std::filesystem::path(g_gameLog->GetPath()).parent_path().string(),
+    if (g_datedLog && g_datedLog->IsOpen())
+        PruneDatedLogs(std::filesystem::path(g_datedLog->GetPath()).parent_path().string(),
                        kDatedLogsKept);
     return true;
 }
 
 bool FinalizeFiledumpModule()
 {
-    SetCrashLogPath(nullptr);
+    SetCrashLogFile(-1);
     g_datedLog.reset();
     g_gameLog.reset();
     return true;

@@ -1,15 +1,13 @@
 // The bounded read path: regular files only, inside their folder, never beyond the bound.
 #include "util/BoundedRead.h"
 
-#include "util/CloudStorage.h"
+#include "util/FolderAccess.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Util
@@ -17,81 +15,6 @@ namespace Util
 namespace
 {
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-
-// Closes a descriptor when it leaves scope.
-struct Descriptor
-{
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-ReadRefusal FromErrno(int error)
-{
-    switch (error)
-    {
-    case ENOENT:
-    case ENOTDIR:
-        return ReadRefusal::Missing;
-    case EXDEV:
-    case ELOOP:
-        return ReadRefusal::OutOfFolder;
-    default:
-        return ReadRefusal::Failed;
-    }
-}
-
-// Where openat2 is missing (an old kernel, a filter), the name is walked one step at a time
-// without following any link: stricter than openat2, which follows links that stay inside.
-int OpenStepByStep(int folder, const std::string& name, ReadRefusal* refusal)
-{
-    int at = folder;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = name.find('/', start);
-        const bool last = end == std::string::npos;
-        const std::string part = name.substr(start, last ? std::string::npos : end - start);
-        int fd = -1;
-        if (part.empty() || part == "..")
-            *refusal = ReadRefusal::OutOfFolder;
-        else
-        {
-            fd = ::openat(at, part.c_str(),
-                          last ? kReadFlags | O_NOFOLLOW
-                               : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                *refusal = FromErrno(errno);
-        }
-        if (at != folder)
-            ::close(at);
-        if (fd < 0 || last)
-            return fd;
-        at = fd;
-        start = end + 1;
-    }
-}
-
-int OpenBeneath(int folder, const std::string& name, ReadRefusal* refusal)
-{
-    open_how how;
-    std::memset(&how, 0, sizeof how);
-    how.flags = kReadFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof how);
-    if (fd >= 0)
-        return static_cast<int>(fd);
-    if (errno == ENOSYS || errno == EPERM || errno == E2BIG)
-        return OpenStepByStep(folder, name, refusal);
-    *refusal = FromErrno(errno);
-    return -1;
-}
 
 // Keeps a descriptor only when it is a regular file, and lets it block again.
 int KeepRegular(int fd, int flags, ReadRefusal* refusal)
@@ -131,22 +54,6 @@ ssize_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, size_t size)
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
-}
-
-// Splits a system path under the save root into the root and the rest; false when it is not
-// under it.
-bool SplitSaveRoot(const std::string& path, std::string* root, std::string* name)
-{
-    const CloudStorage* storage = GetCloudStorage();
-    if (!storage)
-        return false;
-    const std::string& saveRoot = storage->GetSaveRoot();
-    if (saveRoot.empty() || path.size() <= saveRoot.size() ||
-        path.compare(0, saveRoot.size(), saveRoot) != 0)
-        return false;
-    *root = saveRoot;
-    *name = path.substr(saveRoot.size());
-    return true;
 }
 
 // Up to `size` bytes from `offset` of an open regular file holding at most `maxSize` bytes.
@@ -216,14 +123,14 @@ int OpenInFolder(const std::string& folder, const std::string& name, ReadRefusal
         *refusal = ReadRefusal::OutOfFolder;
         return -1;
     }
-    Descriptor dir(
+    FileDescriptor dir(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0)
+    if (dir.Get() < 0)
     {
         *refusal = errno == ENOENT || errno == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Failed;
         return -1;
     }
-    const int fd = OpenBeneath(dir.fd, name, refusal);
+    const int fd = OpenBeneath(dir.Get(), name, kReadFlags, refusal);
     return fd < 0 ? -1 : KeepRegular(fd, O_RDONLY, refusal);
 }
 
@@ -278,12 +185,12 @@ ReadRefusal ReadFileInFolder(const std::string& folder, const std::string& name,
 {
     data.clear();
     ReadRefusal refusal = ReadRefusal::None;
-    Descriptor file(OpenInFolder(folder, name, &refusal));
-    if (file.fd < 0)
+    FileDescriptor file(OpenInFolder(folder, name, &refusal));
+    if (file.Get() < 0)
         return refusal;
-    if (stamp && !StampOf(file.fd, stamp))
+    if (stamp && !StampOf(file.Get(), stamp))
         return ReadRefusal::Failed;
-    return ReadOpenFile(file.fd, data, maxSize);
+    return ReadOpenFile(file.Get(), data, maxSize);
 }
 
 ReadRefusal ReadFilePartInFolder(const std::string& folder, const std::string& name,
@@ -292,19 +199,19 @@ ReadRefusal ReadFilePartInFolder(const std::string& folder, const std::string& n
 {
     *got = 0;
     ReadRefusal refusal = ReadRefusal::None;
-    Descriptor file(OpenInFolder(folder, name, &refusal));
-    if (file.fd < 0)
+    FileDescriptor file(OpenInFolder(folder, name, &refusal));
+    if (file.Get() < 0)
         return refusal;
-    return ReadOpenFilePart(file.fd, offset, buffer, size, maxSize, got, stamp);
+    return ReadOpenFilePart(file.Get(), offset, buffer, size, maxSize, got, stamp);
 }
 
 ReadRefusal StampFileInFolder(const std::string& folder, const std::string& name, FileStamp* stamp)
 {
     ReadRefusal refusal = ReadRefusal::None;
-    Descriptor file(OpenInFolder(folder, name, &refusal));
-    if (file.fd < 0)
+    FileDescriptor file(OpenInFolder(folder, name, &refusal));
+    if (file.Get() < 0)
         return refusal;
-    return StampOf(file.fd, stamp) ? ReadRefusal::None : ReadRefusal::Failed;
+    return StampOf(file.Get(), stamp) ? ReadRefusal::None : ReadRefusal::Failed;
 }
 
 bool IsInSaveRoot(const std::string& path)
@@ -320,12 +227,12 @@ ReadRefusal ReadDiskFile(const std::string& path, std::vector<uint8_t>& data, ui
     if (SplitSaveRoot(path, &root, &name))
         return ReadFileInFolder(root, name, data, maxSize, stamp);
     data.clear();
-    Descriptor file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0)
-        return errno == EINVAL ? ReadRefusal::NotRegular : FromErrno(errno);
-    if (stamp && !StampOf(file.fd, stamp))
+    FileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.Get() < 0)
+        return errno == EINVAL ? ReadRefusal::NotRegular : RefusalOfError(errno);
+    if (stamp && !StampOf(file.Get(), stamp))
         return ReadRefusal::Failed;
-    return ReadOpenFile(file.fd, data, maxSize);
+    return ReadOpenFile(file.Get(), data, maxSize);
 }
 
 ReadRefusal ReadDiskFilePart(const std::string& path, uint64_t offset, void* buffer, size_t size,
@@ -335,10 +242,10 @@ ReadRefusal ReadDiskFilePart(const std::string& path, uint64_t offset, void* buf
     if (SplitSaveRoot(path, &root, &name))
         return ReadFilePartInFolder(root, name, offset, buffer, size, maxSize, got);
     *got = 0;
-    Descriptor file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0)
-        return errno == EINVAL ? ReadRefusal::NotRegular : FromErrno(errno);
-    return ReadOpenFilePart(file.fd, offset, buffer, size, maxSize, got, nullptr);
+    FileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.Get() < 0)
+        return errno == EINVAL ? ReadRefusal::NotRegular : RefusalOfError(errno);
+    return ReadOpenFilePart(file.Get(), offset, buffer, size, maxSize, got, nullptr);
 }
 
 ReadRefusal StampDiskFile(const std::string& path, FileStamp* stamp)
@@ -346,19 +253,19 @@ ReadRefusal StampDiskFile(const std::string& path, FileStamp* stamp)
     std::string root, name;
     if (SplitSaveRoot(path, &root, &name))
         return StampFileInFolder(root, name, stamp);
-    Descriptor file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0)
-        return errno == EINVAL ? ReadRefusal::NotRegular : FromErrno(errno);
-    return StampOf(file.fd, stamp) ? ReadRefusal::None : ReadRefusal::Failed;
+    FileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.Get() < 0)
+        return errno == EINVAL ? ReadRefusal::NotRegular : RefusalOfError(errno);
+    return StampOf(file.Get(), stamp) ? ReadRefusal::None : ReadRefusal::Failed;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxSize)
 {
     data.clear();
-    Descriptor file(OpenRegularFile(path, O_RDONLY));
-    if (file.fd < 0)
+    FileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    if (file.Get() < 0)
         return false;
-    const ReadRefusal refusal = ReadOpenFile(file.fd, data, maxSize);
+    const ReadRefusal refusal = ReadOpenFile(file.Get(), data, maxSize);
     if (refusal == ReadRefusal::TooLarge)
         errno = EFBIG;
     return refusal == ReadRefusal::None;

@@ -22,6 +22,9 @@ constexpr int kNoDisplay = 3;
 constexpr int kModuleFailed = 4;
 // Another copy of the game already runs on the same save folder: this start wrote nothing there.
 constexpr int kSaveRootBusy = 5;
+// The save folder could not be locked for this run (the message says why, such as a lock file
+// that is a folder with files in it): this start wrote nothing there.
+constexpr int kSaveRootUnlocked = 6;
 // An unexpected error (an exception) ended the game; the log's last line says which.
 constexpr int kUnexpectedError = 255;
 } // namespace ExitStatus

@@ -3,6 +3,7 @@
 
 #include "util/CloudStorage.h"
 #include "util/FileIO.h"
+#include "util/FolderAccess.h"
 #include "util/InputLimits.h"
 #include "util/Log.h"
 
@@ -56,29 +57,21 @@ bool MatchWildcard(const char* pattern, const char* name)
     return *pattern == 0;
 }
 
-// Moves a disk file without ever replacing an existing destination.
+// Moves a disk file without ever replacing an existing destination. In the save root both
+// folders are reached inside it.
 bool RenameNoReplace(const std::string& from, const std::string& to)
 {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    std::string fromName, toName;
+    Util::FileDescriptor fromFolder(Util::OpenParentFolder(from, false, &fromName));
+    Util::FileDescriptor toFolder(Util::OpenParentFolder(to, false, &toName));
+    if (!fromFolder.IsOpen() || !toFolder.IsOpen())
         return false;
-#endif
-    // A file system without the no-replace rename: a hard link fails on an existing name.
-    struct stat st;
-    if (::lstat(from.c_str(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode))
-    {
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return false;
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (::lstat(to.c_str(), &st) == 0)
-        return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return Util::RenameNoReplaceAt(fromFolder.Get(), fromName, toFolder.Get(), toName);
+}
+
+bool MatchesPattern(const char* name, unsigned char, void* pattern)
+{
+    return MatchWildcard(static_cast<const std::string*>(pattern)->c_str(), name);
 }
 } // namespace
 
@@ -136,6 +129,15 @@ bool CreateParentDirectories(const Path& path)
         Warning("CreateParentDirectories failed.");
         return false;
     }
+    // The save root's folders are made inside it: none through a link out of it.
+    if (Util::IsInSaveRoot(system))
+    {
+        std::string name;
+        Util::FileDescriptor folder(Util::OpenParentFolder(system, true, &name));
+        if (!folder.IsOpen())
+            Warning("CreateParentDirectories failed for %s", parent.c_str());
+        return folder.IsOpen();
+    }
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (!fs::is_directory(parent, ec))
@@ -156,8 +158,13 @@ bool Delete(const Path& path)
     }
     else
     {
+        // Inside its folder (in the save root, a folder reached without a link out): a link
+        // is removed, never what it points to.
+        std::string name;
         const std::string system = path.ToSystemPath();
-        ok = !system.empty() && ::unlink(system.c_str()) == 0;
+        Util::FileDescriptor folder(system.empty() ? -1
+                                                   : Util::OpenParentFolder(system, false, &name));
+        ok = folder.IsOpen() && Util::RemoveFileAt(folder.Get(), name);
     }
     if (!ok)
         Warning("failed to delete: %s", path.ToSystemPath().c_str());
@@ -214,18 +221,20 @@ void ListFiles(const Path& pattern, std::vector<FileListEntry>& out)
     const std::string system = pattern.ToSystemPath();
     if (system.empty())
         return;
-    const std::string folder = GetDirectory(system);
-    const std::string filePattern = GetFileName(system);
+    // The folder is reached as a write would reach it, and listed within a budget: a folder
+    // others can fill (the save root's, the workshop's) costs no more than a moment.
+    std::string filePattern;
+    Util::FileDescriptor folder(Util::OpenParentFolder(system, false, &filePattern));
+    if (!folder.IsOpen())
+        return;
+    const Util::FolderListing listing =
+        Util::ListFolderAt(folder.Get(), Util::ListingBudget(), &MatchesPattern, &filePattern);
+    if (!listing.complete)
+        Warning("The listing of %s stopped (%s): the files after are not listed",
+                GetDirectory(system).c_str(), listing.stopped.c_str());
     std::vector<FileListEntry> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
-         !ec && it != end; it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (name == "." || name == ".." || !MatchWildcard(filePattern.c_str(), name.c_str()))
-            continue;
+    for (const std::string& name : listing.names)
         found.push_back({StripExtension(name), name});
-    }
     std::sort(found.begin(), found.end(),
               [](const FileListEntry& a, const FileListEntry& b)
               { return a.filename < b.filename; });

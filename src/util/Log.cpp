@@ -1,9 +1,9 @@
 // Log lines, warnings, error reports, start-up lines and the file output handler.
 #include "util/Log.h"
 
-#include "util/BoundedRead.h"
 #include "util/CommandLine.h"
 #include "util/Filepath.h"
+#include "util/FolderAccess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -323,47 +324,57 @@ void ReleaseEarlyLogLines()
 
 namespace
 {
-bool WriteAll(int fd, const char* text, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // One log line appended to the file, with a line end when the text has none.
 bool AppendLine(int fd, const char* text)
 {
     const size_t length = std::strlen(text);
-    if (!WriteAll(fd, text, length))
+    if (!Util::WriteEverything(fd, text, length))
         return false;
-    return (length > 0 && text[length - 1] == '\n') || WriteAll(fd, "\n", 1);
+    return (length > 0 && text[length - 1] == '\n') || Util::WriteEverything(fd, "\n", 1);
 }
 } // namespace
 
 FileDump::FileDump(const char* aliasPath, const char* mode)
 {
     m_path = Filepath::ResolveSystemPath(aliasPath ? aliasPath : "");
-    Filepath::CreateParentDirectoriesOf(m_path);
-    const bool truncate = mode && mode[0] == 'w';
-    const int fd = m_path.empty() ? -1
-                                  : Util::OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND |
-                                                                      (truncate ? O_TRUNC : 0));
+    Util::ReadRefusal refusal = Util::ReadRefusal::None;
+    std::string reason = "no such alias";
+    int fd = -1;
+    if (!m_path.empty())
+    {
+        errno = 0;
+        m_folder = Util::OpenParentFolder(m_path, true, &m_name, &refusal);
+        if (m_folder < 0)
+            reason = refusal == Util::ReadRefusal::OutOfFolder
+                         ? "a link on its way leads out of the save folder"
+                         : std::strerror(errno ? errno : ENOENT);
+        else if (mode && mode[0] == 'w')
+            fd = Util::CreateFileAt(m_folder, m_name);
+        else
+            fd = ::openat(m_folder, m_name.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                              O_NOCTTY,
+                          0644);
+        if (m_folder >= 0 && fd < 0)
+            reason = errno == ELOOP ? "it is a link" : std::strerror(errno);
+    }
+    struct stat st;
+    // Appending goes only to a regular file with no name elsewhere.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1))
+    {
+        reason = "it is not a plain file of its own";
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0)
     {
         // Not an error of the program: the caller says where the log goes instead.
-        const char* reason = m_path.empty() ? "no such alias" : std::strerror(errno);
         Warning("Cannot write the log file %s: %s",
-                m_path.empty() ? (aliasPath ? aliasPath : "") : m_path.c_str(), reason);
+                m_path.empty() ? (aliasPath ? aliasPath : "") : m_path.c_str(), reason.c_str());
         return;
     }
+    m_device = static_cast<uint64_t>(st.st_dev);
+    m_inode = static_cast<uint64_t>(st.st_ino);
     {
         std::lock_guard<std::recursive_mutex> lock(State().mutex);
         for (const std::string& line : State().earlyLines)
@@ -379,11 +390,32 @@ FileDump::~FileDump()
     // The counts of warnings not shown reach the file before it closes.
     FlushRepeatedWarnings();
     UnregisterOutputHandler(this);
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+int FileDump::OpenForAppend() const
+{
+    if (m_folder < 0 || m_inode == 0)
+        return -1;
+    // The log's own file, found in its folder by name: never through a link, never another
+    // file put there since.
+    const int fd = ::openat(m_folder, m_name.c_str(),
+                            O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_dev) != m_device ||
+                    static_cast<uint64_t>(st.st_ino) != m_inode))
+    {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
 bool FileDump::Write(const char* text)
 {
-    const int fd = Util::OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND);
+    const int fd = OpenForAppend();
     if (fd < 0)
     {
         const int error = errno;
@@ -391,7 +423,9 @@ bool FileDump::Write(const char* text)
         m_open = false;
         Warning("Cannot write the log file %s any more: %s; the log goes on to stderr and any "
                 "other log file",
-                m_path.c_str(), std::strerror(error));
+                m_path.c_str(),
+                error == ESTALE || error == ELOOP ? "another file took its place"
+                                                  : std::strerror(error));
         return false;
     }
     AppendLine(fd, text);

@@ -61,19 +61,30 @@ void SetDebugOutputEnabled(bool enabled);
 class FileDump : public LogOutputHandler
 {
 public:
-    // aliasPath is resolved through the path aliases; mode "wt" truncates the file. Only a
-    // regular file (or a new one) is opened: a pipe or device of that name is refused without
-    // blocking. A file that cannot be written is a warning naming it and why; the handler then
-    // stays unregistered, and the caller says where the log goes instead.
+    // aliasPath is resolved through the path aliases; mode "wt" starts a new file. In the save
+    // root the log's folder is reached, and made, without a link out of it. "wt" makes a fresh
+    // file and renames it over the name, so whatever stood there (an old log, a link, a pipe, a
+    // hard link to another file) is replaced, never written through; another mode appends to a
+    // regular file that has no other name. A file that cannot be made is a warning naming it
+    // and why; the handler then stays unregistered, and the caller says where the log goes
+    // instead.
     FileDump(const char* aliasPath, const char* mode);
     ~FileDump() override;
-    // A line the file no longer takes unregisters the handler with a warning.
+    // A line the file no longer takes unregisters the handler with a warning; so does a line
+    // that finds another file in the log's place.
     bool Write(const char* text) override;
     const std::string& GetPath() const { return m_path; }
     // Whether the file takes the log's lines (opened, and no line failed since).
     bool IsOpen() const { return m_open; }
+    // A new descriptor appending to this log's own file (the crash handler's); -1 when there
+    // is none. The caller closes it.
+    int OpenForAppend() const;
 
 private:
     std::string m_path;
+    int m_folder = -1; // the log's folder, held while the handler lives
+    std::string m_name;
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
     bool m_open = false;
 };

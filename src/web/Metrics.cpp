@@ -6,6 +6,7 @@
 #include "script/GlobalSettings.h"
 #include "util/CommandLine.h"
 #include "util/Log.h"
+#include "util/PathScrub.h"
 #include "util/Revision.h"
 #include "web/HttpClient.h"
 
@@ -42,17 +43,6 @@ bool IsClientKey(const std::string& key)
     return true;
 }
 
-bool IsPathStop(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == ']' ||
-           c == ')' || c == '>' || c == ',' || c == ';';
-}
-
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
-}
-
 // Replaces whole-word occurrences of `word` by `with`.
 void ReplaceWord(std::string& text, const std::string& word, const std::string& with)
 {
@@ -61,9 +51,9 @@ void ReplaceWord(std::string& text, const std::string& word, const std::string& 
     size_t at = 0;
     while ((at = text.find(word, at)) != std::string::npos)
     {
-        const bool before = at > 0 && IsWordChar(text[at - 1]);
+        const bool before = at > 0 && Util::IsWordCharacter(text[at - 1]);
         const size_t end = at + word.size();
-        const bool after = end < text.size() && IsWordChar(text[end]);
+        const bool after = end < text.size() && Util::IsWordCharacter(text[end]);
         if (before || after)
         {
             at = end;
@@ -176,14 +166,10 @@ void Metrics::Configure(const std::string& url, const std::string& clientKey)
 // elsewhere), no characters a client might read otherwise, a port of digits only.
 bool Metrics::IsAcceptableEndpoint(const std::string& url)
 {
-    std::string rest;
-    bool secure;
-    if (url.compare(0, 8, "https://") == 0)
-        rest = url.substr(8), secure = true;
-    else if (url.compare(0, 7, "http://") == 0)
-        rest = url.substr(7), secure = false;
-    else
+    // Only https: records are never sent in the clear, to this machine or any other.
+    if (url.compare(0, 8, "https://") != 0)
         return false;
+    const std::string rest = url.substr(8);
     for (unsigned char c : url)
         if (c <= ' ' || c >= 0x7f || c == '\\')
             return false;
@@ -217,10 +203,7 @@ bool Metrics::IsAcceptableEndpoint(const std::string& url)
                                                   c == '.' || c == '-';
                                        }))
         return false;
-    if (secure)
-        return true;
-    // Plain HTTP only to this machine (the tests' local server).
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    return true;
 }
 
 void Metrics::SetField(const char* key, std::string value)
@@ -310,34 +293,7 @@ void Metrics::SendRawMetrics(const std::string& text)
 
 std::string Metrics::ScrubText(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const char c = text[i];
-        const bool boundary = i == 0 || !IsWordChar(text[i - 1]);
-        const bool absolute = c == '/' || (c == '~' && i + 1 < text.size() && text[i + 1] == '/');
-        const bool drive = std::isalpha(static_cast<unsigned char>(c)) && i + 2 < text.size() &&
-                           text[i + 1] == ':' && (text[i + 2] == '\\' || text[i + 2] == '/');
-        if (!boundary || !(absolute || drive))
-        {
-            out += c;
-            ++i;
-            continue;
-        }
-        // A path: keep only what follows its last separator.
-        size_t end = i;
-        size_t lastSeparator = i;
-        while (end < text.size() && !IsPathStop(text[end]))
-        {
-            if (text[end] == '/' || text[end] == '\\')
-                lastSeparator = end;
-            ++end;
-        }
-        out.append(text, lastSeparator + 1, end - lastSeparator - 1);
-        i = end;
-    }
+    std::string out = Util::WithoutPaths(text);
     ReplaceWord(out, GetLoginName(), "<user>");
     ReplaceWord(out, GetStoreClient()->GetUserName(), "<user>");
     return out;

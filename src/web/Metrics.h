@@ -25,8 +25,8 @@ public:
     virtual ~Metrics();
 
     // Replaces the endpoint and the client key (settings). An empty text keeps the current
-    // value; an endpoint that is not https (plain http only to this machine) or a key that is
-    // not 32 letters and digits is refused with a warning.
+    // value; an endpoint that is not https (plain http to any machine, this one too) or a key
+    // that is not 32 letters and digits is refused with a warning.
     void Configure(const std::string& url, const std::string& clientKey);
 
     // The player's saved choice: the switch "metrics" is on, or an endpoint of their own is set
@@ -76,7 +76,8 @@ public:
     // The text with every file path cut to its last component and the user's login and
     // store names replaced by "<user>", so reports carry no personal details.
     static std::string ScrubText(const std::string& text);
-    // True for an https URL, or a plain http URL to 127.0.0.1 or localhost.
+    // True for an https URL whose host is a plain name or address (no user information, no
+    // odd characters, a port of digits only); every other URL, plain http too, is refused.
     static bool IsAcceptableEndpoint(const std::string& url);
 
 private:

@@ -32,6 +32,7 @@
 #include "util/FileIO.h"
 #include "util/Log.h"
 #include "util/MessageRouter.h"
+#include "util/PathScrub.h"
 #include "util/StringPool.h"
 #include "web/Metrics.h"
 #include "world/WorldGameState.h"
@@ -538,7 +539,15 @@ std::string World::RefusalText(const std::string& reason, bool whilePlayed)
     const StringPool* pool = StringPool::GetInstance();
     const char* lead = whilePlayed ? kTextLevelStopped : kTextLevelRefused;
     std::string text = pool ? pool->Resolve(lead) : lead;
-    return text + " " + (reason.empty() ? std::string("it could not be read") : reason) + ".";
+    // The reason is shown as it came (a short one: "line 80: unexpected symbol near 'x'"),
+    // without a path of this machine, on one line and not too long for the box.
+    std::string shown = Util::WithoutPaths(reason.empty() ? "it could not be read" : reason);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    if (shown.size() > kMaxRefusalLength)
+        shown = shown.substr(0, kMaxRefusalLength - 3) + "...";
+    return text + " " + shown + (shown.back() == '.' ? "" : ".");
 }
 
 // A level that was refused is not played as an empty level: the player is told why, and the

@@ -264,7 +264,9 @@ private:
     void NoteTransitionOutcome(bool complete);
     void GiveUp();
     // The message for a level the Creator refused to open (or stopped while it was played),
-    // and the way back to the map.
+    // with its reason (paths taken out, one line, at most kMaxRefusalLength characters), and
+    // the way back to the map.
+    static constexpr size_t kMaxRefusalLength = 200;
     static std::string RefusalText(const std::string& reason, bool whilePlayed = false);
     void RefuseLevel(const Filepath::Path& level, bool whilePlayed = false);
 

@@ -148,7 +148,7 @@ TEST_F(LevelFilesTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
     const std::pair<const char*, const char*> refused[] = {
         {"four.vrk", "more than three heroes"},
         {"bomb.vrk", "too many objects (25000; at most 400)"},
-        {"missing.vrk", "it could not be read"},
+        {"missing.vrk", "it is missing"},
     };
     for (const auto& [file, reason] : refused)
     {

@@ -6,6 +6,7 @@
 // missing-picture stand-in drawn, a text wider than its box and a widget off the screen; the
 // log must hold no warning; a picture of each view is saved under <build>/screens/. Apart from
 // the views: the level's publish button springs back at each publish step.
+#include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextEncoding.h"
 #include "gui/ButtonExt.h"
@@ -14,10 +15,13 @@
 #include "gui/ParentExt.h"
 #include "gui/TextExt.h"
 #include "gui/Widget.h"
+#include "level/LevelDescription.h"
 #include "object/ObjectManager.h"
 #include "platform/PersistentStorage.h"
 #include "platform/StoreClient.h"
 #include "platform/WorkshopStorage.h"
+#include "progress/CustomLevelLibrary.h"
+#include "progress/GameUtil.h"
 #include "progress/LevelManager.h"
 #include "screens/LevelMapDialog.h"
 #include "screens/PuzzleMap.h"
@@ -31,6 +35,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +133,55 @@ protected:
             other->RunCallbacks();
         EXPECT_NE(id, 0u);
         return id;
+    }
+
+    // The other player updates their level with new bytes; false when the store refused.
+    bool UpdateAsAnother(PublishedFileId id, const std::vector<uint8_t>& bytes)
+    {
+        std::unique_ptr<IStoreClient> other = CreateLocalStore(scratch + "/other", shared);
+        if (!other->FileWrite("custom levels/theirs.vrk", bytes.data(), bytes.size()))
+            return false;
+        IWorkshopStorage* workshop = other->GetWorkshop();
+        const uint64_t update = workshop->CreatePublishedFileUpdateRequest(id);
+        if (!workshop->UpdatePublishedFileFile(update, "custom levels/theirs.vrk"))
+            return false;
+        int32_t result = 0;
+        workshop->CommitPublishedFileUpdate(update, [&](const UpdatePublishedFileResult* r, bool)
+                                            { result = r ? r->result : kStoreFail; });
+        for (int i = 0; i < 10 && result == 0; ++i)
+            other->RunCallbacks();
+        return result == kStoreOK;
+    }
+    // Whether a tile wears the "New" tag.
+    bool IsNew(Widget* tile)
+    {
+        Widget* mark = Child(tile, "NewMark");
+        return mark && !mark->IsHidden();
+    }
+    // The mean colour (r, g, b) of the middle of a tile's picture as last presented.
+    std::array<int, 3> PictureColour(Widget* tile)
+    {
+        std::array<int, 3> mean{};
+        const std::optional<Rect> picture = PictureRect(Child(tile, "Thumbnail"));
+        if (!picture)
+            return mean;
+        const std::vector<uint8_t> frame = IGraphicsEngine::GetInstance()->ReadWindowPixels();
+        const int cx = int((picture->left + picture->right) / 2);
+        const int cy = int((picture->top + picture->bottom) / 2);
+        int count = 0;
+        for (int y = cy - 10; y <= cy + 10; ++y)
+            for (int x = cx - 10; x <= cx + 10; ++x)
+            {
+                if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH)
+                    continue;
+                const size_t at = (size_t(kScreenH - 1 - y) * kScreenW + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    mean[c] += frame[at + c];
+                ++count;
+            }
+        for (int& c : mean)
+            c = count ? c / count : 0;
+        return mean;
     }
 
     // Ticks the map until `done` answers true; false when it never does.
@@ -429,6 +483,113 @@ TEST_F(WorkshopTourTest, EveryWorkshopStepIsDrawnCleanly)
     EXPECT_EQ(TourProblems(log.lines), "");
 }
 
+// A level of the player's that would not open (its text broken after it was listed, its picture
+// kept) is not published: its publish button says why at once, with the line, and nothing
+// reaches the shared folder. A level the player subscribed to and won a treat in, updated by its
+// author with a new picture and the same treats: after the sync its tile shows the new picture,
+// the treat stays won and the level is not "New" again; updated with other treats, it starts
+// afresh and is "New".
+TEST_F(WorkshopTourTest, ARefusedPublishSaysWhyAndAnUpdatedLevelShowsItsNewPicture)
+{
+    LevelManager levels;
+    const LevelsLent lent = LendLevels(levels);
+    const std::vector<uint8_t> mine = GameTest::MakeLevelFile(L"My level", {"treat"}, true);
+    const Filepath::Path myFile("CLOUD:Custom Levels\\my_level.vrk");
+    ASSERT_TRUE(Util::WriteWholeFile(myFile, mine.data(), mine.size()));
+    LogCapture log;
+    {
+        PuzzleMap map;
+        Use(map);
+        const auto draw = [&map] { map.Render(); };
+        const auto find = [&map](const char* name) { return map.GetScreen().FindWidget(name); };
+        LevelMapDialog& levelMap = map.GetLevelMap();
+        OpenHub(map, levels, "LevelEditor");
+        Tick(kFrame, 60);
+        ASSERT_NE(levelMap.FindLevelItem("my_level"), nullptr);
+        // Listed, then broken: the index keeps it, as it keeps any level it has read.
+        std::vector<uint8_t> broken(
+            mine.begin(), mine.end() - static_cast<std::ptrdiff_t>(LevelTextOf(mine).size()));
+        const std::string text = "Level = { Version = 1000,\n\nProperties = {} Objects = {} }";
+        broken.insert(broken.end(), text.begin(), text.end());
+        ASSERT_TRUE(Util::WriteWholeFile(myFile, broken.data(), broken.size()));
+        ClickWidget(Child(levelMap.FindLevelItem("my_level"), "FriendsButton"));
+        ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$1415"); })) << BoxText(map);
+        std::string told = BoxText(map);
+        std::replace(told.begin(), told.end(), '\n', ' ');
+        EXPECT_NE(told.find("line 3: '}' expected"), std::string::npos) << told;
+        EXPECT_EQ(told.find(scratch), std::string::npos) << told;
+        Look("workshop_publish_refused", draw, {&map.GetScreen()});
+        ClickWidget(find("MessageBoxOk"));
+        ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+        EXPECT_TRUE(!fs::exists(shared + "/items") || fs::is_empty(shared + "/items"))
+            << "nothing was published";
+
+        // Their level, subscribed to and downloaded: green.
+        const PublishedFileId theirs = PublishAsAnother(L"Their level");
+        const std::string key = std::to_string(theirs);
+        int32_t subscribed = 0;
+        m_store->GetWorkshop()->SubscribePublishedFile(
+            theirs, [&](const SubscriptionResult* r, bool) { subscribed = r ? r->result : 0; });
+        m_store->RunCallbacks();
+        ASSERT_EQ(subscribed, kStoreOK);
+        const auto visitWorkshop = [&]
+        {
+            OpenHub(map, levels, "Workshop");
+            ASSERT_TRUE(TickUntil([&] { return MessageShown(map, "$00368"); })) << BoxText(map);
+            ASSERT_TRUE(TickUntil([&] { return MessageClosed(map); }));
+            Tick(kFrame, 30);
+        };
+        visitWorkshop();
+        ASSERT_NE(levelMap.FindLevelItem(key), nullptr);
+        Look("workshop_before_update", draw, {&map.GetScreen()});
+        const std::array<int, 3> before = PictureColour(levelMap.FindLevelItem(key));
+        EXPECT_GT(before[1], before[0] + 50) << "the first picture is green";
+        // The player won its treat and has seen it.
+        CustomLevelLibrary* library = levels.GetLevelLibrary(GameUtil::LD_Workshop);
+        ASSERT_NE(library, nullptr);
+        CustomLevelEntry* entry = library->FindEntry(key);
+        ASSERT_TRUE(entry && entry->collectibles.size() == 1u);
+        entry->collectibles[0].collected = true;
+        entry->isNew = false;
+        ASSERT_TRUE(library->Save());
+        visitWorkshop();
+        EXPECT_FALSE(IsNew(levelMap.FindLevelItem(key)));
+
+        // Updated with a red picture and the same treat: the tile shows the new picture while
+        // the map is open (it listed the old file first), the treat stays won, no "New".
+        ASSERT_TRUE(
+            UpdateAsAnother(theirs, GameTest::MakeLevelFile(L"Their level, redone", {"treat"}, true,
+                                                            {200, 40, 40})));
+        visitWorkshop();
+        Widget* tile = levelMap.FindLevelItem(key);
+        ASSERT_NE(tile, nullptr);
+        Look("workshop_updated_same_treats", draw, {&map.GetScreen()});
+        const std::array<int, 3> after = PictureColour(tile);
+        EXPECT_GT(after[0], after[1] + 50)
+            << "the new picture is red: " << after[0] << " " << after[1] << " " << after[2];
+        entry = library->FindEntry(key);
+        ASSERT_TRUE(entry && entry->collectibles.size() == 1u);
+        EXPECT_TRUE(entry->collectibles[0].collected) << "the treat won stays won";
+        EXPECT_FALSE(IsNew(tile)) << "an update of a level seen is not new";
+
+        // Updated with other treats: afresh, and new.
+        ASSERT_TRUE(
+            UpdateAsAnother(theirs, GameTest::MakeLevelFile(L"Their level, other treats", {"cake"},
+                                                            true, {40, 40, 200})));
+        visitWorkshop();
+        tile = levelMap.FindLevelItem(key);
+        ASSERT_NE(tile, nullptr);
+        Look("workshop_updated_other_treats", draw, {&map.GetScreen()});
+        entry = library->FindEntry(key);
+        ASSERT_TRUE(entry && entry->collectibles.size() == 1u);
+        EXPECT_FALSE(entry->collectibles[0].collected);
+        EXPECT_TRUE(IsNew(tile));
+        const std::array<int, 3> blue = PictureColour(tile);
+        EXPECT_GT(blue[2], blue[0] + 50) << "the newest picture is blue";
+    }
+    EXPECT_EQ(TourProblems(log.lines, {"Workshop: not publishing", "Error loading data file"}), "");
+}
+
 // The level's publish button stays squashed while each step of the publish speaks in a message
 // (the search that comes with the click, the question, the upload and the answer), the first
 // time and as an update, and springs back once the last message has gone: it used to be left
@@ -631,11 +792,12 @@ std::string WrappedTextOf(Widget* widget)
 // A shared folder anyone can write, browsed by the player's clicks: 21 items naming one 16 MB
 // file that claim another size, a title of three lines and one far too long, an item file that
 // links to /proc/self/pagemap, content that links out of the folder, ten items that take the
-// data reader's whole time, an item that claims the player as its owner, and one whose content
-// is larger than any level. The list comes in pieces while the screen keeps its frames; the
-// refused items show why; one preview is written per content and nothing outside the folder is
-// copied; the forged item is not "Yours"; every title stays on its line above the button; and
-// the level too large to download is told once the sync is done.
+// data reader's whole time, an item that claims the player as its owner, one whose content
+// is larger than any level, and one whose level file is no content name ("../../etc/passwd"). The
+// list comes in pieces while the screen keeps its frames; the refused items show why; one preview
+// is written per content and nothing outside the folder is copied; the forged item is not "Yours";
+// every title stays on its line above the button; and the level too large to download is told once
+// the sync is done.
 TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
 {
     LevelManager levels;
@@ -652,7 +814,8 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
                       "', author = 'Mallory', file = '00000000000000c1', filesize = '1'");
     WriteItem(shared, "700021",
               "title = 'First line\\nSecond line\\nThird line', file = '00000000000000c1'");
-    WriteItem(shared, "700022", "title = '" + std::string(120, 'W') + "'");
+    WriteItem(shared, "700022",
+              "title = '" + std::string(120, 'W') + "', file = '00000000000000c1'");
     fs::create_directories(shared + "/items/700023");
     fs::create_symlink("/proc/self/pagemap", shared + "/items/700023/item.lua");
     WriteItem(shared, "700024", "title = 'Outside', file = '00000000000000c2'");
@@ -663,8 +826,10 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
             << TestSupport::kSlowDataChunk;
     }
     WriteItem(shared, "700035",
-              "title = 'Forged', owner = '" + std::to_string(m_store->GetUserId()) + "'");
+              "title = 'Forged', file = '00000000000000c1', owner = '" +
+                  std::to_string(m_store->GetUserId()) + "'");
     WriteItem(shared, "700036", "title = 'Too large', file = '00000000000000c3'");
+    WriteItem(shared, "700037", "title = 'Passwords', file = '../../etc/passwd'");
     LogCapture log;
     {
         PuzzleMap map;
@@ -678,12 +843,12 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
         ClickWidget(map.GetScreen().FindWidget("WorkshopButton"));
         // Frame by frame the list grows: some frames show part of it.
         size_t shown = 0, partial = 0;
-        for (int frame = 0; frame < 600 && shown < 36; ++frame)
+        for (int frame = 0; frame < 600 && shown < 37; ++frame)
         {
             Tick(kFrame);
             const size_t now = BrowseTiles(levelMap).size();
             EXPECT_GE(now, shown);
-            if (now > 0 && now < 36)
+            if (now > 0 && now < 37)
                 ++partial;
             shown = now;
         }
@@ -691,11 +856,11 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
         EXPECT_GT(partial, 10u) << "the list is shown as it comes";
         const std::vector<Widget*> tiles = BrowseTiles(levelMap);
         // Every item has its tile: the slow ones and the pagemap link refused with why.
-        ASSERT_EQ(tiles.size(), 36u);
+        ASSERT_EQ(tiles.size(), 37u);
         Look("workshop_browse_hostile", draw, {&map.GetScreen()});
         const auto tile = [&](int id)
         { return levelMap.FindLevelItem("WorkshopItem" + std::to_string(id)); };
-        for (int id : {700023, 700025, 700034})
+        for (int id : {700023, 700025, 700034, 700037})
         {
             SCOPED_TRACE(id);
             Widget* refused = tile(id);
@@ -706,6 +871,12 @@ TEST_F(WorkshopTourTest, AHostileSharedFolderIsBrowsedWithinItsBounds)
             EXPECT_TRUE(Child(refused, "SubscribeButton")->IsHidden());
         }
         EXPECT_NE(WrappedTextOf(Child(tile(700023), "Reason")).find("link"), std::string::npos);
+        // An item whose level file is no content of the folder cannot be subscribed to, and
+        // says why.
+        EXPECT_NE(WrappedTextOf(Child(tile(700037), "Reason"))
+                      .find("its level file is not a content of the workshop"),
+                  std::string::npos)
+            << WrappedTextOf(Child(tile(700037), "Reason"));
         // Each title on one line, clear of the button below it.
         for (int id : {700021, 700022})
         {

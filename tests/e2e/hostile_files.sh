@@ -136,6 +136,15 @@ expect_logged "workshop_folder $dir/outside is ignored"
 expect_logged "Metrics: ignoring endpoint"
 [ -e "$dir/outside" ] && fail "the setting made a folder outside the save folder"
 
+# Usage data goes only over https: a plain-http endpoint, even on this machine, turns nothing
+# on and makes no install id.
+prepare settings-plain-http
+settings 'metrics_endpoint = "http://127.0.0.1:9/x"'
+run_game
+expect_normal_run
+expect_logged "Metrics: ignoring endpoint http://127.0.0.1:9/x (https only)"
+grep -q 'metrics_id' "$save/settings.ini" && fail "an install id was written"
+
 prepare settings-relative
 settings 'workshop_folder = "../../../escape"'
 run_game

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens levels that ask for far more than any level needs (a 1.5 KB toolbar of 20,000 items,
-# 25,000 objects, four heroes) in the game, through the world tour. Each is refused before
-# anything is made: the log names the reason, the screen shows it in a message box, the tour
+# 25,000 objects, four heroes), and one with a syntax error, in the game, through the world tour.
+# Each is refused before anything is made: the log names the reason (the syntax error's line),
+# the screen shows it in a message box, the tour
 # goes on, and the game's peak memory stays under 200 MB. Then levels whose own scripts (the
 # "<level>.lua" beside a level of the game's folder) loop, catch the loop's end and loop again,
 # fill the memory, hand the pattern matcher a pattern it would recurse on without end, or build
@@ -37,6 +38,8 @@ hostile() {
 hostile toolbar_bomb 'local T={} for i=0,19999 do T[i]={blueprint="box"} end Level.ToolbarItems=T'
 hostile object_bomb 'for i=1,25000 do Level.Objects[i]={blueprint="treat"} end'
 hostile four_heroes 'local H={blueprint="vrik_happy"} Level.EmotionManager.Objects.Extra=H'
+# A syntax error: the player reads its line and what was expected, not "it could not be read".
+hostile syntax_error 'Level.Objects[1 = 2'
 
 # Runs the tour over one level; sets status, peak (KB) and the log.
 tour() {
@@ -93,7 +96,8 @@ baseline=$peak
 
 check_tours 204800 "toolbar_bomb:Level refused: too many toolbar items (20000; at most 64)" \
     "object_bomb:Level refused: too many objects (25000; at most 400)" \
-    "four_heroes:Level refused: more than three heroes"
+    "four_heroes:Level refused: more than three heroes" \
+    "syntax_error:syntax_error.vrk refused: line "
 
 # ---- Level scripts ----
 script() {

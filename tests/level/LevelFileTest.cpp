@@ -287,6 +287,64 @@ TEST_F(LevelFileTest, BrokenFilesFailWithAWarningAndNeverCrash)
     EXPECT_EQ(sink.objects.size(), 1u);
 }
 
+// Every way a level file fails to open gives the player a short reason of its own: what the
+// reader found, with the line of a Lua error, and never the file's name or a path of the
+// machine (they used to be told only that it "could not be read").
+TEST_F(LevelFileTest, EachRefusalSaysWhyInAPersonsWords)
+{
+    const std::string head("VRIK\0\0\0\0\xbd\0\0\0\x8e\0\0\0\x20\0\0\0\0\0\0\0", 24);
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty: no file at all
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", "", "it is missing"},
+        {"empty", std::string(), "it is empty"},
+        {"picture_only", head + std::string(189 * 142 * 4, 'x'),
+         "it holds a picture and no level text"},
+        {"zip_garbage", std::string("PK\3\4garbage", 11), "its zip package holds no level text"},
+        {"syntax", "Level = { Version = 1000,\n\nProperties = {} Objects = {} }",
+         "line 3: '}' expected (to close '{' at line 1) near 'Objects'"},
+        {"runtime", "Level = { Version = 1000 }\nLevel.x.y = 1",
+         "line 2: attempt to index field 'x' (a nil value)"},
+        {"looping", "while true do end", "instruction limit exceeded"},
+        {"memory", "local t = {} for i = 1, 1e9 do t[i] = i end", "memory limit exceeded"},
+        {"bytecode", std::string("\x1bLua\x51\0", 6), "precompiled chunks are not accepted"},
+        {"no_level", "Other = { Version = 1000 }", "it defines no Level table"},
+        {"version_999", "Level = { Version = 999, Properties = {}, Objects = {} }",
+         "it is of version 999 (the game reads 1000)"},
+        {"no_version", "Level = { Properties = {}, Objects = {} }", "it gives no version"},
+        {"no_properties", "Level = { Version = 1000, Objects = {} }", "it has no Properties table"},
+        {"no_objects", "Level = { Version = 1000, Properties = {} }", "it has no Objects table"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".vrk";
+        if (std::string(c.name) != "missing")
+            WriteRaw(file, c.bytes);
+        std::string text, reason;
+        LevelDescription level;
+        const Filepath::Path path("LEVELS:" + file);
+        if (ReadLevelFileText(path, &text, &reason) &&
+            ParseLevelDescription(text, path.ToString(), &level, &reason))
+            reason = WhyLevelIsRefused(level);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(reason.find(m_dir), std::string::npos);
+        EXPECT_EQ(reason.find("LEVELS:"), std::string::npos);
+        // The bytes alone give the same reason, as the workshop checks them.
+        std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+        std::string again;
+        if (std::string(c.name) != "missing")
+        {
+            EXPECT_FALSE(CheckLevelFileBytes(bytes, file, Script::DataLimits(), &again));
+            EXPECT_EQ(again, c.reason);
+        }
+    }
+}
+
 // Small files that ask for more than any level needs are refused before a single object is
 // made: the count is what costs, not the file (a 1.5 KB toolbar once took 57 s and 3.4 GB).
 TEST_F(LevelFileTest, LevelsOverTheCapsAreRefusedBeforeAnythingIsMade)

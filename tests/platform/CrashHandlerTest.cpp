@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -45,7 +46,7 @@ template <typename Crash> int CrashChild(const std::string& log, Crash crash)
         stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 1 << 20);
         setrlimit(RLIMIT_STACK, &stack);
         InstallCrashHandler();
-        SetCrashLogPath(log.c_str());
+        SetCrashLogFile(open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
         crash();
         _exit(0);
     }

@@ -1,9 +1,12 @@
 // The local store: cloud files, names that try to leave the folder, and callback delivery.
 #include "platform/StoreClient.h"
 #include "support/TestSupport.h"
+#include "util/FolderAccess.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(LocalStore, CloudFilesRoundTripAndList)
 {
@@ -19,9 +22,55 @@ TEST(LocalStore, CloudFilesRoundTripAndList)
     std::vector<uint8_t> back;
     ASSERT_TRUE(store->FileRead("profiles/profile.prf", back));
     EXPECT_EQ(std::string(back.begin(), back.end()), data);
-    EXPECT_EQ(store->ListFiles(), (std::vector<std::string>{"profiles/profile.prf", "settings.txt"}));
+    EXPECT_EQ(store->ListFiles(),
+              (std::vector<std::string>{"profiles/profile.prf", "settings.txt"}));
     EXPECT_TRUE(store->FileDelete("settings.txt"));
     EXPECT_FALSE(store->FileExists("settings.txt"));
+}
+
+// The cloud listing of one folder reads that folder alone: files by the ten thousand in another
+// folder of the cloud are never walked, and as many beside the levels cost one budgeted read of
+// the folder, which a quit request stops. (e2e.SaveRootAttacks tries 200,000 in the game.)
+TEST(LocalStore, ListingAFolderReadsThatFolderAloneWithinItsBudget)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-wide");
+    auto store = CreateLocalStore(dir + "store");
+    ASSERT_TRUE(store->FileWrite("custom levels/mine.vrk", "Level = {}", 10));
+    const std::string cloud = dir + "store/cloud/";
+    for (const char* folder : {"junk", "custom levels"})
+    {
+        std::filesystem::create_directories(cloud + folder);
+        for (int i = 0; i < 20000; ++i)
+            close(open((cloud + folder + "/j" + std::to_string(i)).c_str(),
+                       O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    }
+    std::filesystem::create_directories(cloud + "junk/deeper.vrk");
+    EXPECT_EQ(store->ListFolder("custom levels/", ".vrk"),
+              std::vector<std::string>{"custom levels/mine.vrk"});
+    EXPECT_EQ(store->ListFolder("", ".vrk"), std::vector<std::string>{});
+    TestSupport::LogCapture log;
+    Util::SetListingInterrupt([] { return true; });
+    (void)store->ListFolder("custom levels/", ".vrk");
+    Util::SetListingInterrupt(nullptr);
+    EXPECT_TRUE(log.Contains("the listing of cloud folder custom levels/ stopped (the game is "
+                             "quitting)"));
+}
+
+// A refused statistics file is kept aside under a name nothing holds yet: a link already standing
+// at the first name is neither replaced nor written through.
+TEST(LocalStore, ARefusedStatisticsFileIsKeptAsideBesideWhatIsThere)
+{
+    const std::string dir = TestSupport::MakeScratchDir("localstore-refused");
+    std::filesystem::create_directories(dir + "store");
+    TestSupport::WriteFileBytes(dir + "outside.txt", "keep me");
+    std::filesystem::create_symlink(dir + "outside.txt", dir + "store/stats.lua.refused");
+    TestSupport::WriteFileBytes(dir + "store/stats.lua", "Stats = {");
+    TestSupport::LogCapture log;
+    auto store = CreateLocalStore(dir + "store");
+    EXPECT_TRUE(log.Contains("stats.lua kept as stats.lua.refused1"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "outside.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "store/stats.lua.refused"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "store/stats.lua.refused1"), "Stats = {");
 }
 
 TEST(LocalStore, RefusesNamesOutsideTheCloudFolder)

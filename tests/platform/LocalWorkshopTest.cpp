@@ -323,8 +323,9 @@ TEST_F(LocalWorkshopTest, BrokenOrHostileItemsInTheSharedFolderAreRefused)
 
 // Files anyone can put into the shared folder: an item file or an item folder that links out
 // of it (to /proc/self/pagemap, to another folder), a pipe, content that links to a file of
-// the machine or holds more than any level. Each is refused with its reason, without blocking,
-// and nothing outside the folder is read or copied.
+// the machine or holds more than any level, an item whose level file or preview is no content
+// name ("../../etc/passwd"). Each is refused with its reason (and cannot be subscribed to),
+// without blocking, and nothing outside the folder is read or copied.
 TEST_F(LocalWorkshopTest, LinksPipesAndHugeFilesInTheSharedFolderAreRefused)
 {
     namespace fs = std::filesystem;
@@ -351,6 +352,11 @@ TEST_F(LocalWorkshopTest, LinksPipesAndHugeFilesInTheSharedFolderAreRefused)
     ASSERT_EQ(::symlink((dir + "secret").c_str(), (shared + "/content/00000000000000aa").c_str()),
               0);
     item("700005", "00000000000000bb");
+    // Items whose level file or preview is no content name: nothing to download, refused.
+    item("700006", "../../etc/passwd");
+    folder("700007");
+    std::ofstream(items + "700007/item.lua")
+        << "Item = { id = '700007', title = 'T', file = '00000000000000aa', preview = '../x' }";
     std::ofstream(shared + "/content/00000000000000bb") << "VRIK";
     fs::resize_file(shared + "/content/00000000000000bb", (64u << 20) + 1);
 
@@ -359,7 +365,9 @@ TEST_F(LocalWorkshopTest, LinksPipesAndHugeFilesInTheSharedFolderAreRefused)
         PublishedFileId id;
         const char* reason;
     };
-    for (const Case& c : {Case{700001, "link"}, Case{700002, "plain file"}, Case{700003, "link"}})
+    for (const Case& c : {Case{700001, "link"}, Case{700002, "plain file"}, Case{700003, "link"},
+                          Case{700006, "its level file is not a content of the workshop"},
+                          Case{700007, "its preview is not a content of the workshop"}})
     {
         const PublishedFileDetails d = Details(*b, c.id);
         EXPECT_EQ(d.result, kStoreFail) << c.id;
@@ -430,7 +438,7 @@ TEST_F(LocalWorkshopTest, ItemsAreReadOncePerChangeAndAListingStopsAtItsBudget)
     // The first item mended in place under the same stamp: still the remembered refusal.
     const std::string first = items + "700100/item.lua";
     const auto stamp = fs::last_write_time(first);
-    std::string mended = "Item = { id = '700100', title = 'Mended' }";
+    std::string mended = "Item = { id = '700100', title = 'Mended', file = '00000000000000aa' }";
     mended.resize(slow.size(), ' ');
     {
         std::fstream file(first, std::ios::in | std::ios::out | std::ios::binary);
@@ -460,7 +468,7 @@ TEST_F(LocalWorkshopTest, AnItemIsThePlayersOnlyWhenThePlayersStorePublishedIt)
     fs::create_directories(shared + "/items/" + forged);
     std::ofstream(shared + "/items/" + forged + "/item.lua")
         << "Item = { id = '" << forged << "', owner = '" << b->GetUserId()
-        << "', title = 'Forged' }";
+        << "', title = 'Forged', file = '00000000000000aa' }";
     EXPECT_EQ(Details(*b, own).owner, b->GetUserId());
     const PublishedFileDetails d = Details(*b, 700200);
     EXPECT_EQ(d.result, kStoreOK);

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ int Child(const std::string& log, const std::function<void()>& body)
     const pid_t child = fork();
     if (child == 0)
     {
-        SetCrashLogPath(log.c_str());
+        SetCrashLogFile(open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
         QuitSignal::Install();
         body();
         _exit(7);

@@ -1,12 +1,17 @@
 // One game per save root: the lock is refused to a second process, goes with a process that is
-// killed outright, and leaves the save root's other files alone.
+// killed outright, holds whatever is put in the lock file's place, and names its holder rightly.
 #include "platform/SaveRootLock.h"
 
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,20 +79,120 @@ TEST(SaveRootLockTest, AKilledCopyLeavesNoStaleLock)
     EXPECT_EQ(lock.Acquire(root), SaveRootLock::Result::Held);
 }
 
-// A link or a pipe in the lock file's place is never opened (it could name any file, or block):
-// the game runs on without the lock.
-TEST(SaveRootLockTest, ALinkOrAPipeInItsPlaceIsNotOpened)
+// Whatever is in the lock file's place, the save root is held by one copy alone: a link (to a
+// file outside, or to nothing), an empty folder, a pipe or a socket is replaced by a plain lock
+// file, and nothing is made or changed through it; a folder with files in it stays as it is
+// while the folder's own lock holds the save root. A second copy is refused in every case.
+TEST(SaveRootLockTest, WhateverIsInTheLockFilesPlaceOneCopyHoldsTheSaveRoot)
 {
-    const std::string dir = TestSupport::MakeScratchDir("save-root-odd");
-    const std::string root = dir + "save/";
-    fs::create_directories(root);
-    const std::string target = dir + "elsewhere.txt";
-    fs::create_symlink(target, root + SaveRootLock::kFileName);
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& lockFile, const std::string& outside)> make;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"link to a file outside",
+         [](const std::string& lock, const std::string& outside)
+         {
+             TestSupport::WriteFileBytes(outside, "the player's own file\n");
+             fs::create_symlink(outside, lock);
+         },
+         true},
+        {"dangling link",
+         [](const std::string& lock, const std::string& outside)
+         { fs::create_symlink(outside, lock); },
+         true},
+        {"empty folder",
+         [](const std::string& lock, const std::string&) { fs::create_directory(lock); }, true},
+        {"folder with a file",
+         [](const std::string& lock, const std::string&)
+         {
+             fs::create_directory(lock);
+             TestSupport::WriteFileBytes(lock + "/kept", "kept\n");
+         },
+         false},
+        {"pipe",
+         [](const std::string& lock, const std::string&)
+         { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+         true},
+        {"socket",
+         [](const std::string& lock, const std::string&)
+         {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(lock.size(), sizeof address.sun_path);
+             std::strcpy(address.sun_path, lock.c_str());
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         },
+         true},
+        // (root opens it all the same, with nothing to say)
+        {"file no one may open",
+         [](const std::string& lock, const std::string&)
+         {
+             TestSupport::WriteFileBytes(lock, "4194000\n");
+             ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        // A short path: a socket's name has room for about a hundred characters.
+        const std::string dir = TestSupport::MakeScratchDir("lock-odd");
+        const std::string root = dir + "s/";
+        const std::string lockFile = root + SaveRootLock::kFileName;
+        const std::string outside = dir + "outside.txt";
+        fs::create_directories(root);
+        c.make(lockFile, outside);
+        const std::string outsideBefore =
+            fs::exists(outside) ? TestSupport::ReadFileBytes(outside) : "(none)";
+        SaveRootLock lock;
+        ASSERT_EQ(lock.Acquire(root), SaveRootLock::Result::Held) << c.name;
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(lockFile)), c.replaced) << c.name;
+        if (geteuid() != 0 || std::strcmp(c.name, "file no one may open") != 0)
+            EXPECT_NE(lock.GetReason(), "") << c.name << ": the log says what was in the way";
+        EXPECT_EQ(fs::exists(outside) ? TestSupport::ReadFileBytes(outside) : "(none)",
+                  outsideBefore)
+            << c.name << ": nothing made or changed through the lock file";
+        EXPECT_EQ(AcquireInChild(root), kBusy) << c.name << ": never two copies";
+        EXPECT_EQ(SaveRootLock::ReadHolder(root), static_cast<long>(getpid())) << c.name;
+        if (!c.replaced)
+        {
+            EXPECT_EQ(TestSupport::ReadFileBytes(lockFile + "/kept"), "kept\n") << c.name;
+        }
+        lock.Release();
+    }
+}
+
+// Something put in the lock file's place while a copy runs cannot let a second one in: the
+// save root folder's own lock still holds.
+TEST(SaveRootLockTest, ALockFileSwappedWhileACopyRunsLetsNoSecondIn)
+{
+    const std::string dir = TestSupport::MakeScratchDir("lock-swapped");
+    const std::string root = dir + "s/";
     SaveRootLock lock;
-    EXPECT_EQ(lock.Acquire(root), SaveRootLock::Result::Unavailable);
-    EXPECT_FALSE(fs::exists(target)) << "nothing made through the link";
+    ASSERT_EQ(lock.Acquire(root), SaveRootLock::Result::Held);
+    fs::rename(root + SaveRootLock::kFileName, dir + "moved.lock");
+    fs::create_symlink(dir + "nowhere", root + SaveRootLock::kFileName);
+    EXPECT_EQ(AcquireInChild(root), kBusy);
     fs::remove(root + SaveRootLock::kFileName);
-    ASSERT_EQ(mkfifo((root + SaveRootLock::kFileName).c_str(), 0600), 0);
-    EXPECT_EQ(lock.Acquire(root), SaveRootLock::Result::Unavailable);
+    EXPECT_EQ(AcquireInChild(root), kBusy);
+    EXPECT_FALSE(fs::exists(dir + "nowhere"));
+}
+
+// The refused copy names the running one as the system's lock table does: a number left in
+// the lock file by an earlier run (one that could not write it, as on a read-only save root)
+// is never named.
+TEST(SaveRootLockTest, TheHolderNamedIsTheProcessHoldingTheLock)
+{
+    const std::string root = TestSupport::MakeScratchDir("lock-holder") + "s/";
+    SaveRootLock lock;
+    ASSERT_EQ(lock.Acquire(root), SaveRootLock::Result::Held);
+    TestSupport::WriteFileBytes(root + SaveRootLock::kFileName, "4194000\n");
+    EXPECT_EQ(SaveRootLock::ReadHolder(root), static_cast<long>(getpid()));
+    lock.Release();
+    EXPECT_EQ(SaveRootLock::ReadHolder(root), 0) << "no holder once it is let go";
 }
 } // namespace

@@ -331,6 +331,196 @@ TEST_F(WorkshopTest, PublishingNeedsAPictureAndADescription)
               0u);
 }
 
+// A level this game would refuse to open is neither published nor sent as an update: a text
+// broken after the level was listed (the index still has it), a level that never ends reading.
+// The job ends with no item, the shared folder keeps what it had, and the reason is a person's:
+// the line, no path.
+TEST_F(WorkshopTest, ALevelThatWouldNotOpenIsNeitherPublishedNorUpdated)
+{
+    TestPlayer a(dir + "a/", shared);
+    const std::vector<uint8_t> good = MakeLevelFile(L"Good", {"treat"}, true);
+    AddCustomLevel(a, "lvl", good);
+    VrikWorkshop workshop(a.Store(), Libraries(a));
+    const PublishedFileId id =
+        RunJob(a, workshop,
+               [&](auto done) { workshop.PublishNew(Filepath::Path("lvl", "lvl.vrk"), done); });
+    ASSERT_NE(id, 0u);
+    const PublishedFileDetails before = Details(a, id);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* reason; // what the reason begins with, or holds
+        bool begins;
+    };
+    const Case cases[] = {
+        {"syntax error", "Level = { Version = 1000,\n\n Properties = {} Objects = {} }",
+         "line 3: ", true},
+        {"no end", "while true do end Level = {}", "limit exceeded", false},
+        {"no version", "Level = { Properties = {}, Objects = {} }", "it gives no version", true},
+        {"no objects", "Level = { Version = 1000, Properties = {} }", "it has no Objects table",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The preview stays; the text after it is spoilt.
+        std::vector<uint8_t> spoilt(
+            good.begin(), good.end() - static_cast<std::ptrdiff_t>(LevelTextOf(good).size()));
+        spoilt.insert(spoilt.end(), c.text.begin(), c.text.end());
+        ASSERT_TRUE(a.Store()->FileWrite("custom levels/lvl.vrk", spoilt.data(), spoilt.size()));
+        ASSERT_TRUE(a.Store()->FileWrite("custom levels/new.vrk", spoilt.data(), spoilt.size()));
+        a.custom.AddEntry("new");
+        std::string reason;
+        EXPECT_FALSE(VrikWorkshop::CheckLevel(Filepath::Path("lvl", "lvl.vrk"), &reason));
+        if (c.begins)
+            EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(dir), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("lvl.vrk"), std::string::npos) << reason;
+
+        EXPECT_EQ(RunJob(a, workshop,
+                         [&](auto done)
+                         { workshop.PublishUpdate(Filepath::Path("lvl", "lvl.vrk"), id, done); }),
+                  0u);
+        EXPECT_EQ(workshop.GetPublishRefusal(), reason);
+        EXPECT_EQ(RunJob(a, workshop,
+                         [&](auto done)
+                         { workshop.PublishNew(Filepath::Path("new", "new.vrk"), done); }),
+                  0u);
+        EXPECT_EQ(workshop.GetPublishRefusal(), reason);
+        const PublishedFileDetails after = Details(a, id);
+        EXPECT_EQ(after.file, before.file) << "the item keeps its level";
+        EXPECT_EQ(after.timeUpdated, before.timeUpdated);
+    }
+    auto mine = [&]
+    {
+        EnumerateFilesResult page;
+        a.Store()->GetWorkshop()->EnumerateUserPublishedFiles(
+            0, [&](const EnumerateFilesResult* r, bool) { page = *r; });
+        a.Store()->RunCallbacks();
+        return page.publishedFileIds;
+    };
+    EXPECT_EQ(mine(), std::vector<PublishedFileId>{id}) << "nothing else was published";
+}
+
+// An update reaches a subscriber who keeps the treats they won in the level (and does not see
+// it as new again) while its treats stay the same ones in the same order; an update with other
+// treats starts the level afresh for them, shown as new. Each sync says which files it wrote,
+// so their pictures are made again.
+TEST_F(WorkshopTest, AnUpdateKeepsTheSubscribersTreatsUnlessTheTreatsChange)
+{
+    PublishedFileId id = 0;
+    const auto publish =
+        [&](const std::wstring& name, const std::vector<std::string>& treats, bool update)
+    {
+        TestPlayer a(dir + "a/", shared);
+        const std::vector<uint8_t> bytes = MakeLevelFile(name, treats, true);
+        if (update)
+        {
+            ASSERT_TRUE(a.Store()->FileWrite("custom levels/lvl.vrk", bytes.data(), bytes.size()));
+            a.custom.FindEntry("lvl")->name = name;
+        }
+        else
+            AddCustomLevel(a, "lvl", bytes);
+        VrikWorkshop workshop(a.Store(), Libraries(a));
+        const PublishedFileId got =
+            RunJob(a, workshop,
+                   [&](auto done)
+                   {
+                       if (update)
+                           workshop.PublishUpdate(Filepath::Path("lvl", "lvl.vrk"), id, done);
+                       else
+                           workshop.PublishNew(Filepath::Path("lvl", "lvl.vrk"), done);
+                   });
+        ASSERT_NE(got, 0u);
+        id = got;
+    };
+    const auto sync = [&](TestPlayer& b)
+    {
+        VrikWorkshop workshop(b.Store(), Libraries(b));
+        RunJob(b, workshop, [&](auto done) { workshop.SyncSubscriptions(done); });
+        return workshop.TakeInstalled();
+    };
+    publish(L"First", {"treat", "cake"}, false);
+    const std::string key = std::to_string(id);
+    {
+        TestPlayer b(dir + "b/", shared);
+        Subscribe(b, id);
+        EXPECT_EQ(sync(b), std::vector<std::string>{key});
+        CustomLevelEntry* entry = b.workshop.FindEntry(key);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->collectibles.size(), 2u);
+        // The player won the first treat and has seen the level.
+        entry->collectibles[0].collected = true;
+        entry->isNew = false;
+        ASSERT_TRUE(b.workshop.Save());
+    }
+    publish(L"Second, longer", {"treat", "cake"}, true);
+    {
+        TestPlayer b(dir + "b/", shared);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(sync(b), std::vector<std::string>{key});
+        const CustomLevelEntry* entry = b.workshop.FindEntry(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, L"Second, longer") << "read again from the new file";
+        ASSERT_EQ(entry->collectibles.size(), 2u);
+        EXPECT_TRUE(entry->collectibles[0].collected) << "the treat won stays won";
+        EXPECT_FALSE(entry->collectibles[1].collected);
+        EXPECT_FALSE(entry->isNew) << "an update of a level seen is not new";
+        EXPECT_TRUE(log.Contains("was updated; the treats won in it are kept"));
+        // As the library on disk has it.
+        CustomLevelLibrary reloaded;
+        ASSERT_TRUE(reloaded.Load(Filepath::Path("APPDATA:Workshop\\")));
+        ASSERT_NE(reloaded.FindEntry(key), nullptr);
+        EXPECT_TRUE(reloaded.FindEntry(key)->collectibles[0].collected);
+        // Nothing new: nothing written, no picture stale.
+        EXPECT_TRUE(sync(b).empty());
+    }
+    publish(L"Third, other treats", {"cake", "treat"}, true);
+    {
+        TestPlayer b(dir + "b/", shared);
+        EXPECT_EQ(sync(b), std::vector<std::string>{key});
+        const CustomLevelEntry* entry = b.workshop.FindEntry(key);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->collectibles.size(), 2u);
+        EXPECT_EQ(entry->collectibles[0].blueprint, "cake");
+        EXPECT_FALSE(entry->collectibles[0].collected) << "other treats: the level starts afresh";
+        EXPECT_FALSE(entry->collectibles[1].collected);
+        EXPECT_TRUE(entry->isNew);
+    }
+}
+
+// A subscribed item the store refuses (its level file is no content of the folder) is not
+// dropped silently: the sync tells why, as it tells a download it refused.
+TEST_F(WorkshopTest, ASubscribedItemTheStoreRefusesIsTold)
+{
+    PublishedFileId id = 0;
+    {
+        TestPlayer a(dir + "a/", shared);
+        id = PublishRaw(a, "lvl.vrk", MakeLevelFile(L"Lvl", {}, true));
+        ASSERT_NE(id, 0u);
+    }
+    TestPlayer b(dir + "b/", shared);
+    Subscribe(b, id);
+    const std::string item = shared + "/items/" + std::to_string(id) + "/item.lua";
+    std::string text = TestSupport::ReadFileBytes(item);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Details(b, id).file));
+    const size_t at = text.find(hex);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 16, "../../etc/passwd");
+    ASSERT_TRUE(TestSupport::WriteFileBytes(item, text));
+    VrikWorkshop workshop(b.Store(), Libraries(b));
+    RunJob(b, workshop, [&](auto done) { workshop.SyncSubscriptions(done); });
+    const std::vector<VrikWorkshop::Refusal> refusals = workshop.TakeRefusals();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].id, std::to_string(id));
+    EXPECT_EQ(refusals[0].reason, "its level file is not a content of the workshop");
+    EXPECT_EQ(b.workshop.FindEntry(std::to_string(id)), nullptr);
+}
+
 TEST_F(WorkshopTest, WithoutAStoreEveryJobEndsAtOnce)
 {
     TestPlayer a(dir + "a/", shared);

@@ -355,10 +355,13 @@ TEST_F(PuzzleMapTest, NewUserLevelOpensTheEditorAndAFilledOnePlays)
 // back from the click that made it.
 TEST_F(PuzzleMapTest, MakingALevelSendsItsRecordAndTheNewButtonSpringsBack)
 {
-    TestWeb::LocalHttpServer server;
-    ASSERT_TRUE(CreateWebClient());
+    // Usage data goes to https endpoints only.
+    TestWeb::HttpsEndpoint endpoint(TestSupport::MakeScratchDir("puzzle-map-metrics"));
+    ASSERT_TRUE(endpoint.made);
+    const TestWeb::LocalHttpServer& server = endpoint.server;
     ASSERT_TRUE(CreateMetricsInstance());
-    Metrics::GetInstance()->Configure(server.Url(), "");
+    Metrics::GetInstance()->Configure(endpoint.Url(), "");
+    ASSERT_EQ(Metrics::GetInstance()->GetUrl(), endpoint.Url());
     // A player who turned usage data on.
     Metrics::GetInstance()->SetInstallId(Metrics::MakeInstallId());
     Metrics::GetInstance()->SetEnabled(true);

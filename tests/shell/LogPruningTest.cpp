@@ -2,6 +2,7 @@
 #include "shell/LogPruning.h"
 
 #include "support/TestSupport.h"
+#include "util/FakeCloud.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -67,5 +68,40 @@ TEST(LogPruning, KeepsTheNewestAndLeavesOtherFiles)
     // Fewer than the limit: nothing goes. A missing folder is no error.
     EXPECT_TRUE(PruneDatedLogs(folder, 10).empty());
     EXPECT_TRUE(PruneDatedLogs(folder + "missing/", 10).empty());
+}
+
+// A log folder that is a link out of the save folder is never pruned: thirty dated logs of
+// someone else's there all stay. In the save root's own log folder, a dated name that is a
+// link stays as well, and what it points to.
+TEST(LogPruning, NothingIsPrunedThroughALink)
+{
+    const std::string dir = TestSupport::MakeScratchDir("log-pruning-links");
+    const std::string root = dir + "root/";
+    FakeCloud cloud(root);
+    fs::create_directories(root);
+    fs::create_directories(dir + "elsewhere");
+    for (int day = 1; day <= 30; ++day)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "game_2026_01_%02d_10_00_00.log", day);
+        std::ofstream(dir + "elsewhere/" + name) << "theirs\n";
+    }
+    fs::create_directory_symlink(dir + "elsewhere", root + "log");
+    EXPECT_TRUE(PruneDatedLogs(root + "log/", 10).empty());
+    EXPECT_EQ(Names(dir + "elsewhere").size(), 30u);
+
+    fs::remove(root + "log");
+    fs::create_directories(root + "log");
+    for (int day = 1; day <= 12; ++day)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "game_2026_02_%02d_10_00_00.log", day);
+        std::ofstream(root + "log/" + name) << "ours\n";
+    }
+    fs::create_symlink(dir + "elsewhere/game_2026_01_01_10_00_00.log",
+                       root + "log/game_2020_01_01_00_00_00.log");
+    EXPECT_EQ(PruneDatedLogs(root + "log/", 10).size(), 2u);
+    EXPECT_TRUE(fs::is_symlink(root + "log/game_2020_01_01_00_00_00.log"));
+    EXPECT_EQ(Names(dir + "elsewhere").size(), 30u);
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "graphicsengine/Thumbnail.h"
 #include "script/LuaTable.h"
+#include "support/TestSupport.h"
 #include "util/CloudStorage.h"
 #include "util/Filepath.h"
 
@@ -54,7 +55,8 @@ bool TestPlayer::Pump(const std::function<bool()>& done, int maxFrames)
 }
 
 std::vector<uint8_t> MakeLevelFile(const std::wstring& name,
-                                   const std::vector<std::string>& collectibles, bool preview)
+                                   const std::vector<std::string>& collectibles, bool preview,
+                                   const std::array<uint8_t, 3>& colour)
 {
     LuaTable table;
     table.CreateState({});
@@ -82,9 +84,9 @@ std::vector<uint8_t> MakeLevelFile(const std::wstring& name,
         std::vector<uint8_t> pixels(gfx::kThumbnailWidth * gfx::kThumbnailHeight * 4);
         for (size_t i = 0; i < pixels.size(); i += 4)
         {
-            pixels[i] = 40;
-            pixels[i + 1] = 160;
-            pixels[i + 2] = 90;
+            pixels[i] = colour[0];
+            pixels[i + 1] = colour[1];
+            pixels[i + 2] = colour[2];
             pixels[i + 3] = 255;
         }
         bytes = gfx::MakeThumbnailFile(pixels);
@@ -100,11 +102,7 @@ std::vector<uint8_t> Bytes(const std::string& text)
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return out.good();
+    return TestSupport::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)

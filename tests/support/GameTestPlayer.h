@@ -6,6 +6,7 @@
 #include "platform/StoreClient.h"
 #include "progress/CustomLevelLibrary.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,12 @@ private:
     std::unique_ptr<PersistentStorage> m_storage;
 };
 
-// The bytes of a level file: the preview head (a 189 x 142 picture of one colour) when asked
-// for, then the table "Level" with the name and the collectibles "c1", "c2", ...
+// The bytes of a level file: the preview head (a 189 x 142 picture of one colour, green unless
+// another is given) when asked for, then the table "Level" with the name and the collectibles
+// "c1", "c2", ...
 std::vector<uint8_t> MakeLevelFile(const std::wstring& name,
-                                   const std::vector<std::string>& collectibles, bool preview);
+                                   const std::vector<std::string>& collectibles, bool preview,
+                                   const std::array<uint8_t, 3>& colour = {40, 160, 90});
 std::vector<uint8_t> Bytes(const std::string& text);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

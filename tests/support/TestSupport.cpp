@@ -92,6 +92,15 @@ std::string ReadFileBytes(const std::string& path)
     return bytes.str();
 }
 
+bool WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
 namespace
 {
 std::vector<std::pair<std::string, std::function<std::string()>>>& Probes()

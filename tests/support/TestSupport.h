@@ -25,6 +25,8 @@ std::string MakeLevelFolders(const std::string& name);
 std::string SourcePath(const std::string& relative);
 // The bytes of a file as they stand; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// Replaces a file's bytes (made when missing, its folder too); false when it cannot be written.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // A data file of a few bytes that spends the data reader's whole time: copies of a long string,
 // a handful of instructions each.
 inline constexpr const char* kSlowDataChunk =

@@ -1,10 +1,13 @@
-// The file log handler: line ends, truncation at start, and a file that goes away.
+// The file log handler: line ends, a fresh file at start, a file that goes away, and whatever
+// is put in its place or its folder's.
+#include "FakeCloud.h"
 #include "support/TestSupport.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -128,21 +131,104 @@ TEST(FileDump, StartsWithTheLinesLoggedBeforeItWhileTheyAreHeld)
     SetDebugOutputEnabled(true);
 }
 
-TEST(FileDump, APipeInPlaceOfTheLogIsRefusedWithoutBlocking)
+// Whatever stands in the log's place when a run starts is replaced by a fresh file, never written
+// through: a pipe (never waited on), a link to a file of the player's outside the save folder,
+// a hard link to such a file. The file outside keeps every byte.
+TEST(FileDump, WhateverStandsInTheLogsPlaceIsReplacedNotWrittenThrough)
 {
     const TestSupport::AliasTableScope aliases;
     SetDebugOutputEnabled(false);
-    const std::string dir = TestSupport::MakeScratchDir("filedump-pipe");
-    std::filesystem::create_directories(dir + "log");
-    ASSERT_EQ(mkfifo((dir + "log/game.log").c_str(), 0600), 0);
-    Filepath::RegisterAlias("LOG", dir + "log");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& log, const std::string& outside)> make;
+    };
+    const Case cases[] = {
+        {"pipe", [](const std::string& log, const std::string&)
+         { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"link", [](const std::string& log, const std::string& outside)
+         { std::filesystem::create_symlink(outside, log); }},
+        {"hard link", [](const std::string& log, const std::string& outside)
+         { std::filesystem::create_hard_link(outside, log); }},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string dir = TestSupport::MakeScratchDir("filedump-in-place");
+        const std::string root = dir + "root/";
+        FakeCloud cloud(root);
+        std::filesystem::create_directories(root + "log");
+        const std::string outside = dir + "notes.txt";
+        TestSupport::WriteFileBytes(outside, "9 bytes!\n");
+        c.make(root + "log/game.log", outside);
+        Filepath::RegisterAlias("LOG", root + "log");
+        {
+            FileDump dump("LOG:game.log", "wt");
+            EXPECT_TRUE(dump.IsOpen()) << c.name;
+            Printf("goes on\n");
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(outside), "9 bytes!\n") << c.name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(root + "log/game.log")))
+            << c.name;
+        EXPECT_EQ(ReadAll(root + "log/game.log"), "goes on\n") << c.name;
+    }
+    SetDebugOutputEnabled(true);
+}
+
+// A log folder that is a link out of the save folder is not used at all: nothing is written
+// there, the handler stays unregistered and the warning says why (the game then puts its log in
+// the fallback folder, tests/shell).
+TEST(FileDump, ALogFolderLinkedOutOfTheSaveFolderIsNotWritten)
+{
+    const TestSupport::AliasTableScope aliases;
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-linked-folder");
+    const std::string root = dir + "root/";
+    FakeCloud cloud(root);
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(dir + "elsewhere");
+    TestSupport::WriteFileBytes(dir + "elsewhere/game.log", "someone else's\n");
+    std::filesystem::create_directory_symlink(dir + "elsewhere", root + "log");
+    Filepath::RegisterAlias("LOG", root + "log");
     TestSupport::LogCapture capture;
     {
         FileDump dump("LOG:game.log", "wt");
+        FileDump dated("LOG:game_2026_01_01_00_00_00.log", "wt");
+        EXPECT_FALSE(dump.IsOpen());
+        EXPECT_FALSE(dated.IsOpen());
         Printf("goes on\n");
     }
-    EXPECT_TRUE(capture.Contains("Cannot write the log file " + dir + "log/game.log"));
-    EXPECT_TRUE(capture.Contains("goes on"));
+    EXPECT_TRUE(capture.Contains("Cannot write the log file " + root +
+                                 "log/game.log: a link on its way leads out of the save folder"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir + "elsewhere/game.log"), "someone else's\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "elsewhere/game_2026_01_01_00_00_00.log"));
+    SetDebugOutputEnabled(true);
+}
+
+// A link or another file put in the log's place while the game runs takes no more lines: the
+// handler lets go (with a warning), and what the link points to is untouched.
+TEST(FileDump, ALinkSwappedInWhileItRunsTakesNoLine)
+{
+    const TestSupport::AliasTableScope aliases;
+    SetDebugOutputEnabled(false);
+    const std::string dir = TestSupport::MakeScratchDir("filedump-swapped");
+    const std::string root = dir + "root/";
+    FakeCloud cloud(root);
+    Filepath::RegisterAlias("LOG", root + "log");
+    const std::string outside = dir + "notes.txt";
+    TestSupport::WriteFileBytes(outside, "9 bytes!\n");
+    TestSupport::LogCapture capture;
+    FileDump dump("LOG:game.log", "wt");
+    ASSERT_TRUE(dump.IsOpen());
+    Printf("first\n");
+    std::filesystem::rename(root + "log/game.log", root + "log/old.log");
+    std::filesystem::create_symlink(outside, root + "log/game.log");
+    Printf("second\n");
+    EXPECT_FALSE(dump.IsOpen());
+    EXPECT_TRUE(capture.Contains("Cannot write the log file " + root +
+                                 "log/game.log any more: another file took its place"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(outside), "9 bytes!\n");
+    EXPECT_EQ(ReadAll(root + "log/old.log"), "first\n");
     SetDebugOutputEnabled(true);
 }
 } // namespace

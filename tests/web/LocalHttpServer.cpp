@@ -1,6 +1,9 @@
 // The test server: one thread, blocking sockets with a poll so it can stop promptly.
 #include "LocalHttpServer.h"
 
+#include "web/CurlHttpClient.h"
+#include "web/HttpClient.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
@@ -245,5 +248,19 @@ bool WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
     X509_free(cert);
     EVP_PKEY_free(key);
     return ok;
+}
+HttpsEndpoint::HttpsEndpoint(const std::string& folder)
+    : certificate(folder + "cert.pem"), key(folder + "key.pem"),
+      made(WriteSelfSignedCertificate(certificate, key)),
+      server(LocalHttpServer::Mode::Answer, certificate, key)
+{
+    BrevWeb::CurlHttpClient::Options options;
+    options.caFile = certificate;
+    InstallWebClient(std::make_unique<BrevWeb::CurlHttpClient>(options));
+}
+
+std::string HttpsEndpoint::Url() const
+{
+    return "https://127.0.0.1:" + std::to_string(server.GetPort()) + "/write";
 }
 } // namespace TestWeb

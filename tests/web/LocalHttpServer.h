@@ -62,4 +62,17 @@ int FindClosedPort();
 
 // A self-signed certificate for the address 127.0.0.1 (and no host name), written as PEM.
 bool WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);
+
+// A local HTTPS server with a certificate of its own (in `folder`), and the web client that
+// trusts it installed: the only kind of endpoint usage metrics take.
+struct HttpsEndpoint
+{
+    explicit HttpsEndpoint(const std::string& folder);
+    // "https://127.0.0.1:<port>/write"
+    std::string Url() const;
+
+    std::string certificate, key;
+    bool made = false; // the certificate was written
+    LocalHttpServer server;
+};
 } // namespace TestWeb

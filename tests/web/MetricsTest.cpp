@@ -114,12 +114,13 @@ TEST_F(MetricsTest, IntegerFieldsAreDecimalText)
 
 TEST_F(MetricsTest, NoMetricsSendsNothing)
 {
-    TestWeb::LocalHttpServer server;
-    ASSERT_TRUE(CreateWebClient());
+    TestWeb::HttpsEndpoint endpoint(TestSupport::MakeScratchDir("metrics-nometrics"));
+    ASSERT_TRUE(endpoint.made);
+    const TestWeb::LocalHttpServer& server = endpoint.server;
     const char* argv[] = {"vrik2", "-nometrics"};
     ParseCommandLine(2, const_cast<char**>(argv));
     Metrics metrics;
-    metrics.Configure(server.Url(), "");
+    metrics.Configure(endpoint.Url(), "");
     TurnOn(metrics);
     EXPECT_FALSE(metrics.IsEnabled());
     metrics.SetField("kept", "1");
@@ -136,10 +137,11 @@ TEST_F(MetricsTest, NoMetricsSendsNothing)
 
 TEST_F(MetricsTest, OffUntilTurnedOnSoNothingIsPostedOrLookedUp)
 {
-    TestWeb::LocalHttpServer server;
-    ASSERT_TRUE(CreateWebClient());
+    TestWeb::HttpsEndpoint endpoint(TestSupport::MakeScratchDir("metrics-off"));
+    ASSERT_TRUE(endpoint.made);
+    const TestWeb::LocalHttpServer& server = endpoint.server;
     Metrics metrics;
-    metrics.Configure(server.Url(), "");
+    metrics.Configure(endpoint.Url(), "");
     EXPECT_FALSE(metrics.IsEnabled());
     SendEveryKind(metrics);
     Pump();
@@ -175,6 +177,8 @@ TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
         {"nometrics over the switch", true, true, "", false},
         {"a refused endpoint", false, false, "file:///etc/passwd", false},
         {"a refused plain-http endpoint", false, false, "http://metrics.example.org/", false},
+        {"a refused plain-http endpoint on this machine", false, false, "http://127.0.0.1:9/x",
+         false},
         {"a refused endpoint beside the switch on", false, true, "file:///etc/passwd", true},
     };
     for (const Case& c : cases)
@@ -228,19 +232,14 @@ TEST_F(MetricsTest, SettingsTurnSendingOnAndOff)
 // with the install id for the player and no login name anywhere.
 TEST_F(MetricsTest, RecordsGoOverHttpsWithTheInstallIdAndNoName)
 {
-    const std::string dir = TestSupport::MakeScratchDir("metrics-https");
-    const std::string cert = dir + "cert.pem", key = dir + "key.pem";
-    ASSERT_TRUE(TestWeb::WriteSelfSignedCertificate(cert, key));
-    TestWeb::LocalHttpServer server(TestWeb::LocalHttpServer::Mode::Answer, cert, key);
-    BrevWeb::CurlHttpClient::Options options;
-    options.caFile = cert;
-    InstallWebClient(std::make_unique<BrevWeb::CurlHttpClient>(options));
+    TestWeb::HttpsEndpoint endpoint(TestSupport::MakeScratchDir("metrics-https"));
+    ASSERT_TRUE(endpoint.made);
+    const TestWeb::LocalHttpServer& server = endpoint.server;
     const char* login = std::getenv("USER");
     const std::string saved = login ? login : "";
     setenv("USER", "marjatta", 1);
 
-    const std::string url = "https://127.0.0.1:" + std::to_string(server.GetPort()) + "/write";
-    ASSERT_EQ(url.rfind("https://", 0), 0u);
+    const std::string url = endpoint.Url();
     Metrics metrics;
     metrics.Configure(url, "");
     TurnOn(metrics);
@@ -268,12 +267,13 @@ TEST_F(MetricsTest, RecordsGoOverHttpsWithTheInstallIdAndNoName)
 
 TEST_F(MetricsTest, PostsEachRecordToTheEndpoint)
 {
-    TestWeb::LocalHttpServer server;
-    ASSERT_TRUE(CreateWebClient());
+    TestWeb::HttpsEndpoint endpoint(TestSupport::MakeScratchDir("metrics-posts"));
+    ASSERT_TRUE(endpoint.made);
+    const TestWeb::LocalHttpServer& server = endpoint.server;
     Metrics metrics;
-    metrics.Configure(server.Url(), "");
+    metrics.Configure(endpoint.Url(), "");
     TurnOn(metrics);
-    ASSERT_EQ(metrics.GetUrl(), server.Url());
+    ASSERT_EQ(metrics.GetUrl(), endpoint.Url());
     metrics.SendView("Level", "");
     metrics.SendEvent("Level", "Complete", "hub1/level2", 42);
     Pump();
@@ -301,9 +301,14 @@ TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)
     const std::string defaultUrl = metrics.GetUrl();
     EXPECT_EQ(defaultUrl.rfind("https://", 0), 0u);
     EXPECT_EQ(defaultUrl.substr(defaultUrl.size() - 6), "/write");
-    // The host a request would really go to is the one checked: user information, odd
-    // characters and ports that are no numbers cannot pass plain HTTP to another machine.
+    // Only https, as the README and the man page say: plain HTTP is refused even to this
+    // machine (it would send the install id in the clear). The host a request would really go
+    // to is the one checked: user information, odd characters and ports that are no numbers.
     const char* refused[] = {"http://metrics.example/write",
+                             "http://127.0.0.1:9/x",
+                             "http://localhost/x",
+                             "http://[::1]:80/",
+                             "http://127.0.0.1",
                              "file:///etc/passwd",
                              "https://",
                              "ftp://x/write",
@@ -322,8 +327,8 @@ TEST_F(MetricsTest, ConfigureTakesOnlySafeEndpointsAndWellFormedKeys)
         metrics.Configure(url, "");
         EXPECT_EQ(metrics.GetUrl(), defaultUrl) << url;
     }
-    for (const char* url : {"http://127.0.0.1:18766/x", "http://localhost/x", "http://[::1]:80/",
-                            "http://127.0.0.1", "https://metrics.example.org:8443/write?x=1"})
+    for (const char* url : {"https://127.0.0.1:18766/x", "https://localhost/x", "https://[::1]:80/",
+                            "https://metrics.example.org:8443/write?x=1"})
     {
         metrics.Configure(url, "");
         EXPECT_EQ(metrics.GetUrl(), url);

@@ -63,6 +63,15 @@
 
 namespace
 {
+// A message's text as ASCII (what the tests look for is ASCII).
+std::string AsciiOf(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
 constexpr int64_t kClockTicksPerSecond = 1000000000;
 constexpr int64_t kFrame = 20000000; // 20 ms between updates
 
@@ -742,11 +751,24 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
     };
     // A folder where the level file should be cannot be read as one.
     Filepath::CreateParentDirectories(Filepath::Path("LEVELS:game/unreadable.vrk/file"));
+    // A level with a syntax error on its third line, and one that never ends reading.
+    for (const auto& [name, text] :
+         {std::pair<const char*, std::string>{"CLOUD:custom levels/broken.vrk",
+                                              "Level = { Version = 1000,\n\nProperties = {} "
+                                              "Objects = {} }"},
+          {"CLOUD:custom levels/forever.vrk", "while true do end"}})
+    {
+        Util::FileHandle file = Util::FileOpen(Filepath::Path(name), "wb");
+        Util::FileWrite(text.data(), text.size(), file);
+        ASSERT_TRUE(Util::FileClose(file));
+    }
     const Case cases[] = {
         {"too many objects", "bomb.vrk", GameUtil::LD_Game, "too many objects"},
         {"custom too many objects", "bomb.vrk", GameUtil::LD_User, "too many objects"},
-        {"unreadable", "unreadable.vrk", GameUtil::LD_Game, "it could not be read"},
-        {"missing", "missing.vrk", GameUtil::LD_User, "it could not be read"},
+        {"unreadable", "unreadable.vrk", GameUtil::LD_Game, "it is not a plain file"},
+        {"missing", "missing.vrk", GameUtil::LD_User, "it is missing"},
+        {"syntax error", "broken.vrk", GameUtil::LD_User, "line 3: '}' expected"},
+        {"never ends", "forever.vrk", GameUtil::LD_User, "limit exceeded"},
     };
     Reach(World::kPuzzleMap);
     for (const Case& c : cases)
@@ -757,7 +779,14 @@ TEST_F(WorldTest, ARefusedLevelTellsWhyAndItsOkReturnsToTheLevelMap)
         world->RequestLevel(Filepath::Path(c.name, c.file), c.kind);
         Settle();
         ASSERT_EQ(world->GetState(), World::kCreator);
-        EXPECT_TRUE(log.Contains(std::string("refused: ") + c.reason));
+        EXPECT_TRUE(log.Contains(std::string("refused: ") + c.reason) || log.Contains(c.reason));
+        // The player reads the reason itself, without a path of this machine.
+        const Widget* text = world->GetCreator()->GetScreen().GetGUI().FindWidget("MessageBoxText");
+        ASSERT_NE(text, nullptr);
+        const std::string shown = AsciiOf(text->GetExt<TextExt>()->GetText());
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(data), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
         // Nothing of the level is in play.
         EXPECT_TRUE(world->GetCreator()->Files().GetLevelFile().IsEmpty());
         MessageBoxDialog* box = world->GetCreator()->GetScreen().GetGUI().GetMessageBox();
@@ -800,10 +829,12 @@ TEST_F(WorldTest, AReloadOfALevelThatNoLongerReadsRefusesItAsItsFirstLoad)
     {
         const char* name;
         std::function<void()> spoil; // what another hand does to the file
+        const char* reason;          // what the player is told
     };
     const Case cases[] = {
-        {"replaced by garbage", [&] { std::ofstream(file.ToSystemPath()) << "not a level"; }},
-        {"removed", [&] { std::filesystem::remove(file.ToSystemPath()); }},
+        {"replaced by garbage", [&] { std::ofstream(file.ToSystemPath()) << "not a level"; },
+         "line 1: "},
+        {"removed", [&] { std::filesystem::remove(file.ToSystemPath()); }, "it is missing"},
     };
     {
         Reach(World::kPuzzleMap);
@@ -827,9 +858,9 @@ TEST_F(WorldTest, AReloadOfALevelThatNoLongerReadsRefusesItAsItsFirstLoad)
             ASSERT_TRUE(box->IsOpen()) << "the player is not told";
             const Widget* text = builder.GetScreen().GetGUI().FindWidget("MessageBoxText");
             ASSERT_NE(text, nullptr);
-            EXPECT_NE(text->GetExt<TextExt>()->GetText().find(u"it could not be read"),
-                      std::u16string::npos);
-            EXPECT_TRUE(log.Contains("Level reloaded.vrk refused: it could not be read"));
+            const std::string shown = AsciiOf(text->GetExt<TextExt>()->GetText());
+            EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+            EXPECT_TRUE(log.Contains(std::string("Level reloaded.vrk refused: ") + c.reason));
             // Nothing of the level stays in play.
             EXPECT_TRUE(builder.Files().GetLevelFile().IsEmpty());
             EXPECT_TRUE(world->GetSimulator()->GetCurrentObjects().empty());
