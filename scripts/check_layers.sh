@@ -8,7 +8,7 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # Rooms that see nothing of their folder's top level (below).
-lower_rooms="creator/edit"
+lower_rooms="creator/edit creator/ui"
 # Rooms that see nothing of a sibling room, each with the rooms it may not include (below).
 apart_rooms=(
     "creator/edit: creator/ui"
@@ -73,7 +73,8 @@ forbid() {
 
 # Rooms (subfolders of a folder) that stand below their folder's top level: a file in one
 # includes from its own folder only headers of its rooms, never the classes on the top level
-# that use it (the edit layer reaches the Creator only through its EditSession interface).
+# that use it (the edit layer reaches the Creator only through its EditSession interface, each
+# interface part only through its own Host).
 for room in $lower_rooms; do
     forbid "$room" "${room%%/*}/[^/\"]*" "the top level of src/${room%%/*}"
 done

@@ -2,8 +2,15 @@
 #include "creator/Builder.h"
 
 #include "creator/CreatorProgress.h"
+#include "creator/EditControl.h"
+#include "creator/LevelFiles.h"
+#include "creator/LevelScriptHost.h"
+#include "creator/PlayControl.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/CreatorScreen.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
@@ -40,18 +47,21 @@ Metrics* EnabledMetrics()
 }
 } // namespace
 
-Builder::Builder(bool custom, const CreatorContext& context)
-    : Creator(CreatorKind::kBuilder, custom ? kScreenFile : kStoryScreenFile,
-              custom ? nullptr : kScreenFile, context, *this),
-      m_freeLevel(custom)
+ModeMaker Builder::Maker(bool custom)
+{
+    return {CreatorKind::kBuilder, custom ? kScreenFile : kStoryScreenFile,
+            custom ? nullptr : kScreenFile,
+            [custom](Host& host) { return std::make_unique<Builder>(host, custom); }};
+}
+
+Builder::Builder(Host& host, bool custom) : m_host(host), m_freeLevel(custom)
 {
     gfx::TickLoadingScreen();
-    GetToolbar().SetEditorMode(false);
-    m_pickupRespectsLocks = true;
+    m_host.Stock().SetEditorMode(false);
     BindDialogs();
     // The buttons' place when the level has hints may differ ("CreatorButtonsAltPos" of the
     // screen file, both coordinates given), to make room for the hint button.
-    GUIScreen& gui = GetScreen().GetGUI();
+    GUIScreen& gui = m_host.Screen().GetGUI();
     if (const Widget* group = gui.FindWidget("CreatorButtonsGroup"))
         m_buttonsDefaultPos = m_buttonsAltPos = group->GetPosition();
     LuaTable& table = gui.GetLuaTable();
@@ -67,76 +77,75 @@ Builder::Builder(bool custom, const CreatorContext& context)
 Builder::~Builder()
 {
     // A Builder left while its new-item dialog was open leaves the level drawn for the next.
-    GetSimulator().SetDrawLevel(true);
-    Files().ResetLevel();
-    GetScreen().RegisterDialog("WinDialog", nullptr);
-    GetScreen().RegisterDialog("NewItemDialog", nullptr);
+    m_host.Level().SetDrawLevel(true);
+    m_host.Screen().RegisterDialog("WinDialog", nullptr);
+    m_host.Screen().RegisterDialog("NewItemDialog", nullptr);
 }
 
 void Builder::BindDialogs()
 {
-    GUIScreen* gui = &GetScreen().GetGUI();
+    GUIScreen* gui = &m_host.Screen().GetGUI();
     BindButtonCallback(gui, "ShowHintablesButton", [this](Widget*) { ShowHints(); });
     if (gui->FindWidget("WinDialog"))
     {
         IWinDialogHost* host = this;
         m_winDialog = std::make_unique<WinDialog>(gui, "WinDialog", !m_freeLevel, host);
         m_winDialog->AddCloseHandler([this](int result) { OnWinDialogClosed(result); }, 0, false);
-        GetScreen().RegisterDialog("WinDialog", m_winDialog.get());
+        m_host.Screen().RegisterDialog("WinDialog", m_winDialog.get());
     }
     if (!m_freeLevel && gui->FindWidget("NewItemDialog"))
     {
         m_newItemDialog = std::make_unique<NewItemDialog>(gui);
         m_newItemDialog->AddCloseHandler([this](int) { OnNewItemDialogClosed(); }, 0, false);
-        GetScreen().RegisterDialog("NewItemDialog", m_newItemDialog.get());
+        m_host.Screen().RegisterDialog("NewItemDialog", m_newItemDialog.get());
     }
 }
 
 std::vector<IWinDialogHost::Collectible> Builder::GetCollectibles() const
 {
     std::vector<Collectible> out;
-    for (const auto& item : const_cast<Builder*>(this)->Creator::GetCollectibles().GetItems())
+    for (const auto& item : m_host.Tray().GetItems())
         out.push_back({item.name, item.collected});
     return out;
 }
 
 void Builder::HideCollectibles()
 {
-    Creator::GetCollectibles().SetVisible(false);
+    m_host.Tray().SetVisible(false);
 }
 
 void Builder::ShowNewItem(const char* item, const char* title, const char* text)
 {
-    if (m_freeLevel || GetScreen().HasOpenModal())
+    if (m_freeLevel || m_host.Screen().HasOpenModal())
         return;
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     m_pausedBeforeNewItem = simulator.IsPaused();
-    m_playableBeforeNewItem = Play().IsPlayable();
+    m_playableBeforeNewItem = m_host.Play().IsPlayable();
     // The dialog stands for the level: only the background is drawn behind it, and of the
     // screen only the dialogs.
     simulator.SetDrawLevel(false);
     simulator.SetPaused(true);
-    Play().SetPlayable(false);
+    m_host.Play().SetPlayable(false);
     if (m_newItemDialog)
         m_newItemDialog->SetContent(item ? item : "", title ? title : "", text ? text : "");
     Printf("New item: %s\n", item ? item : "");
-    GetScreen().OpenModal("NewItemDialog");
+    m_host.Screen().OpenModal("NewItemDialog");
 }
 
 void Builder::OnNewItemDialogClosed()
 {
     Printf("New item dialog closed\n");
-    if (GetScreen().openModal == "NewItemDialog")
-        GetScreen().CloseModal();
-    GetSimulator().SetDrawLevel(true);
-    GetSimulator().SetPaused(m_pausedBeforeNewItem);
-    Play().SetPlayable(m_playableBeforeNewItem);
+    if (m_host.Screen().openModal == "NewItemDialog")
+        m_host.Screen().CloseModal();
+    m_host.Level().SetDrawLevel(true);
+    m_host.Level().SetPaused(m_pausedBeforeNewItem);
+    m_host.Play().SetPlayable(m_playableBeforeNewItem);
 }
 
 bool Builder::OnDialogKey(int key)
 {
     // Space closes the new item's box as a click on it does.
-    if (key != KEY_Space || GetScreen().openModal != "NewItemDialog" || !m_newItemDialog)
+    if (key != KEY_Space || m_host.Screen().openModal != "NewItemDialog" || !m_newItemDialog)
         return false;
     m_newItemDialog->OnClick();
     return true;
@@ -146,26 +155,26 @@ bool Builder::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Creato
 {
     const bool move =
         action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
-    if (move && IsAnyObjectOverToolbar(action.GetObjects()))
+    if (move && m_host.Edits().IsAnyObjectOverToolbar(action.GetObjects()))
     {
         const Vector2F* from = action.GetKind() == CreatorAction::kAddObject &&
                                        action.GetAddKind() == CreatorAction::AddKind::kFromToolbar
                                    ? action.GetReturnPosition()
                                    : nullptr;
-        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), from);
+        *ret = MakeReturnAction(&m_host.Edits(), action.GetObjects(), &m_host.Stock(), from);
     }
     return action.HasEffect();
 }
 
 bool Builder::RefreshToolbarItems(LuaTable&)
 {
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     ObjectManager* manager = ObjectManager::GetInstance();
     std::vector<Object*> doomed;
     std::vector<Object*> attached;
-    CreatorLinks& links = GetLinks();
-    Object* hero = GetCurrentHero();
-    for (Object* object : CurrentObjects())
+    CreatorLinks& links = m_host.Edits().GetLinks();
+    Object* hero = m_host.Hero();
+    for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
     {
         auto* editor = object->GetExtension<LevelEditorExtension>();
         // Locked objects stay, and so does the hero: the game's level files carry no lock for
@@ -183,7 +192,7 @@ bool Builder::RefreshToolbarItems(LuaTable&)
                 m_hints.push_back(std::move(hint));
             }
         simulator.QueueRemoveObject(object);
-        GetToolbar().AddItem(object->GetName().c_str(), -1);
+        m_host.Stock().AddItem(object->GetName().c_str(), -1);
         doomed.push_back(object);
         if (links.AttachedTo(*object) != 0 || !links.AttachedIds(*object).empty())
             attached.push_back(object);
@@ -211,14 +220,14 @@ bool Builder::RefreshToolbarItems(LuaTable&)
 void Builder::OnLevelStarted()
 {
     m_startTime = Now();
-    CreatorScreen& screen = GetScreen();
+    CreatorScreen& screen = m_host.Screen();
     if (GameUtil::IsWorkshopHub())
         screen.SetVisible("TestButton", false);
     else if (m_freeLevel)
         screen.SetVisible("TestButton", true);
     else
     {
-        GetProgress().SaveProfile();
+        m_host.Progress().SaveProfile();
         screen.SetVisible("TestButton", false);
     }
     screen.SetVisible("ShowHintablesButton", !m_hints.empty());
@@ -249,8 +258,8 @@ void Builder::ShowHints()
     }
     if (!m_freeLevel)
         if (Metrics* metrics = EnabledMetrics())
-            metrics->SendEvent("Level", "ShowHint", Files().GetLevelName(), 0);
-    Script().SendEvent("OnGiveHelpButton");
+            metrics->SendEvent("Level", "ShowHint", m_host.Files().GetLevelName(), 0);
+    m_host.Script().SendEvent("OnGiveHelpButton");
 }
 
 void Builder::RenderPass(int pass)
@@ -273,7 +282,7 @@ void Builder::RenderPass(int pass)
 
 void Builder::UpdateButtons()
 {
-    if (m_pendingWinChoice != kChoiceNone && GetScreen().GetFadeValue() == 0.0f)
+    if (m_pendingWinChoice != kChoiceNone && m_host.Screen().GetFadeValue() == 0.0f)
     {
         const int choice = m_pendingWinChoice;
         m_pendingWinChoice = kChoiceNone;
@@ -304,11 +313,11 @@ void Builder::UpdateButtons()
 
 void Builder::OpenWinDialog()
 {
-    Play().OnWinDialogOpened();
+    m_host.Play().OnWinDialogOpened();
     m_winDialogOpen = true;
     if (m_winDialog)
         m_winDialog->SetEarnedCredits(m_earnedCredits);
-    GetScreen().OpenModal("WinDialog");
+    m_host.Screen().OpenModal("WinDialog");
 }
 
 void Builder::ClearPlacedItems()
@@ -325,12 +334,12 @@ void Builder::ClearPlacedItems()
 
 void Builder::OnStartSimulation()
 {
-    GetScreen().SetVisible("CreatorButtonsGroup", false);
+    m_host.Screen().SetVisible("CreatorButtonsGroup", false);
 }
 
 void Builder::OnStopSimulation()
 {
-    GetScreen().SetVisible("CreatorButtonsGroup", true);
+    m_host.Screen().SetVisible("CreatorButtonsGroup", true);
 }
 
 void Builder::OnLevelFailed()
@@ -343,8 +352,8 @@ void Builder::SendCompletedMetrics()
     if (Metrics* metrics = EnabledMetrics())
     {
         metrics->SetField("action", "completed");
-        metrics->SetIntField("stars", Creator::GetCollectibles().CountCollected());
-        metrics->SetField("level", Files().GetLevelName());
+        metrics->SetIntField("stars", m_host.Tray().CountCollected());
+        metrics->SetField("level", m_host.Files().GetLevelName());
         metrics->Flush();
     }
 }
@@ -354,7 +363,7 @@ void Builder::SendFailedMetrics()
     if (Metrics* metrics = EnabledMetrics())
     {
         metrics->SetField("action", "failed");
-        metrics->SetField("level", Files().GetLevelName());
+        metrics->SetField("level", m_host.Files().GetLevelName());
         metrics->Flush();
     }
 }
@@ -364,7 +373,7 @@ void Builder::UnlockWinAchievements()
     std::vector<std::string> achievements;
     if (GameUtil::IsStoryHub())
     {
-        const unsigned left = GetToolbar().CountAvailable();
+        const unsigned left = m_host.Stock().CountAvailable();
         if (left >= 2)
             achievements.push_back("TwoUnusedItems");
         if (left >= 1)
@@ -373,13 +382,13 @@ void Builder::UnlockWinAchievements()
     else if (GameUtil::IsWorkshopHub())
         achievements.push_back("CompleteSharedLevel");
     if (!achievements.empty())
-        GetProgress().UnlockAchievements(achievements);
+        m_host.Progress().UnlockAchievements(achievements);
 }
 
 void Builder::OnSimulationEnded(bool skip)
 {
     SendCompletedMetrics();
-    IScreenFlow* game = GetGame();
+    IScreenFlow* game = m_host.GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     if (m_freeLevel)
     {
@@ -392,17 +401,17 @@ void Builder::OnSimulationEnded(bool skip)
         else
             Warning("Unsupported hub type");
         CustomLevelEntry* entry =
-            library ? library->FindEntry(Files().GetLevelFile().GetBaseName()) : nullptr;
+            library ? library->FindEntry(m_host.Files().GetLevelFile().GetBaseName()) : nullptr;
         if (entry)
         {
-            const auto& items = Creator::GetCollectibles().GetItems();
+            const auto& items = m_host.Tray().GetItems();
             int entryCollected = 0;
             for (const CustomLevelCollectible& c : entry->collectibles)
                 entryCollected += c.collected ? 1 : 0;
             bool differs = entry->collectibles.size() != items.size();
             for (size_t i = 0; !differs && i < items.size(); ++i)
                 differs = entry->collectibles[i].blueprint != items[i].name;
-            if (differs || Creator::GetCollectibles().CountCollected() >= entryCollected)
+            if (differs || m_host.Tray().CountCollected() >= entryCollected)
             {
                 entry->collectibles.clear();
                 for (const auto& item : items)
@@ -413,28 +422,30 @@ void Builder::OnSimulationEnded(bool skip)
             }
         }
         UnlockWinAchievements();
-        Play().SetPlayable(false);
+        m_host.Play().SetPlayable(false);
         OpenWinDialog();
         return;
     }
     if (GameUtil::IsStoryHub())
     {
-        CreatorProgress& progress = GetProgress();
+        CreatorProgress& progress = m_host.Progress();
         if (skip)
         {
-            progress.MarkComplete(Files().GetLevelName());
+            progress.MarkComplete(m_host.Files().GetLevelName());
             if (game)
                 game->ShowPuzzleMap(hub.c_str());
             return;
         }
         // A wall clock that moved back counts as no time played.
         m_startTime = std::max<int64_t>(0, Now() - m_startTime);
-        m_earnedCredits = progress.CompleteLevel(
-            Files().GetLevelName(), Creator::GetCollectibles().CountCollected(), m_startTime);
+        m_earnedCredits = progress.CompleteLevel(m_host.Files().GetLevelName(),
+                                                 m_host.Tray().CountCollected(), m_startTime);
         if (Metrics* metrics = EnabledMetrics())
         {
-            metrics->SendEvent("Level", "PressPlay", Files().GetLevelName(), Play().GetPlayCount());
-            metrics->SendEvent("Level", "VrikDead", Files().GetLevelName(), Play().GetDeathCount());
+            metrics->SendEvent("Level", "PressPlay", m_host.Files().GetLevelName(),
+                               m_host.Play().GetPlayCount());
+            metrics->SendEvent("Level", "VrikDead", m_host.Files().GetLevelName(),
+                               m_host.Play().GetDeathCount());
         }
         UnlockWinAchievements();
     }
@@ -445,19 +456,19 @@ void Builder::OnSimulationEnded(bool skip)
 void Builder::OnWinDialogClosed(int result)
 {
     m_winDialogOpen = false;
-    if (GetScreen().openModal == "WinDialog")
-        GetScreen().CloseModal();
-    Play().OnWinDialogClosed();
-    IScreenFlow* game = GetGame();
+    if (m_host.Screen().openModal == "WinDialog")
+        m_host.Screen().CloseModal();
+    m_host.Play().OnWinDialogClosed();
+    IScreenFlow* game = m_host.GetGame();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
-    CreatorProgress& progress = GetProgress();
+    CreatorProgress& progress = m_host.Progress();
     switch (result)
     {
     case kWinRestart:
         BeginWinChoice(kChoiceRestart);
         break;
     case kWinNext:
-        if (progress.IsNextLevelUnlocked(Files().GetLevelName()))
+        if (progress.IsNextLevelUnlocked(m_host.Files().GetLevelName()))
             BeginWinChoice(kChoiceNextLevel);
         else if (progress.IsHubComplete(hub) && !GameUtil::IsBonusHub())
             BeginWinChoice(kChoiceNextHub);
@@ -474,16 +485,16 @@ void Builder::OnWinDialogClosed(int result)
 
 void Builder::BeginWinChoice(int choice)
 {
-    GetScreen().SetInputEnabled(false);
-    GetScreen().FadeOut(GetScreen().GetDialogFadeAlpha("WinDialog"));
+    m_host.Screen().SetInputEnabled(false);
+    m_host.Screen().FadeOut(m_host.Screen().GetDialogFadeAlpha("WinDialog"));
     m_pendingWinChoice = choice;
 }
 
 void Builder::RunWinChoice(int choice)
 {
-    GetScreen().SetInputEnabled(true);
-    IScreenFlow* game = GetGame();
-    CreatorProgress& progress = GetProgress();
+    m_host.Screen().SetInputEnabled(true);
+    IScreenFlow* game = m_host.GetGame();
+    CreatorProgress& progress = m_host.Progress();
     const std::string hub = game ? game->GetSelectedHub() : std::string();
     switch (choice)
     {
@@ -491,7 +502,7 @@ void Builder::RunWinChoice(int choice)
     {
         Filepath::Path next;
         std::string nextHub;
-        const bool found = progress.FindNextLevel(Files().GetLevelName(), &next, &nextHub);
+        const bool found = progress.FindNextLevel(m_host.Files().GetLevelName(), &next, &nextHub);
         if (found && !nextHub.empty() && nextHub != hub)
             progress.EnterHub(nextHub);
         Filepath::Path folder;
@@ -504,15 +515,15 @@ void Builder::RunWinChoice(int choice)
         {
             game->PlayLevel(next, GameUtil::LD_Game);
             if (Metrics* metrics = EnabledMetrics())
-                metrics->SendView("StartLevel/" + Files().GetLevelName(), "InGame");
+                metrics->SendView("StartLevel/" + m_host.Files().GetLevelName(), "InGame");
         }
         else
         {
             // Without the next level's file the level just won plays again: its own file is
             // there, so this asks for nothing that cannot load.
             Warning("Next: the level after %s has no file (%s); it is played again",
-                    Files().GetLevelName().c_str(), found ? next.GetPath().c_str() : "none");
-            game->PlayLevel(Files().GetLevelFile(), GameUtil::LD_Game);
+                    m_host.Files().GetLevelName().c_str(), found ? next.GetPath().c_str() : "none");
+            game->PlayLevel(m_host.Files().GetLevelFile(), GameUtil::LD_Game);
         }
         break;
     }
@@ -528,10 +539,10 @@ void Builder::RunWinChoice(int choice)
             game->ShowPuzzleMap(hub.c_str());
         break;
     case kChoiceRestart:
-        Play().EndRunBehindFade();
+        m_host.Play().EndRunBehindFade();
         if (!m_freeLevel)
             if (Metrics* metrics = EnabledMetrics())
-                metrics->SendView("RestartLevel/" + Files().GetLevelName(), "InGame");
+                metrics->SendView("RestartLevel/" + m_host.Files().GetLevelName(), "InGame");
         break;
     default:
         break;

@@ -3,7 +3,6 @@
 // progress and offers what comes next.
 #pragma once
 
-#include "creator/Creator.h"
 #include "creator/CreatorMode.h"
 #include "fxengine/FXHandle.h"
 #include "math/Vector2.h"
@@ -14,7 +13,7 @@
 
 class NewItemDialog;
 
-class Builder : public Creator, public CreatorMode, private IWinDialogHost
+class Builder : public CreatorMode, private IWinDialogHost
 {
 public:
     // The choices after a win, run once the screen has faded out.
@@ -38,13 +37,15 @@ public:
     static constexpr const char* kScreenFile = "DATA:GUI/Builder_Screen.lua";
     static constexpr const char* kStoryScreenFile = "DATA:GUI/Story_Builder_Screen.lua";
 
-    // A custom (free) Builder plays a level of the player's own, the workshop or the editor's
-    // test run; the other one plays a level of the game's story hubs.
-    Builder(bool custom, const CreatorContext& context);
+    // How a Creator is made with a Builder: a custom (free) Builder plays a level of the
+    // player's own, the workshop or the editor's test run; the other one plays a level of the
+    // game's story hubs.
+    static ModeMaker Maker(bool custom);
+    // Binds its dialogs and buttons on the host's screen.
+    Builder(Host& host, bool custom);
     ~Builder() override;
 
     bool IsCustom() const { return m_freeLevel; }
-    using Creator::GetCollectibles;
 
     // ---- What the mode decides ----
     bool RefreshToolbarItems(LuaTable& level) override;
@@ -105,6 +106,7 @@ private:
     void OpenWinDialog();
     void BeginWinChoice(int choice);
 
+    Host& m_host;
     bool m_freeLevel;
     // "CreatorButtonsGroup"'s place: as laid out, and when the level has hints.
     Vector2 m_buttonsDefaultPos{0.0f, 0.0f};

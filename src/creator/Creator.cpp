@@ -1,34 +1,26 @@
-// The Creator: construction, what its parts ask of it (their hosts, the run's PlayHost among
-// them), the creator and interface updates, the hero and the pictures.
+// The Creator: its parts and mode made and taken down, its input routed, the creator and
+// interface updates, the hero.
 #include "creator/Creator.h"
 
-#include "animation/Motion.h"
-#include "animation/MotionModel.h"
-#include "creator/CreatorMode.h"
+#include "creator/CreatorHost.h"
 #include "creator/CreatorProgress.h"
-#include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
 #include "creator/ui/GameMenuDialog.h"
-#include "extensions/AltCollisionExtension.h"
-#include "extensions/EmotionManager.h"
 #include "extensions/LevelEditorExtension.h"
-#include "extensions/PhysicsExtension.h"
-#include "fxengine/FXManager.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "gui/GUIScreen.h"
+#include "gui/InputEvent.h"
 #include "gui/InputManager.h"
 #include "gui/ModalDialog.h"
 #include "gui/ModalExt.h"
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"
-#include "progress/StoreWrappers.h"
 #include "screens/ScreenFlow.h"
 #include "simulator/InputRecorder.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "sound/SoundInterpreter.h"
-#include "util/Log.h"
 
 #include <algorithm>
 
@@ -37,6 +29,23 @@ namespace
 constexpr int kDimmedMusic = -1500; // millibels while a dialog asks for quiet
 constexpr int kNormalMusic = -300;
 constexpr int kMusicStep = 50;
+
+// Key indices of key-down events (the input manager's key table).
+enum PlayKey
+{
+    kKeyEscape = 9,
+    kKeyNum1 = 17,
+    kKeyNum2 = 18,
+    kKeyNum3 = 19,
+    kKey1 = 27,
+    kKey2 = 28,
+    kKey3 = 29,
+    kKeyMinus = 62,
+    kKeyEquals = 63,
+    kKeySpace = 67,
+    kKeyNumPlus = 71,
+    kKeyNumMinus = 72,
+};
 } // namespace
 
 CreatorProgress& CreatorProgress::Neutral()
@@ -45,235 +54,46 @@ CreatorProgress& CreatorProgress::Neutral()
     return neutral;
 }
 
-// What the toolbar asks of its Creator.
-class Creator::ToolbarHost : public Toolbar::Host
-{
-public:
-    explicit ToolbarHost(Creator& creator) : m_creator(creator) {}
-
-    bool IsUnlocked(const std::string& blueprint) const override
-    {
-        return m_creator.GetProgress().IsItemUnlocked(blueprint);
-    }
-    void ShowMessage(const char* text) override { m_creator.m_screen.ShowMessage(text); }
-    ObjectStore* LevelStore() override { return &m_creator.GetSimulator().GetObjectStore(); }
-    void GiveOut(Object* clone, const Vector2F& from) override
-    {
-        m_creator.AddObjectFromToolbar(clone, from);
-    }
-    void HintEffect(Object* object) override
-    {
-        FXManager* effects = FXManager::GetInstance();
-        if (!object || !effects)
-            return;
-        const Vector2 at(object->GetPosition().x.ToFloat(), object->GetPosition().y.ToFloat());
-        effects->TrySpawnEffect("World/hint", nullptr, &at);
-    }
-    void PlaySound(const char* event) override
-    {
-        if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-        {
-            const Vector2 origin;
-            sound->PlayPatch(event, 0, 0.0f, &origin);
-        }
-    }
-    Vector2F Cursor() const override
-    {
-        return Vector2F(Fixed(m_creator.m_cursor.x), Fixed(m_creator.m_cursor.y));
-    }
-    int Theme() const override { return m_creator.GetSimulator().GetTheme(); }
-
-private:
-    Creator& m_creator;
-};
-
-// What the interface parts (the screen, the item tooltip, the selection's ring, the hover of a
-// run) ask of their Creator.
-class Creator::InterfaceHost final : public CreatorScreen::Host,
-                                     public ItemTooltip::Host,
-                                     public SelectionRing::Host,
-                                     public PlayHover::Host
-{
-public:
-    explicit InterfaceHost(Creator& creator) : m_creator(creator) {}
-
-    bool IsPlayable() const override { return m_creator.m_play.IsPlayable(); }
-    void RenderModePass(int pass) override { m_creator.m_mode.RenderPass(pass); }
-    std::vector<Object*> HeldObjects() const override
-    {
-        const CreatorAction* action = m_creator.m_currentAction.get();
-        return action ? action->GetObjects() : std::vector<Object*>();
-    }
-    std::vector<Object*> LevelObjects() const override { return m_creator.CurrentObjects(); }
-    GUIScreen* GetLevelScriptScreen() const override { return m_creator.m_script.GetScreen(); }
-    const ItemTooltip& GetItemTooltip() const override { return m_creator.m_tooltip; }
-    Vector2 GetCursor() const override { return m_creator.m_cursor; }
-    void OnLevelInput(const InputEvent& event) override { m_creator.OnInputEvent(event); }
-
-    Object* ObjectUnderCursor() const override { return m_creator.GetObjectUnderMouse(); }
-    bool WearsRing(const Object* object) const override
-    {
-        return m_creator.m_ring.IsShown() && m_creator.IsSelected(object);
-    }
-
-    const std::vector<Object*>& GetSelection() const override { return m_creator.m_selection; }
-    void RunCommand(std::unique_ptr<CreatorAction> action, bool finish) override
-    {
-        m_creator.BeginAction(std::move(action));
-        if (finish)
-            m_creator.FinishCurrentAction();
-    }
-    void ShowModeButtons() override { m_creator.m_mode.OnSelectionChanged(); }
-    void OnRingHidden() override { m_creator.m_script.SendEvent("OnHideRadial"); }
-    void OnRingShown(const Object& object) override
-    {
-        m_creator.m_script.SendEvent("OnCreateRadial", static_cast<unsigned>(object.GetID()));
-    }
-
-private:
-    Creator& m_creator;
-};
-
-class Creator::ScriptRefusal : public LevelScriptHost::Host
-{
-public:
-    explicit ScriptRefusal(Creator& creator) : m_creator(creator) {}
-
-    void RefuseLevel(const std::string& reason) override
-    {
-        m_creator.m_files.Refuse(reason);
-        if (m_creator.m_files.IsReading())
-            return;
-        // Nothing of the level moves on behind the message.
-        m_creator.GetSimulator().SetPaused(true);
-        m_creator.Game().RefuseCurrentLevel();
-    }
-
-private:
-    Creator& m_creator;
-};
-
-// What the level's files ask of their Creator.
-class Creator::FilesHost : public LevelFiles::Host
-{
-public:
-    explicit FilesHost(Creator& creator) : m_creator(creator) {}
-
-    void OnLevelReading() override { m_creator.m_play.ResetCounts(); }
-    void OnLevelClearing() override
-    {
-        if (m_creator.GetSimulator().IsSimulating())
-            m_creator.m_play.StopSimulation();
-        // The history goes before the level's objects: its actions borrow raw pointers to them
-        // (undone strictly newest first), so none may outlive the objects it names.
-        m_creator.ClearUndoHistory();
-    }
-    void OnLevelCleared() override
-    {
-        m_creator.ClearSelection();
-        ++m_creator.m_edits;
-    }
-    void PrepareObject(Object* object) override { m_creator.ApplyCreatorShape(object); }
-    void PlayBuildMusic() override { m_creator.m_play.PlayBuildMusic(); }
-    void StopAllSlides() override { m_creator.StopAllSlides(); }
-    const InputRecorder* GetCurrentRun() const override
-    {
-        return m_creator.m_runEdits == m_creator.m_edits ? m_creator.m_play.GetInputRecorder().get()
-                                                         : nullptr;
-    }
-    void ShowLevel() override { m_creator.m_screen.FadeIn(255.0f); }
-
-private:
-    Creator& m_creator;
-};
-
-// What a run asks of its Creator.
-class Creator::PlayHost : public PlayControl::Host
-{
-public:
-    explicit PlayHost(Creator& creator) : m_creator(creator) {}
-
-    IScreenFlow& Game() override { return m_creator.Game(); }
-    Object* Hero() override { return m_creator.GetCurrentHero(); }
-    bool BeginRun() override
-    {
-        Creator& c = m_creator;
-        c.m_tooltip.Clear();
-        if (c.m_currentAction)
-            return false;
-        c.ClearSelection();
-        c.m_ring.Update();
-        c.StopAllSlides();
-        c.m_runEdits = c.m_edits;
-        c.m_files.OnRunStarted();
-        return true;
-    }
-    void ShowRun(bool running) override
-    {
-        Creator& c = m_creator;
-        if (!running)
-            for (Object* object : c.CurrentObjects())
-                c.ApplyCreatorShape(object);
-        c.m_toolbar.SetVisible(!running);
-        c.m_collectibles.SetVisible(running);
-        if (!running)
-            c.m_collectibles.Reset();
-    }
-    void ClearHover() override { m_creator.m_hover.Clear(); }
-    void SendScriptEvent(const char* name) override { m_creator.m_script.SendEvent(name); }
-    bool HasItemsToPlace() override
-    {
-        return !m_creator.IsEditor() && m_creator.m_toolbar.CountAvailable() > 0 &&
-               GameUtil::IsHubLevel();
-    }
-    bool SaveTestedLevel(bool always) override
-    {
-        return (!always && !m_creator.m_history.IsDirty()) || m_creator.m_mode.SaveForTestRun();
-    }
-    bool IsTallying() override { return m_creator.m_collectibles.IsAnimating(); }
-    void OpenMenu() override { m_creator.m_screen.OpenCreatorMenu(); }
-    std::string LevelName() override { return m_creator.m_files.GetLevelName(); }
-
-private:
-    Creator& m_creator;
-};
-
-Creator::Creator(CreatorKind kind, const char* screenFile, const char* layoutFile,
-                 const CreatorContext& context, CreatorMode& mode)
-    : m_interfaceHost(std::make_unique<InterfaceHost>(*this)),
-      m_screen(*m_interfaceHost, screenFile, layoutFile), m_tooltip(m_screen, *m_interfaceHost),
-      m_ring(m_screen, *this, *m_interfaceHost), m_hover(*m_interfaceHost), m_mode(mode),
-      m_simulator(context.level.GetSimulator()), m_game(context.game),
+Creator::Creator(const CreatorContext& context, const ModeMaker& mode)
+    : m_kind(mode.kind), m_simulator(context.level.GetSimulator()), m_game(context.game),
       m_progress(context.progress ? context.progress : &CreatorProgress::Neutral()),
+      m_host(std::make_unique<CreatorHost>(CreatorHost::Parts{
+          m_kind, m_simulator, m_game, *m_progress, m_screen, m_tooltip, m_hover, m_script,
+          m_toolbar, m_collectibles, m_history, m_edits, m_ring, m_play, m_files, m_mode,
+          [this](const InputEvent& event) { OnInputEvent(event); }})),
+      m_screen(*m_host, mode.screenFile, mode.layoutFile),
       m_ownLinks(context.links ? nullptr
-                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(),
-                                                                kind == CreatorKind::kLevelEditor)),
-      m_links(context.links ? context.links : m_ownLinks.get()),
-      m_scriptRefusal(std::make_unique<ScriptRefusal>(*this)), m_script(*m_scriptRefusal),
-      m_playHost(std::make_unique<PlayHost>(*this)),
-      m_play(*m_playHost, m_simulator, m_screen, mode),
-      m_toolbarHost(std::make_unique<ToolbarHost>(*this)), m_toolbar(m_toolbarHost.get()),
-      m_filesHost(std::make_unique<FilesHost>(*this)),
-      m_files({kind, m_simulator, mode, m_toolbar, m_collectibles, m_history, m_script},
-              *m_filesHost),
-      m_kind(kind)
+                               : std::make_unique<CreatorLinks>(&m_screen.GetGUI(), IsEditor())),
+      m_links(context.links ? context.links : m_ownLinks.get()), m_tooltip(m_screen, *m_host),
+      m_hover(*m_host), m_script(*m_host), m_toolbar(m_host.get()),
+      m_edits({m_kind, m_simulator, *m_links, m_screen, m_ring, m_script, m_toolbar, m_history,
+               m_preload},
+              *m_host),
+      m_ring(m_screen, m_edits, *m_host), m_play(*m_host, m_simulator, m_screen),
+      m_files({m_kind, m_simulator, m_toolbar, m_collectibles, m_history, m_script}, *m_host)
 {
     gfx::TickLoadingScreen();
     BindScreen();
     m_screen.SetVisible("StopButton", false);
     m_screen.SetVisible("RadialMenu", false);
     m_collectibles.SetVisible(false);
-    if (const std::optional<int> speed = Game().GetRunSpeed())
+    if (const std::optional<int> speed = m_host->Game().GetRunSpeed())
         m_play.SetGameSpeed(*speed);
     m_preload.LoadFile(m_kind, GameUtil::IsStoryHub(), GameUtil::IsBonusHub());
     gfx::TickLoadingScreen();
     InstallServices();
+    m_mode = mode.make(*m_host);
+    m_ring.AddButtons(m_mode->RingButtons());
 }
 
 Creator::~Creator()
 {
+    // The level goes while the mode still hears of it (a run stops, its placed items go); then
+    // the mode, before the parts it works with.
+    m_files.ResetLevel();
+    m_mode.reset();
     GetSimulator().Clear();
-    ClearUndoHistory();
+    m_edits.ClearUndoHistory();
     if (LevelEditorServices::Get().owner == this)
         LevelEditorServices::Get() = LevelEditorServices();
 }
@@ -285,13 +105,9 @@ void Creator::InstallServices()
     // goes.
     services.owner = this;
     services.creatorKind = [this] { return m_kind; };
-    services.isOverToolbar = [this](Object* object) { return IsAnyObjectOverToolbar({object}); };
-    services.returnToToolbar = [this](Object* object) { ReturnObjectToToolbar(object); };
-}
-
-IScreenFlow& Creator::Game() const
-{
-    return m_game ? *m_game : NoScreenFlow();
+    services.isOverToolbar = [this](Object* object)
+    { return m_edits.IsAnyObjectOverToolbar({object}); };
+    services.returnToToolbar = [this](Object* object) { m_edits.ReturnObjectToToolbar(object); };
 }
 
 void Creator::BindScreen()
@@ -300,25 +116,32 @@ void Creator::BindScreen()
     m_toolbar.BindList(gui, kToolbarList);
     m_collectibles.Bind(gui, "CollectiblesGroup");
     if (const Widget* bottom = gui->FindWidget("BottomGroup"))
-        m_toolbarTop = bottom->GetPosition().y;
+        m_edits.SetToolbarTop(bottom->GetPosition().y);
     m_play.BindButtons(gui);
     BindButtonCallback(gui, "MenuButton",
                        [this](Widget*)
                        {
-                           if (!m_screen.HasOpenModal() && !m_currentAction)
+                           if (!m_screen.HasOpenModal() && !m_edits.GetCurrentAction())
                                m_screen.OpenCreatorMenu();
                        });
     if (gui->FindWidget("GameMenuDialog"))
-        m_screen.SetGameMenu(std::make_unique<GameMenuDialog>(gui, this));
+        m_screen.SetGameMenu(std::make_unique<GameMenuDialog>(gui, m_host.get()));
 }
+
+void PreloadResources(Creator& creator)
+{
+    PreloadResources(creator.GetPreload(), creator.GetSimulator(), creator.GetToolbar(),
+                     creator.IsEditor());
+}
+
+// ---- Input ----
 
 void Creator::HandleInput(const InputEvent& event)
 {
     const Simulator& simulator = GetSimulator();
     const bool running = simulator.IsSimulating() && !simulator.IsPaused();
-    if (event.type == IET_Motion || event.type == IET_ButtonDown || event.type == IET_ButtonUp)
-        m_cursor = Vector2(static_cast<float>(event.x), static_cast<float>(event.y));
-    const CreatorAction* before = m_currentAction.get();
+    m_edits.FollowCursor(event);
+    const CreatorAction* before = m_edits.GetCurrentAction();
     // The level script's own widgets lie over everything and see the input first. A drag in
     // progress still follows the cursor under them and ends at the release.
     if (m_script.TakeInput(event, before != nullptr))
@@ -332,7 +155,7 @@ void Creator::HandleInput(const InputEvent& event)
     const bool taken = m_screen.HandleInput(event);
     // An action that was in progress before this event (a drag that began on a toolbar item)
     // follows every motion and ends at the release, whichever widget the cursor is over.
-    const bool follows = before && before == m_currentAction.get() &&
+    const bool follows = before && before == m_edits.GetCurrentAction() &&
                          (event.type == IET_Motion || event.type == IET_ButtonUp);
     if (!taken || follows)
         OnInputEvent(event);
@@ -340,24 +163,77 @@ void Creator::HandleInput(const InputEvent& event)
         m_play.GetInputRecorder()->RecordEvent(event);
 }
 
-std::vector<Object*> Creator::CurrentObjects() const
+bool Creator::AnswerDialogKey(const InputEvent& event)
 {
-    Simulator& simulator = GetSimulator();
-    return simulator.GetCurrentObjects();
+    if (event.type != IET_KeyDown || !m_screen.HasOpenModal())
+        return false;
+    // Space answers the dialogs that wait for a click: the lost hero's, and the mode's own.
+    bool taken = false;
+    if (event.button == kKeySpace && m_screen.openModal == "VrikDeadDialog")
+    {
+        m_play.OnVrikDeadDialogClosed();
+        taken = true;
+    }
+    else
+        taken = m_mode->OnDialogKey(event.button);
+    if (taken)
+        m_hover.Clear();
+    return taken;
 }
 
-void Creator::ApplyCreatorShape(Object* object)
+void Creator::OnInputEvent(const InputEvent& event)
 {
-    if (!object)
+    m_edits.FollowCursor(event);
+    if (m_screen.HasOpenModal())
+    {
+        m_hover.Clear();
         return;
-    auto* alt = object->GetExtension<AltCollisionExtension>();
-    Anim::MotionModel* model = object->GetMotionModel();
-    Anim::Motion* motion = model ? model->GetMotion("alt_collision") : nullptr;
-    if (!alt || !motion || !motion->HasAnimation("creator"))
+    }
+    if (m_edits.DropCopy(event))
         return;
-    alt->SetAltCollision("creator");
-    if (auto* physics = object->GetExtension<PhysicsExtension>())
-        physics->UpdateCollisionShape();
+    if (event.type == IET_KeyDown && m_play.IsPlayable() && !m_edits.GetCurrentAction() &&
+        TakePlayKey(event))
+        return;
+    if (m_mode->TakeLevelInput(event))
+        return;
+    // The clicks of a run reach the clickables through the Simulator's recorded input; here
+    // the cursor only lights them up.
+    if (GetSimulator().IsSimulating())
+        m_hover.OnMouseEvent(event);
+    else
+        m_edits.OnLevelInput(event);
+    m_mode->AfterLevelInput(event);
+}
+
+bool Creator::TakePlayKey(const InputEvent& event)
+{
+    const int key = event.button;
+    const int speed = m_host->Game().GetRunSpeed().value_or(1);
+    // Escape is the menu button's key, whatever is selected.
+    const Widget* menu = m_screen.GetGUI().FindWidget("MenuButton");
+    if (key == kKeyEscape && m_screen.IsVisible("MenuButton") && !(menu && menu->IsDisabled()))
+    {
+        m_screen.Reset(false);
+        m_screen.OpenCreatorMenu();
+        return true;
+    }
+    if (key == kKey1 || key == kKeyNum1)
+        m_play.SetGameSpeed(0);
+    else if (key == kKey2 || key == kKeyNum2)
+        m_play.SetGameSpeed(1);
+    else if (key == kKey3 || key == kKeyNum3)
+        m_play.SetGameSpeed(2);
+    else if ((key == kKeyMinus || key == kKeyNumMinus) && speed > 0)
+        m_play.SetGameSpeed(speed - 1);
+    else if ((key == kKeyEquals || key == kKeyNumPlus) && speed < 2)
+        m_play.SetGameSpeed(speed + 1);
+    else if (key == kKeySpace &&
+             (m_screen.IsVisible("PlayButton") || m_screen.IsVisible("StopButton")))
+    {
+        m_play.OnPlayStopButton();
+        return true;
+    }
+    return false;
 }
 
 // ---- The creator update ----
@@ -365,26 +241,8 @@ void Creator::ApplyCreatorShape(Object* object)
 void Creator::Update()
 {
     m_script.ReleaseDropped();
-    Simulator& simulator = GetSimulator();
-    if (m_cancelPending)
-    {
-        if (--m_cancelCountdown <= 0)
-        {
-            m_cancelPending = false;
-            if (m_currentAction)
-            {
-                for (Object* object : m_currentAction->GetObjects())
-                {
-                    object->SetBlockedMark(0);
-                    if (auto* editor = object->GetExtension<LevelEditorExtension>())
-                        editor->ShowXMark(false);
-                }
-                m_currentAction->Undo();
-                m_currentAction.reset();
-            }
-        }
+    if (m_edits.HoldsUpdate())
         return;
-    }
 
     if (InputManager* input = InputManager::GetInstance())
     {
@@ -396,28 +254,16 @@ void Creator::Update()
     if (!m_play.UpdateRun())
         return;
 
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-    {
-        const int volume = sound->GetMusicVolume();
-        const Widget* top = m_screen.GetGUI().GetTopModal();
-        const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
-        if (modal && modal->GetFadeMusic())
-        {
-            if (volume != kDimmedMusic)
-                sound->SetMusicVolume(kDimmedMusic);
-        }
-        else if (volume < kNormalMusic)
-        {
-            sound->SetMusicVolume(std::min(volume + kMusicStep, kNormalMusic));
-        }
-    }
+    FollowDialogMusic();
 
+    Simulator& simulator = GetSimulator();
     simulator.Step();
 
     const bool simulating = simulator.IsSimulating();
+    // A copy of the list each time: a drop on the toolbar or an object's script changes it.
     if (!simulating)
     {
-        for (Object* object : CurrentObjects())
+        for (Object* object : std::vector<Object*>(simulator.GetCurrentObjects()))
             if (auto* editor = object->GetExtension<LevelEditorExtension>())
                 editor->CheckDropOnToolbar();
     }
@@ -425,11 +271,11 @@ void Creator::Update()
         m_play.CheckWin();
 
     if (!simulating)
-        for (Object* object : CurrentObjects())
+        for (Object* object : std::vector<Object*>(simulator.GetCurrentObjects()))
             if (!simulator.IsPendingRemoval(object))
                 object->CallScriptFunctionIfDefined("OnCreatorUpdate");
 
-    m_mode.UpdateButtons();
+    m_mode->UpdateButtons();
     if (!simulating)
         m_ring.Update();
 
@@ -442,6 +288,25 @@ void Creator::Update()
         m_script.SendEvent("OnUpdateNotPlaying", step);
 }
 
+void Creator::FollowDialogMusic()
+{
+    SoundInterpreter* sound = SoundInterpreter::GetInstance();
+    if (!sound)
+        return;
+    const int volume = sound->GetMusicVolume();
+    const Widget* top = m_screen.GetGUI().GetTopModal();
+    const ModalExt* modal = top ? top->GetExt<ModalExt>() : nullptr;
+    if (modal && modal->GetFadeMusic())
+    {
+        if (volume != kDimmedMusic)
+            sound->SetMusicVolume(kDimmedMusic);
+    }
+    else if (volume < kNormalMusic)
+    {
+        sound->SetMusicVolume(std::min(volume + kMusicStep, kNormalMusic));
+    }
+}
+
 // ---- The interface update ----
 
 void Creator::UpdateGUI(float dt)
@@ -452,8 +317,7 @@ void Creator::UpdateGUI(float dt)
     m_script.SendEvent("OnUpdateGUI", dt);
     if (m_play.UpdateFade())
         return;
-    Simulator& simulator = GetSimulator();
-    if (!simulator.IsSimulating())
+    if (!GetSimulator().IsSimulating())
         m_tooltip.Update();
 }
 
@@ -461,27 +325,5 @@ void Creator::UpdateGUI(float dt)
 
 Object* Creator::GetCurrentHero() const
 {
-    // While a run goes the hero is the Simulator's (the emotion manager's current hero, which
-    // changes with the emotion); otherwise, or for a level whose hero is not filed there, the
-    // object the level marks as its main character.
-    if (GetSimulator().IsSimulating())
-        if (Object* hero = GetSimulator().GetHero())
-            return hero;
-    for (Object* object : CurrentObjects())
-        if (auto* editor = object->GetExtension<LevelEditorExtension>())
-            if (editor->IsMainCharacter())
-                return object;
-    return nullptr;
-}
-
-// ---- Pictures ----
-
-// The names come from the editor: its default, the picture dialog's list of the game's own
-// pictures, or the name an undo restores. One the Simulator refuses is warned, and the picture
-// stays as it was.
-void Creator::SetBackgroundPicture(const char* name)
-{
-    (void)GetSimulator().SetBackgroundPicture(name ? name : "");
-    // The background names the theme, whose ledge the platform item shows.
-    m_toolbar.RefreshPlatformIcon();
+    return LevelHero(m_simulator);
 }

@@ -1,21 +1,70 @@
 // What a Creator's mode decides: the Builder (a level played) and the LevelEditor (a level made)
-// answer the same questions of their Creator, each by its own rules. The Creator asks at fixed
-// points of its work (a level read or emptied, a selection, the end of an action, the input no
-// widget took, a run's start, stop, win or loss, each update and drawing pass).
+// answer the same questions of their Creator, each by its own rules. The Creator holds one mode
+// and asks it at fixed points of its work (a level read or emptied, a selection, the end of an
+// action, the input no widget took, a run's start, stop, win or loss, each update and drawing
+// pass); the mode works with the Creator's parts through its Host.
 #pragma once
 
-#include <memory>
+#include "creator/ui/SelectionRing.h"
+#include "extensions/CreatorKind.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CollectiblesGroup;
 class CreatorAction;
+class CreatorProgress;
+class CreatorScreen;
+class EditControl;
+class IScreenFlow;
+class LevelFiles;
+class LevelScriptHost;
 class LuaTable;
 class Object;
+class PlayControl;
+class Simulator;
+class Toolbar;
+class UndoHistory;
 struct InputEvent;
 
-// Main thread only. The Creator borrows its mode for its whole life and asks it nothing while
+// Main thread only. The Creator makes its mode last, over its host, and asks it nothing while
 // either is being made.
 class CreatorMode
 {
 public:
+    // What a mode may ask of its Creator: the parts it works with. The Creator's parts outlive
+    // its mode.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // ---- The level ----
+        // The running level the Creator plays and edits.
+        virtual Simulator& Level() const = 0;
+        // Its file: read, save, reset.
+        virtual LevelFiles& Files() = 0;
+        // Its script (a game level's ".lua").
+        virtual LevelScriptHost& Script() = 0;
+        // The hero of the level as it stands; null when it has none.
+        virtual Object* Hero() const = 0;
+        // ---- The selection, the action in progress and the history ----
+        // Also the session the mode's actions are made over.
+        virtual EditControl& Edits() = 0;
+        virtual UndoHistory& History() = 0;
+        // ---- The item stock, the tray and the screen ----
+        virtual Toolbar& Stock() = 0;
+        virtual CollectiblesGroup& Tray() const = 0;
+        virtual CreatorScreen& Screen() = 0;
+        // ---- Play and the game ----
+        virtual PlayControl& Play() = 0;
+        // The game the Creator runs in (the win's navigation, leaving the level); null without
+        // one.
+        virtual IScreenFlow* GetGame() const = 0;
+        // The player's progress, or the neutral answers without one.
+        virtual CreatorProgress& Progress() = 0;
+    };
+
     virtual ~CreatorMode() = default;
 
     // ---- The level ----
@@ -28,8 +77,8 @@ public:
 
     // ---- Building ----
     virtual bool CanSelectObject(Object* object) = 0;
-    // The radial menu was rebuilt for a new selection: the mode's own items show.
-    virtual void OnSelectionChanged() {}
+    // The mode's own buttons of the selection's ring, handed to the ring once the mode is made.
+    virtual std::vector<RingButton> RingButtons() { return {}; }
     // At the end of an action: may build a return to the toolbar into *ret; returns whether
     // the action has an effect.
     virtual bool CheckReturnToToolbar(CreatorAction& action,
@@ -78,4 +127,15 @@ public:
         (void)title;
         (void)text;
     }
+};
+
+// How a Creator is made with its mode: the kind and the screen files the Creator loads, and the
+// mode, made last over the Creator's host (Builder::Maker, LevelEditor::Maker).
+struct ModeMaker
+{
+    CreatorKind kind;
+    const char* screenFile;
+    // A layout the screen file builds on (see CreatorScreen); null: none.
+    const char* layoutFile = nullptr;
+    std::function<std::unique_ptr<CreatorMode>(CreatorMode::Host&)> make;
 };

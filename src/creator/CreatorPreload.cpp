@@ -4,7 +4,7 @@
 #include "animation/Animation.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
-#include "creator/Creator.h"
+#include "creator/ui/Toolbar.h"
 #include "graphicsengine/ResourceAccess.h"
 #include "graphicsengine/TextureManager.h"
 #include "object/Object.h"
@@ -165,12 +165,11 @@ void CreatorPreload::Walk(std::set<uint32_t>& present, std::set<uint32_t>& depen
     }
 }
 
-void PreloadResources(Creator& creator)
+void PreloadResources(const CreatorPreload& preload, const Simulator& level, const Toolbar& toolbar,
+                      bool editor)
 {
-    const CreatorPreload& preload = creator.GetPreload();
-    const Toolbar& toolbar = creator.GetToolbar();
     std::set<uint32_t> present, dependencies;
-    for (Object* object : creator.GetSimulator().GetCurrentObjects())
+    for (Object* object : level.GetCurrentObjects())
     {
         preload.CollectBlueprints(present, dependencies, object->GetName());
         if (Anim::MotionModel* model = object->GetMotionModel())
@@ -182,7 +181,7 @@ void PreloadResources(Creator& creator)
         Anim::MotionModel* model = object ? object->GetMotionModel() : nullptr;
         if (!model)
             continue;
-        if (creator.IsEditor())
+        if (editor)
         {
             for (const char* name : {"toolbar", "outline"})
                 if (Anim::Motion* motion = model->GetMotion(name))

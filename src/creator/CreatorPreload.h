@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-class Creator;
 class LuaTable;
+class Simulator;
+class Toolbar;
 
 // The blueprint name hash of the preload list: h = h * 31 + c over signed characters, 32-bit.
 uint32_t PreloadBlueprintHash(const std::string& name);
@@ -51,7 +52,8 @@ private:
     std::vector<std::string> m_animations;
 };
 
-// Makes resident what the Creator's level shows: the level's objects and the toolbar's items
+// Makes resident what a Creator's level shows: the level's objects and the toolbar's items
 // with what the preload list says they spawn or hold (the editor's toolbar: only its icons),
 // the list's animations, and the default picture that stands in for anything still loading.
-void PreloadResources(Creator& creator);
+void PreloadResources(const CreatorPreload& preload, const Simulator& level, const Toolbar& toolbar,
+                      bool editor);

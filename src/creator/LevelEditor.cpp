@@ -1,7 +1,16 @@
 #include "creator/LevelEditor.h"
 
+#include "creator/EditControl.h"
+#include "creator/LevelFiles.h"
+#include "creator/LevelScriptHost.h"
+#include "creator/PlayControl.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/edit/ItemKind.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
+#include "creator/ui/CreatorScreen.h"
 #include "creator/ui/LevelEditorDialogs.h"
+#include "creator/ui/Toolbar.h"
 #include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/EmotionPlatformExtension.h"
@@ -65,11 +74,16 @@ Vector2 PositionOf(const Object* object)
 }
 } // namespace
 
-LevelEditor::LevelEditor(const CreatorContext& context)
-    : Creator(CreatorKind::kLevelEditor, kScreenFile, kLayoutFile, context, *this)
+ModeMaker LevelEditor::Maker()
 {
-    GetToolbar().SetEditorMode(true);
-    m_dialogSet = std::make_unique<LevelEditorDialogs>(&GetScreen().GetGUI(), *this);
+    return {CreatorKind::kLevelEditor, kScreenFile, kLayoutFile,
+            [](CreatorMode::Host& host) { return std::make_unique<LevelEditor>(host); }};
+}
+
+LevelEditor::LevelEditor(CreatorMode::Host& host) : m_host(host)
+{
+    m_host.Stock().SetEditorMode(true);
+    m_dialogSet = std::make_unique<LevelEditorDialogs>(&m_host.Screen().GetGUI(), *this);
     m_dialogs = m_dialogSet.get();
     BindCommandButtons();
     RefreshSaveStatus();
@@ -77,11 +91,14 @@ LevelEditor::LevelEditor(const CreatorContext& context)
 
 void LevelEditor::BindCommandButtons()
 {
-    GUIScreen* gui = &GetScreen().GetGUI();
+    GUIScreen* gui = &m_host.Screen().GetGUI();
     BindButtonCallback(gui, "SaveButton", [this](Widget*) { OnSaveButton(); });
     BindButtonCallback(gui, "SelectAllButton", [this](Widget*) { SelectAll(); });
     BindButtonCallback(gui, "CopyButton", [this](Widget*) { CopySelection(); });
     BindButtonCallback(gui, "PasteButton", [this](Widget*) { PasteCommand(); });
+    BindButtonCallback(gui, "UndoButton", [this](Widget*) { m_host.Edits().Undo(); });
+    BindButtonCallback(gui, "PropertiesButton", [this](Widget*) { OnPropertiesButton(); });
+    BindButtonCallback(gui, "HelpButton", [this](Widget*) { OnHelpButton(); });
 }
 
 bool LevelEditor::OnCommandKey(int key)
@@ -100,13 +117,13 @@ bool LevelEditor::OnCommandKey(int key)
     }
     if (key == letter('A'))
     {
-        if (!GetCurrentAction())
+        if (!m_host.Edits().GetCurrentAction())
             SelectAll();
         return true;
     }
     if (key == letter('S'))
     {
-        if (!GetCurrentAction())
+        if (!m_host.Edits().GetCurrentAction())
             OnSaveButton();
         return true;
     }
@@ -115,26 +132,26 @@ bool LevelEditor::OnCommandKey(int key)
 
 void LevelEditor::OnSaveButton()
 {
-    Simulator& simulator = GetSimulator();
-    if (simulator.IsSimulating() || GetScreen().HasOpenModal())
+    Simulator& simulator = m_host.Level();
+    if (simulator.IsSimulating() || m_host.Screen().HasOpenModal())
         return;
-    StopAllSlides();
-    if (SaveToFolder(Files().GetLevelFile(), GameUtil::LD_User))
+    m_host.Edits().StopAllSlides();
+    if (SaveToFolder(m_host.Files().GetLevelFile(), GameUtil::LD_User))
     {
-        Printf("LevelEditor: saved %s\n", Files().GetLevelFile().GetPath().c_str());
-        if (!GetCurrentHero())
-            GetScreen().ShowMessage(kTextNoHero);
+        Printf("LevelEditor: saved %s\n", m_host.Files().GetLevelFile().GetPath().c_str());
+        if (!m_host.Hero())
+            m_host.Screen().ShowMessage(kTextNoHero);
     }
     RefreshSaveStatus();
 }
 
 void LevelEditor::RefreshSaveStatus()
 {
-    const std::string status = GetHistory().IsDirty() ? "$2070" : "$2069";
+    const std::string status = m_host.History().IsDirty() ? "$2070" : "$2069";
     if (status == m_saveStatus)
         return;
     m_saveStatus = status;
-    if (Widget* widget = GetScreen().GetGUI().FindWidget("SaveStatusText"))
+    if (Widget* widget = m_host.Screen().GetGUI().FindWidget("SaveStatusText"))
         if (TextExt* text = widget->GetExt<TextExt>())
         {
             const StringPool* strings = StringPool::GetInstance();
@@ -146,12 +163,28 @@ LevelEditor::~LevelEditor()
 {
     m_dialogs = nullptr;
     m_dialogSet.reset();
-    Files().ResetLevel();
 }
 
 EmotionManager* LevelEditor::GetEmotions()
 {
     return SimulationQuery::Emotions();
+}
+
+// ---- What its dialogs tell it ----
+
+EditSession& LevelEditor::Session()
+{
+    return m_host.Edits();
+}
+
+void LevelEditor::Record(std::unique_ptr<CreatorAction> change)
+{
+    m_host.Edits().RecordAction(std::move(change));
+}
+
+const CollectiblesGroup& LevelEditor::Tray() const
+{
+    return m_host.Tray();
 }
 
 // ---- The mode's decisions ----
@@ -162,7 +195,7 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
         action.GetKind() == CreatorAction::kMove || action.GetKind() == CreatorAction::kAddObject;
     const InputManager* input = InputManager::GetInstance();
     const bool shift = input && input->IsKeyDown(KEY_LShift);
-    if (!move || shift || !IsAnyObjectOverToolbar(action.GetObjects()))
+    if (!move || shift || !m_host.Edits().IsAnyObjectOverToolbar(action.GetObjects()))
         return action.HasEffect();
     for (Object* object : action.GetObjects())
     {
@@ -182,7 +215,7 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
     if (action.GetKind() == CreatorAction::kAddObject)
     {
         if (ret)
-            *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
+            *ret = MakeReturnAction(&m_host.Edits(), action.GetObjects(), &m_host.Stock(), nullptr);
         return action.HasEffect();
     }
     // Objects already in the level go back only after a move that is a step of the history.
@@ -191,70 +224,117 @@ bool LevelEditor::CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<Cr
     // so the older steps that name the objects find them alive.
     const bool effect = action.HasEffect();
     if (effect && ret)
-        *ret = MakeReturnAction(this, action.GetObjects(), &GetToolbar(), nullptr);
+        *ret = MakeReturnAction(&m_host.Edits(), action.GetObjects(), &m_host.Stock(), nullptr);
     return effect;
 }
 
-void LevelEditor::OnSelectionChanged()
+std::vector<RingButton> LevelEditor::RingButtons()
 {
-    ShowRadialItems();
-}
-
-void LevelEditor::ShowRadialItems()
-{
-    const std::vector<Object*>& selection = GetSelection();
-    SelectionRing& ring = GetRing();
-    if (selection.size() == 1)
+    using Objects = RingButton::Objects;
+    const auto single = [](const Objects& objects) { return objects.size() == 1; };
+    // A flag the author may change: not one the blueprint itself locks.
+    const auto lockable = [single](const Objects& objects)
     {
-        Object* object = selection.front();
-        const bool hero = IsHero(object);
-        auto* editor = object->GetExtension<LevelEditorExtension>();
-        ring.ShowButton("RadialEmotionButton", hero);
-        RefreshFlagAnimations();
-        const bool lockable = !(editor && editor->IsLockedByBlueprint());
-        ring.ShowButton("RadialLockButton", lockable);
-        ring.ShowButton("RadialSetHintableButton", lockable);
-        ring.ShowButton("RadialCopyButton", !hero);
-        auto* platform = object->GetExtension<PlatformExtension>();
-        const bool plain = platform && !object->GetExtension<EmotionPlatformExtension>() &&
-                           platform->GetCustomBaseImage().empty();
+        const auto* editor = objects.front()->GetExtension<LevelEditorExtension>();
+        return single(objects) && !(editor && editor->IsLockedByBlueprint());
+    };
+    // The button shows the first selected object's flag, and the editor keeps the name.
+    const auto flag = [](std::string& shown, bool (LevelEditorExtension::*isSet)() const,
+                         const char* on, const char* off)
+    {
+        return [&shown, isSet, on, off](Widget* button, const Object& object)
+        {
+            const auto* editor = object.GetExtension<LevelEditorExtension>();
+            shown = editor && (editor->*isSet)() ? on : off;
+            if (AnimExt* anim = button ? button->GetExt<AnimExt>() : nullptr)
+                anim->SetAnimation(shown.c_str());
+        };
+    };
+    // A platform drawn from the level's own picture (not an emotion platform, no picture of
+    // its own): its drawing order and, for a ledge, its picture may change.
+    const auto plain = [single](const Objects& objects)
+    {
+        const Object* object = objects.front();
+        const auto* platform = object->GetExtension<PlatformExtension>();
+        return single(objects) && platform && !object->GetExtension<EmotionPlatformExtension>() &&
+               platform->GetCustomBaseImage().empty();
+    };
+    const auto order = [](int kind) -> RingButton::Make
+    {
+        return [kind](EditSession& session, const Objects& objects)
+        { return MakeDrawOrderAction(&session, objects, kind); };
+    };
+    return {
+        {.widget = "RadialLockButton",
+         .shown = lockable,
+         .left = {.make = [](EditSession& session, const Objects& objects)
+                  { return std::make_unique<LockAction>(&session, objects); },
+                  .single = true},
+         .look = flag(m_lockAnimation, &LevelEditorExtension::IsLocked,
+                      "gui/in_game/radial_lock.anim", "gui/in_game/radial_unlock.anim")},
+        {.widget = "RadialSetHintableButton",
+         .shown = lockable,
+         .left = {.make = [](EditSession& session, const Objects& objects)
+                  { return std::make_unique<SetHintableAction>(&session, objects); },
+                  .single = true},
+         .look = flag(m_hintAnimation, &LevelEditorExtension::IsHintable,
+                      "gui/in_game/radial_hint.anim", "gui/in_game/radial_hint_off.anim")},
+        // The hero's start emotion: the next of the three, which then stands selected.
+        {.widget = "RadialEmotionButton",
+         .shown = [single](const Objects& objects)
+         { return single(objects) && IsHero(objects.front()); },
+         .left = {.make = [this](EditSession& session,
+                                 const Objects& objects) -> std::unique_ptr<CreatorAction>
+                  {
+                      const EmotionManager* emotions = GetEmotions();
+                      if (!emotions)
+                          return nullptr;
+                      const int next = (emotions->GetCurrentEmotion() + 1) % 3;
+                      return std::make_unique<ChangeEmotionAction>(&session, objects, next);
+                  },
+                  .single = true,
+                  .then =
+                      [this]
+                  {
+                      EmotionManager* emotions = GetEmotions();
+                      m_host.Edits().ClearSelection();
+                      m_host.Edits().SelectObject(
+                          emotions->GetObject(emotions->GetCurrentEmotion()));
+                  }}},
+        // The copy hangs on the cursor until it is let go; a selection with a hero has none.
+        {.widget = "RadialCopyButton",
+         .shown = [](const Objects& objects)
+         { return std::none_of(objects.begin(), objects.end(), IsHero); },
+         .left = {.make = [this](EditSession&, const Objects& objects)
+                  { return MakeCopy(objects); },
+                  .held = true}},
         // The picture dialog offers ledges; a piece whose picture is its own shape (a slope,
         // a cliff) would lose that shape to one, so only a ledge takes another.
-        const bool ledge =
-            plain && HashString(object->GetName().c_str()) == HashString(Toolbar::kPlatform);
-        ring.ShowButton("RadialPlatformPropertiesButton", ledge);
-        ring.ShowButton("RadialSendBackwardButton", plain);
-        ring.ShowButton("RadialBringForwardButton", plain);
-        return;
-    }
-    if (selection.size() > 1)
-    {
-        const bool withHero = std::any_of(selection.begin(), selection.end(), IsHero);
-        ring.ShowButton("RadialCopyButton", !withHero);
-    }
-}
-
-void LevelEditor::RefreshFlagAnimations()
-{
-    if (GetSelection().empty())
-        return;
-    auto* editor = GetSelection().front()->GetExtension<LevelEditorExtension>();
-    const bool hintable = editor && editor->IsHintable();
-    const bool locked = editor && editor->IsLocked();
-    m_hintAnimation =
-        hintable ? "gui/in_game/radial_hint.anim" : "gui/in_game/radial_hint_off.anim";
-    m_lockAnimation = locked ? "gui/in_game/radial_lock.anim" : "gui/in_game/radial_unlock.anim";
-    GUIScreen& gui = GetScreen().GetGUI();
-    for (const auto& [name, animation] : {std::pair{"RadialSetHintableButton", &m_hintAnimation},
-                                          std::pair{"RadialLockButton", &m_lockAnimation}})
-        if (Widget* button = gui.FindWidget(name))
-            if (AnimExt* anim = button->GetExt<AnimExt>())
-                anim->SetAnimation(animation->c_str());
+        {.widget = "RadialPlatformPropertiesButton",
+         .shown = [plain](const Objects& objects)
+         { return plain(objects) && IsLedge(objects.front()); },
+         .left = {.make = [this](EditSession&,
+                                 const Objects& objects) -> std::unique_ptr<CreatorAction>
+                  {
+                      OpenPlatformDialog(*objects.front());
+                      return nullptr;
+                  },
+                  .single = true}},
+        // Right click: to the back or the front.
+        {.widget = "RadialSendBackwardButton",
+         .shown = plain,
+         .left = {.make = order(3)},
+         .right = {.make = order(2)}},
+        {.widget = "RadialBringForwardButton",
+         .shown = plain,
+         .left = {.make = order(1)},
+         .right = {.make = order(0)}},
+    };
 }
 
 bool LevelEditor::FillToolbarFromCatalogue()
 {
-    Toolbar& toolbar = GetToolbar();
+    Toolbar& toolbar = m_host.Stock();
     toolbar.Clear();
     LuaTable table;
     if (!table.LoadDataResource(kCatalogue) || !table.PushTable("allobjects"))
@@ -277,20 +357,20 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
 {
     // A level read without its hero (saved while the hero could still be lost, or made
     // elsewhere) gets the editor's three heroes at the start, and the maker is told.
-    if (!GetCurrentHero())
+    if (!m_host.Hero())
     {
         MakeHeroes();
-        if (GetCurrentHero())
+        if (m_host.Hero())
         {
-            GetHistory().MarkDirty();
-            GetScreen().ShowMessage(kTextHeroRestored);
+            m_host.History().MarkDirty();
+            m_host.Screen().ShowMessage(kTextHeroRestored);
         }
     }
     FillToolbarFromCatalogue();
-    for (Object* object : CurrentObjects())
+    for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
         if (object->GetExtension<CollectibleExtension>())
-            GetToolbar().TakeItem(object->GetName().c_str());
-    m_musicTheme = GetSimulator().GetTheme();
+            m_host.Stock().TakeItem(object->GetName().c_str());
+    m_musicTheme = m_host.Level().GetTheme();
     ShowHelpUnlessSeen();
     return true;
 }
@@ -298,9 +378,9 @@ bool LevelEditor::RefreshToolbarItems(LuaTable&)
 void LevelEditor::OnSimulationEnded(bool)
 {
     // The test play was won: the clickable lit under the cursor goes back to normal.
-    Play().OnWinDialogOpened();
+    m_host.Play().OnWinDialogOpened();
     if (!m_dialogs || !m_dialogs->ShowWinDialog())
-        GetScreen().OpenModal("WinDialog");
+        m_host.Screen().OpenModal("WinDialog");
 }
 
 void LevelEditor::RenderPass(int pass)
@@ -318,9 +398,9 @@ void LevelEditor::RenderPass(int pass)
 
 void LevelEditor::RefreshCollectibles(const char*)
 {
-    CollectiblesGroup& group = GetCollectibles();
+    CollectiblesGroup& group = m_host.Tray();
     group.Clear();
-    for (Object* object : CurrentObjects())
+    for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
         if (object->GetExtension<CollectibleExtension>())
             group.AddItem(HashString(object->GetName().c_str()), object->GetName().c_str());
 }
@@ -329,10 +409,10 @@ void LevelEditor::UpdateButtons()
 {
     // The undo button is enabled (and highlighted) exactly while the history holds a step; the
     // screen file starts it disabled.
-    const bool wanted = GetHistory().Size() > 0;
+    const bool wanted = m_host.History().Size() > 0;
     m_undoEnabled = wanted;
     RefreshSaveStatus();
-    if (Widget* undo = GetScreen().GetGUI().FindWidget("UndoButton");
+    if (Widget* undo = m_host.Screen().GetGUI().FindWidget("UndoButton");
         undo && undo->IsDisabled() == wanted)
     {
         if (ButtonExt* button = undo->GetExt<ButtonExt>())
@@ -342,63 +422,63 @@ void LevelEditor::UpdateButtons()
         else
             undo->AddFlags(WF_Disabled);
     }
-    if (m_pendingCommand == kCommandNone || GetScreen().GetFadeValue() != 0.0f)
+    if (m_pendingCommand == kCommandNone || m_host.Screen().GetFadeValue() != 0.0f)
         return;
     const int command = m_pendingCommand;
     m_pendingCommand = kCommandNone;
-    GetScreen().SetInputEnabled(true);
+    m_host.Screen().SetInputEnabled(true);
     if (command == kCommandSaveAndLeave)
     {
         // A level that could not be saved keeps the editor open with the message of why:
         // leaving would lose the work.
-        if (!SaveToFolder(Files().GetLevelFile(), Files().GetFolderKind()))
+        if (!SaveToFolder(m_host.Files().GetLevelFile(), m_host.Files().GetFolderKind()))
         {
-            if (GetSimulator().IsSimulating())
-                Play().StopSimulation();
-            GetScreen().FadeIn(255);
+            if (m_host.Level().IsSimulating())
+                m_host.Play().StopSimulation();
+            m_host.Screen().FadeIn(255);
             return;
         }
-        IScreenFlow& game = Game();
-        game.ShowPuzzleMap(game.GetSelectedHub().c_str());
+        if (IScreenFlow* game = m_host.GetGame())
+            game->ShowPuzzleMap(game->GetSelectedHub().c_str());
     }
     else if (command == kCommandStopTest)
     {
-        Play().EndRunBehindFade();
+        m_host.Play().EndRunBehindFade();
     }
 }
 
 void LevelEditor::OnStartSimulation()
 {
-    if (GetSimulator().GetTheme() != m_musicTheme)
+    if (m_host.Level().GetTheme() != m_musicTheme)
     {
-        Play().PlayBuildMusic();
-        m_musicTheme = GetSimulator().GetTheme();
+        m_host.Play().PlayBuildMusic();
+        m_musicTheme = m_host.Level().GetTheme();
     }
-    GetScreen().SetVisible("CreatorButtonsGroup", false);
-    GetScreen().SetVisible("EditorButtonsGroup", false);
+    m_host.Screen().SetVisible("CreatorButtonsGroup", false);
+    m_host.Screen().SetVisible("EditorButtonsGroup", false);
     RefreshCollectibles(nullptr);
 }
 
 void LevelEditor::OnStopSimulation()
 {
-    GetScreen().SetVisible("CreatorButtonsGroup", true);
-    GetScreen().SetVisible("EditorButtonsGroup", true);
+    m_host.Screen().SetVisible("CreatorButtonsGroup", true);
+    m_host.Screen().SetVisible("EditorButtonsGroup", true);
 }
 
 bool LevelEditor::CanTestLevel()
 {
-    if (!GetCurrentHero())
+    if (!m_host.Hero())
     {
         Warning("This level has no hero! It cannot be played.\n");
-        GetScreen().ShowMessage(kTextNoHero);
+        m_host.Screen().ShowMessage(kTextNoHero);
         return false;
     }
-    if (GetHistory().IsDirty())
+    if (m_host.History().IsDirty())
     {
         Warning("This level is dirty! Save first.\n");
         return false;
     }
-    if (Files().GetLevelName().empty())
+    if (m_host.Files().GetLevelName().empty())
     {
         Warning("This level has not been saved yet. Ignoring...\n");
         return false;
@@ -410,36 +490,36 @@ bool LevelEditor::CanTestLevel()
 
 bool LevelEditor::TakeLevelInput(const InputEvent& event)
 {
-    const bool running = GetSimulator().IsSimulating();
+    const bool running = m_host.Level().IsSimulating();
     // Copy, paste, select all and save with Control held, while building.
     if (event.type == IET_KeyDown && !running && (event.modifiers & IEM_Control) &&
         OnCommandKey(event.button))
         return true;
     // Whether the press lands on empty space is decided before the Creator picks anything up.
     m_pressOnEmpty = event.type == IET_ButtonDown && event.button == 1 && !running &&
-                     !GetScreen().HasOpenModal() && !GetObjectUnderMouse();
+                     !m_host.Screen().HasOpenModal() && !m_host.Edits().GetObjectUnderMouse();
     return false;
 }
 
 void LevelEditor::AfterLevelInput(const InputEvent& event)
 {
     // The Creator's handling starts and stops no run.
-    const bool running = GetSimulator().IsSimulating();
+    const bool running = m_host.Level().IsSimulating();
     if (event.type == IET_ButtonDown && event.button == 1)
     {
         m_leftDown = true;
         // Any point, (0, 0) included, can start a rectangle.
-        m_rectArmed = m_pressOnEmpty && !GetCurrentAction();
+        m_rectArmed = m_pressOnEmpty && !m_host.Edits().GetCurrentAction();
         m_rectActive = false;
-        m_rectStart = m_rectCorner = GetCursor();
+        m_rectStart = m_rectCorner = m_host.Edits().GetCursor();
     }
     else if (event.type == IET_ButtonUp && event.button == 1)
     {
         m_leftDown = false;
         m_rectArmed = m_rectActive = false;
     }
-    else if (event.type == IET_Motion && !running && !GetCurrentAction() && m_leftDown &&
-             m_rectArmed)
+    else if (event.type == IET_Motion && !running && !m_host.Edits().GetCurrentAction() &&
+             m_leftDown && m_rectArmed)
     {
         m_rectActive = true;
         UpdateSelectionRect();
@@ -448,17 +528,17 @@ void LevelEditor::AfterLevelInput(const InputEvent& event)
 
 void LevelEditor::UpdateSelectionRect()
 {
-    m_rectCorner = GetCursor();
-    const std::vector<Object*> selected = GetSelection();
+    m_rectCorner = m_host.Edits().GetCursor();
+    const std::vector<Object*> selected = m_host.Edits().GetSelection();
     for (Object* object : selected)
         if (!InRect(PositionOf(object), m_rectStart, m_rectCorner))
-            DeselectObject(object);
-    for (Object* object : CurrentObjects())
+            m_host.Edits().DeselectObject(object);
+    for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
     {
-        if (!object->IsVisible() || IsSelected(object) ||
+        if (!object->IsVisible() || m_host.Edits().IsSelected(object) ||
             !InRect(PositionOf(object), m_rectStart, m_rectCorner))
             continue;
-        SelectObject(object);
+        m_host.Edits().SelectObject(object);
         PlaySound("vrik2/GUI/pickup");
     }
 }
@@ -475,7 +555,7 @@ void LevelEditor::MakeHeroes()
     Object* heroes[3] = {};
     for (int i = 0; i < 3; ++i)
     {
-        heroes[i] = manager->CreateObject(kHeroBlueprints[i], GetSimulator().GetObjectStore());
+        heroes[i] = manager->CreateObject(kHeroBlueprints[i], m_host.Level().GetObjectStore());
         if (!heroes[i])
         {
             Warning("LevelEditor: cannot make the hero %s\n", kHeroBlueprints[i]);
@@ -492,7 +572,7 @@ void LevelEditor::MakeHeroes()
             emotions.AddObject(hero);
     emotions.SetPosition(Vector2F(Fixed(200), Fixed(200)));
     emotions.SetEmotion(EMOTION_Happy);
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     if (heroes[1])
     {
         simulator.AddObject(heroes[1]);
@@ -504,27 +584,27 @@ void LevelEditor::MakeHeroes()
 void LevelEditor::NewLevel()
 {
     gfx::TickLoadingScreen();
-    Files().ResetLevel();
-    Files().SetLevelFile({});
+    m_host.Files().ResetLevel();
+    m_host.Files().SetLevelFile({});
     MakeHeroes();
     FillToolbarFromCatalogue();
-    SetBackgroundPicture(kDefaultBackground);
-    (void)GetSimulator().SetForegroundPicture(""); // no foreground: never refused
-    (void)GetSimulator().SetAmbientPreset("");     // an empty preset is never refused
-    m_musicTheme = GetSimulator().GetTheme();
-    Play().PlayBuildMusic();
-    GetHistory().MarkDirty();
+    m_host.Edits().SetBackgroundPicture(kDefaultBackground);
+    (void)m_host.Level().SetForegroundPicture(""); // no foreground: never refused
+    (void)m_host.Level().SetAmbientPreset("");     // an empty preset is never refused
+    m_musicTheme = m_host.Level().GetTheme();
+    m_host.Play().PlayBuildMusic();
+    m_host.History().MarkDirty();
     ShowHelpUnlessSeen();
-    GetScreen().FadeIn(255);
+    m_host.Screen().FadeIn(255);
 }
 
 void LevelEditor::SelectAll()
 {
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     if (simulator.IsSimulating())
         return;
-    for (Object* object : CurrentObjects())
-        SelectObject(object);
+    for (Object* object : std::vector<Object*>(m_host.Level().GetCurrentObjects()))
+        m_host.Edits().SelectObject(object);
 }
 
 void LevelEditor::ShowHelpUnlessSeen()
@@ -541,7 +621,7 @@ void LevelEditor::OnHelpButton()
     if (m_dialogs)
         m_dialogs->ShowHelpBox();
     else
-        GetScreen().OpenModal("LevelEditorHelpBox");
+        m_host.Screen().OpenModal("LevelEditorHelpBox");
 }
 
 void LevelEditor::OnHelpBoxClosed()
@@ -554,7 +634,7 @@ void LevelEditor::OnHelpBoxClosed()
         (void)settings->Save();
     }
     if (!m_dialogs)
-        GetScreen().CloseModal();
+        m_host.Screen().CloseModal();
 }
 
 void LevelEditor::OnPropertiesButton()
@@ -563,86 +643,50 @@ void LevelEditor::OnPropertiesButton()
         m_dialogs->ShowLevelProperties();
 }
 
-void LevelEditor::RunRadialCommand(std::unique_ptr<CreatorAction> action)
+void LevelEditor::OpenPlatformDialog(Object& object)
 {
-    if (!action || GetCurrentAction())
-        return;
-    BeginAction(std::move(action));
-    FinishCurrentAction();
-}
-
-void LevelEditor::OnLockButton()
-{
-    if (GetSelection().empty())
-        return;
-    RunRadialCommand(std::make_unique<LockAction>(this, GetSelection()));
-    RefreshFlagAnimations();
-}
-
-void LevelEditor::OnHintButton()
-{
-    if (GetSelection().empty())
-        return;
-    RunRadialCommand(std::make_unique<SetHintableAction>(this, GetSelection()));
-    RefreshFlagAnimations();
-}
-
-void LevelEditor::OnEmotionButton()
-{
-    EmotionManager* emotions = GetEmotions();
-    if (GetSelection().empty() || !emotions)
-        return;
-    const int next = (emotions->GetCurrentEmotion() + 1) % 3;
-    RunRadialCommand(std::make_unique<ChangeEmotionAction>(this, GetSelection(), next));
-    ClearSelection();
-    SelectObject(emotions->GetObject(emotions->GetCurrentEmotion()));
-}
-
-void LevelEditor::OnPlatformButton()
-{
-    if (GetSelection().empty())
-        return;
     std::string image;
-    if (auto* platform = GetSelection().front()->GetExtension<PlatformExtension>())
+    if (auto* platform = object.GetExtension<PlatformExtension>())
         image = platform->GetImageSystemPath();
     if (m_dialogs)
         m_dialogs->ShowPlatformProperties(image);
     else
-        GetScreen().OpenModal("PlatformPropertiesDialog");
+        m_host.Screen().OpenModal("PlatformPropertiesDialog");
 }
 
 void LevelEditor::OnPlatformDialogClosed(int result, const std::string& image)
 {
-    if (result != 0 || GetSelection().empty())
+    if (result != 0 || m_host.Edits().GetSelection().empty())
         return;
-    RecordAction(std::make_unique<ChangePlatformAction>(this, GetSelection(), image));
+    m_host.Edits().RecordAction(std::make_unique<ChangePlatformAction>(
+        &m_host.Edits(), m_host.Edits().GetSelection(), image));
 }
 
 void LevelEditor::OnWinDialogClosed(int result)
 {
-    Play().OnWinDialogClosed();
+    m_host.Play().OnWinDialogClosed();
     if (result == kWinCancel)
         m_pendingCommand = kCommandStopTest;
     else if (result == kWinMenu)
         m_pendingCommand = kCommandSaveAndLeave;
     else
         return;
-    GetScreen().SetInputEnabled(false);
-    GetScreen().FadeOut(0);
+    m_host.Screen().SetInputEnabled(false);
+    m_host.Screen().FadeOut(0);
 }
 
 bool LevelEditor::SaveForTestRun()
 {
-    return SaveToFolder(Files().GetLevelFile(), GameUtil::LD_User);
+    return SaveToFolder(m_host.Files().GetLevelFile(), GameUtil::LD_User);
 }
 
 bool LevelEditor::SaveToFolder(const Filepath::Path& level, int directory, bool updateIndex)
 {
-    if (Files().SaveLevelToFolder(level, directory, updateIndex))
+    if (m_host.Files().SaveLevelToFolder(level, directory, updateIndex))
         return true;
     // The old file is untouched (levels are written through a temporary file); say so.
     const StringPool* strings = StringPool::GetInstance();
     const char* text = strings ? strings->Resolve("$02050") : nullptr;
-    GetScreen().ShowMessage(text && *text ? text : "The level could not be saved.");
+    m_host.Screen().ShowMessage(text && *text ? text : "The level could not be saved.");
     return false;
 }

@@ -1,23 +1,23 @@
 // The LevelEditor: the edit mode of the Creator. The author takes any object from the toolbar
-// (the catalogue "DATA:AllObjects.lua"), edits the selection through the radial menu (lock,
-// hint, emotion, copy, platform picture, plus the Creator's rotate, flip and drawing order),
-// selects with a rectangle, copies and pastes groups, test-plays the level and undoes.
+// (the catalogue "DATA:AllObjects.lua"), edits the selection through the ring's buttons (its
+// own rows: lock, hint, emotion, copy, platform picture, drawing order; beside the ring's turn
+// and flip), selects with a rectangle, copies and pastes groups, test-plays the level and
+// undoes.
 #pragma once
 
-#include "creator/Creator.h"
 #include "creator/CreatorMode.h"
+#include "creator/ui/LevelEditorDialogs.h"
 #include "extensions/EmotionManager.h"
 #include "math/Vector2.h"
 #include "object/ObjectHandle.h"
 #include "util/Filepath.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class LevelEditorDialogs;
-
-class LevelEditor : public Creator, public CreatorMode
+class LevelEditor : public CreatorMode, public LevelEditorDialogs::Host
 {
 public:
     // What runs once the screen's fade is over (after the win dialog of a test play).
@@ -42,7 +42,10 @@ public:
     static constexpr const char* kTextHeroRestored = "$2071";
     static constexpr const char* kTextNoHero = "$2072";
 
-    explicit LevelEditor(const CreatorContext& context);
+    // How a Creator is made with a level editor.
+    static ModeMaker Maker();
+    // Binds its dialogs and buttons on the host's screen.
+    explicit LevelEditor(CreatorMode::Host& host);
     ~LevelEditor() override;
 
     // ---- What the mode decides ----
@@ -50,7 +53,8 @@ public:
     void ClearPlacedItems() override {}
     void RefreshCollectibles(const char* levelName) override;
     bool CanSelectObject(Object*) override { return true; }
-    void OnSelectionChanged() override;
+    // Lock, hint, emotion, copy, platform picture, send backward and bring forward.
+    std::vector<RingButton> RingButtons() override;
     bool CheckReturnToToolbar(CreatorAction& action, std::unique_ptr<CreatorAction>* ret) override;
     // Control with C, V, A or S while building: copy, paste, select all, save.
     bool TakeLevelInput(const InputEvent& event) override;
@@ -75,25 +79,25 @@ public:
     void SelectAll();
     // Fills the toolbar from the catalogue; false when it cannot be read.
     bool FillToolbarFromCatalogue();
-    // The radial menu's buttons.
-    void OnLockButton();
-    void OnHintButton();
-    void OnEmotionButton();
-    void OnPlatformButton();
-    void OnUndoButton() { Undo(); }
+    // The editor's buttons.
     void OnPropertiesButton();
     void OnHelpButton();
-    // The help box's close button: it is not shown again at the next start.
-    void OnHelpBoxClosed();
-    // The platform dialog closed: on OK (0) the selection takes the chosen picture.
-    void OnPlatformDialogClosed(int result, const std::string& image);
-    // The win dialog of a test play closed with a result.
-    void OnWinDialogClosed(int result);
     int GetPendingCommand() const { return m_pendingCommand; }
+
+    // ---- What its dialogs tell it ----
+    EditSession& Session() override;
+    void Record(std::unique_ptr<CreatorAction> change) override;
+    void OnWinDialogClosed(int result) override;
+    void OnPlatformDialogClosed(int result, const std::string& image) override;
+    void OnHelpBoxClosed() override;
+    const CollectiblesGroup& Tray() const override;
 
     // ---- Copy and paste (LevelEditorClipboard.cpp) ----
     // The selection's clones hang under the cursor as a "Copy" drag.
     void CopySelection();
+    // The copy of the objects (remembered as the clipboard): their clones, made to hang under
+    // the cursor; null when there is nothing to copy.
+    std::unique_ptr<CreatorAction> MakeCopy(const std::vector<Object*>& objects);
     // While a copy is dragged: another set of clones is placed where the copies are and
     // recorded as a "Paste"; the drag goes on.
     void PasteItems();
@@ -138,12 +142,8 @@ public:
 private:
     void MakeHeroes();
     void ShowHelpUnlessSeen();
-    // Builds the action over the selection, makes it current and ends the drag at once.
-    void RunRadialCommand(std::unique_ptr<CreatorAction> action);
-    // Shows the editor's radial items for the selection.
-    void ShowRadialItems();
-    // The hint and lock buttons show the first selected object's flags.
-    void RefreshFlagAnimations();
+    // The platform picture dialog, opened for the platform's picture.
+    void OpenPlatformDialog(Object& platform);
     void UpdateSelectionRect();
     // The platform part of a list of fresh clones: its leading platforms.
     static size_t SplitPlatformClones(const std::vector<Object*>& clones);
@@ -154,13 +154,14 @@ private:
     // number of platform clones (the leading ones).
     size_t CloneList(const std::vector<Object*>& objects, size_t split,
                      const std::function<bool(Object*)>& leaveOut, std::vector<Object*>& clones);
-    // The copy of a list of level objects hangs under the cursor.
-    void CopyObjects(const std::vector<Object*>& sources);
+    // The copy of a list of level objects: their clones, placed at the cursor; null when none.
+    std::unique_ptr<CreatorAction> CopyOf(const std::vector<Object*>& sources);
     // The editor's keys with Control held (copy, paste, select all, save); true when taken.
     bool OnCommandKey(int key);
     void BindCommandButtons();
     void RefreshSaveStatus();
 
+    CreatorMode::Host& m_host;
     int m_musicTheme = 0;
     int m_pendingCommand = kCommandNone;
     bool m_undoEnabled = false;

@@ -1,9 +1,12 @@
 // Copy and paste of the level editor. A copy is a stamp: the selection's clones hang under the
 // cursor as a "Copy" drag; each paste during that drag places another set where the copies are
 // and records it as its own "Paste". Platforms keep their block at the front of the level list.
+#include "creator/EditControl.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
+#include "creator/edit/ItemKind.h"
+#include "creator/ui/CreatorScreen.h"
 #include "extensions/EmotionExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
@@ -18,11 +21,6 @@
 
 namespace
 {
-bool IsPlainPlatform(const Object* object)
-{
-    return object && object->GetName() == "platform";
-}
-
 bool IsHeroObject(CreatorLinks& links, Object* object)
 {
     return object && (object->GetExtension<EmotionExtension>() != nullptr || links.IsHero(*object));
@@ -51,14 +49,13 @@ void SortIntoLevelOrder(std::vector<Object*>::iterator first, std::vector<Object
 
 size_t LevelEditor::SplitPlatforms(const std::vector<Object*>& objects) const
 {
-    const std::vector<Object*>& level = GetSimulator().GetCurrentObjects();
+    const std::vector<Object*>& level = m_host.Level().GetCurrentObjects();
     size_t split = 0;
     size_t cursor = 0;
-    while (split < objects.size() && IsPlainPlatform(objects[split]))
+    while (split < objects.size() && IsLedge(objects[split]))
     {
         // The entry must be met in the level's leading platform block, after the previous one.
-        while (cursor < level.size() && IsPlainPlatform(level[cursor]) &&
-               level[cursor] != objects[split])
+        while (cursor < level.size() && IsLedge(level[cursor]) && level[cursor] != objects[split])
             ++cursor;
         if (cursor >= level.size() || level[cursor] != objects[split])
             break;
@@ -89,7 +86,7 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
     ObjectManager* manager = ObjectManager::GetInstance();
     if (!manager || !object)
         return;
-    CreatorLinks& links = GetLinks();
+    CreatorLinks& links = m_host.Edits().GetLinks();
     auto prepare = [&links](Object* clone)
     {
         if (auto* editor = clone->GetExtension<LevelEditorExtension>())
@@ -97,7 +94,7 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
         for (int id : links.AttachedIds(*clone))
             links.RemoveAttached(*clone, id);
     };
-    ObjectStore& level = GetSimulator().GetObjectStore();
+    ObjectStore& level = m_host.Level().GetObjectStore();
     Object* clone = manager->CloneObject(*object, level);
     if (!clone)
         return;
@@ -120,22 +117,27 @@ void LevelEditor::CloneInto(Object* object, std::vector<Object*>& clones)
 
 void LevelEditor::CopySelection()
 {
-    if (GetCurrentAction() || GetScreen().HasOpenModal())
+    EditControl& edits = m_host.Edits();
+    if (edits.GetCurrentAction() || m_host.Screen().HasOpenModal())
         return;
-    const std::vector<Object*> selection = GetSelection();
-    if (!selection.empty())
+    edits.BeginAction(MakeCopy(edits.GetSelection()));
+}
+
+std::unique_ptr<CreatorAction> LevelEditor::MakeCopy(const std::vector<Object*>& objects)
+{
+    if (!objects.empty())
     {
         m_clipboard.clear();
-        for (Object* object : selection)
+        for (Object* object : objects)
             m_clipboard.push_back(object->GetHandle());
     }
-    CopyObjects(selection);
+    return CopyOf(objects);
 }
 
 std::vector<Object*> LevelEditor::GetClipboard() const
 {
     // Only what is still part of the level: an object undone or deleted since is skipped.
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     std::vector<Object*> sources;
     const std::vector<Object*>& level = simulator.GetCurrentObjects();
     for (const ObjectHandle& handle : m_clipboard)
@@ -152,10 +154,10 @@ std::vector<Object*> LevelEditor::GetClipboard() const
 
 void LevelEditor::PasteCommand()
 {
-    Simulator& simulator = GetSimulator();
-    if (simulator.IsSimulating() || GetScreen().HasOpenModal())
+    Simulator& simulator = m_host.Level();
+    if (simulator.IsSimulating() || m_host.Screen().HasOpenModal())
         return;
-    const CreatorAction* current = GetCurrentAction();
+    const CreatorAction* current = m_host.Edits().GetCurrentAction();
     if (current && current->GetKind() == CreatorAction::kAddObject &&
         current->GetAddKind() == CreatorAction::AddKind::kCopy)
     {
@@ -163,33 +165,35 @@ void LevelEditor::PasteCommand()
         return;
     }
     if (!current)
-        CopyObjects(GetClipboard());
+        m_host.Edits().BeginAction(CopyOf(GetClipboard()));
 }
 
-void LevelEditor::CopyObjects(const std::vector<Object*>& selection)
+std::unique_ptr<CreatorAction> LevelEditor::CopyOf(const std::vector<Object*>& selection)
 {
-    if (GetCurrentAction() || GetScreen().HasOpenModal() || selection.empty())
-        return;
+    if (m_host.Edits().GetCurrentAction() || m_host.Screen().HasOpenModal() || selection.empty())
+        return nullptr;
     std::vector<Object*> clones;
     const bool several = selection.size() >= 2;
     const size_t platformClones = CloneList(
         selection, SplitPlatforms(selection),
-        [this, several](Object* object) {
-            return IsHeroObject(GetLinks(), object) ||
-                   (HoldsAttached(GetLinks(), object) && several);
+        [this, several](Object* object)
+        {
+            return IsHeroObject(m_host.Edits().GetLinks(), object) ||
+                   (HoldsAttached(m_host.Edits().GetLinks(), object) && several);
         },
         clones);
     if (clones.empty())
-        return;
-    const Vector2 cursor = GetCursor();
+        return nullptr;
+    const Vector2 cursor = m_host.Edits().GetCursor();
     const Vector2F offset =
         Vector2F(Fixed(cursor.x), Fixed(cursor.y)) - clones.front()->GetPosition();
     SortIntoLevelOrder(clones.begin() + static_cast<std::ptrdiff_t>(platformClones), clones.end());
     for (Object* clone : clones)
         clone->ForcePosition(clone->GetPosition() + offset);
-    auto copy = std::make_unique<AddObjectAction>(this, clones, SplitPlatformClones(clones));
+    auto copy =
+        std::make_unique<AddObjectAction>(&m_host.Edits(), clones, SplitPlatformClones(clones));
     copy->SetAddKind(CreatorAction::AddKind::kCopy);
-    BeginAction(std::move(copy));
+    return copy;
 }
 
 size_t LevelEditor::CloneList(const std::vector<Object*>& objects, size_t split,
@@ -209,14 +213,14 @@ size_t LevelEditor::SplitPlatformClones(const std::vector<Object*>& clones)
 {
     // Clones are not in the level yet: their platform part is their leading platforms.
     size_t split = 0;
-    while (split < clones.size() && IsPlainPlatform(clones[split]))
+    while (split < clones.size() && IsLedge(clones[split]))
         ++split;
     return split;
 }
 
 void LevelEditor::PasteItems()
 {
-    CreatorAction* current = GetCurrentAction();
+    CreatorAction* current = m_host.Edits().GetCurrentAction();
     if (!current || current->GetKind() != CreatorAction::kAddObject ||
         current->GetAddKind() != CreatorAction::AddKind::kCopy)
         return;
@@ -233,7 +237,7 @@ void LevelEditor::PasteItems()
             // The paste must not be blocked by the
             // copies it is stamped from.
             SetCollisions(object, false);
-            return HoldsAttached(GetLinks(), object) && several;
+            return HoldsAttached(m_host.Edits().GetLinks(), object) && several;
         },
         pasted);
     SortIntoLevelOrder(pasted.begin() + static_cast<std::ptrdiff_t>(platformClones), pasted.end());
@@ -253,13 +257,14 @@ void LevelEditor::PasteItems()
         }
     if (!pasted.empty())
     {
-        auto paste = std::make_unique<AddObjectAction>(this, pasted, SplitPlatformClones(pasted));
+        auto paste =
+            std::make_unique<AddObjectAction>(&m_host.Edits(), pasted, SplitPlatformClones(pasted));
         paste->SetAddKind(CreatorAction::AddKind::kPaste);
         std::unique_ptr<CreatorAction> ret;
         if (CheckReturnToToolbar(*paste, &ret))
         {
-            RecordAction(std::move(paste));
-            RecordAction(std::move(ret));
+            m_host.Edits().RecordAction(std::move(paste));
+            m_host.Edits().RecordAction(std::move(ret));
             for (Object* object : dragged)
                 if (auto* editor = object->GetExtension<LevelEditorExtension>();
                     editor && editor->IsSelected())
@@ -271,7 +276,7 @@ void LevelEditor::PasteItems()
         else
         {
             if (paste->Cancel())
-                RecordAction(std::move(paste));
+                m_host.Edits().RecordAction(std::move(paste));
             if (ret)
                 ret->Discard();
         }
@@ -280,11 +285,11 @@ void LevelEditor::PasteItems()
     for (Object* object : hidden)
         object->SetVisibility(true);
 
-    Simulator& simulator = GetSimulator();
+    Simulator& simulator = m_host.Level();
     unsigned lastPlatform = INT_MAX;
     const std::vector<Object*>& level = simulator.GetCurrentObjects();
-    const auto firstOther = std::find_if(level.begin(), level.end(),
-                                         [](const Object* o) { return !IsPlainPlatform(o); });
+    const auto firstOther =
+        std::find_if(level.begin(), level.end(), [](const Object* o) { return !IsLedge(o); });
     if (firstOther != level.end())
         lastPlatform =
             static_cast<unsigned>(std::max<std::ptrdiff_t>(0, (firstOther - level.begin()) - 1));

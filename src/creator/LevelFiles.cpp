@@ -84,7 +84,8 @@ public:
         if (!GetRefusal().empty())
             return false;
         m_files.m_toolbar.LoadFromLua(level);
-        return SimulatorLevelSink::FinishLevel(level) && m_files.m_mode.RefreshToolbarItems(level);
+        return SimulatorLevelSink::FinishLevel(level) &&
+               m_files.m_host.Mode().RefreshToolbarItems(level);
     }
 
 protected:
@@ -96,8 +97,8 @@ private:
 };
 
 LevelFiles::LevelFiles(const Parts& parts, Host& host)
-    : m_kind(parts.kind), m_level(parts.level), m_mode(parts.mode), m_toolbar(parts.toolbar),
-      m_tray(parts.tray), m_history(parts.history), m_script(parts.script), m_host(host)
+    : m_kind(parts.kind), m_level(parts.level), m_toolbar(parts.toolbar), m_tray(parts.tray),
+      m_history(parts.history), m_script(parts.script), m_host(host)
 {
 }
 
@@ -261,7 +262,7 @@ bool LevelFiles::SaveLevelToFolder(const Filepath::Path& level, int directory, b
     // A run played since the file was written is the level's new run: the level is written.
     if (m_history.IsDirty() || !sourceExists || (m_host.GetCurrentRun() && !m_runSaved))
     {
-        m_mode.RefreshCollectibles(level.GetPath().c_str());
+        m_host.Mode().RefreshCollectibles(level.GetPath().c_str());
         const std::wstring name =
             GameUtil::GetLevelDisplayName(directory, level.GetBaseName().c_str());
         if (!SaveLevel(target, name.c_str(),
@@ -299,6 +300,6 @@ void LevelFiles::ResetLevel()
     m_toolbar.Clear();
     m_tray.Clear();
     m_levelFile.Clear();
-    m_mode.ClearPlacedItems();
+    m_host.Mode().ClearPlacedItems();
     m_history.MarkClean();
 }

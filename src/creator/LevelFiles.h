@@ -48,6 +48,9 @@ public:
         virtual const InputRecorder* GetCurrentRun() const = 0;
         // The screen shows the level (or the emptied one after a failed load).
         virtual void ShowLevel() = 0;
+        // The mode that fills the toolbar from a level read, empties its own at a reset and
+        // counts the collectibles before a save.
+        virtual CreatorMode& Mode() = 0;
     };
 
     // What the files borrow of their Creator.
@@ -55,7 +58,6 @@ public:
     {
         CreatorKind kind;
         Simulator& level;
-        CreatorMode& mode;
         Toolbar& toolbar;
         CollectiblesGroup& tray;
         UndoHistory& history;
@@ -111,7 +113,6 @@ private:
 
     const CreatorKind m_kind;
     Simulator& m_level;
-    CreatorMode& m_mode;
     Toolbar& m_toolbar;
     CollectiblesGroup& m_tray;
     UndoHistory& m_history;

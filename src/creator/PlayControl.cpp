@@ -36,8 +36,20 @@ void SetMusicMode(int mode)
 }
 } // namespace
 
-PlayControl::PlayControl(Host& host, Simulator& level, CreatorScreen& screen, CreatorMode& mode)
-    : m_host(host), m_level(level), m_screen(screen), m_mode(mode),
+Object* LevelHero(Simulator& level)
+{
+    if (level.IsSimulating())
+        if (Object* hero = level.GetHero())
+            return hero;
+    for (Object* object : level.GetCurrentObjects())
+        if (auto* editor = object->GetExtension<LevelEditorExtension>())
+            if (editor->IsMainCharacter())
+                return object;
+    return nullptr;
+}
+
+PlayControl::PlayControl(Host& host, Simulator& level, CreatorScreen& screen)
+    : m_host(host), m_level(level), m_screen(screen),
       m_inputRecorder(std::make_shared<InputRecorder>())
 {
 }
@@ -76,7 +88,7 @@ void PlayControl::StartSimulation()
     m_screen.SetVisible("PlayButton", false);
     m_screen.Reset(true);
     m_host.SendScriptEvent("OnStartSimulation");
-    m_mode.OnStartSimulation();
+    m_host.Mode().OnStartSimulation();
     ++m_playCount;
     SetMusicMode(1);
 }
@@ -92,7 +104,7 @@ void PlayControl::StopSimulation()
     m_screen.Reset(true);
     m_heroDeadCountdown = kHeroDeadDelay;
     m_host.SendScriptEvent("OnStopSimulation");
-    m_mode.OnStopSimulation();
+    m_host.Mode().OnStopSimulation();
     SetMusicMode(0);
 }
 
@@ -130,7 +142,7 @@ void PlayControl::OnPlayStopButton()
 
 void PlayControl::OnTestButton()
 {
-    if (!m_host.SaveTestedLevel(false) || !m_mode.CanTestLevel())
+    if (!m_host.SaveTestedLevel(false) || !m_host.Mode().CanTestLevel())
         return;
     m_screen.FadeOut(0.0f);
     m_pendingFadeAction = kFadeTestLevel;
@@ -196,7 +208,7 @@ void PlayControl::CheckWin()
         !m_host.IsTallying())
     {
         m_level.SetPaused(true);
-        m_mode.OnSimulationEnded(false);
+        m_host.Mode().OnSimulationEnded(false);
     }
 }
 
@@ -272,7 +284,7 @@ bool PlayControl::CheckHeroAliveLong()
 void PlayControl::OnHeroDied()
 {
     Printf("Creator: the hero is lost\n");
-    m_mode.OnLevelFailed();
+    m_host.Mode().OnLevelFailed();
     m_playable = false;
     m_host.ClearHover();
     m_screen.OpenModal("VrikDeadDialog");

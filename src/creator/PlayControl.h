@@ -14,7 +14,12 @@ class InputRecorder;
 class Object;
 class Simulator;
 
-// Main thread only. Borrows its host, level, screen and mode for its whole life.
+// The hero of the level as it stands: while a run goes, the Simulator's (the emotion manager's
+// current hero, which changes with the emotion); otherwise, or for a level whose hero is not
+// filed there, the object the level marks as its main character. Null when it has none.
+Object* LevelHero(Simulator& level);
+
+// Main thread only. Borrows its host, level and screen for its whole life.
 class PlayControl
 {
 public:
@@ -38,7 +43,9 @@ public:
         // The game the run belongs to (speed, reload); one that does nothing without a game.
         virtual IScreenFlow& Game() = 0;
         // The hero of the level as it stands; null when it has none.
-        virtual Object* Hero() = 0;
+        virtual Object* Hero() const = 0;
+        // The mode that hears of a run's start, stop, win and loss, and decides a test run.
+        virtual CreatorMode& Mode() = 0;
         // Before a run: false while an action is in progress (no run starts); otherwise the
         // editing stops (tooltip, selection, slides) and the run is of the level's edits so far.
         virtual bool BeginRun() = 0;
@@ -59,10 +66,10 @@ public:
         // The creator's menu opens over a run (the window was minimised).
         virtual void OpenMenu() = 0;
         // The level's name, for the metrics.
-        virtual std::string LevelName() = 0;
+        virtual std::string LevelName() const = 0;
     };
 
-    PlayControl(Host& host, Simulator& level, CreatorScreen& screen, CreatorMode& mode);
+    PlayControl(Host& host, Simulator& level, CreatorScreen& screen);
     PlayControl(const PlayControl&) = delete;
     PlayControl& operator=(const PlayControl&) = delete;
 
@@ -138,7 +145,6 @@ private:
     Host& m_host;
     Simulator& m_level;
     CreatorScreen& m_screen;
-    CreatorMode& m_mode;
     std::shared_ptr<InputRecorder> m_inputRecorder;
     bool m_playable = true;
     int m_pendingFadeAction = kFadeNothing;

@@ -5,6 +5,7 @@
 
 #include "animation/Animation.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorPreload.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/CreatorScreen.h"
@@ -520,11 +521,10 @@ bool World::OpenInBuilder(const Filepath::Path& level, int directory)
 
 void World::OpenEditor(const Filepath::Path& level)
 {
-    std::unique_ptr<LevelEditor> made = m_services->MakeLevelEditor(MakeCreatorContext());
-    LevelEditor& editor = *made;
-    m_creator = std::move(made);
+    m_creator = m_services->MakeLevelEditor(MakeCreatorContext());
+    LevelEditor& editor = *m_creator->ModeAs<LevelEditor>();
     const bool named = !level.IsEmpty();
-    if (named && editor.Files().LoadLevel(level, GameUtil::LD_User))
+    if (named && m_creator->Files().LoadLevel(level, GameUtil::LD_User))
         return;
     editor.NewLevel();
     // A level just made on the level map has no file (or an empty one) yet: it is created
@@ -537,7 +537,7 @@ void World::OpenEditor(const Filepath::Path& level)
         Warning("The level %s could not be read; the file is kept as it is and the editor "
                 "starts a new level",
                 level.GetPath().c_str());
-        editor.GetScreen().ShowMessage(RefusalText(editor.Files().GetRefusal()));
+        m_creator->GetScreen().ShowMessage(RefusalText(m_creator->Files().GetRefusal()));
     }
 }
 
@@ -640,7 +640,7 @@ bool World::CreateBuilder(bool custom)
 {
     if (!EnterGamePacks(false))
         return false;
-    const Builder* builder = dynamic_cast<const Builder*>(m_creator.get());
+    const Builder* builder = m_creator ? m_creator->ModeAs<Builder>() : nullptr;
     if (!builder || builder->IsCustom() != custom)
     {
         // The old Creator goes first: it shares the Simulator's level with the new one.

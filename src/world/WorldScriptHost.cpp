@@ -55,7 +55,7 @@ CreatorKind WorldScriptHost::GetCreatorKind() const
 bool WorldScriptHost::IsCreatorActing() const
 {
     const Creator* creator = GetCreator();
-    return creator && creator->GetCurrentAction();
+    return creator && creator->Edits().GetCurrentAction();
 }
 
 bool WorldScriptHost::HasOpenModal() const
@@ -75,7 +75,8 @@ FileListEntry WorldScriptHost::GetCreatorLevel() const
 
 bool WorldScriptHost::IsCustomLevel() const
 {
-    const auto* builder = dynamic_cast<const Builder*>(GetCreator());
+    const Creator* creator = GetCreator();
+    const auto* builder = creator ? creator->ModeAs<Builder>() : nullptr;
     return !builder || builder->IsCustom();
 }
 
@@ -85,7 +86,7 @@ bool WorldScriptHost::SaveLevelToFolder(const char* name, int directory, int fla
     if (!editor || !name)
         return false;
     // The level's own file name when the name is the level's; else a file named after it.
-    const Filepath::Path& file = editor->Files().GetLevelFile();
+    const Filepath::Path& file = GetCreator()->Files().GetLevelFile();
     const Filepath::Path level = file.GetAlias() == name && !file.GetPath().empty()
                                      ? file
                                      : Filepath::Path(name, std::string(name) + ".vrk");
@@ -105,7 +106,8 @@ void WorldScriptHost::LoadLevel(const FileListEntry& key, int directory)
 
 LevelEditor* WorldScriptHost::GetLevelEditor() const
 {
-    return dynamic_cast<LevelEditor*>(GetCreator());
+    const Creator* creator = GetCreator();
+    return creator ? creator->ModeAs<LevelEditor>() : nullptr;
 }
 
 void WorldScriptHost::CopySelection()
@@ -147,7 +149,7 @@ void WorldScriptHost::UnlockToolbar()
 void WorldScriptHost::Undo()
 {
     if (Creator* creator = GetCreator())
-        creator->Undo();
+        creator->Edits().Undo();
 }
 
 void WorldScriptHost::ReloadLevel()

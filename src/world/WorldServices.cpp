@@ -2,14 +2,15 @@
 #include "world/WorldServices.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 
-std::unique_ptr<LevelEditor> WorldServices::MakeLevelEditor(const CreatorContext& context)
+std::unique_ptr<Creator> WorldServices::MakeLevelEditor(const CreatorContext& context)
 {
-    return std::make_unique<LevelEditor>(context);
+    return std::make_unique<Creator>(context, LevelEditor::Maker());
 }
 
-std::unique_ptr<Builder> WorldServices::MakeBuilder(bool custom, const CreatorContext& context)
+std::unique_ptr<Creator> WorldServices::MakeBuilder(bool custom, const CreatorContext& context)
 {
-    return std::make_unique<Builder>(custom, context);
+    return std::make_unique<Creator>(context, Builder::Maker(custom));
 }

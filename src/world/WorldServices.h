@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
-class Builder;
+class Creator;
 class FXManager;
 class IGraphicsEngine;
 class InputManager;
-class LevelEditor;
 class MessageRouter;
 class Metrics;
 class ObjectManager;
@@ -76,8 +75,8 @@ public:
     virtual WorldEngine GetEngine() = 0;
 
     // ---- The Creators the World drives ----
-    // The game's own level editor and Builder (custom: a level of the player's, the workshop
-    // or a test run); a test may make subclasses that watch them.
-    virtual std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context);
-    virtual std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context);
+    // A Creator with the game's own level editor or Builder as its mode (custom: a level of
+    // the player's, the workshop or a test run); a test may make one that watches them.
+    virtual std::unique_ptr<Creator> MakeLevelEditor(const CreatorContext& context);
+    virtual std::unique_ptr<Creator> MakeBuilder(bool custom, const CreatorContext& context);
 };

@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorPreload.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/ExtensionSetup.h"
@@ -105,7 +106,7 @@ protected:
         input->HandleSDLEvent(&e);
         Pump();
     }
-    void Use(Builder& builder)
+    void Use(Creator& builder)
     {
         target = [&builder](const InputEvent& e)
         {
@@ -139,7 +140,7 @@ protected:
                 return false;
         return true;
     }
-    Widget* Find(Builder& builder, const char* name)
+    Widget* Find(Creator& builder, const char* name)
     {
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
@@ -169,7 +170,7 @@ TEST_F(BuilderShippedDataTest, EveryPuzzleMapLevelOpensInTheBuilderWithoutAWarni
         state.hub = hub;
         LogCapture log;
         {
-            Builder builder(false, TestSupport::LevelContext());
+            Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
             ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             EXPECT_GT(builder.GetToolbar().GetItemCount(), 0u);
@@ -206,7 +207,7 @@ TEST_F(BuilderShippedDataTest, NoLevelObjectHidesBehindTheToolbar)
     {
         SCOPED_TRACE(hub + "/" + file);
         state.hub = hub;
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         const Widget* toolbar = Find(builder, Creator::kToolbarList);
         ASSERT_NE(toolbar, nullptr);
@@ -246,7 +247,7 @@ TEST_F(BuilderShippedDataTest, TheGroundReachesTheScreensFootUnderEveryPiece)
     {
         SCOPED_TRACE(hub + "/" + file);
         state.hub = hub;
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         std::vector<const Object*> terrain;
         for (const Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
@@ -331,7 +332,7 @@ TEST_F(BuilderShippedDataTest, EveryCatalogueItemShowsItsLooks)
 // never the drawing order: it would change the order the run updates the objects in.
 TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     const char* const order[] = {"RadialBringForwardButton", "RadialSendBackwardButton"};
@@ -369,7 +370,7 @@ TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
             TestSupport::LevelSimulator()->MergePendingObjects();
         }
         object->GetExtension<LevelEditorExtension>()->SetLocked(false);
-        builder.SelectObject(object);
+        builder.Edits().SelectObject(object);
         builder.Update();
         EXPECT_TRUE(Shown(Find(builder, "RadialMenu")));
         EXPECT_EQ(Shown(Find(builder, "RadialFlipButton")), c.flip);
@@ -379,7 +380,7 @@ TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
         // The menu opens at the selection, not where the screen file left it.
         const Vector2 at = Find(builder, "RadialMenu")->GetPosition();
         EXPECT_NEAR(at.x, object->GetPosition().x.ToFloat(), 1.0f);
-        builder.ClearSelection();
+        builder.Edits().ClearSelection();
         builder.Update();
         EXPECT_FALSE(Shown(Find(builder, "RadialMenu")));
         if (made)
@@ -391,7 +392,7 @@ TEST_F(BuilderShippedDataTest, TheRingOffersFlipAndTurnButNeverTheDrawingOrder)
 // round it goes too, and nothing is left pointing at the item, which is gone.
 TEST_F(BuilderShippedDataTest, AnItemThatSlidesIntoTheToolbarLeavesTheSelection)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Object* treat = nullptr;
@@ -401,7 +402,7 @@ TEST_F(BuilderShippedDataTest, AnItemThatSlidesIntoTheToolbarLeavesTheSelection)
     ASSERT_NE(treat, nullptr);
     auto* editor = treat->GetExtension<LevelEditorExtension>();
     editor->SetLocked(false);
-    builder.SelectObject(treat);
+    builder.Edits().SelectObject(treat);
     builder.Update();
     ASSERT_TRUE(Shown(Find(builder, "RadialMenu")));
     const unsigned items = builder.GetToolbar().GetItemCount();
@@ -412,7 +413,7 @@ TEST_F(BuilderShippedDataTest, AnItemThatSlidesIntoTheToolbarLeavesTheSelection)
         builder.Update();
     }
     ASSERT_EQ(builder.GetToolbar().GetItemCount(), items + 1) << "the treat went into the toolbar";
-    EXPECT_TRUE(builder.GetSelection().empty());
+    EXPECT_TRUE(builder.Edits().GetSelection().empty());
     builder.Update();
     EXPECT_FALSE(Shown(Find(builder, "RadialMenu")));
 }
@@ -438,7 +439,7 @@ TEST_F(BuilderShippedDataTest, MechanicLevelsCarryAHintAndNewItemsTheirPictures)
         const std::string name = file.substr(0, file.size() - 4);
         SCOPED_TRACE(name);
         state.hub = hub;
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
         GUIScreen* script = builder.Script().GetScreen();
         const bool teaches = std::find(taught.begin(), taught.end(), name) != taught.end();
@@ -570,7 +571,7 @@ TEST_F(BuilderShippedDataTest, TheNewItemPicturesAreSharpAtTheSizeTheBoxDrawsThe
 {
     int drawnWidth = 0, drawnHeight = 0;
     {
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         const Widget* image = Find(builder, "NewItemImage");
         ASSERT_NE(image, nullptr);
         drawnWidth = int(image->GetWidth());
@@ -768,7 +769,7 @@ TEST_F(BuilderShippedDataTest, EveryPlaceableBlueprintHasALocalisedHeaderAndHelp
 // object's tooltip at the object; a run hides it.
 TEST_F(BuilderShippedDataTest, ToolbarItemsAndLevelObjectsShowTheirTooltips)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
@@ -817,7 +818,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
     TestSupport::EffectsScope effects;
     // The level's script (its hint and new item) calls the game library, as in the game.
     InstallLuaLibGame();
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     Use(builder);
@@ -876,7 +877,7 @@ TEST_F(BuilderShippedDataTest, TheTrayShowsTheLevelsTreatsAndFillsAsTheyAreColle
 // pressing a locked platform (terrain) does nothing at all.
 TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedPiecesRefuse)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Use(builder);
@@ -895,10 +896,10 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
                 piece = object;
         ASSERT_NE(piece, nullptr);
         MoveTo(piece->GetPosition().x.ToFloat(), piece->GetPosition().y.ToFloat());
-        ASSERT_EQ(builder.GetObjectUnderMouse(), piece);
+        ASSERT_EQ(builder.Edits().GetObjectUnderMouse(), piece);
         sound->played.clear();
-        builder.PickUpObject();
-        EXPECT_EQ(builder.GetCurrentAction(), nullptr) << "the piece stays";
+        builder.Edits().PickUpObject();
+        EXPECT_EQ(builder.Edits().GetCurrentAction(), nullptr) << "the piece stays";
         const bool refused = std::find(sound->played.begin(), sound->played.end(),
                                        "vrik2/GUI/click_no") != sound->played.end();
         EXPECT_EQ(refused, c.refusedAloud);
@@ -908,7 +909,7 @@ TEST_F(BuilderShippedDataTest, PressingALockedPlatformStaysSilentAndOtherLockedP
 // The preload leaves the default picture resident, ready to stand in for anything late.
 TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     const TexturePtr fallback = TextureManager::GetInstance()->FindTexture("");
@@ -922,7 +923,7 @@ TEST_F(BuilderShippedDataTest, ThePreloadKeepsTheDefaultPictureResident)
 // it is (a 200-unit wall: 32 more); other objects count from the line itself.
 TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolbarLine)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     ObjectManager* manager = ObjectManager::GetInstance();
@@ -931,7 +932,8 @@ TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolba
     ASSERT_NE(wall, nullptr);
     ASSERT_NE(treat, nullptr);
     ASSERT_GE(wall->GetHeight(), Fixed(128));
-    const float line = Find(builder, "BottomGroup")->GetPosition().y + Creator::kToolbarDropOffset;
+    const float line =
+        Find(builder, "BottomGroup")->GetPosition().y + EditControl::kToolbarDropOffset;
     const struct
     {
         Object* object;
@@ -943,7 +945,7 @@ TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolba
     {
         SCOPED_TRACE(c.object->GetName() + " " + std::to_string(c.below));
         c.object->ForcePosition(Vector2F(Fixed(500), Fixed(line + c.below)));
-        EXPECT_EQ(builder.IsAnyObjectOverToolbar({c.object}), c.over);
+        EXPECT_EQ(builder.Edits().IsAnyObjectOverToolbar({c.object}), c.over);
     }
     manager->RemoveObject(wall);
     manager->RemoveObject(treat);
@@ -953,7 +955,7 @@ TEST_F(BuilderShippedDataTest, TallPlatformsOfEveryKindReachFurtherOverTheToolba
 // the object is not flipped.
 TEST_F(BuilderShippedDataTest, TheFlipButtonIsMirroredForAnUnflippedSelection)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("cave_06", "cave_06.vrk"), GameUtil::LD_Game));
     Object* hero = builder.GetCurrentHero();
@@ -965,9 +967,9 @@ TEST_F(BuilderShippedDataTest, TheFlipButtonIsMirroredForAnUnflippedSelection)
     {
         SCOPED_TRACE(flipped ? "flipped" : "not flipped");
         hero->SetFlipped(flipped);
-        builder.ClearSelection();
+        builder.Edits().ClearSelection();
         builder.Update();
-        builder.SelectObject(hero);
+        builder.Edits().SelectObject(hero);
         builder.Update();
         ASSERT_TRUE(Shown(Find(builder, "RadialFlipButton")));
         EXPECT_EQ(flip->IsFlipped(), !flipped);

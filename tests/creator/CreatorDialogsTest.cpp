@@ -3,6 +3,7 @@
 // manager.
 #include "animation/Animation.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/GameMenuDialog.h"
 #include "fxengine/FXManager.h"
@@ -66,10 +67,22 @@ protected:
     std::optional<TestSupport::LevelScope> level;
 };
 
+// What the menu asks of the Builder's Creator whose screen it stands on.
+struct MenuHost : GameMenuDialog::Host
+{
+    explicit MenuHost(Creator& creator) : creator(creator) {}
+    Simulator& Level() const override { return creator.GetSimulator(); }
+    CreatorKind GetKind() const override { return creator.GetKind(); }
+    bool SaveEditedLevel() override { return false; }
+    std::string LevelName() const override { return creator.Files().GetLevelName(); }
+    Creator& creator;
+};
+
 TEST_F(CreatorWithSimulator, GameMenuPausesAndRestoresThePause)
 {
-    Builder builder(false, TestSupport::LevelContext());
-    GameMenuDialog menu(screen.get(), &builder);
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
+    MenuHost host(builder);
+    GameMenuDialog menu(screen.get(), &host);
     for (bool pausedBefore : {false, true})
     {
         TestSupport::LevelSimulator()->SetPaused(pausedBefore);
@@ -86,8 +99,9 @@ TEST_F(CreatorWithSimulator, GameMenuPausesAndRestoresThePause)
 TEST_F(CreatorWithSimulator, LeavingAskedForThePuzzleMapOfTheHub)
 {
     flow.hub = "Hub1";
-    Builder builder(false, TestSupport::LevelContext());
-    GameMenuDialog menu(screen.get(), &builder);
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
+    MenuHost host(builder);
+    GameMenuDialog menu(screen.get(), &host);
     menu.Show();
     Tick(1.0f / 60.0f, 30);
     ClickWidget(Find("GameMenuPuzzleMap"));

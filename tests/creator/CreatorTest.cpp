@@ -51,9 +51,9 @@ public:
 class LoggedAction : public CreatorAction
 {
 public:
-    LoggedAction(Creator* creator, std::vector<std::string>& log, std::string name, Kind kind,
+    LoggedAction(EditSession* session, std::vector<std::string>& log, std::string name, Kind kind,
                  bool undoStops = true, bool effect = true)
-        : CreatorAction(creator, {}), m_log(log), m_name(std::move(name)), m_kind(kind),
+        : CreatorAction(session, {}), m_log(log), m_name(std::move(name)), m_kind(kind),
           m_undoStops(undoStops), m_effect(effect)
     {
     }
@@ -94,37 +94,40 @@ protected:
 
 TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     std::vector<std::string> log;
     EXPECT_FALSE(editor.GetHistory().IsDirty());
-    auto first = std::make_unique<LoggedAction>(&editor, log, "a0", CreatorAction::kMove);
+    auto first = std::make_unique<LoggedAction>(&editor.Edits(), log, "a0", CreatorAction::kMove);
     const int firstId = static_cast<int>(first->GetSequenceId());
-    editor.RecordAction(std::move(first));
+    editor.Edits().RecordAction(std::move(first));
     EXPECT_TRUE(editor.GetHistory().IsDirty());
     EXPECT_EQ(editor.GetHistory().GetSavedActionId(), firstId);
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_FALSE(editor.GetHistory().IsDirty())
         << "undoing the first action after the save is clean again";
 
     // A move, then its return: one undo takes both back.
-    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "move", CreatorAction::kMove));
-    editor.RecordAction(
-        std::make_unique<LoggedAction>(&editor, log, "ret", CreatorAction::kReturn, false));
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "move", CreatorAction::kMove));
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "ret", CreatorAction::kReturn, false));
     log.clear();
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(log, (std::vector<std::string>{"undo ret", "undo move"}));
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
 
     // Fifty-one records: the oldest is discarded, and a return left oldest goes too.
-    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m0", CreatorAction::kMove));
-    editor.RecordAction(
-        std::make_unique<LoggedAction>(&editor, log, "r0", CreatorAction::kReturn, false));
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "m0", CreatorAction::kMove));
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "r0", CreatorAction::kReturn, false));
     for (int i = 1; i < 49; ++i)
-        editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m" + std::to_string(i),
-                                                           CreatorAction::kMove));
+        editor.Edits().RecordAction(std::make_unique<LoggedAction>(
+            &editor.Edits(), log, "m" + std::to_string(i), CreatorAction::kMove));
     log.clear();
     ASSERT_EQ(editor.GetHistory().Size(), UndoHistory::kLimit);
-    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m49", CreatorAction::kMove));
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "m49", CreatorAction::kMove));
     EXPECT_EQ(log, (std::vector<std::string>{"discard m0", "discard r0"}));
     EXPECT_EQ(editor.GetHistory().Size(), 49u);
     EXPECT_STREQ(editor.GetHistory().Entry(48)->GetName(), "m1");
@@ -138,54 +141,56 @@ TEST_F(CreatorTest, UndoHistoryTracksDirtyAndKeepsFiftyActions)
 TEST_F(CreatorTest, UndoWaitsForTheDragAndTheRunAndPlayModeKeepsNoHistory)
 {
     std::vector<std::string> log;
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.RecordAction(std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove));
-    editor.BeginAction(std::make_unique<LoggedAction>(&editor, log, "drag", CreatorAction::kMove));
-    editor.Undo();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "m", CreatorAction::kMove));
+    editor.Edits().BeginAction(
+        std::make_unique<LoggedAction>(&editor.Edits(), log, "drag", CreatorAction::kMove));
+    editor.Edits().Undo();
     EXPECT_EQ(editor.GetHistory().Size(), 1u);
-    editor.FinishCurrentAction();
+    editor.Edits().FinishCurrentAction();
     EXPECT_EQ(editor.GetHistory().Size(), 2u);
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
     // The level runs: nothing is taken back under it.
     log.clear();
     editor.Play().StartSimulation();
     ASSERT_TRUE(editor.GetSimulator().IsSimulating());
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(editor.GetHistory().Size(), 2u);
     editor.Play().StopSimulation();
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(log, (std::vector<std::string>{"undo drag"}));
 
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     log.clear();
-    builder.RecordAction(
-        std::make_unique<LoggedAction>(&builder, log, "r", CreatorAction::kReturn));
+    builder.Edits().RecordAction(
+        std::make_unique<LoggedAction>(&builder.Edits(), log, "r", CreatorAction::kReturn));
     EXPECT_EQ(log, (std::vector<std::string>{"discard r"}));
     EXPECT_EQ(builder.GetHistory().Size(), 0u);
 }
 
 TEST_F(CreatorTest, ActionWithoutEffectIsCancelledAndARefusedFlipSnapsBack)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     std::vector<std::string> log;
-    editor.BeginAction(
-        std::make_unique<LoggedAction>(&editor, log, "m", CreatorAction::kMove, true, false));
-    editor.FinishCurrentAction();
+    editor.Edits().BeginAction(std::make_unique<LoggedAction>(&editor.Edits(), log, "m",
+                                                              CreatorAction::kMove, true, false));
+    editor.Edits().FinishCurrentAction();
     EXPECT_EQ(log, (std::vector<std::string>{"undo m"}));
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
 
     log.clear();
-    editor.BeginAction(
-        std::make_unique<LoggedAction>(&editor, log, "flip", CreatorAction::kFlip, true, false));
-    editor.FinishCurrentAction();
-    for (int i = 0; i < Creator::kRefusedFlipFrames - 1; ++i)
+    editor.Edits().BeginAction(std::make_unique<LoggedAction>(&editor.Edits(), log, "flip",
+                                                              CreatorAction::kFlip, true, false));
+    editor.Edits().FinishCurrentAction();
+    for (int i = 0; i < EditControl::kRefusedFlipFrames - 1; ++i)
         editor.Update();
     EXPECT_TRUE(log.empty());
-    EXPECT_NE(editor.GetCurrentAction(), nullptr);
+    EXPECT_NE(editor.Edits().GetCurrentAction(), nullptr);
     editor.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"undo flip"}));
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
 }
 
 TEST_F(CreatorTest, SequenceIdsWrapAfterTheLargestId)
@@ -210,7 +215,7 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
               LevelText(ObjectEntry(1, "locked", 10) + ObjectEntry(2, "crate", 20) +
                         ObjectEntry(3, "hintable", 30, true) + ObjectEntry(4, "hero", 40) +
                         ObjectEntry(5, "ball", 50) + ObjectEntry(6, "plain", 60)));
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("Puzzle", "puzzle.vrk"), GameUtil::LD_User));
     EXPECT_EQ(ObjectNames(TestSupport::LevelSimulator()->GetCurrentObjects()),
@@ -222,10 +227,10 @@ TEST_F(CreatorTest, BuilderTurnsUnlockedObjectsIntoToolbarItems)
     EXPECT_EQ(toolbar.GetItem(2)->blueprint, "ball");
     EXPECT_EQ(toolbar.GetItem(3)->blueprint, "plain");
     EXPECT_EQ(toolbar.CountAvailable(), 4u);
-    EXPECT_EQ(builder.GetHintCount(), 1u);
+    EXPECT_EQ(builder.ModeAs<Builder>()->GetHintCount(), 1u);
     EXPECT_TRUE(builder.GetScreen().IsVisible("ShowHintablesButton"));
     Object* locked = TestSupport::LevelSimulator()->GetCurrentObjects()[0];
-    EXPECT_FALSE(builder.CanSelectObject(locked));
+    EXPECT_FALSE(builder.ModeAs<Builder>()->CanSelectObject(locked));
 }
 
 // The Builder's buttons move to the screen file's "CreatorButtonsAltPos" for a level with hints
@@ -254,7 +259,7 @@ TEST_F(CreatorTest, TheButtonsTakeTheirOtherPlaceForALevelWithHints)
             << "widgets = { { name = 'CreatorButtonsGroup', position = { 0, 5 }, width = 1024, "
                "height = 100, parent_ext = { children = {} } } }\n"
             << (c.altPos ? std::string("CreatorButtonsAltPos = ") + c.altPos : "") << "\n";
-        Builder builder(true, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
         ASSERT_TRUE(builder.GetScreen().IsLoaded());
         const std::string file = std::string(c.level) + ".vrk";
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(c.level, file), GameUtil::LD_User));
@@ -297,13 +302,13 @@ TEST_F(CreatorTest, WinChoicesFollowTheDialogsResult)
             bool IsNextLevelUnlocked(const std::string&) override { return nextUnlocked; }
             bool IsHubComplete(const std::string&) override { return hubComplete; }
         } progress(c.nextUnlocked, c.hubComplete);
-        Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
+        Creator builder(TestSupport::LevelContext(nullptr, &progress), Builder::Maker(false));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
         builder.Play().StartSimulation();
         builder.Play().SetPlayable(false);
-        builder.OnWinDialogClosed(c.result);
+        builder.ModeAs<Builder>()->OnWinDialogClosed(c.result);
         EXPECT_TRUE(builder.Play().IsPlayable());
-        EXPECT_EQ(builder.GetPendingWinChoice(), c.choice);
+        EXPECT_EQ(builder.ModeAs<Builder>()->GetPendingWinChoice(), c.choice);
     }
 }
 
@@ -327,7 +332,7 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     const std::string& completed = progress.completed;
     const int64_t& seconds = progress.seconds;
     const std::vector<std::string>& achievements = progress.achievements;
-    Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
+    Creator builder(TestSupport::LevelContext(nullptr, &progress), Builder::Maker(false));
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", "l1.vrk"), GameUtil::LD_Game));
     builder.Play().StartSimulation();
     TestSupport::LevelSimulator()->SetWinFlag();
@@ -335,9 +340,9 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
     EXPECT_EQ(completed, "L1");
     EXPECT_GE(seconds, 0);
     EXPECT_EQ(achievements, (std::vector<std::string>{"TwoUnusedItems", "OneUnusedItem"}));
-    EXPECT_TRUE(builder.IsWinDelayActive());
+    EXPECT_TRUE(builder.ModeAs<Builder>()->IsWinDelayActive());
     int updates = 0;
-    while (!builder.IsWinDialogOpen() && updates < 100)
+    while (!builder.ModeAs<Builder>()->IsWinDialogOpen() && updates < 100)
     {
         builder.Update();
         ++updates;
@@ -349,11 +354,11 @@ TEST_F(CreatorTest, StoryWinWaitsThenOpensTheDialogAndRecordsProgress)
 TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
 {
     WriteFile("cloud/custom levels/sel.vrk", LevelText(ObjectEntry(1, "crate", 50)));
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Sel", "sel.vrk"), GameUtil::LD_User));
     Object* crate = TestSupport::LevelSimulator()->GetCurrentObjects()[0];
-    editor.SelectObject(crate);
-    EXPECT_TRUE(editor.IsSelected(crate));
+    editor.Edits().SelectObject(crate);
+    EXPECT_TRUE(editor.Edits().IsSelected(crate));
     EXPECT_TRUE(crate->GetExtension<LevelEditorExtension>()->IsSelected());
     // A press on empty space clears the selection; the release ends the press.
     InputEvent press;
@@ -362,23 +367,23 @@ TEST_F(CreatorTest, PressStateAndSelectionFollowTheMouse)
     press.x = 900;
     press.y = 10;
     editor.OnInputEvent(press);
-    EXPECT_TRUE(editor.GetSelection().empty());
+    EXPECT_TRUE(editor.Edits().GetSelection().empty());
     EXPECT_FALSE(crate->GetExtension<LevelEditorExtension>()->IsSelected());
     InputEvent release = press;
     release.type = IET_ButtonUp;
     editor.OnInputEvent(release);
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
 }
 
 TEST_F(CreatorTest, DropLineCountsObjectsOnIt)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* object = ObjectManager::GetInstance()->CreateObject("crate");
-    const float line = Creator::kBottomGroupTop + Creator::kToolbarDropOffset;
+    const float line = EditControl::kBottomGroupTop + EditControl::kToolbarDropOffset;
     object->ForcePosition(Vector2F(Fixed(10), Fixed(line - 1.0f)));
-    EXPECT_FALSE(editor.IsAnyObjectOverToolbar({object}));
+    EXPECT_FALSE(editor.Edits().IsAnyObjectOverToolbar({object}));
     object->ForcePosition(Vector2F(Fixed(10), Fixed(line)));
-    EXPECT_TRUE(editor.IsAnyObjectOverToolbar({object}));
+    EXPECT_TRUE(editor.Edits().IsAnyObjectOverToolbar({object}));
     ObjectManager::GetInstance()->RemoveObject(object);
 }
 } // namespace

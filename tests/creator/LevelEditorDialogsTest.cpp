@@ -3,6 +3,7 @@
 // platform dialog's hubs.
 #include "creator/ui/LevelEditorDialogs.h"
 
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/CreatorScreen.h"
 #include "creator/ui/LevelPropertiesDialog.h"
@@ -149,10 +150,10 @@ TEST_F(LevelEditorDialogsTest, ImageListLabelsOrderAndSeparators)
 
 TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRestores)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Simulator* simulator = TestSupport::LevelSimulator();
     ASSERT_TRUE(simulator->SetBackgroundPicture("forest1.png"));
-    LevelPropertiesDialog properties(screen.get(), &editor);
+    LevelPropertiesDialog properties(screen.get(), editor.ModeAs<LevelEditor>());
     ImageSelectDialog images(screen.get());
     images.SetChangeHandler([&](const ImageSelectDialog& d) { properties.OnChangeImage(d); });
 
@@ -176,7 +177,7 @@ TEST_F(LevelEditorDialogsTest, AcceptingTheCurrentValueRecordsNothingAndCancelRe
     EXPECT_TRUE(properties.OnEndSelectImage(images));
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest2.png");
     ASSERT_EQ(editor.GetHistory().Size(), 1u);
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(simulator->GetBackgroundPicture(), "forest1.png");
     // The ambient list starts with the no-ambient entry; "return" prepares nothing.
     properties.OnAmbientButton();
@@ -226,16 +227,16 @@ TEST_F(LevelEditorDialogsTest, PlatformDialogFindsTheHubOfAnImage)
 
 TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    LevelEditorDialogs* const own = editor.GetDialogSet();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    LevelEditorDialogs* const own = editor.ModeAs<LevelEditor>()->GetDialogSet();
     ASSERT_NE(own, nullptr);
     {
-        LevelEditorDialogs dialogs(screen.get(), editor);
-        editor.UseDialogs(&dialogs);
-        EXPECT_EQ(editor.GetDialogSet(), &dialogs);
+        LevelEditorDialogs dialogs(screen.get(), *editor.ModeAs<LevelEditor>());
+        editor.ModeAs<LevelEditor>()->UseDialogs(&dialogs);
+        EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetDialogSet(), &dialogs);
         dialogs.GetProperties().SetInstant(true);
         dialogs.GetImages().SetInstant(true);
-        editor.OnPropertiesButton();
+        editor.ModeAs<LevelEditor>()->OnPropertiesButton();
         EXPECT_TRUE(dialogs.GetProperties().IsOpen());
         // Background: the properties close and the image list opens with the backgrounds.
         dialogs.GetProperties().OnBackgroundButton();
@@ -247,19 +248,20 @@ TEST_F(LevelEditorDialogsTest, TheEditorOpensItsDialogs)
         Tick(0.1f, 3);
         EXPECT_TRUE(dialogs.GetProperties().IsOpen());
         EXPECT_EQ(editor.GetHistory().Size(), 0u);
-        editor.UseDialogs(nullptr);
+        editor.ModeAs<LevelEditor>()->UseDialogs(nullptr);
     }
-    EXPECT_EQ(editor.GetDialogSet(), own) << "back to the editor's own dialogs";
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetDialogSet(), own)
+        << "back to the editor's own dialogs";
 }
 
 TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    LevelEditorDialogs dialogs(screen.get(), editor);
-    editor.UseDialogs(&dialogs);
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    LevelEditorDialogs dialogs(screen.get(), *editor.ModeAs<LevelEditor>());
+    editor.ModeAs<LevelEditor>()->UseDialogs(&dialogs);
     dialogs.GetHelpBox().SetInstant(true);
     const size_t before = input->GetCallbackCount();
-    editor.OnHelpButton();
+    editor.ModeAs<LevelEditor>()->OnHelpButton();
     ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
     EXPECT_EQ(input->GetCallbackCount(), before + 1);
     SDL_Event back = {};
@@ -271,12 +273,12 @@ TEST_F(LevelEditorDialogsTest, TheBackButtonClosesTheHelpBoxUnread)
     EXPECT_FALSE(dialogs.GetHelpBox().IsOpen());
     EXPECT_EQ(input->GetCallbackCount(), before) << "the callback goes with the close";
     // Shown again and closed by its own button: no callback is left behind either.
-    editor.OnHelpButton();
+    editor.ModeAs<LevelEditor>()->OnHelpButton();
     ASSERT_TRUE(dialogs.GetHelpBox().IsOpen());
     dialogs.GetHelpBox().Close(0);
     Tick(0.1f, 3);
     EXPECT_EQ(input->GetCallbackCount(), before);
-    editor.UseDialogs(nullptr);
+    editor.ModeAs<LevelEditor>()->UseDialogs(nullptr);
 }
 
 TEST(ImageListMasks, AnItemPartlyUnderAMaskScrollsTowardIt)

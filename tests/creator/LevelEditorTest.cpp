@@ -7,6 +7,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorPreload.h"
 #include "creator/edit/CreatorActions.h"
 #include "extensions/CollectibleExtension.h"
@@ -152,8 +153,8 @@ protected:
 
 TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
     ASSERT_EQ(level.size(), 1u);
     Object* hero = level.front();
@@ -161,7 +162,7 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     EXPECT_EQ(hero->GetID(), 2);
     EXPECT_TRUE(hero->GetExtension<LevelEditorExtension>()->IsLocked());
     EXPECT_EQ(hero->GetPosition(), At(200, 200));
-    EmotionManager& emotions = *editor.GetEmotions();
+    EmotionManager& emotions = *editor.ModeAs<LevelEditor>()->GetEmotions();
     EXPECT_TRUE(emotions.HasAllHeroes());
     EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
     EXPECT_EQ(emotions.GetObject(EMOTION_Angry)->GetID(), 1);
@@ -175,9 +176,9 @@ TEST_F(LevelEditorTest, NewLevelHoldsTheHappyHeroAndTheCatalogue)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(toolbar.GetItem(i)->blueprint, expected[i]);
     // A second new level starts over with one hero.
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u);
-    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetID(), 2);
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentObject()->GetID(), 2);
 }
 
 // An item added to the level in the editor makes its own pictures resident, and those of the
@@ -230,8 +231,8 @@ TEST_F(LevelEditorTest, AnAddedItemMakesThePicturesOfWhatItSpawnsResident)
             TextureManager::Destroy();
         }
     } pictures;
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     PreloadResources(editor);
     ASSERT_NE(editor.GetPreload().Find(PreloadBlueprintHash("cannon")), nullptr);
     Toolbar& toolbar = editor.GetToolbar();
@@ -257,11 +258,11 @@ TEST_F(LevelEditorTest, AnAddedItemMakesThePicturesOfWhatItSpawnsResident)
     {
         SCOPED_TRACE(blueprint);
         Object* placed = Make(blueprint, x, 300);
-        editor.ClearSelection();
-        editor.SelectObject(placed);
+        editor.Edits().ClearSelection();
+        editor.Edits().SelectObject(placed);
         Send(editor, IET_Motion, x, 450);
-        editor.CopySelection();
-        editor.PasteItems();
+        editor.ModeAs<LevelEditor>()->CopySelection();
+        editor.ModeAs<LevelEditor>()->PasteItems();
         Send(editor, IET_ButtonUp, x, 450, 1);
         ASSERT_EQ(editor.GetHistory().Size(), ++records);
         EXPECT_STREQ(editor.GetHistory().Entry(0)->GetName(), "Paste");
@@ -275,8 +276,8 @@ TEST_F(LevelEditorTest, AnAddedItemMakesThePicturesOfWhatItSpawnsResident)
 // already lies there (cancelled too: its slide ends the matter).
 TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     Object* crate = Make("crate", 300, 300);
     Object* lying = Make("crate", 600, 740);
@@ -290,12 +291,13 @@ TEST_F(LevelEditorTest, TheHeroIsNeverReturnedToTheToolbar)
     for (const Case& c : {Case{hero, At(100, 540), false, false},
                           Case{crate, At(0, 440), true, true}, Case{lying, At(0, 0), false, false}})
     {
-        MoveAction move(&editor, {c.object});
+        MoveAction move(&editor.Edits(), {c.object});
         move.SetNudgeOffset(c.by);
         move.Update();
-        ASSERT_TRUE(editor.IsAnyObjectOverToolbar({c.object})) << c.object->GetName();
+        ASSERT_TRUE(editor.Edits().IsAnyObjectOverToolbar({c.object})) << c.object->GetName();
         std::unique_ptr<CreatorAction> ret;
-        EXPECT_EQ(editor.CheckReturnToToolbar(move, &ret), c.effect) << c.object->GetName();
+        EXPECT_EQ(editor.ModeAs<LevelEditor>()->CheckReturnToToolbar(move, &ret), c.effect)
+            << c.object->GetName();
         EXPECT_EQ(ret != nullptr, c.returned) << c.object->GetName();
         if (ret)
             ret->Discard();
@@ -308,21 +310,21 @@ TEST_F(LevelEditorTest, ALevelWithoutItsHeroIsNotTested)
 {
     for (const char* emotion : {"angry", "happy", "scared"})
         std::filesystem::remove(m_dir + "data/objects/vrik_" + emotion + ".lua");
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     ASSERT_TRUE(editor.Files().ReadLevel(
         "Level = { Version = 1000, Properties = {}, Objects = { { blueprint = \"crate\", "
         "Object = { posx = 300, posy = 300 } } } }",
         nullptr));
     ASSERT_EQ(editor.GetCurrentHero(), nullptr);
     LogCapture log;
-    EXPECT_FALSE(editor.CanTestLevel());
+    EXPECT_FALSE(editor.ModeAs<LevelEditor>()->CanTestLevel());
     EXPECT_TRUE(log.Contains("This level has no hero"));
     editor.Files().ResetLevel();
 }
 
 TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* a = Make("crate", 100, 100);
     Object* b = Make("crate", 150, 120);
     Make("crate", 400, 400);
@@ -333,29 +335,30 @@ TEST_F(LevelEditorTest, SelectionRectangleInEitherDirectionSelectsTheSameObjects
     for (const Case& c : {Case{80, 90, 160, 130}, Case{160, 130, 80, 90}, Case{160, 90, 80, 130}})
     {
         Drag(editor, c.x0, c.y0, c.x1, c.y1);
-        EXPECT_TRUE(editor.IsSelectionRectActive());
-        EXPECT_EQ(editor.GetSelection(), (std::vector<Object*>{a, b})) << c.x0 << "," << c.y0;
+        EXPECT_TRUE(editor.ModeAs<LevelEditor>()->IsSelectionRectActive());
+        EXPECT_EQ(editor.Edits().GetSelection(), (std::vector<Object*>{a, b}))
+            << c.x0 << "," << c.y0;
         Send(editor, IET_ButtonUp, c.x1, c.y1, 1);
-        EXPECT_FALSE(editor.IsSelectionRectActive()) << "cleared on release";
+        EXPECT_FALSE(editor.ModeAs<LevelEditor>()->IsSelectionRectActive()) << "cleared on release";
         Send(editor, IET_ButtonDown, 600, 600, 1); // empty space clears the selection
         Send(editor, IET_ButtonUp, 600, 600, 1);
     }
     // Shrinking the rectangle drops what falls outside it; a press at (0, 0) starts one too.
     Drag(editor, 0, 0, 160, 130);
-    EXPECT_EQ(editor.GetSelection().size(), 2u);
+    EXPECT_EQ(editor.Edits().GetSelection().size(), 2u);
     Send(editor, IET_Motion, 120, 110);
-    EXPECT_EQ(editor.GetSelection(), std::vector<Object*>{a});
+    EXPECT_EQ(editor.Edits().GetSelection(), std::vector<Object*>{a});
     Send(editor, IET_ButtonUp, 120, 110, 1);
     // Pressing on an object drags it instead.
     Drag(editor, 400, 400, 420, 400);
-    EXPECT_FALSE(editor.IsSelectionRectActive());
+    EXPECT_FALSE(editor.ModeAs<LevelEditor>()->IsSelectionRectActive());
     Send(editor, IET_ButtonUp, 420, 400, 1);
 }
 
 TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     Object* crate = Make("crate", 300, 300);
     Object* platform = Make("platform", 500, 300);
@@ -377,10 +380,10 @@ TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
     CreatorScreen& screen = editor.GetScreen();
     for (const Case& c : cases)
     {
-        editor.ClearSelection();
+        editor.Edits().ClearSelection();
         for (Object* object : c.selection)
-            editor.SelectObject(object);
-        editor.OnSelectionChanged();
+            editor.Edits().SelectObject(object);
+        editor.GetRing().Rebuild();
         const std::string what =
             c.selection.front()->GetName() + "/" + std::to_string(c.selection.size());
         EXPECT_EQ(screen.IsVisible("RadialCopyButton"), c.copy) << what;
@@ -394,64 +397,65 @@ TEST_F(LevelEditorTest, RadialMenuFollowsTheSelection)
         EXPECT_EQ(screen.IsVisible("RadialBringForwardButton"), c.platform) << what;
     }
     // The lock and hint buttons show the flags and record undoable toggles.
-    editor.ClearSelection();
-    editor.SelectObject(crate);
-    editor.OnSelectionChanged();
-    EXPECT_EQ(editor.GetLockAnimation(), "gui/in_game/radial_unlock.anim");
-    editor.OnLockButton();
+    editor.Edits().ClearSelection();
+    editor.Edits().SelectObject(crate);
+    editor.GetRing().Rebuild();
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetLockAnimation(), "gui/in_game/radial_unlock.anim");
+    editor.GetRing().Press("RadialLockButton");
     EXPECT_TRUE(crate->GetExtension<LevelEditorExtension>()->IsLocked());
-    EXPECT_EQ(editor.GetLockAnimation(), "gui/in_game/radial_lock.anim");
-    editor.OnHintButton();
-    EXPECT_EQ(editor.GetHintAnimation(), "gui/in_game/radial_hint.anim");
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetLockAnimation(), "gui/in_game/radial_lock.anim");
+    editor.GetRing().Press("RadialSetHintableButton");
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetHintAnimation(), "gui/in_game/radial_hint.anim");
     EXPECT_EQ(editor.GetHistory().Size(), 2u);
 }
 
 TEST_F(LevelEditorTest, EmotionButtonCyclesAndUndoButtonFollowsTheHistory)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
-    editor.UpdateButtons();
-    EXPECT_FALSE(editor.IsUndoEnabled());
-    editor.SelectObject(TestSupport::LevelSimulator()->GetCurrentObjects().front());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
+    editor.ModeAs<LevelEditor>()->UpdateButtons();
+    EXPECT_FALSE(editor.ModeAs<LevelEditor>()->IsUndoEnabled());
+    editor.Edits().SelectObject(TestSupport::LevelSimulator()->GetCurrentObjects().front());
     for (const char* expected : {"vrik_scared", "vrik_angry", "vrik_happy"})
     {
-        editor.OnEmotionButton();
-        ASSERT_EQ(editor.GetSelection().size(), 1u);
-        EXPECT_EQ(editor.GetSelection().front()->GetName(), expected);
-        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(), editor.GetSelection());
+        editor.GetRing().Press("RadialEmotionButton");
+        ASSERT_EQ(editor.Edits().GetSelection().size(), 1u);
+        EXPECT_EQ(editor.Edits().GetSelection().front()->GetName(), expected);
+        EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(),
+                  editor.Edits().GetSelection());
     }
-    editor.UpdateButtons();
-    EXPECT_TRUE(editor.IsUndoEnabled());
+    editor.ModeAs<LevelEditor>()->UpdateButtons();
+    EXPECT_TRUE(editor.ModeAs<LevelEditor>()->IsUndoEnabled());
     while (editor.GetHistory().Size() > 0)
-        editor.OnUndoButton();
-    editor.UpdateButtons();
-    EXPECT_FALSE(editor.IsUndoEnabled());
-    EXPECT_EQ(editor.GetEmotions()->GetCurrentEmotion(), EMOTION_Happy);
+        editor.Edits().Undo();
+    editor.ModeAs<LevelEditor>()->UpdateButtons();
+    EXPECT_FALSE(editor.ModeAs<LevelEditor>()->IsUndoEnabled());
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentEmotion(), EMOTION_Happy);
 }
 
 TEST_F(LevelEditorTest, TestPlayNeedsASavedCleanLevel)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     {
         LogCapture log;
-        EXPECT_FALSE(editor.CanTestLevel());
+        EXPECT_FALSE(editor.ModeAs<LevelEditor>()->CanTestLevel());
         EXPECT_TRUE(log.Contains("This level is dirty! Save first."));
     }
 }
 
 TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Make("platform", 100, 100);
     Object* platform = Make("platform", 100, 300);
     Object* crate = Make("crate", 200, 200);
     Make("crate", 700, 100);
-    editor.SelectObject(platform);
-    editor.SelectObject(crate);
+    editor.Edits().SelectObject(platform);
+    editor.Edits().SelectObject(crate);
     Send(editor, IET_Motion, 300, 400);
-    editor.CopySelection();
-    CreatorAction* copy = editor.GetCurrentAction();
+    editor.ModeAs<LevelEditor>()->CopySelection();
+    CreatorAction* copy = editor.Edits().GetCurrentAction();
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->GetName(), "Copy");
     ASSERT_EQ(copy->GetObjects().size(), 2u);
@@ -460,7 +464,7 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
     for (int i = 0; i < 3; ++i)
     {
         Send(editor, IET_Motion, 300 + 150 * (i + 1), 400);
-        editor.PasteItems();
+        editor.ModeAs<LevelEditor>()->PasteItems();
     }
     ASSERT_EQ(editor.GetHistory().Size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -480,12 +484,12 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
     }
     // The copy is dropped; undoing the newest entries each removes exactly its two clones.
     Send(editor, IET_ButtonUp, 750, 400, 1);
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
     ASSERT_GE(editor.GetHistory().Size(), 3u);
     while (editor.GetHistory().Size() > 0)
     {
         const size_t before = TestSupport::LevelSimulator()->GetCurrentObjects().size();
-        editor.Undo();
+        editor.Edits().Undo();
         EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before - 2);
     }
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 4u);
@@ -493,29 +497,29 @@ TEST_F(LevelEditorTest, ThreePastesGiveThreeUndoableEntries)
 
 TEST_F(LevelEditorTest, CopyAndPasteEdges)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
-    editor.OnHelpBoxClosed();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
+    editor.ModeAs<LevelEditor>()->OnHelpBoxClosed();
     Object* hero = TestSupport::LevelSimulator()->GetCurrentObjects().front();
     // Pasting with no copy in progress does nothing; copying only the hero does nothing.
-    editor.PasteItems();
-    editor.SelectObject(hero);
-    editor.CopySelection();
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    editor.ModeAs<LevelEditor>()->PasteItems();
+    editor.Edits().SelectObject(hero);
+    editor.ModeAs<LevelEditor>()->CopySelection();
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
     // Copies and pastes take the collectibles too, past the toolbar's three: two gems copied
     // and pasted make four more.
-    editor.ClearSelection();
+    editor.Edits().ClearSelection();
     Object* gem = Make("gem", 400, 300);
     Object* other = Make("gem", 500, 300);
-    editor.SelectObject(gem);
-    editor.SelectObject(other);
+    editor.Edits().SelectObject(gem);
+    editor.Edits().SelectObject(other);
     Send(editor, IET_Motion, 600, 400);
-    editor.CopySelection();
-    ASSERT_NE(editor.GetCurrentAction(), nullptr);
-    EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+    editor.ModeAs<LevelEditor>()->CopySelection();
+    ASSERT_NE(editor.Edits().GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction()->GetObjects().size(), 2u);
     Send(editor, IET_Motion, 660, 200);
-    editor.PasteItems();
+    editor.ModeAs<LevelEditor>()->PasteItems();
     int gems = 0;
     for (Object* object : TestSupport::LevelSimulator()->GetCurrentObjects())
         gems += object->GetExtension<CollectibleExtension>() ? 1 : 0;
@@ -529,9 +533,9 @@ TEST_F(LevelEditorTest, CopyAndPasteEdges)
 TEST_F(LevelEditorTest, ACopyTakesTheGoalAndEveryTreatAndCanBeLetGo)
 {
     Blueprint("goal", "", "PhysicsExtension = {},");
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
-    editor.OnHelpBoxClosed();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
+    editor.ModeAs<LevelEditor>()->OnHelpBoxClosed();
     Object* first = Make("gem", 400, 300);
     Object* second = Make("gem", 500, 300);
     Object* crate = Make("crate", 600, 300);
@@ -547,19 +551,19 @@ TEST_F(LevelEditorTest, ACopyTakesTheGoalAndEveryTreatAndCanBeLetGo)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.how);
-        editor.ClearSelection();
+        editor.Edits().ClearSelection();
         for (Object* object : {first, second, crate, goal})
-            editor.SelectObject(object);
+            editor.Edits().SelectObject(object);
         Send(editor, IET_Motion, 300, 400);
-        editor.CopySelection();
-        ASSERT_NE(editor.GetCurrentAction(), nullptr);
+        editor.ModeAs<LevelEditor>()->CopySelection();
+        ASSERT_NE(editor.Edits().GetCurrentAction(), nullptr);
         std::vector<std::string> copied;
-        for (const Object* object : editor.GetCurrentAction()->GetObjects())
+        for (const Object* object : editor.Edits().GetCurrentAction()->GetObjects())
             copied.push_back(object->GetName());
         std::sort(copied.begin(), copied.end());
         EXPECT_EQ(copied, (std::vector<std::string>{"crate", "gem", "gem", "goal"}));
         Send(editor, c.type, 300, 400, c.button);
-        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
         TestSupport::LevelSimulator()->MergePendingObjects();
         TestSupport::LevelSimulator()->FlushPendingRemovals();
         EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), before);
@@ -569,38 +573,40 @@ TEST_F(LevelEditorTest, ACopyTakesTheGoalAndEveryTreatAndCanBeLetGo)
 
 TEST_F(LevelEditorTest, WinDialogChoicesRunAfterTheFade)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     editor.Play().SetPlayable(false);
-    editor.OnWinDialogClosed(LevelEditor::kWinCancel);
+    editor.ModeAs<LevelEditor>()->OnWinDialogClosed(LevelEditor::kWinCancel);
     EXPECT_TRUE(editor.Play().IsPlayable());
-    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandStopTest);
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetPendingCommand(), LevelEditor::kCommandStopTest);
     // The command waits for the screen's fade, then runs once.
-    for (int i = 0; i < 400 && editor.GetPendingCommand() != LevelEditor::kCommandNone; ++i)
+    for (int i = 0;
+         i < 400 && editor.ModeAs<LevelEditor>()->GetPendingCommand() != LevelEditor::kCommandNone;
+         ++i)
     {
         editor.GetScreen().Update(0.05f);
-        editor.UpdateButtons();
+        editor.ModeAs<LevelEditor>()->UpdateButtons();
     }
-    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
-    editor.OnWinDialogClosed(4);
-    EXPECT_EQ(editor.GetPendingCommand(), LevelEditor::kCommandNone);
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetPendingCommand(), LevelEditor::kCommandNone);
+    editor.ModeAs<LevelEditor>()->OnWinDialogClosed(4);
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetPendingCommand(), LevelEditor::kCommandNone);
 }
 
 TEST_F(LevelEditorTest, AFailedSaveIsShownToTheAuthor)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     LogCapture log;
     // A name that would leave the level folder is refused.
     const Filepath::Path target("escape", "../escape.vrk");
-    EXPECT_FALSE(editor.SaveToFolder(target, 0));
+    EXPECT_FALSE(editor.ModeAs<LevelEditor>()->SaveToFolder(target, 0));
     EXPECT_FALSE(editor.GetScreen().messages.empty());
 }
 
 TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Object* crate = Make("crate", 300, 300);
     ASSERT_NE(crate, nullptr);
     ASSERT_TRUE(editor.Files().SaveLevel("CLOUD:custom levels/heroes.vrk", L"Heroes", nullptr));
@@ -610,12 +616,13 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
     EXPECT_EQ(text.find("vrik_happy"), text.rfind("vrik_happy"))
         << "the current hero is written once, by its manager";
 
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     editor.Files().ResetLevel();
-    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject(), nullptr) << "the reset drops the heroes";
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentObject(), nullptr)
+        << "the reset drops the heroes";
     ASSERT_TRUE(
         editor.Files().LoadLevel(Filepath::Path("Heroes", "heroes.vrk"), GameUtil::LD_User));
-    EmotionManager& emotions = *editor.GetEmotions();
+    EmotionManager& emotions = *editor.ModeAs<LevelEditor>()->GetEmotions();
     ASSERT_TRUE(emotions.HasAllHeroes());
     EXPECT_EQ(emotions.GetCurrentEmotion(), EMOTION_Happy);
     Object* happy = emotions.GetCurrentObject();
@@ -636,11 +643,11 @@ TEST_F(LevelEditorTest, ASavedNewLevelKeepsItsThreeHeroes)
 // heroes of a new level and an object moved since it was placed.
 TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Object* crate = Make("crate", 300, 300);
     crate->ForcePosition(At(400, 320));
-    Object* hero = editor.GetEmotions()->GetCurrentObject();
+    Object* hero = editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentObject();
     ASSERT_NE(hero, nullptr);
     ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Kept", "kept.vrk"),
                                                  GameUtil::LD_User, false));
@@ -648,8 +655,9 @@ TEST_F(LevelEditorTest, SavingIntoTheFolderKeepsTheLevelAsItStands)
     EXPECT_EQ(crate->GetPosition(), At(400, 320));
     editor.Files().ResetLevel();
     ASSERT_TRUE(editor.Files().LoadLevel(Filepath::Path("Kept", "kept.vrk"), GameUtil::LD_User));
-    ASSERT_NE(editor.GetEmotions()->GetCurrentObject(), nullptr);
-    EXPECT_EQ(editor.GetEmotions()->GetCurrentObject()->GetPosition(), At(200, 200));
+    ASSERT_NE(editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentObject(), nullptr);
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetEmotions()->GetCurrentObject()->GetPosition(),
+              At(200, 200));
     const auto& level = TestSupport::LevelSimulator()->GetCurrentObjects();
     const auto moved = std::find_if(level.begin(), level.end(),
                                     [](const Object* o) { return o->GetName() == "crate"; });
@@ -667,8 +675,8 @@ TEST_F(LevelEditorTest, SavingKeepsTheGivenNameAndShowsTheTreatsAsWon)
     ASSERT_NE(entry, nullptr);
     entry->name = L"Tester Hop";
     m_game.library = &library;
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Make("gem", 300, 300);
     Make("gem", 360, 300);
     ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("tester_hop", "tester_hop.vrk"),
@@ -720,8 +728,8 @@ protected:
 
 TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    ASSERT_TRUE(editor.FillToolbarFromCatalogue());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    ASSERT_TRUE(editor.ModeAs<LevelEditor>()->FillToolbarFromCatalogue());
     std::set<std::string> listed;
     for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
     {
@@ -747,8 +755,8 @@ TEST_F(LevelEditorDataTest, TheCatalogueListsEveryBlueprintAndEachLoads)
 // level's main characters.
 TEST_F(LevelEditorDataTest, CatalogueObjectsAndHeroesCarryTheEditorState)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    ASSERT_TRUE(editor.FillToolbarFromCatalogue());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    ASSERT_TRUE(editor.ModeAs<LevelEditor>()->FillToolbarFromCatalogue());
     ASSERT_GT(editor.GetToolbar().GetItemCount(), 0u);
     for (unsigned i = 0; i < editor.GetToolbar().GetItemCount(); ++i)
     {
@@ -803,7 +811,7 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
     std::string text;
     ASSERT_TRUE(ReadLevelFileText(shipped, &text));
     ASSERT_EQ(text.find("LevelEditor"), std::string::npos) << "the fixture has no editor state";
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
     const auto loaded = locks();
     ASSERT_GE(loaded.size(), 3u);
@@ -838,8 +846,8 @@ TEST_F(LevelEditorDataTest, ObjectsSavedWithoutEditorStateAreFixedParts)
 // object is dragged past another.
 TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
 {
-    LevelEditor editor(TestSupport::LevelContext());
-    editor.NewLevel();
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
     ASSERT_NE(platform, nullptr);
     platform->ForcePosition(At(500, 300));
@@ -862,8 +870,8 @@ TEST_F(LevelEditorDataTest, DraggingAPlatformPastTheHeroLogsNoWarning)
 TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
 {
     {
-        LevelEditor editor(TestSupport::LevelContext());
-        editor.NewLevel();
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
+        editor.ModeAs<LevelEditor>()->NewLevel();
         // Items as the catalogue's toolbar gives them out, put into the level.
         const std::vector<std::pair<const char*, int>> items = {
             {"goal", 800}, {"treat", 400}, {"treat_collectible", 500}, {"terrain_floor", 600}};
@@ -880,7 +888,7 @@ TEST_F(LevelEditorDataTest, ATestRunKeepsTheGoalAndTreatsWhereTheMakerPutThem)
     }
     std::string text;
     ASSERT_TRUE(ReadLevelFileText("DATA:made.vrk", &text));
-    Builder test(true, TestSupport::LevelContext());
+    Creator test(TestSupport::LevelContext(), Builder::Maker(true));
     ASSERT_TRUE(test.Files().ReadLevel(text, nullptr));
     std::vector<std::string> inLevel = Order();
     std::sort(inLevel.begin(), inLevel.end());
@@ -900,7 +908,7 @@ TEST_F(LevelEditorDataTest, ALevelSavedAfterARunKeepsItsInputAndReplaysToTheSame
     uint64_t played = 0;
     uint32_t frames = 0;
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
         ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
@@ -959,7 +967,7 @@ TEST_F(LevelEditorDataTest, ALevelWithAPlainHeroPlaysItInTheEditorAsInAReplay)
     ASSERT_EQ(text.find("EmotionManager"), std::string::npos) << "the fixture has no heroes";
     std::vector<std::string> edited;
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
         edited = Order();
         editor.Play().StartSimulation();
@@ -1000,11 +1008,11 @@ TEST_F(LevelEditorDataTest, AStoryLevelSavedByTheEditorKeepsItsHeroesAndItsRepla
     ASSERT_TRUE(original.won);
 
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         std::string text;
         ASSERT_TRUE(ReadLevelFileText(solution, &text));
         ASSERT_TRUE(editor.Files().ReadLevel(text, nullptr));
-        ASSERT_TRUE(editor.GetEmotions()->HasAllHeroes());
+        ASSERT_TRUE(editor.ModeAs<LevelEditor>()->GetEmotions()->HasAllHeroes());
         ASSERT_TRUE(editor.Files().SaveLevel("DATA:resaved.vrk", L"Resaved", nullptr));
         editor.Files().ResetLevel();
     }

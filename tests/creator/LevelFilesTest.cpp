@@ -3,6 +3,7 @@
 #include "creator/LevelFiles.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Simulator* simulator = TestSupport::LevelSimulator();
     ObjectManager* objects = ObjectManager::GetInstance();
     const char* order[] = {"crate", "ball", "crate", "hero", "ball"};
@@ -88,7 +89,7 @@ TEST_F(LevelFilesTest, SavedLevelSkipsHiddenAndRemovedObjectsAndReloadsInOrder)
 // 9, 5, and the level would come back reordered.
 TEST_F(LevelFilesTest, ObjectsLeftOutOfASaveLeaveTheOthersInTheirOrder)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Simulator* simulator = TestSupport::LevelSimulator();
     std::vector<int> kept;
     for (int i = 0; i < 12; ++i)
@@ -115,7 +116,7 @@ TEST_F(LevelFilesTest, ALevelThatDoesNotReadIsForgotten)
 {
     WriteFile("cloud/custom levels/old.vrk",
               "Level = { Version = 999, Properties = {}, Objects = {} }");
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     LogCapture log;
     EXPECT_FALSE(editor.Files().LoadLevel(Filepath::Path("Old", "old.vrk"), GameUtil::LD_User));
     EXPECT_TRUE(log.Contains("Wrong version!"));
@@ -140,7 +141,7 @@ TEST_F(LevelFilesTest, RefusedLevelsDoNotOpenAndCapitalisedFilesDo)
     WriteFile("cloud/custom levels/Upper.vrk", "Level = { Version = 1000, Properties = {}, "
                                                "Objects = {" +
                                                    ObjectEntry(1, "locked", 50) + "} }");
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     LevelFiles& files = builder.Files();
     Simulator* simulator = TestSupport::LevelSimulator();
     LogCapture log;

@@ -4,6 +4,7 @@
 #include "creator/LevelScriptHost.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "gui/GUIScreen.h"
 #include "gui/InputEvent.h"
 #include "gui/Widget.h"
@@ -58,16 +59,16 @@ TEST_F(LevelScriptHostTest, GameLevelsRunTheirLevelScriptCustomLevelsNever)
     WriteFile("cloud/custom levels/scripted.vrk", level);
     WriteFile("cloud/custom levels/scripted.lua", script);
     {
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         LogCapture log;
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"),
                                               GameUtil::LD_Game));
         EXPECT_FALSE(builder.Script().GetPath().empty());
         EXPECT_TRUE(log.Contains("init ran"));
-        builder.ShowHints();
+        builder.ModeAs<Builder>()->ShowHints();
         EXPECT_TRUE(log.Contains("help ran"));
     }
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     LogCapture log;
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("scripted", "scripted.vrk"), GameUtil::LD_User));
@@ -106,7 +107,7 @@ TEST_F(LevelScriptHostTest, LevelScriptScreenShowsItsPanelTakesTheClickFirstAndG
               "  button_ext = {} } }\n"
               "function OnWidgetClicked(name) World_ShowTutorialWidget(name, false) end\n");
     {
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         host.creator = &builder;
         LogCapture log;
         ASSERT_TRUE(
@@ -170,7 +171,7 @@ TEST_F(LevelScriptHostTest, AScriptThatDoesNotLoadLeavesTheLevelPlayableAndIsTol
         const std::string script = std::string(c.name) + ".lua";
         WriteFile("levels/game/" + file, OneObjectLevel("crate", 500));
         WriteFile("levels/game/" + script, c.script);
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         LogCapture log;
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(c.name, file), GameUtil::LD_Game));
         EXPECT_TRUE(builder.Files().GetRefusal().empty());
@@ -211,7 +212,7 @@ TEST_F(LevelScriptHostTest, AFunctionThatFailsEveryFrameIsToldOnceAndTheLevelPla
               "function OnUpdateNotPlaying(step) error('no rest today') end\n"
               "function OnUpdatePlaying(step) error('no step today') end\n");
     const char* const errors[] = {"no tick today", "no rest today", "no step today"};
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     LogCapture log;
     const auto frames = [&builder](int count)
     {
@@ -270,7 +271,7 @@ TEST_F(LevelScriptHostTest, ALevelScriptCannotGiveAFinalizer)
         WriteFile("levels/game/finalized.lua", script);
         host.asked.clear();
         {
-            Builder builder(false, TestSupport::LevelContext());
+            Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
             LogCapture log;
             ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("finalized", "finalized.vrk"),
                                                   GameUtil::LD_Game));

@@ -3,6 +3,7 @@
 #include "creator/PlayControl.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "extensions/SimulationView.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"
@@ -63,7 +64,7 @@ TEST_F(PlayControlTest, StartThenStopRestoresTheLevel)
 {
     WriteFile("cloud/custom levels/run.vrk",
               LevelText(ObjectEntry(1, "locked", 50) + ObjectEntry(2, "hero", 70)));
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     {
         LogCapture log;
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
@@ -109,7 +110,7 @@ TEST_F(PlayControlTest, DeadHeroEndsTheRunAfterItsCountdown)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Builder builder(true, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
         m_game.creator = &builder;
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Die", "die.vrk"), GameUtil::LD_User));
         builder.Play().StartSimulation();
@@ -145,7 +146,7 @@ TEST_F(PlayControlTest, DeathCountdownFollowsTheSimulatorsHero)
 {
     // A hero the level does not mark as its main character: the Simulator files it.
     WriteFile("cloud/custom levels/plain.vrk", LevelText(ObjectEntry(1, "locked", 70)));
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Plain", "plain.vrk"), GameUtil::LD_User));
     EXPECT_EQ(builder.GetCurrentHero(), nullptr);
     Simulator* simulator = TestSupport::LevelSimulator();
@@ -170,7 +171,7 @@ TEST_F(PlayControlTest, PlayIsRefusedWithItemsLeftInAHubLevel)
 {
     WriteFile("levels/game/hub.vrk", LevelText(ObjectEntry(1, "crate", 50)));
     m_game.listed = true;
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hub", "hub.vrk"), GameUtil::LD_Game));
     ASSERT_EQ(builder.GetToolbar().CountAvailable(), 1u);
     builder.Play().OnPlayStopButton();
@@ -200,7 +201,7 @@ TEST_F(PlayControlTest, AMinimisedWindowOpensTheMenuOverARunningLevelOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Builder builder(true, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Run", "run.vrk"), GameUtil::LD_User));
         PlayControl& play = builder.Play();
         if (c.run)

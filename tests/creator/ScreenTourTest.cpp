@@ -11,6 +11,7 @@
 
 #include "animation/LuaLibAnimation.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorPreload.h"
 #include "creator/ui/GameMenuDialog.h"
 #include "extensions/LevelEditorExtension.h"
@@ -230,7 +231,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
         EXPECT_EQ(runner.hash, pinned.hash);
         EXPECT_GT(runner.wonAt, 0u) << "the runner's run does not win";
         {
-            Builder builder(false, TestSupport::LevelContext());
+            Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
             ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path(file, file), GameUtil::LD_Game));
             PreloadResources(builder);
             Use(builder);
@@ -287,7 +288,7 @@ TEST_F(ScreenTourTest, EveryLevelIsBuiltAndPlayedToTheWinCleanly)
             EXPECT_EQ(wonAt, runner.wonAt) << "the step of the win, in the Builder and the runner";
             EXPECT_EQ(builder.GetCollectibles().CountCollected(), runner.treats)
                 << "treats collected in the Builder and by the runner";
-            ASSERT_NE(builder.GetWinDialog(), nullptr);
+            ASSERT_NE(builder.ModeAs<Builder>()->GetWinDialog(), nullptr);
             Tick(1.0f / 60.0f, 120);
             Look("level_" + name + "_won", Draw(builder), {&gui}, save);
             builder.Play().StopSimulation();
@@ -402,7 +403,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
     }
     {
         state.hub = "Forest";
-        Builder builder(false, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("forest_03", "forest_03.vrk"),
                                               GameUtil::LD_Game));
         PreloadResources(builder);
@@ -425,7 +426,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         ASSERT_GT(builder.GetToolbar().GetItemCount(), 0u);
         const std::string item = builder.GetToolbar().GetItemObject(0)->GetName();
         // (forest_03 hands out the slope first: its own new-item texts.)
-        builder.ShowNewItem(item.c_str(), "$3302", "$3303");
+        builder.ModeAs<Builder>()->ShowNewItem(item.c_str(), "$3302", "$3303");
         Tick(1.0f / 60.0f, 90);
         // The dialog stands for the level: only the background is drawn behind it.
         EXPECT_FALSE(TestSupport::LevelSimulator()->GetDrawLevel());
@@ -434,10 +435,10 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
         Tick(1.0f / 60.0f, 30);
         EXPECT_TRUE(TestSupport::LevelSimulator()->GetDrawLevel()) << "the level is drawn again";
         // The unlock-item dialog over the win dialog, as a win that pays an item shows it.
-        ASSERT_NE(builder.GetWinDialog(), nullptr);
-        builder.GetWinDialog()->Show();
+        ASSERT_NE(builder.ModeAs<Builder>()->GetWinDialog(), nullptr);
+        builder.ModeAs<Builder>()->GetWinDialog()->Show();
         Tick(1.0f / 60.0f, 60);
-        UnlockItemDialog* unlock = builder.GetWinDialog()->GetUnlockItemDialog();
+        UnlockItemDialog* unlock = builder.ModeAs<Builder>()->GetWinDialog()->GetUnlockItemDialog();
         ASSERT_NE(unlock, nullptr);
         unlock->SetItems({"flyer", "nest"});
         unlock->Show();
@@ -487,7 +488,7 @@ TEST_F(ScreenTourTest, EveryMenuScreenAndDialogIsDrawnCleanly)
 // The buttons round a selection stay on screen wherever the item lies, at the edges too.
 TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
 {
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     ASSERT_TRUE(
         builder.Files().LoadLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game));
     PreloadResources(builder);
@@ -510,14 +511,14 @@ TEST_F(ScreenTourTest, TheItemButtonsStayOnScreenAtEveryEdge)
         const std::string where =
             "at " + std::to_string(at.x.ToInt()) + "," + std::to_string(at.y.ToInt());
         treat->ForcePosition(at);
-        builder.SelectObject(treat);
+        builder.Edits().SelectObject(treat);
         builder.Update();
         Tick(1.0f / 60.0f, 2);
         ASSERT_NE(gui.FindWidget("RadialMenu"), nullptr);
         EXPECT_FALSE(gui.FindWidget("RadialMenu")->IsHidden()) << where;
         Look("builder_radial_" + std::to_string(at.x.ToInt()) + "_" + std::to_string(at.y.ToInt()),
              Draw(builder), {&gui}, false);
-        builder.ClearSelection();
+        builder.Edits().ClearSelection();
         builder.Update();
     }
     target = nullptr;

@@ -34,6 +34,9 @@ expect "preview runner reaches the World" \
 expect "edit room reaches its folder's top" \
     "src/creator/edit may not include creator/Creator.h (the top level of src/creator)" \
     "printf '#include \"creator/Creator.h\"\n' >src/creator/edit/Reach.cpp"
+expect "interface room reaches its folder's top" \
+    "src/creator/ui/GameMenuDialog.cpp:2: src/creator/ui may not include creator/Creator.h (the top level of src/creator)" \
+    "sed -i '2i #include \"creator/Creator.h\"' src/creator/ui/GameMenuDialog.cpp"
 expect "edit room reaches the interface room" \
     "src/creator/edit/CreatorLinks.cpp:2: src/creator/edit may not include creator/ui/Toolbar.h (the room src/creator/ui)" \
     "sed -i '2i #include \"creator/ui/Toolbar.h\"' src/creator/edit/CreatorLinks.cpp"

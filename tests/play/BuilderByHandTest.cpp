@@ -4,6 +4,7 @@
 // moves; and the win dialog drawn alone. Each view is saved under <build>/screens/by-hand/ for a
 // person to look at.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/LevelEditorExtension.h"
 #include "fxengine/FXBase.h"
@@ -37,18 +38,18 @@ class BuilderByHand : public ByHandFixture
 {
 protected:
     // A story level in the Builder, from the puzzle map's point of view of a new player.
-    Builder* Open(const std::string& hub, const std::string& level)
+    Creator* Open(const std::string& hub, const std::string& level)
     {
         StartGame(hub, level);
         if (IsSkipped() || HasFatalFailure() || !OpenLevel(hub, level, GameUtil::LD_Game))
             return nullptr;
         return game->GetBuilder();
     }
-    Builder* OpenFirstSteps() { return Open("Forest", "forest_01"); }
+    Creator* OpenFirstSteps() { return Open("Forest", "forest_01"); }
     // Waits for the new item's box to stand revealed with its panel in place.
-    bool NewItemBoxUp(Builder& builder)
+    bool NewItemBoxUp(Creator& builder)
     {
-        const NewItemDialog* box = builder.GetNewItemDialog();
+        const NewItemDialog* box = builder.ModeAs<Builder>()->GetNewItemDialog();
         return box && game->RunUntil(
                           [&]
                           {
@@ -58,7 +59,7 @@ protected:
                           kPasses);
     }
     // Sends the new item's box away by Space and the hint by a click on it.
-    bool CloseDialogs(Builder& builder)
+    bool CloseDialogs(Creator& builder)
     {
         if (!NewItemBoxUp(builder))
             return false;
@@ -73,7 +74,7 @@ protected:
     }
     // The frame as drawn, and again with every root of the Builder's screen that is not a
     // dialog hidden: how many pixels differ (0 when none of the Builder's own widgets is drawn).
-    size_t PixelsOfTheBuildersWidgets(Builder& builder)
+    size_t PixelsOfTheBuildersWidgets(Creator& builder)
     {
         const gfx::RgbaPicture shown = game->Frame();
         std::vector<std::pair<Widget*, uint32_t>> hidden;
@@ -103,7 +104,7 @@ protected:
 // message's OK is clicked the hint stays away.
 TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefusedPlay)
 {
-    Builder* builder = OpenFirstSteps();
+    Creator* builder = OpenFirstSteps();
     if (!builder)
         return;
     ASSERT_TRUE(NewItemBoxUp(*builder)) << "the new item's box never came up whole";
@@ -149,7 +150,7 @@ TEST_F(BuilderByHand, TheNewItemBoxStandsAloneAndGoesOnSpaceAndTheHintAfterARefu
 // glow goes back under it, white.
 TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
 {
-    Builder* builder = OpenFirstSteps();
+    Creator* builder = OpenFirstSteps();
     if (!builder)
         return;
     ASSERT_TRUE(CloseDialogs(*builder));
@@ -159,8 +160,8 @@ TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
     game->MoveTo(*slot);
     game->Press();
     game->Pass();
-    ASSERT_NE(builder->GetCurrentAction(), nullptr) << "the press gave out nothing";
-    Object* item = builder->GetCurrentAction()->GetObjects().front();
+    ASSERT_NE(builder->Edits().GetCurrentAction(), nullptr) << "the press gave out nothing";
+    Object* item = builder->Edits().GetCurrentAction()->GetObjects().front();
     const auto* editor = item->GetExtension<LevelEditorExtension>();
     ASSERT_NE(editor, nullptr);
     // The glow's one particle, as the frame about to be drawn has it.
@@ -198,7 +199,7 @@ TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
     }
     game->Release();
     game->Passes(20);
-    ASSERT_EQ(builder->GetCurrentAction(), nullptr);
+    ASSERT_EQ(builder->Edits().GetCurrentAction(), nullptr);
     const FXParticle* particle = glow();
     ASSERT_NE(particle, nullptr) << "a placed item glows while the level is built";
     EXPECT_EQ(particle->GetModulate(), Colour(255, 255, 255, 255));
@@ -210,7 +211,7 @@ TEST_F(BuilderByHand, ADraggedItemGlowsGreenOverTheLevelWhileItMoves)
 // is drawn whole over the panel's edge, not under it.
 TEST_F(BuilderByHand, AnItemsTooltipStandsOverTheHint)
 {
-    Builder* builder = Open("Peaks", "peaks_10");
+    Creator* builder = Open("Peaks", "peaks_10");
     if (!builder)
         return;
     ASSERT_TRUE(NewItemBoxUp(*builder));
@@ -289,10 +290,10 @@ TEST_F(BuilderByHand, TheWinDialogStandsAloneOverTheLevel)
     if (IsSkipped() || HasFatalFailure())
         return;
     PlayIt();
-    Builder* builder = game->GetBuilder();
+    Creator* builder = game->GetBuilder();
     ASSERT_NE(builder, nullptr);
-    ASSERT_TRUE(builder->IsWinDialogOpen());
-    WinDialog* win = builder->GetWinDialog();
+    ASSERT_TRUE(builder->ModeAs<Builder>()->IsWinDialogOpen());
+    WinDialog* win = builder->ModeAs<Builder>()->GetWinDialog();
     GUIScreen& gui = builder->GetScreen().GetGUI();
     // A new player's first win pays for an item: its dialog comes over the win's and goes on OK.
     const auto waited = [&]

@@ -50,9 +50,10 @@ void CreatorByHand::Edit(const std::string& name)
     Rest();
 }
 
-LevelEditor* CreatorByHand::Editor() const
+Creator* CreatorByHand::Editor() const
 {
-    return dynamic_cast<LevelEditor*>(Current());
+    Creator* creator = Current();
+    return creator && creator->ModeAs<LevelEditor>() ? creator : nullptr;
 }
 
 std::optional<Vector2> CreatorByHand::ToolbarItem(const std::string& blueprint)

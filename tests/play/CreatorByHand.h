@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class LevelEditor;
+class Creator;
 class Object;
 
 namespace Play
@@ -24,7 +24,8 @@ protected:
     // The save folder's files: APPDATA's folder.
     std::string AppData() const;
 
-    LevelEditor* Editor() const;
+    // The Creator on show with the level editor as its mode; null in any other state.
+    Creator* Editor() const;
     // Where the toolbar's item of that blueprint is on show, the toolbar turned by the wheel
     // until it is; nothing when the toolbar holds none that can be given out.
     std::optional<Vector2> ToolbarItem(const std::string& blueprint);

@@ -4,6 +4,7 @@
 // the screen, flip and turn only while playing), a drag let go outside the window, drops over
 // the buttons along the top or partly off the screen, and the Ground item.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorLinks.h"
 #include "creator/ui/LevelEditorDialogs.h"
@@ -61,10 +62,10 @@ protected:
         for (const CreatorLinks::Box& box : Current()->GetLinks().ButtonsAlongTop())
             top = std::max(top, box.high.y);
         ASSERT_GT(top, 50.0f);
-        const float floor = Current()->GetToolbarEdge();
+        const float floor = Current()->Edits().GetToolbarEdge();
         const Widget* ring = Gui().FindWidget("RadialMenu");
         const Vector2 centre = ring->GetScreenPosition();
-        const std::vector<Object*>& selection = Current()->GetSelection();
+        const std::vector<Object*>& selection = Current()->Edits().GetSelection();
         ASSERT_FALSE(selection.empty());
         Vector2F sum;
         for (const Object* object : selection)
@@ -167,8 +168,9 @@ TEST_F(EditorByHand, APictureIsOfferedOnlyWhereItKeepsThePiecesShape)
     }
     // The desert's tab, then its first sample: the platform takes that picture.
     game->Click(*Shown("PlatformPropertiesHubTab2"));
-    ASSERT_NE(Editor()->GetDialogSet(), nullptr);
-    PlatformPropertiesDialog* pictures = &Editor()->GetDialogSet()->GetPlatform();
+    ASSERT_NE(Editor()->ModeAs<LevelEditor>()->GetDialogSet(), nullptr);
+    PlatformPropertiesDialog* pictures =
+        &Editor()->ModeAs<LevelEditor>()->GetDialogSet()->GetPlatform();
     ASSERT_TRUE(game->RunUntil(
         [&]
         {
@@ -245,7 +247,7 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
         EXPECT_EQ(box->GetBlockedMark(), 0);
         EXPECT_FALSE(box->GetExtension<LevelEditorExtension>()->IsDragging());
         EXPECT_EQ(Editor()->GetHistory().Size(), steps) << "nothing recorded";
-        EXPECT_EQ(Editor()->GetCurrentAction(), nullptr);
+        EXPECT_EQ(Editor()->Edits().GetCurrentAction(), nullptr);
         // The pointer comes back in: nothing follows it.
         game->MoveTo({700.0f, 200.0f});
         Rest(5);
@@ -263,7 +265,7 @@ TEST_F(EditorByHand, ADragLetGoOutsideTheWindowEndsWhereItBegan)
     // The Builder: the ground piece of the first level goes back into the toolbar.
     game->GetWorld().RequestLevel(Filepath::Path("forest_01", "forest_01.vrk"), GameUtil::LD_Game);
     ASSERT_TRUE(game->Settle());
-    Builder* builder = game->GetBuilder();
+    Creator* builder = game->GetBuilder();
     ASSERT_NE(builder, nullptr);
     Gui().CloseAllModals();
     Rest();
@@ -358,7 +360,7 @@ TEST_F(EditorByHand, TheRingOfTwoItemsStandsOnTheirMeanPosition)
     ASSERT_TRUE(first && second);
     game->Drag({340.0f, 230.0f}, {660.0f, 450.0f});
     Rest(30);
-    ASSERT_EQ(Current()->GetSelection().size(), 2u) << "the rectangle took both";
+    ASSERT_EQ(Current()->Edits().GetSelection().size(), 2u) << "the rectangle took both";
     ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60));
     Rest(30);
     const std::vector<std::string> ring = RingButtons();
@@ -427,7 +429,7 @@ TEST_F(EditorByHand, TheRingStaysInViewAtTheEdgesTheTopRowAndTheToolbar)
     Rest();
     ASSERT_EQ(box->GetPosition().ToFloats(), Vector2(500.0f, 700.0f))
         << "it stayed over the toolbar";
-    ASSERT_TRUE(Current()->IsAnyObjectOverToolbar({box}));
+    ASSERT_TRUE(Current()->Edits().IsAnyObjectOverToolbar({box}));
     ASSERT_TRUE(game->RunUntil([this] { return Shown("RadialMenu").has_value(); }, 60))
         << "no ring over the toolbar";
     Rest(30);
@@ -448,12 +450,12 @@ TEST_F(EditorByHand, EscapeWithASelectionOpensTheMenuAndKeepsTheSelection)
     ASSERT_TRUE(game->RunUntil([this] { return Gui().HasOpenModal(); }, 60)) << "no menu";
     Rest(kSlidePasses);
     EXPECT_EQ(Current()->GetScreen().openModal, "GameMenuDialog");
-    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    EXPECT_EQ(Current()->Edits().GetSelection(), std::vector<Object*>{box});
     Shot("escape_menu_over_a_selection");
     game->Tap(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(game->RunUntil([this] { return !Gui().HasOpenModal(); }, 120));
     Rest(30);
-    EXPECT_EQ(Current()->GetSelection(), std::vector<Object*>{box});
+    EXPECT_EQ(Current()->Edits().GetSelection(), std::vector<Object*>{box});
     EXPECT_FALSE(RingButtons().empty()) << "the ring went with the menu";
 }
 
@@ -543,18 +545,18 @@ TEST_F(EditorByHand, ACopyTakesTheGoalAndTheTreats)
     ASSERT_NE(Lay("goal", {700.0f, 300.0f}), nullptr);
     game->Drag({420.0f, 220.0f}, {800.0f, 380.0f});
     Rest(10);
-    ASSERT_EQ(Current()->GetSelection().size(), 3u) << "the rectangle took the three";
+    ASSERT_EQ(Current()->Edits().GetSelection().size(), 3u) << "the rectangle took the three";
     game->Chord(SDL_SCANCODE_LCTRL, SDL_SCANCODE_C);
     Rest(5);
-    ASSERT_NE(Current()->GetCurrentAction(), nullptr) << "nothing hangs on the cursor";
-    EXPECT_EQ(Current()->GetCurrentAction()->GetObjects().size(), 3u);
+    ASSERT_NE(Current()->Edits().GetCurrentAction(), nullptr) << "nothing hangs on the cursor";
+    EXPECT_EQ(Current()->Edits().GetCurrentAction()->GetObjects().size(), 3u);
     game->MoveTo({760.0f, 540.0f});
     Rest(5);
     game->Click({760.0f, 540.0f});
     Rest();
     EXPECT_EQ(Count("goal"), 2u);
     EXPECT_EQ(Count("treat_collectible"), 4u);
-    EXPECT_EQ(Current()->GetCurrentAction(), nullptr);
+    EXPECT_EQ(Current()->Edits().GetCurrentAction(), nullptr);
     Shot("copy_goal_and_treats");
 }
 

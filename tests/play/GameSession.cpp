@@ -2,6 +2,7 @@
 #include "play/GameSession.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "graphicsengine/GraphicsEngine.h"
 #include "graphicsengine/ImageWriter.h"
 #include "gui/InputManager.h"
@@ -103,12 +104,13 @@ World& GameSession::GetWorld() const
     return *World::GetInstance();
 }
 
-Builder* GameSession::GetBuilder() const
+Creator* GameSession::GetBuilder() const
 {
     World& world = GetWorld();
     if (world.GetState() != World::kCreator || world.GetPendingTransition() != World::kNoTransition)
         return nullptr;
-    return dynamic_cast<Builder*>(world.GetCreator());
+    Creator* creator = world.GetCreator();
+    return creator && creator->ModeAs<Builder>() ? creator : nullptr;
 }
 
 void GameSession::Pass(double seconds)

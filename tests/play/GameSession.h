@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-class Builder;
+class Creator;
 class World;
 
 namespace TestSupport
@@ -46,8 +46,8 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     World& GetWorld() const;
-    // The Builder on show; null in any other state.
-    Builder* GetBuilder() const;
+    // The Creator on show with a Builder as its mode; null in any other state.
+    Creator* GetBuilder() const;
 
     // One pass of the frame loop after the clock moved by `seconds`.
     void Pass(double seconds = kPassSeconds);

@@ -2,6 +2,7 @@
 #include "play/LevelByHand.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/ui/Toolbar.h"
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
@@ -81,7 +82,7 @@ public:
 
 private:
     void Fault(const std::string& text) { m_result.faults.push_back(text); }
-    Builder* Current() { return m_game.GetBuilder(); }
+    Creator* Current() { return m_game.GetBuilder(); }
     bool CloseDialogs();
     bool LayItem(size_t index);
     bool Turn(Object& object, const Placement& placement);
@@ -111,7 +112,7 @@ bool Hand::CloseDialogs()
     for (int round = 0; round < 12; ++round)
     {
         // Passes until something asks for a click, or thirty in a row where nothing is open.
-        Builder* builder = nullptr;
+        Creator* builder = nullptr;
         bool asks = false;
         for (int pass = 0, quiet = 0; quiet < 30 && !asks && pass < GameSession::kScreenPasses;
              ++pass)
@@ -120,7 +121,7 @@ bool Hand::CloseDialogs()
             builder = Current();
             if (!builder)
                 return false;
-            const NewItemDialog* item = builder->GetNewItemDialog();
+            const NewItemDialog* item = builder->ModeAs<Builder>()->GetNewItemDialog();
             const bool dialog = builder->GetScreen().HasOpenModal();
             const bool closing = dialog && item && item->IsClosing();
             asks = (dialog && !closing) || Shown(builder->Script().GetScreen(), "TutorialHint");
@@ -130,7 +131,7 @@ bool Hand::CloseDialogs()
             return true;
         if (builder->GetScreen().HasOpenModal())
         {
-            NewItemDialog* item = builder->GetNewItemDialog();
+            NewItemDialog* item = builder->ModeAs<Builder>()->GetNewItemDialog();
             if (builder->GetScreen().openModal != "NewItemDialog" || !item)
             {
                 Fault("an unexpected dialog is open: " + builder->GetScreen().openModal);
@@ -167,7 +168,7 @@ bool Hand::CloseDialogs()
 bool Hand::LayItem(size_t index)
 {
     const Placement& placement = m_solution.items[index];
-    Builder* builder = Current();
+    Creator* builder = Current();
     const std::string what = placement.blueprint + " #" + std::to_string(index + 1);
     const std::optional<Vector2> slot = ToolbarSlot(*builder, placement.blueprint);
     if (!slot)
@@ -301,7 +302,7 @@ bool Hand::Turn(Object& object, const Placement& placement)
 
 bool Hand::Run()
 {
-    Builder* builder = Current();
+    Creator* builder = Current();
     const auto play = Shown(&builder->GetScreen().GetGUI(), "PlayButton");
     if (!play)
     {
@@ -320,8 +321,8 @@ bool Hand::Run()
     bool held = false;
     const uint32_t limit = m_solution.steps + kWinMargin;
     // The run may pause (a lost hero's dialog): the passes are bounded too.
-    for (uint32_t pass = 0;
-         !builder->IsWinDialogOpen() && recorder.GetFrameCounter() < limit && pass < 2 * limit;
+    for (uint32_t pass = 0; !builder->ModeAs<Builder>()->IsWinDialogOpen() &&
+                            recorder.GetFrameCounter() < limit && pass < 2 * limit;
          ++pass)
     {
         if (held)
@@ -359,9 +360,9 @@ bool Hand::Run()
             m_result.wonAt = recorder.GetFrameCounter();
     }
     m_result.treats = builder->GetCollectibles().CountCollected();
-    if (!builder->IsWinDialogOpen() && m_style.mayLose)
+    if (!builder->ModeAs<Builder>()->IsWinDialogOpen() && m_style.mayLose)
         return true;
-    if (!builder->IsWinDialogOpen())
+    if (!builder->ModeAs<Builder>()->IsWinDialogOpen())
     {
         char text[96];
         std::snprintf(text, sizeof text, "no win within %u steps (%d treats eaten)", limit,

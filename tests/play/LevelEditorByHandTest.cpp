@@ -4,6 +4,7 @@
 // it; and a level file that cannot be written on the way out, or no longer reads on the way into
 // a test run.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/Toolbar.h"
 #include "extensions/LevelEditorExtension.h"
@@ -323,7 +324,8 @@ TEST_F(LevelEditorByHand, TheHeroDraggedOntoTheToolbarComesBack)
     EXPECT_TRUE(game->RunUntil([&] { return !editor->IsSliding(); }, kPasses));
     Shot("editor_hero_back");
     ASSERT_EQ(Editor()->GetCurrentHero(), hero) << "the hero left the level";
-    EXPECT_FALSE(Editor()->IsAnyObjectOverToolbar({hero})) << "the hero stays over the toolbar";
+    EXPECT_FALSE(Editor()->Edits().IsAnyObjectOverToolbar({hero}))
+        << "the hero stays over the toolbar";
     Toolbar& items = Editor()->GetToolbar();
     for (unsigned i = 0; i < items.GetItemCount(); ++i)
         EXPECT_EQ(items.GetItem(int(i))->blueprint.rfind("vrik", 0), std::string::npos)
@@ -350,7 +352,7 @@ TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
     ASSERT_NE(hero, nullptr);
     const auto* editor = hero->GetExtension<LevelEditorExtension>();
     ASSERT_NE(editor, nullptr);
-    const float edge = Creator::kBottomGroupTop + Creator::kToolbarDropOffset;
+    const float edge = EditControl::kBottomGroupTop + EditControl::kToolbarDropOffset;
     // No solid pixel of the hero's shape lies at or below the toolbar's top edge.
     const auto whollyAbove = [&]
     {
@@ -397,7 +399,7 @@ TEST_F(LevelEditorByHand, TheHeroEndsWhollyAboveTheToolbar)
     settle();
     ASSERT_TRUE(whollyAbove());
     game->Click(hero->GetPosition().ToFloats());
-    ASSERT_TRUE(Editor()->IsSelected(hero));
+    ASSERT_TRUE(Editor()->Edits().IsSelected(hero));
     const float before = hero->GetPosition().y.ToFloat();
     for (int press = 0; press < 60; ++press)
         game->Tap(SDL_SCANCODE_DOWN);
@@ -600,7 +602,8 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
     game->Drag(Vector2(500.0f, 400.0f), Vector2(500.0f, 700.0f));
     game->KeyUp(SDL_SCANCODE_LSHIFT);
     game->Pass();
-    ASSERT_TRUE(Editor()->IsAnyObjectOverToolbar({box})) << "Shift let the box go into the toolbar";
+    ASSERT_TRUE(Editor()->Edits().IsAnyObjectOverToolbar({box}))
+        << "Shift let the box go into the toolbar";
     const size_t steps = Editor()->GetHistory().Size();
 
     game->Click(Vector2(500.0f, 700.0f));
@@ -613,7 +616,7 @@ TEST_F(LevelEditorByHand, AnItemThatSlidesIntoTheToolbarComesBackWithUndo)
         kPasses))
         << "the box did not go into the toolbar";
     EXPECT_EQ(Editor()->GetHistory().Size(), steps + 1) << "the return is no step of the history";
-    EXPECT_TRUE(Editor()->GetSelection().empty());
+    EXPECT_TRUE(Editor()->Edits().GetSelection().empty());
 
     // The first undo takes back the return alone: the box lies over the toolbar again, where
     // Shift left it; the next takes back that drop, and the last takes the box out of the level.

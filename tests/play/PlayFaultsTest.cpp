@@ -3,6 +3,7 @@
 // the goal, or up through its ring beside the star, and off the screen, a clicked crate that fell
 // out of the level, and an item flipped and turned with its ring.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/WalkingExtension.h"
 #include "gui/GUIScreen.h"
@@ -216,7 +217,7 @@ TEST_F(PlayFaults, TryAgainAfterAKeyGivesTheLevelBack)
         solution.input.clear();
         style.mayLose = true;
         Play::PlayByHand(*game, solution, style);
-        Builder* builder = game->GetBuilder();
+        Creator* builder = game->GetBuilder();
         ASSERT_NE(builder, nullptr);
         CreatorScreen& screen = builder->GetScreen();
         Simulator& simulator = builder->GetSimulator();

@@ -1,6 +1,7 @@
 // A level won twice by hand: the first win pays for an item and shows it in the new-item box;
 // the second win, in the same run and after a restart of the game, shows it no more.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "gui/ModalDialog.h"
 #include "play/ByHandFixture.h"
 #include "screens/UnlockItemDialog.h"
@@ -25,8 +26,8 @@ protected:
         const bool idle = game->RunUntil(
             [&]
             {
-                Builder* builder = game->GetBuilder();
-                WinDialog* win = builder ? builder->GetWinDialog() : nullptr;
+                Creator* builder = game->GetBuilder();
+                WinDialog* win = builder ? builder->ModeAs<Builder>()->GetWinDialog() : nullptr;
                 if (!win)
                     return true;
                 UnlockItemDialog* box = win->GetUnlockItemDialog();

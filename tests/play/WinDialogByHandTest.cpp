@@ -3,6 +3,7 @@
 // workshop level with and without treats, and the editor's Play and Test runs, which offer
 // Restart alone in the middle of the dialog.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/ui/LevelEditorDialogs.h"
 #include "gui/GUIScreen.h"
@@ -62,7 +63,7 @@ protected:
             return;
         const Play::HandResult result = PlayIt();
         ASSERT_GT(result.wonAt, 0u);
-        Builder* builder = game->GetBuilder();
+        Creator* builder = game->GetBuilder();
         ASSERT_NE(builder, nullptr);
         GUIScreen& gui = builder->GetScreen().GetGUI();
         ASSERT_TRUE(game->RunUntil(
@@ -103,19 +104,23 @@ TEST_F(StoryWinByHand, EscapeRestarts)
 {
     if (!WinAndReadTheNews())
         return;
-    Builder* builder = game->GetBuilder();
+    Creator* builder = game->GetBuilder();
     GUIScreen& gui = builder->GetScreen().GetGUI();
     ASSERT_TRUE(game->RunUntil(
         [&]
         {
             return Play::Resting(gui, "WinDialog") &&
-                   builder->GetWinDialog()->GetStage() == WinDialog::kIdle;
+                   builder->ModeAs<Builder>()->GetWinDialog()->GetStage() == WinDialog::kIdle;
         },
         kPasses));
     game->KeyDown(SDL_SCANCODE_ESCAPE);
     game->KeyUp(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(game->RunUntil(
-        [&] { return !builder->IsWinDialogOpen() && !builder->GetSimulator().IsSimulating(); },
+        [&]
+        {
+            return !builder->ModeAs<Builder>()->IsWinDialogOpen() &&
+                   !builder->GetSimulator().IsSimulating();
+        },
         kPasses));
     EXPECT_EQ(game->GetBuilder(), builder) << "the same level, restarted";
     EXPECT_FALSE(gui.HasOpenModal());

@@ -4,6 +4,7 @@
 // the bonus news waits for the click instead of coming up in front of the buttons; a news box
 // takes no click while it slides in and closes on the first click on OK once it rests.
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelFiles.h"
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
@@ -28,8 +29,11 @@ const char* const kNewsOk[] = {"UnlockOk", "UnlockBonusOk"};
 class WinNewsByHand : public ByHandFixture
 {
 protected:
-    Builder* Shown() const { return Current() ? game->GetBuilder() : nullptr; }
-    WinDialog* Win() const { return Shown() ? Shown()->GetWinDialog() : nullptr; }
+    Creator* Shown() const { return Current() ? game->GetBuilder() : nullptr; }
+    WinDialog* Win() const
+    {
+        return Shown() ? Shown()->ModeAs<Builder>()->GetWinDialog() : nullptr;
+    }
 
     // The news box on top of the screen that rests with its OK waiting for a click (its index
     // in kNews), or -1.

@@ -2,7 +2,7 @@
 #include "support/ScreenTour.h"
 
 #include "animation/LuaLibAnimation.h"
-#include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/ui/CreatorScreen.h"
 #include "extensions/LuaLibExtensions.h"
 #include "fxengine/FXManager.h"
@@ -210,7 +210,7 @@ void TourFixture::Look(const std::string& name, const std::function<void()>& dra
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
-std::function<void()> TourFixture::Draw(Builder& builder)
+std::function<void()> TourFixture::Draw(Creator& builder)
 {
     return [&builder]
     {
@@ -226,7 +226,7 @@ std::function<void()> TourFixture::Draw(Builder& builder)
     };
 }
 
-void TourFixture::Use(Builder& builder)
+void TourFixture::Use(Creator& builder)
 {
     target = [&builder](const InputEvent& e)
     {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class Builder;
+class Creator;
 class GUIScreen;
 class TextExt;
 class Widget;
@@ -54,9 +54,9 @@ protected:
     void Look(const std::string& name, const std::function<void()>& draw,
               std::initializer_list<GUIScreen*> screens, bool save = true);
     // The Builder's frame, as the World draws it.
-    static std::function<void()> Draw(Builder& builder);
+    static std::function<void()> Draw(Creator& builder);
     // Input and interface ticks go to the Builder.
-    void Use(Builder& builder);
+    void Use(Creator& builder);
 
     ScreenTest::HubGameState state;
     std::optional<TestSupport::CreatorServicesScope> m_services;

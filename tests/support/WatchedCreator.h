@@ -1,9 +1,13 @@
-// A Creator mode (Builder or LevelEditor) that counts what its driver asks of it: its ticks
-// and its level resets; it can also play a level that takes several resets to clear.
+// A Creator with its mode (Builder or LevelEditor) that counts what its driver asks of it: its
+// ticks and its level resets; it can also play a level that takes several resets to clear.
 #pragma once
 
 #include "creator/Creator.h"
+#include "creator/LevelFiles.h"
 #include "util/Filepath.h"
+
+#include <memory>
+#include <utility>
 
 namespace TestSupport
 {
@@ -17,43 +21,83 @@ struct CreatorWatch
     // The next `count` resets keep the level file the Creator has now, as a level that is slow
     // to clear would.
     virtual void KeepLevelFile(int count) = 0;
+
+protected:
+    int m_keptResets = 0;
+    Filepath::Path m_keptFile;
+
+    template <class Mode> friend class WatchedMode;
 };
 
-template <class Mode> class WatchedCreator : public Mode, public CreatorWatch
+// The mode, counting the resets: every reset ends with its ClearPlacedItems.
+template <class Mode> class WatchedMode : public Mode
 {
 public:
-    using Mode::Mode;
+    template <class... Args>
+    WatchedMode(CreatorMode::Host& host, CreatorWatch& watch, Args&&... args)
+        : Mode(host, std::forward<Args>(args)...), m_host(host), m_watch(watch)
+    {
+    }
+
+    void ClearPlacedItems() override
+    {
+        ++m_watch.resets;
+        Mode::ClearPlacedItems();
+        if (m_watch.m_keptResets > 0)
+        {
+            --m_watch.m_keptResets;
+            m_host.Files().SetLevelFile(m_watch.m_keptFile);
+        }
+    }
+
+private:
+    CreatorMode::Host& m_host;
+    CreatorWatch& m_watch;
+};
+
+// The watch comes first: the mode, made while the Creator is, counts into it.
+class WatchedCreator : public CreatorWatch, public Creator
+{
+public:
+    // A Creator made with `maker`, its mode a WatchedMode<Mode> made with `args` after the host.
+    template <class Mode, class... Args>
+    static std::unique_ptr<Creator> Make(const CreatorContext& context, ModeMaker maker,
+                                         Args... args)
+    {
+        return std::unique_ptr<Creator>(new WatchedCreator(
+            context, maker,
+            [args...](CreatorMode::Host& host, CreatorWatch& watch) -> std::unique_ptr<CreatorMode>
+            { return std::make_unique<WatchedMode<Mode>>(host, watch, args...); }));
+    }
 
     void Update() override
     {
         ++updates;
-        Mode::Update();
+        Creator::Update();
     }
     void UpdateGUI(float dt) override
     {
         ++guiUpdates;
-        Mode::UpdateGUI(dt);
-    }
-    // Every reset ends with this call.
-    void ClearPlacedItems() override
-    {
-        ++resets;
-        Mode::ClearPlacedItems();
-        if (m_keptResets > 0)
-        {
-            --m_keptResets;
-            this->Files().SetLevelFile(m_keptFile);
-        }
+        Creator::UpdateGUI(dt);
     }
     void KeepLevelFile(int count) override
     {
         m_keptResets = count;
-        m_keptFile = this->Files().GetLevelFile();
+        m_keptFile = Files().GetLevelFile();
     }
 
 private:
-    int m_keptResets = 0;
-    Filepath::Path m_keptFile;
+    using MakeWatched =
+        std::function<std::unique_ptr<CreatorMode>(CreatorMode::Host&, CreatorWatch&)>;
+    WatchedCreator(const CreatorContext& context, ModeMaker maker, const MakeWatched& make)
+        : Creator(context, Watching(std::move(maker), make, *this))
+    {
+    }
+    static ModeMaker Watching(ModeMaker maker, const MakeWatched& make, CreatorWatch& watch)
+    {
+        maker.make = [make, &watch](CreatorMode::Host& host) { return make(host, watch); };
+        return maker;
+    }
 };
 
 // The watch of a Creator made as a WatchedCreator.

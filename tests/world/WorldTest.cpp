@@ -5,6 +5,7 @@
 #include "world/World.h"
 
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "creator/LevelScriptHost.h"
@@ -81,6 +82,13 @@ std::string AsciiOf(const std::u16string& text)
 
 constexpr int64_t kClockTicksPerSecond = 1000000000;
 constexpr int64_t kFrame = 20000000; // 20 ms between updates
+
+// The World's Creator when its mode is a `Mode`; null otherwise.
+template <class Mode> Creator* CreatorWith(const World* world)
+{
+    Creator* creator = world->GetCreator();
+    return creator && creator->ModeAs<Mode>() ? creator : nullptr;
+}
 
 const char* const kCommon = "ROOT:data_common.zelp";
 const char* const kCommonLo = "ROOT:data_common.lo.zelp";
@@ -174,13 +182,13 @@ public:
                 .repository = RepoBrowser::GetInstance()};
     }
     // The game's Creators, watched.
-    std::unique_ptr<LevelEditor> MakeLevelEditor(const CreatorContext& context) override
+    std::unique_ptr<Creator> MakeLevelEditor(const CreatorContext& context) override
     {
-        return std::make_unique<TestSupport::WatchedCreator<LevelEditor>>(context);
+        return TestSupport::WatchedCreator::Make<LevelEditor>(context, LevelEditor::Maker());
     }
-    std::unique_ptr<Builder> MakeBuilder(bool custom, const CreatorContext& context) override
+    std::unique_ptr<Creator> MakeBuilder(bool custom, const CreatorContext& context) override
     {
-        return std::make_unique<TestSupport::WatchedCreator<Builder>>(custom, context);
+        return TestSupport::WatchedCreator::Make<Builder>(context, Builder::Maker(custom), custom);
     }
 
 private:
@@ -394,9 +402,9 @@ TEST_F(WorldTest, RequestsLoadThePacksOfTheirStateAndEndThere)
         }
         else
         {
-            const auto* builder = dynamic_cast<const Builder*>(world->GetCreator());
+            const auto* builder = CreatorWith<Builder>(world);
             ASSERT_NE(builder, nullptr);
-            EXPECT_EQ(builder->IsCustom(), kind == "custom");
+            EXPECT_EQ(builder->ModeAs<Builder>()->IsCustom(), kind == "custom");
             // A running Builder of the same kind is kept and takes the new level.
             if (std::string(c.name) == "level to level")
             {
@@ -682,9 +690,9 @@ TEST_F(WorldTest, ReloadSwapsEditorAndTestRunOnTheSameLevel)
     ASSERT_FALSE(level.IsEmpty());
     world->RequestReload();
     Settle();
-    const auto* builder = dynamic_cast<const Builder*>(world->GetCreator());
+    const auto* builder = CreatorWith<Builder>(world);
     ASSERT_NE(builder, nullptr);
-    EXPECT_TRUE(builder->IsCustom());
+    EXPECT_TRUE(builder->ModeAs<Builder>()->IsCustom());
     EXPECT_TRUE(builder->Files().GetLevelFile().IsIdentical(level));
     EXPECT_EQ(world->GetLoadingScreenCount(), 0);
 
@@ -712,7 +720,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     TestSupport::LogCapture log;
     world->RequestLevelEditor(Filepath::Path("Broken", "broken.vrk"));
     Settle();
-    auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+    auto* editor = CreatorWith<LevelEditor>(world);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->GetHistory().IsDirty()) << "a new level, not the one that failed";
     EXPECT_TRUE(editor->Files().GetLevelFile().IsEmpty());
@@ -724,7 +732,7 @@ TEST_F(WorldTest, TheEditorKeepsALevelFileThatDidNotLoad)
     // A level just made on the level map has no file yet: it is created under its name.
     world->RequestLevelEditor(Filepath::Path("Fresh", "fresh.vrk"));
     Settle();
-    editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+    editor = CreatorWith<LevelEditor>(world);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->GetHistory().IsDirty());
     EXPECT_TRUE(editor->Files().GetLevelFile().IsIdentical(Filepath::Path("Fresh", "fresh.vrk")));
@@ -1159,7 +1167,7 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
     StartObjectServices();
     {
         Reach(World::kCreator, true);
-        auto* editor = dynamic_cast<LevelEditor*>(world->GetCreator());
+        auto* editor = CreatorWith<LevelEditor>(world);
         ASSERT_NE(editor, nullptr);
         Simulator& simulator = *world->GetSimulator();
         Object* crate = ObjectManager::GetInstance()->CreateObject("crate");
@@ -1197,13 +1205,14 @@ TEST_F(WorldTest, EditorScriptFunctionsReachTheLevelEditor)
         EXPECT_TRUE(highlight->IsShowingHighlightEffect());
 
         ASSERT_TRUE(script.RunString("World_SelectAll()"));
-        EXPECT_EQ(editor->GetSelection().size(), 2u);
+        EXPECT_EQ(editor->Edits().GetSelection().size(), 2u);
         ASSERT_TRUE(script.RunString("World_CopyItem()"));
-        ASSERT_NE(editor->GetCurrentAction(), nullptr) << "the copies follow the cursor";
+        ASSERT_NE(editor->Edits().GetCurrentAction(), nullptr) << "the copies follow the cursor";
         simulator.MergePendingObjects();
         EXPECT_EQ(simulator.GetCurrentObjects().size(), 4u);
         ASSERT_TRUE(script.RunString("World_PasteItem()"));
-        EXPECT_NE(editor->GetCurrentAction(), nullptr) << "a paste keeps the copies in hand";
+        EXPECT_NE(editor->Edits().GetCurrentAction(), nullptr)
+            << "a paste keeps the copies in hand";
         ASSERT_EQ(editor->GetHistory().Size(), 1u) << "the copies do not block their own paste";
         EXPECT_STREQ(editor->GetHistory().Entry(0)->GetName(), "Paste");
         EXPECT_EQ(simulator.GetCurrentObjects().size(), 6u);

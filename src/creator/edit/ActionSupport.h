@@ -4,6 +4,7 @@
 #include "extensions/LevelEditorExtension.h"
 #include "math/Fixed.h"
 #include "object/Object.h"
+#include "object/ObjectStore.h"
 
 #include <cstdint>
 
@@ -17,4 +18,12 @@ inline Fixed Truncated(float value)
 inline LevelEditorExtension* EditorOf(Object* object)
 {
     return object ? object->GetExtension<LevelEditorExtension>() : nullptr;
+}
+
+// Deletes the object in the store that owns it (the level's, or the one it was made into before
+// it joined a level); an object no store owns is left alone.
+inline void RemoveFromItsStore(Object* object)
+{
+    if (ObjectStore* store = ObjectStore::OwnerOf(object))
+        store->Remove(object);
 }

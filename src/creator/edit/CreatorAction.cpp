@@ -4,6 +4,8 @@
 #include "creator/edit/ActionSupport.h"
 #include "creator/edit/CreatorLinks.h"
 #include "creator/edit/EditSession.h"
+#include "simulator/Simulator.h"
+#include "sound/SoundInterpreter.h"
 
 namespace
 {
@@ -43,6 +45,20 @@ CreatorLinks& CreatorAction::Links() const
 Simulator* CreatorAction::LevelSimulator() const
 {
     return m_session ? &m_session->GetSimulator() : nullptr;
+}
+
+FXManager* CreatorAction::LevelEffects() const
+{
+    return m_session ? m_session->GetSimulator().GetEffects() : nullptr;
+}
+
+void CreatorAction::PlaySound(const char* name, const Vector2* at) const
+{
+    if (SoundInterpreter* sound = m_session ? m_session->GetSimulator().GetSound() : nullptr)
+    {
+        const Vector2 origin;
+        sound->PlayPatch(name, 0, 0.0f, at ? at : &origin);
+    }
 }
 
 bool CreatorAction::Cancel()

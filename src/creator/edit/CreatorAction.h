@@ -11,8 +11,10 @@
 
 class EditSession;
 class CreatorLinks;
+class FXManager;
 class Object;
 class Simulator;
+struct Vector2;
 
 // An action works on objects it does not own (only a return action may destroy them). It is
 // owned by one holder at a time: the Creator's action in progress, the undo history, or the
@@ -79,6 +81,11 @@ protected:
     CreatorLinks& Links() const;
     // The level the session edits; null for an action made without a session.
     Simulator* LevelSimulator() const;
+    // The effects the level shows; null without a session or when the level was handed none.
+    FXManager* LevelEffects() const;
+    // A creator sound through the level's sound, at a place or at the origin; silent without
+    // a session or when the level was handed no sound.
+    void PlaySound(const char* name, const Vector2* at = nullptr) const;
 
     std::vector<Object*> m_objects;
     EditSession* m_session;

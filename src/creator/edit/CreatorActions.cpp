@@ -9,11 +9,9 @@
 #include "extensions/PhysicsExtension.h"
 #include "math/FixedMath.h"
 #include "object/Object.h"
-#include "object/ObjectManager.h"
 #include "physics/Model.h"
 #include "progress/GameUtil.h"
 #include "simulator/Simulator.h"
-#include "sound/SoundInterpreter.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -60,15 +58,6 @@ Vector2F CreatorCursor(const EditSession* session)
         return Vector2F();
     const Vector2 cursor = session->GetCursor();
     return Vector2F(Truncated(cursor.x), Truncated(cursor.y));
-}
-
-void PlayCreatorSound(const char* name, const Vector2* at)
-{
-    if (SoundInterpreter* sound = SoundInterpreter::GetInstance())
-    {
-        const Vector2 origin;
-        sound->PlayPatch(name, 0, 0.0f, at ? at : &origin);
-    }
 }
 
 bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& objects)
@@ -168,7 +157,7 @@ MoveAction::MoveAction(EditSession* session, const std::vector<Object*>& objects
             editor->StopSlide();
             editor->SetDragging(true);
         }
-    PlayCreatorSound("vrik2/GUI/pickup", nullptr);
+    PlaySound("vrik2/GUI/pickup", nullptr);
     CheckPlacement();
 }
 
@@ -289,7 +278,7 @@ void MoveAction::ApplyAttachment(Vector2F& delta)
         links.AttachTo(object, found);
         m_attachTarget = found;
         const Vector2 at = object.GetPosition().ToFloats();
-        PlayCreatorSound("vrik2/GUI/attach", &at);
+        PlaySound("vrik2/GUI/attach", &at);
     }
     const Vector2F correction = object.GetPosition() - before;
     delta = correction;
@@ -363,7 +352,7 @@ bool MoveAction::DropTest()
                 failed = true;
         if (failed)
         {
-            PlayCreatorSound("vrik2/GUI/error", nullptr);
+            PlaySound("vrik2/GUI/error", nullptr);
             return false;
         }
     }
@@ -388,7 +377,7 @@ bool MoveAction::DropTest()
             editor->SetDragging(false);
         }
     }
-    PlayCreatorSound("Vrik2/GUI/place", nullptr);
+    PlaySound("Vrik2/GUI/place", nullptr);
     return true;
 }
 
@@ -418,7 +407,7 @@ void MoveAction::RestoreSingle()
         if (m_startAttachTarget)
             links.AttachTo(object, m_startAttachTarget);
         object.ForcePosition(position);
-        PlayCreatorSound("vrik2/GUI/attach", nullptr);
+        PlaySound("vrik2/GUI/attach", nullptr);
         m_attachTarget = m_startAttachTarget;
     }
 }
@@ -600,8 +589,8 @@ void AddObjectAction::RemoveAll()
         }
         if (simulator)
             simulator->RemoveObject(object);
-        else if (ObjectManager* manager = ObjectManager::GetInstance())
-            manager->RemoveObject(object);
+        else
+            RemoveFromItsStore(object);
     }
     m_objects.clear();
 }
@@ -675,7 +664,7 @@ ReturnAction::ReturnAction(EditSession* session, const std::vector<Object*>& obj
         object->RemoveFromPhysics();
     }
     HideAllAttachHighlights(Links(), LevelSimulator());
-    PlayCreatorSound("vrik2/GUI/remove", nullptr);
+    PlaySound("vrik2/GUI/remove", nullptr);
     if (m_session)
         m_session->ClearSelection();
 }
@@ -684,10 +673,9 @@ ReturnAction::~ReturnAction() = default;
 
 void ReturnAction::Discard()
 {
-    ObjectManager* manager = ObjectManager::GetInstance();
     for (const ObjectHandle& handle : m_handles)
-        if (Object* object = handle.Get(); object && manager)
-            manager->RemoveObject(object);
+        if (Object* object = handle.Get())
+            RemoveFromItsStore(object);
     m_handles.clear();
 }
 

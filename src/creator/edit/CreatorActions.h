@@ -55,8 +55,6 @@ bool IsAnyObjectBlocked(EditSession* session, const std::vector<Object*>& object
 void HideAllAttachHighlights(CreatorLinks& links, Simulator* level);
 // The session's cursor as the actions note it: each float times 2^32, truncated.
 Vector2F CreatorCursor(const EditSession* session);
-// A creator sound, at a place or at the origin.
-void PlayCreatorSound(const char* name, const Vector2* at);
 
 class MoveAction : public CreatorAction
 {

@@ -5,6 +5,7 @@
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
 #include "creator/edit/EditSession.h"
+#include "creator/edit/ItemKind.h"
 #include "extensions/FlippableExtension.h"
 #include "extensions/LevelEditorExtension.h"
 #include "extensions/PhysicsExtension.h"
@@ -41,17 +42,12 @@ Fixed SignedAngle(const Vector2F& from, const Vector2F& to)
     return cross < Fixed(0) ? -angle : angle;
 }
 
-bool IsPlatformObject(const Object* object)
-{
-    return object && object->GetName() == "platform";
-}
-
 // A piece of the level's terrain: a ledge ("platform"), or a static platform of another kind
 // (ground, floor, ramp, wall, cliff); not one that follows the hero's emotion, answers clicks
 // or is decoration.
 bool IsTerrainPiece(const Object* object)
 {
-    if (IsPlatformObject(object))
+    if (IsLedge(object))
         return true;
     const auto* platform = object ? object->GetExtension<PlatformExtension>() : nullptr;
     return platform && !platform->IsDecor() && !object->GetExtension(ET_EmotionPlatform) &&
@@ -122,7 +118,7 @@ RotateAction::RotateAction(EditSession* session, const std::vector<Object*>& obj
     Check();
     if (interactive)
     {
-        if (FXManager* effects = FXManager::GetInstance())
+        if (FXManager* effects = LevelEffects())
         {
             const Vector2 at = m_pivot.ToFloats();
             m_effect = effects->TrySpawnEffect("world/item_rotate", nullptr, &at);
@@ -223,7 +219,7 @@ bool RotateAction::HasEffect()
         if (auto* editor = EditorOf(object))
             editor->SetRotating(false);
     if (IsAnyObjectBlocked(m_session, m_objects))
-        PlayCreatorSound("vrik2/GUI/error", nullptr);
+        PlaySound("vrik2/GUI/error", nullptr);
     return false;
 }
 
@@ -247,7 +243,7 @@ bool RotateAction::Cancel()
                 fixed_math::abs(Atan2(object->GetRawFacing()) - Atan2(record.lastValidFacing));
             if (kSnapSoundAngle < turn && turn < kTwoPi - kSnapSoundAngle)
             {
-                PlayCreatorSound("vrik2/GUI/snap", nullptr);
+                PlaySound("vrik2/GUI/snap", nullptr);
                 snapped = true;
             }
         }
@@ -323,7 +319,7 @@ bool FlipAction::HasEffect()
         return true;
     if (!IsAnyObjectBlocked(m_session, m_objects))
         return true;
-    PlayCreatorSound("Error", nullptr);
+    PlaySound("Error", nullptr);
     return false;
 }
 
@@ -394,9 +390,8 @@ ChangeDrawOrderAction::ChangeDrawOrderAction(EditSession* session,
     }
     // The terrain is drawn first: any other object stays out of the level's leading run of
     // platforms.
-    const int platforms =
-        static_cast<int>(std::count_if(list.begin(), list.end(), IsPlatformObject));
-    const bool blockIntact = std::all_of(list.begin(), list.begin() + platforms, IsPlatformObject);
+    const int platforms = static_cast<int>(std::count_if(list.begin(), list.end(), IsLedge));
+    const bool blockIntact = std::all_of(list.begin(), list.begin() + platforms, IsLedge);
     if (blockIntact)
         index = std::clamp(index, platforms, count - 1);
     simulator->SetObjectIndex(m_object, static_cast<unsigned>(std::min(index, count - 1)));

@@ -19,7 +19,7 @@ void ReturnToToolbar(Simulator* level, Object* object, ItemStock* stock, const V
     const Vector2F at = position ? *position : object->GetPosition();
     if (stock)
         stock->ReturnItem(object->GetName().c_str(), &at, withEffect);
-    FXManager* effects = FXManager::GetInstance();
+    FXManager* effects = level ? level->GetEffects() : nullptr;
     if (effects)
         effects->StopObjectEffects(object);
     if (withEffect && effects)

@@ -23,8 +23,9 @@ public:
 
 // The object goes back into the stock: the stock counts it back at `position` (the object's
 // own place when null), the object's effects stop, with `withEffect` the effect
-// "World/toolbar_return" shrinks its picture away at its place, and the object leaves the
-// level: deleted at once with `removeNow`, else queued and flushed out of every list (it lives
-// on for an undo). A null stock skips the count; a null level leaves the object where it is.
+// "World/toolbar_return" shrinks its picture away at its place (both in the level's effects),
+// and the object leaves the level: deleted at once with `removeNow`, else queued and flushed out
+// of every list (it lives on for an undo). A null stock skips the count; a null level leaves the
+// object where it is, its effects untouched.
 void ReturnToToolbar(Simulator* level, Object* object, ItemStock* stock, const Vector2F* position,
                      bool removeNow, bool withEffect);

@@ -1,7 +1,6 @@
 // The in-game menu.
 #include "creator/ui/GameMenuDialog.h"
 
-#include "creator/Creator.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "progress/GameUtil.h"
@@ -11,9 +10,9 @@
 #include "util/StringPool.h"
 #include "web/Metrics.h"
 
-GameMenuDialog::GameMenuDialog(GUIScreen* screen, Creator* creator)
+GameMenuDialog::GameMenuDialog(GUIScreen* screen, Host* host)
     : ModalDialog(screen, "GameMenuDialog"), m_options(screen), m_credits(screen),
-      m_returnButton(screen, "GameMenuReturn"), m_creator(creator)
+      m_returnButton(screen, "GameMenuReturn"), m_host(host)
 {
     if (ButtonExt* button = m_returnButton.FindBoundExt<ButtonExt>())
         button->SetClickCallback([this](Widget*) { Close(0); });
@@ -30,17 +29,13 @@ GameMenuDialog::GameMenuDialog(GUIScreen* screen, Creator* creator)
         0, false);
 }
 
-Simulator* GameMenuDialog::LevelSimulator() const
-{
-    return m_creator ? &m_creator->GetSimulator() : nullptr;
-}
-
 void GameMenuDialog::OnShow()
 {
-    if (Simulator* simulator = LevelSimulator())
+    if (m_host)
     {
-        m_savedPaused = simulator->IsPaused();
-        simulator->SetPaused(true);
+        Simulator& level = m_host->Level();
+        m_savedPaused = level.IsPaused();
+        level.SetPaused(true);
     }
     if (ButtonExt* button = m_returnButton.FindBoundExt<ButtonExt>())
         button->ShowHovered();
@@ -48,8 +43,8 @@ void GameMenuDialog::OnShow()
 
 void GameMenuDialog::OnClose(int)
 {
-    if (Simulator* simulator = LevelSimulator())
-        simulator->SetPaused(m_savedPaused);
+    if (m_host)
+        m_host->Level().SetPaused(m_savedPaused);
 }
 
 void GameMenuDialog::OnLeave()
@@ -69,26 +64,22 @@ void GameMenuDialog::Update(float)
 void GameMenuDialog::LeaveLevel()
 {
     IScreenFlow& flow = GetScreenFlow();
-    if (m_creator && m_creator->IsEditor())
+    if (m_host && m_host->GetKind() == CreatorKind::kLevelEditor)
     {
         // The player must know when the level could not be kept.
-        if (!m_creator->Files().SaveLevelToFolder(m_creator->Files().GetLevelFile(),
-                                                  GameUtil::LD_User, true))
+        if (!m_host->SaveEditedLevel())
         {
-            Warning("The level %s could not be saved",
-                    m_creator->Files().GetLevelFile().GetPath().c_str());
             m_screen->FadeIn(255);
             const StringPool* pool = StringPool::GetInstance();
             m_screen->ShowMessage(pool ? pool->Resolve("$1689") : "$1689");
             return;
         }
     }
-    else if (m_creator)
+    else if (m_host)
     {
         if (GameUtil::IsStoryHub())
             if (Metrics* metrics = Metrics::GetInstance())
-                metrics->SendView("ExitLevel/" + m_creator->Files().GetLevelFile().GetAlias(),
-                                  "InGame");
+                metrics->SendView("ExitLevel/" + m_host->LevelName(), "InGame");
     }
     else
         Warning("Unsupported creator type!\n");

@@ -3,19 +3,37 @@
 // Options (with credits).
 #pragma once
 
+#include "extensions/CreatorKind.h"
 #include "gui/ModalDialog.h"
 #include "screens/CreditsDialog.h"
 #include "screens/OptionsDialog.h"
 
-class Creator;
+#include <string>
+
 class Simulator;
 
 class GameMenuDialog : public ModalDialog
 {
 public:
-    // The creator is borrowed (its owner); it outlives the dialog.
-    GameMenuDialog(GUIScreen* screen, Creator* creator);
-    void SetCreator(Creator* creator) { m_creator = creator; }
+    // What the menu asks of the Creator whose screen it stands on.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The level the menu pauses while it is open.
+        virtual Simulator& Level() const = 0;
+        // Which Creator the player leaves: the level editor's level is saved first.
+        virtual CreatorKind GetKind() const = 0;
+        // Saves the edited level into the player's folder; false, warned, when it could not be
+        // saved.
+        virtual bool SaveEditedLevel() = 0;
+        // The level's name (its file's alias), for the metrics.
+        virtual std::string LevelName() const = 0;
+    };
+
+    // The host is borrowed and outlives the dialog; without one the menu pauses nothing and
+    // only goes back to the map.
+    GameMenuDialog(GUIScreen* screen, Host* host);
 
     void OnShow() override;
     void OnClose(int result) override;
@@ -28,13 +46,11 @@ public:
 
 private:
     void LeaveLevel();
-    // The creator's level; null without a creator.
-    Simulator* LevelSimulator() const;
 
     OptionsDialog m_options;
     CreditsDialog m_credits;
     ProxyWidget m_returnButton;
-    Creator* m_creator;
+    Host* m_host;
     bool m_savedPaused = false;
     int m_pendingAction = 0; // 1: leave once the fade has finished
 };

@@ -1,6 +1,7 @@
 // The item tooltip of the level object under the cursor.
 #include "creator/ui/ItemTooltip.h"
 
+#include "creator/edit/ItemKind.h"
 #include "creator/ui/CreatorScreen.h"
 #include "creator/ui/Toolbar.h"
 #include "gui/ButtonExt.h"
@@ -10,7 +11,6 @@
 #include "gui/Widget.h"
 #include "object/Object.h"
 #include "object/ObjectBlueprint.h"
-#include "util/HashString.h"
 
 ItemTooltip::ItemTooltip(CreatorScreen& screen, Host& host) : m_screen(screen), m_host(host)
 {
@@ -58,9 +58,9 @@ void ItemTooltip::Update()
         candidate = nullptr;
     if (candidate == m_target.Get() && (candidate || !tooltip->GetTarget()))
         return;
-    static const uint32_t kPlatformHash = HashString(Toolbar::kPlatform);
+    // A ledge is part of the scenery: it explains nothing.
     const ObjectBlueprint* blueprint = candidate ? candidate->GetBlueprint() : nullptr;
-    if (!blueprint || HashString(candidate->GetName().c_str()) == kPlatformHash ||
+    if (!blueprint || IsLedge(candidate) ||
         (blueprint->helpTextHeader.empty() && blueprint->helpTextTip.empty()))
     {
         Clear();

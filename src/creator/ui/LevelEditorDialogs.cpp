@@ -1,19 +1,19 @@
+// The level editor's dialogs and how each tells the editor it closed.
 #include "creator/ui/LevelEditorDialogs.h"
 
-#include "creator/LevelEditor.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "gui/GUIScreen.h"
 #include "gui/ModalExt.h"
 #include "gui/Widget.h"
 
-LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
-    : m_editor(editor), m_winHost(editor), m_properties(screen, &editor), m_platform(screen),
+LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, Host& host)
+    : m_host(host), m_winHost(host), m_properties(screen, &host), m_platform(screen),
       m_images(screen), m_help(screen, "LevelEditorHelpBox")
 {
     if (screen && screen->FindWidget("WinDialog"))
     {
         m_win = std::make_unique<WinDialog>(screen, "WinDialog", false, &m_winHost);
-        m_win->AddCloseHandler([this](int result) { m_editor.OnWinDialogClosed(result); }, 0,
-                               false);
+        m_win->AddCloseHandler([this](int result) { m_host.OnWinDialogClosed(result); }, 0, false);
     }
     m_properties.AddCloseHandler(
         [this](int result)
@@ -26,28 +26,15 @@ LevelEditorDialogs::LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor)
                               { m_properties.OnChangeImage(dialog); });
     m_images.AddCloseHandler([this](int result) { OnImagesClosed(result); }, 1, false);
     m_platform.AddCloseHandler(
-        [this](int result)
-        { m_editor.OnPlatformDialogClosed(result, m_platform.GetChosenImage()); },
+        [this](int result) { m_host.OnPlatformDialogClosed(result, m_platform.GetChosenImage()); },
         1, false);
 
     BindButtonCallback(screen, "LevelEditorHelpBoxCloseButton",
                        [this](Widget*)
                        {
-                           m_editor.OnHelpBoxClosed();
+                           m_host.OnHelpBoxClosed();
                            m_help.Close(0);
                        });
-    BindButtonCallback(screen, "UndoButton", [this](Widget*) { m_editor.OnUndoButton(); });
-    BindButtonCallback(screen, "PropertiesButton",
-                       [this](Widget*) { m_editor.OnPropertiesButton(); });
-    BindButtonCallback(screen, "HelpButton", [this](Widget*) { m_editor.OnHelpButton(); });
-    BindButtonCallback(screen, "RadialLockButton", [this](Widget*) { m_editor.OnLockButton(); });
-    BindButtonCallback(screen, "RadialSetHintableButton",
-                       [this](Widget*) { m_editor.OnHintButton(); });
-    BindButtonCallback(screen, "RadialEmotionButton",
-                       [this](Widget*) { m_editor.OnEmotionButton(); });
-    BindButtonCallback(screen, "RadialCopyButton", [this](Widget*) { m_editor.CopySelection(); });
-    BindButtonCallback(screen, "RadialPlatformPropertiesButton",
-                       [this](Widget*) { m_editor.OnPlatformButton(); });
 }
 
 void LevelEditorDialogs::ShowHelpBox()
@@ -89,7 +76,7 @@ void LevelEditorDialogs::OnImagesClosed(int result)
 std::vector<IWinDialogHost::Collectible> LevelEditorDialogs::WinHost::GetCollectibles() const
 {
     std::vector<Collectible> out;
-    for (const auto& item : m_editor.GetCollectibles().GetItems())
+    for (const auto& item : m_host.Tray().GetItems())
         out.push_back({item.name, item.collected});
     return out;
 }

@@ -1,6 +1,7 @@
-// The level editor's dialogs on its screen, wired to the editor: the help box, the level
-// properties dialog handing over to the image select dialog (live preview; cancel restores and
-// reopens the properties), the platform picture dialog, and the editor's buttons.
+// The level editor's dialogs on its screen: the help box, the level properties dialog handing
+// over to the image select dialog (live preview; cancel restores and reopens the properties),
+// the platform picture dialog and the test play's win dialog, each telling the editor how it
+// closed.
 #pragma once
 
 #include "creator/ui/LevelPropertiesDialog.h"
@@ -9,15 +10,31 @@
 #include "screens/WinDialog.h"
 
 #include <memory>
+#include <string>
 
+class CollectiblesGroup;
 class GUIScreen;
-class LevelEditor;
 
 class LevelEditorDialogs
 {
 public:
-    // Both are borrowed; the editor outlives this set.
-    LevelEditorDialogs(GUIScreen* screen, LevelEditor& editor);
+    // What the dialogs tell the editor, and ask of it (the level properties dialog's questions
+    // among them).
+    class Host : public LevelPropertiesDialog::Host
+    {
+    public:
+        // The test play's win dialog closed with a result.
+        virtual void OnWinDialogClosed(int result) = 0;
+        // The platform dialog closed: on OK (0) the selection takes the chosen picture.
+        virtual void OnPlatformDialogClosed(int result, const std::string& image) = 0;
+        // The help box's close button: it is not shown again at the next start.
+        virtual void OnHelpBoxClosed() = 0;
+        // The level's collectibles, which the test play's win dialog shows.
+        virtual const CollectiblesGroup& Tray() const = 0;
+    };
+
+    // Both are borrowed; the host outlives this set.
+    LevelEditorDialogs(GUIScreen* screen, Host& host);
     LevelEditorDialogs(const LevelEditorDialogs&) = delete;
     LevelEditorDialogs& operator=(const LevelEditorDialogs&) = delete;
 
@@ -43,18 +60,18 @@ private:
     class WinHost : public IWinDialogHost
     {
     public:
-        explicit WinHost(LevelEditor& editor) : m_editor(editor) {}
+        explicit WinHost(Host& host) : m_host(host) {}
         bool IsCampaignBuilder() const override { return false; }
         std::vector<Collectible> GetCollectibles() const override;
         void HideCollectibles() override {}
 
     private:
-        LevelEditor& m_editor;
+        Host& m_host;
     };
 
     void OnImagesClosed(int result);
 
-    LevelEditor& m_editor;
+    Host& m_host;
     WinHost m_winHost;
     std::unique_ptr<WinDialog> m_win;
     LevelPropertiesDialog m_properties;

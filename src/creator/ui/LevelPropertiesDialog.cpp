@@ -1,7 +1,7 @@
 #include "creator/ui/LevelPropertiesDialog.h"
 
-#include "creator/Creator.h"
 #include "creator/edit/CreatorActions.h"
+#include "creator/edit/EditSession.h"
 #include "gui/ButtonExt.h"
 #include "gui/GUIScreen.h"
 #include "gui/ListBoxExt.h"
@@ -262,8 +262,8 @@ int ImageSelectDialog::MaskSide(const Widget& item)
 
 // ---- LevelPropertiesDialog ----
 
-LevelPropertiesDialog::LevelPropertiesDialog(GUIScreen* screen, Creator* creator)
-    : ModalDialog(screen, "LevelPropertiesDialog"), m_creator(creator)
+LevelPropertiesDialog::LevelPropertiesDialog(GUIScreen* screen, Host* host)
+    : ModalDialog(screen, "LevelPropertiesDialog"), m_host(host)
 {
     BindButtonCallback(screen, "LevelPropertiesBackgroundButton",
                        [this](Widget*) { OnBackgroundButton(); });
@@ -275,7 +275,7 @@ LevelPropertiesDialog::LevelPropertiesDialog(GUIScreen* screen, Creator* creator
 
 Simulator* LevelPropertiesDialog::LevelSimulator() const
 {
-    return m_creator ? &m_creator->GetSimulator() : nullptr;
+    return m_host ? &m_host->Session().GetSimulator() : nullptr;
 }
 
 void LevelPropertiesDialog::OnBackgroundButton()
@@ -326,10 +326,8 @@ bool LevelPropertiesDialog::OnChangeImage(const ImageSelectDialog& dialog)
     switch (m_type)
     {
     case kBackground:
-        if (m_creator)
-            m_creator->SetBackgroundPicture(dialog.GetChosen().c_str());
-        else if (simulator)
-            (void)simulator->SetBackgroundPicture(dialog.GetChosen().c_str());
+        if (m_host)
+            m_host->Session().SetBackgroundPicture(dialog.GetChosen().c_str());
         return true;
     case kAmbient:
         if (simulator)
@@ -351,9 +349,9 @@ bool LevelPropertiesDialog::OnEndSelectImage(ImageSelectDialog& dialog)
         Warning("LevelPropertiesDialog::OnEndSelectImage: Unknown type!\n");
         return false;
     }
-    if (m_creator)
-        m_creator->RecordAction(std::make_unique<ChangePropertiesAction>(
-            m_creator, std::vector<Object*>(), m_type, m_value.c_str()));
+    if (m_host)
+        m_host->Record(std::make_unique<ChangePropertiesAction>(
+            &m_host->Session(), std::vector<Object*>(), m_type, m_value.c_str()));
     m_remembered[m_type] = dialog.GetScrollPosition();
     return true;
 }

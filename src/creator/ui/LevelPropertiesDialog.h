@@ -9,10 +9,12 @@
 #include "math/Colour.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class Creator;
+class CreatorAction;
+class EditSession;
 class Simulator;
 
 class ImageSelectDialog : public ModalDialog
@@ -119,8 +121,20 @@ public:
     static constexpr const char* kBackgroundFolder = "DATA:Background/Background/";
     static constexpr const char* kAmbientFolder = "DATA:Background/Ambient/Preset/";
 
-    // The creator is borrowed and outlives the dialog.
-    LevelPropertiesDialog(GUIScreen* screen, Creator* creator);
+    // What the dialog asks of the editor it changes the level for.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The level's editing session: its level's pictures and preset, and what the change is
+        // made over.
+        virtual EditSession& Session() = 0;
+        // Records the undoable change of a property.
+        virtual void Record(std::unique_ptr<CreatorAction> change) = 0;
+    };
+
+    // The host is borrowed and outlives the dialog; without one the dialog changes nothing.
+    LevelPropertiesDialog(GUIScreen* screen, Host* host);
 
     // The three buttons.
     void OnBackgroundButton();
@@ -143,10 +157,10 @@ public:
     }
 
 private:
-    // The creator's level; null without a creator.
+    // The host's level; null without a host.
     Simulator* LevelSimulator() const;
 
-    Creator* m_creator;
+    Host* m_host;
     int m_type = kNone;
     std::string m_value;
     int m_remembered[2] = {0, 0};

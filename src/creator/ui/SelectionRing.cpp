@@ -20,64 +20,106 @@
 #include <functional>
 #include <utility>
 
+namespace
+{
+// The ring's own rows, shown in both modes: turn and flip.
+std::vector<RingButton> OwnButtons(const EditSession& session)
+{
+    using Objects = RingButton::Objects;
+    const auto rotate = [](bool interactive) -> RingButton::Make
+    {
+        return [interactive](EditSession& session, const Objects& objects)
+        { return MakeRotateAction(&session, objects, interactive); };
+    };
+    return {
+        // Held, it turns the selection; a right click sets one object upright. A single
+        // object turns when its part lets it (some only in the editor).
+        {.widget = "RadialRotateButton",
+         .shown =
+             [&session](const Objects& objects)
+         {
+             if (objects.size() != 1)
+                 return true;
+             const auto* editor = objects.front()->GetExtension<LevelEditorExtension>();
+             return editor && editor->CanRotate() &&
+                    !(!session.IsEditor() && editor->IsRotateableOnlyInEditor());
+         },
+         .left = {.make = rotate(true), .held = true},
+         .right = {.make = rotate(false), .single = true}},
+        // The flip button's picture points the way a flip would turn the object: mirrored
+        // while the object is not flipped.
+        {.widget = "RadialFlipButton",
+         .shown = [](const Objects& objects)
+         { return objects.size() == 1 && objects.front()->GetExtension<FlippableExtension>(); },
+         .left = {.make = [](EditSession& session, const Objects& objects)
+                  { return MakeFlipAction(&session, objects); },
+                  .single = true},
+         .look =
+             [](Widget* button, const Object& object)
+         {
+             if (AnimExt* anim = button ? button->GetExt<AnimExt>() : nullptr)
+                 anim->SetFlipped(!object.GetFlipped());
+         }},
+    };
+}
+} // namespace
+
 SelectionRing::SelectionRing(CreatorScreen& screen, EditSession& session, Host& host)
     : m_screen(screen), m_session(session), m_host(host)
 {
-    BindCommands();
+    AddButtons(OwnButtons(m_session));
 }
 
-void SelectionRing::BindCommands()
+void SelectionRing::AddButtons(std::vector<RingButton> buttons)
 {
-    using Make =
-        std::function<std::unique_ptr<CreatorAction>(EditSession*, const std::vector<Object*>&)>;
-    // Each command acts on the selection as it is when the button goes down; the interactive
-    // rotation stays in progress while the button is held (the drag turns the objects and the
-    // release ends it), every other command ends at once. Single-object commands need exactly
-    // one selected object.
-    const auto command = [this](bool finish, bool single, Make make)
+    for (RingButton& row : buttons)
     {
-        return [this, finish, single, make = std::move(make)](Widget*)
+        m_rows.push_back(std::move(row));
+        Bind(m_rows.size() - 1);
+    }
+}
+
+void SelectionRing::Bind(size_t index)
+{
+    // The callbacks find their row by its index: the list may grow after them.
+    const RingButton& row = m_rows[index];
+    Widget* widget = m_screen.GetGUI().FindWidget(row.widget.c_str());
+    ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr;
+    if (!button)
+        return;
+    if (row.left.make)
+        button->SetClickCallback([this, index](Widget*) { Run(m_rows[index].left); });
+    if (row.right.make)
+        button->SetRightClickCallback([this, index](Widget*) { Run(m_rows[index].right); });
+}
+
+void SelectionRing::Press(const std::string& widget, bool right)
+{
+    for (const RingButton& row : m_rows)
+        if (row.widget == widget && (right ? row.right.make : row.left.make))
         {
-            const std::vector<Object*>& selection = m_host.GetSelection();
-            if (m_session.GetCurrentAction() || selection.empty() || m_screen.HasOpenModal() ||
-                (single && selection.size() != 1))
-                return;
-            const std::vector<Object*> objects = selection;
-            if (std::unique_ptr<CreatorAction> action = make(&m_session, objects))
-                m_host.RunCommand(std::move(action), finish);
-        };
-    };
-    GUIScreen* gui = &m_screen.GetGUI();
-    const auto bind = [gui](const char* name, ButtonExt::Callback left, ButtonExt::Callback right)
-    {
-        Widget* widget = gui->FindWidget(name);
-        ButtonExt* button = widget ? widget->GetExt<ButtonExt>() : nullptr;
-        if (!button)
+            Run(right ? row.right : row.left);
             return;
-        button->SetClickCallback(std::move(left));
-        if (right)
-            button->SetRightClickCallback(std::move(right));
-    };
-    const auto order = [command](int kind)
-    {
-        return command(true, false,
-                       [kind](EditSession* session, const std::vector<Object*>& objects)
-                       { return MakeDrawOrderAction(session, objects, kind); });
-    };
-    const auto rotate = [command](bool interactive)
-    {
-        return command(!interactive, !interactive,
-                       [interactive](EditSession* session, const std::vector<Object*>& objects)
-                       { return MakeRotateAction(session, objects, interactive); });
-    };
-    bind("RadialSendBackwardButton", order(3), order(2));
-    bind("RadialBringForwardButton", order(1), order(0));
-    bind("RadialRotateButton", rotate(true), rotate(false));
-    bind("RadialFlipButton",
-         command(true, true,
-                 [](EditSession* session, const std::vector<Object*>& objects)
-                 { return MakeFlipAction(session, objects); }),
-         nullptr);
+        }
+}
+
+void SelectionRing::Run(const RingButton::Click& click)
+{
+    // Each click acts on the selection as it is when the button goes down; the held ones stay
+    // in progress while the button is held (the drag turns the objects and the release ends
+    // it), every other ends at once.
+    const std::vector<Object*>& selection = m_host.GetSelection();
+    if (m_session.GetCurrentAction() || selection.empty() || m_screen.HasOpenModal() ||
+        (click.single && selection.size() != 1))
+        return;
+    const std::vector<Object*> objects = selection;
+    std::unique_ptr<CreatorAction> action = click.make(m_session, objects);
+    if (!action)
+        return;
+    m_host.RunCommand(std::move(action), !click.held);
+    if (click.then)
+        click.then();
+    RefreshLooks();
 }
 
 void SelectionRing::Rebuild()
@@ -87,13 +129,14 @@ void SelectionRing::Rebuild()
     Update();
 }
 
-void SelectionRing::ShowFlipState(const Object* object)
+void SelectionRing::RefreshLooks()
 {
-    // The flip button's picture points the way a flip would turn the object: mirrored while
-    // the object is not flipped.
-    if (Widget* widget = m_screen.GetGUI().FindWidget("RadialFlipButton"))
-        if (AnimExt* anim = widget->GetExt<AnimExt>())
-            anim->SetFlipped(object && !object->GetFlipped());
+    const std::vector<Object*>& selection = m_host.GetSelection();
+    if (selection.empty())
+        return;
+    for (const RingButton& row : m_rows)
+        if (row.look)
+            row.look(m_screen.GetGUI().FindWidget(row.widget.c_str()), *selection.front());
 }
 
 void SelectionRing::ShowButton(const std::string& name, bool visible)
@@ -137,24 +180,13 @@ void SelectionRing::Update()
     Widget* menu = m_screen.GetGUI().FindWidget("RadialMenu");
     if (menu)
         menu->SetPosition(centre.ToFloats());
-    // Every button hides; the ones that apply to the selection show, each closing the ring up
-    // round the buttons on show: flip and turn here, the mode's own after them (none in play
-    // mode).
+    // Every button hides; the rows that apply to the selection show, each closing the ring up
+    // round the buttons on show: the ring's own, then the mode's (none in play mode).
     if (RadialExt* ring = menu ? menu->GetExt<RadialExt>() : nullptr)
         ring->SetAllItemsVisible(false);
-    if (selection.size() == 1)
-    {
-        Object* object = selection.front();
-        auto* editor = object->GetExtension<LevelEditorExtension>();
-        ShowButton("RadialFlipButton", object->GetExtension<FlippableExtension>());
-        ShowFlipState(object);
-        ShowButton("RadialRotateButton",
-                   editor && editor->CanRotate() &&
-                       !(!m_session.IsEditor() && editor->IsRotateableOnlyInEditor()));
-    }
-    else
-        ShowButton("RadialRotateButton", true);
-    m_host.ShowModeButtons();
+    for (const RingButton& row : m_rows)
+        ShowButton(row.widget, row.shown && row.shown(selection));
+    RefreshLooks();
     KeepInView();
     // A level script may still move the ring.
     if (selection.size() == 1)

@@ -4,7 +4,6 @@
 #include "animation/Animation.h"
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
-#include "extensions/CollectibleExtension.h"
 #include "extensions/EmotionPlatformExtension.h"
 #include "extensions/PlatformExtension.h"
 #include "gui/ButtonExt.h"
@@ -20,7 +19,6 @@
 #include "physics/Model.h"
 #include "script/LuaTable.h"
 #include "script/WholeNumberKeys.h"
-#include "util/HashString.h"
 #include "util/Log.h"
 
 void CountBadge::Bind(GUIScreen* screen, const char* name, int count)
@@ -211,11 +209,10 @@ void Toolbar::RefreshPlatformIcon()
 {
     if (!m_editorMode)
         return;
-    const uint32_t platform = HashString(kPlatform);
     for (Item& item : m_items)
     {
         Object* object = item.object.Get();
-        if (!object || HashString(item.blueprint.c_str()) != platform)
+        if (!object || item.kind != ItemKind::kLedge)
             continue;
         const int frame = ThemeFrame(m_host.Theme());
         if (Anim::MotionModel* model = object->GetMotionModel())
@@ -249,7 +246,7 @@ void Toolbar::AddItem(const char* blueprint, int index)
     Item item;
     item.object = object->GetHandle();
     item.blueprint = blueprint;
-    item.collectible = object->GetExtension<CollectibleExtension>() != nullptr;
+    item.kind = ItemKindOf(*object);
     const auto at = index < 0 || index > static_cast<int>(m_items.size()) ? m_items.end()
                                                                           : m_items.begin() + index;
     const size_t position = static_cast<size_t>(at - m_items.begin());
@@ -267,7 +264,7 @@ void Toolbar::AddItem(const char* blueprint, int index)
     }
     // Editor: an item whose unlockable is not owned shows its outline.
     SetAvailable(m_items[position], !m_editorMode || IsUnlocked(m_items[position].blueprint));
-    if (HashString(blueprint) == HashString(kPlatform))
+    if (m_items[position].kind == ItemKind::kLedge)
         RefreshPlatformIcon();
     RefreshListItem(position);
     RefreshScrollBar();
@@ -354,7 +351,9 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
         return;
     if (!item.available)
     {
-        m_host.ShowMessage(item.collectible && IsUnlocked(item.blueprint) ? "$00323" : "$00324");
+        m_host.ShowMessage(item.kind == ItemKind::kCollectible && IsUnlocked(item.blueprint)
+                               ? "$00323"
+                               : "$00324");
         return;
     }
     ObjectManager* manager = ObjectManager::GetInstance();
@@ -371,7 +370,7 @@ void Toolbar::ClickItem(int index, const Vector2F& cursor)
     {
         if (!platform->GetCustomBaseImage().empty())
             platform->SetBaseImage(platform->GetCustomBaseImage().c_str());
-        else if (HashString(item.blueprint.c_str()) == HashString(kPlatform))
+        else if (item.kind == ItemKind::kLedge)
             platform->SetBaseImage(ThemePlatformImage(m_host.Theme()).c_str());
     }
     const Vector2F from = object->GetPosition();
@@ -391,12 +390,12 @@ void Toolbar::TakeItemAt(int index)
         RefreshListItem(static_cast<size_t>(index));
         return;
     }
-    if (!item.collectible)
+    if (item.kind != ItemKind::kCollectible)
         return;
     if (--m_collectibleSlots > 0)
         return;
     for (Item& other : m_items)
-        if (other.collectible && other.available)
+        if (other.kind == ItemKind::kCollectible && other.available)
             SetAvailable(other, false);
 }
 
@@ -453,13 +452,14 @@ void Toolbar::ReturnItem(const char* blueprint, const Vector2F* position, bool w
     }
     if (m_editorMode)
     {
-        if (!slot->collectible)
+        if (slot->kind != ItemKind::kCollectible)
             return;
         if (m_collectibleSlots++ != 0)
             return;
         bool changed = false;
         for (Item& item : m_items)
-            if (item.collectible && !item.available && IsUnlocked(item.blueprint))
+            if (item.kind == ItemKind::kCollectible && !item.available &&
+                IsUnlocked(item.blueprint))
             {
                 SetAvailable(item, true);
                 changed = true;

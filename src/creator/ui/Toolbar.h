@@ -3,6 +3,7 @@
 // kind of object that never runs out (collectibles excepted).
 #pragma once
 
+#include "creator/edit/ItemKind.h"
 #include "creator/edit/ItemStock.h"
 #include "gui/ProxyWidget.h"
 #include "math/Vector2F.h"
@@ -50,7 +51,7 @@ public:
         bool available = true;
         // Builder: the slot holds its item.
         bool highlighted = true;
-        bool collectible = false;
+        ItemKind kind = ItemKind::kPiece;
     };
 
     // What the toolbar asks of the Creator that owns it. Every answer has a neutral default
@@ -90,9 +91,7 @@ public:
     static constexpr const char* kTooltipTemplate = "ItemTooltip";
     static constexpr const char* kTooltipHeader = "ItemTTHeader";
     static constexpr const char* kTooltipBody = "ItemTTBody";
-    // The plain platform: taken from the toolbar it wears the theme's ledge.
-    static constexpr const char* kPlatform = "platform";
-    // The theme's ledge picture (theme as above).
+    // The theme's ledge picture (theme as above), which a ledge taken from the toolbar wears.
     static std::string ThemePlatformImage(int theme);
     // The frame of the platform item's icon for a theme: 0 forest, 1 desert, 2 cave, 3 peak.
     static int ThemeFrame(int theme);
@@ -140,7 +139,7 @@ public:
     void TakeItemAt(int index);
     // Editor: every item not unlocked becomes available.
     void UnlockAll();
-    // Editor: the platform item's icon shows the level theme's ledge.
+    // Editor: the ledge item's icon shows the level theme's ledge.
     void RefreshPlatformIcon();
 
 private:

@@ -11,6 +11,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorLinks.h"
 #include "extensions/ExtensionSetup.h"
@@ -175,7 +176,7 @@ protected:
             names.push_back(object->GetName() + std::to_string(object->GetID()));
         return names;
     }
-    static void Settle(Creator& creator) { creator.StopAllSlides(); }
+    static void Settle(Creator& creator) { creator.Edits().StopAllSlides(); }
 
     TestSupport::AliasTableScope m_aliases;
     TestSupport::RandomStateScope m_random;
@@ -237,12 +238,12 @@ TEST_F(CreatorActionsTest, PlacementTestFollowsTheModeAndTheLevel)
 
 TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* crate = Make("crate", 100, 100);
     Make("crate", 200, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(MakeMoveAction(&editor, {crate}));
-    auto* move = static_cast<MoveAction*>(editor.GetCurrentAction());
+    editor.Edits().BeginAction(MakeMoveAction(&editor.Edits(), {crate}));
+    auto* move = static_cast<MoveAction*>(editor.Edits().GetCurrentAction());
     // One jump onto the wall: the back search walks 20-unit steps back to a free spot.
     MoveCursor(editor, 200, 100);
     move->Update();
@@ -251,13 +252,13 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
     EXPECT_EQ(move->GetOffset(), At(100, 0));
     EXPECT_EQ(move->GetLastValidOffset(), At(80, 0));
     // The drop fails, the object slides to the last valid spot and the move is recorded.
-    editor.FinishCurrentAction();
+    editor.Edits().FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(crate->GetPosition(), At(180, 100));
     EXPECT_EQ(crate->GetBlockedMark(), 0);
     ASSERT_EQ(editor.GetHistory().Size(), 1u);
     EXPECT_STREQ(editor.GetHistory().Entry(0)->GetName(), "Move");
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
 }
@@ -266,7 +267,7 @@ TEST_F(CreatorActionsTest, DragIntoAnObstacleShowsTheLastValidSpotAndSlidesThere
 // drag follows the cursor and nothing else moves it.
 TEST_F(CreatorActionsTest, ADraggedPieceLandsWhereItIsLetGo)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Object* ground = Make("plank", 300, 300, 20);
     Object* plank = Make("plank", 500, 100, 20);
     for (int cursorY : {304, 296, 283, 268})
@@ -274,11 +275,11 @@ TEST_F(CreatorActionsTest, ADraggedPieceLandsWhereItIsLetGo)
         SCOPED_TRACE(cursorY);
         plank->ForcePosition(At(500, 100));
         MoveCursor(builder, 500, 100);
-        builder.BeginAction(MakeMoveAction(&builder, {plank}));
+        builder.Edits().BeginAction(MakeMoveAction(&builder.Edits(), {plank}));
         MoveCursor(builder, 320, cursorY);
-        builder.GetCurrentAction()->Update();
+        builder.Edits().GetCurrentAction()->Update();
         EXPECT_EQ(plank->GetPosition(), At(320, cursorY));
-        builder.FinishCurrentAction();
+        builder.Edits().FinishCurrentAction();
         Settle(builder);
         EXPECT_EQ(plank->GetPosition(), At(320, cursorY)) << "dropped there";
     }
@@ -287,25 +288,25 @@ TEST_F(CreatorActionsTest, ADraggedPieceLandsWhereItIsLetGo)
 
 TEST_F(CreatorActionsTest, DragBackToTheStartIsNotRecordedAndNudgesMerge)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* crate = Make("crate", 100, 100);
     MoveCursor(editor, 100, 100);
-    editor.BeginAction(MakeMoveAction(&editor, {crate}));
+    editor.Edits().BeginAction(MakeMoveAction(&editor.Edits(), {crate}));
     MoveCursor(editor, 150, 120);
-    editor.GetCurrentAction()->Update();
+    editor.Edits().GetCurrentAction()->Update();
     EXPECT_EQ(crate->GetPosition(), At(150, 120));
     MoveCursor(editor, 100, 100);
-    editor.GetCurrentAction()->Update();
-    editor.FinishCurrentAction();
+    editor.Edits().GetCurrentAction()->Update();
+    editor.Edits().FinishCurrentAction();
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
 
-    editor.SelectObject(crate);
-    editor.NudgeSelection(1, 0);
-    editor.NudgeSelection(0, 2);
+    editor.Edits().SelectObject(crate);
+    editor.Edits().NudgeSelection(1, 0);
+    editor.Edits().NudgeSelection(0, 2);
     EXPECT_EQ(crate->GetPosition(), At(101, 102));
     ASSERT_EQ(editor.GetHistory().Size(), 1u) << "two nudges make one entry";
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(crate->GetPosition(), At(100, 100));
 }
 
@@ -361,7 +362,7 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
     for (const Case& c : cases)
     {
         FakeAttachments fake;
-        LevelEditor editor(TestSupport::LevelContext(&fake));
+        Creator editor(TestSupport::LevelContext(&fake), LevelEditor::Maker());
         Object* holder = Make("holder", 300, 300);
         Object* item = Make("crate", 100, 100);
         fake.holders.insert(holder->GetID());
@@ -373,17 +374,17 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
         editorHolder->SetHintable(c.holderHintable);
         editorHolder->SetLocked(c.holderLocked);
         MoveCursor(editor, 100, 100);
-        editor.BeginAction(MakeMoveAction(&editor, {item}));
+        editor.Edits().BeginAction(MakeMoveAction(&editor.Edits(), {item}));
         EXPECT_EQ(fake.highlighted.count(holder->GetID()), 1u);
         MoveCursor(editor, 300, 290);
-        editor.GetCurrentAction()->Update();
+        editor.Edits().GetCurrentAction()->Update();
         EXPECT_EQ(item->GetPosition(), At(300, 280)) << "snapped to the attach point";
-        editor.FinishCurrentAction();
+        editor.Edits().FinishCurrentAction();
         EXPECT_EQ(editor.GetHistory().Size(), 1u);
         EXPECT_EQ(editorItem->IsHintable(), c.wantHintable);
         EXPECT_EQ(editorItem->IsLocked(), c.wantLocked);
         EXPECT_TRUE(fake.highlighted.empty());
-        editor.Undo();
+        editor.Edits().Undo();
         EXPECT_EQ(item->GetPosition(), At(100, 100));
         EXPECT_EQ(fake.attachedTo.count(item->GetID()), 0u);
         EXPECT_EQ(editorItem->IsHintable(), c.hintable);
@@ -394,10 +395,11 @@ TEST_F(CreatorActionsTest, DroppedOnAHolderTheFlagsFollowTheHolder)
 
 TEST_F(CreatorActionsTest, AddCancelOutcomes)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     editor.GetToolbar().AddItem("crate", -1);
     Make("crate", 500, 300); // an obstacle
-    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    const int line =
+        static_cast<int>(EditControl::kBottomGroupTop + EditControl::kToolbarDropOffset);
     using AddKind = CreatorAction::AddKind;
     struct Case
     {
@@ -429,14 +431,16 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
         MoveCursor(editor, c.start.x.ToInt(), c.start.y.ToInt());
         std::unique_ptr<AddObjectAction> add;
         if (c.kind == AddKind::kFromToolbar)
-            add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, c.start);
+            add = std::make_unique<AddObjectAction>(&editor.Edits(), std::vector<Object*>{object},
+                                                    c.start);
         else
-            add = std::make_unique<AddObjectAction>(&editor, std::vector<Object*>{object}, 0);
+            add =
+                std::make_unique<AddObjectAction>(&editor.Edits(), std::vector<Object*>{object}, 0);
         add->SetAddKind(c.kind);
         MoveCursor(editor, c.cursor.x.ToInt(), c.cursor.y.ToInt());
         add->Update();
-        editor.BeginAction(std::move(add));
-        editor.FinishCurrentAction();
+        editor.Edits().BeginAction(std::move(add));
+        editor.Edits().FinishCurrentAction();
         Settle(editor);
         TestSupport::LevelSimulator()->FlushPendingRemovals();
         EXPECT_EQ(editor.GetHistory().Size(), c.recorded ? 1u : 0u) << c.why;
@@ -444,7 +448,7 @@ TEST_F(CreatorActionsTest, AddCancelOutcomes)
             << c.why;
         if (c.recorded)
         {
-            editor.Undo();
+            editor.Edits().Undo();
             EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects().size(), 1u) << c.why;
         }
         else if (c.objectsLeft == 2)
@@ -498,15 +502,16 @@ TEST_F(CreatorActionsTest, ReturnAndUndoRestoreOrderToolbarAndHolders)
 
 TEST_F(CreatorActionsTest, DragOntoTheToolbarThenOneUndoBringsItBackWhereItWas)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Object* crate = Make("crate", 300, 300);
-    const int line = static_cast<int>(Creator::kBottomGroupTop + Creator::kToolbarDropOffset);
+    const int line =
+        static_cast<int>(EditControl::kBottomGroupTop + EditControl::kToolbarDropOffset);
     MoveCursor(builder, 300, 300);
-    builder.BeginAction(MakeMoveAction(&builder, {crate}));
+    builder.Edits().BeginAction(MakeMoveAction(&builder.Edits(), {crate}));
     MoveCursor(builder, 300, line + 20);
-    builder.GetCurrentAction()->Update();
+    builder.Edits().GetCurrentAction()->Update();
     const ObjectHandle handle = crate->GetHandle();
-    builder.FinishCurrentAction();
+    builder.Edits().FinishCurrentAction();
     EXPECT_TRUE(TestSupport::LevelSimulator()->GetCurrentObjects().empty());
     EXPECT_FALSE(handle) << "the Builder keeps no history: the return is discarded at once";
 }
@@ -533,18 +538,18 @@ TEST_F(CreatorActionsTest, AReturnedObjectShrinksItsOwnPictureAwayAndStopsItsEff
     const struct
     {
         const char* path;
-        std::function<void(Builder&, Object*)> send;
+        std::function<void(Creator&, Object*)> send;
     } cases[] = {
-        {"return action", [](Builder& builder, Object* object)
-         { ReturnAction ret(&builder, {object}, &builder.GetToolbar(), nullptr); }},
+        {"return action", [](Creator& builder, Object* object)
+         { ReturnAction ret(&builder.Edits(), {object}, &builder.GetToolbar(), nullptr); }},
         {"slide over the toolbar",
-         [](Builder& builder, Object* object) { builder.ReturnObjectToToolbar(object); }},
+         [](Creator& builder, Object* object) { builder.Edits().ReturnObjectToToolbar(object); }},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
         effects.StopAllEffects();
-        Builder builder(true, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
         Object* object = Make("pictured", 200, 150);
         ASSERT_NE(object, nullptr);
         const std::string picture =
@@ -598,24 +603,24 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
     };
     const auto run = [&](const char* blueprint, std::vector<std::pair<int, int>> path)
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         Object* a = Make(blueprint, 300, 300);
         Object* b = Make(blueprint, 400, 300);
         const Vector2F startFacing = a->GetFacing();
         MoveCursor(editor, 450, 300);
-        editor.BeginAction(MakeRotateAction(&editor, {a, b}, true));
+        editor.Edits().BeginAction(MakeRotateAction(&editor.Edits(), {a, b}, true));
         for (const auto& [x, y] : path)
         {
             MoveCursor(editor, x, y);
-            editor.GetCurrentAction()->Update();
+            editor.Edits().GetCurrentAction()->Update();
         }
-        editor.FinishCurrentAction();
+        editor.Edits().FinishCurrentAction();
         Settle(editor);
         Result result{{a->GetFacing(), b->GetFacing()}, {a->GetPosition(), b->GetPosition()}};
         const size_t recorded = editor.GetHistory().Size();
         if (recorded)
         {
-            editor.Undo();
+            editor.Edits().Undo();
             EXPECT_EQ(a->GetPosition(), At(300, 300));
             // The model keeps its facing as a particle: compare to a millionth.
             EXPECT_NEAR(a->GetFacing().x.ToFloat(), startFacing.x.ToFloat(), 1e-5);
@@ -652,24 +657,24 @@ TEST_F(CreatorActionsTest, RotationSnapsFollowsThePivotAndRepeatsBitForBit)
 
 TEST_F(CreatorActionsTest, ResetRotationOfAnUnturnedObjectIsNotRecorded)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* crate = Make("free", 300, 300);
-    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
-    editor.FinishCurrentAction();
+    editor.Edits().BeginAction(MakeRotateAction(&editor.Edits(), {crate}, false));
+    editor.Edits().FinishCurrentAction();
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
     crate->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
-    editor.BeginAction(MakeRotateAction(&editor, {crate}, false));
-    editor.FinishCurrentAction();
+    editor.Edits().BeginAction(MakeRotateAction(&editor.Edits(), {crate}, false));
+    editor.Edits().FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(1), Fixed(0)));
     ASSERT_EQ(editor.GetHistory().Size(), 1u);
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(crate->GetFacing(), Vector2F(Fixed(0), Fixed(1)));
 }
 
 TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     // p1 and p3 overlap; p2 lies apart.
     Object* p1 = Make("platform", 100, 100, 40);
     Object* p2 = Make("platform", 600, 100, 40);
@@ -700,14 +705,15 @@ TEST_F(CreatorActionsTest, DrawOrderKindsKeepThePlatformBlockAndUndo)
     };
     for (const Case& c : cases)
     {
-        editor.BeginAction(MakeDrawOrderAction(&editor, {c.object}, static_cast<int>(c.kind)));
-        editor.FinishCurrentAction();
+        editor.Edits().BeginAction(
+            MakeDrawOrderAction(&editor.Edits(), {c.object}, static_cast<int>(c.kind)));
+        editor.Edits().FinishCurrentAction();
         EXPECT_EQ(TestSupport::LevelSimulator()->GetObjectIndex(c.object), c.wantIndex) << c.why;
         const auto order = Order();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(order[i].rfind("platform", 0), 0u) << c.why;
         if (editor.GetHistory().Size() > 0)
-            editor.Undo();
+            editor.Edits().Undo();
         EXPECT_EQ(Order(), start) << c.why << " " << id(c.object);
     }
 }
@@ -771,7 +777,7 @@ TEST_F(CreatorActionsTest, AFlippedObjectKeepsItsWayThroughAMoveAndATurn)
     std::ofstream(m_dir + "data/objects/turner.lua")
         << "ObjectData = { Extensions = { LevelEditorExtension = { rotate_divisions = 4 }, "
            "FlippableExtension = {} } }\n";
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* plate = Make("turner", 300, 300);
     plate->GetExtension<FlippableExtension>()->Flip();
     const Vector2F facing = plate->GetRawFacing();
@@ -785,24 +791,24 @@ TEST_F(CreatorActionsTest, AFlippedObjectKeepsItsWayThroughAMoveAndATurn)
     };
 
     MoveCursor(editor, 300, 300);
-    editor.BeginAction(MakeMoveAction(&editor, {plate}));
+    editor.Edits().BeginAction(MakeMoveAction(&editor.Edits(), {plate}));
     MoveCursor(editor, 340, 300);
-    editor.GetCurrentAction()->Update();
-    editor.FinishCurrentAction();
+    editor.Edits().GetCurrentAction()->Update();
+    editor.Edits().FinishCurrentAction();
     Settle(editor);
     EXPECT_EQ(plate->GetPosition(), At(340, 300));
     expectFacing(facing);
 
     MoveCursor(editor, 400, 300);
-    editor.BeginAction(MakeRotateAction(&editor, {plate}, true));
+    editor.Edits().BeginAction(MakeRotateAction(&editor.Edits(), {plate}, true));
     expectFacing(facing);
     // A quarter turn about the plate's centre, the way from +x to +y.
     MoveCursor(editor, 340, 360);
-    editor.GetCurrentAction()->Update();
-    editor.FinishCurrentAction();
+    editor.Edits().GetCurrentAction()->Update();
+    editor.Edits().FinishCurrentAction();
     Settle(editor);
     expectFacing(Vector2F(0, 1));
-    editor.Undo();
+    editor.Edits().Undo();
     expectFacing(facing);
 }
 

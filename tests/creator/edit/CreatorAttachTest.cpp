@@ -4,6 +4,7 @@
 // and the Builder's puzzle set-up drive a Builder or a level editor.
 #include "StandInSession.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/edit/CreatorLinks.h"
@@ -98,14 +99,14 @@ protected:
     {
         const Vector2 from = object->GetPosition().ToFloats();
         MoveCursor(creator, static_cast<int>(from.x), static_cast<int>(from.y));
-        creator.BeginAction(MakeMoveAction(&creator, {object}));
+        creator.Edits().BeginAction(MakeMoveAction(&creator.Edits(), {object}));
         MoveCursor(creator, x, y);
-        creator.GetCurrentAction()->Update();
+        creator.Edits().GetCurrentAction()->Update();
     }
     static void Drop(Creator& creator)
     {
-        creator.FinishCurrentAction();
-        creator.StopAllSlides();
+        creator.Edits().FinishCurrentAction();
+        creator.Edits().StopAllSlides();
     }
     static Vector2F At(int x, int y) { return Vector2F(Fixed(x), Fixed(y)); }
     static bool Near(const Vector2F& a, const Vector2F& b)
@@ -138,7 +139,7 @@ protected:
 TEST_F(CreatorAttachTest, TheCreatorAnswersFromTheObjectsParts)
 {
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         const CreatorLinks& links = editor.GetLinks();
         Object* part = Make("attach_point", 100, 100);
         Object* post = Make("holder_point", 300, 300);
@@ -171,7 +172,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
     };
     for (const Case& c : cases)
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         Object* holder = Make(c.holder, 300, 300);
         Object* part = Make(c.part, 100, 100);
         Drag(editor, part, c.cursor.x.ToInt(), c.cursor.y.ToInt());
@@ -191,7 +192,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
         if (c.attached)
         {
             EXPECT_TRUE(Near(part->GetPosition(), c.snapped)) << c.why;
-            editor.Undo();
+            editor.Edits().Undo();
         }
         EXPECT_EQ(part->GetPosition(), At(100, 100)) << c.why;
         EXPECT_EQ(HolderOf(part), 0) << c.why;
@@ -202,7 +203,7 @@ TEST_F(CreatorAttachTest, DraggedOntoAHolderTheObjectSnapsToItsAttachPoint)
 
 TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Object* full = Make("holder_point", 300, 300);
     Object* free = Make("holder_point", 600, 300);
     Object* ring = Make("holder_arc", 450, 500);
@@ -217,14 +218,15 @@ TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
     EXPECT_FALSE(Shape(ring).IsHighlightOn()) << "another holder type";
     // Past the full holder: no snap, the held part stays where it is.
     MoveCursor(editor, 310, 300);
-    editor.GetCurrentAction()->Update();
+    editor.Edits().GetCurrentAction()->Update();
     EXPECT_EQ(HolderOf(part), 0);
-    EXPECT_EQ(static_cast<MoveAction*>(editor.GetCurrentAction())->GetAttachTarget(), nullptr)
+    EXPECT_EQ(static_cast<MoveAction*>(editor.Edits().GetCurrentAction())->GetAttachTarget(),
+              nullptr)
         << "a refusing holder is no target";
     EXPECT_EQ(Shape(full).GetAttachedIDs(), std::vector<int32_t>{held->GetID()});
     // Onto the free one.
     MoveCursor(editor, 610, 310);
-    editor.GetCurrentAction()->Update();
+    editor.Edits().GetCurrentAction()->Update();
     EXPECT_EQ(part->GetPosition(), At(600, 300));
     EXPECT_EQ(HolderOf(part), free->GetID());
     Drop(editor);
@@ -233,7 +235,7 @@ TEST_F(CreatorAttachTest, AFullHolderRefusesAndShowsNoAttachHint)
     // Dragging the held part onto the taken holder's neighbour is refused by the holder.
     EXPECT_FALSE(editor.GetLinks().Accepts(*free, *held));
     EXPECT_TRUE(editor.GetLinks().Accepts(*free, *part)) << "it already holds this one";
-    editor.Undo();
+    editor.Edits().Undo();
     EXPECT_EQ(part->GetPosition(), At(100, 100));
     EXPECT_FALSE(Shape(free).HasAttached());
     EXPECT_EQ(HolderOf(held), full->GetID());
@@ -254,7 +256,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
     };
     for (const Case& c : cases)
     {
-        LevelEditor editor(TestSupport::LevelContext());
+        Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
         Object* holder = Make("holder_point", 300, 300);
         Object* part = Make("attach_point", 100, 100);
         Flags(part).SetHintable(c.hintable);
@@ -266,7 +268,7 @@ TEST_F(CreatorAttachTest, AttachedFlagsComeOnlyFromALockedOrHintableHolder)
         ASSERT_EQ(editor.GetHistory().Size(), 1u);
         EXPECT_EQ(Flags(part).IsHintable(), c.wantHintable);
         EXPECT_EQ(Flags(part).IsLocked(), c.wantLocked);
-        editor.Undo();
+        editor.Edits().Undo();
         EXPECT_EQ(Flags(part).IsHintable(), c.hintable);
         EXPECT_EQ(Flags(part).IsLocked(), c.locked);
         editor.Files().ResetLevel();
@@ -291,7 +293,7 @@ TEST_F(CreatorAttachTest, ReturnAndUndoGiveTheHolderItsPartBack)
 
 TEST_F(CreatorAttachTest, APuzzleSetUpLetsGoOfWhatGoesIntoTheToolbar)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Object* holder = Make("holder_point", 300, 300);
     Object* part = Make("attach_point", 300, 300);
     Object* post = Make("holder_point", 600, 300);
@@ -301,7 +303,7 @@ TEST_F(CreatorAttachTest, APuzzleSetUpLetsGoOfWhatGoesIntoTheToolbar)
     Flags(holder).SetLocked(true);
     Flags(fixed).SetLocked(true);
     LuaTable level;
-    ASSERT_TRUE(builder.RefreshToolbarItems(level));
+    ASSERT_TRUE(builder.ModeAs<Builder>()->RefreshToolbarItems(level));
     // The part and the post went into the toolbar; what stays holds nothing and is held by
     // nothing.
     EXPECT_EQ(TestSupport::LevelSimulator()->GetCurrentObjects(),
@@ -345,11 +347,11 @@ TEST_F(CreatorAttachTest, PlatformPicturesAndScreenButtonsComeFromTheLevelAndThe
     }
     {
         // In the Builder an item may not lie on a button of its screen.
-        Builder builder(true, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
         Object* onButton = Make("holder_point", 500, 300);
         Object* beside = Make("holder_point", 300, 300);
         EXPECT_TRUE(builder.GetLinks().IsOnButton(Vector2(500.0f, 300.0f)));
-        EXPECT_TRUE(IsAnyObjectBlocked(&builder, {onButton}));
-        EXPECT_FALSE(IsAnyObjectBlocked(&builder, {beside}));
+        EXPECT_TRUE(IsAnyObjectBlocked(&builder.Edits(), {onButton}));
+        EXPECT_FALSE(IsAnyObjectBlocked(&builder.Edits(), {beside}));
     }
 }

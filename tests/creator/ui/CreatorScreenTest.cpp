@@ -3,6 +3,7 @@
 // on Escape, the win dialog after a story win and the hover over clickables while playing.
 #include "animation/Animation.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorProgress.h"
 #include "creator/edit/CreatorActions.h"
 #include "creator/ui/GameMenuDialog.h"
@@ -51,13 +52,13 @@ protected:
                "},"
                "ToolbarItems = { [1] = { blueprint = 'box' } } }";
     }
-    Widget* Find(Builder& builder, const char* name)
+    Widget* Find(Creator& builder, const char* name)
     {
         return builder.GetScreen().GetGUI().FindWidget(name);
     }
     // Presses on a toolbar item and moves into the level to `to` in ten steps; the button stays
     // down.
-    static void PressAndDrag(Builder& builder, const Vector2& item, const Vector2& to)
+    static void PressAndDrag(Creator& builder, const Vector2& item, const Vector2& to)
     {
         Send(builder, IET_Motion, item.x, item.y);
         Send(builder, IET_ButtonDown, item.x, item.y);
@@ -67,13 +68,13 @@ protected:
     }
     // Plays a level of the game's folder on the Builder's screen and wins it: the updates run
     // until the win dialog opens (a story win waits a moment first).
-    void Win(Builder& builder, const std::string& file)
+    void Win(Creator& builder, const std::string& file)
     {
         Use(builder);
         ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("L1", file), GameUtil::LD_Game));
         builder.Play().StartSimulation();
         TestSupport::LevelSimulator()->SetWinFlag();
-        for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+        for (int i = 0; i < 20 && !builder.ModeAs<Builder>()->IsWinDialogOpen(); ++i)
             builder.Update();
     }
 };
@@ -111,7 +112,7 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
     for (bool custom : {true, false})
     {
         SCOPED_TRACE(custom ? "free" : "story");
-        Builder builder(custom, TestSupport::LevelContext());
+        Creator builder(TestSupport::LevelContext(), Builder::Maker(custom));
         EXPECT_TRUE(builder.GetScreen().IsLoaded());
         for (const char* name : names)
             EXPECT_NE(Find(builder, name), nullptr) << name;
@@ -123,9 +124,9 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
         ASSERT_NE(tip, nullptr);
         for (const char* name : {"ItemTTHeader", "ItemTTBody"})
             EXPECT_NE(FindWidgetInList(tip->GetChildren(), name), nullptr) << name;
-        EXPECT_NE(builder.GetWinDialog(), nullptr);
+        EXPECT_NE(builder.ModeAs<Builder>()->GetWinDialog(), nullptr);
         EXPECT_NE(builder.GetScreen().GetGameMenu(), nullptr);
-        EXPECT_EQ(builder.GetNewItemDialog() != nullptr, !custom);
+        EXPECT_EQ(builder.ModeAs<Builder>()->GetNewItemDialog() != nullptr, !custom);
         EXPECT_TRUE(builder.GetToolbar().IsListBound());
         // The message box binds to the dialogs file's layout.
         builder.GetScreen().ShowMessage("$01610");
@@ -141,7 +142,7 @@ TEST_F(CreatorScreenTest, BothBuilderScreensHaveEveryWidgetTheBuilderBinds)
 TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTheRun)
 {
     WriteLevel("cloud/custom levels/drag.vrk");
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Use(builder);
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Drag", "drag.vrk"), GameUtil::LD_User));
     Simulator* simulator = TestSupport::LevelSimulator();
@@ -151,15 +152,15 @@ TEST_F(CreatorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlacedAndPlayStartsTh
     ASSERT_EQ(list->GetItemCount(), 1);
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
     const Vector2 item = CentreOf(list->GetItem(0));
-    EXPECT_GT(item.y, Creator::kBottomGroupTop + Creator::kToolbarDropOffset)
+    EXPECT_GT(item.y, EditControl::kBottomGroupTop + EditControl::kToolbarDropOffset)
         << "items sit below the drop line";
 
     // Press on the item, move into the level, release: the box is placed there and its slot
     // shows as taken.
     PressAndDrag(builder, item, Vector2(400.0f, 300.0f));
-    ASSERT_NE(builder.GetCurrentAction(), nullptr) << "the press gave out a box";
+    ASSERT_NE(builder.Edits().GetCurrentAction(), nullptr) << "the press gave out a box";
     Send(builder, IET_ButtonUp, 400.0f, 300.0f);
-    EXPECT_EQ(builder.GetCurrentAction(), nullptr);
+    EXPECT_EQ(builder.Edits().GetCurrentAction(), nullptr);
     simulator->MergePendingObjects();
     const std::vector<Object*> level = simulator->GetCurrentObjects();
     ASSERT_EQ(level.size(), 2u);
@@ -198,7 +199,7 @@ TEST_F(CreatorScreenTest, AnObjectWithoutTheEditorExtensionBecomesAnItemThatIsPl
            "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 500 } }, "
            "[2] = { blueprint = 'bare_box', Object = { id = 2, posx = 600, posy = 300, "
            "Extensions = { LevelEditor = { locked = false } } } } } }";
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Use(builder);
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Bare", "bare.vrk"), GameUtil::LD_User));
     Simulator* simulator = TestSupport::LevelSimulator();
@@ -220,7 +221,7 @@ TEST_F(CreatorScreenTest, AnObjectWithoutTheEditorExtensionBecomesAnItemThatIsPl
 
 TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Use(builder);
     Tick(1.0f / 60.0f, 3);
     // The chosen speed's button shows its active picture, the others theirs at rest.
@@ -274,7 +275,7 @@ TEST_F(CreatorScreenTest, EscapeOpensTheGameMenuAndSpeedButtonsSetTheSpeed)
 // the dialog's own dimming.
 TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJump)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Use(builder);
     Tick(1.0f / 60.0f, 30);
     sound->volume = -300;
@@ -318,7 +319,7 @@ TEST_F(CreatorScreenTest, DialogsDimTheMusicOnlyWhenAskedAndClosingThemLeavesNoJ
 // Creator's own badge (count 0) stays hidden, and the menu disables it while open.
 TEST_F(CreatorScreenTest, TheMenuBadgeShowsOnlyACountWhileEnabled)
 {
-    Builder builder(true, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(true));
     Use(builder);
     Widget* widget = Find(builder, "MenuButtonBadge");
     ASSERT_NE(widget, nullptr);
@@ -352,16 +353,16 @@ TEST_F(CreatorScreenTest, AStoryWinShowsTheWinDialogAndNextAsksForTheNextLevel)
         bool IsNextLevelUnlocked(const std::string&) override { return true; }
     } progress;
     const int& completed = progress.completed;
-    Builder builder(false, TestSupport::LevelContext(nullptr, &progress));
+    Creator builder(TestSupport::LevelContext(nullptr, &progress), Builder::Maker(false));
     Win(builder, "l1.vrk");
     EXPECT_EQ(completed, 1);
-    ASSERT_TRUE(builder.IsWinDialogOpen());
+    ASSERT_TRUE(builder.ModeAs<Builder>()->IsWinDialogOpen());
     Tick(1.0f / 60.0f, 60);
-    EXPECT_TRUE(builder.GetWinDialog()->IsOpen());
-    builder.GetWinDialog()->Finish(WinDialog::kNext);
+    EXPECT_TRUE(builder.ModeAs<Builder>()->GetWinDialog()->IsOpen());
+    builder.ModeAs<Builder>()->GetWinDialog()->Finish(WinDialog::kNext);
     Tick(1.0f / 60.0f, 60);
-    EXPECT_FALSE(builder.IsWinDialogOpen());
-    EXPECT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
+    EXPECT_FALSE(builder.ModeAs<Builder>()->IsWinDialogOpen());
+    EXPECT_EQ(builder.ModeAs<Builder>()->GetPendingWinChoice(), Builder::kChoiceNextLevel);
 }
 
 // Next, clicked on the win dialog, fades the screen from the dialog's own dimming and then opens
@@ -394,20 +395,23 @@ TEST_F(CreatorScreenTest, NextFadesFromTheWinDialogAndGoesOnOrPlaysTheLevelAgain
         progress.nextFile = c.nextFile;
         flow.hub = "Forest";
         flow.requests.clear();
-        Builder builder(false, TestSupport::LevelContext(nullptr, &progress, &flow));
+        Creator builder(TestSupport::LevelContext(nullptr, &progress, &flow),
+                        Builder::Maker(false));
         Win(builder, "l1.vrk");
-        ASSERT_TRUE(builder.IsWinDialogOpen());
+        ASSERT_TRUE(builder.ModeAs<Builder>()->IsWinDialogOpen());
         Tick(1.0f / 60.0f, 240); // the reveal runs its course
         ClickWidget(Find(builder, "WinDialogNextButton"));
-        for (int i = 0; i < 120 && builder.IsWinDialogOpen(); ++i)
+        for (int i = 0; i < 120 && builder.ModeAs<Builder>()->IsWinDialogOpen(); ++i)
             Tick(1.0f / 60.0f);
-        ASSERT_FALSE(builder.IsWinDialogOpen());
-        ASSERT_EQ(builder.GetPendingWinChoice(), Builder::kChoiceNextLevel);
+        ASSERT_FALSE(builder.ModeAs<Builder>()->IsWinDialogOpen());
+        ASSERT_EQ(builder.ModeAs<Builder>()->GetPendingWinChoice(), Builder::kChoiceNextLevel);
         EXPECT_EQ(builder.GetScreen().GetGUI().GetFadeStartAlpha(),
                   static_cast<uint32_t>(builder.GetScreen().GetDialogFadeAlpha("WinDialog")));
         EXPECT_LT(builder.GetScreen().GetGUI().GetFadeStartAlpha(), 255u);
         TestSupport::LogCapture log;
-        for (int i = 0; i < 120 && builder.GetPendingWinChoice() != Builder::kChoiceNone; ++i)
+        for (int i = 0;
+             i < 120 && builder.ModeAs<Builder>()->GetPendingWinChoice() != Builder::kChoiceNone;
+             ++i)
         {
             Tick(1.0f / 60.0f);
             builder.Update();
@@ -427,7 +431,7 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
            "[1] = { blueprint = 'terrain_floor', Object = { id = 1, posx = 300, posy = 620 } }, "
            "[2] = { blueprint = 'trapdoor', Object = { id = 2, posx = 700, posy = 400 } } "
            "} }";
-    Builder builder(false, TestSupport::LevelContext());
+    Creator builder(TestSupport::LevelContext(), Builder::Maker(false));
     Use(builder);
     ASSERT_TRUE(builder.Files().LoadLevel(Filepath::Path("Hover", "hover.vrk"), GameUtil::LD_Game));
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
@@ -448,9 +452,9 @@ TEST_F(CreatorScreenTest, TheHoveredClickableLightsUpUntilTheCursorLeavesOrTheRu
     EXPECT_EQ(builder.GetHover().GetHoveredObject(), door);
 
     simulator->SetWinFlag();
-    for (int i = 0; i < 20 && !builder.IsWinDialogOpen(); ++i)
+    for (int i = 0; i < 20 && !builder.ModeAs<Builder>()->IsWinDialogOpen(); ++i)
         builder.Update();
-    ASSERT_TRUE(builder.IsWinDialogOpen());
+    ASSERT_TRUE(builder.ModeAs<Builder>()->IsWinDialogOpen());
     EXPECT_EQ(builder.GetHover().GetHoveredObject(), nullptr) << "the won run let go of the hover";
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "animation/Motion.h"
 #include "animation/MotionModel.h"
 #include "creator/Builder.h"
+#include "creator/Creator.h"
 #include "creator/CreatorProgress.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorActions.h"
@@ -72,10 +73,10 @@ protected:
 // was let go, the catalogue item stays for the next one, and the undo button takes it back.
 TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30); // past the level's fade-in
     Widget* listWidget = editor.GetScreen().GetGUI().FindWidget("ConveyerListBox");
     ASSERT_NE(listWidget, nullptr);
@@ -108,12 +109,12 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
         const size_t before = CountInLevel(c.blueprint);
         Send(editor, IET_Motion, at.x, at.y);
         Send(editor, IET_ButtonDown, at.x, at.y);
-        ASSERT_NE(editor.GetCurrentAction(), nullptr) << "the press gave out an object";
+        ASSERT_NE(editor.Edits().GetCurrentAction(), nullptr) << "the press gave out an object";
         for (int i = 1; i <= 10; ++i)
             Send(editor, IET_Motion, at.x + (c.drop.x - at.x) * i / 10.0f,
                  at.y + (c.drop.y - at.y) * i / 10.0f);
         Send(editor, IET_ButtonUp, c.drop.x, c.drop.y);
-        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
         EXPECT_EQ(CountInLevel(c.blueprint), before + 1);
         EXPECT_EQ(ItemOf(*list, c.blueprint), index) << "the catalogue keeps its item";
         EXPECT_EQ(editor.GetHistory().Size(), ++undo);
@@ -123,14 +124,14 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
     // one click takes the treat back.
     Widget* undoButton = editor.GetScreen().GetGUI().FindWidget("UndoButton");
     ASSERT_NE(undoButton, nullptr);
-    editor.UpdateButtons();
+    editor.ModeAs<LevelEditor>()->UpdateButtons();
     EXPECT_FALSE(undoButton->IsDisabled());
     ClickWidget(undoButton);
     EXPECT_EQ(editor.GetHistory().Size(), undo - 1);
     EXPECT_EQ(CountInLevel("treat"), 0u);
     EXPECT_EQ(CountInLevel("platform"), 1u);
-    editor.OnUndoButton();
-    editor.UpdateButtons();
+    editor.Edits().Undo();
+    editor.ModeAs<LevelEditor>()->UpdateButtons();
     EXPECT_EQ(editor.GetHistory().Size(), 0u);
     EXPECT_TRUE(undoButton->IsDisabled());
 }
@@ -141,10 +142,10 @@ TEST_F(LevelEditorScreenTest, AToolbarItemDraggedIntoTheLevelIsPlaced)
 // the top and above the toolbar (the ring moves in near them).
 TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachOther)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30);
     GUIScreen& gui = editor.GetScreen().GetGUI();
     const char* const buttons[] = {"RadialRotateButton",
@@ -162,7 +163,7 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachO
     for (const CreatorLinks::Box& box : editor.GetLinks().ButtonsAlongTop())
         topBar = std::max(topBar, box.high.y);
     ASSERT_GT(topBar, 100.0f);
-    const float floor = editor.GetToolbarEdge();
+    const float floor = editor.Edits().GetToolbarEdge();
     // A platform and a small item the player may be handed (the treats and the goal are locked
     // by their blueprints and show fewer buttons).
     for (const char* blueprint : {"platform", "treat_happy"})
@@ -174,8 +175,8 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachO
             object->ForcePosition(Vector2F(Fixed(int(at.x)), Fixed(int(at.y))));
             TestSupport::LevelSimulator()->AddObject(object);
             TestSupport::LevelSimulator()->MergePendingObjects();
-            editor.ClearSelection();
-            editor.SelectObject(object);
+            editor.Edits().ClearSelection();
+            editor.Edits().SelectObject(object);
             editor.GetRing().Update();
             ASSERT_TRUE(editor.GetScreen().IsVisible("RadialMenu"));
             const Vector2 centre = gui.FindWidget("RadialMenu")->GetScreenPosition();
@@ -216,17 +217,17 @@ TEST_F(LevelEditorScreenTest, TheShownRadialButtonsStayOnTheScreenApartFromEachO
 // records the turn) and its right click sets a single object upright again.
 TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClickResets)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30);
     Object* platform = ObjectManager::GetInstance()->CreateObject("platform");
     ASSERT_NE(platform, nullptr);
     platform->ForcePosition(Vector2F(Fixed(500), Fixed(400)));
     TestSupport::LevelSimulator()->AddObject(platform);
     TestSupport::LevelSimulator()->MergePendingObjects();
-    editor.SelectObject(platform);
+    editor.Edits().SelectObject(platform);
     editor.GetRing().Update();
     Tick(1.0f / 60.0f, 30);
     const Widget* rotate = editor.GetScreen().GetGUI().FindWidget("RadialRotateButton");
@@ -237,8 +238,8 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
 
     Send(editor, IET_Motion, at.x, at.y);
     Send(editor, IET_ButtonDown, at.x, at.y);
-    ASSERT_NE(editor.GetCurrentAction(), nullptr);
-    EXPECT_STREQ(editor.GetCurrentAction()->GetName(), "Rotate");
+    ASSERT_NE(editor.Edits().GetCurrentAction(), nullptr);
+    EXPECT_STREQ(editor.Edits().GetCurrentAction()->GetName(), "Rotate");
     // A quarter turn round the platform, from the button on.
     const float start = std::atan2(at.y - 400.0f, at.x - 500.0f);
     const float radius = std::hypot(at.x - 500.0f, at.y - 400.0f);
@@ -252,7 +253,7 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
         editor.Update();
     }
     Send(editor, IET_ButtonUp, hand.x, hand.y);
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
     EXPECT_EQ(editor.GetHistory().Size(), undo + 1);
     EXPECT_NE(platform->GetRawFacing().y, Fixed(0)) << "the platform turned";
 
@@ -263,8 +264,8 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     turned->ForceFacing(Vector2F(Fixed(0), Fixed(1)));
     TestSupport::LevelSimulator()->AddObject(turned);
     TestSupport::LevelSimulator()->MergePendingObjects();
-    editor.ClearSelection();
-    editor.SelectObject(turned);
+    editor.Edits().ClearSelection();
+    editor.Edits().SelectObject(turned);
     editor.GetRing().Update();
     ASSERT_FALSE(rotate->IsHidden());
     const Vector2 again = rotate->GetScreenPosition();
@@ -281,8 +282,8 @@ TEST_F(LevelEditorScreenTest, TheRadialRotateButtonTurnsWhileHeldAndItsRightClic
     EXPECT_EQ(editor.GetHistory().Size(), beforeRight + 1);
     right.type = IET_ButtonUp;
     editor.HandleInput(right);
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr);
-    editor.StopAllSlides(); // the slide to the reset facing arrives
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
+    editor.Edits().StopAllSlides(); // the slide to the reset facing arrives
     EXPECT_EQ(turned->GetRawFacing().y, Fixed(0)) << "upright again";
     EXPECT_GT(turned->GetRawFacing().x, Fixed(0));
 }
@@ -310,10 +311,10 @@ void ControlKey(InputManager& input, SDL_Scancode scancode)
 TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
 {
     std::filesystem::create_directories(scratch + "/cloud/custom levels");
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
     ASSERT_TRUE(editor.GetScreen().IsLoaded());
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30);
     std::vector<Object*> crates;
     for (int x : {300, 500})
@@ -337,7 +338,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     };
     const auto copying = [&editor]
     {
-        const CreatorAction* action = editor.GetCurrentAction();
+        const CreatorAction* action = editor.Edits().GetCurrentAction();
         return action && std::string(action->GetName()) == "Copy";
     };
     const auto drop = [&](float x, float y)
@@ -345,7 +346,7 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
         Send(editor, IET_Motion, x, y);
         Send(editor, IET_ButtonDown, x, y);
         Send(editor, IET_ButtonUp, x, y);
-        EXPECT_EQ(editor.GetCurrentAction(), nullptr);
+        EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr);
     };
 
     struct Way
@@ -364,23 +365,23 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.name);
-        editor.ClearSelection();
+        editor.Edits().ClearSelection();
         way.selectAll();
-        EXPECT_EQ(editor.GetSelection().size(),
+        EXPECT_EQ(editor.Edits().GetSelection().size(),
                   TestSupport::LevelSimulator()->GetCurrentObjects().size());
         // The two crates copied hang under the cursor.
-        editor.ClearSelection();
+        editor.Edits().ClearSelection();
         for (Object* crate : crates)
-            editor.SelectObject(crate);
+            editor.Edits().SelectObject(crate);
         way.copy();
         ASSERT_TRUE(copying());
-        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        EXPECT_EQ(editor.Edits().GetCurrentAction()->GetObjects().size(), 2u);
         drop(700, way.dropY);
         // With no copy hanging, paste hangs the last copied objects under the cursor again.
         const size_t undo = editor.GetHistory().Size();
         way.paste();
         ASSERT_TRUE(copying());
-        EXPECT_EQ(editor.GetCurrentAction()->GetObjects().size(), 2u);
+        EXPECT_EQ(editor.Edits().GetCurrentAction()->GetObjects().size(), 2u);
         // While a copy hangs, the paste key stamps another set where it is.
         Send(editor, IET_Motion, 300, way.stampY);
         ControlKey(*input, SDL_SCANCODE_V);
@@ -396,16 +397,16 @@ TEST_F(LevelEditorScreenTest, SelectAllCopyPasteAndSaveByKeyAndByButton)
     ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Mine", "mine.vrk"),
                                                  GameUtil::LD_User, false));
     Tick(1.0f / 60.0f, 1);
-    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetSaveStatus(), "$2069");
     editor.GetHistory().MarkDirty();
     editor.Update();
-    EXPECT_EQ(editor.GetSaveStatus(), "$2070");
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetSaveStatus(), "$2070");
     const std::string file = scratch + "/cloud/custom levels/mine.vrk";
     std::filesystem::remove(file);
     clickButton("SaveButton");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(editor.GetHistory().IsDirty());
-    EXPECT_EQ(editor.GetSaveStatus(), "$2069");
+    EXPECT_EQ(editor.ModeAs<LevelEditor>()->GetSaveStatus(), "$2069");
     ControlKey(*input, SDL_SCANCODE_S);
     editor.GetHistory().MarkDirty();
     Pump();
@@ -437,9 +438,9 @@ int IndexOf(Toolbar& toolbar, const char* blueprint)
 TEST_F(LevelEditorScreenTest, SavingPutsOutTheSelectionGlowBeforeThePictureIsTaken)
 {
     TestSupport::EffectsScope effects;
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30);
     Simulator* simulator = TestSupport::LevelSimulator();
     Object* box = ObjectManager::GetInstance()->CreateObject("box");
@@ -449,7 +450,7 @@ TEST_F(LevelEditorScreenTest, SavingPutsOutTheSelectionGlowBeforeThePictureIsTak
     simulator->MergePendingObjects();
     const auto* mark = box->GetExtension<LevelEditorExtension>();
     ASSERT_NE(mark, nullptr);
-    editor.SelectObject(box);
+    editor.Edits().SelectObject(box);
     simulator->UpdateEditing(1.0f / 30.0f);
     ASSERT_TRUE(mark->GetHighlightEffect().IsValid()) << "the selection glows";
     ASSERT_TRUE(editor.Files().SaveLevelToFolder(Filepath::Path("Glow", "glow.vrk"),
@@ -473,9 +474,9 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
             return blueprint != "balloon";
         }
     } progress;
-    LevelEditor editor(TestSupport::LevelContext(nullptr, &progress));
+    Creator editor(TestSupport::LevelContext(nullptr, &progress), LevelEditor::Maker());
     Use(editor);
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Tick(1.0f / 60.0f, 30);
     Toolbar& toolbar = editor.GetToolbar();
     ListBoxExt* list =
@@ -503,7 +504,7 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
     ClickWidget(list->GetItem(balloon));
     ASSERT_FALSE(editor.GetScreen().messages.empty());
     EXPECT_EQ(editor.GetScreen().messages.back(), "$00324");
-    EXPECT_EQ(editor.GetCurrentAction(), nullptr) << "a locked item gives nothing out";
+    EXPECT_EQ(editor.Edits().GetCurrentAction(), nullptr) << "a locked item gives nothing out";
 
     TestSupport::EffectsScope effects;
     sound->played.clear();
@@ -525,9 +526,9 @@ TEST_F(LevelEditorScreenTest, LockedItemsShowTheirOutlineAndTheLockMessageUntilA
 // platform taken from it wears that ledge in the level.
 TEST_F(LevelEditorScreenTest, ThePlatformItemAndThePlatformsItGivesOutFollowTheTheme)
 {
-    LevelEditor editor(TestSupport::LevelContext());
+    Creator editor(TestSupport::LevelContext(), LevelEditor::Maker());
     Use(editor);
-    editor.NewLevel();
+    editor.ModeAs<LevelEditor>()->NewLevel();
     Toolbar& toolbar = editor.GetToolbar();
     const int platform = IndexOf(toolbar, "platform");
     ASSERT_GE(platform, 0);
@@ -544,16 +545,16 @@ TEST_F(LevelEditorScreenTest, ThePlatformItemAndThePlatformsItGivesOutFollowTheT
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.background);
-        editor.SetBackgroundPicture(c.background);
+        editor.Edits().SetBackgroundPicture(c.background);
         const Anim::Animation* icon = Shown(toolbar.GetItemObject(platform));
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->FrameCount(), 4u) << "one ledge per theme";
         EXPECT_EQ(icon->GetCurrentFrame(), c.frame);
         toolbar.ClickItem(platform, Vector2F(Fixed(500), Fixed(300)));
-        ASSERT_NE(editor.GetCurrentAction(), nullptr);
-        const Object* placed = editor.GetCurrentAction()->GetObjects().front();
+        ASSERT_NE(editor.Edits().GetCurrentAction(), nullptr);
+        const Object* placed = editor.Edits().GetCurrentAction()->GetObjects().front();
         EXPECT_EQ(placed->GetExtension<PlatformExtension>()->GetBaseImage(),
                   std::string("DATA:Animations/Platforms/") + c.ledge);
-        editor.FinishCurrentAction();
+        editor.Edits().FinishCurrentAction();
     }
 }

@@ -1,10 +1,11 @@
 // The selection's ring on the level editor's screen, with a stand-in for what it asks of the
-// Creator (the selection, the commands it starts, the mode's buttons, the level script): it
+// Creator (the selection, the commands it starts, the level script) and a row of a mode's: it
 // shows round a selection and tells the level script when it comes and goes, stands on the
 // selection's mean position with the ring widget's layout, and its buttons start their actions
 // only when one may begin.
 #include "creator/ui/SelectionRing.h"
 
+#include "creator/Creator.h"
 #include "creator/LevelEditor.h"
 #include "creator/edit/CreatorAction.h"
 #include "creator/edit/CreatorActions.h"
@@ -31,7 +32,6 @@ struct StandInRingHost : SelectionRing::Host
     {
         commands.push_back(std::string(action->GetName()) + (finish ? " done" : " held"));
     }
-    void ShowModeButtons() override { ++modeButtons; }
     void OnRingHidden() override { events.push_back("OnHideRadial"); }
     void OnRingShown(const Object& object) override
     {
@@ -48,7 +48,7 @@ struct StandInRingHost : SelectionRing::Host
     std::vector<Object*> selection;
     std::vector<std::string> commands;
     std::vector<std::string> events;
-    int modeButtons = 0;
+    int modeButtons = 0; // the mode's row asked whether it shows
 };
 
 // A ring of the test's own on the level editor's screen, the editor as its edit session.
@@ -58,9 +58,16 @@ protected:
     void SetUp() override
     {
         PartFixture::SetUp();
-        editor.emplace(TestSupport::LevelContext());
-        editor->NewLevel();
-        ring.emplace(editor->GetScreen(), *editor, host);
+        editor.emplace(TestSupport::LevelContext(), LevelEditor::Maker());
+        editor->ModeAs<LevelEditor>()->NewLevel();
+        ring.emplace(editor->GetScreen(), editor->Edits(), host);
+        // A mode's row, which counts the builds that ask it whether it shows.
+        ring->AddButtons({{.widget = "ModeButton",
+                           .shown = [this](const RingButton::Objects&)
+                           {
+                               ++host.modeButtons;
+                               return false;
+                           }}});
     }
     void TearDown() override
     {
@@ -86,7 +93,7 @@ protected:
         }
     }
 
-    std::optional<LevelEditor> editor;
+    std::optional<Creator> editor;
     StandInRingHost host;
     std::optional<SelectionRing> ring;
 };
@@ -120,7 +127,7 @@ TEST_F(SelectionRingTest, ItComesRoundTheSelectionAndGoesTellingTheLevelScript)
     EXPECT_EQ(host.events.back(), "OnHideRadial");
 
     // A selection over the toolbar keeps its ring.
-    platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor->GetToolbarEdge()) + 4)));
+    platform->ForcePosition(Vector2F(Fixed(500), Fixed(int(editor->Edits().GetToolbarEdge()) + 4)));
     host.Select(*ring, {platform});
     EXPECT_TRUE(ring->IsShown());
 }
@@ -181,9 +188,9 @@ TEST_F(SelectionRingTest, ItsButtonsStartTheirActionsOnlyWhenOneMayBegin)
 
     // Nothing begins while an action is in progress (a drag).
     host.commands.clear();
-    editor->BeginAction(MakeMoveAction(&*editor, {first}));
+    editor->Edits().BeginAction(MakeMoveAction(&editor->Edits(), {first}));
     Press(screen, "RadialRotateButton", 1);
-    editor->AbandonCurrentAction();
+    editor->Edits().AbandonCurrentAction();
     EXPECT_TRUE(host.commands.empty());
 }
 } // namespace
