@@ -7,7 +7,8 @@
 # Usage: bench/ab_compare.sh physics|simulator <revision a> [<revision b>] [count...]
 #   A revision is anything git names, or "." for the working tree (the default for b). Counts are
 #   bodies on both grounds for physics (default 100 300 1000), objects for the Simulator (default
-#   100 3000). The scene, the level and the driver come from this tree for both sides.
+#   100 3000). The scene, the level and the driver come from this tree for both sides (so a
+#   Simulator side must be a revision whose running level is made from a level kit).
 #   VRIK_AB_DIR   scratch folder for the trees and builds (default /tmp/vrik-ab)
 #   VRIK_JOBS     parallel compile jobs (default 2)
 #   VRIK_AB_EPISODES  episodes per case (default 5 for physics, 3 for the Simulator)

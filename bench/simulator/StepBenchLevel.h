@@ -1,33 +1,27 @@
 // The Simulator step bench's level: its services (a scratch copy of the game's data with the
-// bench's crates, shelves and posts, the libraries and managers a running level needs) and its
+// bench's crates, shelves and posts, and what a running level is handed: no singleton) and its
 // level of shelves and terrain pieces with a count of scripted objects, started and run 40
 // steps. Shared by the step bench and the A/B harness (bench/ab), which steps two builds of it.
 #pragma once
 
-#include "animation/LuaLibAnimation.h"
-#include "extensions/ExtensionSetup.h"
 #include "extensions/PhysicsExtension.h"
 #include "extensions/PositionExtension.h"
-#include "graphicsengine/SpriteManager.h"
-#include "graphicsengine/TextureManager.h"
-#include "object/ExtensionRegistry.h"
 #include "object/GuidPool.h"
-#include "object/LuaLibObject.h"
 #include "object/Object.h"
 #include "object/ObjectManager.h"
 #include "physics/PhysicsConstants.h"
-#include "script/LuaLibManager.h"
+#include "scenes/LevelKit.h"
 #include "simulator/RunningLevel.h"
 #include "simulator/Simulator.h"
 #include "util/Filepath.h"
 #include "util/Log.h"
-#include "util/MessageRouter.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -78,36 +72,21 @@ end
         }
         Filepath::RegisterAlias("DATA", dir);
         GuidPool::ResetAll();
-        LuaLibManager::Create();
-        InstallLuaLibAnimation();
-        InstallLuaLibObject();
-        TextureManager::Create();
-        SpriteManager::Create();
-        ObjectManager::Create();
-        if (!ObjectManager::GetInstance()->LoadDrawingOrder("DATA:DrawingOrder.lua"))
+        kit.emplace();
+        if (!kit->IsOrdered())
             std::abort();
-        ExtensionRegistry::Create();
-        InstallGameplayExtensions();
-        InitializeRegisterExtensionsModule();
-        MessageRouter::Create();
-        level = std::make_unique<RunningLevel>(LevelServices{
-            .blueprints = ObjectManager::GetInstance(), .messages = MessageRouter::GetInstance()});
+        level = std::make_unique<RunningLevel>(kit->Services());
     }
     ~Services()
     {
         level->GetSimulator().Clear();
         level.reset();
-        MessageRouter::Destroy();
-        ExtensionRegistry::Destroy();
-        UninstallGameplayExtensions();
-        ObjectManager::Destroy();
-        SpriteManager::Destroy();
-        TextureManager::Destroy();
-        LuaLibManager::Destroy();
+        kit.reset();
         std::filesystem::remove_all(dir);
     }
     std::string dir;
-    // The bench's level, as the game's running level.
+    // What the level is handed, and the bench's level, as the game's running level.
+    std::optional<scenes::LevelKit> kit;
     std::unique_ptr<RunningLevel> level;
 };
 
@@ -125,7 +104,7 @@ inline Simulator& Level()
 
 inline Object* Add(const char* blueprint, int x, int y)
 {
-    Object* object = ObjectManager::GetInstance()->CreateObject(blueprint);
+    Object* object = SharedServices()->kit->Blueprints().CreateObject(blueprint);
     object->ForcePosition(Vector2F(x, y));
     if (auto* physics = object->GetExtension<PhysicsExtension>())
         physics->UpdateCollisionShape();
