@@ -2,6 +2,8 @@
 #include "creator/CreatorHost.h"
 
 #include "creator/CreatorProgress.h"
+#include "creator/edit/UndoHistory.h"
+#include "creator/ui/CollectiblesGroup.h"
 #include "fxengine/FXManager.h"
 #include "object/Object.h"
 #include "progress/GameUtil.h"

@@ -39,6 +39,7 @@
 #include "web/HttpClient.h"
 #include "web/Metrics.h"
 #include "world/World.h"
+#include "world/WorldServices.h"
 
 #include <SDL2/SDL.h>
 #include <ctime>
