@@ -92,6 +92,9 @@ TEST(OpenALOutput, VoicesPlayPauseAndEndOnTheNullDriver)
 // Silence is what the library's dither leaves of 16-bit zeros: a step or two.
 TEST(OpenALOutput, ALoopbackVoicePlaysOnlyAsFramesAreRendered)
 {
+    // A loopback device starts the library too, which reads its driver list then: the list the
+    // other test of this program needs, whichever runs first.
+    EnvScope drivers("ALSOFT_DRIVERS", "null");
     const int rate = 22050;
     const auto heard = [](int16_t sample) { return std::abs(int(sample)) > 2; };
     std::unique_ptr<Sound::RenderedAudioOutput> output = Sound::OpenOpenALLoopbackOutput(rate);
