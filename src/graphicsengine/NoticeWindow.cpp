@@ -310,6 +310,9 @@ bool ShowNoticeWindow(const std::string& title, const std::string& text, const s
         return false;
     const Layout layout = LayOut(font, text);
     Picture picture = Draw(font, layout);
+    // The picture goes straight to the window: a surface kept by a renderer would make SDL
+    // destroy the window it just showed and open it again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Above other windows: the copy that is running may fill the screen.
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -332,16 +332,19 @@ refused_second_start() {
     before=$(save_folder_files)
     "$exe" > "$work/stdout_$name.log" 2> "$work/stderr_$name.log" &
     bpid=$!
+    # The window's title is where xwininfo reads it; xdotool's search misses SDL's box. The
+    # message is taken once the same window has stood for half a second.
+    local seen=""
     for _ in $(seq 1 150); do
-        # The window's title is where xwininfo reads it; xdotool's search misses SDL's box.
         box=$(xwininfo -root -tree 2>/dev/null |
             sed -n 's/^ *\(0x[0-9a-f]*\) "Vrik2 is already running".*/\1/p' | head -n 1)
-        [ -n "$box" ] && break
+        [ -n "$box" ] && [ "$box" = "$seen" ] && break
+        seen="$box"
         kill -0 "$bpid" 2>/dev/null || break
-        sleep 0.2
+        sleep 0.5
     done
-    [ -n "$box" ] || fail "$name: the second start showed no message: $(cat "$work/stderr_$name.log")"
-    sleep 0.5
+    [ -n "$box" ] && [ "$box" = "$seen" ] ||
+        fail "$name: the second start showed no message: $(cat "$work/stderr_$name.log")"
     "$probe" "$box" dump "$work/$name.ppm" || fail "$name: no screenshot of the message"
     # Several lines of text: the message is three lines or more wherever it is drawn.
     read -r rows width height <<< "$(ink_rows "$work/$name.ppm")"
