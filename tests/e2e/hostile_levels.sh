@@ -109,7 +109,9 @@ script script_start_loop 'function OnInit() while true do end end'
 script script_frame_loop 'function OnUpdateNotPlaying() while true do end end'
 script script_caught_loop \
     'function OnInit() while true do pcall(function() while true do end end) end end'
-script script_memory 'local t = {} while true do t[#t + 1] = { 1, 2, 3, 4 } end'
+# (One table that grows: it reaches the memory limit in a fraction of a second, long before
+# the script's share of the time, however busy the machine.)
+script script_memory 'local t = {} for i = 1, 1e9 do t[i] = i end'
 script script_pattern 'string.find(("a"):rep(10), ("a?"):rep(300000))'
 script script_frame_pattern \
     'function OnUpdateNotPlaying() string.match("aaa", ("a*"):rep(100000)) end'
