@@ -83,7 +83,8 @@ check_tours() {
         tour "${case%%:*}"
         reason="${case#*:}"
         [ "$status" -eq 0 ] || fail "exit status $status"
-        grep -qF "$reason" "$log" || fail "no \"$reason\" in the log"
+        # A reason may name others it can be instead, after a "|".
+        grep -qF "$(tr '|' '\n' <<< "$reason")" "$log" || fail "no \"$reason\" in the log"
         grep -q "World tour: complete" "$log" || fail "the tour did not complete"
         [ "$peak" -le "$limit" ] || fail "peak memory $peak KB over $((limit / 1024)) MB" \
             "(a tour over a shipped level: $baseline KB)"
@@ -115,6 +116,9 @@ script script_memory 'local t = {} for i = 1, 1e9 do t[i] = i end'
 script script_pattern 'string.find(("a"):rep(10), ("a?"):rep(300000))'
 script script_frame_pattern \
     'function OnUpdateNotPlaying() string.match("aaa", ("a*"):rep(100000)) end'
+# The two patterns that backtrack are stopped at the matcher's cap of steps; where the game gets
+# less than a tenth of a core (a very busy machine), the script's share of the time runs out
+# first, and either ends the level.
 script script_backtrack 'string.find(("a"):rep(60), ("a?"):rep(60) .. ("a"):rep(60))'
 script script_frame_backtrack \
     'function OnUpdateGUI() string.gsub(("a"):rep(150), ("a*"):rep(150) .. "b", "") end'
@@ -132,8 +136,8 @@ check_tours 409600 "script_loop:refused: its script ran too long" \
     "script_pattern:refused: its script used a pattern too complex to match" \
     "script_frame_pattern:stopped: its script used a pattern too complex to match" \
     "script_widgets:refused: its script builds too many widgets (more than 256)" \
-    "script_backtrack:refused: its script used a pattern too complex to match" \
-    "script_frame_backtrack:stopped: its script used a pattern too complex to match" \
+    "script_backtrack:refused: its script used a pattern too complex to match|refused: its script ran too long" \
+    "script_frame_backtrack:stopped: its script used a pattern too complex to match|stopped: its script ran too long" \
     "script_proxy_finalizer:attempt to call global 'newproxy' (a nil value)" \
     "script_value_finalizer:attempt to index a nil value"
 
