@@ -231,6 +231,34 @@ bool Inside(const SDL_Rect& rect, int x, int y)
     return x >= rect.x && y >= rect.y && x < rect.x + rect.w && y < rect.y + rect.h;
 }
 
+// Sets an SDL hint while it lives and gives it back its earlier value after.
+class ScopedHint
+{
+public:
+    ScopedHint(const char* name, const char* value) : m_name(name)
+    {
+        const char* before = SDL_GetHint(name);
+        m_had = before != nullptr;
+        if (m_had)
+            m_before = before;
+        SDL_SetHint(name, value);
+    }
+    ~ScopedHint()
+    {
+        if (m_had)
+            SDL_SetHint(m_name, m_before.c_str());
+        else
+            SDL_ResetHint(m_name);
+    }
+    ScopedHint(const ScopedHint&) = delete;
+    ScopedHint& operator=(const ScopedHint&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_before;
+};
+
 bool AnswersNotice(SDL_Keycode key)
 {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
@@ -311,8 +339,9 @@ bool ShowNoticeWindow(const std::string& title, const std::string& text, const s
     const Layout layout = LayOut(font, text);
     Picture picture = Draw(font, layout);
     // The picture goes straight to the window: a surface kept by a renderer would make SDL
-    // destroy the window it just showed and open it again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // destroy the window it just showed and open it again. The hint is the process's: it is
+    // given back when the notice is answered.
+    const ScopedHint direct(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Above other windows: the copy that is running may fill the screen.
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -6,6 +6,7 @@
 #include "util/ArchiveWriter.h"
 #include "util/Log.h"
 
+#include <SDL2/SDL.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -74,19 +75,25 @@ TEST(NoticeWindowTest, LinesBreakAtLineEndsAndBetweenWordsThatWouldNotFit)
 
 // The notice draws with the default font of the archive's font list, followed through an
 // alias; an archive without a readable font gives none, with a warning.
-TEST(NoticeWindowTest, TheDefaultFontComesFromTheArchive)
+// An archive's font list, the description of its default font and the font's page.
+std::vector<Util::ArchiveFile> FontArchiveFiles()
 {
-    const std::string dir = TestSupport::MakeScratchDir("NoticeWindowFont");
     gfx::RgbaPicture page;
     page.width = page.height = 8;
     page.pixels.assign(8 * 8 * 4, 0);
     page.pixels[1] = 200; // the green channel: the top right quarter of the glyph coordinates
-    const std::vector<Util::ArchiveFile> whole = {
+    return {
         {"fonts/fonts.lua", Bytes("fonts = { { name = 'body', filepath = 'fonts/body.fnt' },\n"
                                   "          { name = 'default', alias = 'body' } }")},
         {"fonts/body.fnt", Bytes(kDescription)},
         {"fonts/body_0.font.png", gfx::EncodePng(page)},
     };
+}
+
+TEST(NoticeWindowTest, TheDefaultFontComesFromTheArchive)
+{
+    const std::string dir = TestSupport::MakeScratchDir("NoticeWindowFont");
+    const std::vector<Util::ArchiveFile> whole = FontArchiveFiles();
     struct Case
     {
         const char* name;
@@ -119,5 +126,40 @@ TEST(NoticeWindowTest, TheDefaultFontComesFromTheArchive)
     TestSupport::LogCapture log;
     gfx::NoticeFont font;
     EXPECT_FALSE(gfx::LoadNoticeFont(dir + "missing.zelp", font));
+}
+
+// The notice draws straight into its window, which takes an SDL hint; the hint is the
+// process's, and answering the notice gives it back as it was, set or not.
+TEST(NoticeWindowTest, AnsweringTheNoticeLeavesSdlsHintAsItWas)
+{
+    const std::string archive = TestSupport::MakeScratchDir("NoticeWindowHint") + "common.zelp";
+    std::string error;
+    ASSERT_TRUE(Util::WriteArchive(archive, FontArchiveFiles(), error)) << error;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const char* hint = SDL_HINT_FRAMEBUFFER_ACCELERATION;
+    for (const char* before : {"1", static_cast<const char*>(nullptr)})
+    {
+        SCOPED_TRACE(before ? before : "not set");
+        if (before)
+            SDL_SetHint(hint, before);
+        else
+            SDL_ResetHint(hint);
+        const char* was = SDL_GetHint(hint);
+        const std::string wasText = was ? was : "";
+        // The player answers with Return.
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_RETURN;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+        EXPECT_TRUE(gfx::ShowNoticeWindow("Notice", "a b", archive));
+        const char* after = SDL_GetHint(hint);
+        EXPECT_EQ(after != nullptr, was != nullptr);
+        if (after && was)
+        {
+            EXPECT_EQ(after, wasText);
+        }
+    }
+    SDL_ResetHint(hint);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 } // namespace
